@@ -83,14 +83,34 @@ Result<QList<T>> decodeList(const QJsonObject &object, const char *key, const Op
 }
 
 // ---- the text writer ----
+// Written into a std::string: QByteArray's appends go through its insert, which costs more than
+// the text itself on a quarter of a million records.
 
-void appendString(QByteArray &out, const QString &text)
+void appendString(std::string &out, const QString &text)
 {
-    out += '"';
+    // Most texts are short plain ASCII (source names, kinds): written as they are.
+    bool plainAscii = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') {
+            plainAscii = false;
+            break;
+        }
+    }
+    if (plainAscii) {
+        out.push_back('"');
+        for (QChar c : text)
+            out.push_back(char(c.unicode()));
+        out.push_back('"');
+        return;
+    }
+    out.push_back('"');
     qsizetype plain = 0; // start of the run not written yet; runs keep surrogate pairs whole
     const auto flush = [&](qsizetype upTo) {
-        if (upTo > plain)
-            out += QStringView(text).mid(plain, upTo - plain).toUtf8();
+        if (upTo > plain) {
+            const QByteArray utf8 = QStringView(text).mid(plain, upTo - plain).toUtf8();
+            out.append(utf8.constData(), std::size_t(utf8.size()));
+        }
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
@@ -114,22 +134,27 @@ void appendString(QByteArray &out, const QString &text)
         }
     }
     flush(text.size());
-    out += '"';
+    out.push_back('"');
 }
 
-bool appendNumber(QByteArray &out, double value)
+bool appendNumber(std::string &out, double value)
 {
     if (!std::isfinite(value))
         return false;
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc())
+    std::to_chars_result written;
+    // Whole numbers (days, most dates and counts) as integers: the same value, written faster.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    else
+        written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (written.ec != std::errc())
         return false;
-    out.append(buffer, end - buffer);
+    out.append(buffer, std::size_t(written.ptr - buffer));
     return true;
 }
 
-bool appendDate(QByteArray &out, const QDateTime &date, const Options &o)
+bool appendDate(std::string &out, const QDateTime &date, const Options &o)
 {
     if (!date.isValid())
         return false;
@@ -145,19 +170,19 @@ bool appendDate(QByteArray &out, const QDateTime &date, const Options &o)
     return appendNumber(out, v->toDouble());
 }
 
-void appendRaw(QByteArray &out, const QJsonValue &raw)
+void appendRaw(std::string &out, const QJsonValue &raw)
 {
     const QByteArray text = QJsonDocument(QJsonArray{raw}).toJson(QJsonDocument::Compact);
-    out += text.mid(1, text.size() - 2);
+    out.append(text.constData() + 1, std::size_t(text.size() - 2));
 }
 
 const QString kNotFinite = QStringLiteral("a number that is not finite can't be written");
 
 // Keys in the order QJsonObject writes them (sorted), so both writers give the same document.
-Result<QByteArray> metricsText(const QList<DailyMetric> &metrics, const QJsonArray &unread, const Options &o)
+Result<std::string> metricsText(const QList<DailyMetric> &metrics, const QJsonArray &unread, const Options &o)
 {
-    QByteArray out;
-    out.reserve(metrics.size() * 80 + 2);
+    std::string out;
+    out.reserve(std::size_t(metrics.size()) * 80 + 2);
     out += '[';
     bool first = true;
     for (const DailyMetric &m : metrics) {
@@ -186,10 +211,10 @@ Result<QByteArray> metricsText(const QList<DailyMetric> &metrics, const QJsonArr
     return out;
 }
 
-Result<QByteArray> readingsText(const QList<HealthReading> &readings, const QJsonArray &unread, const Options &o)
+Result<std::string> readingsText(const QList<HealthReading> &readings, const QJsonArray &unread, const Options &o)
 {
-    QByteArray out;
-    out.reserve(readings.size() * 90 + 2);
+    std::string out;
+    out.reserve(std::size_t(readings.size()) * 90 + 2);
     out += '[';
     bool first = true;
     for (const HealthReading &r : readings) {
@@ -224,12 +249,12 @@ Result<QByteArray> readingsText(const QList<HealthReading> &readings, const QJso
 }
 
 template<class T>
-Result<QByteArray> listText(const QList<T> &items, const QJsonArray &unread, const Options &o)
+Result<std::string> listText(const QList<T> &items, const QJsonArray &unread, const Options &o)
 {
     auto value = encodeList(items, unread, o);
     if (!value)
         return std::unexpected(value.error());
-    return QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact).toStdString();
 }
 
 QJsonArray unreadOf(const HealthData &data, const char *key)
@@ -287,20 +312,20 @@ Result<QJsonValue> Codec<HealthData>::encode(const HealthData &data, const Optio
 Result<QByteArray> Codec<HealthData>::encodeText(const HealthData &data, const Options &o)
 {
     // Each key's text, then the object in key order as QJsonObject would write it.
-    std::map<QString, QByteArray> parts;
+    std::map<QString, std::string> parts;
     for (auto it = data.others.begin(); it != data.others.end(); ++it) {
-        QByteArray text;
+        std::string text;
         appendRaw(text, it.value());
         parts.emplace(it.key(), std::move(text));
     }
-    const auto add = [&](const char *key, Result<QByteArray> text) -> std::optional<QString> {
+    const auto add = [&](const char *key, Result<std::string> text) -> std::optional<QString> {
         if (!text)
             return keyError(key, text.error());
         parts.insert_or_assign(QString::fromLatin1(key), std::move(*text));
         return std::nullopt;
     };
     std::optional<QString> failed;
-    const auto step = [&](const char *key, Result<QByteArray> text) {
+    const auto step = [&](const char *key, Result<std::string> text) {
         if (!failed)
             failed = add(key, std::move(text));
     };
@@ -317,12 +342,12 @@ Result<QByteArray> Codec<HealthData>::encodeText(const HealthData &data, const O
         auto days = Codec<QList<DayThrough>>::encode(data.appleDays, o);
         if (!days)
             return std::unexpected(keyError(kAppleDays, days.error()));
-        QByteArray text;
+        std::string text;
         appendRaw(text, *days);
         parts.insert_or_assign(QString::fromLatin1(kAppleDays), text);
     }
     if (data.phoneThrough) {
-        QByteArray text;
+        std::string text;
         if (!appendDate(text, *data.phoneThrough, o))
             return std::unexpected(keyError(kPhoneThrough, QStringLiteral("an invalid date can't be written")));
         parts.insert_or_assign(QString::fromLatin1(kPhoneThrough), text);
@@ -331,24 +356,27 @@ Result<QByteArray> Codec<HealthData>::encodeText(const HealthData &data, const O
         auto v = Codec<DayThrough>::encode(*data.whoopOpen, o);
         if (!v)
             return std::unexpected(keyError(kWhoopOpen, v.error()));
-        QByteArray text;
+        std::string text;
         appendRaw(text, *v);
         parts.insert_or_assign(QString::fromLatin1(kWhoopOpen), text);
     }
-    qsizetype size = 2;
+    std::size_t size = 2;
     for (const auto &[key, text] : parts)
-        size += text.size() + key.size() + 4;
+        size += text.size() + std::size_t(key.size()) * 3 + 4;
+    std::string head; // each key's name, written before its text
     QByteArray out;
-    out.reserve(size);
+    out.reserve(qsizetype(size));
     out += '{';
     bool first = true;
     for (const auto &[key, text] : parts) {
+        head.clear();
         if (!first)
-            out += ',';
+            head.push_back(',');
         first = false;
-        appendString(out, key);
-        out += ':';
-        out += text;
+        appendString(head, key);
+        head.push_back(':');
+        out.append(head.data(), qsizetype(head.size()));
+        out.append(text.data(), qsizetype(text.size()));
     }
     out += '}';
     return out;

@@ -3,6 +3,8 @@
 #include "healthstore/healthnumbers.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 
 #include <cmath>
 
@@ -137,6 +139,19 @@ bool isCumulative(MetricKind kind)
 bool isDetailMeasure(MetricKind kind)
 {
     return info(kind).detail;
+}
+
+QString sharedSourceName(const QString &name)
+{
+    static QMutex lock;
+    static QSet<QString> names;
+    QMutexLocker locker(&lock);
+    const auto it = names.constFind(name);
+    if (it != names.cend())
+        return *it;
+    if (names.size() < 64) // names from outside beyond these are kept as they are
+        names.insert(name);
+    return name;
 }
 
 QDateTime startOfDay(const QDateTime &when, const QTimeZone &zone)

@@ -100,6 +100,10 @@ inline constexpr auto kFitbit = "Fitbit";
 inline constexpr auto kMivel = "Mivel";
 inline constexpr auto kSeveral = "Several";
 
+// One shared copy of each source name (a handful of them, on a quarter of a million records):
+// equal names then share their text, which the per-day choice compares by address first.
+[[nodiscard]] QString sharedSourceName(const QString &name);
+
 // The start of the calendar day of `when` in `zone`.
 [[nodiscard]] QDateTime startOfDay(const QDateTime &when, const QTimeZone &zone);
 

@@ -233,39 +233,50 @@ int rank(const QString &source, MetricKind kind, const std::optional<QString> &p
 
 QList<DailyMetric> pickMetrics(const QList<DailyMetric> &metrics, const Primaries &primaries)
 {
-    // The rank of a source for each category (and for none), worked out once per source name.
     std::array<std::optional<QString>, 6> primaryOf;
     for (const auto &[category, name] : primaries)
         primaryOf[std::size_t(category)] = name;
-    QHash<QString, std::array<int, 6>> ranks;
-    const auto rankOf = [&](const QString &source, MetricKind kind) {
-        auto it = ranks.find(source);
-        if (it == ranks.end()) {
-            std::array<int, 6> r{};
-            const QString name = canonical(source);
-            for (std::size_t c = 0; c < 6; ++c) {
-                // Index 5: the kinds of no category, ranked by the fallback order.
-                if (c < 5 && primaryOf[c] && name == *primaryOf[c])
-                    r[c] = 0;
-                else
-                    r[c] = 1 + position(name, c < 5 ? kCategories[c].preferred : kFallback);
-            }
-            it = ranks.insert(source, r);
+    // The ranks of a source in each category (index 5: the kinds of no category), worked out
+    // once per source name. There are a handful of names: a short list beats hashing each one.
+    struct SourceRanks {
+        QString name;
+        std::array<int, 6> rank;
+    };
+    std::vector<SourceRanks> known;
+    const auto ranksOf = [&](const QString &source) -> const std::array<int, 6> & {
+        for (const SourceRanks &k : known)
+            if (k.name.size() == source.size() && (k.name.constData() == source.constData() || k.name == source))
+                return k.rank;
+        SourceRanks entry{source, {}};
+        const QString name = canonical(source);
+        for (std::size_t c = 0; c < 6; ++c) {
+            if (c < 5 && primaryOf[c] && name == *primaryOf[c])
+                entry.rank[c] = 0;
+            else
+                entry.rank[c] = 1 + position(name, c < 5 ? kCategories[c].preferred : kFallback);
         }
+        known.push_back(std::move(entry));
+        return known.back().rank;
+    };
+    const auto slotOf = [](MetricKind kind) {
         const int c = kCategoryOf[std::size_t(kind)];
-        return (*it)[std::size_t(c < 0 ? 5 : c)];
+        return std::size_t(c < 0 ? 5 : c);
     };
 
     QList<DailyMetric> out;
     out.reserve(metrics.size());
+    std::vector<int> outRank; // the rank of each result's source
+    outRank.reserve(std::size_t(metrics.size()));
     QHash<qint64, qsizetype> at;
     at.reserve(metrics.size());
     for (const DailyMetric &m : metrics) {
         const qint64 key = m.day.toMSecsSinceEpoch() * 64 + qint64(m.kind);
+        const int rank = ranksOf(m.source)[slotOf(m.kind)];
         const auto found = at.constFind(key);
         if (found == at.cend()) {
             at.insert(key, out.size());
             out.push_back(m);
+            outRank.push_back(rank);
             continue;
         }
         DailyMetric &earlier = out[*found];
@@ -273,8 +284,9 @@ QList<DailyMetric> pickMetrics(const QList<DailyMetric> &metrics, const Primarie
             earlier.value += m.value;
             if (earlier.source != m.source)
                 earlier.source = QString::fromLatin1(kSeveral);
-        } else if (rankOf(m.source, m.kind) < rankOf(earlier.source, m.kind)) {
+        } else if (rank < outRank[std::size_t(*found)]) {
             earlier = m;
+            outRank[std::size_t(*found)] = rank;
         }
     }
     return out;

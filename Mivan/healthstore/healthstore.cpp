@@ -79,6 +79,7 @@ Merged mergeMetrics(QList<DailyMetric> &metrics, const QList<DailyMetric> &value
         }
         at.insert(slot, metrics.size());
         metrics.push_back(v);
+        metrics.back().source = sharedSourceName(v.source);
         ++merged.added;
     }
     return merged;
@@ -157,6 +158,7 @@ Merged HealthEdit::mergeWorkouts(const QList<Workout> &workouts)
         }
         at.insert(w.id, m_data.workouts.size());
         m_data.workouts.push_back(w);
+        m_data.workouts.back().source = sharedSourceName(w.source);
         ++merged.added;
     }
     if (merged.added || merged.replaced)
@@ -328,6 +330,13 @@ HealthStore::HealthStore(std::optional<QString> file, SettingsStore *settings, Q
     , m_settings(settings)
     , m_zone(std::move(zone))
 {
+    // Equal source names share one text (the per-day choice compares them by address first).
+    m_store.modify([](HealthData &d) {
+        for (DailyMetric &m : d.metrics)
+            m.source = sharedSourceName(m.source);
+        for (Workout &w : d.workouts)
+            w.source = sharedSourceName(w.source);
+    });
     const qsizetype unread = m_store.read([](const HealthData &d) { return d.unreadableCount(); });
     if (unread > 0 && m_store.file())
         logLine(QStringLiteral("%1: %2 record(s) couldn't be read and are kept as they were")
