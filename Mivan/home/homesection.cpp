@@ -296,7 +296,8 @@ QVariantMap HomeSection::deviceView(const HomeDevice &d)
     view.insert(QStringLiteral("showDial"), dialShown);
     view.insert(QStringLiteral("target"), dialShown ? *s->targetTemp : 0.0);
     view.insert(QStringLiteral("now"), s ? optionalNumber(s->currentTemp) : QVariant());
-    const bool tvShown = s && s->on == true && kind == HomeKind::Tv;
+    // A TV that stopped answering offers no remote: its buttons could only fail.
+    const bool tvShown = s && s->on == true && kind == HomeKind::Tv && d.unreachable != true;
     view.insert(QStringLiteral("showTV"), tvShown);
     view.insert(QStringLiteral("volume"), s ? optionalNumber(s->volume) : QVariant());
     view.insert(QStringLiteral("hasInputs"), s && s->inputs.has_value());

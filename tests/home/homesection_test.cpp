@@ -363,6 +363,10 @@ TEST(HomeSection, EachDeviceGetsTheControlsItsStateCallsFor)
     EXPECT_FALSE(v.value("canSwitch").toBool());
     EXPECT_TRUE(v.value("showLevel").toBool());
     EXPECT_EQ(v.value("stateLine").toString(), "Not reachable");
+    // A TV last seen on that stopped answering offers no remote.
+    HomeDevice gone = withState("n", "TV", "tv", [](HomeState &s) { s.on = true; });
+    gone.unreachable = true;
+    EXPECT_FALSE(HomeSection::deviceView(gone).value("showTV").toBool());
 }
 
 TEST(HomeSection, ControlsSendTheirChangesWithinBounds)
