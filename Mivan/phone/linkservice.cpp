@@ -158,11 +158,42 @@ void LinkService::listen()
             .arg(phones.size())
             .arg(listed.join(QStringLiteral(", "))));
     Q_EMIT listeningChanged();
+    announce();
+}
+
+void LinkService::announce()
+{
+    if (!m_parts.discovery || !m_server)
+        return;
+    const QByteArray mac = "mac=" + keyAccount(macID()).toLatin1();
+    m_publication = m_parts.discovery->publish(computerName(), QString::fromLatin1(kLinkServiceType), m_server->serverPort(), {mac},
+                                               [this](const PublishedState &state) { published(state); });
+}
+
+void LinkService::published(const PublishedState &state)
+{
+    switch (state.kind) {
+    case PublishedState::Kind::Announcing:
+        return;
+    case PublishedState::Kind::Announced:
+        if (state.name != m_announcedName)
+            log(QStringLiteral("announced as ") + state.name);
+        m_announcedName = state.name;
+        setProblem(QString());
+        return;
+    case PublishedState::Kind::Failed:
+        log(QStringLiteral("not announced: ") + state.problem);
+        m_announcedName.clear();
+        setProblem(QStringLiteral("Phones can't find this computer: ") + state.problem);
+        return;
+    }
 }
 
 void LinkService::stop()
 {
     m_retry.stop();
+    m_publication.reset();
+    m_announcedName.clear();
     const bool was = listening();
     if (m_server) {
         m_server->close();

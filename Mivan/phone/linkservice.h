@@ -17,6 +17,7 @@
 #include "phone/linkmessages.h"
 #include "phone/pairedphones.h"
 #include "phone/pairingoffer.h"
+#include "platform/servicediscovery.h"
 
 #include <QHash>
 #include <QObject>
@@ -37,6 +38,7 @@ class SettingsStore;
 namespace mivel::phone {
 
 inline constexpr auto kLinkEnabledKey = "link.enabled";
+inline constexpr auto kLinkServiceType = "_mivan-link._tcp";
 inline constexpr int kMostHandshakes = 4;
 inline constexpr std::chrono::seconds kListenRetry{5};
 
@@ -63,6 +65,9 @@ public:
         quint16 port = 0;                 // 0: any free port
         std::chrono::milliseconds handshakeLimit = kHandshakeLimit;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // Where the listener is announced as kLinkServiceType with the TXT "mac=<macID>";
+        // none: it isn't announced (phones can't find it).
+        ServiceDiscovery *discovery = nullptr;
     };
 
     explicit LinkService(Parts parts, QObject *parent = nullptr);
@@ -75,6 +80,8 @@ public:
 
     [[nodiscard]] bool listening() const;
     [[nodiscard]] quint16 port() const;
+    // The name the link is announced under (another host's clash renames it); empty until then.
+    [[nodiscard]] QString announcedName() const { return m_announcedName; }
     // Why phones can't reach this computer; empty when all is well.
     [[nodiscard]] QString problem() const { return m_problem; }
     // Sessions past their handshake still running.
@@ -111,6 +118,8 @@ private:
     void accept();
     void listen();
     void setProblem(const QString &problem);
+    void announce();
+    void published(const PublishedState &state);
     void setPairingProblem(const QString &problem);
     QCoro::Task<void> serve(QTcpSocket *socket);
     QCoro::Task<std::optional<QByteArray>> keyFor(handshake::Hello hello, std::shared_ptr<Served> served);
@@ -123,6 +132,8 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     QTimer m_retry;
     QString m_problem;
+    QString m_announcedName;
+    std::unique_ptr<ServicePublication> m_publication;
     QString m_pairingProblem;
     int m_connected = 0;
     int m_handshakes = 0;

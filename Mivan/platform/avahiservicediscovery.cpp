@@ -3,7 +3,10 @@
 #include "platform/dbuscall.h"
 #include "platform/signalwait.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QHostAddress>
@@ -18,6 +21,12 @@ const QString kAvahi = QStringLiteral("org.freedesktop.Avahi");
 const QString kServer = QStringLiteral("org.freedesktop.Avahi.Server");
 const QString kBrowser = QStringLiteral("org.freedesktop.Avahi.ServiceBrowser");
 const QString kResolver = QStringLiteral("org.freedesktop.Avahi.ServiceResolver");
+const QString kEntryGroup = QStringLiteral("org.freedesktop.Avahi.EntryGroup");
+const QString kCollisionError = QStringLiteral("org.freedesktop.Avahi.CollisionError");
+// Entry group states (AvahiEntryGroupState).
+constexpr int kGroupEstablished = 2;
+constexpr int kGroupCollision = 3;
+constexpr int kGroupFailure = 4;
 constexpr int kAnyInterface = -1;
 constexpr int kAnyProtocol = -1;
 constexpr int kIPv4 = 0;
@@ -82,12 +91,208 @@ QString pathOf(const QDBusMessage &reply)
 
 } // namespace
 
+// One entry group with one service: made, renamed on a clash, made again when the daemon returns.
+class AvahiServiceDiscovery::Publication : public QObject, public ServicePublication
+{
+public:
+    Publication(AvahiServiceDiscovery *owner, QString name, QString type, quint16 port, QList<QByteArray> txt,
+                std::function<void(const PublishedState &)> changed)
+        : m_owner(owner), m_name(std::move(name)), m_type(std::move(type)), m_port(port), m_txt(std::move(txt)),
+          m_changed(std::move(changed))
+    {
+        connect(owner, &AvahiServiceDiscovery::daemonAppeared, this, [this] { make(); });
+        connect(owner, &AvahiServiceDiscovery::daemonVanished, this, [this] {
+            forget();
+            tell(PublishedState::Kind::Failed, noDaemonText());
+        });
+        // Told after the caller holds the publication, as the daemon's own answers are.
+        QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
+    }
+
+    ~Publication() override
+    {
+        if (!m_path.isEmpty() && m_owner) {
+            m_owner->untrack(m_path);
+            m_owner->bus().asyncCall(QDBusMessage::createMethodCall(kAvahi, m_path, kEntryGroup, QStringLiteral("Free")), kCallMs);
+        }
+    }
+
+    void groupState(int state, const QString &error)
+    {
+        if (state == kGroupEstablished)
+            tell(PublishedState::Kind::Announced);
+        else if (state == kGroupCollision)
+            rename();
+        else if (state == kGroupFailure)
+            tell(PublishedState::Kind::Failed, failedText(error));
+    }
+
+private:
+    void tell(PublishedState::Kind kind, const QString &problem = QString())
+    {
+        PublishedState state{kind, m_name, problem};
+        if (state == m_last)
+            return;
+        m_last = state;
+        if (m_changed)
+            m_changed(state);
+    }
+
+    void forget()
+    {
+        if (!m_path.isEmpty() && m_owner)
+            m_owner->untrack(m_path);
+        m_path.clear();
+        ++m_round; // answers to calls of an earlier group are not ours any more
+    }
+
+    // Calls `method` on the daemon; `answer` hears the reply unless a newer round began.
+    void call(const QString &path, const QString &interface, const QString &method, const QVariantList &arguments,
+              std::function<void(const QDBusMessage &)> answer)
+    {
+        if (!m_owner)
+            return;
+        QDBusMessage message = QDBusMessage::createMethodCall(kAvahi, path, interface, method);
+        message.setArguments(arguments);
+        auto *watcher = new QDBusPendingCallWatcher(m_owner->bus().asyncCall(message, kCallMs), this);
+        const int round = m_round;
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, round, answer](QDBusPendingCallWatcher *w) {
+            w->deleteLater();
+            if (round == m_round)
+                answer(w->reply());
+        });
+    }
+
+    void make()
+    {
+        forget();
+        if (!m_owner)
+            return;
+        if (!m_owner->bus().isConnected() || !m_owner->bus().interface()
+            || !m_owner->bus().interface()->isServiceRegistered(kAvahi).value()) {
+            tell(PublishedState::Kind::Failed, noDaemonText());
+            return;
+        }
+        tell(PublishedState::Kind::Announcing);
+        call(QStringLiteral("/"), kServer, QStringLiteral("EntryGroupNew"), {}, [this](const QDBusMessage &reply) {
+            const QString path = pathOf(reply);
+            if (path.isEmpty()) {
+                tell(PublishedState::Kind::Failed, reply.type() == QDBusMessage::ErrorMessage && reply.errorName().startsWith(kAvahi)
+                                                       ? failedText(reply.errorMessage())
+                                                       : noDaemonText());
+                return;
+            }
+            m_path = path;
+            m_owner->track(path, this);
+            add();
+        });
+    }
+
+    void add()
+    {
+        QDBusArgument txt;
+        txt << m_txt;
+        call(m_path, kEntryGroup, QStringLiteral("AddService"),
+             {kAnyInterface, kAnyProtocol, uint(0), m_name, m_type, QString(), QString(), QVariant::fromValue(ushort(m_port)),
+              QVariant::fromValue(txt)},
+             [this](const QDBusMessage &reply) {
+                 if (reply.type() == QDBusMessage::ErrorMessage) {
+                     if (reply.errorName() == kCollisionError)
+                         rename();
+                     else
+                         tell(PublishedState::Kind::Failed, failedText(reply.errorMessage()));
+                     return;
+                 }
+                 call(m_path, kEntryGroup, QStringLiteral("Commit"), {}, [this](const QDBusMessage &committed) {
+                     if (committed.type() == QDBusMessage::ErrorMessage)
+                         tell(PublishedState::Kind::Failed, failedText(committed.errorMessage()));
+                 });
+             });
+    }
+
+    // Another host (or another program here) holds the name: Avahi's alternative ("Desk #2").
+    void rename()
+    {
+        if (++m_renames > 20) {
+            tell(PublishedState::Kind::Failed, failedText(QStringLiteral("every name tried is taken")));
+            return;
+        }
+        call(QStringLiteral("/"), kServer, QStringLiteral("GetAlternativeServiceName"), {m_name}, [this](const QDBusMessage &reply) {
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                tell(PublishedState::Kind::Failed, failedText(reply.errorMessage()));
+                return;
+            }
+            m_name = reply.arguments().first().toString();
+            tell(PublishedState::Kind::Announcing);
+            call(m_path, kEntryGroup, QStringLiteral("Reset"), {}, [this](const QDBusMessage &) { add(); });
+        });
+    }
+
+    QPointer<AvahiServiceDiscovery> m_owner;
+    QString m_name;
+    QString m_type;
+    quint16 m_port;
+    QList<QByteArray> m_txt;
+    std::function<void(const PublishedState &)> m_changed;
+    QString m_path;
+    int m_round = 0;
+    int m_renames = 0;
+    std::optional<PublishedState> m_last;
+};
+
 AvahiServiceDiscovery::AvahiServiceDiscovery(QDBusConnection bus, QObject *parent) : QObject(parent), m_bus(std::move(bus))
 {
+    qDBusRegisterMetaType<QList<QByteArray>>();
     // Every path, from the start: see the class comment.
     m_bus.connect(kAvahi, QString(), kBrowser, QStringLiteral("ItemNew"), this, SLOT(itemNew(QDBusMessage)));
     m_bus.connect(kAvahi, QString(), kResolver, QStringLiteral("Found"), this, SLOT(resolverAnswer(QDBusMessage)));
     m_bus.connect(kAvahi, QString(), kResolver, QStringLiteral("Failure"), this, SLOT(resolverAnswer(QDBusMessage)));
+    m_bus.connect(kAvahi, QString(), kEntryGroup, QStringLiteral("StateChanged"), this, SLOT(groupStateChanged(QDBusMessage)));
+    m_watcher = new QDBusServiceWatcher(kAvahi, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                if (!oldOwner.isEmpty())
+                    Q_EMIT daemonVanished();
+                if (!newOwner.isEmpty())
+                    Q_EMIT daemonAppeared();
+            });
+}
+
+QString AvahiServiceDiscovery::noDaemonText()
+{
+    return QStringLiteral("The Avahi daemon isn't running, so nothing on the network can find this computer. "
+                          "Start it with “sudo systemctl start avahi-daemon”.");
+}
+
+QString AvahiServiceDiscovery::failedText(const QString &why)
+{
+    return QStringLiteral("The Avahi daemon couldn't announce this computer (%1).").arg(why.isEmpty() ? QStringLiteral("no reason given") : why);
+}
+
+void AvahiServiceDiscovery::track(const QString &path, Publication *publication)
+{
+    m_groups.insert(path, publication);
+}
+
+void AvahiServiceDiscovery::untrack(const QString &path)
+{
+    m_groups.remove(path);
+}
+
+void AvahiServiceDiscovery::groupStateChanged(const QDBusMessage &message)
+{
+    Publication *publication = m_groups.value(message.path());
+    const QVariantList a = message.arguments();
+    if (!publication || a.size() < 2)
+        return;
+    publication->groupState(a.at(0).toInt(), a.at(1).toString());
+}
+
+std::unique_ptr<ServicePublication> AvahiServiceDiscovery::publish(const QString &name, const QString &type, quint16 port,
+                                                                   QList<QByteArray> txt,
+                                                                   std::function<void(const PublishedState &)> changed)
+{
+    return std::make_unique<Publication>(this, name, type, port, std::move(txt), std::move(changed));
 }
 
 AvahiServiceDiscovery::~AvahiServiceDiscovery()

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,9 @@ namespace mivel {
 // its path, so signals are listened to for every path from the start and held until their
 // object's path is known. Services announced by this computer (Avahi's LOCAL or OUR_OWN flag)
 // come with `ownHost`. Without a daemon a browse sees nothing and a resolve gives nothing.
+// A publication is one EntryGroupNew entry group holding the service, renamed with
+// GetAlternativeServiceName when its name clashes (locally or on the network), made again each
+// time the daemon comes back onto the bus; without a daemon it is Failed with a text that says so.
 class AvahiServiceDiscovery : public QObject, public ServiceDiscovery
 {
     Q_OBJECT
@@ -27,6 +31,17 @@ public:
 
     std::unique_ptr<ServiceBrowse> browse(const QString &type, std::function<void(const BrowsedService &)> seen) override;
     QCoro::Task<std::optional<ResolvedService>> resolve(BrowsedService service, std::chrono::milliseconds timeout) override;
+    std::unique_ptr<ServicePublication> publish(const QString &name, const QString &type, quint16 port, QList<QByteArray> txt,
+                                                std::function<void(const PublishedState &)> changed) override;
+
+    // The texts of a publication that failed.
+    static QString noDaemonText();
+    static QString failedText(const QString &why);
+
+    [[nodiscard]] QDBusConnection bus() const { return m_bus; }
+    class Publication;
+    void track(const QString &path, Publication *publication);
+    void untrack(const QString &path);
 
     // Avahi's lookup result flags of a browsed item that mean "this computer's own".
     static constexpr uint kLocalFlags = 8u | 16u; // AVAHI_LOOKUP_RESULT_LOCAL | AVAHI_LOOKUP_RESULT_OUR_OWN
@@ -40,9 +55,14 @@ public:
     // Frees the daemon's object of a pending whose caller is gone.
     void drop(const std::shared_ptr<Pending> &pending);
 
+Q_SIGNALS:
+    void daemonAppeared();
+    void daemonVanished();
+
 private Q_SLOTS:
     void itemNew(const QDBusMessage &message);
     void resolverAnswer(const QDBusMessage &message);
+    void groupStateChanged(const QDBusMessage &message);
 
 private:
     static QCoro::Task<std::optional<ResolvedService>> resolveOnce(QPointer<AvahiServiceDiscovery> self, BrowsedService service,
@@ -55,6 +75,8 @@ private:
     QDBusConnection m_bus;
     QHash<QString, std::weak_ptr<Pending>> m_objects; // by object path
     QList<QDBusMessage> m_early; // signals of objects whose path hasn't come back yet
+    QHash<QString, Publication *> m_groups; // entry groups by object path
+    QDBusServiceWatcher *m_watcher = nullptr;
 };
 
 } // namespace mivel

@@ -15,6 +15,8 @@ namespace mivel {
 
 // A network the test describes: services per type, each seen shortly after a browse starts,
 // and the address each resolves to (after a delay the test may set; none never resolves).
+// Publications are announced shortly after they are made, under a name the test may have
+// taken (then as "<name> #2"), and fail while the test says the daemon is away.
 class FakeServiceDiscovery : public ServiceDiscovery
 {
 public:
@@ -46,6 +48,46 @@ public:
         return browse;
     }
 
+    struct Published {
+        QString name;
+        QString type;
+        quint16 port = 0;
+        QList<QByteArray> txt;
+    };
+    // What is announced now, by live publications, once announced.
+    [[nodiscard]] QList<Published> published() const
+    {
+        QList<Published> out;
+        for (const auto &p : *m_publications)
+            if (p->announced)
+                out << Published{p->name, p->type, p->port, p->txt};
+        return out;
+    }
+    // A name another host holds: a publication asking for it is announced as "<name> #2".
+    void takeName(const QString &name) { m_taken << name; }
+    // Away: every publication fails, and each is announced again when the daemon is back.
+    void setDaemonRunning(bool running)
+    {
+        m_running = running;
+        for (const auto &p : *m_publications)
+            announce(p);
+    }
+
+    std::unique_ptr<ServicePublication> publish(const QString &name, const QString &type, quint16 port, QList<QByteArray> txt,
+                                                std::function<void(const PublishedState &)> changed) override
+    {
+        auto state = std::make_shared<Publication::State>();
+        state->name = m_taken.contains(name) ? name + QStringLiteral(" #2") : name;
+        state->type = type;
+        state->port = port;
+        state->txt = std::move(txt);
+        state->changed = std::move(changed);
+        m_publications->append(state);
+        auto publication = std::make_unique<Publication>(m_publications, state);
+        QTimer::singleShot(10, publication->guard.get(), [this, state] { announce(state); });
+        return publication;
+    }
+
     QCoro::Task<std::optional<ResolvedService>> resolve(BrowsedService service, std::chrono::milliseconds timeout) override
     {
         ++m_resolves;
@@ -68,6 +110,37 @@ public:
     }
 
 private:
+    struct Publication : ServicePublication {
+        struct State {
+            QString name;
+            QString type;
+            quint16 port = 0;
+            QList<QByteArray> txt;
+            std::function<void(const PublishedState &)> changed;
+            bool announced = false;
+        };
+        Publication(std::shared_ptr<QList<std::shared_ptr<State>>> all, std::shared_ptr<State> state)
+            : all(std::move(all)), state(std::move(state)), guard(std::make_unique<QObject>()) {}
+        ~Publication() override { all->removeAll(state); }
+        std::shared_ptr<QList<std::shared_ptr<State>>> all;
+        std::shared_ptr<State> state;
+        std::unique_ptr<QObject> guard;
+    };
+
+    void announce(const std::shared_ptr<Publication::State> &p)
+    {
+        p->announced = m_running;
+        PublishedState state{m_running ? PublishedState::Kind::Announced : PublishedState::Kind::Failed, p->name,
+                             m_running ? QString() : QStringLiteral("The Avahi daemon isn't running.")};
+        if (p->changed)
+            p->changed(state);
+    }
+
+    std::shared_ptr<QList<std::shared_ptr<Publication::State>>> m_publications =
+        std::make_shared<QList<std::shared_ptr<Publication::State>>>();
+    QStringList m_taken;
+    bool m_running = true;
+
     struct Browse : ServiceBrowse {
         explicit Browse(std::shared_ptr<int> live) : live(std::move(live)), guard(std::make_unique<QObject>()) { ++*this->live; }
         ~Browse() override { --*live; }

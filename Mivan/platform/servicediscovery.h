@@ -40,6 +40,26 @@ public:
     virtual ~ServiceBrowse() = default;
 };
 
+// How a service this computer announces stands.
+struct PublishedState {
+    enum class Kind {
+        Announcing, // handed to the discovery service, not yet confirmed on the network
+        Announced,  // on the network under `name`
+        Failed,     // not on the network: `problem` says why (it is tried again when the discovery service returns)
+    };
+    Kind kind = Kind::Announcing;
+    QString name;    // the name asked for, or the alternative taken after a clash ("Desk #2")
+    QString problem; // Failed: why, in words the user can act on
+    bool operator==(const PublishedState &) const = default;
+};
+
+// A service this computer announces; withdrawn when destroyed.
+class ServicePublication
+{
+public:
+    virtual ~ServicePublication() = default;
+};
+
 // DNS-SD (multicast DNS) service discovery. Every service seen while a browse lives is handed to
 // its `seen` callback on the main thread, once per interface and protocol it was seen on; a
 // browse that fails (no discovery service on this computer) simply sees nothing.
@@ -55,6 +75,15 @@ public:
     // had within `timeout` (the service left, no answer, no discovery service).
     [[nodiscard]] virtual QCoro::Task<std::optional<ResolvedService>>
     resolve(BrowsedService service, std::chrono::milliseconds timeout) = 0;
+
+    // Announces `name` of `type` ("_mivan-link._tcp") on every interface at `port` with the TXT
+    // entries ("mac=…"). `changed` hears each new state on the main thread: a name another host
+    // holds is replaced by the discovery service's alternative and announced again; a discovery
+    // service that stops (or isn't running) makes the state Failed, and the announcement is made
+    // again when it returns.
+    [[nodiscard]] virtual std::unique_ptr<ServicePublication> publish(const QString &name, const QString &type, quint16 port,
+                                                                      QList<QByteArray> txt,
+                                                                      std::function<void(const PublishedState &)> changed) = 0;
 };
 
 } // namespace mivel

@@ -6,6 +6,7 @@
 #include "phone/linkservice.h"
 
 #include "app/settingsstore.h"
+#include "platform/fakeservicediscovery.h"
 #include "platform/memorysecretstore.h"
 #include "support/coro.h"
 #include "support/wait.h"
@@ -289,4 +290,31 @@ TEST_F(LinkServiceTest, StoppingHangsUpAndAStartWhileSwitchedOffListensNowhere)
     settings->setValue(QString::fromLatin1(kLinkEnabledKey), true);
     service->start();
     EXPECT_TRUE(service->listening());
+}
+
+TEST_F(LinkServiceTest, TheListenerIsAnnouncedWithTheComputersIdentityAndSaysWhenItIsNot)
+{
+    FakeServiceDiscovery discovery;
+    discovery.takeName(QStringLiteral("Desk"));
+    service.reset();
+    LinkService::Parts parts{*settings, *phones, logFile(), QStringLiteral("Desk")};
+    parts.discovery = &discovery;
+    service = std::make_unique<LinkService>(parts);
+    service->start();
+    ASSERT_TRUE(test::waitUntil([&] { return discovery.published().size() == 1; }));
+    const FakeServiceDiscovery::Published p = discovery.published().first();
+    EXPECT_EQ(p.type, QStringLiteral("_mivan-link._tcp"));
+    EXPECT_EQ(p.port, service->port());
+    EXPECT_EQ(p.txt, (QList<QByteArray>{"mac=" + keyAccount(service->macID()).toLatin1()}));
+    EXPECT_EQ(service->announcedName(), QStringLiteral("Desk #2"));
+    EXPECT_TRUE(service->problem().isEmpty());
+
+    discovery.setDaemonRunning(false);
+    EXPECT_TRUE(service->problem().contains(QStringLiteral("Avahi"))) << service->problem().toStdString();
+    EXPECT_TRUE(service->listening()) << "phones that know the address still connect";
+    discovery.setDaemonRunning(true);
+    EXPECT_TRUE(service->problem().isEmpty());
+
+    service->stop();
+    EXPECT_TRUE(discovery.published().isEmpty());
 }

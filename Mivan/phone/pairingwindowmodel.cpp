@@ -1,0 +1,146 @@
+#include "phone/pairingwindowmodel.h"
+
+#include "phone/linkservice.h"
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <stdexcept>
+
+namespace mivel::phone {
+
+namespace {
+
+// ZXing's levels 0 to 8 map onto L, M, Q and H; 4 is M.
+constexpr int kLevelM = 4;
+constexpr int kQuietZone = 4;
+
+} // namespace
+
+QImage pairingQr(const QString &text)
+{
+    try {
+        const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                            .setEncoding(ZXing::CharacterSet::UTF8)
+                                            .setEccLevel(kLevelM)
+                                            .setMargin(0)
+                                            .encode(text.toStdString(), 0, 0);
+        const int size = matrix.width() + 2 * kQuietZone;
+        QImage image(size, size, QImage::Format_Grayscale8);
+        image.fill(255);
+        for (int y = 0; y < matrix.height(); ++y) {
+            uchar *line = image.scanLine(y + kQuietZone);
+            for (int x = 0; x < matrix.width(); ++x)
+                if (matrix.get(x, y))
+                    line[x + kQuietZone] = 0;
+        }
+        return image;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+PairingWindowModel::PairingWindowModel(LinkService &service, std::function<QDateTime()> now, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_now(std::move(now))
+{
+    m_tick.setInterval(1000);
+    connect(&m_tick, &QTimer::timeout, this, &PairingWindowModel::changed);
+    connect(&m_service.offer(), &PairingOffer::changed, this, &PairingWindowModel::changed);
+    connect(&m_service, &LinkService::pairingProblemChanged, this, &PairingWindowModel::changed);
+    connect(&m_service, &LinkService::problemChanged, this, &PairingWindowModel::changed);
+}
+
+PairingWindowModel::~PairingWindowModel()
+{
+    close();
+}
+
+PairingWindowModel::State PairingWindowModel::state() const
+{
+    if (!m_open)
+        return State::Closed;
+    const PairingOffer &offer = m_service.offer();
+    if (offer.justPaired())
+        return State::Paired;
+    if (!m_service.pairingProblem().isEmpty())
+        return State::Failed;
+    if (offer.accepts(m_now()))
+        return State::Showing;
+    return State::Used;
+}
+
+QString PairingWindowModel::codeText() const
+{
+    const std::optional<QString> code = m_service.offer().code();
+    return state() == State::Showing && code ? spacedCode(*code) : QString();
+}
+
+QString PairingWindowModel::validityText() const
+{
+    if (state() != State::Showing)
+        return QString();
+    // Whole seconds left, counted down from 9:59 the moment the code shows.
+    const qint64 left = std::max<qint64>(0, (m_now().msecsTo(m_service.offer().until()) - 1) / 1000);
+    return QStringLiteral("Works once, for %1:%2").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString PairingWindowModel::pairingUrl() const
+{
+    const std::optional<QString> code = m_service.offer().code();
+    if (state() != State::Showing || !code)
+        return QString();
+    return phone::pairingUrl(*code, m_service.macID(), m_service.computerName());
+}
+
+QString PairingWindowModel::pairedText() const
+{
+    const std::optional<PairedPhone> phone = m_service.offer().justPaired();
+    return state() == State::Paired && phone ? QStringLiteral("Paired with %1.").arg(phone->name) : QString();
+}
+
+QString PairingWindowModel::problem() const
+{
+    switch (state()) {
+    case State::Used:
+        return QStringLiteral("The code was used or has expired.");
+    case State::Failed:
+        return m_service.pairingProblem();
+    default:
+        return QString();
+    }
+}
+
+QString PairingWindowModel::reachProblem() const
+{
+    return m_open ? m_service.problem() : QString();
+}
+
+void PairingWindowModel::open()
+{
+    m_open = true;
+    m_tick.start();
+    m_service.beginPairing();
+    Q_EMIT changed();
+}
+
+void PairingWindowModel::newCode()
+{
+    if (!m_open)
+        return;
+    m_service.beginPairing();
+    Q_EMIT changed();
+}
+
+void PairingWindowModel::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_tick.stop();
+    m_service.offer().withdraw();
+    Q_EMIT changed();
+}
+
+} // namespace mivel::phone
