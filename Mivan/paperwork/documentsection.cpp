@@ -6,11 +6,14 @@
 #include "platform/filepicker.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace mivel {
 
@@ -28,6 +31,27 @@ DocumentsSection::DocumentsSection(DocumentStore &documents, SettingsStore &sett
     reload();
 }
 
+namespace {
+
+// The tile's days ring: none without days to count or once run out; the fraction of a year left
+// (at least 0.03), green above 29 days and orange below; the figure in days below 1000, else
+// whole years with "y".
+QVariant ringOf(const std::optional<int> &days)
+{
+    if (!days || *days < 0)
+        return {};
+    const int left = *days;
+    const bool years = left >= 1000;
+    return QVariantMap{{"fraction", std::clamp(double(left) / 365.0, 0.03, 1.0)},
+                       {"tint", left > 29 ? QStringLiteral("#30D158") : QStringLiteral("#FF9F0A")},
+                       {"figure", years ? QString::number(left / 365) + QLatin1Char('y') : QString::number(left)},
+                       {"unit", years ? QString() : QStringLiteral("days")},
+                       {"figureTone", left > 29 ? QStringLiteral("primary") : QStringLiteral("orange")},
+                       {"large", left < 100}};
+}
+
+} // namespace
+
 void DocumentsSection::reload()
 {
     const QDateTime now = m_now();
@@ -37,6 +61,7 @@ void DocumentsSection::reload()
     int renew = 0;
     for (const LifeDocument &d : std::as_const(list)) {
         const bool due = d.renewNow(now);
+        const std::optional<int> days = d.daysLeft(now);
         renew += due ? 1 : 0;
         rows << QVariantMap{{"id", d.id.toString(QUuid::WithoutBraces)},
                             {"title", d.title},
@@ -44,7 +69,20 @@ void DocumentsSection::reload()
                             {"symbol", LifeDocument::symbol(d.kind)},
                             {"tint", LifeDocument::colorHex(d.kind)},
                             {"renew", due},
-                            {"file", openableDocumentFile(d.file).value_or(QString())}};
+                            {"file", openableDocumentFile(d.file).value_or(QString())},
+                            {"kind", d.title.compare(LifeDocument::kindTitle(d.kind), Qt::CaseInsensitive) == 0
+                                         ? QString()
+                                         : LifeDocument::kindTitle(d.kind)},
+                            // Counted in calendar days as the ring is: one running out today still expires.
+                            {"expiry", days ? (*days < 0 ? QStringLiteral("Expired ") : QStringLiteral("Expires "))
+                                                  + mediumDateIn(*d.expires)
+                                            : d.expiryText(now)},
+                            {"expiryTone", !days || *days >= 30 ? QStringLiteral("secondary")
+                                           : *days < 0          ? QStringLiteral("red")
+                                                                : QStringLiteral("orange")},
+                            {"dated", days.has_value()},
+                            {"note", d.note},
+                            {"ring", ringOf(days)}};
     }
     m_documents = rows;
     m_subtitle = list.isEmpty() ? QStringLiteral("No documents kept yet")
@@ -182,6 +220,39 @@ void DocumentsSection::remind(const QString &id)
         watcher->setFuture(QtConcurrent::run([settings, title, due] { return addUpkeepReminder(*settings, title, due); }));
         return;
     }
+}
+
+void DocumentsSection::openFile(const QString &id)
+{
+    const QUuid wanted = QUuid::fromString(id);
+    for (const LifeDocument &d : m_store.all()) {
+        if (d.id != wanted)
+            continue;
+        const std::optional<QString> path = openableDocumentFile(d.file);
+        if (!path) {
+            setMessage(QStringLiteral("The file of \u201c%1\u201d isn't where it was.").arg(d.title), false);
+            reload();
+            return;
+        }
+        if (m_open)
+            m_open(*path);
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*path)))
+            setMessage(QStringLiteral("No application opened \u201c%1\u201d.").arg(QFileInfo(*path).fileName()), false);
+        return;
+    }
+}
+
+void DocumentsSection::helpRenew(const QString &id)
+{
+    if (!m_ask)
+        return;
+    // Only a document with a date to renew by is asked about.
+    const QUuid wanted = QUuid::fromString(id);
+    for (const LifeDocument &d : m_store.all())
+        if (d.id == wanted && d.expires) {
+            m_ask(d.renewalPrompt(m_now()));
+            return;
+        }
 }
 
 void DocumentsSection::stopKeeping(const QString &id)

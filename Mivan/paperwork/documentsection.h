@@ -1,10 +1,11 @@
 #pragma once
 
 // The "Documents" section of the life page: the kept documents soonest expiry first, each with
-// its expiry line and whether to renew now; a drop zone taking passport, ID and permit scans
-// (their machine-readable zone read and checked); "Add to Reminders" for a document's expiry;
-// and "Stop keeping it (the file stays)", taken back with the section's undo bar. Texts and rows
-// are made here; the view only draws.
+// its expiry line, its days ring and whether to renew now; a drop zone taking passport, ID and
+// permit scans (their machine-readable zone read and checked); "Open" for its file, "Help me
+// renew" asking the AI, "Add to Reminders" for a document's expiry; and "Stop keeping it (the
+// file stays)", taken back with the section's undo bar. Texts and rows are made here; the view
+// only draws.
 
 #include "agent/tools/undobarmodel.h"
 #include "paperwork/document.h"
@@ -35,13 +36,18 @@ class DocumentsSection : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
     Q_PROPERTY(int landed READ landed NOTIFY landedChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
+    Q_PROPERTY(bool canAsk READ canAsk NOTIFY changed)
 
 public:
     using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
 
     DocumentsSection(DocumentStore &documents, SettingsStore &settings, DocumentText text, QObject *parent = nullptr);
 
-    // {"id", "title", "line", "symbol", "tint", "renew", "file" (openable path or "")}
+    // {"id", "title", "line" (the expiry text), "symbol", "tint", "renew", "file" (openable path or
+    // ""), "kind" (the kind's title, "" when the title says it), "expiry" (the tile's line:
+    // "Expires 17 Apr 2027", "Expired 3 Mar 2027", the expiry text without a date), "expiryTone"
+    // ("secondary", "orange", "red"), "dated" (has an expiry date), "note", "ring" (null without
+    // days to count, else {"fraction", "tint", "figure", "unit", "figureTone", "large"})}
     [[nodiscard]] QVariantList documents() const { return m_documents; }
     // "No documents kept yet", "3 documents · 1 to renew"
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
@@ -56,6 +62,21 @@ public:
     // "Add a scan…": the desktop's file chooser (over `window`), then the chosen files as dropped.
     Q_INVOKABLE void pickFiles(QWindow *window);
     Q_INVOKABLE void remind(const QString &id);
+    // Opens the document's file in the desktop's application for it (nothing when it is gone).
+    Q_INVOKABLE void openFile(const QString &id);
+    // Asks the AI for help renewing the document (one with a date), through `useAsk`'s chat.
+    Q_INVOKABLE void helpRenew(const QString &id);
+    // Whether "Help me renew" has a chat to ask.
+    [[nodiscard]] bool canAsk() const { return static_cast<bool>(m_ask); }
+    // The chat "Help me renew" asks (the root's: a fresh conversation of the dashboard's side
+    // chat); the request is sent as the user's words.
+    void useAsk(std::function<void(const QString &request)> ask)
+    {
+        m_ask = std::move(ask);
+        Q_EMIT changed();
+    }
+    // How a file is opened (tests); by default the desktop's application for it.
+    void useOpener(std::function<void(const QString &path)> open) { m_open = std::move(open); }
     // Removes the document from the list (the file stays) and offers it back in the undo bar;
     // a list that couldn't be written keeps it, and the message says why.
     Q_INVOKABLE void stopKeeping(const QString &id);
@@ -84,6 +105,8 @@ private:
     SettingsStore &m_settings;
     DocumentText m_text;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
+    std::function<void(const QString &request)> m_ask;
+    std::function<void(const QString &path)> m_open;
     QVariantList m_documents;
     QString m_subtitle;
     QString m_message;

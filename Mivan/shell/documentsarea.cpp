@@ -286,6 +286,8 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 {
     auto *documents = new DocumentsSection(*m_documents, m_settings, m_documentText, owner);
     documents->useFilePicker(m_picker);
+    if (m_ask)
+        documents->useAsk(m_ask);
     auto *upkeep = new UpkeepSection(*m_upkeep, *m_documents, m_settings, [this] { return region(); }, owner);
     // A kept document may be a car paper; a change to the upkeep list changes nothing else.
     QObject::connect(documents, &DocumentsSection::edited, upkeep, &UpkeepSection::reload);
@@ -328,6 +330,13 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
             {QStringLiteral("upkeep"), QVariant::fromValue<QObject *>(upkeep)},
             {QStringLiteral("vault"), QVariant::fromValue<QObject *>(vault)},
             {QStringLiteral("yearpack"), QVariant::fromValue<QObject *>(pack)}};
+}
+
+void DocumentsArea::useAsk(std::function<void(const QString &request)> ask)
+{
+    m_ask = std::move(ask);
+    if (auto *documents = qobject_cast<DocumentsSection *>(m_documentsSection.data()))
+        documents->useAsk(m_ask);
 }
 
 void DocumentsArea::documentsChanged()

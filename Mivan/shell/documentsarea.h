@@ -63,6 +63,9 @@ public:
     void useSecrets(std::shared_ptr<SecretStore> secrets);
     // The desktop's file chooser for "Add a scan…".
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
+    // The chat the Documents section's "Help me renew" asks (the root's side chat); none: the
+    // button isn't shown.
+    void useAsk(std::function<void(const QString &request)> ask);
     // Told after a tool changed the documents (the life page reloads while on screen).
     void whenChanged(std::function<void()> changed) { m_changed = std::move(changed); }
     // Lives as long as the area: work queued for it on the main thread is dropped with it.
@@ -98,6 +101,7 @@ private:
     DocumentText m_documentText;
     std::shared_ptr<FilePicker> m_picker;
     std::function<void()> m_changed;
+    std::function<void(const QString &request)> m_ask;
     MailReadings *m_mail = nullptr;
     NoticeQueue m_queue;
     QPointer<QObject> m_documentsSection;

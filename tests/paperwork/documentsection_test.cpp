@@ -1,6 +1,7 @@
-// "Stop keeping" on the documents section over a real documents file: it offers the document
-// back in the undo bar, and a list that couldn't be written keeps the document and says why;
-// the document tools answer a failed save as an error, never "kept" or "removed".
+// The documents section over a real documents file: its tiles' days rings and lines, "Open" and
+// "Help me renew"; "Stop keeping" offers the document back in the undo bar, and a list that
+// couldn't be written keeps the document and says why; the document tools answer a failed save
+// as an error, never "kept" or "removed".
 
 #include "paperwork/documentsection.h"
 #include "paperwork/documenttools.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace mivel;
@@ -79,6 +82,112 @@ TEST_F(Documents, StopKeepingOffersTheDocumentBack)
     EXPECT_EQ(section.documents().size(), 2) << "shown again at once";
     EXPECT_EQ(edits, 2);
     EXPECT_EQ(store->all().value(1).id == lease.id || store->all().value(0).id == lease.id, true) << "the same record";
+}
+
+// The tile's days ring and lines from the days left: the ring's fraction of a year (at least
+// 0.03, full from 365), green above 29 days, the figure in days below 1000 and whole years from
+// there; no ring without a date or once run out; the line orange below 30 days and red after.
+TEST_F(Documents, TheTileCountsTheDaysLeftOnItsRing)
+{
+    const QDateTime now(QDate(2027, 3, 1), QTime(12, 0));
+    struct Case {
+        std::optional<int> days;
+        bool ring;
+        double fraction;
+        QString tint, figure, unit, figureTone, lineTone;
+        bool large;
+    } cases[] = {
+        {0, true, 0.03, "#FF9F0A", "0", "days", "orange", "orange", true},
+        {29, true, 29 / 365.0, "#FF9F0A", "29", "days", "orange", "orange", true},
+        {30, true, 30 / 365.0, "#30D158", "30", "days", "primary", "secondary", true},
+        {99, true, 99 / 365.0, "#30D158", "99", "days", "primary", "secondary", true},
+        {100, true, 100 / 365.0, "#30D158", "100", "days", "primary", "secondary", false},
+        {365, true, 1.0, "#30D158", "365", "days", "primary", "secondary", false},
+        {999, true, 1.0, "#30D158", "999", "days", "primary", "secondary", false},
+        {1000, true, 1.0, "#30D158", "2y", "", "primary", "secondary", false},
+        {-5, false, 0, "", "", "", "", "red", false},
+        {std::nullopt, false, 0, "", "", "", "", "secondary", false},
+    };
+    for (const Case &c : cases) {
+        DocumentStore documents(dir.filePath("tile.json"));
+        LifeDocument d = named("Passport", LifeDocument::Kind::Passport);
+        d.note.clear();
+        // Early on its day, before `now`'s hour: a document running out later today still expires.
+        d.expires = c.days ? std::optional<QDateTime>(QDateTime(now.date().addDays(*c.days), QTime(8, 0))) : std::nullopt;
+        ASSERT_TRUE(documents.upsert(d));
+        DocumentsSection section(documents, *settings, {});
+        section.setClock([now] { return now; });
+        section.reload();
+        const QVariantMap row = section.documents().value(0).toMap();
+        const std::string tag = c.days ? std::to_string(*c.days) : "no date";
+        EXPECT_EQ(row.value("kind").toString(), "") << tag << ": the title says the kind";
+        EXPECT_EQ(row.value("expiryTone").toString(), c.lineTone) << tag;
+        const QVariant ring = row.value("ring");
+        ASSERT_EQ(ring.isValid() && !ring.isNull(), c.ring) << tag;
+        if (c.ring) {
+            const QVariantMap r = ring.toMap();
+            EXPECT_NEAR(r.value("fraction").toDouble(), c.fraction, 1e-9) << tag;
+            EXPECT_EQ(r.value("tint").toString(), c.tint) << tag;
+            EXPECT_EQ(r.value("figure").toString(), c.figure) << tag;
+            EXPECT_EQ(r.value("unit").toString(), c.unit) << tag;
+            EXPECT_EQ(r.value("figureTone").toString(), c.figureTone) << tag;
+            EXPECT_EQ(r.value("large").toBool(), c.large) << tag;
+        }
+        EXPECT_EQ(row.value("dated").toBool(), c.days.has_value()) << tag;
+        if (c.days && *c.days < 0)
+            EXPECT_TRUE(row.value("expiry").toString().startsWith("Expired ")) << tag;
+        else if (c.days)
+            EXPECT_TRUE(row.value("expiry").toString().startsWith("Expires ")) << tag;
+        else
+            EXPECT_EQ(row.value("expiry").toString(), "no date") << tag;
+        QFile::remove(dir.filePath("tile.json"));
+    }
+}
+
+// "Open" opens the document's own file while it is there, and says so once it has gone; "Help
+// me renew" asks the chat with the document's renewal request, only where a chat is given and
+// the document has a date.
+TEST_F(Documents, OpenAndHelpMeRenew)
+{
+    QFile file(dir.filePath("lease.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    LifeDocument withFile = named("Flat lease");
+    withFile.file = file.fileName();
+    ASSERT_TRUE(store->upsert(withFile));
+    DocumentsSection section(*store, *settings, {});
+    QStringList opened;
+    section.useOpener([&](const QString &path) { opened << path; });
+    QString rowFile;
+    for (const QVariant &v : section.documents())
+        if (v.toMap().value("id").toString() == withFile.id.toString(QUuid::WithoutBraces))
+            rowFile = v.toMap().value("file").toString();
+    EXPECT_EQ(QFileInfo(rowFile).canonicalFilePath(), QFileInfo(file.fileName()).canonicalFilePath());
+    section.openFile(withFile.id.toString(QUuid::WithoutBraces));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened.front()).canonicalFilePath(), QFileInfo(file.fileName()).canonicalFilePath());
+    ASSERT_TRUE(QFile::remove(file.fileName()));
+    section.openFile(withFile.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(section.message(), QStringLiteral("The file of \u201cFlat lease\u201d isn't where it was."));
+
+    EXPECT_FALSE(section.canAsk());
+    section.helpRenew(lease.id.toString(QUuid::WithoutBraces)); // nothing to ask: nothing happens
+    QStringList asked;
+    section.useAsk([&](const QString &request) { asked << request; });
+    EXPECT_TRUE(section.canAsk());
+    section.helpRenew(lease.id.toString(QUuid::WithoutBraces));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), lease.renewalPrompt(QDateTime::currentDateTime()));
+    EXPECT_TRUE(asked.front().endsWith("Help me renew it: what do I need, and where do I book it?"));
+    // Without a date there is nothing to renew by: nothing is asked.
+    LifeDocument undated = named("Warranty card", LifeDocument::Kind::Warranty);
+    undated.expires.reset();
+    ASSERT_TRUE(store->upsert(undated));
+    section.reload();
+    section.helpRenew(undated.id.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(asked.size(), 1);
 }
 
 TEST_F(Documents, AFailedSaveKeepsTheDocumentAndSaysSo)

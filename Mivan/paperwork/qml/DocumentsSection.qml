@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Health
@@ -76,28 +77,157 @@ ColumnLayout {
     Repeater {
         model: root.section ? root.section.documents : []
         delegate: LandingGlow {
+            id: tile
             required property var modelData
+            readonly property var ring: modelData.ring
+            function tone(name) { return name === "red" ? "#FF453A" : name === "orange" ? "#FF9F0A" : name === "primary" ? HealthKit.text : HealthKit.secondaryText }
             Layout.fillWidth: true
             token: root.section ? root.section.landed : 0
-            radius: 16
+            radius: 18
             tint: root.tint
-            DocumentCard {
+            HealthCard {
+                id: card
                 objectName: "documentCard"
                 width: parent ? parent.width : 0
-                symbol: modelData.symbol
-                title: modelData.title
-                line: modelData.line + (modelData.renew ? " · Renew" : "")
-                urgent: modelData.renew
-                tint: modelData.tint
-                IconButton {
-                    symbol: "bell.badge"
-                    help: "Add to Reminders"
-                    onClicked: root.section.remind(modelData.id)
-                }
-                IconButton {
-                    symbol: "xmark"
-                    help: "Stop keeping it (the file stays)"
-                    onClicked: root.section.stopKeeping(modelData.id)
+                radius: 18
+                padding: 14
+                dark: true
+                Accessible.role: Accessible.Grouping
+                Accessible.name: tile.modelData.title
+                Accessible.description: tile.modelData.line
+                ColumnLayout {
+                    width: card.contentWidth
+                    spacing: 12
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Rectangle {
+                            implicitWidth: 36
+                            implicitHeight: 36
+                            radius: 10
+                            color: Theme.alpha(tile.modelData.tint, 0.15)
+                            Symbol {
+                                anchors.centerIn: parent
+                                name: tile.modelData.symbol
+                                size: 15
+                                font.weight: Font.DemiBold
+                                color: tile.modelData.tint
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Text {
+                                objectName: "cardTitle"
+                                Layout.fillWidth: true
+                                text: tile.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: HealthKit.text
+                            }
+                            Text {
+                                objectName: "cardKind"
+                                visible: tile.modelData.kind.length > 0
+                                text: tile.modelData.kind
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: HealthKit.secondaryText
+                            }
+                        }
+                        // The days left, while there are days to count.
+                        Ring {
+                            objectName: "daysRing"
+                            visible: tile.ring !== null && tile.ring !== undefined
+                            implicitWidth: 50
+                            implicitHeight: 50
+                            fraction: visible ? tile.ring.fraction : 0
+                            tint: visible ? tile.ring.tint : "transparent"
+                            shown: true
+                            lineWidth: 4.5
+                            Accessible.role: Accessible.Indicator
+                            Accessible.name: tile.modelData.line
+                            HoverHandler { id: ringHover }
+                            ToolTip.visible: ringHover.hovered
+                            ToolTip.text: tile.modelData.line
+                            Column {
+                                spacing: -2
+                                Text {
+                                    objectName: "daysFigure"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: tile.ring ? tile.ring.figure : ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: tile.ring && tile.ring.large ? 15 : 13
+                                    font.weight: Font.Bold
+                                    color: tile.tone(tile.ring ? tile.ring.figureTone : "")
+                                }
+                                Text {
+                                    objectName: "daysUnit"
+                                    visible: text.length > 0
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: tile.ring ? tile.ring.unit : ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 8
+                                    font.weight: Font.Bold
+                                    color: HealthKit.secondaryText
+                                }
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "cardLine"
+                        Layout.fillWidth: true
+                        text: tile.modelData.expiry + (tile.modelData.note ? " \u00B7 " + tile.modelData.note : "")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: tile.tone(tile.modelData.expiryTone)
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        // Asks the side chat in a fresh conversation; shown where there is a chat to ask.
+                        GraphiteButton {
+                            objectName: "helpRenew"
+                            visible: tile.modelData.dated && root.section !== null && root.section.canAsk
+                            text: "Help me renew"
+                            prominent: tile.modelData.renew
+                            controlSize: Graphite.Small
+                            Accessible.name: "Help me renew " + tile.modelData.title
+                            onClicked: root.section.helpRenew(tile.modelData.id)
+                        }
+                        GraphiteButton {
+                            objectName: "openFile"
+                            visible: tile.modelData.file.length > 0
+                            text: "Open"
+                            controlSize: Graphite.Small
+                            Accessible.name: "Open " + tile.modelData.title
+                            onClicked: root.section.openFile(tile.modelData.id)
+                        }
+                        Item { Layout.fillWidth: true }
+                        IconButton {
+                            objectName: "remind"
+                            symbol: "bell.badge"
+                            help: "Add to Reminders"
+                            onClicked: root.section.remind(tile.modelData.id)
+                        }
+                        // Stops keeping the record at once; the undo bar above puts it back.
+                        IconButton {
+                            objectName: "stopKeeping"
+                            symbol: "trash"
+                            help: "Stop keeping it (the file stays)"
+                            opacity: card.hovered || activeFocus ? 1 : 0
+                            Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 200 } }
+                            Accessible.name: "Stop keeping " + tile.modelData.title
+                            onClicked: root.section.stopKeeping(tile.modelData.id)
+                        }
+                    }
                 }
             }
         }
