@@ -366,8 +366,12 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
         endReading();
         co_return;
     }
+    // A kept document: the page shows its documents once the card has flown.
+    const bool document = std::holds_alternative<FileOutcome::Document>(outcome);
     auto showing = showFiled(reading, std::move(*filed));
     co_await std::move(showing);
+    if (self && document)
+        m_model.noteDocumentLanded();
 }
 
 QCoro::Task<void> LifeDrops::showFiled(DropReading reading, Filed filed)

@@ -379,6 +379,12 @@ void LifeModel::dismissReading()
     setReading(std::nullopt);
 }
 
+void LifeModel::noteDocumentLanded()
+{
+    ++m_documentLanded;
+    Q_EMIT documentLandedChanged();
+}
+
 void LifeModel::noteMoneyLanded()
 {
     ++m_moneyLanded;

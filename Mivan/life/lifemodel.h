@@ -123,6 +123,8 @@ class LifeModel : public QObject
     Q_PROPERTY(QVariant reading READ readingValue NOTIFY readingChanged)
     // Statements and receipts that landed in the money part; only grows.
     Q_PROPERTY(int moneyLanded READ moneyLanded NOTIFY moneyLandedChanged)
+    // Documents a drop kept (the page shows its Documents part); only grows.
+    Q_PROPERTY(int documentLanded READ documentLanded NOTIFY documentLandedChanged)
     // True until the first reload has written.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
@@ -209,6 +211,9 @@ public:
     [[nodiscard]] int moneyLanded() const { return m_moneyLanded; }
     // Adds one landing; notifies.
     void noteMoneyLanded();
+    [[nodiscard]] int documentLanded() const { return m_documentLanded; }
+    // Adds one kept document; notifies.
+    void noteDocumentLanded();
 
     [[nodiscard]] bool loading() const { return m_loading; }
 
@@ -234,6 +239,7 @@ Q_SIGNALS:
     void messageChanged();
     void readingChanged();
     void moneyLandedChanged();
+    void documentLandedChanged();
     void loadingChanged();
     // A reload pass wrote its values.
     void reloaded();
@@ -251,6 +257,7 @@ private:
     std::optional<QString> m_message;
     std::optional<DropReading> m_reading;
     int m_moneyLanded = 0;
+    int m_documentLanded = 0;
     bool m_loading = true;
     bool m_running = false;
     bool m_again = false;

@@ -316,7 +316,14 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_TRUE(chat.sent.isEmpty());
 
+    EXPECT_EQ(model->documentLanded(), 0) << "a bill is no document";
     answer = FileOutcome::Document{QStringLiteral("Passport"), QDateTime(QDate(2031, 3, 15), QTime(12, 0), Qt::UTC)};
+    // A kept document lands once its card is done: the page shows its documents.
+    const QString passport = write(QStringLiteral("passport.pdf"), "%PDF-1.4\n");
+    ASSERT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->documentLanded(), 1);
+    EXPECT_EQ(model->moneyLanded(), 0);
     EXPECT_EQ(LifeDrops::filedRows(answer)->rows.size(), 2);
     EXPECT_TRUE(LifeDrops::filedRows(answer)->summary.endsWith(" · only the date is kept, never its number"));
     EXPECT_FALSE(LifeDrops::filedRows(FileOutcome::Nothing{}));

@@ -13,7 +13,8 @@ import Mivel.Life
 // The dashboard's life page: the part bar (Money, Payments, Subscriptions, Bills) over the
 // part's cards, the notices of the life model, and the footer. Files dropped anywhere on the page
 // go to the life drops; "Add statement" picks them through the desktop's chooser. A focus key
-// selects the part holding it and scrolls there; a landed statement switches to Money.
+// selects the part holding it and scrolls there; a landed statement switches to Money, a kept
+// document to Documents.
 Item {
     id: root
 
@@ -86,6 +87,15 @@ Item {
     Connections {
         target: root.life
         function onMoneyLandedChanged() { if (root.life.part !== "money") root.life.part = "money" }
+        // A kept document: the Documents part, when the page has it, scrolled to its documents
+        // with the new one among them.
+        function onDocumentLandedChanged() {
+            if (root.recordsView.toString().length === 0)
+                return
+            if (root.records && root.records.documents)
+                root.records.documents.reload()
+            root.focusKey = "documents"
+        }
         function onFocusChanged() {
             if (root.life.focus !== "") {
                 root.focusKey = root.life.focus
