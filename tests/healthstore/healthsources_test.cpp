@@ -219,7 +219,7 @@ TEST_F(HealthPicks, TheViewIsCachedUntilTheDataTheDayOrThePicksChange)
     EXPECT_EQ(store.series(MetricKind::Sleep, 0, kNow).value(0).value, 8);
 }
 
-TEST_F(HealthPicks, AViewComputedAcrossAChangeIsNeverCachedAsCurrent)
+TEST_F(HealthPicks, ViewsReadWhileChangesLandAreNeverAheadOfTheStoreAndTheLastIsCurrent)
 {
     HealthStore store(std::nullopt, &settings, kRome);
     std::atomic<bool> done{false};
