@@ -238,7 +238,16 @@ Lang german() {
                   {"\u20AC", false, "euro", "euro", "cent", "cent"},
                   {"$", false, "dollar", "dollar", "cent", "cent"},
                   {"$", true, "dollar", "dollar", "cent", "cent"},
-                  {"EUR", true, "euro", "euro", "cent", "cent"}};
+                  {"EUR", true, "euro", "euro", "cent", "cent"},
+                  {"EUR", false, "euro", "euro", "cent", "cent"},
+                  {"Euro", true, "euro", "euro", "cent", "cent"},
+                  {"USD", true, "dollar", "dollar", "cent", "cent"},
+                  {"\u00A3", true, "pfund", "pfund", "penny", "pence"},
+                  {"CHF", false, "franken", "franken", "rappen", "rappen"},
+                  {"CHF", true, "franken", "franken", "rappen", "rappen"},
+                  {"Fr.", true, "franken", "franken", "rappen", "rappen"}};
+  L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
+                    {"Milliarden", "milliarden"}};
   L.months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
               "oktober", "november", "dezember"};
   const char *forms[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",

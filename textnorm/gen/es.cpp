@@ -124,16 +124,29 @@ Lang spanish() {
   L.digits = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
   L.currencies = {{"\u20AC", true, "euro", "euros", "céntimo", "céntimos"},
                   {"\u20AC", false, "euro", "euros", "céntimo", "céntimos"},
-                  {"$", false, "dólar", "dólares", "centavo", "centavos"}};
+                  {"EUR", true, "euro", "euros", "céntimo", "céntimos"},
+                  {"EUR", false, "euro", "euros", "céntimo", "céntimos"},
+                  {"euros", true, "euro", "euros", "céntimo", "céntimos"},
+                  {"$", false, "dólar", "dólares", "centavo", "centavos"},
+                  {"US$", false, "dólar", "dólares", "centavo", "centavos"},
+                  {"USD", false, "dólar", "dólares", "centavo", "centavos"},
+                  {"USD", true, "dólar", "dólares", "centavo", "centavos"},
+                  {"\u00A3", false, "libra", "libras", "penique", "peniques"}};
+  // "2,5 millones de €": the scale word, "de" and the currency.
+  L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"}};
+  // Decimals are said as numbers after the comma (RAE: 3,14 "tres coma catorce").
+  L.decimal_as_number = true;
   L.months = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
               "octubre", "noviembre", "diciembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return d == 1 ? std::string("primero") : cardinal(d); };
   L.year = [](int y) { return cardinal(y); };
   // The quarter and the half have their own words: "nueve y cuarto", "catorce y media".
+  // The hour agrees with "hora": "la una", "las veintiuna".
   L.clock = [](int h, int m) {
-    if (m == 0) return cardinal(h) + " en punto";
-    return cardinal(h) + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
+    const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+    if (m == 0) return hour + " en punto";
+    return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
   };
   L.money_decimal_alt = ".";  // $12.50 as written in the Americas
   L.numeric_dmy = true;

@@ -92,7 +92,13 @@ Lang french() {
   L.digits = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"};
   L.currencies = {{"\u20AC", true, "euro", "euros", "centime", "centimes"},
                   {"\u20AC", false, "euro", "euros", "centime", "centimes"},
-                  {"$", false, "dollar", "dollars", "cent", "cents"}};
+                  {"EUR", true, "euro", "euros", "centime", "centimes"},
+                  {"$", false, "dollar", "dollars", "cent", "cents"},
+                  {"$", true, "dollar", "dollars", "cent", "cents"},
+                  {"CHF", true, "franc", "francs", "centime", "centimes"},
+                  {"CHF", false, "franc", "francs", "centime", "centimes"}};
+  // After the comma a number ("3,14": trois virgule quatorze, Grevisse), zeros before it said.
+  L.decimal_as_number = true;
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
               "octobre", "novembre", "décembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
@@ -130,6 +136,21 @@ Lang french() {
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(d + suf, o);
     for (const char *suf : {"es", "èmes"}) L.ordinals.emplace_back(d + suf, o + "s");
   }
+  // Centuries and other ordinals in Roman numerals ("XXIe siècle": vingt et unième siècle,
+  // "Ier" premier), and "2nd"/"2nde": second, seconde.
+  for (long n = 1; n <= 100; ++n) {
+    static const char *R[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    static const char *X[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC", "C"};
+    const std::string roman = std::string(X[n / 10]) + R[n % 10];
+    if (n == 1) {
+      for (const char *suf : {"er", "\u1D49\u02B3"}) L.ordinals.emplace_back(roman + suf, "premier");
+      for (const char *suf : {"re", "ère"}) L.ordinals.emplace_back(roman + suf, "première");
+      continue;
+    }
+    for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(roman + suf, ordinal(n));
+  }
+  for (const char *w : {"2nd", "2d"}) L.ordinals.emplace_back(w, "second");
+  for (const char *w : {"2nde", "2de"}) L.ordinals.emplace_back(w, "seconde");
   // Fractions: "un demi", "un tiers", "trois quarts", "deux cinquièmes".
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < 20; ++n) {

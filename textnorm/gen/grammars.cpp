@@ -406,6 +406,25 @@ F linked_union(const Built &b) {
   return out;
 }
 
+// The digits after a decimal separator as the language says them (Lang::decimal_as_number).
+F fraction_digits(const Lang &L, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F one = table(dig);
+  if (!L.decimal_as_number) return cat(one, star(cat(ins(sp), one)));
+  std::vector<std::pair<std::string, std::string>> short_runs;
+  for (int len = 1, top = 10; len <= 3; ++len, top *= 10)
+    for (int v = 0; v < top; ++v) {
+      const std::string w = pad(v, len);
+      std::string said;
+      size_t z = 0;
+      while (z + 1 < w.size() && w[z] == '0') { said += L.digits[0] + sp; ++z; }
+      short_runs.emplace_back(w, said + L.cardinal(std::stol(w.substr(z))));
+    }
+  const F next = cat(ins(sp), one);
+  return uni(table(short_runs), cat(one, next, next, next, star(next)));
+}
+
 void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   // cardinal: "-5" -> negative: "true" integer: "five"
   const F neg_c = opt(cf("negative", cat(del("-"), ins("true"))));
@@ -414,9 +433,7 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
   const F neg_v = opt(vf("negative", cat(del("true"), ins(L.minus)), sp));
   b.verbalize.push_back(vcls("cardinal", cat(neg_v, vf("integer", copy, sp))));
   // decimal: integer_part and fractional_part read digit by digit
-  std::vector<std::pair<std::string, std::string>> dig;
-  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
-  const F frac = cat(table(dig), star(cat(ins(L.spaced ? " " : ""), table(dig))));
+  const F frac = fraction_digits(L, L.spaced ? " " : "");
   b.classify.push_back(cls("decimal",
                            cat(neg_c, cf("integer_part", num), del(L.decimal_sep), cf("fractional_part", frac)),
                            0.2f));
@@ -427,43 +444,95 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
 void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   std::vector<F> cs;
   const auto noun = [&](long n) { return L.before_noun ? L.before_noun(n) : L.cardinal(n); };
+  // Currencies of the same names on the same side of the amount share one machine, their
+  // written forms one union ("12,50 €", "12,50 EUR", "12,50 Euro").
+  std::vector<std::pair<const Currency *, std::vector<std::string>>> groups;
   for (const Currency &c : L.currencies) {
-    // Whole amounts: the plural unless the amount is one.
-    const F one = cat(cf("integer_part", cat(del("1"), ins(noun(1)))), cf("currency_maj", ins(c.major_one)));
-    const F many = cat(cf("integer_part", noun_num_or(L, num)), cf("currency_maj", ins(c.major_many)));
-    F amount = uni(weighted(one, -0.1f), many);
-    // Minor units: two digits after the decimal separator; "00" reads nothing.
+    bool joined = false;
+    for (auto &[g, symbols] : groups)
+      if (g->after == c.after && g->major_one == c.major_one && g->major_many == c.major_many &&
+          g->minor_one == c.minor_one && g->minor_many == c.minor_many) {
+        symbols.push_back(c.symbol);
+        joined = true;
+        break;
+      }
+    if (!joined) groups.push_back({&c, {c.symbol}});
+  }
+  const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
+                                             : uni(del(L.decimal_sep), del(L.money_decimal_alt));
+  const F neg = opt(cross("-", L.minus + sp));
+  const F gap = opt(del(" "));
+  // Per currency: its minor units after the amount (or none), its minor units alone, its
+  // written forms.
+  struct Parts { F frac, alone, sym; bool has_alone = false; };
+  std::vector<Parts> parts;
+  for (const auto &[cp, symbols] : groups) {
+    const Currency &c = *cp;
+    Parts p;
+    // Minor units: two digits after the decimal separator; "00", "-" and "–" read nothing
+    // ("12,– €").
     std::vector<std::pair<std::string, std::string>> minor;
-    for (int m = 2; m < 100; ++m)
-      minor.emplace_back(pad(m, 2), noun(m));
-    F frac = eps();
+    for (int m = 2; m < 100; ++m) minor.emplace_back(pad(m, 2), noun(m));
+    p.frac = uni(eps(), cat(del(L.decimal_sep), uni(del("-"), del("\u2013"))));
     if (!c.minor_many.empty()) {
       // One minor unit takes the singular ("one cent"), where the currency names one.
       const F minor_one = cat(cf("fractional_part", cross("01", noun(1))),
                               cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one)));
-      const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
-                                                 : uni(del(L.decimal_sep), del(L.money_decimal_alt));
-      const F with_minor = cat(dsep, uni(minor_one, cat(cf("fractional_part", table(minor)),
-                                                        cf("currency_min", ins(c.minor_many)))));
-      frac = uni(std::vector<F>{eps(), with_minor, cat(dsep, del("00"))});
-    }
-    F whole = cat(amount, frac);
-    if (!c.minor_many.empty()) {
+      const F many_minor = cat(cf("fractional_part", table(minor)), cf("currency_min", ins(c.minor_many)));
+      p.frac = uni(std::vector<F>{p.frac, cat(dsep, uni(minor_one, many_minor)), cat(dsep, del("00"))});
       // No whole units: the minor ones alone ("0,50 €": fünfzig cent).
-      std::vector<std::pair<std::string, std::string>> minor_nz(minor.begin(), minor.end());
-      const F dsep = L.money_decimal_alt.empty() ? del(L.decimal_sep)
-                                                 : uni(del(L.decimal_sep), del(L.money_decimal_alt));
-      const F alone = uni(cat(cf("fractional_part", cross("01", noun(1))),
-                              cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one))),
-                          cat(cf("fractional_part", table(minor_nz)), cf("currency_min", ins(c.minor_many))));
-      whole = uni(whole, weighted(cat(del("0"), dsep, alone), -0.3f));
+      p.alone = weighted(cat(del("0"), dsep, uni(minor_one, many_minor)), -0.3f);
+      p.has_alone = true;
     }
-    F body;
-    const F sym = del(c.symbol);
-    const F gap = opt(del(" "));
-    if (c.after) body = cat(whole, gap, sym);
-    else body = cat(sym, gap, whole);
+    std::vector<F> sym_fs;
+    for (const std::string &sym : symbols) sym_fs.push_back(del(sym));
+    p.sym = uni(sym_fs);
+    parts.push_back(std::move(p));
+  }
+  // Whole amounts: the plural unless the amount is one; a minus before the amount is said.
+  const F int_one = cf("integer_part", cat(neg, del("1"), ins(noun(1))));
+  const F int_many = cf("integer_part", cat(neg, noun_num_or(L, num)));
+  const bool shared_after = L.code != "en";
+  std::vector<F> after_one, after_many;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const Currency &c = *groups[i].first;
+    const Parts &p = parts[i];
+    const F maj_one = cf("currency_maj", ins(c.major_one)), maj_many = cf("currency_maj", ins(c.major_many));
+    if (c.after && shared_after) {
+      // Symbols after the amount share one copy of the number machine: the amount is read
+      // first, the currency after it.
+      after_one.push_back(cat(maj_one, p.frac, gap, p.sym));
+      after_many.push_back(cat(maj_many, p.frac, gap, p.sym));
+      if (p.has_alone) cs.push_back(cat(p.alone, gap, p.sym, ins("preserve_order: true ")));
+      continue;
+    }
+    F whole = cat(uni(weighted(cat(int_one, maj_one), -0.1f), cat(int_many, maj_many)), p.frac);
+    if (p.has_alone) whole = uni(whole, p.alone);
+    const F body = c.after ? cat(whole, gap, p.sym) : cat(p.sym, gap, whole);
     cs.push_back(cat(body, ins("preserve_order: true ")));
+  }
+  if (!after_one.empty())
+    cs.push_back(cat(uni(weighted(cat(int_one, uni(after_one)), -0.1f), cat(int_many, uni(after_many))),
+                     ins("preserve_order: true ")));
+  if (!L.money_scales.empty()) {
+    // A decimal amount that is no count of minor units ("12,5 €", "1,25 Mio. €"), with the
+    // scale words the language abbreviates: the number, then the currency in the plural.
+    // All currencies share one copy of the number machine; the token keeps no order marker,
+    // so the amount is said first.
+    const F dec = cat(neg, num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
+    std::vector<F> scales;
+    for (const auto &[w, said] : L.money_scales) scales.push_back(cat(del(" "), cross(w, sp + said)));
+    const F amount = cf("integer_part", cat(uni(dec, weighted(cat(neg, num), 0.05f)),
+                                            scales.empty() ? eps() : opt(uni(scales))));
+    // Without a scale word, two digits after the separator are minor units (read above).
+    std::vector<F> before, after;
+    for (const auto &[cp, symbols] : groups)
+      for (const std::string &sym : symbols)
+        (cp->after ? after : before).push_back(cat(del(sym), cf("currency_maj", ins(cp->major_many))));
+    std::vector<F> alts;
+    if (!after.empty()) alts.push_back(cat(amount, gap, uni(after)));
+    if (!before.empty()) alts.push_back(cat(uni(before), gap, amount));
+    if (!alts.empty()) cs.push_back(weighted(uni(alts), 0.2f));
   }
   if (L.code == "en") {
     // "$3.5 billion", "$5 million": the amount with its scale word, then the currency in the
@@ -486,8 +555,8 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
   const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
                                       vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
   F moneyv = cat(plus(fieldv), vorder());
-  if (L.code == "en")  // a scaled amount: the amount, then the currency, in this order only
-    moneyv = uni(moneyv, cat(vf("integer_part", copy, sp), vf("currency_maj", copy, sp)));
+  // A scaled or decimal amount: the amount, then the currency, in this order only.
+  moneyv = uni(moneyv, cat(vf("integer_part", copy, sp), vf("currency_maj", copy, sp)));
   b.verbalize.push_back(vcls("money", moneyv));
 }
 
@@ -659,10 +728,7 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
     // Whole amounts in the noun form, or a decimal amount ("2,5 km": always the plural).
-    std::vector<std::pair<std::string, std::string>> dig;
-    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
-    const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
-    const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled);
+    const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
     const F amount = uni(noun_num_or(L, num), decimal);
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
                        cat(cf("integer", amount), gap, cf("units", uni(many))));

@@ -50,7 +50,14 @@ struct Lang {
   std::string minus;             // word for a leading minus sign
   std::string point;             // word between the parts of a decimal
   std::vector<std::string> digits;  // digit words for fraction digits 0-9
+  // The digits after the decimal separator, up to three, said as a number with each zero
+  // before it said as a digit ("3,14": tres coma catorce, "0,05": cero coma cero cinco);
+  // longer runs digit by digit. False: every digit by itself (de "drei komma eins vier").
+  bool decimal_as_number = false;
   std::vector<Currency> currencies;
+  // Scale words written after an amount of money (de "Mio." -> "millionen": "1,5 Mio. €");
+  // with them a decimal amount of money is read too ("12,5 €": zwölf komma fünf euro).
+  std::vector<std::pair<std::string, std::string>> money_scales;
   std::vector<std::string> months;                 // spoken month names, 12
   std::vector<std::pair<std::string, int>> month_forms;  // written month forms -> 1..12
   std::function<std::string(int)> day;             // spoken day of month 1..31
