@@ -5,6 +5,8 @@
 //   MIVEL_BENCH_DB     keep the generated database at this path and reuse it on later runs
 //   MIVEL_BENCH_WITHOUT_SPANS  search without the hour runs (periods tested row by row), the
 //                      statements as they were before them, for comparison
+//   MIVEL_BENCH_TRACE  print every statement the store runs with the time it took (with
+//                      MIVEL_BENCH_VERBOSE, each query's time follows its statements)
 //
 // Each search shape runs twice: over the whole year, and restricted to one day of it (a
 // different day per query, from yesterday back to a year ago). The one-day searches run again
@@ -32,6 +34,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +45,7 @@
 #include <memory>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
@@ -156,8 +161,31 @@ Corpus &corpus()
     return c;
 }
 
+// With MIVEL_BENCH_TRACE, the statements of `db` are printed as they finish, with their times.
+void traceStatements(MemoryDatabase &db)
+{
+    if (!qEnvironmentVariableIsSet("MIVEL_BENCH_TRACE"))
+        return;
+    sqlite3_trace_v2(
+        db.connection().handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void *, void *statement, void *nanoseconds) {
+            // FTS5's own statements on its tables are left out.
+            const char *text = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+            if (!text || std::strstr(text, "'main'."))
+                return 0;
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            QByteArray line = QByteArray(sql ? sql : text).simplified();
+            sqlite3_free(sql);
+            std::fprintf(stderr, "  %8.3f ms  %.240s\n", double(*static_cast<sqlite3_int64 *>(nanoseconds)) / 1.0e6,
+                         line.constData());
+            return 0;
+        },
+        nullptr);
+}
+
 // The store as the app has it when the user searches: opened, and with the copy of the index
-// vocabulary that it loads in the background after opening.
+// vocabulary that it loads in the background after opening (its terms, then the rows of the
+// prefixes that are dear to count).
 MemoryStore &store()
 {
     static MemoryStore s(corpus().path);
@@ -166,11 +194,12 @@ MemoryStore &store()
         clock.start();
         if (!s.opened().result().has_value())
             return false;
-        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().prefixesMeasured(); }).result())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::fprintf(stderr, "store opened and vocabulary (%zu terms) loaded in %lld ms\n",
                      s.run([](MemoryDatabase &db) { return db.vocabulary().size(); }).result(),
                      qint64(clock.elapsed()));
+        s.run([](MemoryDatabase &db) { traceStatements(db); }).waitForFinished();
         return true;
     }();
     if (!opened)
@@ -213,10 +242,11 @@ std::unique_ptr<MemoryStore> openedStore(const QString &path, const char *what)
     if (!s->opened().result().has_value())
         std::exit(1);
     const qint64 opened = clock.elapsed();
-    while (!s->run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+    while (!s->run([](MemoryDatabase &db) { return db.vocabulary().prefixesMeasured(); }).result())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::fprintf(stderr, "%s: opened in %lld ms, vocabulary loaded after %lld ms\n", what, opened,
                  qint64(clock.elapsed()));
+    s->run([](MemoryDatabase &db) { traceStatements(db); }).waitForFinished();
     return s;
 }
 
@@ -616,7 +646,7 @@ void measureStall(benchmark::State &state, Start start)
         (void)s.opened().result();
         // Opening loads the search vocabulary in the background; let it finish, as it has long
         // before the user forgets something.
-        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }).result())
+        while (!s.run([](MemoryDatabase &db) { return db.vocabulary().prefixesMeasured(); }).result())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         state.ResumeTiming();
 

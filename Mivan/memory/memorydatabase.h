@@ -106,7 +106,9 @@ public:
 
     // ---- the search's copy of the index vocabulary ----
     // Called (on the queue) whenever the copy has to be loaded again; loading is the caller's:
-    // loadVocabularyChunk until it returns false.
+    // loadVocabularyChunk until it returns false. After the terms, the chunks count the rows of
+    // the prefixes that are dear to count (MemorySearch::measurePrefixes).
+    static constexpr int kVocabularyChunkMs = 20;
     void setVocabularyWanted(std::function<void()> wanted) { m_vocabularyWanted = std::move(wanted); }
     bool loadVocabularyChunk();
     void loadVocabulary();

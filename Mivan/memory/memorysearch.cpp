@@ -5,6 +5,7 @@
 #include "memory/searchsnippets.h"
 #include "memory/textfold.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -335,6 +336,8 @@ qint64 MemorySearch::phraseRows(const Phrase &phrase)
         rows = walk(plain); // a phrase of several words
     } else if (!phrase.prefix) {
         rows = m_vocabulary->documents(*term);
+    } else if (const std::optional<qint64> known = m_vocabulary->prefixRows(*term)) {
+        rows = *known;
     } else {
         const std::vector<MemoryVocabulary::Term> members = m_vocabulary->withPrefix(*term, size_t(1) << 24);
         const auto pivot = std::max_element(members.begin(), members.end(),
@@ -343,6 +346,7 @@ qint64 MemorySearch::phraseRows(const Phrase &phrase)
         for (const MemoryVocabulary::Term &member : members)
             postings += member.documents;
         std::optional<QStringList> texts;
+        bool walked = false;
         if (members.empty()) {
             rows = 0;
         } else if (members.size() == 1 || 2 * pivot->documents >= indexRows()) {
@@ -360,9 +364,14 @@ qint64 MemorySearch::phraseRows(const Phrase &phrase)
             rows = pivot->documents
                 + walk(QLatin1Char('(') + others.join(QStringLiteral(" OR ")) + QStringLiteral(") NOT ")
                        + SearchQuery::quoted(pivotText));
+            walked = true;
         } else {
             rows = walk(plain);
+            walked = true;
         }
+        // What a walk found is kept with the vocabulary copy, which keeps it counted.
+        if (walked && !m_failure)
+            m_vocabulary->notePrefixRows(*term, rows);
     }
     m_phraseRows.insert(key, rows);
     return rows;
@@ -379,6 +388,25 @@ QString MemorySearch::scoreExpression(const Rendered &rendered)
     for (const Phrase &phrase : rendered.phrases)
         sql += QStringLiteral(", ") + QString::number(phraseRows(phrase));
     return sql + QLatin1Char(')');
+}
+
+bool MemorySearch::measurePrefixes(int budgetMs)
+{
+    if (!m_vocabulary)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (const std::optional<std::string> prefix = m_vocabulary->nextUnmeasuredPrefix(indexRows(), kMeasuredFrom)) {
+        const QString text = QString::fromUtf8(prefix->data(), qsizetype(prefix->size()));
+        // Only a prefix that a query word can stand for: one the tokenizer gives back as itself.
+        if (m_vocabulary->singleTerm(text) == *prefix)
+            (void)phraseRows(Phrase{text, true});
+        if (m_failure)
+            return false;
+        if (clock.elapsed() >= budgetMs)
+            return true;
+    }
+    return false;
 }
 
 double MemorySearch::kindWeight(MemoryKind kind)

@@ -129,6 +129,12 @@ public:
     [[nodiscard]] std::optional<QString> nearestTerm(const QString &token);
     void attachSnippets(QList<Candidate> &candidates);
 
+    // Counts, ahead of the searches that need them, the rows of the prefixes whose terms have
+    // kMeasuredFrom postings or more (see MemoryVocabulary::nextUnmeasuredPrefix), for about
+    // `budgetMs`; true while more remain. The vocabulary copy keeps them counted.
+    bool measurePrefixes(int budgetMs);
+    static constexpr qint64 kMeasuredFrom = 20000;
+
     // The ranking weight of a kind.
     [[nodiscard]] static double kindWeight(MemoryKind kind);
 

@@ -1,5 +1,6 @@
 #include "app/sqlite.h"
 #include "memory/memorysearch.h"
+#include "memory/memoryvocabulary.h"
 #include "memorytesting.h"
 
 #include <gtest/gtest.h>
@@ -676,4 +677,60 @@ TEST_F(VocabularyTest, TheCopyFollowsEveryWriteAndStartsOverAfterAForget)
     db.loadVocabulary();
     ASSERT_TRUE(db.vocabulary().isComplete());
     EXPECT_EQ(test::vocabularyText(db.vocabulary()), test::vocabularyByCli(path()));
+}
+
+// The rows of a measured prefix stay what a walk of the index counts, through writes of every
+// kind (a row with several of its terms counts once), and are forgotten when the copy starts over.
+TEST_F(VocabularyTest, MeasuredPrefixRowsFollowEveryWrite)
+{
+    const QDateTime t = at("2025-03-19T10:00:00");
+    ASSERT_TRUE(db.insertClip(t, QStringLiteral("Notes"), QStringLiteral("n"), QStringLiteral("plan planet plane")));
+    ASSERT_TRUE(db.insertClip(t, QStringLiteral("Notes"), QStringLiteral("n"), QStringLiteral("planet only")));
+    ASSERT_TRUE(db.insertClip(t, QStringLiteral("Notes"), QStringLiteral("n"), QStringLiteral("other words")));
+    db.loadVocabulary();
+    ASSERT_TRUE(db.vocabulary().isComplete());
+    const auto walked = [&](const char *prefix) {
+        return cli(QStringLiteral("SELECT count(*) FROM fts WHERE fts MATCH '\"%1\"*'").arg(QLatin1String(prefix))).toLongLong();
+    };
+    const char *prefixes[] = {"pla", "plan", "plane", "o"};
+    for (const char *prefix : prefixes)
+        db.vocabulary().notePrefixRows(prefix, walked(prefix));
+    ASSERT_EQ(db.vocabulary().prefixRows("pla"), 2);
+
+    const qint64 session = addSession(QStringLiteral("Planner"), t, t.addSecs(60), QStringLiteral("plans and planes"));
+    ASSERT_TRUE(db.updateSession(session, QStringLiteral("/home/u/planet.pdf"), std::nullopt)); // replaces its row
+    ASSERT_TRUE(db.insertScreen(session, t, QStringLiteral("Planner"), QStringLiteral("p"), QStringLiteral("Plan"),
+                                QStringLiteral("nothing here")));
+    ASSERT_TRUE(db.insertFiles({{QStringLiteral("/home/u/plane.txt"), QStringLiteral("added")}}, t));
+    ASSERT_TRUE(db.vocabulary().isComplete());
+    for (const char *prefix : prefixes)
+        EXPECT_EQ(db.vocabulary().prefixRows(prefix), walked(prefix)) << prefix;
+
+    ASSERT_TRUE(db.deleteSince(t.addSecs(-30)));
+    EXPECT_FALSE(db.vocabulary().prefixRows("pla").has_value());
+}
+
+// The prefixes measured ahead: of three characters or more, standing for several terms, none of
+// them in half the rows; listed once, then each given once.
+TEST_F(VocabularyTest, PrefixesWorthMeasuringAhead)
+{
+    const QDateTime t = at("2025-03-19T10:00:00");
+    for (const char *text : {"plan planet", "planet", "plane", "common", "common commonly", "common", "commas"})
+        ASSERT_TRUE(db.insertClip(t, QStringLiteral("Notes"), QStringLiteral("n"), QLatin1String(text)));
+    MemoryVocabulary vocabulary;
+    ASSERT_TRUE(vocabulary.attach(db.connection()));
+    vocabulary.loadAll(db.connection());
+    ASSERT_TRUE(vocabulary.isComplete());
+    EXPECT_FALSE(vocabulary.prefixesMeasured());
+    const qint64 rows = 7;
+    QStringList listed;
+    while (const auto prefix = vocabulary.nextUnmeasuredPrefix(rows, 1))
+        listed.append(QString::fromStdString(*prefix));
+    listed.sort();
+    // "common" is in 3 of the 7 rows, under half; "comma", "planet" and "commonl" stand for one
+    // term each; "co" and "pl" are too short.
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("com"), QStringLiteral("comm"), QStringLiteral("commo"),
+                                   QStringLiteral("common"), QStringLiteral("pla"), QStringLiteral("plan"),
+                                   QStringLiteral("plane")}));
+    EXPECT_TRUE(vocabulary.prefixesMeasured());
 }
