@@ -1,8 +1,9 @@
 """Number words, ordinals, month names and years of every language against ICU
 (python3-icu): its rule-based spellout (%spellout-cardinal..., %spellout-ordinal... in the
 genders and cases the grammars write) and its month names, over generated numbers (every
-order of magnitude and a thousand random values per language and form) and generated dates,
-compared without spaces, soft hyphens or letter case. English is read through
+order of magnitude and a thousand random values per language and form), generated dates,
+decimals (de, es, fr) and amounts of euros and cents (de, es, fr), compared without spaces,
+soft hyphens or letter case. English is read through
 textnorm_tn_normalize_lang(text, "en"), which is the sentence road.
 
 Where ICU and a language's style guide disagree, the style guide wins; each such place is
@@ -288,6 +289,48 @@ for lang, forms in DATE_FORMS.items():
         want = SPOKEN[lang](DAY[lang](d), names[m - 1], YEAR[lang](y))
         for form in forms:
             compare(lang, form(d, m, y, written_names[m - 1]), want, identity, "date ")
+
+# Decimals: es and fr say up to three digits after the comma as a number, each zero before it
+# as a digit (RAE; Grevisse); de says every digit (Duden). ICU spells the parts.
+DECIMALS = {
+    "es": ("%spellout-numbering", "coma", "cero", es_mend, lambda w: grouped(w, ".")),
+    "fr": ("%spellout-cardinal-masculine", "virgule", "zéro", fr_mend, lambda w: grouped(w, " ")),
+}
+for lang, (ruleset, point, zero, theirs, group) in DECIMALS.items():
+    words = spellout(lang, ruleset)
+    for _ in range(400):
+        whole = rng.choice([rng.randint(0, 99), rng.randint(100, 999999)])
+        frac = str(rng.randint(0, 10 ** rng.randint(1, 3) - 1)).zfill(rng.randint(1, 3))
+        lead = len(frac) - len(frac.lstrip("0"))
+        lead = min(lead, len(frac) - 1)
+        said = " ".join([zero] * lead + [words(int(frac[lead:]))])
+        compare(lang, f"{group(whole)},{frac}", f"{theirs(words(whole))} {point} {theirs(said)}", identity, "decimal ")
+DE_DIGITS = ["null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"]
+for _ in range(200):
+    whole, frac = rng.randint(0, 99999), str(rng.randint(0, 999))
+    compare("de", f"{grouped(whole, '.')},{frac}",
+            spellout("de", "%spellout-numbering")(whole) + " komma " + " ".join(DE_DIGITS[int(c)] for c in frac),
+            identity, "decimal ")
+
+# Money: amounts of euros and cents with the symbol after (as de, es and fr write it) or
+# before; the units' and cents' numbers in ICU's words before a noun ("un euro", "veintiún
+# euros": es %spellout-cardinal-masculine; de "ein euro"). One unit takes the singular.
+MONEY = {
+    "de": ("%spellout-numbering", "ein", ("euro", "euro"), ("cent", "cent"), ","),
+    "es": ("%spellout-cardinal-masculine", "un", ("euro", "euros"), ("céntimo", "céntimos"), ","),
+    "fr": ("%spellout-cardinal-masculine", "un", ("euro", "euros"), ("centime", "centimes"), ","),
+}
+for lang, (ruleset, one, units, cents, sep) in MONEY.items():
+    words = spellout(lang, ruleset)
+    mend = {"de": de_mend, "es": es_mend, "fr": fr_mend}[lang]
+    noun = lambda n: one if n == 1 else mend(words(n))
+    for _ in range(300):
+        whole, c = rng.choice([rng.randint(1, 99), rng.randint(100, 999999)]), rng.randint(0, 99)
+        group = grouped(whole, "." if lang != "fr" else " ")
+        amount = f"{group}{sep}{c:02d}" if c else group
+        want = f"{noun(whole)} {units[whole != 1]}" + (f" {noun(c)} {cents[c != 1]}" if c else "")
+        for written in (f"{amount} €", f"€{amount}"):
+            compare(lang, written, want, identity, "money ")
 
 for f in failures[:show]:
     print(f, file=sys.stderr)
