@@ -1,6 +1,8 @@
 // Text normalization figures: first call per language, grammar and rule roads on a
 // 20-word sentence, inputs of 10 to 5000 bytes in English and Hindi, 8 threads on one
 // grammar, and a 10,000-token text against 1,000 custom rules.
+// Exits 1 when a figure is above its target: English rule roads 200 us p50 for the sentence,
+// grammar roads 5 ms, a first call 100 ms (English) or 150 ms (others) and 20 MB.
 // Usage: textnorm-bench [first LANG | all]
 #include <textnorm.h>
 
@@ -42,6 +44,15 @@ double p50_us(int iterations, F &&f) {
 
 void consume(char *p) { textnorm_free_string(p); }
 
+bool over_target = false;
+double held_to(double value, double target, const char *what) {
+  if (value > target) {
+    std::fprintf(stderr, "above target: %s %.1f > %.1f\n", what, value, target);
+    over_target = true;
+  }
+  return value;
+}
+
 std::string repeat_to(const std::string &unit, size_t bytes) {
   std::string s;
   while (s.size() + unit.size() <= bytes) s += unit;
@@ -58,15 +69,18 @@ int main(int argc, char **argv) {
     const auto s = Clock::now();
     consume(textnorm_tn_normalize_lang("It costs $12.50 today", lang));
     const double ms = us_since(s) / 1000;
-    std::printf("first %s call: %.1f ms, RSS +%.1f MB (peak %.1f MB)\n", lang, ms,
-                (status_kb("VmRSS:") - rss0) / 1024.0, status_kb("VmHWM:") / 1024.0);
-    return 0;
+    const double mb = (status_kb("VmRSS:") - rss0) / 1024.0;
+    std::printf("first %s call: %.1f ms, RSS +%.1f MB (peak %.1f MB)\n", lang, ms, mb, status_kb("VmHWM:") / 1024.0);
+    held_to(ms, std::strcmp(lang, "en") == 0 ? 100 : 150, "first call ms");
+    held_to(mb, 20, "first call MB");
+    return over_target ? 1 : 0;
   }
   const char *sentence =
       "On Jan 5, 2024 we paid $12.50 for 3 tickets at 3:30pm, and the score was 3-2 after 90 minutes of play.";
   consume(textnorm_tn_normalize_lang(sentence, "en"));
   std::printf("20-word sentence, language road (en, read by the rules): p50 %.0f us\n",
-              p50_us(200, [&] { consume(textnorm_tn_normalize_lang(sentence, "en")); }));
+              held_to(p50_us(200, [&] { consume(textnorm_tn_normalize_lang(sentence, "en")); }), 200,
+                      "language road (en) us"));
   // German and Hindi sentences where the words around a number decide how it is read.
   const char *de_sentence = "Am 3. Mai 2024 belegte sie in der 2. Runde den 1. Platz, zahlte 12,50 \u20AC und "
                             "rief um 14:30 Uhr 030 1234567 an.";
@@ -78,14 +92,17 @@ int main(int argc, char **argv) {
                                    std::pair{"es", es_sentence}}) {
     consume(textnorm_tn_normalize_lang(text, lang));
     std::printf("20-word sentence, grammar road (%s): p50 %.0f us\n", lang,
-                p50_us(200, [&] { consume(textnorm_tn_normalize_lang(text, lang)); }));
+                held_to(p50_us(200, [&] { consume(textnorm_tn_normalize_lang(text, lang)); }), 5000,
+                        "grammar road us"));
   }
   std::printf("20-word sentence, TN rule road: p50 %.0f us\n",
-              p50_us(200, [&] { consume(textnorm_tn_normalize_sentence(sentence)); }));
+              held_to(p50_us(200, [&] { consume(textnorm_tn_normalize_sentence(sentence)); }), 200,
+                      "TN rule road us"));
   const char *spoken = "we paid twelve dollars and fifty cents for three tickets at half past three on the fifth "
                        "of may and met at noon";
   std::printf("20-word sentence, ITN rule road: p50 %.0f us\n",
-              p50_us(200, [&] { consume(textnorm_itn_normalize_sentence(spoken)); }));
+              held_to(p50_us(200, [&] { consume(textnorm_itn_normalize_sentence(spoken)); }), 200,
+                      "ITN rule road us"));
   std::printf("single expression TN ($12.50): p50 %.1f us; ITN (five dollars and fifty cents): p50 %.1f us\n",
               p50_us(2000, [] { consume(textnorm_tn_normalize("$12.50")); }),
               p50_us(2000, [] { consume(textnorm_itn_normalize("five dollars and fifty cents")); }));
@@ -128,5 +145,5 @@ int main(int argc, char **argv) {
   std::printf("10,000-token ITN sentence with 1,000 custom rules: %.0f ms\n", us_since(s) / 1000);
   textnorm_clear_rules();
   std::printf("peak RSS %.1f MB\n", status_kb("VmHWM:") / 1024.0);
-  return 0;
+  return over_target ? 1 : 0;
 }
