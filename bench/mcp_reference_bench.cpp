@@ -19,6 +19,7 @@
 #include "mcp/unixsocket.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -108,21 +109,30 @@ void BM_ReferenceEcho(benchmark::State &state)
     }
 }
 
-// The app's tool socket where `mivel --mcp` looks for it: the environment's folders point into a
-// fresh folder, for this process and the bridges it starts.
-struct App {
-    App()
-        : facts(home.filePath(QStringLiteral("facts.json")))
-        , log(std::make_shared<ActivityLog>(home.filePath(QLatin1String(ActivityLog::kFileName))))
+// A fresh folder that the environment's folders point into, for this process and the bridges it
+// starts. Made before anything else of the app's side: the app's folders are read once per process,
+// so the fact and activity files must not be opened before the environment points here.
+struct Home {
+    Home()
     {
         for (const char *sub : {"data", "config", "run"})
-            QDir(home.path()).mkpath(QLatin1String(sub));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")),
+            QDir(folder.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(folder.filePath(QStringLiteral("run")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toLocal8Bit());
+        qputenv("HOME", folder.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", folder.filePath(QStringLiteral("run")).toLocal8Bit());
+    }
+    QTemporaryDir folder;
+};
+
+// The app's tool socket where `mivel --mcp` looks for it.
+struct App : Home {
+    App()
+        : facts(folder.filePath(QStringLiteral("facts.json")))
+        , log(std::make_shared<ActivityLog>(folder.filePath(QLatin1String(ActivityLog::kFileName))))
+    {
         const auto path = toolSocketPath();
         if (!path)
             qFatal("%s", qPrintable(path.error()));
@@ -134,7 +144,6 @@ struct App {
         server.start({std::make_shared<EchoTool>(), std::make_shared<ListFacts>(facts)}, services);
     }
 
-    QTemporaryDir home;
     Facts facts;
     std::shared_ptr<ActivityLog> log;
     ToolSocketServer server;

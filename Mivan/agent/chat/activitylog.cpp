@@ -40,11 +40,15 @@ void ActivityLog::add(Entry entry)
             entries.remove(0, before - (kMaxEntries - 1));
     });
     if (m_writer.joinable()) {
+        bool first = false;
         {
             std::lock_guard locker(m_writeLock);
-            ++m_requested;
+            // Only the first add since the last write wakes the writer: the write it is about to
+            // make (or folding into) takes every add that follows, without a wake-up for each.
+            first = m_requested++ == m_attempted;
         }
-        m_wake.notify_one();
+        if (first)
+            m_wake.notify_one();
     }
     std::function<void()> hook;
     {
@@ -64,8 +68,10 @@ ActivityLog::SaveResult ActivityLog::flush()
     if (!m_lastWrite && m_attempted == m_requested)
         ++m_requested;
     const std::uint64_t target = m_requested;
+    ++m_flushWaiters;
     m_wake.notify_one();
     m_written.wait(locker, [this, target] { return m_attempted >= target; });
+    --m_flushWaiters;
     return m_lastWrite;
 }
 
@@ -76,6 +82,13 @@ void ActivityLog::writeLoop()
         m_wake.wait(locker, [this] { return m_requested > m_attempted || m_stopping; });
         if (m_requested == m_attempted) // stopping with nothing left to write
             return;
+        // Adds that come close together (an outside app's calls one after another) are folded
+        // into one write at most every kFoldInterval: each write snapshots the list, and an add
+        // while a snapshot is being written copies the whole list on the adding thread. A flush
+        // or the end doesn't wait.
+        m_wake.wait_until(locker, m_lastWriteStart + kFoldInterval,
+                          [this] { return m_stopping || m_flushWaiters > 0; });
+        m_lastWriteStart = std::chrono::steady_clock::now();
         // Everything requested so far is in the list the store snapshots now: one write
         // covers every add that came while the previous one was on its way to the disk.
         const std::uint64_t covering = m_requested;

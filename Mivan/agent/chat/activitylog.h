@@ -10,8 +10,8 @@
 //  - a file that can't be decoded is set aside ("activity.unreadable-<date>.json") before
 //    anything is written over it;
 //  - the file is written by the log's own writer thread, never on the adding thread: an add
-//    changes the list in memory and returns. Adds that come faster than the disk are folded into
-//    one write of the newest list; writes never overtake each other, so the file always ends
+//    changes the list in memory and returns. Adds that come faster than the disk, or within
+//    100 ms of the previous write, are folded into one write of the newest list; writes never overtake each other, so the file always ends
 //    with the newest list; flush() (and the destructor) waits until the file holds everything
 //    added so far;
 //  - a failed write keeps every entry in memory (the next write saves them all), is logged, and
@@ -25,6 +25,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
@@ -94,6 +95,9 @@ private:
     std::condition_variable m_written; // flush() waits here for the writer
     std::uint64_t m_requested = 0;     // adds handed to the writer
     std::uint64_t m_attempted = 0;     // the newest request a write has covered
+    int m_flushWaiters = 0;            // flush() calls waiting: the writer doesn't fold
+    std::chrono::steady_clock::time_point m_lastWriteStart;
+    static constexpr std::chrono::milliseconds kFoldInterval{100};
     SaveResult m_lastWrite;
     bool m_stopping = false;
     std::thread m_writer; // last: started once everything above exists
