@@ -1065,11 +1065,12 @@ RootAreas::RootAreas(const RootParts &p)
         };
         life->useChat(std::move(chat));
     }
-    // "Help me renew" on the life page's documents asks in a fresh conversation of the side chat.
+    // "Help me renew" on the life page's documents asks in a fresh conversation of the side chat
+    // over the page (which stays on its Documents part: showing the section again would take it
+    // to the top of Money).
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
         if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
             documentsArea->useAsk([dashboard](const QString &request) {
-                dashboard->show(DashboardSection::Life);
                 if (SideChat *side = dashboard->sideChat()) {
                     side->newChat();
                     side->askFromPage(DashboardSection::Life, request);

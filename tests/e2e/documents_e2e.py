@@ -6,14 +6,19 @@ shown as a passport running out on its zone's date; its bell puts the expiry in 
 list, which todoman lists at 09:00 on that day. Then an insurance policy PDF is saved into
 Downloads: the stand-in engine (the user said yes to reading with the AI) reads it as the user's
 policy with the date it runs out, and it shows on the open Documents part with that date
-("documents.json" checked with jq).
+("documents.json" checked with jq). Last, the passport's tile: "Open" hands the scan to the
+desktop's application for pictures (found by xdg-open through the user's mimeapps.list), "Help me
+renew" asks the side chat in a new conversation apart from the one the user had there, and "Stop
+keeping" takes it off the list (the file stays) until "Undo" puts it back.
 
 Usage: documents_e2e.py MIVEL_BINARY"""
 import datetime
+import json
 import os
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,6 +26,7 @@ import newuser  # noqa: E402
 import panel_e2e  # noqa: E402  (its private desktop and AT-SPI helpers)
 from panel_e2e import Desktop, extents, mivel_frame, nodes, wait_for  # noqa: E402
 from life_e2e import text_pdf  # noqa: E402
+from standin_engine import text_of  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MIVEL = None
@@ -78,6 +84,31 @@ class DocumentsEndToEnd(unittest.TestCase):
         cls.answer = os.path.join(d.root, "chooser-answer")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer,
                  os.path.join(d.root, "portal.jsonl")], log=os.path.join(d.root, "portal.log"))
+        # The user's keyring, unlocked as a login unlocks it: the documents' digest key goes there
+        # without a keyring prompt over the page.
+        unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
+                                   "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        unlock.stdin.write(b"mivel-test")
+        unlock.stdin.close()
+        d.processes.append(unlock)
+        wait_for("the keyring", lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
+            capture_output=True).returncode == 0 or None, 10)
+        # The desktop's application for pictures: a viewer that writes down what it was given.
+        cls.opened = os.path.join(d.root, "viewer-opened")
+        viewer = os.path.join(d.root, "viewer.sh")
+        with open(viewer, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> %s\n' % cls.opened)
+        os.chmod(viewer, 0o755)
+        applications = os.path.join(d.home, "data", "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "e2e-viewer.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=%s %%f\nMimeType=image/png;\n" % viewer)
+        os.makedirs(os.path.join(d.home, "config"), exist_ok=True)
+        with open(os.path.join(d.home, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nimage/png=e2e-viewer.desktop\n")
         cls.mivel, _ = newuser.ready(d, MIVEL, log=os.environ.get("MIVEL_E2E_LOG") or os.path.join(d.root, "mivel.log"), env=ENV, consent=True,
                                      calendars=cls.calendars, reminders=True)
 
@@ -144,6 +175,106 @@ class DocumentsEndToEnd(unittest.TestCase):
         day = subprocess.run(["jq", "-r", '.[] | select(.kind == "insurance") | .expires | localtime | strftime("%Y-%m-%d")',
                               kept], capture_output=True, text=True, timeout=10, env=dict(os.environ, TZ=ENV["TZ"]))
         self.assertEqual(day.stdout.strip(), runs_out.isoformat())
+
+    def scroll_to(self, finder):
+        """The control `finder` gives, once the life page is scrolled with the wheel until it is
+        inside the page's window and has stood still for a second (the page scrolls itself to a
+        part a moment after it is chosen)."""
+        def still():
+            boxes = []
+            for _ in range(5):
+                node = finder()
+                boxes.append(extents(node) if node is not None else None)
+                time.sleep(0.25)
+            return boxes[0] is not None and boxes.count(boxes[0]) == len(boxes)
+        for _ in range(40):
+            frame = life_page()
+            node = finder()
+            if frame is not None and node is not None:
+                fx, fy, fw, fh = extents(frame)
+                x, y, w, h = extents(node)
+                if y >= fy + 60 and y + h <= fy + fh - 4:
+                    wait_for("the control to stand still", still, 10)
+                    return finder()
+                button = "5" if y + h > fy + fh - 4 else "4"
+                self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", button)
+            time.sleep(0.3)
+        raise AssertionError("couldn't scroll to the control")
+
+    def shown(self, words):
+        """A node of the life page whose name or text holds `words` (the side chat's answers are
+        labels with their text and no name)."""
+        frame = life_page()
+        for node in nodes(frame) if frame is not None else ():
+            try:
+                text = node.queryText().getText(0, -1)
+            except NotImplementedError:
+                text = ""
+            if words in (node.name or "") + "\n" + text:
+                return node
+        return None
+
+    def user_words(self):
+        """The user's words of each request the stand-in engine was sent, in order."""
+        return [[text_of(m) for m in r["body"].get("messages", []) if m.get("role") == "user"]
+                for r in panel_e2e.engine_requests(self.desktop.engine_log)]
+
+    def kept_titles(self):
+        kept = os.path.join(self.desktop.home, "data", "Mivan", "documents.json")
+        return json.loads(subprocess.run(["jq", "-c", "[.[].title]", kept], capture_output=True, text=True,
+                                         timeout=10, check=True).stdout)
+
+    def test_3_the_passport_tile_opens_its_scan_asks_for_help_and_stops_being_kept(self):
+        self.desktop.start([MIVEL, "mivel://dashboard?section=life&focus=documents"], extra=ENV)
+        wait_for("the life page", life_page, 30)
+        self.click(wait_for("the Documents part", lambda: find("push button", name="Documents"), 20))
+        title = wait_for("the passport's card", lambda: find("*", starts="Passport"), 30).name
+
+        # Open: the scan goes to the desktop's application for pictures.
+        self.click(self.scroll_to(lambda: find("push button", name="Open " + title)))
+        wait_for("the viewer to be given the scan",
+                 lambda: os.path.exists(self.opened) and open(self.opened).read().strip() or None, 30)
+        with open(self.opened) as f:
+            self.assertEqual(f.read().split("\n")[0], os.path.realpath(self.photo))
+
+        # A conversation the user had in the side chat over the page...
+        self.click(wait_for("the side chat's tab", lambda: find("push button", name="Ask about Life"), 20))
+        self.click(wait_for("the side chat's field", lambda: find("text", starts="Ask about"), 20))
+        self.desktop.xdotool("type", "--delay", "20", "How much went on groceries?")
+        self.desktop.xdotool("key", "Return")
+        wait_for("its answer", lambda: self.shown("Streamed hello: How much went on groceries"), 40)
+        self.desktop.xdotool("key", "Escape")
+        wait_for("the drawer to close", lambda: find("push button", name="Close (Esc)") is None, 10)
+        # ...and "Help me renew" asks in a new one, with the passport's date.
+        self.click(self.scroll_to(lambda: find("push button", name="Help me renew " + title)))
+
+        def renewal():
+            for words in self.user_words():
+                if words and "Help me renew it" in words[-1]:
+                    return words
+            return None
+        words = wait_for("the renewal request", renewal, 40)
+        self.assertEqual(len(words), 1, words)
+        self.assertTrue(words[0].startswith("My passport expires "), words[0])
+        self.assertIn("2030", words[0])
+        self.assertNotIn("groceries", " ".join(words))
+        wait_for("the answer in the drawer", lambda: self.shown("Streamed hello: My passport"), 40)
+        self.assertIsNone(self.shown("groceries"), "the earlier conversation is no longer shown")
+        self.assertIsNotNone(find("push button", name="Close (Esc)"))
+        self.desktop.xdotool("key", "Escape")
+        wait_for("the drawer to close", lambda: find("push button", name="Close (Esc)") is None, 10)
+
+        # Stop keeping, shown on the tile under the pointer: off the page and the list, the scan
+        # stays; Undo puts it back.
+        x, y, w, h = extents(self.scroll_to(lambda: find("push button", name="Open " + title)))
+        self.desktop.xdotool("mousemove", str(x + w + 40), str(y + h // 2))
+        self.click(self.scroll_to(lambda: find("push button", name="Stop keeping " + title)))
+        wait_for("the tile to go", lambda: find("*", starts="Passport") is None, 10)
+        self.assertNotIn(title, self.kept_titles())
+        self.assertTrue(os.path.exists(self.photo))
+        self.click(self.scroll_to(lambda: find("push button", name="Undo")))
+        wait_for("the tile back", lambda: find("*", name=title), 10)
+        self.assertIn(title, self.kept_titles())
 
 
 if __name__ == "__main__":
