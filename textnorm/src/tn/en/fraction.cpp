@@ -19,9 +19,42 @@ std::optional<std::string> simple(std::string_view t, bool mixed) {
   if (*n == 1) return num + " " + denominator_words(*d, false);
   return num + " " + denominator_words(*d, true);
 }
+// The vulgar fraction characters of Unicode (U+00BC-00BE, U+2150-215E) as "n/d".
+std::string_view vulgar(std::string_view ch) {
+  static constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
+      {"\u00BD", "1/2"}, {"\u00BC", "1/4"}, {"\u00BE", "3/4"}, {"\u2153", "1/3"}, {"\u2154", "2/3"},
+      {"\u2155", "1/5"}, {"\u2156", "2/5"}, {"\u2157", "3/5"}, {"\u2158", "4/5"}, {"\u2159", "1/6"},
+      {"\u215A", "5/6"}, {"\u2150", "1/7"}, {"\u215B", "1/8"}, {"\u215C", "3/8"}, {"\u215D", "5/8"},
+      {"\u215E", "7/8"}, {"\u2151", "1/9"}, {"\u2152", "1/10"}};
+  for (const auto &[k, v] : TABLE) if (ch == k) return v;
+  return {};
+}
+
+// "½", "1½", "2 ¾": a whole number before a vulgar fraction, with or without a space.
+Answer with_vulgar(std::string_view whole, std::string_view ch) {
+  const std::string_view f = vulgar(ch);
+  if (f.empty()) return std::nullopt;
+  if (whole.empty()) return simple(f, false);
+  if (!all_digits(whole) || whole.size() > 9) return std::nullopt;
+  return number_to_words(*parse_i64(whole)) + " and " + *simple(f, true);
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
+  {
+    // A vulgar fraction is two or three bytes at the end of the text (all start with C2 or E2).
+    const std::string_view t = trim(text);
+    for (size_t len : {size_t{2}, size_t{3}}) {
+      if (t.size() < len) continue;
+      const auto lead = static_cast<unsigned char>(t[t.size() - len]);
+      if (!((len == 2 && lead == 0xC2) || (len == 3 && lead == 0xE2))) continue;
+      std::string_view whole = trim(t.substr(0, t.size() - len));
+      bool negative = false;
+      if (!whole.empty() && whole[0] == '-') { negative = true; whole.remove_prefix(1); }
+      if (auto f = with_vulgar(whole, t.substr(t.size() - len))) return negative ? "minus " + *f : *f;
+      return std::nullopt;
+    }
+  }
   if (count_words(text, 2) > 2) return std::nullopt;
   const auto words = split_white(trim(text));
   if (words.size() == 1) {

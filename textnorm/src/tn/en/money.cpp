@@ -50,6 +50,13 @@ Answer parse(std::string_view text) {
   if (integer.empty() && dot == std::string_view::npos) return std::nullopt;
   for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
   if (!integer.empty() && !is_digit(integer[0])) return std::nullopt;
+  // Commas only between groups of three ("$1,250"): a comma after the amount ("$5, not $6")
+  // is the sentence's.
+  if (const size_t comma = integer.find(','); comma != std::string_view::npos) {
+    if (comma > 3) return std::nullopt;
+    for (size_t i = comma; i < integer.size(); i += 4)
+      if (integer[i] != ',' || i + 4 > integer.size() || !all_digits(integer.substr(i + 1, 3))) return std::nullopt;
+  }
   if (dot != std::string_view::npos && !all_digits(fraction)) return std::nullopt;
   if (!magnitude.empty() && dot != std::string_view::npos && integer.find(',') != std::string_view::npos)
     return std::nullopt;
