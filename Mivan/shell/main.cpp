@@ -50,6 +50,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 
 namespace {
@@ -112,6 +113,11 @@ int main(int argc, char **argv)
 {
     // Before anything else: screen-text recognition keeps to one thread (may start the app again).
     mivel::limitRecognitionThreads(argv);
+    // Freed memory goes back to the system: blocks of 128 KB and more (window images, frames,
+    // page models) are mapped on their own and returned when freed, where glibc's sliding
+    // threshold would keep them in the heap once one was freed. (Fewer heaps for the threads,
+    // M_ARENA_MAX, was measured: the launch's threads then wait for each other, 90 ms more.)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mivel::reportResidentAfter(QStringLiteral("loading"));
     QElapsedTimer sinceStart;
     sinceStart.start();
