@@ -7,7 +7,8 @@
 // running app as a user's click on it does, through a second `mivel <link>`.
 // Its resident memory (/proc/<pid>/smaps_rollup) is read once the launch is over and after each
 // round with every window closed. Target (the program exits 1 above it): after every round,
-// within 30 MB of the figure after the launch.
+// within 30 MB of the figure after the launch. MIVEL_WINDOW_ONLY=<window> runs one window's
+// rounds alone.
 #include "shell/isolatedhome.h"
 #include "support/privatebus.h"
 
@@ -178,7 +179,11 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
         return;
     }
     const int cycles = qEnvironmentVariableIsSet("MIVEL_WINDOW_CYCLES") ? qEnvironmentVariableIntValue("MIVEL_WINDOW_CYCLES") : 50;
-    const QList<Round> all = rounds();
+    // MIVEL_WINDOW_ONLY=<window> ("dashboard", "settings", "chats", "mail question"): that window's
+    // round alone, to find which one keeps memory.
+    QList<Round> all = rounds();
+    if (const QByteArray only = qgetenv("MIVEL_WINDOW_ONLY"); !only.isEmpty())
+        all.removeIf([&only](const Round &round) { return only != round.window; });
     for (auto _ : state) {
         QTemporaryDir root;
         QProcessEnvironment env = mivel::test::isolatedHome(root.path(), QStringLiteral("xcb"));

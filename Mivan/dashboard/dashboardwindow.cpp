@@ -282,6 +282,12 @@ void DashboardWindow::closeDown(QPointer<QQuickWindow> closed)
     m_dayTimer.stop();
     disconnect(closed.data(), nullptr, this, nullptr);
     // The pages go with the window; their loads hold it through QPointers and write nothing.
+    // Once it is gone, so does the engine with what it compiled and its script heap, unless the
+    // window was opened again meanwhile: a closed dashboard holds no memory of its pages.
+    connect(closed.data(), &QObject::destroyed, this, [this] {
+        if (!m_window)
+            m_engine.reset();
+    });
     closed->deleteLater();
 }
 

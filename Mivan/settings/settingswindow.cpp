@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <utility>
 
@@ -119,6 +120,11 @@ void SettingsWindow::build()
             const bool back = std::exchange(m_fromPanel, false);
             if (back && showPanel && !(panelVisible && panelVisible()))
                 showPanel();
+            // Once the close is over, unless it was shown again in this turn.
+            QTimer::singleShot(0, this, [this, closed = QPointer<QQuickWindow>(m_window)] {
+                if (closed && closed == m_window && !closed->isVisible())
+                    tearDown();
+            });
         });
         // Centred on the screen it opens on.
         if (QScreen *screen = m_window->screen()) {
@@ -140,6 +146,25 @@ void SettingsWindow::build()
         return;
     }
     m_problem.clear();
+    if (m_lastTab) {
+        const int index = int(m_shown.indexOf(*m_lastTab));
+        if (index >= 0)
+            m_window->setProperty("currentIndex", index);
+    }
+}
+
+void SettingsWindow::tearDown()
+{
+    m_lastTab = currentTab();
+    QQuickWindow *closed = m_window;
+    m_window = nullptr;
+    disconnect(closed, nullptr, this, nullptr);
+    // The views first, then the models they showed, then the engine they were made in.
+    delete closed;
+    delete m_owner;
+    m_owner = nullptr;
+    m_engine.reset();
+    m_builds = 0;
 }
 
 void SettingsWindow::showSettingsWindow(std::optional<SettingsTab> tab)

@@ -44,6 +44,9 @@ public:
     // Shows the window (building it the first time), on `tab` when it is given and shown; a new
     // window without a tab opens on General, an open one keeps its tab. A window that couldn't
     // be built is tried again at the next call, and each failure is told through `failed`.
+    // Closed (and not shown again in the same turn of the event loop), the window goes with its
+    // pages' models and its engine, so that it holds no memory while closed; the next call builds
+    // it again, on the tab it showed last unless `tab` names another.
     void showSettingsWindow(std::optional<SettingsTab> tab = std::nullopt);
 
     // What the window is made from (the module's SettingsWindow.qml).
@@ -61,14 +64,15 @@ public:
     // Built: the window; none before the first show.
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
     [[nodiscard]] std::optional<SettingsTab> currentTab() const;
-    // How many times building the window was tried (once once it worked, whatever the number
-    // of shows).
+    // How many times building the window was tried (once once it worked, until it is closed).
     [[nodiscard]] int builds() const { return m_builds; }
     // Why the window couldn't be built, for the log; empty when it was.
     [[nodiscard]] QString problem() const { return m_problem; }
 
 private:
     void build();
+    // The closed window, its pages' models and its engine go; the tab it showed is kept.
+    void tearDown();
 
     PageModels m_pages;
     AreaTabs m_areaTabs;
@@ -79,6 +83,8 @@ private:
     int m_builds = 0;
     QString m_problem;
     bool m_fromPanel = false;
+    // The tab of the window that went (closed), for the one built next.
+    std::optional<SettingsTab> m_lastTab;
 };
 
 } // namespace mivel

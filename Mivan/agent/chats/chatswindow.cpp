@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStandardPaths>
@@ -148,8 +149,18 @@ void ChatsWindow::show(const std::optional<SavedChat> &saved)
         }
         restoreFrame();
         connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (!visible)
-                saveFrame();
+            if (visible)
+                return;
+            saveFrame();
+            // Once the close is over, unless it was shown again in this turn, the views and their
+            // engine go (the chat and the list stay): a closed window holds no memory of them.
+            QTimer::singleShot(0, this, [this, closed = QPointer<QQuickWindow>(m_window)] {
+                if (!closed || closed != m_window || closed->isVisible())
+                    return;
+                disconnect(closed.data(), nullptr, this, nullptr);
+                delete closed.data();
+                m_engine.reset();
+            });
         });
         Q_EMIT headingChanged();
     }
