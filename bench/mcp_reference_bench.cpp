@@ -6,8 +6,8 @@
 //  - Reference/Echo: the reference server (@modelcontextprotocol/server-everything, the SDK's own
 //    McpServer, run by node over stdio) answering its "echo" tool;
 //  - MivelMcp/ListFactsFullLog: `mivel --mcp` to the app's tool socket, "list_facts" after 1,000
-//    logged calls, so every call adds to a full "activity.json" (target: p50 and p95 within 3x the
-//    reference echo's; the ratios are `x_ref_p50` and `x_ref_p95`).
+//    logged calls, so every call adds to a full "activity.json" (target: p50 and p95 at most the
+//    reference echo's, the program exits 1 above them; the ratios are `x_ref_p50` and `x_ref_p95`).
 //
 // The app's side is the tool socket as the app serves it (on a thread of its own with its event
 // loop, with the fact tools, the activity log and sharing on), at the path `mivel --mcp` computes
@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchmain.h"
 #include "lineio.h"
 #include "stdioserver.h"
 #include "toolsocketfixture.h"
@@ -168,6 +169,8 @@ void BM_MivelMcpListFactsFullLog(benchmark::State &state)
     if (!micros.empty() && g_referenceP50 > 0) {
         state.counters["x_ref_p50"] = percentile(micros, 0.50) / g_referenceP50;
         state.counters["x_ref_p95"] = percentile(micros, 0.95) / g_referenceP95;
+        mivel::bench::setTarget(state, "p50_us", g_referenceP50);
+        mivel::bench::setTarget(state, "p95_us", g_referenceP95);
     }
     state.counters["log_entries"] = double(app.log->entries().size());
     if (!app.log->flush())
