@@ -203,9 +203,11 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
         const std::optional<double> started = residentMegabytes(mivel.processId());
         auto opened = [&] { return display.shownWindows(mivel.processId()) - kept; };
         // A second `mivel` hands the link to the running one and ends.
+        QProcessEnvironment secondEnv = env;
+        secondEnv.remove(QStringLiteral("MIVEL_REPORT_READY")); // its own launch lines say nothing here
         auto follow = [&](const QString &link) {
             QProcess second;
-            second.setProcessEnvironment(env);
+            second.setProcessEnvironment(secondEnv);
             second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             second.start(QStringLiteral(MIVEL_BINARY), {link});
             return second.waitForFinished(10000) && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;

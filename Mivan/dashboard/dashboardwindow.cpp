@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "dashboard/dashboardkit.h"
+#include "ui/freedmemory.h"
 #include "ui/qmlnetworkguard.h"
 
 #include <QGuiApplication>
@@ -287,6 +288,7 @@ void DashboardWindow::closeDown(QPointer<QQuickWindow> closed)
     connect(closed.data(), &QObject::destroyed, this, [this] {
         if (!m_window)
             m_engine.reset();
+        giveBackFreedMemory();
     });
     closed->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "settings/settingswindow.h"
 
 #include "app/log.h"
+#include "ui/freedmemory.h"
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
@@ -165,6 +166,7 @@ void SettingsWindow::tearDown()
     m_owner = nullptr;
     m_engine.reset();
     m_builds = 0;
+    giveBackFreedMemory();
 }
 
 void SettingsWindow::showSettingsWindow(std::optional<SettingsTab> tab)

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "ui/freedmemory.h"
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
@@ -160,6 +161,7 @@ void ChatsWindow::show(const std::optional<SavedChat> &saved)
                 disconnect(closed.data(), nullptr, this, nullptr);
                 delete closed.data();
                 m_engine.reset();
+                giveBackFreedMemory();
             });
         });
         Q_EMIT headingChanged();
