@@ -197,7 +197,8 @@ Lang spanish() {
                  {"S.A.", "sociedad anónima"}, {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"},
                  {"a. C.", "antes de cristo"}, {"d. C.", "después de cristo"}, {"Prof.", "profesor"},
                  {"Profa.", "profesora"}, {"Ing.", "ingeniero"}, {"Lic.", "licenciado"}, {"máx.", "máximo"},
-                 {"mín.", "mínimo"}};
+                 {"mín.", "mínimo"}, {"a. m.", "de la mañana"}, {"a.m.", "de la mañana"},
+                 {"p. m.", "de la tarde"}, {"p.m.", "de la tarde"}};
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},

@@ -666,6 +666,16 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F month_name = table(month_names);
   const F order = ins("preserve_order: true ");
   std::vector<F> shapes = day_shapes(L, L.day);
+  if (L.numeric_dmy && L.code != "en") {
+    // ISO 8601 ("2024-05-03"): the fields as read, without an order marker; the verbalizer
+    // takes such a token only with the day first.
+    const F of = L.date_of.empty() ? eps() : ins(L.date_of + " ");
+    std::vector<std::pair<std::string, std::string>> months2, days_two;
+    for (int m = 1; m <= 12; ++m) months2.emplace_back(pad(m, 2), L.months[static_cast<size_t>(m - 1)]);
+    for (int d = 1; d <= 31; ++d) days_two.emplace_back(pad(d, 2), L.day(d));
+    shapes.push_back(cat(cf("year", cat(of, year)), del("-"), cf("month", cat(of, table(months2))), del("-"),
+                         cf("day", table(days_two))));
+  }
   if (L.name_mdy) {
     // "Jan 5, 2024", "January 5th 2024": the comma is kept in the year field.
     std::vector<std::pair<std::string, std::string>> dayth;
@@ -697,7 +707,15 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   b.classify.push_back(cls("date", uni(shapes), 0.05f));
   b.year = cls("date", cf("year", year), 0.05f);
   const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
-  b.verbalize.push_back(vcls("date", cat(plus(fieldv), opt(vorder()))));
+  F datev = cat(plus(fieldv), vorder());
+  if (L.cjk_date) {
+    datev = uni(datev, plus(fieldv));
+  } else {
+    // A token without an order marker (an ISO date, a decade) is said day, month, year.
+    const F d = vf("day", copy, sp), m = vf("month", copy, sp), y = vf("year", copy, sp);
+    datev = uni(std::vector<F>{datev, cat(d, m, opt(y)), cat(opt(cat(opt(d), m)), y)});
+  }
+  b.verbalize.push_back(vcls("date", datev));
 }
 
 // Ordinals and fractions a language lists whole, and its units after a number.
