@@ -138,7 +138,9 @@ Lang french() {
   }
   // Centuries and other ordinals in Roman numerals ("XXIe siècle": vingt et unième siècle,
   // "Ier" premier), and "2nd"/"2nde": second, seconde.
-  for (long n = 1; n <= 100; ++n) {
+  // L and C alone are left out: "Le", "Ce" are words.
+  for (long n = 1; n < 100; ++n) {
+    if (n == 50) continue;
     static const char *R[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
     static const char *X[] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC", "C"};
     const std::string roman = std::string(X[n / 10]) + R[n % 10];
