@@ -66,9 +66,15 @@ TEST_F(TripIdMoves, TheAreaMovesTheKeysAndTheUsersCheckInReminderWithTheBooking)
     EXPECT_TRUE(remindedTrips(*settings).contains(moved.id()));
 
     // a trip the user set no reminder for only moves its keys
-    area.tripMoved(moved.id(), first);
+    Trip other = booked("2027-04-01T09:00:00Z");
+    other.departs = soon.addDays(5);
+    Trip otherMoved = other;
+    otherMoved.departs = other.departs.addDays(1);
+    ASSERT_FALSE(remindedTrips(*settings).contains(other.id()));
+    area.tripMoved(other.id(), otherMoved);
     EXPECT_EQ(moves.size(), 2);
     EXPECT_EQ(cancelled.size(), 1);
+    EXPECT_EQ(scheduled.size(), 1);
 }
 
 } // namespace

@@ -80,7 +80,7 @@ ColumnLayout {
             id: tile
             required property var modelData
             readonly property var ring: modelData.ring
-            function tone(name) { return name === "red" ? "#FF453A" : name === "orange" ? "#FF9F0A" : name === "primary" ? HealthKit.text : HealthKit.secondaryText }
+            function tone(name) { return name === "red" ? Theme.red : name === "orange" ? Theme.orange : name === "primary" ? HealthKit.text : HealthKit.secondaryText }
             Layout.fillWidth: true
             token: root.section ? root.section.landed : 0
             radius: 18

@@ -145,7 +145,7 @@ Item {
         property string label: ""
         property string value: ""
         spacing: 1
-        Label { text: fact.label; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
+        Label { text: fact.label; textFormat: Text.PlainText; font.pixelSize: 12; font.weight: Font.Medium; color: TripLook.muted }
         TextEdit {
             objectName: "factValue"
             text: fact.value
@@ -189,7 +189,7 @@ Item {
             width: tile.wide ? 24 : implicitWidth
             name: tile.wide ? (tile.entry.visa ? "doc.text.fill" : "person.text.rectangle") : "person.text.rectangle"
             size: tile.wide ? 24 : 17
-            color: "#FDBA74"
+            color: Graphite.warn
         }
         Column {
             id: texts
@@ -203,14 +203,16 @@ Item {
                 objectName: "entryTitle"
                 width: parent.width
                 text: tile.entry.title || ""
+                textFormat: Text.PlainText
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: tile.entry.titleColour || "#FDBA74"
+                color: tile.entry.titleColour || Graphite.warn
             }
             Label {
                 objectName: "entryApplyBy"
                 width: parent.width
                 text: tile.entry.applyBy || ""
+                textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: TripLook.text
             }
