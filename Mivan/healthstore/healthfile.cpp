@@ -1,5 +1,7 @@
 #include "healthstore/healthfile.h"
 
+#include "app/jsontext.h"
+
 #include <QJsonDocument>
 
 #include <charconv>
@@ -86,57 +88,6 @@ Result<QList<T>> decodeList(const QJsonObject &object, const char *key, const Op
 // Written into a std::string: QByteArray's appends go through its insert, which costs more than
 // the text itself on a quarter of a million records.
 
-void appendString(std::string &out, const QString &text)
-{
-    // Most texts are short plain ASCII (source names, kinds): written as they are.
-    bool plainAscii = true;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u >= 0x80 || u == '"' || u == '\\') {
-            plainAscii = false;
-            break;
-        }
-    }
-    if (plainAscii) {
-        out.push_back('"');
-        for (QChar c : text)
-            out.push_back(char(c.unicode()));
-        out.push_back('"');
-        return;
-    }
-    out.push_back('"');
-    qsizetype plain = 0; // start of the run not written yet; runs keep surrogate pairs whole
-    const auto flush = [&](qsizetype upTo) {
-        if (upTo > plain) {
-            const QByteArray utf8 = QStringView(text).mid(plain, upTo - plain).toUtf8();
-            out.append(utf8.constData(), std::size_t(utf8.size()));
-        }
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '\\')
-            continue;
-        flush(i);
-        plain = i + 1;
-        switch (u) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(u));
-            out += escaped;
-        }
-        }
-    }
-    flush(text.size());
-    out.push_back('"');
-}
-
 bool appendNumber(std::string &out, double value)
 {
     if (!std::isfinite(value))
@@ -164,7 +115,7 @@ bool appendDate(std::string &out, const QDateTime &date, const Options &o)
     if (!v)
         return false;
     if (v->isString()) {
-        appendString(out, v->toString());
+        appendJsonString(out, v->toString());
         return true;
     }
     return appendNumber(out, v->toDouble());
@@ -195,7 +146,7 @@ Result<std::string> metricsText(const QList<DailyMetric> &metrics, const QJsonAr
         out += ",\"kind\":\"";
         out += info(m.kind).key;
         out += "\",\"source\":";
-        appendString(out, m.source);
+        appendJsonString(out, m.source);
         out += ",\"value\":";
         if (!appendNumber(out, m.value))
             return std::unexpected(kNotFinite);
@@ -225,14 +176,14 @@ Result<std::string> readingsText(const QList<HealthReading> &readings, const QJs
         if (!appendDate(out, r.date, o))
             return std::unexpected(QStringLiteral("\"date\": an invalid date can't be written"));
         out += ",\"kind\":";
-        appendString(out, r.kind);
+        appendJsonString(out, r.kind);
         if (r.second) {
             out += ",\"second\":";
             if (!appendNumber(out, *r.second))
                 return std::unexpected(kNotFinite);
         }
         out += ",\"source\":";
-        appendString(out, r.source);
+        appendJsonString(out, r.source);
         out += ",\"value\":";
         if (!appendNumber(out, r.value))
             return std::unexpected(kNotFinite);
@@ -373,7 +324,7 @@ Result<QByteArray> Codec<HealthData>::encodeText(const HealthData &data, const O
         if (!first)
             head.push_back(',');
         first = false;
-        appendString(head, key);
+        appendJsonString(head, key);
         head.push_back(':');
         out.append(head.data(), qsizetype(head.size()));
         out.append(text.data(), qsizetype(text.size()));

@@ -1,5 +1,7 @@
 #include "money/moneystore.h"
 
+#include "app/jsontext.h"
+
 #include "app/environment.h"
 #include "app/log.h"
 
@@ -497,38 +499,6 @@ Result<QJsonValue> Codec<mivel::Ledger>::encode(const mivel::Ledger &ledger, con
 
 namespace {
 
-void appendJsonString(QByteArray &out, const QString &text)
-{
-    out += '"';
-    qsizetype plain = 0; // start of the run not yet written; runs keep surrogate pairs whole
-    const auto flush = [&](qsizetype upTo) {
-        if (upTo > plain)
-            out += QStringView(text).mid(plain, upTo - plain).toUtf8();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '\\')
-            continue;
-        flush(i);
-        plain = i + 1;
-        switch (u) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(u));
-            out += escaped;
-        }
-        }
-    }
-    flush(text.size());
-    out += '"';
-}
 
 bool appendNumber(QByteArray &out, double value)
 {

@@ -18,6 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import homenet  # noqa: E402
+from home_e2e import shown  # noqa: E402
 import newuser  # noqa: E402
 from newuser import find  # noqa: E402
 from panel_e2e import Desktop, nodes, read_text, wait_for  # noqa: E402
@@ -25,16 +26,6 @@ from panel_e2e import Desktop, nodes, read_text, wait_for  # noqa: E402
 MIVEL = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAMP, PLUG, TV = "192.168.77.2", "192.168.77.3", "192.168.77.4"
-
-
-def shown(name=None, contains=None):
-    for top in newuser.windows():
-        for node in nodes(top):
-            text = node.name or ""
-            if (name is not None and text == name) or (contains is not None and contains in text):
-                if newuser.on_screen(node):
-                    return node
-    return None
 
 
 def shown_names():
