@@ -9,11 +9,12 @@ Needs root (network namespaces); `HomeNetwork.missing()` says what is missing, f
 with that reason."""
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import uuid
+
+from panel_e2e import end_all, spawn
 
 APP_ADDRESS = "192.168.77.1"
 PREFIX = 24
@@ -149,11 +150,7 @@ class HomeNetwork:
         return address
 
     def start(self, argv, env, log=None):
-        out = open(log, "w") if log else subprocess.DEVNULL
-        process = subprocess.Popen(argv, env=dict(os.environ, **env), stdout=out, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        if log:
-            out.close()
+        process = spawn(argv, dict(os.environ, **env), log)
         self.processes.append(process)
         return process
 
@@ -173,16 +170,7 @@ class HomeNetwork:
         return ["ip", "netns", "exec", self.app_ns, "env", "DBUS_SYSTEM_BUS_ADDRESS=" + self.app_bus] + list(argv)
 
     def close(self):
-        for process in reversed(self.processes):
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        for process in self.processes:
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
+        end_all(self.processes)
         self.processes = []
         for ns in self.made:
             _run("ip", "netns", "delete", ns, check=False)

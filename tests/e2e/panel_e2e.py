@@ -79,6 +79,32 @@ def read_text(path):
         return f.read()
 
 
+def spawn(argv, env, log=None, pass_fds=()):
+    """`argv` started in a process group of its own (so that its children end with it), its output
+    in `log` or nowhere."""
+    out = open(log, "w") if log else subprocess.DEVNULL
+    process = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
+                               start_new_session=True, pass_fds=pass_fds)
+    if log:
+        out.close()
+    return process
+
+
+def end_all(processes):
+    """Ends the process groups of `processes`, the latest first: SIGTERM, then SIGKILL for any
+    that hasn't ended within 5 seconds."""
+    for process in reversed(processes):
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    for process in processes:
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+
+
 class Desktop:
     """Xvfb, openbox, a session bus and the stand-in model server, in a fresh home."""
 
@@ -139,12 +165,7 @@ class Desktop:
                               timeout=10).returncode == 0
 
     def start(self, argv, extra=None, log=None, pass_fds=()):
-        env = dict(self.env, **(extra or {}))
-        out = open(log, "w") if log else subprocess.DEVNULL
-        process = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                   start_new_session=True, pass_fds=pass_fds)
-        if log:
-            out.close()
+        process = spawn(argv, dict(self.env, **(extra or {})), log, pass_fds)
         self.processes.append(process)
         return process
 
@@ -155,16 +176,7 @@ class Desktop:
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
 
     def close(self):
-        for process in reversed(self.processes):
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        for process in self.processes:
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
+        end_all(self.processes)
         # The bus and the services it started (the accessibility bus, the document portal, dconf,
         # the keyring): the forked bus leads a process group of its own, and they are in it.
         try:
