@@ -9,7 +9,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIVEL_BUILD_TYPE:-Rel
 # MIVEL_JOBS overrides.
 jobs="${MIVEL_JOBS:-}"
 if [ -z "$jobs" ]; then
-  jobs=$(nproc)
+  jobs=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
   avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
   by_memory=$(( avail_kb / 1500000 ))
   [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory

@@ -18,9 +18,12 @@ kind="${1:-}"
 supp="$top/tests/sanitizers"
 # Compile jobs: one per core, but no more than the memory holds (instrumented compiles take
 # about 2 GB each); MIVEL_SANITIZE_JOBS overrides.
+# nproc takes OpenMP's thread variables for a limit (scripts/test.sh sets OMP_THREAD_LIMIT=1
+# for the tests' Tesseract), so the cores are counted without them.
+cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 jobs="${MIVEL_SANITIZE_JOBS:-}"
 if [ -z "$jobs" ]; then
-  jobs=$(nproc)
+  jobs=$cores
   avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
   by_memory=$(( avail_kb / 2000000 ))
   [ "$by_memory" -ge 1 ] && [ "$by_memory" -lt "$jobs" ] && jobs=$by_memory
@@ -137,4 +140,4 @@ print(",".join(picked))
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -I "0,0,0,$numbers" "$@"
+  ctest --output-on-failure --parallel "$cores" --timeout 600 -I "0,0,0,$numbers" "$@"

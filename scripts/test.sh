@@ -24,6 +24,9 @@ cmake --build "$build" --target bcbp-peer
 cmake --build "$build" --target textnorm-oracles
 stage_done "Test peers from npm"
 export QT_QPA_PLATFORM=offscreen
+# Counted before OMP_THREAD_LIMIT is set: nproc reads that variable and would say 1.
+cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
+echo "Tests run $cores at a time."
 # OpenMP programs (Tesseract, in the tests' own screen reading and as a program) on one thread
 # each: side by side with every other test, their threads wait on one another for minutes.
 export OMP_THREAD_LIMIT=1
@@ -32,7 +35,7 @@ status=0
 # The end-to-end and desktop tests run side by side, each on a desktop of its own, as many at
 # once as build/desktops.json allows (see tests/CMakeLists.txt).
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
+  ctest --output-on-failure --parallel "$cores" --timeout 300 \
     --resource-spec-file "$build/desktops.json" "$@" || status=$?
 stage_done "Tests"
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
