@@ -1,0 +1,142 @@
+#pragma once
+
+// What a paired phone's requests reach on this computer: the money snapshot, the today snapshot's
+// travel, parcel, open-loop and bill parts, payments logged on the phone and taken back, photos
+// of receipts and papers, and questions to the assistant with their confirmations put to the
+// phone. One PhoneRequests serves every session of the link service through handler().
+//
+// A phone reaches only these handlers. Kinds this build has no store for (health batches, notes,
+// meals, the day's choices) are not answered here: the handler gives false, and the link service
+// tells the phone this computer can't do that yet.
+//
+// Repeats: a request id already handled is answered as the first time and not applied again (a
+// payment's ledger ref is "phone:" and its id, a receipt's "receipt:" and the photo's SHA-256, so
+// a repeat across restarts meets its own record in the ledger).
+//
+// Questions run in a Chat of their own with the user's own switches (Computer, Files); every
+// change the agent asks for is put to the phone, under the computer's autopilot rule, and declined
+// when the phone doesn't answer within kConfirmLimit. An `answer` counts only from the session
+// its confirmation went to. A photo the computer can't file goes to the agent with every change
+// asked, autopilot or not.
+//
+// Main thread; a photo's decoding and the ledger's month run on worker threads.
+
+#include "phone/linkservice.h"
+
+#include "agent/chat/chatports.h"
+#include "mail/filereading.h"
+#include "trips/visacheck.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+class Bills;
+class BoardingPassStore;
+class DocumentStore;
+class LifeSettings;
+class LooseEndStore;
+class MoneyStore;
+class Orders;
+class RateSource;
+class SettingsStore;
+class Subscriptions;
+class TripGathering;
+class UndoJournal;
+} // namespace mivel
+
+namespace mivel::phone {
+
+inline constexpr std::chrono::seconds kConfirmLimit{120};
+// The streamed answer is looked at this often.
+inline constexpr std::chrono::milliseconds kAnswerPoll{300};
+// A photo larger than this is kept as a JPEG of at most kKeptPhotoSide pixels a side.
+inline constexpr qint64 kKeptPhotoBytes = 1'200'000;
+inline constexpr int kKeptPhotoSide = 2048;
+// The largest picture a photo from the phone may decode to.
+inline constexpr qint64 kLargestPhotoPixels = 100'000'000;
+// A wallet pass file larger than this is not sent (four stay far under the frame limit).
+inline constexpr qint64 kLargestWalletFile = 2 * 1024 * 1024;
+
+class PhoneRequests : public QObject
+{
+    Q_OBJECT
+public:
+    // Where a question's conversation comes from: the app's chat ports (with its chat store, so
+    // the conversation is kept like any other), the shared undo journal and the tool socket.
+    struct Questions {
+        ChatPorts ports;
+        UndoJournal &journal;
+        QString socketPath;
+    };
+
+    // What the handlers read and change. Each store outlives the PhoneRequests; a store left
+    // out (null, empty) leaves its part of a snapshot absent and its requests unanswered.
+    struct Stores {
+        SettingsStore &settings;
+        LifeSettings &life;             // which features are switched on
+        MoneyStore &ledger;
+        Bills &bills;
+        Subscriptions &subscriptions;
+        RateSource *rates = nullptr;    // the life page's rates: the month converts the same way
+        DocumentStore *documents = nullptr;
+        Orders *orders = nullptr;
+        LooseEndStore *looseEnds = nullptr;
+        TripGathering *trips = nullptr;
+        BoardingPassStore *passes = nullptr;
+        // The stored entry answers of the trips (TripPreparation::known); none: no entry lines.
+        std::function<VisaCheck::Known()> entryAnswers;
+        // "pro.eveningHour" (ProactiveSettings::eveningHour); none: 21.
+        std::function<int()> eveningHour;
+
+        // A photo's paper: its text (documentText), the mail reader's reading of it (the
+        // reader's ReadNow) and the route of a reading (FileReader::routeReading). Without a
+        // reader every photo goes to the agent.
+        std::function<QCoro::Task<QString>(QString path)> documentText;
+        FileReader::ReadNow readNow;
+        std::function<QCoro::Task<std::optional<FileRouteOutcome>>(FileReading reading)> routeReading;
+        // "phone-inbox" in the data folder; none: photos can't be kept.
+        std::optional<QString> inbox;
+
+        // Questions from the phone; none: they are not answered.
+        std::optional<Questions> questions;
+
+        // Whether the phone may still reach this computer: the link is on and it is paired.
+        std::function<bool(QUuid device)> isAllowed;
+        // A line in the link log.
+        std::function<void(const QString &line)> log;
+        // A change from the phone was stored: shown views reload ("money", "paperwork").
+        std::function<void(const QString &what)> changed;
+        std::function<QDateTime()> now; // none: the system clock
+    };
+
+    explicit PhoneRequests(Stores stores, QObject *parent = nullptr);
+    // Declines the confirmations still waiting and stops the questions' runs.
+    ~PhoneRequests() override;
+
+    // The handler the link service takes (LinkService::setRequestHandler). It holds this object
+    // weakly: once it has gone, every request is left unanswered (false).
+    [[nodiscard]] RequestHandler handler();
+
+    // Declines every waiting confirmation and stops every running question (the area shuts down).
+    void shutDown();
+
+    // Confirmations waiting for a phone's answer.
+    [[nodiscard]] int waitingConfirmations() const;
+
+private:
+    struct State;
+    QCoro::Task<bool> handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device);
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace mivel::phone
