@@ -282,17 +282,63 @@ Lang german() {
   L.slash_word = "schrägstrich";
   L.colon_word = "doppelpunkt";
   L.mail_digits = true;
-  L.mail_signs = {{"_", "unterstrich"}, {"-", "bindestrich"}};
-  // Abbreviations said in full (Duden's list of the common ones).
-  L.whitelist = {{"z. B.", "zum beispiel"}, {"z.B.", "zum beispiel"}, {"usw.", "und so weiter"},
-                 {"bzw.", "beziehungsweise"}, {"d. h.", "das heißt"}, {"d.h.", "das heißt"},
-                 {"ca.", "circa"}, {"Nr.", "nummer"}, {"Str.", "straße"}, {"Dr.", "doktor"},
-                 {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"}, {"evtl.", "eventuell"},
-                 {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"}, {"zzgl.", "zuzüglich"},
-                 {"vgl.", "vergleiche"}, {"u. a.", "unter anderem"}, {"u.a.", "unter anderem"},
-                 {"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Tel.", "telefon"}, {"bzgl.", "bezüglich"},
-                 {"etc.", "et cetera"}, {"Jh.", "jahrhundert"}, {"v. Chr.", "vor christus"},
-                 {"n. Chr.", "nach christus"}, {"St.", "sankt"}, {"Abb.", "abbildung"}, {"S.", "seite"}};
+  L.mail_signs = {{"_", "unterstrich"}, {"-", "bindestrich"}, {"+", "plus"}};
+  L.url_signs = {{"?", "fragezeichen"}, {"=", "gleich"}, {"&", "und"}, {"#", "raute"}, {"~", "tilde"},
+                 {"%", "prozent"}};
+  // Abbreviations said in full (Duden's list of the common ones), with and without the
+  // space inside ("z. B.", "z.B.").
+  L.whitelist = {{"usw.", "und so weiter"}, {"bzw.", "beziehungsweise"}, {"ca.", "circa"}, {"Nr.", "nummer"},
+                 {"Str.", "straße"}, {"Dr.", "doktor"}, {"Prof.", "professor"}, {"Hr.", "herr"}, {"Fr.", "frau"},
+                 {"evtl.", "eventuell"}, {"ggf.", "gegebenenfalls"}, {"inkl.", "inklusive"},
+                 {"zzgl.", "zuzüglich"}, {"vgl.", "vergleiche"}, {"Mio.", "millionen"}, {"Mrd.", "milliarden"},
+                 {"Tel.", "telefon"}, {"bzgl.", "bezüglich"}, {"etc.", "et cetera"}, {"Jh.", "jahrhundert"},
+                 {"St.", "sankt"}, {"Abb.", "abbildung"}, {"S.", "seite"}, {"Abs.", "absatz"},
+                 {"Abt.", "abteilung"}, {"allg.", "allgemein"}, {"Anm.", "anmerkung"}, {"Bd.", "band"},
+                 {"Bde.", "bände"}, {"bes.", "besonders"}, {"betr.", "betreffend"}, {"Betr.", "betreff"},
+                 {"Bhf.", "bahnhof"}, {"Hbf.", "hauptbahnhof"}, {"bspw.", "beispielsweise"}, {"Bsp.", "beispiel"},
+                 {"dgl.", "dergleichen"}, {"ebd.", "ebenda"}, {"eigtl.", "eigentlich"},
+                 {"einschl.", "einschließlich"}, {"entspr.", "entsprechend"}, {"Fa.", "firma"},
+                 {"Frl.", "fräulein"}, {"geb.", "geboren"}, {"gegr.", "gegründet"}, {"gem.", "gemäß"},
+                 {"gez.", "gezeichnet"}, {"Hrsg.", "herausgeber"}, {"hrsg.", "herausgegeben"},
+                 {"jmd.", "jemand"}, {"Kap.", "kapitel"}, {"kath.", "katholisch"}, {"ev.", "evangelisch"},
+                 {"lt.", "laut"}, {"max.", "maximal"}, {"mind.", "mindestens"}, {"mtl.", "monatlich"},
+                 {"nachm.", "nachmittags"}, {"vorm.", "vormittags"}, {"Pl.", "platz"}, {"rd.", "rund"},
+                 {"s.", "siehe"}, {"sog.", "sogenannt"}, {"Std.", "stunde"}, {"tägl.", "täglich"},
+                 {"Tsd.", "tausend"}, {"u.", "und"}, {"ugs.", "umgangssprachlich"}, {"usf.", "und so fort"},
+                 {"verh.", "verheiratet"}, {"Verf.", "verfasser"}, {"Vors.", "vorsitzender"},
+                 {"wg.", "wegen"}, {"Ztg.", "zeitung"}, {"zz.", "zurzeit"}, {"zzt.", "zurzeit"},
+                 {"Mo.", "montag"}, {"Di.", "dienstag"}, {"Mi.", "mittwoch"}, {"Do.", "donnerstag"},
+                 {"Sa.", "samstag"}, {"bis Fr.", "bis freitag"}, {"bis So.", "bis sonntag"},
+                 {"Jan.", "januar"}, {"Febr.", "februar"}, {"Feb.", "februar"}, {"Aug.", "august"},
+                 {"Sept.", "september"}, {"Okt.", "oktober"}, {"Nov.", "november"}, {"Dez.", "dezember"},
+                 {"Dipl.-Ing.", "diplomingenieur"}, {"Kfz", "kraftfahrzeug"}, {"Lkw", "lastkraftwagen"},
+                 {"Pkw", "personenkraftwagen"}, {"PLZ", "postleitzahl"}, {"MwSt.", "mehrwertsteuer"}};
+  // Ranges of weekdays ("Mo.-Fr.", "Mo–Sa"): von ... bis.
+  const char *week[7][2] = {{"Mo", "montag"}, {"Di", "dienstag"}, {"Mi", "mittwoch"}, {"Do", "donnerstag"},
+                            {"Fr", "freitag"}, {"Sa", "samstag"}, {"So", "sonntag"}};
+  for (int a = 0; a < 7; ++a)
+    for (int z = a + 1; z < 7; ++z)
+      for (const char *dot : {".", ""})
+        for (const char *dash : {"-", "\u2013"})
+          L.whitelist.emplace_back(std::string(week[a][0]) + dot + dash + week[z][0] + dot,
+                                   std::string(week[a][1]) + " bis " + week[z][1]);
+  for (const auto &[short_form, said] : std::vector<std::pair<std::string, std::string>>{
+           {"z. B.", "zum beispiel"}, {"d. h.", "das heißt"}, {"u. a.", "unter anderem"},
+           {"v. Chr.", "vor christus"}, {"n. Chr.", "nach christus"}, {"a. D.", "außer dienst"},
+           {"d. J.", "dieses jahres"}, {"d. M.", "dieses monats"}, {"e. V.", "eingetragener verein"},
+           {"i. A.", "im auftrag"}, {"i. V.", "in vertretung"}, {"i. d. R.", "in der regel"},
+           {"o. Ä.", "oder ähnliches"}, {"u. Ä.", "und ähnliches"}, {"o. g.", "oben genannt"},
+           {"s. o.", "siehe oben"}, {"s. u.", "siehe unten"}, {"u. U.", "unter umständen"},
+           {"u. v. m.", "und vieles mehr"}, {"v. a.", "vor allem"}, {"z. T.", "zum teil"},
+           {"z. Z.", "zurzeit"}, {"z. Zt.", "zurzeit"}, {"z. Hd.", "zu händen"}, {"m. E.", "meines erachtens"},
+           {"o. B.", "ohne befund"}, {"u. d. M.", "unter dem meeresspiegel"}, {"ü. d. M.", "über dem meeresspiegel"},
+           {"i. H. v.", "in höhe von"}, {"k. A.", "keine angabe"}, {"a. a. O.", "am angegebenen ort"}}) {
+    L.whitelist.emplace_back(short_form, said);
+    std::string tight;
+    for (char c : short_form) if (c != ' ') tight += c;
+    L.whitelist.emplace_back(tight, said);
+  }
+  L.suffix_words = {{"str.", "straße"}, {"pl.", "platz"}};
   // Units of measure keep their singular after every number.
   L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
                    {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},

@@ -108,6 +108,13 @@ std::string denominator(long d) {
                                 "veinteavo"};
   return NAMES[d];
 }
+// Day and month in digits after the article ("el 5/5", "del 24/12 al 6/1"): a date, el cinco
+// de mayo (the RAE writes the day first).
+std::string day_word(int d) { return d == 1 ? std::string("primero") : cardinal(d); }
+F context(const Kit &k) {
+  const F article = k.name(uni(std::vector<F>{acc("el"), acc("El"), acc("del"), acc("Del"), acc("al"), acc("Al")}));
+  return cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct);
+}
 }  // namespace
 
 Lang spanish() {
@@ -139,7 +146,8 @@ Lang spanish() {
   L.months = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
               "octubre", "noviembre", "diciembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
-  L.day = [](int d) { return d == 1 ? std::string("primero") : cardinal(d); };
+  L.day = day_word;
+  L.context = context;
   L.year = [](int y) { return cardinal(y); };
   // The quarter and the half have their own words: "nueve y cuarto", "catorce y media".
   // The hour agrees with "hora": "la una", "las veintiuna".
@@ -181,24 +189,48 @@ Lang spanish() {
   L.slash_word = "barra";
   L.colon_word = "dos puntos";
   L.mail_digits = true;
-  L.mail_signs = {{"_", "guion bajo"}, {"-", "guion"}};
-  // Telephone numbers: "+34 912 345 678", and nine digits in groups of three opening with
-  // 6, 7, 8 or 9 as Spain writes them ("612 345 678").
+  L.mail_signs = {{"_", "guion bajo"}, {"-", "guion"}, {"+", "más"}};
+  L.url_signs = {{"?", "signo de interrogación"}, {"=", "igual"}, {"&", "ampersand"}, {"#", "almohadilla"},
+                 {"~", "virgulilla"}, {"%", "por ciento"}};
+  // Telephone numbers: "+34 912 345 678", and nine digits opening with 6, 7, 8 or 9 in the
+  // groups Spain writes them in ("612 345 678", "912 34 56 78", "91 123 45 67"); written
+  // whole without a "+34" they stay a number.
   L.phone_plus = "más";
   L.phone_first = "6789";
-  L.phone_groups_min = 3;
+  L.phone_shapes = {{3, 3, 3}, {3, 2, 2, 2}, {2, 3, 2, 2}};
   L.clock_suffix = "h";
   // Abbreviations said in full (the RAE's list of the common ones).
   L.whitelist = {{"Sr.", "señor"}, {"Sra.", "señora"}, {"Srta.", "señorita"}, {"Sres.", "señores"},
-                 {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"D.", "don"}, {"Dña.", "doña"}, {"Ud.", "usted"},
-                 {"Uds.", "ustedes"}, {"etc.", "etcétera"}, {"p. ej.", "por ejemplo"}, {"núm.", "número"},
-                 {"n.º", "número"}, {"Avda.", "avenida"}, {"Av.", "avenida"}, {"C/", "calle"},
-                 {"pág.", "página"}, {"aprox.", "aproximadamente"}, {"tel.", "teléfono"}, {"Tel.", "teléfono"},
-                 {"S.A.", "sociedad anónima"}, {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"},
-                 {"a. C.", "antes de cristo"}, {"d. C.", "después de cristo"}, {"Prof.", "profesor"},
-                 {"Profa.", "profesora"}, {"Ing.", "ingeniero"}, {"Lic.", "licenciado"}, {"máx.", "máximo"},
-                 {"mín.", "mínimo"}, {"a. m.", "de la mañana"}, {"a.m.", "de la mañana"},
-                 {"p. m.", "de la tarde"}, {"p.m.", "de la tarde"}};
+                 {"Sras.", "señoras"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Dres.", "doctores"}, {"D.", "don"},
+                 {"Dña.", "doña"}, {"D.ª", "doña"}, {"Ud.", "usted"}, {"Uds.", "ustedes"}, {"Vd.", "usted"},
+                 {"Vds.", "ustedes"}, {"etc.", "etcétera"}, {"p. ej.", "por ejemplo"}, {"p.ej.", "por ejemplo"},
+                 {"núm.", "número"}, {"n.º", "número"}, {"nº", "número"}, {"nro.", "número"}, {"Avda.", "avenida"},
+                 {"Av.", "avenida"}, {"avda.", "avenida"}, {"C/", "calle"}, {"c/", "calle"}, {"pág.", "página"},
+                 {"págs.", "páginas"}, {"aprox.", "aproximadamente"}, {"tel.", "teléfono"}, {"Tel.", "teléfono"},
+                 {"tfno.", "teléfono"}, {"Tfno.", "teléfono"}, {"telf.", "teléfono"}, {"S.A.", "sociedad anónima"},
+                 {"S. A.", "sociedad anónima"}, {"S.L.", "sociedad limitada"}, {"S. L.", "sociedad limitada"},
+                 {"EE. UU.", "estados unidos"}, {"EE.UU.", "estados unidos"}, {"a. C.", "antes de cristo"},
+                 {"d. C.", "después de cristo"}, {"Prof.", "profesor"}, {"Profa.", "profesora"},
+                 {"Ing.", "ingeniero"}, {"Lic.", "licenciado"}, {"Lcdo.", "licenciado"}, {"Lcda.", "licenciada"},
+                 {"máx.", "máximo"}, {"mín.", "mínimo"}, {"a. m.", "de la mañana"}, {"a.m.", "de la mañana"},
+                 {"p. m.", "de la tarde"}, {"p.m.", "de la tarde"}, {"admón.", "administración"},
+                 {"apdo.", "apartado"}, {"art.", "artículo"}, {"Bco.", "banco"}, {"cap.", "capítulo"},
+                 {"Cía.", "compañía"}, {"dcha.", "derecha"}, {"izq.", "izquierda"}, {"izqda.", "izquierda"},
+                 {"dpto.", "departamento"}, {"depto.", "departamento"}, {"Dpto.", "departamento"},
+                 {"ej.", "ejemplo"}, {"Excmo.", "excelentísimo"}, {"Excma.", "excelentísima"}, {"fig.", "figura"},
+                 {"Gral.", "general"}, {"Ilmo.", "ilustrísimo"}, {"Ilma.", "ilustrísima"}, {"Ltda.", "limitada"},
+                 {"Pza.", "plaza"}, {"pza.", "plaza"}, {"P.º", "paseo"}, {"pta.", "puerta"}, {"Sto.", "santo"},
+                 {"Sta.", "santa"}, {"s/n", "sin número"}, {"vol.", "volumen"}, {"vols.", "volúmenes"},
+                 {"atte.", "atentamente"}, {"Atte.", "atentamente"}, {"a/a", "a la atención"},
+                 {"C.P.", "código postal"}, {"C. P.", "código postal"}, {"cf.", "compárese"},
+                 {"ed.", "edición"}, {"ss.", "siguientes"}, {"sig.", "siguiente"}, {"Hnos.", "hermanos"},
+                 {"Mons.", "monseñor"}, {"Fdo.", "firmado"}, {"V.º B.º", "visto bueno"}, {"Vo. Bo.", "visto bueno"},
+                 {"c. c.", "con copia"}, {"c.c.", "con copia"}, {"N. del T.", "nota del traductor"},
+                 {"adj.", "adjunto"}, {"ctra.", "carretera"}, {"Ctra.", "carretera"}, {"prov.", "provincia"},
+                 {"ene.", "enero"}, {"feb.", "febrero"}, {"abr.", "abril"}, {"jun.", "junio"}, {"jul.", "julio"},
+                 {"ago.", "agosto"}, {"sept.", "septiembre"}, {"sep.", "septiembre"}, {"oct.", "octubre"},
+                 {"nov.", "noviembre"}, {"dic.", "diciembre"}, {"lun.", "lunes"}, {"miér.", "miércoles"},
+                 {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"dom.", "domingo"}};
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},

@@ -75,6 +75,13 @@ std::string ordinal(long n) {
   if (!c.empty() && c.back() == 'e') c.pop_back();
   return c + "ième";
 }
+// Day and month in digits after the article ("le 25/12", "du 24/12 au 2/1"): a date, le
+// vingt-cinq décembre, the first day premier.
+std::string day_word(int d) { return d == 1 ? std::string("premier") : cardinal(d); }
+F context(const Kit &k) {
+  const F article = k.name(uni(std::vector<F>{acc("le"), acc("Le"), acc("du"), acc("Du"), acc("au"), acc("Au")}));
+  return cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct);
+}
 }  // namespace
 
 Lang french() {
@@ -102,7 +109,8 @@ Lang french() {
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
               "octobre", "novembre", "décembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
-  L.day = [](int d) { return d == 1 ? std::string("premier") : cardinal(d); };
+  L.day = day_word;
+  L.context = context;
   L.year = [](int y) { return cardinal(y); };
   L.clock = [](int h, int m) {
     return cardinal(h) + (h == 1 ? " heure" : " heures") + (m ? " " + cardinal(m) : "");
@@ -119,12 +127,35 @@ Lang french() {
   L.slash_word = "barre oblique";
   L.colon_word = "deux-points";
   L.mail_digits = true;
-  L.mail_signs = {{"_", "tiret bas"}, {"-", "tiret"}};
+  L.mail_signs = {{"_", "tiret bas"}, {"-", "tiret"}, {"+", "plus"}};
+  L.url_signs = {{"?", "point d'interrogation"}, {"=", "égal"}, {"&", "esperluette"}, {"#", "dièse"},
+                 {"~", "tilde"}, {"%", "pour cent"}};
   for (const auto &w : std::vector<std::pair<std::string, std::string>>{
            {"etc.", "et cetera"}, {"p. ex.", "par exemple"}, {"c.-à-d.", "c'est-à-dire"}, {"env.", "environ"},
            {"av.", "avenue"}, {"bd", "boulevard"}, {"n°", "numéro"}, {"tél.", "téléphone"}, {"Mgr", "monseigneur"},
            {"Me", "maître"}, {"St", "saint"}, {"Ste", "sainte"}, {"apr. J.-C.", "après jésus-christ"},
-           {"av. J.-C.", "avant jésus-christ"}})
+           {"av. J.-C.", "avant jésus-christ"}, {"Mmes", "mesdames"}, {"Mlles", "mesdemoiselles"},
+           {"M\u1D50\u1D49\u02E2", "mesdames"}, {"Drs", "docteurs"}, {"Pr.", "professeur"}, {"Prs", "professeurs"},
+           {"M\u1D49", "maître"}, {"M\u1D4D\u02B3", "monseigneur"}, {"S\u1D57", "saint"}, {"S\u1D57\u1D49", "sainte"},
+           {"bd.", "boulevard"}, {"boul.", "boulevard"}, {"pl.", "place"}, {"fg", "faubourg"}, {"imp.", "impasse"},
+           {"bât.", "bâtiment"}, {"Tél.", "téléphone"}, {"tél", "téléphone"}, {"N\u00BA", "numéro"},
+           {"n\u00BA", "numéro"}, {"n\u1D52", "numéro"}, {"N\u00B0", "numéro"}, {"n\u00B0s", "numéros"},
+           {"n\u1D52\u02E2", "numéros"}, {"p.", "page"}, {"pp.", "pages"}, {"cf.", "confer"}, {"ex.", "exemple"},
+           {"vol.", "volume"}, {"chap.", "chapitre"}, {"fig.", "figure"}, {"éd.", "édition"}, {"art.", "article"},
+           {"Cie", "compagnie"}, {"C\u1D62\u1D49", "compagnie"}, {"Sté", "société"}, {"Éts", "établissements"},
+           {"éts", "établissements"}, {"N.B.", "nota bene"}, {"N. B.", "nota bene"}, {"P.-S.", "post-scriptum"},
+           {"P.S.", "post-scriptum"}, {"s.v.p.", "s'il vous plaît"},
+           {"S.V.P.", "s'il vous plaît"}, {"svp", "s'il vous plaît"}, {"SVP", "s'il vous plaît"},
+           {"stp", "s'il te plaît"}, {"R.S.V.P.", "répondez s'il vous plaît"}, {"RSVP", "répondez s'il vous plaît"},
+           {"Vve", "veuve"}, {"ss.", "suivantes"}, {"sqq.", "et suivantes"}, {"hab.", "habitants"},
+           {"janv.", "janvier"}, {"févr.", "février"}, {"avr.", "avril"}, {"juill.", "juillet"},
+           {"sept.", "septembre"}, {"oct.", "octobre"}, {"nov.", "novembre"}, {"déc.", "décembre"},
+           {"lun.", "lundi"}, {"mar.", "mardi"}, {"ven.", "vendredi"},
+           {"sam.", "samedi"}, {"dim.", "dimanche"}, {"max.", "maximum"},
+           {"qqch.", "quelque chose"}, {"qqn", "quelqu'un"}, {"qqn.", "quelqu'un"}, {"càd", "c'est-à-dire"},
+           {"c-à-d", "c'est-à-dire"}, {"env", "environ"}, {"resp.", "respectivement"}, {"réf.", "référence"},
+           {"suiv.", "suivant"}, {"apr.", "après"}, {"hôp.", "hôpital"}, {"dépt", "département"},
+           {"dép.", "département"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");

@@ -627,6 +627,13 @@ std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &
     shapes.push_back(cat(cf("day", day2), uni(del("."), del("/")), mon, uni(del("."), del("/")), yr, order));
     // and with dashes ("15-08-1947"), the same mark twice
     shapes.push_back(cat(cf("day", day2), del("-"), mon, del("-"), yr, order));
+    if (L.two_digit_years) {
+      std::vector<std::pair<std::string, std::string>> short_years;
+      for (int y = 0; y < 100; ++y) short_years.emplace_back(pad(y, 2), L.cardinal(y));
+      const F yr2 = cf("year", cat(of, table(short_years)));
+      for (const char *mark : {".", "/", "-"})
+        shapes.push_back(cat(cf("day", day2), del(mark), mon, del(mark), yr2, order));
+    }
   }
   if (L.numeric_dm) {
     shapes.push_back(cat(cf("day", day2), del("."), cf("month", month_num), del("."), order));
@@ -827,9 +834,11 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
 }
 
 // Telephone numbers in languages without the English classes: an optional "+" and country
-// code, then groups of digits apart by a space, hyphen or slash, read digit by digit with
-// the groups apart by a comma. Without a country code the first group opens with 0 (an
-// area code), so that numbers written apart ("10 000") stay numbers.
+// code ("+49", "(+34)", "0049"), then groups of digits apart by a space, hyphen or slash
+// (also " / "), read digit by digit with the groups apart by a comma. Without a country code
+// the first group opens with 0 (an area code, also in brackets: "(030) 1234567"), so that
+// numbers written apart ("10 000") stay numbers. A run of digits written whole after a "+"
+// or opening with 0 ("+34612345678", "01712345678") is said digit by digit as one group.
 void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   std::vector<std::pair<std::string, std::string>> dig;
   for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
@@ -843,27 +852,47 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     for (int i = 1; i < lo; ++i) g = cat(g, ins(" "), d1);
     return optimize(cat(g, tail));
   };
-  const F sep = uni(std::vector<F>{del(" "), del("-"), del("/")});
+  const F sep = uni(std::vector<F>{del(" "), del("-"), del("/"), del(" / "), del(" - ")});
   const F next = cat(sep, ins(", "), digits(2, 8));
+  // The last group may be one digit after a hyphen: an extension ("58858-0", DIN 5008).
+  const F ext = cat(del("-"), ins(", "), d1);
+  // `lo` to `hi` groups after the first, the last of them possibly such an extension.
+  const auto more = [&](int lo, int hi) {
+    F tail = eps();
+    for (int i = lo; i < hi; ++i) tail = uni(std::vector<F>{eps(), ext, cat(next, tail)});
+    F g = eps();
+    for (int i = 0; i < lo; ++i) g = cat(g, next);
+    return optimize(cat(g, tail));
+  };
   // "+49 (0)30 ...": the 0 in brackets is the trunk prefix, dialled only from inside the country.
   const F trunk = opt(cat(del("(0)"), opt(del(" "))));
-  const F country = cat(del("+"), ins(L.phone_plus + " "), digits(1, 3), uni(del(" "), del("-")), trunk, ins(", "));
-  const F local = cat(cross("0", L.digits[0]), ins(" "), digits(1, 4));
-  F number = uni(cat(country, digits(1, 5), next, opt(next), opt(next)), cat(local, next, opt(next)));
+  const F plus_sign = cat(del("+"), ins(L.phone_plus + " "));
+  const F code = uni(cat(plus_sign, digits(1, 3)), cat(del("(+"), ins(L.phone_plus + " "), digits(1, 3), del(")")));
+  const F country = cat(code, uni(del(" "), del("-")), trunk, ins(", "));
+  const F area = cat(cross("0", L.digits[0]), ins(" "), digits(1, 5));
+  const F local = uni(area, cat(del("("), area, del(")")));
+  F number = uni(std::vector<F>{cat(country, digits(1, 5), more(1, 5)), cat(local, more(1, 4)),
+                                // written whole: a "+" and 7 to 15 digits, or 0 and 6 to 12 more
+                                cat(plus_sign, digits(7, 15), eps(0.01f)), cat(country, digits(6, 12), eps(0.01f)),
+                                cat(cross("0", L.digits[0]), ins(" "), digits(6, 12), eps(0.01f))});
   if (!L.phone_first.empty()) {
-    // Numbers of three-digit groups opening with one of `phone_first` ("612 345 678").
+    // Numbers of nine digits opening with one of `phone_first`, in the groups of
+    // `phone_shapes` ("612 345 678", "91 123 45 67", "612345678").
     std::vector<std::pair<std::string, std::string>> first;
     for (char c : L.phone_first) first.emplace_back(std::string(1, c), L.digits[static_cast<size_t>(c - '0')]);
-    F rest = cat(next, opt(next));
-    for (int i = 2; i < L.phone_groups_min; ++i) rest = cat(next, rest);
-    number = uni(number, cat(table(first), ins(" "), d1, ins(" "), d1, rest));
+    std::vector<F> shapes;
+    for (const std::vector<int> &shape : L.phone_shapes) {
+      F f = cat(table(first), shape[0] > 1 ? cat(ins(" "), digits(shape[0] - 1, shape[0] - 1)) : eps());
+      for (size_t i = 1; i < shape.size(); ++i) f = cat(f, sep, ins(", "), digits(shape[i], shape[i]));
+      shapes.push_back(f);
+    }
+    number = uni(number, optimize(uni(shapes)));
   }
   for (const std::string &open : L.phone_open) {
     F g = eps();
     for (size_t i = 0; i < open.size(); ++i)
       g = cat(g, i ? ins(" ") : eps(), cross(open.substr(i, 1), L.digits[static_cast<size_t>(open[i] - '0')]));
-    // At least phone_groups_min groups in all ("612 345 678"), so that two numbers apart are
-    // not taken for one.
+    // At least phone_groups_min groups in all, so that two numbers apart are not taken for one.
     F rest = cat(next, opt(next));
     for (int i = 2; i < L.phone_groups_min; ++i) rest = cat(next, rest);
     number = uni(number, cat(g, rest));
@@ -916,20 +945,28 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   F value = cat(user, cross("@", " " + L.at_word + " "), host);
   if (!L.slash_word.empty()) {
     // Web addresses: a scheme ("https://") or "www." before the host, or a host ending in a
-    // known top-level domain or country code, then a path, each sign said by its word.
+    // known top-level domain or country code, then a port and a path, each sign said by its
+    // word. The path ends with a word or a slash: a mark after it ("... /kontakt.") ends
+    // the sentence.
     std::vector<F> tlds;
     for (const char *t : {"com", "org", "net", "edu", "gov", "info", "io", "de", "at", "ch", "es", "mx", "ar",
-                          "fr", "be", "in", "uk", "eu", "it", "nl", "jp", "cn"})
+                          "fr", "be", "in", "uk", "eu", "it", "nl", "jp", "cn", "biz", "app", "dev", "shop",
+                          "online", "tv", "me", "us", "ru", "pl", "pt", "cl", "co", "pe", "ve", "uy", "ec", "bo",
+                          "py", "cr", "lu", "li", "dk", "se", "fi", "cz", "br", "ca", "au", "ie", "pk",
+                          "lk", "np", "bd"})
       tlds.push_back(acc(t));
     const F slash = cross("/", " " + L.slash_word + " ");
     const F colon = cross(":", " " + L.colon_word + " ");
-    const F scheme = cat(uni(acc("http"), acc("https")), colon, slash, slash);
-    const F www = cat(acc("www"), dot);
-    const F path_char = uni(label, uni(dot, slash));
-    const F path = cat(slash, star(path_char));
+    const F scheme = cat(uni(std::vector<F>{acc("http"), acc("https"), acc("HTTP"), acc("HTTPS"), acc("ftp")}),
+                         colon, slash, slash);
+    const F www = cat(uni(acc("www"), acc("WWW")), dot);
+    std::vector<F> signs{dot, slash};
+    for (const auto &[sign, word] : L.url_signs) signs.push_back(cross(sign, " " + word + " "));
+    const F path = cat(slash, opt(cat(star(uni(signs)), label, star(cat(plus(uni(signs)), label)), opt(slash))));
+    const F port = opt(cat(colon, label));
     const F known = cat(star(cat(label, dot)), label, dot, uni(tlds));
-    value = uni(value, uni(std::vector<F>{cat(opt(scheme), www, host, opt(path)), cat(scheme, host, opt(path)),
-                                          cat(known, opt(path))}));
+    value = uni(value, uni(std::vector<F>{cat(opt(scheme), www, host, port, opt(path)),
+                                          cat(scheme, host, port, opt(path)), cat(known, port, opt(path))}));
   }
   b.classify.push_back(cls("electronic", cf("value", value), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
@@ -1147,11 +1184,37 @@ Grammars build(const Lang &L) {
         return g;
       };
       kit.year = b.year;
+      kit.day_month = [&L](const std::string &mark, const std::function<std::string(int)> &day) {
+        std::vector<std::pair<std::string, std::string>> days, months;
+        for (int d = 1; d <= 31; ++d) {
+          days.emplace_back(pad(d, 2), day(d));
+          if (d < 10) days.emplace_back(std::to_string(d), day(d));
+        }
+        const std::string of = L.date_of.empty() ? "" : L.date_of + " ";
+        for (int m = 1; m <= 12; ++m) {
+          months.emplace_back(pad(m, 2), of + L.months[static_cast<size_t>(m - 1)]);
+          if (m < 10) months.emplace_back(std::to_string(m), of + L.months[static_cast<size_t>(m - 1)]);
+        }
+        return cls("date", cat(cf("day", table(days)), del(mark), cf("month", table(months)),
+                               ins("preserve_order: true ")), 0.05f);
+      };
       kit.written = [&](const std::string &text) { return cat(ins(" "), name_open, ins(text), name_close); };
       if (L.context) tok = uni(tok, L.context(kit));
     }
-    if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word
-      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+    if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word,
+      // and a mark after it is split off ("usw.," und so weiter,)
+      // (a little dearer than a listed form that holds the mark: "env." environ, not "env" and ".")
+      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2),
+                         opt(cat(ins(" "), punct, eps(0.01f)))));
+    if (!L.suffix_words.empty()) {
+      // A compound closing with a listed abbreviation ("Hauptstr." hauptstraße): its first
+      // part copied, a capital or a letter not in ASCII first.
+      const F head = cat(bytes([](int c) { return (c >= 'A' && c <= 'Z') || c >= 0xC0; }),
+                         star(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80 ||
+                                                       c == '-'; })));
+      tok = uni(tok, cat(name_open, head, table(L.suffix_words), name_close, eps(NAME_COST / 2),
+                         opt(cat(ins(" "), punct))));
+    }
     if (L.codes) tok = uni(tok, cat(code_token(L), opt(cat(ins(" "), punct))));
     const F ws = plus(del_bytes(ascii_ws));
     // One copy of the token machine, looped through a white-space state: a token ends

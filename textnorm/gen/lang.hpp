@@ -31,6 +31,9 @@ struct Kit {
   // day is said by `day` (1..31).
   std::function<F(const std::function<std::string(int)> &)> date;
   std::function<F(int)> digits;          // n digits (n > 0) said one by one, apart by spaces
+  // A date token of day and month in digits apart by `mark`, no year ("25/12"), the day said
+  // by `day`.
+  std::function<F(const std::string &, const std::function<std::string(int)> &)> day_month;
 };
 
 struct Lang {
@@ -73,6 +76,8 @@ struct Lang {
   bool cjk_date = false;
   bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de),
                             // and a space after each dot ("3. 10. 2020")
+  bool two_digit_years = false;  // numeric dates may end in a year of two digits, said as a number
+                                 // (hi "15/08/47")
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
@@ -103,8 +108,10 @@ struct Lang {
   // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
-  int phone_groups_min = 2;  // groups in a number that opens so, at least
-  std::string phone_first;   // first digits of numbers whose first group has three digits (es "6789")
+  int phone_groups_min = 2;  // groups in a number that opens with one of phone_open, at least
+  std::string phone_first;   // first digits of numbers of nine digits without a 0 before them (es "6789")
+  // The groups such numbers are written in ("612 345 678", "91 123 45 67", "612345678").
+  std::vector<std::vector<int>> phone_shapes{{3, 3, 3}};
   // Electronic addresses outside English: the words for "@" and "." (empty: none read).
   std::string at_word, dot_word;
   // and for "/" and ":" of web addresses (empty: only e-mail addresses are read).
@@ -117,6 +124,11 @@ struct Lang {
   // (hi "_" अंडरस्कोर), where the language reads addresses at all.
   bool mail_digits = false;
   std::vector<std::pair<std::string, std::string>> mail_signs;
+  // Signs said by name inside the path of a web address, between two of its words
+  // ("?id=5": de fragezeichen id gleich fünf).
+  std::vector<std::pair<std::string, std::string>> url_signs;
+  // Abbreviations that close a compound word, said in full ("Hauptstr." hauptstraße).
+  std::vector<std::pair<std::string, std::string>> suffix_words;
   // Marks besides ",.!?;:" split off after a class token (hi "।").
   std::vector<std::string> marks;
   // Readings across several words (de "am 3. Mai": the word before an ordinal picks its
