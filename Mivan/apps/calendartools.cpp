@@ -105,6 +105,8 @@ QString ownCalendarsNote(const QString &root)
         .arg(root);
 }
 
+} // namespace
+
 // The calendar folders, once the user allowed Mivel in (asked once, through the context, while
 // they haven't answered); the error is the refusal or says no folder is there. With `made`, a
 // calendar and task list of Mivel's own are made where no folder holds one, and `made` tells
@@ -112,8 +114,7 @@ QString ownCalendarsNote(const QString &root)
 // the first addition makes Mivel's own opens as an empty calendar and `none` is set: there is
 // nothing to read yet, which is not a failure.
 QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEnv &env, ToolContext &context,
-                                                                 bool reminders, QString *made = nullptr,
-                                                                 bool *none = nullptr)
+                                                                 bool reminders, QString *made, bool *none)
 {
     const QString kind = reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars");
     // Errors name the switch of the settings window that changes the answer, in its words.
@@ -186,7 +187,7 @@ QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEn
 }
 
 // The calendars whose title contains `text`, writable ones only when `writable`.
-QList<CalendarCollection> namedCollections(const VdirCalendar &calendar, const QString &text, bool writable)
+static QList<CalendarCollection> namedCollections(const VdirCalendar &calendar, const QString &text, bool writable)
 {
     QList<CalendarCollection> found;
     for (const CalendarCollection &collection : calendar.collections())
@@ -222,6 +223,8 @@ std::expected<CalendarCollection, ToolError> targetCollection(const VdirCalendar
                 return collection;
     return std::unexpected(ToolError{QStringLiteral("None of your calendar folders can be written to.")});
 }
+
+namespace {
 
 QCoro::Task<QList<CalendarEvent>> readEvents(VdirCalendar calendar, QDateTime from, QDateTime to);
 

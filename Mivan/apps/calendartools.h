@@ -61,6 +61,20 @@ struct FreeTimeQuery {
 [[nodiscard]] std::expected<CalendarTask, ToolError> matchReminder(const QString &title,
                                                                    const QList<CalendarTask> &tasks);
 
+// The calendar folders, once the user allowed Mivel in (asked through `context` while they
+// haven't answered); the error is the refusal or says no folder is there. With `made`, Mivel's
+// own calendar and task list are made where no folder holds one, and `made` tells where. With
+// `none`, a desktop without a folder opens as an empty calendar and `none` is set.
+[[nodiscard]] QCoro::Task<std::expected<VdirCalendar, ToolError>> openCalendar(const AppToolEnv &env,
+                                                                             ToolContext &context, bool reminders,
+                                                                             QString *made = nullptr,
+                                                                             bool *none = nullptr);
+// The folder a new event (`tasks` false) or task goes to: the calendar `named` names, else the
+// default one (Mivel's own calendar for events, its task list for tasks).
+[[nodiscard]] std::expected<CalendarCollection, ToolError> targetCollection(const VdirCalendar &calendar,
+                                                                           const std::optional<QString> &named,
+                                                                           bool tasks);
+
 [[nodiscard]] QList<ToolPtr> calendarTools(const AppToolEnv &env);
 [[nodiscard]] QList<ToolPtr> reminderTools(const AppToolEnv &env);
 

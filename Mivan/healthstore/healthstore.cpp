@@ -214,6 +214,15 @@ Merged HealthEdit::upsertSupplement(const Supplement &supplement)
     return merged;
 }
 
+Merged HealthEdit::removeSupplement(const QUuid &id)
+{
+    Merged merged;
+    merged.removed = int(m_data.supplements.removeIf([&](const Supplement &s) { return s.id == id; }));
+    if (merged.removed)
+        m_changed = true;
+    return merged;
+}
+
 Merged HealthEdit::importAppleHealth(const AppleBatch &batch, const QDateTime &now)
 {
     Merged merged;

@@ -90,6 +90,8 @@ public:
     Merged importMarkers(const QList<LabMarker> &markers);
     // By id.
     Merged upsertSupplement(const Supplement &supplement);
+    // By id; nothing when no supplement has it.
+    Merged removeSupplement(const QUuid &id);
     // Readings by kind, source and whole second (those 400 days old dropped when the batch has
     // readings), nights by source and the day they end, the phone's mark forward only, the day
     // marks (those 40 days old dropped).

@@ -318,6 +318,14 @@ std::optional<QString> ToolCatalogue::mustAskReason(const QString &name, const T
         return QStringLiteral("it acts inside another app, which can run anything");
     if (name == QLatin1String("remove_subscription"))
         return QStringLiteral("a subscription stopped here can't be brought back");
+    // A stop or a cleared goal changes what the health record says; they can be undone, but
+    // text the model read elsewhere must not do them without the user.
+    if (name == QLatin1String("add_supplement") && arguments.value(QLatin1String("stopped")).toBool(false)
+        && arguments.value(QLatin1String("stopped")).isBool())
+        return QStringLiteral("it marks a supplement in your health record as stopped");
+    if (name == QLatin1String("set_weight_goal") && arguments.value(QLatin1String("clear")).isBool()
+        && arguments.value(QLatin1String("clear")).toBool())
+        return QStringLiteral("it clears your weight goal");
     if (name == QLatin1String("run_shortcut"))
         return QStringLiteral("a shortcut can do anything, and it can't be undone");
     if (name == QLatin1String("write_file")) {

@@ -1,0 +1,106 @@
+#include "healthcoach/supplementlinks.h"
+
+#include "healthstore/healthnumbers.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace mivel::health {
+namespace {
+
+struct Link {
+    const char *fragment;
+    const char *marker;
+};
+
+constexpr Link kLinks[] = {
+    {"vitamin d", "vitamin_d"},     {"d3", "vitamin_d"},          {"b12", "vitamin_b12"},   {"cobalamin", "vitamin_b12"},
+    {"iron", "ferritin"},           {"ferrous", "ferritin"},      {"folate", "folate"},     {"folic", "folate"},
+    {"omega", "triglycerides"},     {"fish oil", "triglycerides"}, {"magnesium", "magnesium"}, {"psyllium", "ldl"},
+    {"plant sterol", "ldl"},        {"red yeast", "ldl"},         {"zinc", "testosterone"},
+};
+
+constexpr qint64 kEffectAfterSeconds = 1814400; // 21 days
+
+QString folded(const QString &text)
+{
+    return text.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+std::optional<QString> supplementMarker(const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const Link &link : kLinks)
+        if (lower.contains(QLatin1String(link.fragment)))
+            return QString::fromLatin1(link.marker);
+    return std::nullopt;
+}
+
+std::optional<QString> supplementEffect(const Supplement &supplement, const QList<LabMarker> &markerHistory,
+                                        const QTimeZone &zone, const QLocale &locale)
+{
+    if (!supplement.marker)
+        return std::nullopt;
+    const LabMarker *baseline = nullptr;
+    const LabMarker *newest = nullptr;
+    for (const LabMarker &m : markerHistory) {
+        if (m.key != *supplement.marker || !isFinite(m))
+            continue;
+        if (m.date <= supplement.started && (!baseline || m.date >= baseline->date))
+            baseline = &m;
+        if (!newest || m.date >= newest->date)
+            newest = &m;
+    }
+    if (!baseline || !newest || supplement.started.secsTo(newest->date) <= kEffectAfterSeconds)
+        return std::nullopt;
+    return newest->name + u' ' + numberText(baseline->value) + QStringLiteral(" \u2192 ") + numberText(newest->value)
+           + QStringLiteral(" since you started it in ")
+           + locale.monthName(supplement.started.toTimeZone(zone).date().month(), QLocale::LongFormat);
+}
+
+HealthLog doseLog(const Supplement &supplement, const QDateTime &when)
+{
+    HealthLog log;
+    log.kind = QString::fromLatin1(kSupplementLog);
+    log.value = 1;
+    log.note = supplement.id.toString(QUuid::WithoutBraces);
+    log.date = when;
+    return log;
+}
+
+bool isDoseOf(const HealthLog &log, const Supplement &supplement, const QList<Supplement> &all)
+{
+    if (log.kind != QLatin1String(kSupplementLog) || !log.note)
+        return false;
+    const QString note = log.note->trimmed();
+    if (const QUuid id = QUuid::fromString(note); !id.isNull())
+        return id == supplement.id;
+    // A name: only a whole name that no other supplement shares.
+    if (folded(note) != folded(supplement.name))
+        return false;
+    return std::ranges::count_if(all, [&](const Supplement &s) { return folded(s.name) == folded(note); }) <= 1;
+}
+
+int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
+               const QDateTime &since)
+{
+    return int(std::ranges::count_if(
+        logs, [&](const HealthLog &log) { return log.date >= since && isDoseOf(log, supplement, all); }));
+}
+
+QList<Supplement> supplementsNamed(const QString &name, const QList<Supplement> &all)
+{
+    QList<Supplement> found;
+    const QString wanted = folded(name);
+    if (wanted.isEmpty())
+        return found;
+    for (const Supplement &s : all)
+        if (!s.stopped && folded(s.name) == wanted)
+            found << s;
+    return found;
+}
+
+} // namespace mivel::health

@@ -1,0 +1,58 @@
+#pragma once
+
+// The agent's health tools over the health store: health_today, health_insights, log_habit,
+// add_supplement, supplements, log_strength, doctor_report, training_plan, schedule_training and
+// set_weight_goal, in the catalogue's order. The health area hands the list to the catalogue.
+//
+// Every reply is one JSON object (sorted keys, "/" unescaped). Numbers enter only finite (the
+// argument readers refuse "nan", "inf" and texts that aren't wholly a number), a time that
+// doesn't read is refused rather than taken as now, a save that fails is the tool's error, and
+// nothing is stored when a check fails. Store work, drawing and file writes run off the main
+// thread.
+
+#include "agent/tools/mivantool.h"
+#include "app/undojournal.h"
+#include "memory/insights/insightformat.h"
+
+#include <expected>
+#include <functional>
+
+namespace mivel {
+class SettingsStore;
+}
+
+namespace mivel::health {
+
+class HealthStore;
+
+// The undo journal's name for supplements the tools added or stopped.
+inline constexpr auto kSupplementUndoStore = "health.supplements";
+
+struct HealthToolServices {
+    // The one health store, reached only off the main thread (its first use loads it).
+    std::function<HealthStore &()> store;
+    // The weight goal, the coach profile, the calendar folders and the user's calendar consent.
+    SettingsStore *settings = nullptr;
+    LocalClock clock;
+    // The user's Documents folder; empty: the desktop's (XDG_DOCUMENTS_DIR).
+    QString documents;
+    // Opens a file in the user's viewer; the error says why it didn't. None: not opened (the
+    // reply says so).
+    std::function<std::expected<void, QString>(const QString &path)> openFile;
+    // Where Mivel makes a calendar of its own when no folder holds one (apps/apptools.h).
+    QString ownCalendars;
+    // Told after a tool wrote calendar events.
+    std::function<void()> calendarChanged;
+    // The account's full name for the doctor's summary when the profile has no name; none: the
+    // one the system gives (GECOS).
+    std::function<QString()> accountName;
+};
+
+[[nodiscard]] QList<ToolPtr> healthTools(const HealthToolServices &services);
+
+// Puts back a supplement the tools changed (UndoJournal::Record of kSupplementUndoStore): the one
+// it was before, or, for one the tools added, takes it out again. Registered with the undoer's
+// record restorers.
+[[nodiscard]] std::expected<void, QString> restoreSupplement(HealthStore &store, const UndoJournal::Record &record);
+
+} // namespace mivel::health
