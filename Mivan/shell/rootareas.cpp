@@ -22,6 +22,8 @@
 #include "apps/mailtools.h"
 #include "apps/readfile.h"
 #include "memory/insights/insightformat.h"
+#include "memory/browsercapture.h"
+#include "memory/desktopapps.h"
 #include "memory/memoryfilters.h"
 #include "memory/memorystore.h"
 #include "money/ratescache.h"
@@ -44,6 +46,7 @@
 #include "proactive/notifier.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
+#include "shell/healtharea.h"
 #include "shell/homearea.h"
 #include "shell/intakearea.h"
 #include "money/lockedfiles.h"
@@ -168,6 +171,36 @@ QCoro::Task<std::optional<RoutineScheduler::FrontProcess>> frontProcess(QPointer
     if (!app || app->pid <= 0)
         co_return std::nullopt;
     co_return RoutineScheduler::FrontProcess{app->desktopId, app->name, app->pid, processStarted(app->pid)};
+}
+
+// The address of the Chromium tab in front, asked through the browser's debug port.
+QCoro::Task<std::optional<QUrl>> frontBrowserPage(QPointer<FrontAppReader> reader, SettingsStore *settings,
+                                                  std::shared_ptr<std::unique_ptr<ChromiumDevToolsPages>> pages)
+{
+    if (!reader || settings->doubleValue(QLatin1String(ChromiumDevToolsPages::kPortKey)) <= 0)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<FrontApp>> capturing = reader->capture(FrontAppReader::FileSelection::Skip);
+    const std::optional<FrontApp> app = co_await std::move(capturing);
+    if (!app || !desktopapps::chromiumBrowsers().contains(app->desktopId))
+        co_return std::nullopt;
+    if (!*pages)
+        *pages = std::make_unique<ChromiumDevToolsPages>(
+            [settings] { return int(settings->doubleValue(QLatin1String(ChromiumDevToolsPages::kPortKey))); });
+    QCoro::Task<BrowserPage> asking = (*pages)->page(app->desktopId, app->windowTitle.value_or(QString()));
+    const BrowserPage page = co_await std::move(asking);
+    if (!page.url)
+        co_return std::nullopt;
+    const QUrl url(*page.url);
+    co_return url;
+}
+
+// The page the browser in front shows, for a sign-in waiting for its redirect: only a Chromium
+// browser serving its debug port ("memory.chromiumDebugPort") can tell it; none otherwise.
+std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppReader *front, SettingsStore *settings)
+{
+    auto pages = std::make_shared<std::unique_ptr<ChromiumDevToolsPages>>();
+    QPointer<FrontAppReader> reader(front);
+    return [reader, settings, pages] { return frontBrowserPage(reader, settings, pages); };
 }
 
 // The automations page's Undo: what didn't go back, in words, or none.
@@ -960,6 +993,32 @@ RootAreas::RootAreas(const RootParts &p)
                 });
             measured(std::move(area));
         }
+    // Health: the one health store, the wearables' sign-ins (the browser watched through
+    // Chromium's debug port, as the screen memory reads it) and Settings › Health; its notices
+    // go through the notice queue.
+    {
+        HealthArea::Parts health{p.settings, p.engines.secretStore(), dataFolder(), isTestRun(),
+                                 [](const QUrl &address) { return QDesktopServices::openUrl(address); },
+                                 signInBrowserPage(&p.desktop.front, &p.settings)};
+        auto area = std::make_unique<HealthArea>(std::move(health));
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+            area->useNotices([queue = &proactive->notices()](const HealthNotice &n, const QDateTime &now) {
+                Notice notice;
+                notice.key = n.key;
+                notice.kind = Notice::Kind::Health;
+                notice.title = n.title;
+                notice.body = n.body;
+                notice.urgent = n.urgent;
+                notice.anyHour = n.anyHour;
+                if (n.validUntil.isValid())
+                    notice.validUntil = n.validUntil;
+                const bool queued = queue->post(std::move(notice), now);
+                if (queued)
+                    queue->deliver(now);
+                return queued;
+            });
+        measured(std::move(area));
+    }
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

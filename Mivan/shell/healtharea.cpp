@@ -1,0 +1,205 @@
+#include "shell/healtharea.h"
+
+#include "app/log.h"
+#include "healthstore/healthstore.h"
+#include "signin/healthsynclog.h"
+#include "signin/wearableauth.h"
+#include "signin/wearablesignins.h"
+#include "wearables/fitbitauth.h"
+#include "wearables/whoopauth.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace mivel {
+
+namespace {
+
+constexpr auto kStoreFile = "health.json";
+
+} // namespace
+
+HealthArea::BusyHold::BusyHold(std::shared_ptr<std::atomic_int> count)
+    : m_count(std::move(count))
+{
+    if (m_count)
+        ++*m_count;
+}
+
+HealthArea::BusyHold::BusyHold(BusyHold &&other) noexcept
+    : m_count(std::exchange(other.m_count, nullptr))
+{
+}
+
+HealthArea::BusyHold &HealthArea::BusyHold::operator=(BusyHold &&other) noexcept
+{
+    if (this != &other) {
+        if (m_count)
+            --*m_count;
+        m_count = std::exchange(other.m_count, nullptr);
+    }
+    return *this;
+}
+
+HealthArea::BusyHold::~BusyHold()
+{
+    if (m_count)
+        --*m_count;
+}
+
+HealthArea::HealthArea(Parts parts)
+    : m_parts(std::move(parts))
+    , m_context(std::make_unique<QObject>())
+{
+    m_signIns = std::make_unique<signin::WearableSignIns>(m_parts.secrets, m_parts.folder, m_parts.folder);
+    signin::WearableAuth::Services services;
+    services.settings = &m_parts.settings;
+    services.signIns = m_signIns.get();
+    services.hooks.openBrowser = m_parts.openBrowser;
+    services.hooks.frontPage = m_parts.browserPage;
+    services.port = m_parts.signInPort;
+    // A renewal the service turned down is told once, through the notice queue.
+    services.notify = [this](const QString &title, const QString &body) {
+        const QDateTime now = QDateTime::currentDateTime();
+        HealthNotice notice;
+        notice.key = QStringLiteral("health.signin.refused|") + title + u'|' + QString::number(now.toSecsSinceEpoch());
+        notice.title = title;
+        notice.body = body;
+        notify(notice, now);
+    };
+    services.network = &network();
+    m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
+    m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
+}
+
+HealthArea::~HealthArea()
+{
+    shutDown();
+}
+
+health::HealthStore &HealthArea::store() const
+{
+    std::call_once(m_storeMade, [this] {
+        m_store = std::make_unique<health::HealthStore>(QDir(m_parts.folder).filePath(QString::fromLatin1(kStoreFile)),
+                                                        &m_parts.settings);
+    });
+    return *m_store;
+}
+
+QNetworkAccessManager &HealthArea::network() const
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setCookieJar(nullptr);
+        m_network->setCache(nullptr);
+    }
+    return *m_network;
+}
+
+bool HealthArea::notify(const HealthNotice &notice, const QDateTime &now) const
+{
+    if (!m_post)
+        return false;
+    return m_post(notice, now);
+}
+
+void HealthArea::addTools(ToolCatalogue &catalogue)
+{
+    for (const auto &piece : m_pieces)
+        piece->addTools(catalogue);
+}
+
+void HealthArea::useRegistry(const ToolRegistry &registry)
+{
+    for (const auto &piece : m_pieces)
+        piece->useRegistry(registry);
+}
+
+void HealthArea::useMailReadings(MailReadings &mail)
+{
+    for (const auto &piece : m_pieces)
+        piece->useMailReadings(mail);
+}
+
+QList<AreaCardKind> HealthArea::cardKinds() const
+{
+    QList<AreaCardKind> kinds;
+    for (const auto &piece : m_pieces)
+        kinds << piece->cardKinds();
+    return kinds;
+}
+
+QList<AreaStep> HealthArea::steps()
+{
+    QList<AreaStep> steps;
+    // The sign-ins come from the keyring, and the store is read on a worker, before anything
+    // asks for them.
+    steps << AreaStep{QStringLiteral("health sign-ins"), AreaStep::When::Services, [this] {
+                          (void)m_signIns->load({QString::fromLatin1(wearables::kWhoopKey),
+                                                 QString::fromLatin1(wearables::kFitbitKey)});
+                      }};
+    steps << AreaStep{QStringLiteral("health store"), AreaStep::When::Services, [this] {
+                          if (!m_loading.isValid())
+                              m_loading = QtConcurrent::run([this] { (void)store(); });
+                      }};
+    for (const auto &piece : m_pieces)
+        steps << piece->steps();
+    return steps;
+}
+
+QList<AreaRefresh> HealthArea::refreshes()
+{
+    QList<AreaRefresh> refreshes;
+    for (const auto &piece : m_pieces)
+        refreshes << piece->refreshes();
+    return refreshes;
+}
+
+QList<AreaRoute> HealthArea::routes()
+{
+    QList<AreaRoute> routes;
+    for (const auto &piece : m_pieces)
+        routes << piece->routes();
+    return routes;
+}
+
+QList<AreaNoticeRoute> HealthArea::noticeRoutes()
+{
+    QList<AreaNoticeRoute> routes;
+    for (const auto &piece : m_pieces)
+        routes << piece->noticeRoutes();
+    return routes;
+}
+
+QList<AreaSettingsTab> HealthArea::settingsTabs() const
+{
+    return {};
+}
+
+bool HealthArea::busy() const
+{
+    if (m_busy->load() > 0)
+        return true;
+    for (const auto &piece : m_pieces)
+        if (piece->busy())
+            return true;
+    return false;
+}
+
+void HealthArea::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_whoop->cancelConnect();
+    m_fitbit->cancelConnect();
+    for (const auto &piece : m_pieces)
+        piece->shutDown();
+    if (m_loading.isValid())
+        m_loading.waitForFinished();
+    signin::flushHealthSyncLog();
+}
+
+} // namespace mivel

@@ -1,0 +1,178 @@
+#pragma once
+
+// Health as an area of the root: the one health store ("health.json"), the wearable sign-ins
+// (WHOOP and Fitbit, their records in the Secret Service through the sign-in store, their token
+// clients), Settings › Health (the wearables' connections, the per-category sources), and the
+// pieces the rest of health is made of: each piece (`HealthPiece`) is a small self-contained part
+// made over the area (`HealthArea &`) that answers what it brings (tools, refreshes, routes, mail
+// readings, launch steps, notice routes, whether it is busy, its shut-down); the area answers the
+// root with every piece's answers in the order they were added.
+//
+// Adding a piece: a class deriving from `HealthPiece` (in its own file), made in the area's
+// constructor with one `addPiece(...)` line. What it needs of other areas the root hands in
+// through `HealthArea::Parts` (add a member there) or a `use…` call on the area.
+//
+// The area holds `busy()` while an import or sync runs (`holdBusy()`), so an update waits.
+
+#include "app/area.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace mivel {
+
+class SecretStore;
+class SettingsStore;
+
+namespace health {
+class HealthStore;
+}
+namespace signin {
+class WearableAuth;
+class WearableSignIns;
+} // namespace signin
+
+class HealthArea;
+
+// A notice of the health area, which the root puts on the app's notice queue (kind Health).
+struct HealthNotice {
+    QString key; // told once per key
+    QString title;
+    QString body;
+    bool urgent = false;
+    bool anyHour = false; // not held over the night
+    QDateTime validUntil; // invalid: the queue's own default
+    // What opening it asks the assistant is a request written into the program: a piece that
+    // needs one adds a kind here, which the root turns into its prompt.
+};
+// Puts a notice on the queue and delivers it; false when its key was told or waits already.
+using HealthNoticePost = std::function<bool(const HealthNotice &notice, const QDateTime &now)>;
+
+// One part of the health area. Every answer is empty unless overridden; all calls on the main
+// thread, in the order of `Area`'s.
+class HealthPiece
+{
+public:
+    virtual ~HealthPiece() = default;
+    virtual void addTools(ToolCatalogue &catalogue) { (void)catalogue; }
+    virtual void useRegistry(const ToolRegistry &registry) { (void)registry; }
+    virtual void useMailReadings(MailReadings &mail) { (void)mail; }
+    [[nodiscard]] virtual QList<AreaStep> steps() { return {}; }
+    [[nodiscard]] virtual QList<AreaRefresh> refreshes() { return {}; }
+    [[nodiscard]] virtual QList<AreaRoute> routes() { return {}; }
+    [[nodiscard]] virtual QList<AreaNoticeRoute> noticeRoutes() { return {}; }
+    [[nodiscard]] virtual QList<AreaCardKind> cardKinds() const { return {}; }
+    [[nodiscard]] virtual bool busy() const { return false; }
+    // Stops what the piece started and waits for its workers.
+    virtual void shutDown() {}
+};
+
+class HealthArea final : public Area
+{
+public:
+    // What the root hands in. Pieces that need more of the root add a member here.
+    struct Parts {
+        SettingsStore &settings;
+        std::shared_ptr<SecretStore> secrets;
+        QString folder;       // where "health.json", the sign-in files and "health-sync.log" live
+        bool testRun = false; // a test run: the wearables' hosts may be loopback stand-ins
+        // Opens an address in the user's browser; false when it could not.
+        std::function<bool(const QUrl &)> openBrowser;
+        // The page the browser in front shows, where it can be told; none: not watched.
+        std::function<QCoro::Task<std::optional<QUrl>>()> browserPage;
+        // The loopback port of the sign-ins (tests: another one).
+        quint16 signInPort = 8789;
+    };
+
+    explicit HealthArea(Parts parts);
+    ~HealthArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("health"); }
+    void addTools(ToolCatalogue &catalogue) override;
+    void useRegistry(const ToolRegistry &registry) override;
+    void useMailReadings(MailReadings &mail) override;
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaRefresh> refreshes() override;
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
+    // Settings › Health: the wearables' connections and the sources.
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    [[nodiscard]] bool busy() const override;
+    void shutDown() override;
+
+    // ---- what the pieces share ----
+    [[nodiscard]] SettingsStore &settings() const { return m_parts.settings; }
+    [[nodiscard]] const Parts &parts() const { return m_parts; }
+    [[nodiscard]] const QString &folder() const { return m_parts.folder; }
+    // The one health store, loaded at its first use (a launch step loads it on a worker).
+    [[nodiscard]] health::HealthStore &store() const;
+    [[nodiscard]] signin::WearableSignIns &signIns() const { return *m_signIns; }
+    [[nodiscard]] signin::WearableAuth &whoop() const { return *m_whoop; }
+    [[nodiscard]] signin::WearableAuth &fitbit() const { return *m_fitbit; }
+    // The network of the wearables' calls (main thread).
+    [[nodiscard]] QNetworkAccessManager &network() const;
+    // A QObject living as long as the area, for connections and timers of the pieces.
+    [[nodiscard]] QObject *context() const { return m_context.get(); }
+
+    // Posts a notice through the root's queue (none before `useNotices`: nothing is posted).
+    bool notify(const HealthNotice &notice, const QDateTime &now) const;
+    void useNotices(HealthNoticePost post) { m_post = std::move(post); }
+
+    // The first sync after a connect, run by the wearable syncs' piece (none: no first sync).
+    // `service` is the sign-in key ("whoop", "fitbit"); the text is the failure to show.
+    using FirstSync = std::function<QCoro::Task<std::expected<void, QString>>(QString service)>;
+    void useFirstSync(FirstSync sync) { m_firstSync = std::move(sync); }
+    [[nodiscard]] const FirstSync &firstSync() const { return m_firstSync; }
+
+    // Work an update must not interrupt (an import, a sync): `busy()` while a hold lives.
+    class BusyHold
+    {
+    public:
+        BusyHold() = default;
+        explicit BusyHold(std::shared_ptr<std::atomic_int> count);
+        BusyHold(BusyHold &&other) noexcept;
+        BusyHold &operator=(BusyHold &&other) noexcept;
+        ~BusyHold();
+
+    private:
+        std::shared_ptr<std::atomic_int> m_count;
+    };
+    [[nodiscard]] BusyHold holdBusy() const { return BusyHold(m_busy); }
+
+    // Adds a piece (in the constructor, before the root asks anything).
+    void addPiece(std::unique_ptr<HealthPiece> piece) { m_pieces.push_back(std::move(piece)); }
+
+private:
+    Parts m_parts;
+    std::unique_ptr<QObject> m_context;
+    mutable std::once_flag m_storeMade;
+    mutable std::unique_ptr<health::HealthStore> m_store;
+    mutable std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<signin::WearableSignIns> m_signIns;
+    std::unique_ptr<signin::WearableAuth> m_whoop;
+    std::unique_ptr<signin::WearableAuth> m_fitbit;
+    HealthNoticePost m_post;
+    FirstSync m_firstSync;
+    std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
+    QFuture<void> m_loading; // the store's first load on a worker
+    std::vector<std::unique_ptr<HealthPiece>> m_pieces;
+    bool m_shutDown = false;
+};
+
+} // namespace mivel
