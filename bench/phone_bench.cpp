@@ -1,9 +1,13 @@
 // The phone link on loopback: a phone's whole handshake up to the computer's first sealed reply
 // (target: median under 20 ms), sealing and opening 1 MB envelopes (target: 200 MB/s or more,
 // that is at most 5 ms a megabyte), and one 30 MiB frame (the largest) sealed, sent and opened
-// into its request (target: under 300 ms).
+// into its request (target: under 300 ms); 50 connections to the link service that never say a
+// word (targets: under 10 MB more resident memory while they are open, all hung up by 11 s).
+#include "app/settingsstore.h"
 #include "phone/linkhandshake.h"
 #include "phone/linkmessages.h"
+#include "phone/linkservice.h"
+#include "platform/memorysecretstore.h"
 #include "platform/signalwait.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +19,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QTemporaryDir>
+#include <QTimer>
+
 #include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
 
 using namespace mivel;
 using namespace mivel::phone;
@@ -205,5 +215,64 @@ void BM_LargestFrameSealedSentOpened(benchmark::State &state)
     bench::setTarget(state, "median_ms", 300);
 }
 BENCHMARK(BM_LargestFrameSealedSentOpened)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+qint64 residentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return 0;
+}
+
+// 50 phones that connect and say nothing: the service keeps only a few handshakes at once (the
+// rest are hung up at once) and hangs up the silent ones after its 10 s limit.
+void BM_FiftySilentConnections(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    MemorySecretStore secrets;
+    PairedPhones phones(std::nullopt, secrets);
+    LinkService service({settings, phones, std::nullopt, QStringLiteral("Desk")});
+    service.start();
+    if (!service.listening()) {
+        state.SkipWithError("the link didn't listen");
+        return;
+    }
+    double addedMb = 0, goneS = 0;
+    for (auto _ : state) {
+        const qint64 before = residentKb();
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 50; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, service.port());
+        }
+        qint64 peak = before;
+        const auto open = [&] {
+            return std::count_if(sockets.begin(), sockets.end(),
+                                 [](const auto &s) { return s->state() != QAbstractSocket::UnconnectedState; });
+        };
+        while (open() > 0 && t.elapsed() < 20000) {
+            QEventLoop loop;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            loop.exec();
+            peak = std::max(peak, residentKb());
+        }
+        goneS = std::max(goneS, double(t.elapsed()) / 1000.0);
+        addedMb = std::max(addedMb, double(peak - before) / 1024.0);
+        if (open() > 0) {
+            state.SkipWithError("silent connections were still open after 20 s");
+            return;
+        }
+    }
+    state.counters["added_mb"] = addedMb;
+    bench::setTarget(state, "added_mb", 10);
+    state.counters["gone_s"] = goneS;
+    bench::setTarget(state, "gone_s", 11);
+}
+BENCHMARK(BM_FiftySilentConnections)->Iterations(2)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -127,11 +127,36 @@ quint16 LinkService::port() const
     return m_server ? m_server->serverPort() : 0;
 }
 
+bool LinkService::isConnected(const QUuid &device) const
+{
+    for (const auto &served : m_served)
+        if (served->device == device)
+            return true;
+    return false;
+}
+
 void LinkService::start()
 {
     if (!linkEnabled(m_parts.settings) || m_server)
         return;
     listen();
+    startDialer();
+}
+
+void LinkService::startDialer()
+{
+    if (!m_parts.discovery || m_dialer)
+        return;
+    PhoneDialer::Parts parts{*m_parts.discovery,
+                             [this](const PhoneAdvert &advert) {
+                                 return wantsToDial(advert, macID(), m_offer, m_parts.phones, m_parts.now());
+                             },
+                             [this](QTcpSocket *socket) { return serve(socket); },
+                             [this](const QString &line) { log(line); },
+                             m_parts.now};
+    parts.dialLimit = m_parts.dialLimit;
+    m_dialer = std::make_unique<PhoneDialer>(std::move(parts));
+    m_dialer->start();
 }
 
 void LinkService::listen()
@@ -180,8 +205,12 @@ void LinkService::published(const PublishedState &state)
             log(QStringLiteral("announced as ") + state.name);
         m_announcedName = state.name;
         setProblem(QString());
+        // The discovery service is back: the phones are looked for afresh.
+        if (std::exchange(m_announceFailed, false) && m_dialer)
+            m_dialer->start();
         return;
     case PublishedState::Kind::Failed:
+        m_announceFailed = true;
         log(QStringLiteral("not announced: ") + state.problem);
         m_announcedName.clear();
         setProblem(QStringLiteral("Phones can't find this computer: ") + state.problem);
@@ -192,7 +221,9 @@ void LinkService::published(const PublishedState &state)
 void LinkService::stop()
 {
     m_retry.stop();
+    m_dialer.reset();
     m_publication.reset();
+    m_announceFailed = false;
     m_announcedName.clear();
     const bool was = listening();
     if (m_server) {
@@ -265,7 +296,7 @@ QCoro::Task<handshake::Welcome> LinkService::welcomeFor(handshake::Hello hello, 
     co_return welcome;
 }
 
-QCoro::Task<void> LinkService::serve(QTcpSocket *socket)
+QCoro::Task<bool> LinkService::serve(QTcpSocket *socket)
 {
     QPointer<LinkService> self(this);
     auto served = std::make_shared<Served>();
@@ -282,7 +313,7 @@ QCoro::Task<void> LinkService::serve(QTcpSocket *socket)
     if (!self) {
         served->connection->cancel();
         crypto::wipe(served->newKey);
-        co_return;
+        co_return false;
     }
     --m_handshakes;
     const bool heldPairing = std::exchange(served->holdsPairing, false);
@@ -299,7 +330,7 @@ QCoro::Task<void> LinkService::serve(QTcpSocket *socket)
         if (heldPairing && accepted.error().is(LinkError::wrongCode) && m_offer.miss())
             log(QStringLiteral("the pairing code was withdrawn after %1 wrong codes").arg(kMissesKept + 1));
         finish();
-        co_return;
+        co_return false;
     }
 
     const handshake::Hello hello = accepted->hello;
@@ -312,26 +343,27 @@ QCoro::Task<void> LinkService::serve(QTcpSocket *socket)
         std::expected<PairedPhone, QString> added = co_await m_parts.phones.add(device, name, key, m_parts.now());
         crypto::wipe(key);
         if (!self)
-            co_return;
+            co_return false;
         m_served.remove(served.get());
         if (!added) {
             log(QStringLiteral("couldn't keep %1 %2: %3").arg(name, shortID(device), added.error()));
             setPairingProblem(QStringLiteral("%1 proved the code, but this computer couldn't keep it: %2").arg(name, added.error()));
             m_offer.withdraw();
-            co_return;
+            co_return false;
         }
         setPairingProblem(QString());
         m_offer.paired(*added);
         log(QStringLiteral("paired %1 %2").arg(name, shortID(device)));
-        co_return;
+        co_return true;
     }
 
     if (!linkEnabled(m_parts.settings) || !m_parts.phones.isPaired(device)) {
         log(shortID(device) + QStringLiteral(" isn't allowed any more: hung up"));
         finish();
-        co_return;
+        co_return false;
     }
     co_await session(served, std::move(*accepted));
+    co_return true;
 }
 
 QCoro::Task<void> LinkService::session(std::shared_ptr<Served> served, handshake::Accepted accepted)
@@ -411,6 +443,9 @@ std::optional<QString> LinkService::beginPairing()
         setPairingProblem(QStringLiteral("This computer's random source failed, so no code could be made."));
     else
         setPairingProblem(QString());
+    // A phone waiting to pair is called at once.
+    if (code && m_dialer)
+        m_dialer->clearBackoff();
     return code;
 }
 

@@ -17,6 +17,7 @@
 #include "phone/linkmessages.h"
 #include "phone/pairedphones.h"
 #include "phone/pairingoffer.h"
+#include "phone/phonedialer.h"
 #include "platform/servicediscovery.h"
 
 #include <QHash>
@@ -65,17 +66,21 @@ public:
         quint16 port = 0;                 // 0: any free port
         std::chrono::milliseconds handshakeLimit = kHandshakeLimit;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-        // Where the listener is announced as kLinkServiceType with the TXT "mac=<macID>";
-        // none: it isn't announced (phones can't find it).
+        // Where the listener is announced as kLinkServiceType with the TXT "mac=<macID>" and
+        // phones are looked for (kPhoneServiceType) to be called; none: neither.
         ServiceDiscovery *discovery = nullptr;
+        // How long a call to a phone may take to connect.
+        std::chrono::milliseconds dialLimit = std::chrono::seconds(8);
     };
 
     explicit LinkService(Parts parts, QObject *parent = nullptr);
     ~LinkService() override;
 
-    // Listens when the link is switched on and no listener runs; otherwise nothing.
+    // Listens when the link is switched on and no listener runs, and starts looking for phones
+    // to call (with a discovery service); otherwise nothing.
     void start();
-    // Stops listening and hangs up every connection; the sessions end as their reads fail.
+    // Stops listening, looking and calling and hangs up every connection; the sessions end as
+    // their reads fail.
     void stop();
 
     [[nodiscard]] bool listening() const;
@@ -86,10 +91,15 @@ public:
     [[nodiscard]] QString problem() const { return m_problem; }
     // Sessions past their handshake still running.
     [[nodiscard]] int connected() const { return m_connected; }
+    // Whether a session with that phone is running.
+    [[nodiscard]] bool isConnected(const QUuid &device) const;
     // Why the phone that just proved the code couldn't be kept; empty otherwise.
     [[nodiscard]] QString pairingProblem() const { return m_pairingProblem; }
 
     [[nodiscard]] PairingOffer &offer() { return m_offer; }
+    // The calls to the phones found on the network; none while the link is stopped or nothing
+    // announces it.
+    [[nodiscard]] PhoneDialer *dialer() const { return m_dialer.get(); }
     [[nodiscard]] QUuid macID() const;
     [[nodiscard]] QString computerName() const;
 
@@ -121,7 +131,10 @@ private:
     void announce();
     void published(const PublishedState &state);
     void setPairingProblem(const QString &problem);
-    QCoro::Task<void> serve(QTcpSocket *socket);
+    void startDialer();
+    // Runs the handshake and session of a connection, either way it came; true when the phone
+    // paired or held a session.
+    QCoro::Task<bool> serve(QTcpSocket *socket);
     QCoro::Task<std::optional<QByteArray>> keyFor(handshake::Hello hello, std::shared_ptr<Served> served);
     QCoro::Task<handshake::Welcome> welcomeFor(handshake::Hello hello, std::shared_ptr<Served> served);
     QCoro::Task<void> session(std::shared_ptr<Served> served, handshake::Accepted accepted);
@@ -134,6 +147,8 @@ private:
     QString m_problem;
     QString m_announcedName;
     std::unique_ptr<ServicePublication> m_publication;
+    bool m_announceFailed = false;
+    std::unique_ptr<PhoneDialer> m_dialer;
     QString m_pairingProblem;
     int m_connected = 0;
     int m_handshakes = 0;

@@ -94,6 +94,11 @@ QString PairingWindowModel::pairingUrl() const
     return phone::pairingUrl(*code, m_service.macID(), m_service.computerName());
 }
 
+QString PairingWindowModel::qrKey() const
+{
+    return QString::fromLatin1(pairingUrl().toUtf8().toHex());
+}
+
 QString PairingWindowModel::pairedText() const
 {
     const std::optional<PairedPhone> phone = m_service.offer().justPaired();

@@ -28,6 +28,7 @@ class PairingWindowModel : public QObject
     Q_PROPERTY(QString codeText READ codeText NOTIFY changed)
     Q_PROPERTY(QString validityText READ validityText NOTIFY changed)
     Q_PROPERTY(QString pairingUrl READ pairingUrl NOTIFY changed)
+    Q_PROPERTY(QString qrKey READ qrKey NOTIFY changed)
     Q_PROPERTY(QString pairedText READ pairedText NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString reachProblem READ reachProblem NOTIFY changed)
@@ -49,6 +50,8 @@ public:
     [[nodiscard]] QString codeText() const;
     [[nodiscard]] QString validityText() const;
     [[nodiscard]] QString pairingUrl() const;
+    // The pairing link's UTF-8 bytes in hex, as the QR code's image provider takes it.
+    [[nodiscard]] QString qrKey() const;
     [[nodiscard]] QString pairedText() const;
     // Why no code shows, or why the paired phone couldn't be kept.
     [[nodiscard]] QString problem() const;

@@ -3,7 +3,9 @@
 numbered envelopes and the request and event messages, written from the wire format alone on
 libsodium (python3-nacl: X25519, ChaCha20-Poly1305) with HKDF-SHA256 from Python's hmac.
 
-Usage: reference_phone.py PORT SCENARIO [options]; prints one JSON object with what it saw.
+Usage: reference_phone.py PORT SCENARIO [options]; prints one JSON object with what it saw. With
+--listen FILE the phone is called instead: it listens on the loopback, writes its port to FILE
+and runs the scenario on the first call (PORT is then unused).
 """
 import argparse
 import base64
@@ -55,8 +57,21 @@ class Closed(Exception):
 
 
 class Phone:
-    def __init__(self, port, record=None):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=20)
+    def __init__(self, port, record=None, listen=None):
+        if listen:
+            # Called by the computer: listen on the loopback, tell the port, take one call.
+            server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            server.bind(("127.0.0.1", 0))
+            server.listen(1)
+            server.settimeout(60)
+            with open(listen + ".part", "w") as f:
+                f.write(str(server.getsockname()[1]))
+            os.rename(listen + ".part", listen)
+            self.sock, _ = server.accept()
+            self.sock.settimeout(20)
+            server.close()
+        else:
+            self.sock = socket.create_connection(("127.0.0.1", port), timeout=20)
         self.sent_bytes = bytearray()
         self.record = record
         self.send_key = self.receive_key = None
@@ -158,10 +173,11 @@ def main():
     parser.add_argument("--record", default="")
     parser.add_argument("--name", default="Test phone")
     parser.add_argument("--linger", type=float, default=0)
+    parser.add_argument("--listen", default="")
     args = parser.parse_args()
     device = uuid.UUID(args.device)
     out = {"scenario": args.scenario}
-    phone = Phone(args.port)
+    phone = Phone(args.port, listen=args.listen or None)
     try:
         s = args.scenario
         if s in ("pair", "wrongcode"):
