@@ -1,5 +1,6 @@
 #include "shell/desktopservices.h"
 
+#include "platform/avahiservicediscovery.h"
 #include "platform/x11appactivationwatch.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ DesktopServices::DesktopServices(UndoJournal &journal, SettingsStore &settings, 
     , facts(factsPath)
     , calendar(settings)
     , undoer(journal, Undoer::Services{&trash, &calendar, &settingsRestorer, &facts, &opener, &records})
+    , discovery(std::make_unique<AvahiServiceDiscovery>(QDBusConnection::systemBus()))
 {
 }
 

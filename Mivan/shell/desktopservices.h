@@ -5,7 +5,8 @@
 // the front-window reader; none without X) and the app-activation watch on it, the AT-SPI
 // accessibility bus, the app in front, the Trash, the app opener, the remembered facts, the
 // settings restorer and the one Undoer over the undo journal with all of them, used by the
-// chats' Undo and the menu's Undo alike.
+// chats' Undo and the menu's Undo alike; the one DNS-SD client (Avahi on the system bus) that the
+// home scan browses with and the phone link announces and finds phones through.
 // Main thread; made after the application object, kept until the process ends.
 
 #include "app/frontapp.h"
@@ -20,6 +21,7 @@
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
 #include "platform/gnomeonlineaccounts.h"
+#include "platform/servicediscovery.h"
 #include "platform/trash.h"
 #include "platform/x11frontwindow.h"
 #include "platform/x11windowcontrol.h"
@@ -61,6 +63,9 @@ struct DesktopServices {
     ScriptRunner scripts;
     // The desktop's online accounts (GNOME Online Accounts), read by the mail listing and settings.
     GnomeOnlineAccounts onlineAccounts;
+    // The network's DNS-SD services through the Avahi daemon on the system bus: the home scan
+    // browses with it, the phone link announces itself and finds phones through it.
+    std::unique_ptr<ServiceDiscovery> discovery;
 
 private:
     static std::unique_ptr<X11FrontWindow> openWindows();

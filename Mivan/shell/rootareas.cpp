@@ -29,7 +29,6 @@
 #include "money/ratescache.h"
 #include "money/subscriptiontools.h"
 #include "mail/understanding/mailreadings.h"
-#include "platform/avahiservicediscovery.h"
 #include "platform/networkmanagerwifiinfo.h"
 #include "platform/portalfilepicker.h"
 #include "platform/tesseracttextrecognizer.h"
@@ -49,6 +48,11 @@
 #include "shell/healtharea.h"
 #include "shell/homearea.h"
 #include "shell/intakearea.h"
+#include "shell/phonearea.h"
+#include "dashboard/dashboardmodel.h"
+#include "dashboard/dashboardwindow.h"
+#include "proactive/proactivesettings.h"
+#include "trips/tripprep.h"
 #include "money/lockedfiles.h"
 #include "agent/chat/activitylog.h"
 #include "agent/chat/cardopener.h"
@@ -679,9 +683,8 @@ RootAreas::RootAreas(const RootParts &p)
         // The home page looks for devices through the system's Avahi daemon, checks the Wi-Fi
         // name through NetworkManager, and shows the life page's house bills card.
         auto home = std::make_unique<HomeArea>(p.settings, p.engines.secretStore());
-        m_homeDiscovery = std::make_unique<AvahiServiceDiscovery>(QDBusConnection::systemBus());
         m_homeWifi = std::make_unique<NetworkManagerWifiInfo>(QDBusConnection::systemBus());
-        home->useNetwork({m_homeDiscovery.get(), m_homeWifi.get()});
+        home->useNetwork({p.desktop.discovery.get(), m_homeWifi.get()});
         if (LifeArea *life = areaPart<LifeArea>(list()))
             home->useBillsCard({&life->houseBills(), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Life/HouseBillsCard.qml")),
                                 [](QQmlEngine &engine) { prepareLifePage(engine); }});
@@ -949,6 +952,50 @@ RootAreas::RootAreas(const RootParts &p)
                                                "Open my year-end pack."});
             documentsArea->useNotices(paperworkNoticeQueue(proactive->notices()));
         }
+    // The phone link: after the proactive assistant, before the Downloads watcher; announced through
+    // the desktop's one DNS-SD client.
+    {
+        auto phoneArea = std::make_unique<PhoneArea>(PhoneArea::Parts{p.settings, *p.engines.secretStore(), p.desktop.discovery.get()});
+        // What a paired phone's requests reach: the money area's ledger, bills and subscriptions,
+        // the life settings, the documents, orders, loose ends, trips and boarding passes, the
+        // mail reader's one-file read and routes for photos of papers, the chats for questions.
+        MoneyArea *money = areaPart<MoneyArea>(list());
+        LifeArea *life = areaPart<LifeArea>(list());
+        if (money && life) {
+            phone::PhoneRequests::Stores stores{p.settings, life->lifeSettings(), money->ledger(), money->bills(), money->subscriptions()};
+            stores.rates = &money->rates();
+            if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+                stores.documents = &documentsArea->documents();
+            if (PaperworkArea *paperworkArea = areaPart<PaperworkArea>(list()))
+                stores.orders = &paperworkArea->orders();
+            if (MailArea *mailArea = areaPart<MailArea>(list())) {
+                stores.looseEnds = &mailArea->looseEnds();
+                stores.readNow = [reader = &mailArea->reader()](MailItem item, QDateTime now) {
+                    return reader->readOne(std::move(item), now);
+                };
+                stores.routeReading = [files = &mailArea->fileReader()](FileReading reading) {
+                    return files->routeReading(std::move(reading));
+                };
+            }
+            if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+                stores.trips = &tripsArea->gathering();
+                stores.passes = &tripsArea->boardingPasses();
+                stores.entryAnswers = [prep = &tripsArea->preparation()] { return prep->known(); };
+            }
+            if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+                stores.eveningHour = [settings = &proactive->settings()] { return settings->eveningHour(); };
+            stores.documentText = [recognizer](QString path) -> QCoro::Task<QString> {
+                auto reading = ReadFile::documentText(std::move(path), recognizer);
+                const std::optional<QString> text = co_await std::move(reading);
+                co_return text.value_or(QString());
+            };
+            stores.inbox = QDir(dataFolder()).filePath(QStringLiteral("phone-inbox"));
+            if (ConversationArea *talk = areaPart<ConversationArea>(list()))
+                stores.questions.emplace(phone::PhoneRequests::Questions{talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
+            phoneArea->useRequests(std::move(stores));
+        }
+        measured(std::move(phoneArea));
+    }
     // The file intake reads new downloads through the mail reader's file reading; locked PDFs wait
     // in the money area's locked files, their unlocked copies routed again; what was filed is told
     // in the activity log and through the notice queue.
@@ -1098,6 +1145,14 @@ RootAreas::RootAreas(const RootParts &p)
         };
     }
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
+    // A change from the phone (a payment, a receipt filed) reloads a shown dashboard.
+    if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+            phoneArea->whenPhoneChanged([dashboard](const QString &) {
+                DashboardWindow *shown = dashboard->dashboard();
+                if (shown && shown->window() && shown->model().windowVisible())
+                    shown->model().reload();
+            });
     // Files the life page can't read itself go to the side chat over the dashboard.
     if (LifeArea *life = areaPart<LifeArea>(list()); life && areaPart<DashboardArea>(list())) {
         DashboardArea *dashboard = areaPart<DashboardArea>(list());

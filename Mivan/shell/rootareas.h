@@ -102,9 +102,8 @@ private:
     std::unique_ptr<ShellLink> m_link = std::make_unique<ShellLink>();
     // The bills part of the life page (over the money area's bills); goes after the areas.
     std::unique_ptr<BillsSectionModel> m_billsSection;
-    // The home page's network: the DNS-SD browser and the Wi-Fi name, on the system bus; go
+    // The home page's Wi-Fi name, on the system bus (its DNS-SD browser is the desktop's); goes
     // after the areas.
-    std::unique_ptr<ServiceDiscovery> m_homeDiscovery;
     std::unique_ptr<WifiInfo> m_homeWifi;
     // The home page's modes row reads the proactive area's mode store through it; goes after
     // the areas.
