@@ -286,7 +286,7 @@ TEST(GmailSignIn, TheListenerTakesOnlyItsOwnRedirect)
     auto result = test::await(std::move(task));
     ASSERT_FALSE(result);
     EXPECT_TRUE(ownSent);
-    EXPECT_EQ(result.error().message, "Mivel couldn't connect Gmail: <script>alert(1)</script>");
+    EXPECT_EQ(result.error().message, "Mivel couldn't connect Gmail: <script>alert(1)</script>.");
     ASSERT_TRUE(test::waitUntil([&] { return pages.size() == 4; }));
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const auto &p) { return p.first == 404; }), 1);
     for (qsizetype i = 0; i < 3; ++i)

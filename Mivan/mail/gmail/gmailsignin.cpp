@@ -5,29 +5,12 @@
 #include "mail/gmail/gmaillog.h"
 #include "mail/gmail/gmailsignins.h"
 #include "mcp/oauthform.h"
-#include "platform/signalwait.h"
 
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QUuid>
 
 namespace mivel::gmail {
 
 namespace {
-
-CodeWait *g_waiting = nullptr; // the one wait for a browser, on the main thread
-
-QByteArray page(const QString &headline, const QString &detail)
-{
-    const QString html = QStringLiteral("<!doctype html><meta charset=\"utf-8\"><title>Mivel</title>"
-                                        "<body style=\"font-family:sans-serif;margin:3em\"><h2>")
-        + headline.toHtmlEscaped() + QStringLiteral("</h2><p>") + detail.toHtmlEscaped() + QStringLiteral("</p></body>");
-    const QByteArray body = html.toUtf8();
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
 
 QString consoleHint()
 {
@@ -40,113 +23,30 @@ QString consoleHint()
 
 CodeWait::CodeWait(quint16 port, std::chrono::milliseconds timeout, QObject *parent)
     : QObject(parent)
-    , m_port(port)
-    , m_timeout(timeout)
+    , m_wait(new signin::CodeWait(port, timeout, signin::kBrowserCheckEvery, this))
 {
+    QObject::connect(m_wait, &signin::CodeWait::ended, this, &CodeWait::ended);
 }
 
-CodeWait::~CodeWait()
-{
-    if (g_waiting == this)
-        g_waiting = nullptr;
-}
+CodeWait::~CodeWait() = default;
 
 void CodeWait::end(Failure failure)
 {
-    if (m_result)
-        return;
-    m_result = std::unexpected(std::move(failure));
-    if (m_server)
-        m_server->close();
-    Q_EMIT ended();
+    m_wait->end(std::move(failure.message));
 }
 
 QCoro::Task<Result<QString>> CodeWait::code(QUrl address, QString path, QString state, QString service,
                                             std::function<bool(const QUrl &)> openBrowser)
 {
-    if (g_waiting && g_waiting != this)
-        g_waiting->end(Failure::problem(QStringLiteral("A newer sign-in took over from this one.")));
-    g_waiting = this;
-    m_path = path;
-    m_state = state;
-    m_service = service;
-    m_server = new QTcpServer(this);
-    if (!m_server->listen(QHostAddress::LocalHost, m_port)) {
-        const QString why = m_server->errorString();
-        if (g_waiting == this)
-            g_waiting = nullptr;
-        co_return std::unexpected(Failure::problem(
-            QStringLiteral("Mivel couldn't listen on port %1 for %2's reply: %3").arg(m_port).arg(service, why)));
-    }
-    QObject::connect(m_server, &QTcpServer::newConnection, this, &CodeWait::onConnection);
-    if (!openBrowser(address))
-        end(Failure::problem(QStringLiteral("Mivel couldn't open your browser for ") + service + u'.'));
-    while (!m_result) {
-        SignalWait wait(m_timeout);
-        wait.on(this, &CodeWait::ended);
-        if (co_await wait == SignalWait::Result::TimedOut && !m_result)
-            end(Failure::problem(service + QStringLiteral(" didn't send you back to Mivel. ") + consoleHint()));
-    }
-    m_server->close();
-    if (g_waiting == this)
-        g_waiting = nullptr;
-    const Result<QString> result = *m_result;
-    co_return result;
-}
-
-void CodeWait::onConnection()
-{
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 8192)
-                    socket->abort();
-                return;
-            }
-            const QList<QByteArray> line = socket->readLine(8192).trimmed().split(' ');
-            const QByteArray target = line.value(1);
-            const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
-            if (line.value(0) != "GET" || path != m_path.toUtf8() || m_result) {
-                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                socket->disconnectFromHost();
-                return;
-            }
-            const auto items = MCPSignIn::queryItems(target);
-            const auto state = MCPSignIn::queryValue(items, QStringLiteral("state"));
-            const auto code = MCPSignIn::queryValue(items, QStringLiteral("code"));
-            const auto description = MCPSignIn::queryValue(items, QStringLiteral("error_description"));
-            const auto error = MCPSignIn::queryValue(items, QStringLiteral("error"));
-            if (state != m_state) {
-                // Not the answer to this sign-in (an old tab, or another page posing as Google):
-                // it can't end the wait, and what it says is not shown.
-                socket->write(page(QStringLiteral("Mivel is still waiting for ") + m_service,
-                                   QStringLiteral("This page wasn't the answer to the sign-in Mivel started. Finish it "
-                                                  "in the tab Mivel opened.")));
-                socket->disconnectFromHost();
-                return;
-            }
-            if (!code || code->isEmpty()) {
-                QString why = QStringLiteral("Mivel couldn't connect ") + m_service;
-                if (description && !description->isEmpty())
-                    why += QStringLiteral(": ") + *description;
-                else if (error && !error->isEmpty())
-                    why += QStringLiteral(": ") + *error;
-                else
-                    why += u'.';
-                socket->write(page(QStringLiteral("Mivel couldn't connect ") + m_service, why));
-                socket->disconnectFromHost();
-                end(Failure::problem(why));
-                return;
-            }
-            socket->write(page(m_service + QStringLiteral(" is connected to Mivel. You can close this tab."), {}));
-            socket->disconnectFromHost();
-            m_result = *code;
-            m_server->close();
-            Q_EMIT ended();
-        });
-    }
+    signin::WaitFor what{std::move(address), std::move(path), std::move(state), service,
+                         service + QStringLiteral(" didn't send you back to Mivel. ") + consoleHint(), {}};
+    signin::WaitHooks hooks{std::move(openBrowser), {}};
+    QCoro::Task<signin::CodeResult> waiting = m_wait->code(std::move(what), std::move(hooks));
+    const signin::CodeResult code = co_await std::move(waiting);
+    if (!code)
+        co_return std::unexpected(Failure::problem(code.error()));
+    const QString value = *code;
+    co_return value;
 }
 
 GoogleSignIn::GoogleSignIn(Connector *connector, std::function<bool(const QUrl &)> openBrowser, quint16 port,

@@ -1,13 +1,14 @@
 #pragma once
 
 // Signing Gmail accounts in and out: the OAuth authorization-code flow with PKCE (S256) through
-// the user's own Desktop app client, the browser coming back to a listener on 127.0.0.1 only
+// the user's own Desktop app client, the browser coming back to the app's one loopback wait
 // (port 8789, path "/gmail"); further accounts without connecting one address twice; and the
 // disconnect, which revokes the grant at Google.
 //
 // One sign-in waits for the browser at a time: a newer one ends the older one.
 
 #include "mail/gmail/gmailkeys.h"
+#include "signin/codewait.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,6 @@
 #include <chrono>
 #include <functional>
 
-class QTcpServer;
-
 namespace mivel::gmail {
 
 class Connector;
@@ -30,8 +29,10 @@ inline constexpr auto kClientIDSuffix = ".apps.googleusercontent.com";
 
 
 
-// The wait for the browser's redirect: a listener on 127.0.0.1:<port> that accepts one request
-// on its path, checks its state and gives the "code".
+// The wait for the browser's redirect, made over the app's one loopback wait of browser
+// sign-ins (signin/codewait.h: 127.0.0.1 and ::1, the exact path, the whole request read, a
+// wrong state ignored): a newer sign-in of any service ends this one, so there are never two
+// listeners on the port.
 class CodeWait : public QObject
 {
     Q_OBJECT
@@ -49,15 +50,7 @@ Q_SIGNALS:
     void ended();
 
 private:
-    void onConnection();
-
-    quint16 m_port;
-    std::chrono::milliseconds m_timeout;
-    QTcpServer *m_server = nullptr;
-    QString m_path;
-    QString m_state;
-    QString m_service;
-    std::optional<Result<QString>> m_result;
+    signin::CodeWait *m_wait;
 };
 
 class GoogleSignIn : public QObject
