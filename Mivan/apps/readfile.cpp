@@ -4,6 +4,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/childprocess.h"
+#include "platform/heifpictures.h"
 #include "platform/pdftext.h"
 #include "platform/textrecognizer.h"
 
@@ -13,10 +14,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mivel {
 namespace {
@@ -269,38 +274,143 @@ std::optional<QString> ReadFile::secretReason(const QString &path, const QString
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ReadFile::documentText(QString path, std::shared_ptr<TextRecognizer> recognizer)
+QString ReadFile::rowText(const QList<RecognizedLine> &pieces)
+{
+    QList<RecognizedLine> sorted = pieces;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const RecognizedLine &a, const RecognizedLine &b) {
+        return a.box.center().y() < b.box.center().y();
+    });
+    QList<QList<RecognizedLine>> lines;
+    for (const RecognizedLine &piece : std::as_const(sorted)) {
+        if (!lines.isEmpty()) {
+            const RecognizedLine &anchor = lines.last().first();
+            const double apart = std::abs(piece.box.center().y() - anchor.box.center().y());
+            if (apart < 0.55 * std::max(piece.box.height(), anchor.box.height())) {
+                lines.last() << piece;
+                continue;
+            }
+        }
+        lines << QList<RecognizedLine>{piece};
+    }
+    QStringList out;
+    out.reserve(lines.size());
+    for (QList<RecognizedLine> &line : lines) {
+        std::stable_sort(line.begin(), line.end(),
+                         [](const RecognizedLine &a, const RecognizedLine &b) { return a.box.left() < b.box.left(); });
+        QStringList texts;
+        for (const RecognizedLine &piece : std::as_const(line))
+            texts << piece.text;
+        out << texts.join(QStringLiteral("   "));
+    }
+    return out.join(u'\n');
+}
+
+namespace {
+
+bool isImageKind(const QString &extension)
+{
+    static const QStringList kinds{"png", "jpg", "jpeg", "heic", "tiff"};
+    return kinds.contains(extension);
+}
+
+QString recognizedRows(const std::shared_ptr<TextRecognizer> &recognizer, const QImage &image)
+{
+    if (!recognizer || image.isNull())
+        return {};
+    const auto lines = recognizer->recognizeLines(image);
+    return lines ? ReadFile::rowText(*lines) : QString();
+}
+
+// A PDF's text, its scanned pages recognised; none when it isn't a PDF Poppler opens.
+std::optional<QString> pdfDocumentText(const QString &path, const std::shared_ptr<TextRecognizer> &recognizer)
+{
+    const std::expected<PdfPages, QString> document = readPdfPages(path, PdfLayout::Physical);
+    if (!document || document->status != PdfPages::Status::Read)
+        return std::nullopt;
+    QStringList texts;
+    for (const QString &page : document->pages)
+        if (!page.isEmpty())
+            texts << page;
+    QString text = texts.join(u'\n');
+    if (CutText::graphemes(QStringView(text).trimmed()) > ReadFile::kScanTextCharacters)
+        return text;
+    // A scan: its pages' pictures read one after another.
+    const int pages = std::min<int>(int(document->pages.size()), ReadFile::kScanPages);
+    QStringList recognized;
+    for (int i = 0; i < pages; ++i) {
+        const std::expected<PdfPicture, QString> picture = renderPdfPage(path, i, ReadFile::kScanScale);
+        recognized << (picture ? recognizedRows(recognizer, picture->image) : QString());
+    }
+    return recognized.join(u'\n');
+}
+
+QImage loadDocumentPicture(const QString &path, const QString &extension)
+{
+    if (extension == QLatin1String("heic")) {
+        const std::expected<QImage, QString> picture = readHeifPicture(path);
+        return picture ? *picture : QImage();
+    }
+    return loadPicture(path);
+}
+
+// The file as UTF-8 text, at most kDocumentTextBytes (cut before a character split by the cap);
+// none when it isn't UTF-8 text.
+std::optional<QString> utf8DocumentText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(ReadFile::kDocumentTextBytes);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (bytes.size() == ReadFile::kDocumentTextBytes) {
+        // Drop a character the cap split: continuation bytes, then the lead byte they follow.
+        qsizetype end = bytes.size();
+        qsizetype back = 0;
+        while (end > 0 && back < 4 && (uchar(bytes.at(end - 1)) & 0xC0) == 0x80) {
+            --end;
+            ++back;
+        }
+        if (end > 0 && uchar(bytes.at(end - 1)) >= 0xC0)
+            bytes.truncate(end - 1);
+    }
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> readDocumentText(const QString &path, const std::shared_ptr<TextRecognizer> &recognizer)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        co_return std::nullopt;
+        return std::nullopt;
     const qint64 size = info.size();
-    std::optional<QString> text;
-    switch (kindOf(info.suffix().toLower())) {
-    case Kind::Pdf: {
-        if (size > kLargestDocument)
-            co_return std::nullopt;
-        QFuture<std::expected<Read, ToolError>> reading = QtConcurrent::run(readPdf, path, kMostCharacters);
-        const std::expected<Read, ToolError> read = co_await reading;
-        if (read)
-            text = read->text;
-        break;
+    const QString extension = info.suffix().toLower();
+    if (extension == QLatin1String("pdf")) {
+        if (size > ReadFile::kLargestDocument)
+            return std::nullopt;
+        if (std::optional<QString> text = pdfDocumentText(path, recognizer))
+            return text;
+    } else if (isImageKind(extension)) {
+        if (size > ReadFile::kLargestPicture)
+            return std::nullopt;
+        const QImage image = loadDocumentPicture(path, extension);
+        if (!image.isNull())
+            return recognizedRows(recognizer, image);
     }
-    case Kind::Image: {
-        if (size > kLargestPicture || !recognizer)
-            co_return std::nullopt;
-        QFuture<QImage> loading = QtConcurrent::run(loadPicture, path);
-        const QImage image = co_await loading;
-        if (image.isNull())
-            co_return std::nullopt;
-        QFuture<QString> recognizing = QtConcurrent::run(recognized, recognizer, image);
-        text = co_await recognizing;
-        break;
-    }
-    case Kind::Document:
-    case Kind::Text:
-        break;
-    }
+    return utf8DocumentText(path);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> ReadFile::documentText(QString path, std::shared_ptr<TextRecognizer> recognizer)
+{
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(readDocumentText, path, recognizer);
+    std::optional<QString> text = co_await reading;
     if (text && text->trimmed().isEmpty())
         text.reset();
     co_return text;

@@ -9,6 +9,7 @@
 
 #include "agent/tools/mivantool.h"
 #include "app/secretplaces.h"
+#include "platform/textrecognizer.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace mivel {
-
-class TextRecognizer;
 
 class ReadFile final : public MivanTool
 {
@@ -48,11 +47,28 @@ public:
     // folder, "." and ".." removed.
     [[nodiscard]] static QString standardPath(const QString &given, const QString &home);
 
-    // The text of a PDF (page by page) or of a picture (recognised), read as `run` reads them,
-    // uncut; none for other kinds, a file too large, or no text. For files Mivel keeps itself
-    // (mail attachments); no refusals are checked.
+    // The text of a document file, for the features that read files Mivel keeps or was handed
+    // (mail attachments, downloads, lab reports); no refusals are checked. A PDF gives its pages'
+    // text (physical layout, so a table's row stays on its line) joined by line feeds; when that
+    // holds 80 characters or fewer once trimmed, the PDF is a scan: its first kScanPages pages
+    // are drawn at 2.5 times their size and recognised one after another (rowText), a page that
+    // can't be read leaving an empty line. Pictures (png, jpg, jpeg, heic through libheif, tiff;
+    // the extension compared lower-cased) are recognised the same way. Anything else, and a PDF
+    // or picture that doesn't open as one, is read as UTF-8 text, at most kDocumentTextBytes;
+    // text that isn't UTF-8 gives none. None also for a file too large, or no text.
     [[nodiscard]] static QCoro::Task<std::optional<QString>> documentText(QString path,
                                                                           std::shared_ptr<TextRecognizer> recognizer);
+    static constexpr int kScanPages = 12;
+    static constexpr double kScanScale = 2.5;
+    static constexpr qint64 kDocumentTextBytes = 4LL * 1024 * 1024;
+    // Characters of a PDF's text layer up to which it is read as a scan.
+    static constexpr qsizetype kScanTextCharacters = 80;
+
+    // Recognised pieces put back in reading order, a table's row on one line: sorted by their
+    // vertical middles (top first), a piece joins the current line while its middle is less than
+    // 0.55 times the taller of its box and the line's first box away from that first box's
+    // middle; each line's pieces left to right joined by three spaces, lines by line feeds.
+    [[nodiscard]] static QString rowText(const QList<RecognizedLine> &pieces);
 
     // Why a reader that never asks won't read `path` (a secret place, compared by real path), or
     // none.

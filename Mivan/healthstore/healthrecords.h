@@ -135,6 +135,9 @@ struct LabMarker {
     QString group;
     std::optional<QString> report;
     std::optional<QString> lab;
+    // "<" or ">" when the lab printed the result as a bound ("< 0.5": below 0.5); none for a
+    // measured value.
+    std::optional<QString> bound;
 
     bool operator==(const LabMarker &) const = default;
     static auto jsonFields()
@@ -144,7 +147,7 @@ struct LabMarker {
                           json::field("unit", &LabMarker::unit),     json::field("low", &LabMarker::low),
                           json::field("high", &LabMarker::high),     json::field("date", &LabMarker::date),
                           json::field("group", &LabMarker::group),   json::field("report", &LabMarker::report),
-                          json::field("lab", &LabMarker::lab)};
+                          json::field("lab", &LabMarker::lab),       json::field("bound", &LabMarker::bound)};
     }
 };
 

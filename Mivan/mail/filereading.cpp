@@ -268,11 +268,34 @@ QCoro::Task<std::optional<FileRouteOutcome>> FileReader::routeReading(FileReadin
     co_return outcome;
 }
 
+QCoro::Task<std::optional<FileRouteOutcome>> FileRoute::routeUnread(FileReading reading)
+{
+    (void)reading;
+    co_return std::nullopt;
+}
+
 QCoro::Task<FileRouteOutcome> FileReader::readAsMail(QString path, QString text, std::optional<FileOrigin> origin,
                                                      std::optional<QDateTime> received, QDateTime readAt)
 {
     const std::optional<QString> sender = origin ? std::optional<QString>(origin->sender) : std::nullopt;
     const MailItem item = fileMailItem(path, text, sender, received, readAt);
+    // A route that reads the file on this computer alone goes first.
+    if (const std::shared_ptr<FileRoute> lab = route(FileRouteKind::LabReport); lab && !text.trimmed().isEmpty()) {
+        FileReading unread{MailSense::Reading{}, path, text, item, origin.has_value(), readAt};
+        std::optional<FileRouteOutcome> outcome;
+        try {
+            auto early = lab->routeUnread(std::move(unread));
+            outcome = co_await std::move(early);
+        } catch (...) {
+            logLine(QStringLiteral("Reading a file: the lab report route failed"));
+            outcome.reset();
+        }
+        if (outcome) {
+            if (storedSomething(*outcome))
+                Q_EMIT featuresChanged();
+            co_return *outcome;
+        }
+    }
     std::optional<QList<MailSense::Reading>> readings;
     if (m_readNow) {
         auto reading = m_readNow(item, readAt);

@@ -100,6 +100,10 @@ class FileRoute
 public:
     virtual ~FileRoute() = default;
     virtual QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) = 0;
+    // A file before the AI reads it (its reading is empty): a route that can place it on this
+    // computer alone (a lab report whose results read on their own) gives its outcome and the AI
+    // never sees the file; nothing by default.
+    virtual QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading reading);
 };
 
 // The waiting list "files-waiting.json": absolute paths of files waiting to be read, oldest
@@ -170,8 +174,9 @@ public:
     void setRoute(FileRouteKind kind, std::shared_ptr<FileRoute> route);
     [[nodiscard]] bool hasRoute(FileRouteKind kind) const;
 
-    // Reads a file now and routes its first reading that a feature places. Never fails: a file
-    // the AI couldn't read waits in the list and gives Nothing.
+    // Reads a file now and routes its first reading that a feature places. The lab report route
+    // is asked first with the file unread (FileRoute::routeUnread). Never fails: a file the AI
+    // couldn't read waits in the list and gives Nothing.
     QCoro::Task<FileRouteOutcome> readAsMail(QString path, QString text, std::optional<FileOrigin> origin,
                                              std::optional<QDateTime> received, QDateTime readAt);
     // Sends one reading of a file to its kind's route; nothing when no route takes it.

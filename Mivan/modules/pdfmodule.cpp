@@ -5,6 +5,9 @@
 
 #include <QRectF>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
 
 extern "C" Q_DECL_EXPORT void mivel_pdf_pages(const QString &path, bool physical, mivel::PdfPages *out)
@@ -28,4 +31,33 @@ extern "C" Q_DECL_EXPORT void mivel_pdf_pages(const QString &path, bool physical
         else
             out->pages << (physical ? page->text(QRectF(), Poppler::Page::PhysicalLayout) : page->text(QRectF()));
     }
+}
+
+// One page drawn at `scale` times its media box (72 points an inch), fitted into `mostPixels`,
+// as 8-bit grey: what text recognition reads.
+extern "C" Q_DECL_EXPORT void mivel_pdf_render(const QString &path, int index, double scale, qint64 mostPixels,
+                                                mivel::PdfPicture *out)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return;
+    out->pages = document->numPages();
+    if (index < 0 || index >= out->pages)
+        return;
+    std::unique_ptr<Poppler::Page> page = document->page(index);
+    if (!page)
+        return;
+    const QSizeF points = page->pageSizeF();
+    if (!(points.width() > 0.5) || !(points.height() > 0.5) || !(scale > 0))
+        return;
+    double s = scale;
+    const double pixels = points.width() * s * points.height() * s;
+    if (pixels > double(mostPixels))
+        s *= std::sqrt(double(mostPixels) / pixels);
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    const double dpi = 72.0 * s;
+    const QImage image = page->renderToImage(dpi, dpi);
+    if (!image.isNull())
+        out->image = image.convertToFormat(QImage::Format_Grayscale8);
 }

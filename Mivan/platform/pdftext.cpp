@@ -3,6 +3,7 @@
 #include "platform/modules.h"
 
 extern "C" void mivel_pdf_pages(const QString &path, bool physical, mivel::PdfPages *out);
+extern "C" void mivel_pdf_render(const QString &path, int page, double scale, qint64 mostPixels, mivel::PdfPicture *out);
 
 namespace mivel {
 
@@ -13,6 +14,16 @@ std::expected<PdfPages, QString> readPdfPages(const QString &path, PdfLayout lay
         return std::unexpected(QStringLiteral("PDFs can't be read: %1.").arg(read.error()));
     PdfPages out;
     (*read)(path, layout == PdfLayout::Physical, &out);
+    return out;
+}
+
+std::expected<PdfPicture, QString> renderPdfPage(const QString &path, int page, double scale)
+{
+    const auto render = modules::function<decltype(mivel_pdf_render)>(QStringLiteral("pdf"), "mivel_pdf_render");
+    if (!render)
+        return std::unexpected(QStringLiteral("PDFs can't be read: %1.").arg(render.error()));
+    PdfPicture out;
+    (*render)(path, page, scale, kMostPagePixels, &out);
     return out;
 }
 

@@ -17,13 +17,17 @@ public:
     [[nodiscard]] virtual std::expected<QList<RecognizedLine>, QString> read(const QImage &grey, int resolution) = 0;
 };
 
-// TextRecognizer with Tesseract and its English model (tesseract-ocr-eng). The OCR module and the
-// model are loaded once, on first use, and shared: one picture is read at a time.
+// TextRecognizer with Tesseract and its English and Italian models (tesseract-ocr-eng,
+// tesseract-ocr-ita; "eng+ita": without the Italian model Tesseract reads English alone). The OCR
+// module and the models are loaded once, on first use, and shared: one picture is read at a time.
 class TesseractTextRecognizer final : public TextRecognizer
 {
 public:
+    // The models read by default: English, then Italian (documents and lab reports of both).
+    static constexpr auto kLanguages = "eng+ita";
+
     // `dataPath` is the folder holding "eng.traineddata"; empty: Tesseract's own default.
-    explicit TesseractTextRecognizer(QString dataPath = {}, QString language = QStringLiteral("eng"));
+    explicit TesseractTextRecognizer(QString dataPath = {}, QString language = QString::fromLatin1(kLanguages));
     ~TesseractTextRecognizer() override;
 
     std::expected<QList<RecognizedLine>, QString> recognizeLines(const QImage &image) override;

@@ -1,0 +1,94 @@
+#pragma once
+
+// The phone's health export: "export.xml" (Apple Health's "Export All Health Data"), or the
+// "export.zip" holding it, read into the health store as daily values (source "Apple Health")
+// and workouts.
+//
+// The XML is read as a stream (QXmlStreamReader: no tree, external entities never fetched,
+// entity expansion capped); only small running totals per kind, day and source are kept, so
+// memory stays flat whatever the file's size. A zip is read through libzip: export.xml is
+// streamed from its entry and never unpacked, an entry whose name climbs out of the archive
+// ("../", an absolute path) is never taken, and the archive's entry count, the entry's size and
+// how far it expands past its compressed size are capped (a zip bomb stops the import). A
+// folder is searched a few levels deep only, never "/" or the home folder itself.
+//
+// Per day: steps and sleep take the largest of the sources (the phone and the watch counting the
+// same steps are not added up), the other kinds the mean of the sources; each source's day is a
+// sum (steps, sleep), a mean (resting heart rate, HRV, blood oxygen) or its last value (weight,
+// VO2 max). Distances convert from km, mi, m, yd and ft; a unit it doesn't know leaves the
+// distance out. A second import of the same export adds nothing (values by kind, source and
+// day, workouts by their start). Synchronous: run it off the main thread.
+
+#include "healthstore/healthrecords.h"
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <atomic>
+#include <expected>
+
+namespace mivel::health {
+
+class HealthStore;
+
+// The caps on what an export may make the import read.
+struct ExportLimits {
+    qint64 mostXmlBytes = 16LL * 1024 * 1024 * 1024; // export.xml, unpacked
+    qint64 ratioAfter = 256LL * 1024 * 1024;         // bytes read before the ratio counts
+    double mostRatio = 200;                           // unpacked bytes per compressed byte
+    qint64 mostEntries = 200000;                      // entries of the archive
+    int mostDepth = 4;                                // folder levels searched
+    qint64 mostFolderEntries = 50000;                 // folder entries looked at
+    int entityExpansion = 1024;                       // characters an entity may expand to
+};
+
+class AppleHealthImport
+{
+public:
+    AppleHealthImport() = delete;
+
+    struct Read {
+        QList<DailyMetric> metrics;
+        QList<Workout> workouts;
+    };
+
+    struct Result {
+        qint64 days = 0;
+        qint64 values = 0;
+        QList<MetricKind> kinds; // no repeats, in declaration order
+        qint64 workouts = 0;
+        bool operator==(const Result &) const = default;
+    };
+
+    // The export.xml stream read: the values of records and workouts that start at or after
+    // `since`, days in `zone`. The error says why it isn't an export.
+    [[nodiscard]] static std::expected<Read, QString> readXml(QIODevice &device, const QDateTime &since,
+                                                              const QTimeZone &zone, const ExportLimits &limits = ExportLimits(),
+                                                              const std::atomic<bool> *stop = nullptr);
+    // The file at `path` (export.xml, export.zip or a folder holding one) read as readXml.
+    [[nodiscard]] static std::expected<Read, QString> read(const QString &path, const QDateTime &since,
+                                                           const QTimeZone &zone, const QString &home,
+                                                           const ExportLimits &limits = ExportLimits(),
+                                                           const std::atomic<bool> *stop = nullptr);
+    // read, then the values and workouts merged into `store` in one change and one save.
+    [[nodiscard]] static std::expected<Result, QString> run(const QString &path, HealthStore &store,
+                                                            const QDateTime &since, const QString &home,
+                                                            const ExportLimits &limits = ExportLimits(),
+                                                            const std::atomic<bool> *stop = nullptr);
+
+    // "export.zip, its folder, or export.xml": why a path isn't read (the whole disk, the home
+    // folder, a secret place), or none.
+    [[nodiscard]] static std::optional<QString> refusal(const QString &path, const QString &home);
+
+    // "yyyy-MM-dd HH:mm:ss ±hhmm" as seconds since 1970; none when it isn't one.
+    [[nodiscard]] static std::optional<qint64> exportTime(QStringView text);
+    // A HealthKit workout type as a sport: "HKWorkoutActivityTypeTraditionalStrengthTraining"
+    // gives "Traditional strength training".
+    [[nodiscard]] static QString sportName(QStringView activityType);
+    // A distance in `unit` as metres; none for a unit it doesn't know.
+    [[nodiscard]] static std::optional<double> metres(double value, QStringView unit);
+};
+
+} // namespace mivel::health

@@ -1,0 +1,425 @@
+// The export's XML: AppleHealthImport::readXml and the readers of its times, sports and distances.
+#include "healthimport/healthexport.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace mivel::health {
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+int digits(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + int(c - u'0');
+    }
+    return value;
+}
+
+// A number as a whole, C locale, finite; none otherwise (a leading blank included).
+std::optional<double> numberOf(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 40)
+        return std::nullopt;
+    char buffer[48];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            return std::nullopt;
+        buffer[i] = char(c);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), value);
+    if (error != std::errc() || end != buffer + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double roundedToTenth(double x)
+{
+    return std::round(x * 10.0) / 10.0;
+}
+
+enum class DayRule { Sum, Mean, Last };
+
+struct Quantity {
+    const char16_t *type;
+    MetricKind kind;
+    DayRule rule;
+};
+
+constexpr Quantity kQuantities[] = {
+    {u"HKQuantityTypeIdentifierStepCount", MetricKind::Steps, DayRule::Sum},
+    {u"HKQuantityTypeIdentifierRestingHeartRate", MetricKind::RestingHR, DayRule::Mean},
+    {u"HKQuantityTypeIdentifierHeartRateVariabilitySDNN", MetricKind::Hrv, DayRule::Mean},
+    {u"HKQuantityTypeIdentifierBodyMass", MetricKind::Weight, DayRule::Last},
+    {u"HKQuantityTypeIdentifierOxygenSaturation", MetricKind::Spo2, DayRule::Mean},
+    {u"HKQuantityTypeIdentifierVO2Max", MetricKind::Vo2max, DayRule::Last},
+};
+
+DayRule ruleOf(MetricKind kind)
+{
+    if (kind == MetricKind::Sleep)
+        return DayRule::Sum;
+    for (const Quantity &q : kQuantities)
+        if (q.kind == kind)
+            return q.rule;
+    return DayRule::Mean;
+}
+
+struct AccKey {
+    int kind;
+    int source;
+    qint64 day;
+    bool operator==(const AccKey &) const = default;
+};
+
+size_t qHash(const AccKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.kind, k.source, k.day);
+}
+
+struct Entry {
+    double sum = 0;
+    qint64 n = 0;
+    double last = 0;
+};
+
+class Reader
+{
+public:
+    Reader(const QDateTime &since, const QTimeZone &zone)
+        : m_since(since.toSecsSinceEpoch())
+        , m_zone(zone)
+    {
+    }
+
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes)
+    {
+        if (name == u"Record")
+            record(attributes);
+        else if (name == u"Workout")
+            startWorkout(attributes);
+        else if (name == u"WorkoutStatistics")
+            statistics(attributes);
+    }
+
+    void endElement(QStringView name)
+    {
+        if (name != u"Workout" || !m_current)
+            return;
+        if (m_current->end.toSecsSinceEpoch() - m_current->start.toSecsSinceEpoch() >= 300)
+            m_workouts << *m_current;
+        m_current.reset();
+    }
+
+    [[nodiscard]] QList<DailyMetric> metrics() const
+    {
+        // (kind, day) → the day values of its sources.
+        std::map<std::pair<int, qint64>, QList<double>> days;
+        for (auto it = m_acc.cbegin(); it != m_acc.cend(); ++it) {
+            const Entry &e = it.value();
+            double value = 0;
+            switch (ruleOf(MetricKind(it.key().kind))) {
+            case DayRule::Sum:
+                value = e.sum;
+                break;
+            case DayRule::Mean:
+                value = e.sum / double(e.n < 2 ? 1 : e.n);
+                break;
+            case DayRule::Last:
+                value = e.last;
+                break;
+            }
+            days[{it.key().kind, it.key().day}] << value;
+        }
+        QList<DailyMetric> out;
+        out.reserve(qsizetype(days.size()));
+        const QString source = sharedSourceName(QString::fromLatin1(kAppleHealth));
+        for (const auto &[key, values] : days) {
+            const MetricKind kind = MetricKind(key.first);
+            double value = 0;
+            if (kind == MetricKind::Steps || kind == MetricKind::Sleep) {
+                value = *std::max_element(values.cbegin(), values.cend());
+            } else {
+                for (double v : values)
+                    value += v;
+                value /= double(values.size());
+            }
+            value = roundedToTenth(value);
+            if (kind == MetricKind::Sleep && value > 16)
+                value = 16;
+            if (!std::isfinite(value))
+                continue;
+            out << DailyMetric{QDateTime::fromSecsSinceEpoch(key.second, m_zone), kind, value, source};
+        }
+        return out;
+    }
+
+    [[nodiscard]] const QList<Workout> &workouts() const { return m_workouts; }
+
+private:
+    int sourceIndex(QStringView name)
+    {
+        const QStringView n = name.isNull() ? QStringView(u"Health") : name;
+        // The sources of an export are few: a linear look at the last one first.
+        if (m_lastSource >= 0 && m_sources.at(m_lastSource) == n)
+            return m_lastSource;
+        for (qsizetype i = 0; i < m_sources.size(); ++i)
+            if (m_sources.at(i) == n)
+                return m_lastSource = int(i);
+        m_sources << n.toString();
+        return m_lastSource = int(m_sources.size() - 1);
+    }
+
+    // The start of the day of `t` in the zone. Every zone's offsets and changes fall on quarter
+    // hours, so all of a quarter hour lies in one day: each quarter is worked out once.
+    qint64 dayOf(qint64 t)
+    {
+        const qint64 quarter = (t >= 0 ? t : t - 899) / 900;
+        if (quarter == m_lastQuarter)
+            return m_lastDay;
+        auto found = m_quarters.constFind(quarter);
+        if (found == m_quarters.constEnd()) {
+            const QDate date = QDateTime::fromSecsSinceEpoch(quarter * 900, m_zone).date();
+            found = m_quarters.insert(quarter, date.startOfDay(m_zone).toSecsSinceEpoch());
+        }
+        m_lastQuarter = quarter;
+        m_lastDay = *found;
+        return m_lastDay;
+    }
+
+    void add(MetricKind kind, qint64 day, int source, double value)
+    {
+        Entry &e = m_acc[AccKey{int(kind), source, day}];
+        e.sum += value;
+        e.n += 1;
+        e.last = value;
+    }
+
+    void record(const QXmlStreamAttributes &a)
+    {
+        const QStringView type = a.value(QLatin1String("type"));
+        if (type.isEmpty())
+            return;
+        const std::optional<qint64> start = AppleHealthImport::exportTime(a.value(QLatin1String("startDate")));
+        if (!start || *start < m_since)
+            return;
+        for (const Quantity &q : kQuantities) {
+            if (type != QStringView(q.type))
+                continue;
+            std::optional<double> value = numberOf(a.value(QLatin1String("value")));
+            if (!value)
+                return;
+            if (q.kind == MetricKind::Weight && a.value(QLatin1String("unit")) == u"lb")
+                *value *= 0.453592;
+            if (q.kind == MetricKind::Spo2 && *value <= 1)
+                *value *= 100;
+            add(q.kind, dayOf(*start), sourceIndex(a.value(QLatin1String("sourceName"))), *value);
+            return;
+        }
+        if (type == u"HKCategoryTypeIdentifierSleepAnalysis" && a.value(QLatin1String("value")).contains(u"Asleep")) {
+            const std::optional<qint64> end = AppleHealthImport::exportTime(a.value(QLatin1String("endDate")));
+            if (!end || *end < *start)
+                return;
+            add(MetricKind::Sleep, dayOf(*end), sourceIndex(a.value(QLatin1String("sourceName"))), double(*end - *start) / 3600.0);
+        }
+    }
+
+    static double kilocalories(double value, QStringView unit)
+    {
+        return unit == u"kJ" ? value / 4.184 : value;
+    }
+
+    void startWorkout(const QXmlStreamAttributes &a)
+    {
+        m_current.reset();
+        const std::optional<qint64> start = AppleHealthImport::exportTime(a.value(QLatin1String("startDate")));
+        const std::optional<qint64> end = AppleHealthImport::exportTime(a.value(QLatin1String("endDate")));
+        if (!start || *start < m_since || !end || *end <= *start)
+            return;
+        Workout w;
+        w.id = QStringLiteral("Apple Health:%1").arg(*start);
+        const QStringView activity = a.value(QLatin1String("workoutActivityType"));
+        w.sport = AppleHealthImport::sportName(activity.isEmpty() ? QStringView(u"Workout") : activity);
+        w.start = QDateTime::fromSecsSinceEpoch(*start, m_zone);
+        w.end = QDateTime::fromSecsSinceEpoch(*end, m_zone);
+        const QStringView source = a.value(QLatin1String("sourceName"));
+        w.source = source.isEmpty() ? QString::fromLatin1(kAppleHealth) : source.toString();
+        if (const std::optional<double> energy = numberOf(a.value(QLatin1String("totalEnergyBurned"))))
+            w.calories = kilocalories(*energy, a.value(QLatin1String("totalEnergyBurnedUnit")));
+        if (const std::optional<double> distance = numberOf(a.value(QLatin1String("totalDistance"))))
+            w.distance = AppleHealthImport::metres(*distance, a.value(QLatin1String("totalDistanceUnit")));
+        m_current = w;
+    }
+
+    void statistics(const QXmlStreamAttributes &a)
+    {
+        if (!m_current)
+            return;
+        const QStringView type = a.value(QLatin1String("type"));
+        if (type == u"HKQuantityTypeIdentifierHeartRate") {
+            const std::optional<double> average = numberOf(a.value(QLatin1String("average")));
+            const std::optional<double> maximum = numberOf(a.value(QLatin1String("maximum")));
+            m_current->averageHR = average ? std::optional<double>(std::round(*average)) : std::nullopt;
+            m_current->maxHR = maximum ? std::optional<double>(std::round(*maximum)) : std::nullopt;
+        } else if (type == u"HKQuantityTypeIdentifierActiveEnergyBurned") {
+            if (const std::optional<double> sum = numberOf(a.value(QLatin1String("sum"))))
+                m_current->calories = std::round(kilocalories(*sum, a.value(QLatin1String("unit"))));
+        } else if (type.startsWith(u"HKQuantityTypeIdentifierDistance")) {
+            if (const std::optional<double> sum = numberOf(a.value(QLatin1String("sum"))))
+                if (const std::optional<double> m = AppleHealthImport::metres(*sum, a.value(QLatin1String("unit"))))
+                    m_current->distance = m;
+        }
+    }
+
+    qint64 m_since;
+    QTimeZone m_zone;
+    QHash<qint64, qint64> m_quarters; // quarter hour since 1970 → the start of its day
+    qint64 m_lastQuarter = std::numeric_limits<qint64>::min();
+    qint64 m_lastDay = 0;
+    QStringList m_sources;
+    int m_lastSource = -1;
+    QHash<AccKey, Entry> m_acc;
+    QList<Workout> m_workouts;
+    std::optional<Workout> m_current;
+};
+
+constexpr qint64 kReadPiece = 1 << 20;
+
+} // namespace
+
+std::optional<qint64> AppleHealthImport::exportTime(QStringView t)
+{
+    if (t.size() != 25 || t.at(4) != u'-' || t.at(7) != u'-' || t.at(10) != u' ' || t.at(13) != u':'
+        || t.at(16) != u':' || t.at(19) != u' ' || (t.at(20) != u'+' && t.at(20) != u'-'))
+        return std::nullopt;
+    const int y = digits(t, 0, 4);
+    const int mo = digits(t, 5, 2);
+    const int d = digits(t, 8, 2);
+    const int h = digits(t, 11, 2);
+    const int mi = digits(t, 14, 2);
+    const int s = digits(t, 17, 2);
+    const int oh = digits(t, 21, 2);
+    const int om = digits(t, 23, 2);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60 || oh < 0
+        || oh > 18 || om < 0 || om > 59)
+        return std::nullopt;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    const qint64 offset = (qint64(oh) * 3600 + qint64(om) * 60) * (t.at(20) == u'-' ? -1 : 1);
+    return daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + s - offset;
+}
+
+QString AppleHealthImport::sportName(QStringView activityType)
+{
+    QStringView name = activityType;
+    if (name.startsWith(u"HKWorkoutActivityType"))
+        name = name.mid(21);
+    if (name.isEmpty())
+        return QStringLiteral("Workout");
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (i > 0 && c.isUpper() && !name.at(i - 1).isUpper())
+            out += u' ';
+        out += i == 0 ? c.toUpper() : c.toLower();
+    }
+    return out;
+}
+
+std::optional<double> AppleHealthImport::metres(double value, QStringView unit)
+{
+    if (unit.isEmpty() || unit == u"km")
+        return value * 1000;
+    if (unit == u"mi")
+        return value * 1609.344;
+    if (unit == u"m")
+        return value;
+    if (unit == u"yd")
+        return value * 0.9144;
+    if (unit == u"ft")
+        return value * 0.3048;
+    if (unit == u"cm")
+        return value / 100;
+    return std::nullopt;
+}
+
+std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXml(QIODevice &device, const QDateTime &since,
+                                                                           const QTimeZone &zone, const ExportLimits &limits,
+                                                                           const std::atomic<bool> *stop)
+{
+    // Fed in large pieces: the reader then decodes and scans long runs at a time.
+    QXmlStreamReader xml;
+    xml.setNamespaceProcessing(false);
+    xml.setEntityExpansionLimit(limits.entityExpansion);
+    Reader reader(since, zone);
+    qint64 tokens = 0;
+    int depth = 0;
+    bool rootEnded = false;
+    QByteArray piece;
+    bool more = true;
+    while (true) {
+        if (more) {
+            piece.resize(kReadPiece);
+            const qint64 got = device.read(piece.data(), kReadPiece);
+            if (got > 0) {
+                piece.resize(got);
+                xml.addData(piece);
+            } else {
+                more = false;
+            }
+        }
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                // Attributes only of the elements read (metadata entries are most of the rest).
+                const QStringView name = xml.name();
+                if (name == u"Record" || name == u"Workout" || name == u"WorkoutStatistics")
+                    reader.startElement(name, xml.attributes());
+            } else if (token == QXmlStreamReader::EndElement) {
+                reader.endElement(xml.name());
+                if (--depth == 0)
+                    rootEnded = true;
+            }
+            if (stop && (++tokens & 0x3FF) == 0 && stop->load())
+                return std::unexpected(QStringLiteral("The import was stopped."));
+        }
+        if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            break;
+        if (!more) {
+            // Everything was read: complete once its root element closed.
+            if (rootEnded)
+                return Read{reader.metrics(), reader.workouts()};
+            break;
+        }
+    }
+    if (xml.hasError())
+        return std::unexpected(QStringLiteral("That doesn't look like an Apple Health export: %1").arg(xml.errorString()));
+    return Read{reader.metrics(), reader.workouts()};
+}
+
+} // namespace mivel::health

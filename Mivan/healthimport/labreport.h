@@ -1,0 +1,140 @@
+#pragma once
+
+// Blood-test reports read without the AI: the plain text of a report (a PDF's text, or a scan's
+// recognised rows, pieces of a table row on one line) gives one row per test the lab catalogue
+// knows (healthstore/labcatalog.h), with its value, unit and reference range as printed, and the
+// report's lab and sample date. Pure functions of strings: nothing is read or kept, nothing
+// fails; what can't be read is left out. Safe from any thread.
+//
+// Real layouts, read soundly:
+// - numbers by the report's language: an Italian report writes "6.800 /mm³" for 6,800 and
+//   "14,2" for 14.2, an English one "6,800 /µL" and "14.2";
+// - a value printed as a bound ("< 0.5", "> 90") keeps its "<" or ">";
+// - a label in capitals, with a comma qualifier ("Glucose, fasting"), or a line with the value
+//   in a second unit ("HbA1c 39 mmol/mol 5.7 %") gives one row under the test's key, the first;
+//   names are matched whole ("Hemoglobin, glycated" is HbA1c, never hemoglobin);
+// - a unit printed after the range ("Glucose 95 70-99 mg/dL") is still the unit;
+// - the sample date is the collection (else acceptance) date, never a date of birth, a print or
+//   report date or a previous result's date; numeric dates read day or month first as the lab's
+//   country writes them (reportdates.h).
+
+#include "healthimport/reportdates.h"
+#include "healthstore/healthrecords.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+#include <expected>
+#include <optional>
+
+namespace mivel {
+class ToolContext;
+}
+
+namespace mivel::health {
+
+class HealthStore;
+
+class LabReport
+{
+public:
+    LabReport() = delete;
+
+    // How a report writes its numbers.
+    enum class Decimal {
+        Either, // a point or a comma before the decimals, as one line alone is read
+        Comma,  // Italian: "14,2", "6.800" is 6800
+        Point,  // English: "14.2", "6,800" is 6800
+    };
+
+    // One result read from one line.
+    struct Parsed {
+        QString key;  // the catalogue key ("ldl", "vitamin_d")
+        QString name; // the label as printed, cleaned
+        double value = 0;
+        QString unit; // as printed; empty when none was found
+        std::optional<double> low;
+        std::optional<double> high;
+        std::optional<QString> bound; // "<" or ">" when the value was printed as a bound
+        bool operator==(const Parsed &) const = default;
+    };
+
+    // The rows of a report, in line order, one per catalogue key (the first line wins).
+    [[nodiscard]] static QList<Parsed> parse(const QString &text);
+    // One line's row, or none.
+    [[nodiscard]] static std::optional<Parsed> parseLine(const QString &line, Decimal decimal = Decimal::Either);
+    // The report's decimal separator, by its language and its numbers.
+    [[nodiscard]] static Decimal decimalOf(const QString &text);
+    // Whether the report is written in Italian (more of its words are Italian than English).
+    [[nodiscard]] static bool isItalian(const QString &text);
+
+    // The lab's name: the first of the report's first 25 lines, of fewer than 60 characters, that
+    // names a laboratory, clinic or hospital; none when none does.
+    [[nodiscard]] static std::optional<QString> labName(const QString &text);
+
+    // The day the sample was taken, at the start of that day in `zone`: the date labelled as the
+    // collection, else the acceptance, else a date labelled only as a date (not a birth, print,
+    // report or previous result's date), else the first date on a line that is no result row and
+    // carries none of those labels. Only dates after 2000-01-01 and before a day after `now`.
+    [[nodiscard]] static std::optional<QDateTime> reportDate(const QString &text, const QDateTime &now,
+                                                             const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+    // ---- saving (labsave.cpp) ----
+
+    // One result to save: read from a report, or given by the AI.
+    struct Row {
+        QString name;
+        double value = 0;
+        QString unit; // empty for none
+        std::optional<double> low;
+        std::optional<double> high;
+        std::optional<QString> bound; // "<" or ">"
+        bool operator==(const Row &) const = default;
+    };
+    [[nodiscard]] static Row rowOf(const Parsed &parsed);
+
+    // What a save stored: the new markers in row order, each with its previous result (the
+    // latest of its key dated before its day, looked up before anything was stored).
+    struct Saved {
+        QList<LabMarker> markers;
+        QList<std::optional<LabMarker>> previous;
+        int outside = 0;   // markers outside their range
+        bool wrote = false; // false: the store held every one of them already
+    };
+
+    // The markers of `rows`: a row the catalogue knows keeps its key, display name and group and
+    // is converted into the catalogue's unit where the unit is one the catalogue converts (mg/dL
+    // and mmol/L, HbA1c in mmol/mol and %); a row it doesn't know keeps its printed name and unit
+    // under the key of its normalised name, in "Other". Rows that aren't finite are left out.
+    // A marker of a key and day already stored keeps its id, so the same report saved again
+    // changes nothing.
+    [[nodiscard]] static QList<LabMarker> markersOf(const QList<Row> &rows, const QDateTime &date,
+                                                    const std::optional<QString> &lab,
+                                                    const std::optional<QString> &report, const HealthStore &store);
+    // Stores the rows' markers in one change (a result of the same key and day is replaced);
+    // the error is the store's when the save failed (nothing is lost: the data waits for the
+    // next save) or when no row could be stored.
+    [[nodiscard]] static std::expected<Saved, QString> store(const QList<Row> &rows, const QDateTime &date,
+                                                             const std::optional<QString> &lab,
+                                                             const std::optional<QString> &report, HealthStore &store);
+    // store(), then the lab results card (outside the range first, 12 rows at most) and the
+    // answer for the AI (JSON: saved, date, outside_range, changes, note); the error when
+    // nothing could be stored.
+    [[nodiscard]] static QCoro::Task<std::expected<QString, QString>> save(QList<Row> rows, QDateTime date,
+                                                                           std::optional<QString> lab,
+                                                                           std::optional<QString> report,
+                                                                           HealthStore &store, ToolContext &context);
+
+    // The request for the AI that a report needing the user gets: a link to `file` in the lab
+    // inbox ("lab-inbox" in `dataFolder`, named by a new UUID with the file's extension's letters
+    // and digits), after links of the inbox changed more than 30 days before `now` (the link's own
+    // time, never its target's) are removed. None when the link can't be made.
+    [[nodiscard]] static std::optional<QString> inboxRequest(const QString &file, const QString &dataFolder,
+                                                             const QDateTime &now);
+    static constexpr qint64 kInboxKeptSeconds = 2592000;
+};
+
+} // namespace mivel::health

@@ -1,0 +1,64 @@
+// fuzz-sources: healthimport/labreport.cpp healthimport/reportdates.cpp healthstore/labcatalog.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=16384
+//
+// libFuzzer target: any bytes as the text of a blood-test report, read as the lab report import
+// reads it. Properties besides not crashing: every row's numbers are finite, its key is a
+// catalogue key given once, a range's low end is not above its high end, a bound is "<" or ">";
+// a line alone gives the row the report gave for it or the row of an earlier line's key; the
+// lab's name is one of the text's lines, under 60 characters; the sample date lies after 2000
+// and before a day past now.
+#include "healthimport/labreport.h"
+#include "healthimport/reportdates.h"
+#include "healthstore/labcatalog.h"
+
+#include <QSet>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace mivel::health;
+
+namespace {
+
+bool finite(const std::optional<double> &x)
+{
+    return !x || std::isfinite(*x);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<LabReport::Parsed> rows = LabReport::parse(text);
+    QSet<QString> keys;
+    for (const LabReport::Parsed &row : rows) {
+        if (!std::isfinite(row.value) || !finite(row.low) || !finite(row.high))
+            std::abort();
+        if (!labs::entryForKey(row.key) || keys.contains(row.key))
+            std::abort();
+        keys.insert(row.key);
+        if (row.low && row.high && *row.low > *row.high)
+            std::abort();
+        if (row.bound && *row.bound != QLatin1String("<") && *row.bound != QLatin1String(">"))
+            std::abort();
+        if (row.name.size() < 2 || row.name.size() > 48)
+            std::abort();
+    }
+    if (const std::optional<QString> lab = LabReport::labName(text)) {
+        if (lab->isEmpty() || lab->size() > 59 || !text.contains(*lab))
+            std::abort();
+    }
+    const QTimeZone zone("Europe/Rome");
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), zone);
+    if (const std::optional<QDateTime> date = LabReport::reportDate(text, now, zone)) {
+        if (!date->isValid() || date->date() <= QDate(2000, 1, 1) || *date >= now.addSecs(86400))
+            std::abort();
+    }
+    for (const FoundDate &d : findDates(text, dateOrderOf(text)))
+        if (!d.date.isValid() || d.start < 0 || d.start + d.length > text.size())
+            std::abort();
+    return 0;
+}

@@ -1,0 +1,301 @@
+// The phone's health export: export.xml read as a stream (per-source days, units, sleep on the
+// wake day, workouts and their statistics), export.zip read through libzip without unpacking (an
+// entry climbing out of the archive, a zip bomb, too many entries), folders searched only a few
+// levels and never the disk or the home folder, entities never fetched, and a second import that
+// adds nothing. The archives are written by Python's zipfile, an independent writer.
+#include "healthimport/healthexport.h"
+#include "healthstore/healthstore.h"
+
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <zip.h>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+const QTimeZone kZone("Europe/Rome");
+const QDateTime kSince(QDate(2026, 1, 1), QTime(0, 0), kZone);
+
+QByteArray exportXml(const QByteArray &body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE HealthData [
+<!ELEMENT HealthData (ExportDate,Me,(Record|Workout)*)>
+<!ATTLIST Record type CDATA #REQUIRED sourceName CDATA #REQUIRED value CDATA #IMPLIED unit CDATA #IMPLIED startDate CDATA #REQUIRED endDate CDATA #REQUIRED>
+]>
+<HealthData locale="en_US">
+ <ExportDate value="2026-03-01 10:00:00 +0100"/>
+ <Me HKCharacteristicTypeIdentifierDateOfBirth=""/>
+)" + body + "\n</HealthData>\n";
+}
+
+QByteArray record(const char *type, const char *source, const char *value, const char *start, const char *end = nullptr,
+                  const char *unit = "count")
+{
+    return QByteArray(" <Record type=\"") + type + "\" sourceName=\"" + source + "\" unit=\"" + unit + "\" value=\"" + value
+           + "\" startDate=\"" + start + "\" endDate=\"" + (end ? end : start) + "\"/>\n";
+}
+
+std::expected<AppleHealthImport::Read, QString> readBytes(const QByteArray &bytes, const ExportLimits &limits = ExportLimits())
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return AppleHealthImport::readXml(buffer, kSince, kZone, limits);
+}
+
+std::optional<double> valueOf(const AppleHealthImport::Read &read, MetricKind kind, QDate day)
+{
+    for (const DailyMetric &m : read.metrics)
+        if (m.kind == kind && m.day.toTimeZone(kZone).date() == day)
+            return m.value;
+    return std::nullopt;
+}
+
+TEST(HealthExport, DaysPerSourceThenAcrossSources)
+{
+    QByteArray body;
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "5000", "2026-02-10 09:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "3000", "2026-02-10 18:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "Watch", "7500", "2026-02-10 12:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierRestingHeartRate", "iPhone", "60", "2026-02-10 07:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierRestingHeartRate", "Watch", "64", "2026-02-10 07:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierBodyMass", "Scale", "70.2", "2026-02-11 07:00:00 +0100", nullptr, "kg");
+    body += record("HKQuantityTypeIdentifierBodyMass", "Scale", "70.6", "2026-02-11 08:00:00 +0100", nullptr, "kg");
+    body += record("HKQuantityTypeIdentifierBodyMass", "Scale", "154.3", "2026-02-12 08:00:00 +0100", nullptr, "lb");
+    body += record("HKQuantityTypeIdentifierOxygenSaturation", "Watch", "0.97", "2026-02-11 03:00:00 +0100", nullptr, "%");
+    body += record("HKQuantityTypeIdentifierOxygenSaturation", "Ring", "98", "2026-02-12 03:00:00 +0100", nullptr, "%");
+    // asleep stages of one night go to the wake day; in bed and awake do not count
+    body += record("HKCategoryTypeIdentifierSleepAnalysis", "Watch", "HKCategoryValueSleepAnalysisAsleepCore",
+                   "2026-02-10 23:10:00 +0100", "2026-02-11 03:10:00 +0100");
+    body += record("HKCategoryTypeIdentifierSleepAnalysis", "Watch", "HKCategoryValueSleepAnalysisAsleepREM",
+                   "2026-02-11 03:10:00 +0100", "2026-02-11 07:40:00 +0100");
+    body += record("HKCategoryTypeIdentifierSleepAnalysis", "Watch", "HKCategoryValueSleepAnalysisInBed",
+                   "2026-02-10 22:00:00 +0100", "2026-02-11 08:00:00 +0100");
+    body += record("HKCategoryTypeIdentifierSleepAnalysis", "iPhone", "HKCategoryValueSleepAnalysisAsleepUnspecified",
+                   "2026-02-11 20:00:00 +0100", "2026-02-12 15:00:00 +0100");
+    // the window: one second before is skipped, its start counts
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "111", "2025-12-31 23:59:59 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "222", "2026-01-01 00:00:00 +0100");
+    // numbers with anything around them, and values that aren't finite, are skipped
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", " 900", "2026-02-13 10:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "inf", "2026-02-13 11:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "1e999", "2026-02-13 12:00:00 +0100");
+    body += record("HKQuantityTypeIdentifierStepCount", "iPhone", "12", "2026-02-30 12:00:00 +0100");
+    const auto read = readBytes(exportXml(body));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(valueOf(*read, MetricKind::Steps, QDate(2026, 2, 10)), 8000); // not 15,500
+    EXPECT_EQ(valueOf(*read, MetricKind::RestingHR, QDate(2026, 2, 10)), 62);
+    EXPECT_EQ(valueOf(*read, MetricKind::Weight, QDate(2026, 2, 11)), 70.6);
+    EXPECT_EQ(valueOf(*read, MetricKind::Weight, QDate(2026, 2, 12)), 70.0);
+    EXPECT_EQ(valueOf(*read, MetricKind::Spo2, QDate(2026, 2, 11)), 97);
+    EXPECT_EQ(valueOf(*read, MetricKind::Spo2, QDate(2026, 2, 12)), 98);
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 11)), 8.5);
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 12)), 16); // 19 hours capped
+    EXPECT_EQ(valueOf(*read, MetricKind::Steps, QDate(2025, 12, 31)), std::nullopt);
+    EXPECT_EQ(valueOf(*read, MetricKind::Steps, QDate(2026, 1, 1)), 222);
+    EXPECT_EQ(valueOf(*read, MetricKind::Steps, QDate(2026, 2, 13)), std::nullopt);
+    for (const DailyMetric &m : read->metrics)
+        EXPECT_EQ(m.source, QStringLiteral("Apple Health"));
+}
+
+TEST(HealthExport, WorkoutsWithTheirStatisticsAndUnits)
+{
+    const QByteArray body = R"(
+ <Workout workoutActivityType="HKWorkoutActivityTypeRunning" duration="30" durationUnit="min" totalDistance="2" totalDistanceUnit="mi" totalEnergyBurned="418.4" totalEnergyBurnedUnit="kJ" sourceName="Watch" startDate="2026-02-10 07:00:00 +0100" endDate="2026-02-10 07:30:00 +0100">
+  <WorkoutStatistics type="HKQuantityTypeIdentifierHeartRate" startDate="2026-02-10 07:00:00 +0100" endDate="2026-02-10 07:30:00 +0100" average="151.5" maximum="172.4" unit="count/min"/>
+ </Workout>
+ <Workout workoutActivityType="HKWorkoutActivityTypeSwimming" totalDistance="500" totalDistanceUnit="yd" totalEnergyBurned="200" totalEnergyBurnedUnit="kcal" startDate="2026-02-11 07:00:00 +0100" endDate="2026-02-11 07:40:00 +0100">
+  <WorkoutStatistics type="HKQuantityTypeIdentifierActiveEnergyBurned" sum="110.4" unit="kcal" startDate="2026-02-11 07:00:00 +0100" endDate="2026-02-11 07:40:00 +0100"/>
+ </Workout>
+ <Workout workoutActivityType="HKWorkoutActivityTypeTraditionalStrengthTraining" totalDistance="3" totalDistanceUnit="leagues" startDate="2026-02-12 07:00:00 +0100" endDate="2026-02-12 07:05:00 +0100"/>
+ <Workout workoutActivityType="HKWorkoutActivityTypeWalking" startDate="2026-02-13 07:00:00 +0100" endDate="2026-02-13 07:04:59 +0100"/>
+ <Workout workoutActivityType="HKWorkoutActivityTypeWalking" startDate="2025-12-13 07:00:00 +0100" endDate="2025-12-13 08:00:00 +0100">
+  <WorkoutStatistics type="HKQuantityTypeIdentifierHeartRate" average="99" maximum="120"/>
+ </Workout>
+)";
+    const auto read = readBytes(exportXml(body));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    ASSERT_EQ(read->workouts.size(), 3);
+    const Workout &run = read->workouts.at(0);
+    EXPECT_EQ(run.sport, QStringLiteral("Running"));
+    EXPECT_EQ(run.source, QStringLiteral("Watch"));
+    EXPECT_EQ(run.id, QStringLiteral("Apple Health:%1").arg(run.start.toSecsSinceEpoch()));
+    EXPECT_NEAR(*run.calories, 100.0, 1e-9);
+    EXPECT_NEAR(*run.distance, 2 * 1609.344, 1e-6);
+    EXPECT_EQ(run.averageHR, 152);
+    EXPECT_EQ(run.maxHR, 172);
+    const Workout &swim = read->workouts.at(1);
+    EXPECT_EQ(swim.calories, 110);             // the active-energy statistic replaces the element's
+    EXPECT_NEAR(*swim.distance, 457.2, 1e-9);  // yards are yards, not kilometres
+    EXPECT_EQ(swim.source, QStringLiteral("Apple Health"));
+    const Workout &lift = read->workouts.at(2); // exactly five minutes stays; 4:59 goes
+    EXPECT_EQ(lift.sport, QStringLiteral("Traditional strength training"));
+    EXPECT_EQ(lift.distance, std::nullopt); // a unit it doesn't know leaves the distance out
+}
+
+TEST(HealthExport, HostileOrBrokenXmlIsRefusedWithoutReadingOutside)
+{
+    test::TempFolder folder;
+    const QString secret = folder.write("secret.txt", "TOP-SECRET-WORD");
+    // an external entity is never fetched
+    const QByteArray external = "<?xml version=\"1.0\"?>\n<!DOCTYPE HealthData [<!ENTITY x SYSTEM \"file://" + secret.toUtf8()
+                                + "\">]>\n<HealthData><Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"&x;\" "
+                                  "value=\"10\" startDate=\"2026-02-10 09:00:00 +0100\" endDate=\"2026-02-10 09:00:00 +0100\"/>"
+                                  "</HealthData>";
+    const auto ext = readBytes(external);
+    if (ext) {
+        for (const DailyMetric &m : ext->metrics)
+            EXPECT_FALSE(m.source.contains(QStringLiteral("TOP-SECRET")));
+    }
+    // a billion laughs stops at the expansion cap
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE HealthData [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n";
+    for (int i = 1; i < 10; ++i)
+        laughs += QStringLiteral("<!ENTITY %1 \"%2\">\n").arg(QChar('a' + i)).arg(QStringLiteral("&%1;").arg(QChar('a' + i - 1)).repeated(10)).toUtf8();
+    laughs += "]>\n<HealthData><Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"&j;\" value=\"1\" "
+              "startDate=\"2026-02-10 09:00:00 +0100\" endDate=\"2026-02-10 09:00:00 +0100\"/></HealthData>";
+    const auto bomb = readBytes(laughs);
+    ASSERT_FALSE(bomb);
+    EXPECT_TRUE(bomb.error().startsWith(QStringLiteral("That doesn't look like an Apple Health export: ")));
+    // not XML
+    EXPECT_FALSE(readBytes("PK this is not xml <<<"));
+    // well-formed without any record: nothing, no error
+    const auto empty = readBytes("<HealthData/>");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->metrics.isEmpty());
+}
+
+// Writes a zip with Python's zipfile: {name: text} or, for a name ending in "@zeros", that many
+// megabytes of one repeated record (a bomb).
+QString writeZip(const test::TempFolder &folder, const QString &name, const QStringList &entries, const QByteArray &xml)
+{
+    const QString path = folder.file(name);
+    const QString xmlPath = folder.write(name + ".xml", xml);
+    QStringList args{"-c", R"(
+import sys, zipfile
+path, xml = sys.argv[1], open(sys.argv[2], 'rb').read()
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for entry in sys.argv[3:]:
+        if entry.endswith('@bomb'):
+            with z.open(entry[:-5], 'w', force_zip64=True) as f:
+                head = xml[:xml.index(b'</HealthData>')]
+                f.write(head)
+                rec = b'<Record type="HKQuantityTypeIdentifierStepCount" sourceName="x" value="1" startDate="2026-02-10 09:00:00 +0100" endDate="2026-02-10 09:00:00 +0100"/>\n'
+                chunk = rec * 8000
+                for _ in range(100):
+                    f.write(chunk)
+                f.write(b'</HealthData>')
+        else:
+            z.writestr(entry, xml)
+)", path, xmlPath};
+    args << entries;
+    QProcess p;
+    p.start("python3", args);
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return path;
+}
+
+TEST(HealthExport, ArchivesAreStreamedWithTheirEntriesChecked)
+{
+    test::TempFolder folder;
+    const QByteArray xml = exportXml(record("HKQuantityTypeIdentifierStepCount", "iPhone", "4321", "2026-02-10 09:00:00 +0100"));
+    const QString home = folder.file("home");
+    QDir().mkpath(home);
+    // the export folder inside the archive
+    const QString good = writeZip(folder, "export.zip", {"apple_health_export/export_cda.xml", "apple_health_export/export.xml"}, xml);
+    const auto read = AppleHealthImport::read(good, kSince, kZone, home);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(valueOf(*read, MetricKind::Steps, QDate(2026, 2, 10)), 4321);
+    // nothing was unpacked beside it
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"home"});
+
+    // an entry that climbs out of the archive is never taken (nor written anywhere)
+    const QString slip = writeZip(folder, "slip.ZIP", {"../../export.xml", "/tmp/export.xml"}, xml);
+    const auto slipped = AppleHealthImport::read(slip, kSince, kZone, home);
+    ASSERT_FALSE(slipped);
+    EXPECT_TRUE(slipped.error().startsWith(QStringLiteral("There's no export.xml in it.")));
+    EXPECT_FALSE(QFile::exists(folder.file("../export.xml")));
+
+    // a zip bomb: 100 MB of records from a few hundred kilobytes stops past the cap
+    const QString bomb = writeZip(folder, "bomb.zip", {"apple_health_export/export.xml@bomb"}, xml);
+    ExportLimits limits;
+    limits.ratioAfter = 8 * 1024 * 1024;
+    limits.mostRatio = 50;
+    const auto bombed = AppleHealthImport::read(bomb, kSince, kZone, home, limits);
+    ASSERT_FALSE(bombed);
+    EXPECT_TRUE(bombed.error().contains(QStringLiteral("unpacks to far more"))) << bombed.error().toStdString();
+    // too many entries
+    ExportLimits few;
+    few.mostEntries = 1;
+    EXPECT_FALSE(AppleHealthImport::read(good, kSince, kZone, home, few));
+    // not an archive at all
+    const QString fake = folder.write("fake.zip", "PK\x03\x04 broken");
+    EXPECT_FALSE(AppleHealthImport::read(fake, kSince, kZone, home));
+}
+
+TEST(HealthExport, FoldersAreSearchedAFewLevelsAndNeverTheDiskOrHome)
+{
+    test::TempFolder folder;
+    const QString home = folder.file("home");
+    const QByteArray xml = exportXml(record("HKQuantityTypeIdentifierStepCount", "iPhone", "100", "2026-02-10 09:00:00 +0100"));
+    folder.write("home/Downloads/apple_health_export/inner/Export.xml", xml);
+    folder.write("home/Downloads/other/export_cda.xml", xml);
+    EXPECT_TRUE(AppleHealthImport::read(home + "/Downloads/apple_health_export", kSince, kZone, home));
+    EXPECT_TRUE(AppleHealthImport::read(home + "/Downloads", kSince, kZone, home));
+    const auto other = AppleHealthImport::read(home + "/Downloads/other", kSince, kZone, home);
+    ASSERT_FALSE(other);
+    EXPECT_TRUE(other.error().startsWith(QStringLiteral("There's no export.xml in it.")));
+    for (const QString &refused : {QStringLiteral("/"), home, home + "/", folder.path()}) {
+        const auto r = AppleHealthImport::read(refused, kSince, kZone, home);
+        ASSERT_FALSE(r) << refused.toStdString();
+        EXPECT_TRUE(r.error().contains(QStringLiteral("whole disk or your home folder"))) << r.error().toStdString();
+    }
+    ExportLimits shallow;
+    shallow.mostDepth = 1;
+    EXPECT_FALSE(AppleHealthImport::read(home + "/Downloads", kSince, kZone, home, shallow));
+}
+
+TEST(HealthExport, ASecondImportAddsNothing)
+{
+    test::TempFolder folder;
+    const QString home = folder.file("home");
+    QByteArray body = record("HKQuantityTypeIdentifierStepCount", "iPhone", "4321", "2026-02-10 09:00:00 +0100");
+    body += R"( <Workout workoutActivityType="HKWorkoutActivityTypeRunning" startDate="2026-02-10 07:00:00 +0100" endDate="2026-02-10 07:30:00 +0100"/>)";
+    const QString file = folder.write("home/Downloads/export.xml", exportXml(body));
+    HealthStore store(folder.file("health.json"), nullptr, kZone);
+    const auto first = AppleHealthImport::run(file, store, kSince, home);
+    ASSERT_TRUE(first) << first.error().toStdString();
+    EXPECT_EQ(first->days, 1);
+    EXPECT_EQ(first->values, 1);
+    EXPECT_EQ(first->kinds, QList<MetricKind>{MetricKind::Steps});
+    EXPECT_EQ(first->workouts, 1);
+    const qint64 version = store.version();
+    const auto second = AppleHealthImport::run(file, store, kSince, home);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(store.version(), version); // nothing changed, nothing written
+    EXPECT_EQ(store.data().metrics.size(), 1);
+    EXPECT_EQ(store.data().workouts.size(), 1);
+}
+
+TEST(HealthExport, ExportTimesAreReadByHand)
+{
+    EXPECT_EQ(AppleHealthImport::exportTime(u"2026-02-10 09:00:00 +0100"),
+              QDateTime(QDate(2026, 2, 10), QTime(8, 0), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(AppleHealthImport::exportTime(u"2024-02-29 23:30:00 -0530"),
+              QDateTime(QDate(2024, 3, 1), QTime(5, 0), Qt::UTC).toSecsSinceEpoch());
+    for (const char16_t *bad : {u"2026-02-10 09:00:00", u"2026-02-30 09:00:00 +0100", u"2026-13-10 09:00:00 +0100",
+                                u"2026-02-10T09:00:00 +0100", u" 2026-02-10 09:00:00 +0100", u""})
+        EXPECT_EQ(AppleHealthImport::exportTime(bad), std::nullopt);
+}
+
+} // namespace

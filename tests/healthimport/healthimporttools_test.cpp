@@ -1,0 +1,316 @@
+// The health import tools over a real store and real files: text PDFs made by enscript and
+// ghostscript, photos and scans drawn by ImageMagick and read by the real Tesseract (English and
+// Italian), the files import_lab_report refuses, the model's own results, one marker's history,
+// the phone's export through the tool, and lab reports reaching the file route before the AI.
+#include "healthimport/healthimporttools.h"
+#include "healthimport/labreport.h"
+#include "healthstore/healthstore.h"
+
+#include "app/settingsstore.h"
+#include "apps/readfile.h"
+#include "platform/tesseracttextrecognizer.h"
+
+#include "../agent/tooltestsupport.h"
+#include "support/coro.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+const QTimeZone kZone("Europe/Rome");
+
+const char *const kItalianReport = R"(LABORATORIO ANALISI CLINICHE SAN MARCO
+Paziente: ROSSI MARIO        Data di nascita: 03/04/1975
+Data prelievo: 11/03/2026    Data stampa: 20/03/2026
+Esame                      Risultato   Unita     Riferimento
+EMOGLOBINA                 14,2        g/dL      13,5 - 17,5
+GLOBULI BIANCHI            6.800       /mm3      4.000 - 10.000
+GLICEMIA                   5,5         mmol/L    3,9 - 5,6
+COLESTEROLO TOTALE         215         mg/dL     < 200
+FERRITINA                  45          ng/mL     30 - 400
+)";
+
+bool run(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+// A text PDF: enscript sets the text (Latin-1), ghostscript's ps2pdf makes the PDF.
+bool textPdf(const QString &text, const QString &pdf)
+{
+    const QString ps = pdf + ".ps";
+    return run("enscript", {"-B", "-q", "-X", "latin1", "-f", "Courier9", "-p", ps}, text.toLatin1())
+           && run("ps2pdf", {ps, pdf});
+}
+
+// A picture of the text: ImageMagick with DejaVu Sans Mono on white.
+bool picture(const QString &text, const QString &path)
+{
+    return run("convert", {"-size", "1900x700", "xc:white", "-fill", "black", "-font", "DejaVu-Sans-Mono", "-pointsize", "26",
+                           "-annotate", "+30+50", text, path});
+}
+
+class HealthImportTools : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = folder.file("home");
+        QDir().mkpath(home + "/Downloads");
+        store = std::make_unique<HealthStore>(folder.file("data/health.json"), nullptr, kZone);
+        env.store = [this]() -> HealthStore & { return *store; };
+        env.home = home;
+        env.dataFolder = folder.file("data");
+        env.recognizer = std::make_shared<TesseractTextRecognizer>();
+        env.now = [] { return QDateTime(QDate(2026, 3, 25), QTime(10, 0), kZone); };
+        env.changed = [this] { ++changed; };
+        for (const ToolPtr &t : healthImportTools(env))
+            tools.insert(t->name(), t);
+    }
+
+    struct Reply {
+        std::expected<ToolReply, ToolError> raw;
+        [[nodiscard]] QJsonObject json() const { return QJsonDocument::fromJson(raw->text.toUtf8()).object(); }
+    };
+
+    Reply call(const QString &name, const QJsonObject &arguments)
+    {
+        return Reply{test::await(tools.value(name)->run(arguments, context))};
+    }
+
+    static bool haveTools()
+    {
+        for (const char *p : {"enscript", "ps2pdf", "convert"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
+                return false;
+        return true;
+    }
+
+    test::TempFolder folder;
+    QString home;
+    std::unique_ptr<HealthStore> store;
+    HealthImportEnv env;
+    QHash<QString, ToolPtr> tools;
+    test::FakeToolContext context;
+    int changed = 0;
+};
+
+TEST_F(HealthImportTools, AnItalianTextPdfTwiceGivesOneSetOfConvertedMarkers)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "enscript, ghostscript or ImageMagick is missing";
+    const QString pdf = home + "/Downloads/Referto analisi.PDF";
+    ASSERT_TRUE(textPdf(QString::fromUtf8(kItalianReport), pdf));
+    const Reply first = call("import_lab_report", {{"path", "~/Downloads/Referto analisi.PDF"}});
+    ASSERT_TRUE(first.raw) << first.raw.error().message.toStdString();
+    EXPECT_EQ(first.json()["saved"].toInt(), 5) << first.raw->text.toStdString();
+    const QList<LabMarker> glucose = store->markers(QStringLiteral("glucose"));
+    ASSERT_EQ(glucose.size(), 1);
+    EXPECT_NEAR(glucose.first().value, 99.088, 1e-9); // 5.5 mmol/L
+    EXPECT_EQ(glucose.first().unit, QStringLiteral("mg/dL"));
+    EXPECT_EQ(glucose.first().date.toTimeZone(kZone).date(), QDate(2026, 3, 11)); // the sample's day
+    EXPECT_EQ(glucose.first().lab, QStringLiteral("LABORATORIO ANALISI CLINICHE SAN MARCO"));
+    EXPECT_EQ(store->markers(QStringLiteral("wbc")).first().value, 6.8); // 6.800 /mm³ is 6,800
+    ASSERT_EQ(context.shown.size(), 1);
+    EXPECT_EQ(context.shown.first().as<Card::ListCard>()->subtitle, QStringLiteral("1 outside the range"));
+
+    const Reply second = call("import_lab_report", {{"path", pdf}});
+    ASSERT_TRUE(second.raw);
+    EXPECT_EQ(store->data().markers.size(), 5);
+    EXPECT_TRUE(second.json()["changes"].toArray().isEmpty()); // nothing before that day
+    EXPECT_EQ(changed, 2);
+}
+
+TEST_F(HealthImportTools, APhotoAndAScanAreReadByTesseract)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "enscript, ghostscript or ImageMagick is missing";
+    const QString photo = home + "/Downloads/referto.JPG";
+    ASSERT_TRUE(picture(QString::fromUtf8(kItalianReport), photo));
+    const Reply fromPhoto = call("import_lab_report", {{"path", photo}});
+    ASSERT_TRUE(fromPhoto.raw) << fromPhoto.raw.error().message.toStdString();
+    EXPECT_GE(fromPhoto.json()["saved"].toInt(), 4) << fromPhoto.raw->text.toStdString();
+
+    // a scanned PDF: its text layer is empty, so its page is drawn and recognised
+    QImage page;
+    ASSERT_TRUE(page.load(photo));
+    const QString scan = home + "/Downloads/scan.pdf";
+    {
+        QPdfWriter writer(scan);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(150);
+        QPainter painter(&writer);
+        painter.drawImage(QRectF(0, 0, writer.width(), writer.width() * page.height() / page.width()), page);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::optional<QString> text = test::await(ReadFile::documentText(scan, env.recognizer));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(text);
+    EXPECT_GE(LabReport::parse(*text).size(), 4) << text->toStdString();
+    std::printf("scan page recognised in %.2f s\n", seconds);
+}
+
+TEST_F(HealthImportTools, OnlyPdfsAndPicturesOutsideHiddenAndSecretPlaces)
+{
+    folder.write("home/.cache/report.pdf", "%PDF-1.4");
+    folder.write("home/Downloads/notes.txt", "Glucose 90 mg/dL");
+    folder.write("home/.ssh/id_rsa.png", "x");
+    const QString hidden = folder.file("home/.cache/report.pdf");
+    QFile::link(hidden, home + "/Downloads/innocent.pdf");
+    struct Case {
+        QString path;
+        QString says;
+    };
+    const Case cases[] = {
+        {"~/.cache/report.pdf", "hidden folders"},
+        {"~/Downloads/innocent.pdf", "hidden folders"}, // a link is judged by where it leads
+        {"~/Downloads/notes.txt", "PDFs and pictures"},
+        {"~/.ssh/id_rsa.png", "hidden folders"},
+        {"~/Downloads/none.pdf", "There's no file at"},
+        {"", "Which report?"},
+    };
+    for (const Case &c : cases) {
+        const Reply r = call("import_lab_report", {{"path", c.path}});
+        ASSERT_FALSE(r.raw) << c.path.toStdString();
+        EXPECT_TRUE(r.raw.error().message.contains(c.says)) << c.path.toStdString() << ": " << r.raw.error().message.toStdString();
+    }
+    EXPECT_TRUE(context.shown.isEmpty());
+    EXPECT_TRUE(store->data().markers.isEmpty());
+}
+
+TEST_F(HealthImportTools, AReportWithTooFewResultsGoesToTheModelUnsaved)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "enscript or ghostscript is missing";
+    const QString pdf = home + "/Downloads/short.pdf";
+    ASSERT_TRUE(textPdf(QStringLiteral("Data prelievo: 11/03/2026\nGLICEMIA 90 mg/dL 70 - 100\nFERRITINA 45 ng/mL\n"
+                                       "Something else entirely that the parser does not know\n"),
+                        pdf));
+    const Reply r = call("import_lab_report", {{"path", pdf}});
+    ASSERT_TRUE(r.raw);
+    const QJsonObject json = r.json();
+    EXPECT_FALSE(json["read_automatically"].toBool());
+    EXPECT_EQ(json["date_guess"].toString(), QStringLiteral("2026-03-10T23:00:00Z"));
+    EXPECT_TRUE(json["text"].toString().contains(QStringLiteral("GLICEMIA")));
+    EXPECT_TRUE(store->data().markers.isEmpty());
+    EXPECT_TRUE(context.shown.isEmpty());
+}
+
+TEST_F(HealthImportTools, TheModelsOwnResultsAndOneMarkersHistory)
+{
+    const Reply none = call("save_lab_results",
+                            {{"results", QJsonArray{QJsonObject{{"name", "   "}, {"value", 4}},
+                                                    QJsonObject{{"name", "LDL"}, {"value", "not a number"}}}}});
+    ASSERT_FALSE(none.raw);
+    EXPECT_EQ(none.raw.error().message, QStringLiteral("No results given."));
+    const Reply saved = call("save_lab_results",
+                             {{"date", "2026-01-15"},
+                              {"lab", "Lab Rossi"},
+                              {"results", QJsonArray{QJsonObject{{"name", "LDL"}, {"value", "5.4"}, {"unit", " mmol/L "}},
+                                                     QJsonObject{{"name", "Ferritin"}, {"value", "5,4"}},
+                                                     QJsonObject{{"name", "Omega 3 Index"}, {"value", 6.1}, {"low", 8}}}}});
+    ASSERT_TRUE(saved.raw) << saved.raw.error().message.toStdString();
+    EXPECT_EQ(saved.json()["saved"].toInt(), 2);
+    ASSERT_EQ(store->markers("ldl").size(), 1);
+    EXPECT_NEAR(store->markers("ldl").first().value, 5.4 * 38.67, 1e-9);
+    EXPECT_EQ(store->markers("ldl").first().date.toTimeZone(kZone).date(), QDate(2026, 1, 15));
+
+    const Reply history = call("lab_history", {{"marker", "Omega 3 Index"}});
+    ASSERT_TRUE(history.raw) << history.raw.error().message.toStdString();
+    EXPECT_EQ(context.shown.last().as<Card::ListCard>()->subtitle, QStringLiteral("1 result"));
+    EXPECT_EQ(history.json()["results"].toArray().at(0).toObject()["status"].toString(), QStringLiteral("low"));
+    const Reply missing = call("lab_history", {{"marker", "vitamin D"}});
+    ASSERT_FALSE(missing.raw);
+    EXPECT_EQ(missing.raw.error().message,
+              QStringLiteral("There are no vitamin D results yet. Import a blood test report first."));
+}
+
+TEST_F(HealthImportTools, TheExportThroughTheTool)
+{
+    folder.write("home/Downloads/apple_health_export/export.xml",
+                 R"(<?xml version="1.0"?><HealthData>
+<Record type="HKQuantityTypeIdentifierStepCount" sourceName="iPhone" value="8000" startDate="2026-03-20 09:00:00 +0100" endDate="2026-03-20 09:10:00 +0100"/>
+<Record type="HKQuantityTypeIdentifierRestingHeartRate" sourceName="Watch" value="58" startDate="2026-03-20 07:00:00 +0100" endDate="2026-03-20 07:00:00 +0100"/>
+<Workout workoutActivityType="HKWorkoutActivityTypeRunning" startDate="2026-03-20 07:00:00 +0100" endDate="2026-03-20 07:40:00 +0100"/>
+</HealthData>)");
+    const Reply r = call("import_apple_health", {{"path", "~/Downloads/apple_health_export"}});
+    ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
+    EXPECT_EQ(r.json()["days"].toInt(), 1);
+    EXPECT_EQ(r.json()["workouts"].toInt(), 1);
+    const auto *done = context.shown.last().as<Card::Done>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, QStringLiteral("Apple Health imported"));
+    EXPECT_EQ(done->detail, QStringLiteral("1 days · Resting heart rate, Steps · 1 workouts"));
+    const Reply everything = call("import_apple_health", {{"path", "~"}});
+    ASSERT_FALSE(everything.raw);
+    const Reply none = call("import_apple_health", {});
+    ASSERT_FALSE(none.raw);
+    EXPECT_EQ(none.raw.error().message, QStringLiteral("Where's the export?"));
+}
+
+TEST_F(HealthImportTools, ALabReportFileIsStoredBeforeTheAiReadsIt)
+{
+    SettingsStore settings(folder.file("config"), QStringLiteral("test"));
+    WaitingFiles waiting(folder.file("data/files-waiting.json"));
+    int asked = 0;
+    QList<MailSense::Reading> readings;
+    FileReader reader(
+        [&](MailItem, QDateTime) -> QCoro::Task<std::optional<QList<MailSense::Reading>>> {
+            ++asked;
+            std::optional<QList<MailSense::Reading>> answer = readings;
+            co_return answer;
+        },
+        waiting, settings);
+    reader.setRoute(FileRouteKind::LabReport, std::make_shared<LabFileRoute>(env));
+    const QString file = folder.write("home/Downloads/referto.pdf", "%PDF");
+    const QString text = QString::fromUtf8(kItalianReport);
+    const QDateTime now = env.now();
+    for (int i = 0; i < 2; ++i) {
+        const FileRouteOutcome outcome = test::await(reader.readAsMail(file, text, std::nullopt, std::nullopt, now));
+        const auto *lab = std::get_if<FileOutcome::Lab>(&outcome);
+        ASSERT_TRUE(lab) << outcome.index();
+        EXPECT_EQ(lab->markers, 5);
+        EXPECT_EQ(lab->flagged, 1);
+        EXPECT_EQ(lab->lab, QStringLiteral("LABORATORIO ANALISI CLINICHE SAN MARCO"));
+    }
+    EXPECT_EQ(asked, 0); // read on this computer only
+    EXPECT_EQ(store->data().markers.size(), 5);
+
+    // too few results: the AI reads it, and a lab-report reading that still gives none needs you
+    MailSense::Reading reading;
+    reading.kind = QStringLiteral("lab_report");
+    readings = {reading};
+    const FileRouteOutcome later = test::await(reader.readAsMail(file, QStringLiteral("Ferritina 45 ng/mL"), std::nullopt,
+                                                                 std::nullopt, now));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(std::holds_alternative<FileOutcome::LabNeedsYou>(later)) << later.index();
+}
+
+} // namespace

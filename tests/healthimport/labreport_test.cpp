@@ -1,0 +1,243 @@
+// The blood-test report parser: lines as printed by English, Italian and US labs (a table of
+// lines and the rows they give), the report's decimal style, lab name and sample date, and the
+// dates finder.
+#include "healthimport/labreport.h"
+#include "healthimport/reportdates.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <cmath>
+#include <optional>
+
+using namespace mivel::health;
+
+namespace {
+
+struct LineCase {
+    const char *line;
+    LabReport::Decimal decimal;
+    const char *key; // nullptr: no row
+    double value = 0;
+    const char *unit = "";
+    std::optional<double> low = std::nullopt;
+    std::optional<double> high = std::nullopt;
+    const char *bound = nullptr;
+    const char *name = nullptr;
+};
+
+using D = LabReport::Decimal;
+
+const LineCase kLines[] = {
+    // the layouts the parser was built for
+    {"LDL Cholesterol: 130 H mg/dL < 100", D::Either, "ldl", 130, "mg/dL", std::nullopt, 100, nullptr, "LDL Cholesterol"},
+    {"Emoglobina 14,2 g/dL 13,5 - 17,5", D::Either, "hemoglobin", 14.2, "g/dL", 13.5, 17.5, nullptr, "Emoglobina"},
+    {"Vitamin D 25-OH 32 ng/mL (30-100)", D::Either, "vitamin_d", 32, "ng/mL", 30, 100},
+    {"Ferritina 45 ng/mL 30–400", D::Either, "ferritin", 45, "ng/mL", 30, 400},
+    {"Creatinine 0.9 mg/dL up to 1.2", D::Either, "creatinine", 0.9, "mg/dL", std::nullopt, 1.2},
+    {"Creatinine 0.9 mg/dL Up to 1.2", D::Either, "creatinine", 0.9, "mg/dL", std::nullopt, 1.2},
+    {"Creatinina 0,9 mg/dL Fino a 1,2", D::Comma, "creatinine", 0.9, "mg/dL", std::nullopt, 1.2},
+    {"Glucose H 105 mg/dL", D::Either, "glucose", 105, "mg/dL", std::nullopt, std::nullopt, nullptr, "Glucose"},
+    {"Glucose 105* mg/dL", D::Either, "glucose", 105, "mg/dL"},
+    // a unit printed after the range is still the unit (mmol/L must never be taken for mg/dL)
+    {"Glucose 95 70-99 mg/dL", D::Either, "glucose", 95, "mg/dL", 70, 99},
+    {"Glicemia 5,5 3,9 - 5,6 mmol/L", D::Comma, "glucose", 5.5, "mmol/L", 3.9, 5.6},
+    // "<" and ">" stay as bounds
+    {"eGFR > 90 mL/min/1.73m²", D::Either, "egfr", 90, "mL/min/1.73m²", std::nullopt, std::nullopt, ">"},
+    {"CRP < 0.5 mg/L 0 - 5", D::Point, "crp", 0.5, "mg/L", 0, 5, "<"},
+    {"PCR <0,3 mg/L <5", D::Comma, "crp", 0.3, "mg/L", std::nullopt, 5, "<"},
+    // thousands by the report's language
+    {"Globuli bianchi 6.800 /mm³ 4.000 - 10.000", D::Comma, "wbc", 6800, "/mm³", 4000, 10000},
+    {"Piastrine 250.000 /mm³ 150.000 - 400.000", D::Comma, "platelets", 250000, "/mm³", 150000, 400000},
+    {"White blood cells 6,800 /uL 4,000 - 10,000", D::Point, "wbc", 6800, "/uL", 4000, 10000},
+    {"TSH 1.250 mIU/L 0.4 - 4.0", D::Point, "tsh", 1.25, "mIU/L", 0.4, 4.0},
+    {"Creatinina 0.950 mg/dL", D::Comma, "creatinine", 0.95, "mg/dL"},
+    // capitals, comma qualifiers, a second unit on the line
+    {"GLUCOSIO 92 mg/dL 70 - 110", D::Comma, "glucose", 92, "mg/dL", 70, 110},
+    {"COLESTEROLO HDL 58 mg/dL > 40", D::Comma, "hdl", 58, "mg/dL", 40, std::nullopt},
+    {"Glucose, fasting 92 mg/dL 70-99", D::Point, "glucose", 92, "mg/dL", 70, 99},
+    {"Hemoglobin, glycated 5.6 % 4.0 - 5.6", D::Point, "hba1c", 5.6, "%", 4.0, 5.6},
+    {"HbA1c 39 mmol/mol 5.7 % 4.0 - 6.0", D::Point, "hba1c", 5.7, "%", 4.0, 6.0},
+    {"HbA1c 5.7 % 39 mmol/mol", D::Point, "hba1c", 5.7, "%"},
+    {"Emoglobina glicata (HbA1c) 39 mmol/mol 20 - 42", D::Comma, "hba1c", 39, "mmol/mol", 20, 42},
+    {"HbA1c 5.4%", D::Point, "hba1c", 5.4, "%"},
+    // names matched whole
+    {"Bilirubin direct 0.2 mg/dL 0.0 - 0.3", D::Point, nullptr},
+    {"Calcium ionized 1.2 mmol/L", D::Point, nullptr},
+    {"Iron binding capacity 300 ug/dL", D::Point, nullptr},
+    // a trailing comma makes no unit; a row number makes no label
+    {"Ferritina 45 ng/mL,", D::Comma, "ferritin", 45, ""},
+    {"1 Glucose 95 mg/dL", D::Point, nullptr},
+    // no candidate, no number, no label of two characters
+    {"130mg/dL LDL", D::Point, nullptr},
+    {"Printed 12/03/2024", D::Point, nullptr},
+    {"K 4.1", D::Point, nullptr},
+    {"", D::Point, nullptr},
+};
+
+class LineTable : public testing::TestWithParam<LineCase>
+{
+};
+
+TEST_P(LineTable, GivesItsRow)
+{
+    const LineCase &c = GetParam();
+    const std::optional<LabReport::Parsed> row = LabReport::parseLine(QString::fromUtf8(c.line), c.decimal);
+    if (!c.key) {
+        EXPECT_FALSE(row) << c.line << " gave " << row->key.toStdString();
+        return;
+    }
+    ASSERT_TRUE(row) << c.line;
+    EXPECT_EQ(row->key.toStdString(), c.key) << c.line;
+    EXPECT_DOUBLE_EQ(row->value, c.value) << c.line;
+    EXPECT_EQ(row->unit.toStdString(), c.unit) << c.line;
+    EXPECT_EQ(row->low, c.low) << c.line;
+    EXPECT_EQ(row->high, c.high) << c.line;
+    EXPECT_EQ(row->bound.value_or(QString()).toStdString(), c.bound ? c.bound : "") << c.line;
+    if (c.name) {
+        EXPECT_EQ(row->name.toStdString(), c.name) << c.line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineTable, testing::ValuesIn(kLines));
+
+const char *const kItalian = R"(LABORATORIO ANALISI CLINICHE SAN MARCO
+Via Roma 12, 20121 Milano - Tel. 02 1234567
+Paziente: ROSSI MARIO        Data di nascita: 03/04/1975
+Data stampa: 20/03/2026
+Data accettazione: 12/03/2026   Data prelievo: 11/03/2026 08:10
+Esame                      Risultato   Unità     Valori di riferimento
+EMOGLOBINA                 14,2        g/dL      13,5 - 17,5
+GLOBULI BIANCHI            6.800       /mm³      4.000 - 10.000
+GLICEMIA                   5,5         mmol/L    3,9 - 5,6
+COLESTEROLO TOTALE         215  H      mg/dL     < 200
+COLESTEROLO HDL            58          mg/dL     > 40
+EMOGLOBINA GLICATA (HbA1c) 39          mmol/mol  20 - 42
+Precedente del 10/01/2025: colesterolo totale 230
+EMOGLOBINA                 13,9        g/dL      13,5 - 17,5
+)";
+
+TEST(LabReportText, AnItalianReportReadsOnceAKeyWithItsThousandsAndDates)
+{
+    const QString text = QString::fromUtf8(kItalian);
+    EXPECT_EQ(LabReport::decimalOf(text), LabReport::Decimal::Comma);
+    EXPECT_TRUE(LabReport::isItalian(text));
+    const QList<LabReport::Parsed> rows = LabReport::parse(text);
+    QStringList keys;
+    for (const auto &r : rows)
+        keys << r.key;
+    EXPECT_EQ(keys, (QStringList{"hemoglobin", "wbc", "glucose", "total_cholesterol", "hdl", "hba1c"}));
+    EXPECT_DOUBLE_EQ(rows.at(0).value, 14.2); // the first of the two haemoglobin lines
+    EXPECT_DOUBLE_EQ(rows.at(1).value, 6800);
+    EXPECT_EQ(LabReport::labName(text), QStringLiteral("LABORATORIO ANALISI CLINICHE SAN MARCO"));
+    const QTimeZone rome("Europe/Rome");
+    const QDateTime now(QDate(2026, 3, 25), QTime(9, 0), rome);
+    // the sample was taken on the 11th: not the birth, print, acceptance or previous date
+    EXPECT_EQ(LabReport::reportDate(text, now, rome), QDate(2026, 3, 11).startOfDay(rome));
+}
+
+const char *const kUs = R"(Quest Diagnostics Incorporated
+500 Plaza Drive, Secaucus, NJ 07094
+Patient: DOE, JANE   DOB: 02/14/1980
+Collected: 12/05/2025 07:45   Received: 12/06/2025   Reported: 12/08/2025
+Test                         Result   Flag   Units     Reference Range
+GLUCOSE                      105      H      mg/dL     65-99
+CHOLESTEROL, TOTAL           182             mg/dL     <200
+LDL-CHOLESTEROL              110      H      mg/dL     <100
+HEMOGLOBIN A1c               5.9      H      %         <5.7
+WHITE BLOOD CELL COUNT       6.8             Thousand/uL 3.8-10.8
+)";
+
+TEST(LabReportText, AUsReportReadsItsDatesMonthFirst)
+{
+    const QString text = QString::fromUtf8(kUs);
+    EXPECT_EQ(dateOrderOf(text), DateOrder::MonthFirst);
+    const QTimeZone ny("America/New_York");
+    const QDateTime now(QDate(2026, 1, 10), QTime(9, 0), ny);
+    // December 5, not May 12 (which would still lie in the past)
+    EXPECT_EQ(LabReport::reportDate(text, now, ny), QDate(2025, 12, 5).startOfDay(ny));
+    const QList<LabReport::Parsed> rows = LabReport::parse(text);
+    QStringList keys;
+    for (const auto &r : rows)
+        keys << r.key;
+    EXPECT_EQ(keys, (QStringList{"glucose", "total_cholesterol", "ldl", "hba1c", "wbc"}));
+    EXPECT_EQ(rows.at(3).high, 5.7);
+    EXPECT_EQ(LabReport::labName(text), QStringLiteral("Quest Diagnostics Incorporated"));
+}
+
+struct DateCase {
+    const char *text;
+    std::optional<QDate> date;
+};
+
+const DateCase kReportDates[] = {
+    {"Data di nascita: 01/02/2001\nData prelievo: 05/03/2026", QDate(2026, 3, 5)},
+    {"Date of birth 2001-02-01  Date collected 2026-03-05", QDate(2026, 3, 5)},
+    {"Printed on 06/03/2026\nSample date: 04/03/2026", QDate(2026, 3, 4)},
+    {"Previous sample: 02/01/2026\nSpecimen collected 04/03/2026", QDate(2026, 3, 4)},
+    // a date more than a day ahead, then one before 2000: skipped, the next one taken
+    {"Data prelievo: 20/12/2026\nData: 03/03/2026", QDate(2026, 3, 3)},
+    {"Data prelievo 12/03/1999\nAccettazione 04/03/2026", QDate(2026, 3, 4)},
+    {"Blood test report — Collected: 4 March 2026", QDate(2026, 3, 4)},
+    {"Referto del 9 marzo 2026\nprelievo eseguito il 7 mar 2026", QDate(2026, 3, 7)},
+    // no label: the first date on a line that is no result and no birth date
+    {"Mario Rossi nato il 01/01/1990\n05/03/2026\nGlicemia 90 mg/dL", QDate(2026, 3, 5)},
+    {"Nato il 01/01/2005\nStampato il 04/03/2026", std::nullopt},
+    {"", std::nullopt},
+};
+
+TEST(LabReportText, TheSampleDateIsTheCollectionsNeverABirthPrintOrPreviousDate)
+{
+    const QTimeZone zone("Europe/Rome");
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), zone);
+    for (const DateCase &c : kReportDates) {
+        const std::optional<QDateTime> got = LabReport::reportDate(QString::fromUtf8(c.text), now, zone);
+        if (!c.date) {
+            EXPECT_FALSE(got) << c.text << " gave " << got->toString(Qt::ISODate).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(got) << c.text;
+        EXPECT_EQ(got->date(), *c.date) << c.text;
+    }
+}
+
+TEST(ReportDates, NumericDatesFollowTheOrderAndNamedMonthsReadInBothLanguages)
+{
+    const auto first = [](const char *text, DateOrder order) {
+        const auto d = firstDate(QString::fromUtf8(text), order);
+        return d ? d->date : QDate();
+    };
+    EXPECT_EQ(first("12/05/2026", DateOrder::DayFirst), QDate(2026, 5, 12));
+    EXPECT_EQ(first("12/05/2026", DateOrder::MonthFirst), QDate(2026, 12, 5));
+    EXPECT_EQ(first("25/05/2026", DateOrder::MonthFirst), QDate(2026, 5, 25)); // 25 can only be the day
+    EXPECT_EQ(first("05.03.26", DateOrder::DayFirst), QDate(2026, 3, 5));
+    EXPECT_EQ(first("2026-03-05T08:00", DateOrder::MonthFirst), QDate(2026, 3, 5));
+    EXPECT_EQ(first("March 5, 2026", DateOrder::DayFirst), QDate(2026, 3, 5));
+    EXPECT_EQ(first("5-Mar-2026", DateOrder::MonthFirst), QDate(2026, 3, 5));
+    EXPECT_EQ(first("3 ottobre 2025", DateOrder::MonthFirst), QDate(2025, 10, 3));
+    EXPECT_EQ(first("3 ott. 2025", DateOrder::MonthFirst), QDate(2025, 10, 3));
+    EXPECT_EQ(first("31/02/2026", DateOrder::DayFirst), QDate());    // no such day
+    EXPECT_EQ(first("1.25 mg/dL 3.5", DateOrder::DayFirst), QDate()); // numbers, not a date
+    EXPECT_EQ(first("Marzo", DateOrder::DayFirst), QDate());
+    EXPECT_EQ(dateOrderOf(QStringLiteral("Prelievo 25/03/2026")), DateOrder::DayFirst);
+    EXPECT_EQ(dateOrderOf(QStringLiteral("Collected 03/25/2026")), DateOrder::MonthFirst);
+    EXPECT_EQ(dateOrderOf(QStringLiteral("Sample 03/04/2026, Springfield, IL 62701")), DateOrder::MonthFirst);
+    EXPECT_EQ(dateOrderOf(QStringLiteral("Sample 03/04/2026, London SW1A 1AA")), DateOrder::DayFirst);
+}
+
+TEST(LabReportText, NothingComesOfAnEmptyOrNumberlessText)
+{
+    EXPECT_TRUE(LabReport::parse(QString()).isEmpty());
+    EXPECT_TRUE(LabReport::parse(QStringLiteral("Glucose high\nCholesterol normal")).isEmpty());
+    EXPECT_EQ(LabReport::labName(QString()), std::nullopt);
+    EXPECT_EQ(LabReport::reportDate(QString(), QDateTime::currentDateTime()), std::nullopt);
+    // a lab line of 60 characters or below the 25th line is not the lab
+    QString text = QString(55, u'x') + QStringLiteral(" laboratorio\n");
+    for (int i = 0; i < 25; ++i)
+        text += QStringLiteral("line\n");
+    text += QStringLiteral("Laboratorio Rossi\n");
+    EXPECT_EQ(LabReport::labName(text), std::nullopt);
+}
+
+} // namespace
