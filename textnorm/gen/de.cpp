@@ -253,6 +253,11 @@ Lang german() {
   const char *forms[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
                          "Oktober", "November", "Dezember"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(forms[m], m + 1);
+  // and the short forms of Duden ("3. Jan. 2024")
+  for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
+           {"Jan.", 1}, {"Feb.", 2}, {"Febr.", 2}, {"Mrz.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8},
+           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}})
+    L.month_forms.emplace_back(form, m);
   L.day = [](int d) { return ordinal(d); };
   L.year = year;
   L.clock = [](int h, int m) { return cardinal(h) + " uhr" + (m ? " " + cardinal(m) : ""); };
@@ -262,6 +267,7 @@ Lang german() {
   L.name_dmy = true;
   L.day_dot = ".";
   L.numeric_dm = true;
+  L.two_digit_years = true;  // "05.05.24": fünfter mai vierundzwanzig
   L.millions = true;
   L.billions = true;
   L.context = context;

@@ -146,6 +146,16 @@ Lang spanish() {
   L.months = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",
               "octubre", "noviembre", "diciembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
+  // and the RAE's short forms ("15 may. 2024"; "set." is the American September)
+  for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
+           {"ene.", 1}, {"feb.", 2}, {"mar.", 3}, {"abr.", 4}, {"may.", 5}, {"jun.", 6}, {"jul.", 7}, {"ago.", 8},
+           {"sep.", 9}, {"sept.", 9}, {"set.", 9}, {"oct.", 10}, {"nov.", 11}, {"dic.", 12}})
+    L.month_forms.emplace_back(form, m);
+  // A year of two digits after "del" ("05/05/24": cinco de mayo del veinticuatro).
+  L.two_digit_years = true;
+  L.short_year_of = "del";
+  // Times with a period, as the RAE also writes them, before "h" ("9.30 h").
+  L.clock_dot = true;
   L.day = day_word;
   L.context = context;
   L.year = [](int y) { return cardinal(y); };
@@ -184,6 +194,12 @@ Lang spanish() {
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
                                n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s");
     }
+  // A whole number and a fraction: "2 1/2" dos y medio, "1 3/4" uno y tres cuartos.
+  for (long n = 1; n < 100; ++n)
+    for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
+             {"1/2", "medio"}, {"1/4", "un cuarto"}, {"3/4", "tres cuartos"}, {"1/3", "un tercio"},
+             {"2/3", "dos tercios"}})
+      L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " y " + said);
   L.at_word = "arroba";
   L.dot_word = "punto";
   L.slash_word = "barra";

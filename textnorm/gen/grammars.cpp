@@ -578,6 +578,15 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     std::vector<std::pair<std::string, std::string>> hours;
     for (int h = 0; h < 24; ++h) hours.emplace_back(std::to_string(h), L.clock(h, 0));
     value = uni(value, cat(table(hours), del(" " + L.clock_suffix)));
+    if (L.clock_dot) {
+      std::vector<std::pair<std::string, std::string>> dotted;
+      for (int h = 0; h < 24; ++h)
+        for (int m = 0; m < 60; ++m) {
+          dotted.emplace_back(std::to_string(h) + "." + pad(m, 2), L.clock(h, m));
+          if (h < 10) dotted.emplace_back(pad(h, 2) + "." + pad(m, 2), L.clock(h, m));
+        }
+      value = uni(value, cat(table(dotted), del(" " + L.clock_suffix)));
+    }
   }
   F body = cf("hours", value);
   if (L.code == "en") {
@@ -630,9 +639,10 @@ std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &
     if (L.two_digit_years) {
       std::vector<std::pair<std::string, std::string>> short_years;
       for (int y = 0; y < 100; ++y) short_years.emplace_back(pad(y, 2), L.cardinal(y));
-      const F yr2 = cf("year", cat(of, table(short_years)));
-      for (const char *mark : {".", "/", "-"})
-        shapes.push_back(cat(cf("day", day2), del(mark), mon, del(mark), yr2, order));
+      const F yr2 = cf("year", cat(L.short_year_of.empty() ? of : ins(L.short_year_of + " "), table(short_years)));
+      std::vector<F> day_month;  // the same mark twice
+      for (const char *mark : {".", "/", "-"}) day_month.push_back(cat(del(mark), mon, del(mark)));
+      shapes.push_back(cat(cf("day", day2), uni(day_month), yr2, order));
     }
   }
   if (L.numeric_dm) {
@@ -711,7 +721,8 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }
-  b.classify.push_back(cls("date", uni(shapes), 0.05f));
+  // The shapes share their year tables and their other common tails once minimized.
+  b.classify.push_back(cls("date", optimize(uni(shapes)), 0.05f));
   b.year = cls("date", cf("year", year), 0.05f);
   const F fieldv = uni(std::vector<F>{vf("day", copy, sp), vf("month", copy, sp), vf("year", copy, sp)});
   F datev = cat(plus(fieldv), vorder());
@@ -1175,7 +1186,9 @@ Grammars build(const Lang &L) {
         return table(nums);
       };
       kit.ordinal = [](const F &words) { return cls("ordinal", cf("integer", words), 0.1f); };
-      kit.date = [&L](const std::function<std::string(int)> &day) { return cls("date", uni(day_shapes(L, day)), 0.05f); };
+      kit.date = [&L](const std::function<std::string(int)> &day) {
+        return cls("date", optimize(uni(day_shapes(L, day))), 0.05f);
+      };
       kit.digits = [&L](int n) {
         std::vector<std::pair<std::string, std::string>> dig;
         for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);

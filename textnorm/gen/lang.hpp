@@ -78,6 +78,7 @@ struct Lang {
                             // and a space after each dot ("3. 10. 2020")
   bool two_digit_years = false;  // numeric dates may end in a year of two digits, said as a number
                                  // (hi "15/08/47")
+  std::string short_year_of;     // the word before such a year (es "del"; empty: date_of)
   std::string day_dot;      // written after the day number in name dates ("." for de)
   std::string date_of;      // connecting word in es ("de")
   std::function<std::string(int d, int m, const std::string &year)> date;  // spoken date
@@ -100,6 +101,7 @@ struct Lang {
   std::vector<std::pair<std::string, std::string>> whitelist;
   std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
   bool clock_h = false;           // times are also written "14h30", "14h" (fr)
+  bool clock_dot = false;         // and "9.30" before the clock suffix ("9.30 h", es)
   std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
   bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
