@@ -201,7 +201,7 @@ void CodeWait::answer(QTcpSocket *socket)
                                   + QStringLiteral(" has ended. Start it again in Mivel if you still want to connect.")));
         return;
     }
-    const auto state = MCPSignIn::queryValue(request.query, QStringLiteral("state"));
+    const auto state = queryValue(request.query, QStringLiteral("state"));
     if (!state || *state != m_what.state) {
         // Not the answer to this sign-in (an old tab, or another page posing as the service):
         // it can't end the wait, and what it says is not shown.
@@ -210,15 +210,15 @@ void CodeWait::answer(QTcpSocket *socket)
                                                    "in the tab Mivel opened.")));
         return;
     }
-    const auto code = MCPSignIn::queryValue(request.query, QStringLiteral("code"));
+    const auto code = queryValue(request.query, QStringLiteral("code"));
     if (code && !code->isEmpty()) {
         send(replyPage(true, service + QStringLiteral(" is connected to Mivel. You can close this tab.")));
         finish(*code);
         return;
     }
     QString reason = QStringLiteral("no code");
-    const auto description = MCPSignIn::queryValue(request.query, QStringLiteral("error_description"));
-    const auto error = MCPSignIn::queryValue(request.query, QStringLiteral("error"));
+    const auto description = queryValue(request.query, QStringLiteral("error_description"));
+    const auto error = queryValue(request.query, QStringLiteral("error"));
     if (description && !description->trimmed().isEmpty())
         reason = description->trimmed();
     else if (error && !error->trimmed().isEmpty())

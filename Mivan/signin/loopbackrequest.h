@@ -5,15 +5,24 @@
 // at most 16 KiB. What it gives is only what the wait needs: the method, the raw target, its
 // path and its query items.
 
-#include "mcp/oauthform.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 namespace mivel::signin {
 
 inline constexpr qsizetype kLargestRequest = 16384;
+
+// One query item; `value` is absent for an item written without "=". Decoded as a form ("+" is
+// a space, then percent-decoding, as UTF-8).
+struct QueryItem {
+    QString name;
+    std::optional<QString> value;
+    bool operator==(const QueryItem &) const = default;
+};
 
 struct LoopbackRequest {
     enum class State {
@@ -25,9 +34,14 @@ struct LoopbackRequest {
     QByteArray method;
     QByteArray target; // as sent: "/whoop?code=…&state=…"
     QByteArray path;   // the target up to "?" (or "#"), not decoded
-    QList<MCPSignIn::QueryItem> query;
+    QList<QueryItem> query;
 };
 
 [[nodiscard]] LoopbackRequest readLoopbackRequest(QByteArrayView bytes);
+
+// The query items of a target, in order; none without a query.
+[[nodiscard]] QList<QueryItem> targetQuery(const QByteArray &target);
+// The value of the first item named `name`; none when there is none or it has no value.
+[[nodiscard]] std::optional<QString> queryValue(const QList<QueryItem> &items, const QString &name);
 
 } // namespace mivel::signin
