@@ -130,6 +130,10 @@ TEST_GROUP(itn_normalize) {
       {"Question Mark", "?"}, {"B twelve", "B12"}, {"forty two?", "42 ?"},
       {"john at example dot com", "john@example.com"}, {"meet at noon", "meet at noon"},
       {"example dot co dot uk", "example.co.uk"}, {"five kilometers", "5 km"},
+      {"jane plus news at example dot com", "jane+news@example.com"},
+      {"triple w dot example dot com slash page hash top", "www.example.com/page#top"},
+      {"example dot com slash x tilde y percent z", "example.com/x~y%z"},
+      {"my site dot com", "my site dot com"},  // two ordinary words in a row: no address
       {"twenty degrees celsius", "20 \u00B0C"}, {"sixty miles per hour", "60 mph"},
       {"first quarter of nineteen ninety", "Q1 1990"}, {"nineteen eighties", "1980s"},
       {"The fifth of May nineteen ninety", "5 May 1990"}, {"May fifth", "May 5"},
@@ -242,6 +246,14 @@ TEST_GROUP(sentences) {
       {"go to example dot com", "go to example.com"},
       {"visit example dot com today", "visit example.com today"},
       {"mail john dot smith at example dot com now", "mail john.smith@example.com now"},
+      // A word before a spelled "w w w" is the sentence's; "plus" joins an e-mail name; the
+      // signs of a path and "double u" are written back.
+      {"visit w w w dot example dot org for more", "visit www.example.org for more"},
+      {"support plus news at example dot com", "support+news@example.com"},
+      {"see double u double u double u dot google dot com", "see www.google.com"},
+      {"https colon slash slash example dot com slash search question mark q equals cats",
+       "https://example.com/search?q=cats"},
+      {"open example dot com slash a ampersand b", "open example.com/a&b"},
   };
   for (const auto &[in, out] : whole) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
   const std::pair<const char *, bool> shapes[] = {

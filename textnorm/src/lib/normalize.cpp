@@ -142,7 +142,8 @@ Answer electronic_in_text(std::string_view span) {
   if (span.find(". ") == std::string_view::npos && !icontains_ascii(span, " dot ")) return std::nullopt;
   static constexpr std::string_view MARKS[] = {"dot", "dash", "hyphen", "underscore", "slash", "colon", "at",
                                                "zero", "one", "two", "three", "four", "five", "six",
-                                               "seven", "eight", "nine", "oh"};
+                                               "seven", "eight", "nine", "oh", "plus", "question", "mark",
+                                               "equals", "ampersand", "hash", "tilde", "percent"};
   bool plain_before = false;
   size_t i = 0;
   while (i < span.size()) {

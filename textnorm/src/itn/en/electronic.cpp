@@ -3,23 +3,59 @@
 
 namespace textnorm::itn::en::electronic {
 namespace {
+// The mark a sign word of a web address's path stands for ("question mark" ?), and how
+// many words it takes; 0 when the words at i are no such sign.
+size_t path_sign(const std::vector<std::string_view> &l, size_t i, char *mark) {
+  static constexpr std::pair<std::string_view, char> ONE[] = {
+      {"equals", '='}, {"ampersand", '&'}, {"hash", '#'}, {"tilde", '~'}, {"percent", '%'}};
+  for (const auto &[w, c] : ONE)
+    if (l[i] == w) { *mark = c; return 1; }
+  if (i + 1 < l.size() && l[i + 1] == "mark" && l[i] == "question") { *mark = '?'; return 2; }
+  return 0;
+}
 // Joins words, turning separator words into their marks and runs of single letters into
-// one word.
-std::optional<std::string> compose(std::string_view given, std::string_view lower) {
+// one word; in the user part of an e-mail "plus" is "+", after a slash the path's signs
+// are their marks.
+std::optional<std::string> compose(std::string_view given, std::string_view lower, bool user = false) {
   const auto g = split_white(given);
   const auto l = split_white(lower);
   if (g.size() != l.size()) return std::nullopt;
   std::string out;
+  bool path = false;
   for (size_t i = 0; i < l.size(); ++i) {
+    char mark = 0;
     if (l[i] == "dot") out += '.';
-    else if (l[i] == "slash") out += '/';
+    else if (l[i] == "slash") { out += '/'; path = true; }
     else if (l[i] == "colon") out += ':';
     else if (l[i] == "dash" || l[i] == "hyphen") out += '-';
     else if (l[i] == "underscore") out += '_';
+    else if (user && l[i] == "plus") out += '+';
+    else if (const size_t n = path ? path_sign(l, i, &mark) : 0; n) { out += mark; i += n - 1; }
     else if (const int d = digit_word_value(l[i]); d >= 0 && l[i] != "o") out += static_cast<char>('0' + d);
     else out.append(g[i]);
   }
   return out;
+}
+// The labels of a host are joined by separator words: two plain words in a row end it, but
+// a label may be spelled letter by letter or digit by digit ("a o l", "one two three"). In a
+// path its signs are separators too.
+bool labels_apart(std::string_view lower) {
+  const auto words = split_white(lower);
+  bool plain_before = false, letter_before = false, path = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string_view w = words[i];
+    char mark = 0;
+    const size_t n = path ? path_sign(words, i, &mark) : 0;
+    const bool sep = n || w == "dot" || w == "dash" || w == "hyphen" || w == "underscore" || w == "slash" ||
+                     w == "colon";
+    path = path || w == "slash";
+    const bool letter = (w.size() == 1 && is_alpha(w[0])) || digit_word_value(w) >= 0;  // spelled
+    if (!sep && plain_before && !(letter && letter_before)) return false;
+    plain_before = !sep;
+    letter_before = letter;
+    if (n) i += n - 1;
+  }
+  return true;
 }
 // Words of running speech that never stand inside a spoken address: a span that holds one
 // reaches past the address into the sentence around it.
@@ -47,19 +83,8 @@ Answer parse(std::string_view text) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
     if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
-    // The host is labels joined by separator words: two plain words in a row end it, but a
-    // label may be spelled letter by letter ("a o l").
-    {
-      bool plain_before = false, letter_before = false;
-      for (std::string_view w : split_white(host_l)) {
-        const bool sep = w == "dot" || w == "dash" || w == "hyphen" || w == "underscore";
-        const bool letter = w.size() == 1 && is_alpha(w[0]);
-        if (!sep && plain_before && !(letter && letter_before)) return std::nullopt;
-        plain_before = !sep;
-        letter_before = letter;
-      }
-    }
-    auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at));
+    if (!labels_apart(host_l)) return std::nullopt;
+    auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at), true);
     auto host = compose(given.substr(at + 4), host_l);
     if (!user || !host || user->empty()) return std::nullopt;
     // Words of a name run together: "John Smith" -> "JohnSmith".
@@ -78,7 +103,8 @@ Answer parse(std::string_view text) {
       break;
     }
   }
-  for (std::string_view www : {"w w w dot ", "w w w. ", "www dot "}) {
+  for (std::string_view www : {"w w w dot ", "w w w. ", "www dot ", "double u double u double u dot ",
+                                "triple w dot "}) {
     if (starts_with(l, www)) {
       head += "www.";
       g.remove_prefix(www.size());
@@ -87,7 +113,7 @@ Answer parse(std::string_view text) {
     }
   }
   if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
-  if (holds_stop_word(l)) return std::nullopt;
+  if (holds_stop_word(l) || !labels_apart(l)) return std::nullopt;
   auto rest = compose(g, l);
   if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
   if (rest->front() == '.' || rest->back() == '.') return std::nullopt;
