@@ -362,6 +362,28 @@ std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &sou
     return taken;
 }
 
+std::expected<QList<Expense>, QString> MoneyStore::takeRef(const QString &ref)
+{
+    QMutexLocker change(&m_changeLock);
+    std::optional<Ledger> before;
+    QList<Expense> taken;
+    m_store.modify([&](Ledger &ledger) {
+        before = ledger;
+        for (const Expense &e : std::as_const(ledger.records))
+            if (e.ref == ref)
+                taken << e;
+        ledger.records.removeIf([&](const Expense &e) { return e.ref == ref; });
+    });
+    if (taken.isEmpty())
+        return taken;
+    auto saved = m_store.save();
+    if (!saved) {
+        m_store.setValue(std::move(*before));
+        return std::unexpected(saved.error());
+    }
+    return taken;
+}
+
 std::expected<int, QString> MoneyStore::putBack(const QList<Expense> &records)
 {
     QMutexLocker change(&m_changeLock);

@@ -1,18 +1,347 @@
 #include "phone/phonerequests.h"
 
+#include "life/lifefeature.h"
+#include "money/moneystore.h"
+#include "money/moneytext.h"
+#include "phone/requests/moneysnapshot.h"
+#include "phone/requests/payments.h"
+#include "phone/requests/photos.h"
+#include "phone/requests/questions.h"
+#include "phone/requests/todayparts.h"
+#include "intake/filetexts.h"
+#include "platform/signalwait.h"
+
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <deque>
 
 namespace mivel::phone {
 
-struct PhoneRequests::State {
-    explicit State(Stores s) : stores(std::move(s)) {}
-    Stores stores;
+namespace {
+
+// Request ids handled lately, with their answers: a request sent again is answered as the first
+// time, and waits for it while it still runs.
+class Handled
+{
+public:
+    static constexpr qsizetype kKept = 2000;
+
+    struct Entry {
+        bool done = false;
+        std::optional<QString> error;
+        QTimer finished; // fires once done
+    };
+
+    [[nodiscard]] std::shared_ptr<Entry> find(const QUuid &id) const { return m_entries.value(id); }
+
+    std::shared_ptr<Entry> begin(const QUuid &id)
+    {
+        auto entry = std::make_shared<Entry>();
+        entry->finished.setSingleShot(true);
+        m_entries.insert(id, entry);
+        m_order.push_back(id);
+        while (qsizetype(m_order.size()) > kKept) {
+            const auto old = m_entries.constFind(m_order.front());
+            // One still running stays until it is done.
+            if (old != m_entries.cend() && !old.value()->done)
+                break;
+            m_entries.remove(m_order.front());
+            m_order.pop_front();
+        }
+        return entry;
+    }
+
+    static void end(const std::shared_ptr<Entry> &entry, std::optional<QString> error)
+    {
+        entry->done = true;
+        entry->error = std::move(error);
+        entry->finished.start(0);
+    }
+
+private:
+    QHash<QUuid, std::shared_ptr<Entry>> m_entries;
+    std::deque<QUuid> m_order;
 };
+
+} // namespace
+
+struct PhoneRequests::State {
+    explicit State(Stores s) : stores(std::move(s)) { pool.setMaxThreadCount(2); }
+
+    Stores stores;
+    QThreadPool pool;
+    std::unique_ptr<PhoneQuestions> questions;
+    Handled handled;
+
+    [[nodiscard]] QDateTime now() const { return stores.now ? stores.now() : QDateTime::currentDateTime(); }
+    void log(const QString &line) const
+    {
+        if (stores.log)
+            stores.log(line);
+    }
+    void changed(const QString &what) const
+    {
+        if (stores.changed)
+            stores.changed(what);
+    }
+    [[nodiscard]] HomeRegion home() const { return homeRegion(stores.settings, stores.ledger, now()); }
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<PhoneRequests::State>;
+
+// Sends one reply; one that can't be written, framed or sent is logged.
+QCoro::Task<bool> reply(StatePtr state, std::shared_ptr<LinkChannel> channel, LinkEvent event)
+{
+    const QString kind = event.caseName();
+    QCoro::Task<LinkResult<void>> sending = channel->send(std::move(event));
+    const LinkResult<void> sent = co_await std::move(sending);
+    if (!sent)
+        state->log(QStringLiteral("couldn't send \"%1\": %2").arg(kind, describeLinkFailure(sent.error())));
+    co_return bool(sent);
+}
+
+QCoro::Task<void> finish(StatePtr state, std::shared_ptr<LinkChannel> channel, Identifier id, std::optional<QString> error)
+{
+    QCoro::Task<bool> sending = reply(state, std::move(channel), event::Finished{id, std::move(error)});
+    (void)co_await std::move(sending);
+}
+
+void logTiming(const StatePtr &state, const QString &what, const QElapsedTimer &clock)
+{
+    state->log(QStringLiteral("answered %1 in %2 s").arg(what, QString::number(double(clock.elapsed()) / 1000.0, 'f', 2)));
+}
+
+// Answers a request sent again with the first one's answer; false when the id is new.
+QCoro::Task<bool> repeated(StatePtr state, std::shared_ptr<LinkChannel> channel, Identifier id)
+{
+    const std::shared_ptr<Handled::Entry> entry = state->handled.find(id.value);
+    if (!entry)
+        co_return false;
+    if (!entry->done) {
+        SignalWait wait;
+        wait.on(&entry->finished, &QTimer::timeout);
+        co_await wait;
+    }
+    state->log(QStringLiteral("a request sent again was answered as before"));
+    QCoro::Task<void> finishing = finish(state, std::move(channel), id, entry->error);
+    co_await std::move(finishing);
+    co_return true;
+}
+
+QCoro::Task<bool> money(StatePtr state, std::shared_ptr<LinkChannel> channel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const PhoneRequests::Stores &s = state->stores;
+    const QDateTime now = state->now();
+    MoneySources sources{s.ledger, s.bills, s.subscriptions, s.rates, s.documents, s.life.isOn(LifeFeature::Bills),
+                         state->home()};
+    QFuture<MoneySnapshot> building = QtConcurrent::run(&state->pool, [sources, now] { return moneySnapshot(sources, now); });
+    MoneySnapshot snapshot = co_await building;
+    logTiming(state, QStringLiteral("money"), clock);
+    QCoro::Task<bool> sending = reply(state, std::move(channel), event::Money{std::move(snapshot)});
+    (void)co_await std::move(sending);
+    co_return true;
+}
+
+QCoro::Task<bool> today(StatePtr state, std::shared_ptr<LinkChannel> channel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const PhoneRequests::Stores &s = state->stores;
+    TodaySources sources{s.life, s.ledger, s.bills, s.documents, s.orders, s.looseEnds, s.trips, s.passes,
+                         s.entryAnswers, s.eveningHour ? s.eveningHour() : 21, state->home()};
+    QCoro::Task<TodaySnapshot> building = todaySnapshot(std::move(sources), state->now());
+    TodaySnapshot snapshot = co_await std::move(building);
+    logTiming(state, QStringLiteral("today"), clock);
+    QCoro::Task<bool> sending = reply(state, std::move(channel), event::Today{std::move(snapshot)});
+    (void)co_await std::move(sending);
+    co_return true;
+}
+
+QCoro::Task<bool> payment(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Log log)
+{
+    if (co_await repeated(state, channel, log.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(log.id.value);
+    const std::expected<PaymentOutcome, QString> booked = bookPayment(state->stores.ledger, log.id.value, log.entry, state->home());
+    std::optional<QString> error;
+    if (!booked) {
+        error = booked.error();
+        state->log(QStringLiteral("a payment from the phone wasn't booked"));
+    } else if (booked->added) {
+        state->log(QStringLiteral("payment noted from the phone"));
+        state->changed(QStringLiteral("money"));
+    } else {
+        state->log(QStringLiteral("payment from the phone was already there"));
+    }
+    Handled::end(entry, error);
+    QCoro::Task<void> finishing = finish(state, std::move(channel), log.id, error);
+    co_await std::move(finishing);
+    co_return true;
+}
+
+QCoro::Task<bool> unlog(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Unlog unlog)
+{
+    if (co_await repeated(state, channel, unlog.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(unlog.id.value);
+    const std::expected<bool, QString> taken = takeBackPayment(state->stores.ledger, unlog.log.value);
+    std::optional<QString> error;
+    if (!taken) {
+        error = taken.error();
+    } else if (*taken) {
+        state->log(QStringLiteral("a payment taken back from the phone"));
+        state->changed(QStringLiteral("money"));
+    } else {
+        error = QStringLiteral("That isn't in Money on this computer, so nothing was taken back.");
+    }
+    Handled::end(entry, error);
+    QCoro::Task<void> finishing = finish(state, std::move(channel), unlog.id, error);
+    co_await std::move(finishing);
+    co_return true;
+}
+
+QCoro::Task<std::expected<KeptPhoto, QString>> keep(StatePtr state, QByteArray bytes)
+{
+    if (!state->stores.inbox)
+        co_return std::unexpected(QStringLiteral("Mivel couldn't keep the photo."));
+    const QString inbox = *state->stores.inbox;
+    QFuture<std::expected<KeptPhoto, QString>> keeping =
+        QtConcurrent::run(&state->pool, [bytes = std::move(bytes), inbox] { return keepPhoto(bytes, inbox); });
+    co_return co_await keeping;
+}
+
+QCoro::Task<bool> ask(StatePtr state, std::shared_ptr<LinkChannel> channel, QUuid device, request::Ask ask)
+{
+    if (!state->questions)
+        co_return false;
+    if (co_await repeated(state, channel, ask.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(ask.id.value);
+    std::optional<QString> photo;
+    if (ask.photo) {
+        QCoro::Task<std::expected<KeptPhoto, QString>> keeping = keep(state, std::move(ask.photo->data));
+        if (const std::expected<KeptPhoto, QString> kept = co_await std::move(keeping))
+            photo = kept->path;
+    }
+    QPointer<PhoneQuestions> questions(state->questions.get());
+    if (questions) {
+        QCoro::Task<void> asking = questions->ask(ask.id, ask.text, photo, channel, device, false);
+        co_await std::move(asking);
+    }
+    Handled::end(entry, std::nullopt);
+    co_return true;
+}
+
+QCoro::Task<bool> photo(StatePtr state, std::shared_ptr<LinkChannel> channel, QUuid device, request::Photo photo)
+{
+    if (co_await repeated(state, channel, photo.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(photo.id.value);
+    const Identifier id = photo.id;
+    QCoro::Task<std::expected<KeptPhoto, QString>> keeping = keep(state, std::move(photo.image.data));
+    const std::expected<KeptPhoto, QString> kept = co_await std::move(keeping);
+    const auto done = [&](std::optional<QString> error) -> QCoro::Task<void> {
+        Handled::end(entry, error);
+        return finish(state, channel, id, std::move(error));
+    };
+    if (!kept) {
+        state->log(QStringLiteral("a photo from the phone wasn't kept"));
+        co_await done(kept.error());
+        co_return true;
+    }
+    const PhoneRequests::Stores &s = state->stores;
+    QString text;
+    if (s.documentText) {
+        QCoro::Task<QString> reading = s.documentText(kept->path);
+        text = co_await std::move(reading);
+    }
+    if (!text.trimmed().isEmpty() && s.readNow) {
+        const QDateTime now = state->now();
+        const MailItem mail = photoMailItem(kept->path, text, now);
+        QCoro::Task<std::optional<QList<MailSense::Reading>>> understanding = s.readNow(mail, now);
+        const QList<MailSense::Reading> readings = (co_await std::move(understanding)).value_or(QList<MailSense::Reading>{});
+        for (const MailSense::Reading &reading : readings) {
+            if (!isUsableReading(reading))
+                continue;
+            const HomeRegion home = state->home();
+            if (const std::optional<Expense> expense = receiptExpense(reading, kept->digest, now, home)) {
+                const std::expected<int, QString> added = s.ledger.add({*expense});
+                if (!added) {
+                    co_await done(QStringLiteral("The receipt couldn't be saved in Money: ") + added.error());
+                    co_return true;
+                }
+                if (*added > 0) {
+                    state->log(QStringLiteral("receipt noted from a photo"));
+                    state->changed(QStringLiteral("money"));
+                } else {
+                    state->log(QStringLiteral("receipt from a photo was already there"));
+                }
+                if (s.routeReading && s.life.isOn(LifeFeature::Receipts)) {
+                    QCoro::Task<std::optional<FileRouteOutcome>> routing =
+                        s.routeReading(FileReading{reading, kept->path, text, mail, false, now});
+                    (void)co_await std::move(routing);
+                }
+                const QString title = expense->merchant + QStringLiteral(" · ")
+                    + moneyString(expense->amount, expense->currency, home.region);
+                const QString detail = (*added > 0 ? QStringLiteral("Added to Money · ") : QStringLiteral("Already in Money · "))
+                    + categoryTitle(expense->category);
+                QCoro::Task<bool> carding =
+                    reply(state, channel, event::Card{id, title, detail, QStringLiteral("receipt.fill")});
+                (void)co_await std::move(carding);
+                co_await done(std::nullopt);
+                co_return true;
+            }
+            if (!s.routeReading || (isBookableReceipt(reading)))
+                continue; // a receipt whose currency names none isn't filed as a paper
+            QCoro::Task<std::optional<FileRouteOutcome>> routing =
+                s.routeReading(FileReading{reading, kept->path, text, mail, false, now});
+            const std::optional<FileRouteOutcome> outcome = co_await std::move(routing);
+            if (!outcome || std::holds_alternative<FileOutcome::Nothing>(*outcome))
+                continue;
+            const std::optional<std::pair<QString, QString>> notice = FileRouterText::notice(*outcome, kept->path, std::nullopt);
+            if (!notice || notice->first.isEmpty())
+                continue;
+            state->log(QStringLiteral("a paper filed from a photo"));
+            state->changed(QStringLiteral("paperwork"));
+            QCoro::Task<bool> carding =
+                reply(state, channel, event::Card{id, notice->first, notice->second, paperSymbol(reading.kind)});
+            (void)co_await std::move(carding);
+            co_await done(std::nullopt);
+            co_return true;
+        }
+    }
+    // Nothing this computer files: the agent looks at it, asking the phone before every change.
+    if (!state->questions) {
+        co_await done(QStringLiteral("This computer couldn't tell what the photo shows."));
+        co_return true;
+    }
+    QPointer<PhoneQuestions> questions(state->questions.get());
+    if (questions) {
+        QCoro::Task<void> asking = questions->ask(id, photoQuestion(kept->path), kept->path, channel, device, true);
+        co_await std::move(asking);
+    }
+    Handled::end(entry, std::nullopt);
+    co_return true;
+}
+
+} // namespace
 
 PhoneRequests::PhoneRequests(Stores stores, QObject *parent)
     : QObject(parent)
     , m_state(std::make_shared<State>(std::move(stores)))
 {
+    if (const std::optional<Questions> &q = m_state->stores.questions)
+        m_state->questions = std::make_unique<PhoneQuestions>(
+            PhoneQuestions::Parts{q->ports, q->journal, q->socketPath, m_state->stores.isAllowed, kConfirmLimit, kAnswerPoll});
 }
 
 PhoneRequests::~PhoneRequests()
@@ -25,26 +354,46 @@ RequestHandler PhoneRequests::handler()
     QPointer<PhoneRequests> self(this);
     return [self](LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device) -> QCoro::Task<bool> {
         if (!self)
-            co_return false;
-        co_return co_await self->handle(std::move(request), std::move(channel), device);
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return self->handle(std::move(request), std::move(channel), device);
     };
 }
 
 void PhoneRequests::shutDown()
 {
+    if (m_state->questions)
+        m_state->questions->shutDown();
+    m_state->pool.waitForDone();
 }
 
 int PhoneRequests::waitingConfirmations() const
 {
-    return 0;
+    return m_state->questions ? m_state->questions->waiting() : 0;
 }
 
 QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device)
 {
-    Q_UNUSED(request);
-    Q_UNUSED(channel);
-    Q_UNUSED(device);
-    co_return false;
+    StatePtr state = m_state;
+    if (request.as<request::Money>())
+        return money(state, std::move(channel));
+    if (request.as<request::Today>())
+        return today(state, std::move(channel));
+    if (const auto *log = request.as<request::Log>(); log && log->entry.kind == QLatin1String("payment"))
+        return payment(state, std::move(channel), *log);
+    if (const auto *u = request.as<request::Unlog>())
+        return unlog(state, std::move(channel), *u);
+    if (const auto *a = request.as<request::Ask>())
+        return ask(state, std::move(channel), device, *a);
+    if (const auto *p = request.as<request::Photo>())
+        return photo(state, std::move(channel), device, *p);
+    if (const auto *answer = request.as<request::Answer>()) {
+        // Nothing is sent back; an answer for another session's confirmation changes nothing.
+        if (state->questions)
+            (void)state->questions->answer(answer->confirm.value, answer->yes, channel.get());
+        return []() -> QCoro::Task<bool> { co_return true; }();
+    }
+    // Health batches, notes, meals and the day's choices: nothing here answers them.
+    return []() -> QCoro::Task<bool> { co_return false; }();
 }
 
 } // namespace mivel::phone

@@ -132,8 +132,11 @@ public:
     // Confirmations waiting for a phone's answer.
     [[nodiscard]] int waitingConfirmations() const;
 
-private:
+    // What the handlers share (their stores, worker threads, questions and handled ids); it
+    // lives while a request is handled, also after this object went.
     struct State;
+
+private:
     QCoro::Task<bool> handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device);
 
     std::shared_ptr<State> m_state;

@@ -1,0 +1,100 @@
+#include "phone/requests/moneysnapshot.h"
+
+#include "money/bills.h"
+#include "money/moneystore.h"
+#include "money/moneysummary.h"
+#include "money/moneytext.h"
+#include "money/subscription.h"
+#include "paperwork/document.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace mivel::phone {
+
+namespace {
+
+// A number the phone can be sent: JSON holds no infinity or NaN.
+std::optional<double> finite(std::optional<double> value)
+{
+    if (value && std::isfinite(*value))
+        return value;
+    return std::nullopt;
+}
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+QString paymentCurrency(const QString &text, const HomeRegion &home)
+{
+    const QString trimmed = text.trimmed();
+    if (const std::optional<QString> code = currencyCode(trimmed, home.region))
+        return *code;
+    if (trimmed.size() == 3)
+        return trimmed.toUpper();
+    if (home.currency)
+        if (const std::optional<QString> code = currencyCode(*home.currency, home.region))
+            return *code;
+    return regionCurrency(home.region);
+}
+
+QString currencyAsCode(const QString &text, const HomeRegion &home)
+{
+    return currencyCode(text.trimmed(), home.region).value_or(text);
+}
+
+QList<TodaySnapshot::Renewal> renewals(const DocumentStore &documents, const QDateTime &now)
+{
+    QList<TodaySnapshot::Renewal> out;
+    for (const LifeDocument &d : documents.renewalsDue(now))
+        out << TodaySnapshot::Renewal{d.title, d.expiryText(now), LifeDocument::symbol(d.kind)};
+    return out;
+}
+
+MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now)
+{
+    MoneySnapshot snapshot;
+    const auto [from, to] = money::period(QStringLiteral("this_month"), now);
+    const MoneySummary month = money::summary(from, to, sources.ledger, sources.rates, std::nullopt, std::nullopt, now);
+    snapshot.currency = currencyAsCode(month.currency, sources.home);
+    snapshot.spent = finiteOrZero(month.spent);
+    snapshot.previous = finiteOrZero(month.previous);
+    for (const MoneySummary::CategoryLine &line : month.byCategory) {
+        if (!(line.spent > 0) || !std::isfinite(line.spent))
+            continue;
+        snapshot.categories << MoneySnapshot::Category{categoryTitle(line.category), line.spent,
+                                                       finiteOrZero(line.previous), categoryHex(line.category),
+                                                       categorySymbol(line.category)};
+    }
+    for (const MoneySummary::MerchantLine &m : month.merchants) {
+        if (snapshot.merchants.size() == kMostMerchants)
+            break;
+        if (std::isfinite(m.spent))
+            snapshot.merchants << MoneySnapshot::Merchant{m.name, m.spent, m.count};
+    }
+    for (const Subscription &s : sources.subscriptions.upcoming(kMoneyDays, now))
+        snapshot.upcoming << MoneySnapshot::Payment{s.name, finite(s.amount), Instant::of(s.next),
+                                                    paymentCurrency(s.currency, sources.home)};
+    snapshot.changes = month.notableChanges();
+    if (sources.documents)
+        snapshot.renewals = renewals(*sources.documents, now);
+    if (sources.billsOn) {
+        QList<MoneySnapshot::Payment> bills;
+        for (const Bill &b : sources.bills.dueSoon(kMoneyDays, now)) {
+            std::optional<QString> currency;
+            if (b.currency && !b.currency->trimmed().isEmpty())
+                currency = currencyAsCode(*b.currency, sources.home);
+            bills << MoneySnapshot::Payment{b.payee, finite(b.amount), b.due ? Instant::of(*b.due) : Instant::of(now),
+                                            currency};
+        }
+        snapshot.bills = bills;
+    }
+    return snapshot;
+}
+
+} // namespace mivel::phone

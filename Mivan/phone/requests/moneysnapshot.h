@@ -1,0 +1,55 @@
+#pragma once
+
+// The phone's money page: this calendar month's spending exactly as the life page's month reads
+// it (the same summary over the same ledger and rates), its categories, merchants and notable
+// changes, the subscription charges and bills of the next 30 days and the documents due for
+// renewal. Every currency goes out as an ISO code read through the home region, so one snapshot
+// never mixes "€" with "EUR". Reads its stores under their own locks: any thread.
+
+#include "money/moneywatch.h"
+#include "phone/linkrecords.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace mivel {
+class Bills;
+class DocumentStore;
+class LifeSettings;
+class MoneyStore;
+class RateSource;
+class Subscriptions;
+} // namespace mivel
+
+namespace mivel::phone {
+
+struct MoneySources {
+    const MoneyStore &ledger;
+    const Bills &bills;
+    const Subscriptions &subscriptions;
+    RateSource *rates = nullptr;
+    const DocumentStore *documents = nullptr;
+    bool billsOn = true; // the bills feature's switch
+    HomeRegion home;     // homeRegion(settings, ledger, now)
+};
+
+inline constexpr int kMoneyDays = 30;
+inline constexpr qsizetype kMostMerchants = 8;
+
+[[nodiscard]] MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now);
+
+// The ISO code of a currency text as a payment carries it: the code currencyCode reads in the
+// home region, else a three-letter text in upper case, else the usual spending currency, else
+// the region's, else the locale's, else "EUR".
+[[nodiscard]] QString paymentCurrency(const QString &text, const HomeRegion &home);
+
+// The ISO code of a stored currency text when currencyCode knows it, else the text as stored.
+[[nodiscard]] QString currencyAsCode(const QString &text, const HomeRegion &home);
+
+// The documents due for renewal at `now`, soonest expiry first, each with its kind's symbol.
+[[nodiscard]] QList<TodaySnapshot::Renewal> renewals(const DocumentStore &documents, const QDateTime &now);
+
+} // namespace mivel::phone

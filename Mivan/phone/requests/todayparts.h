@@ -1,0 +1,88 @@
+#pragma once
+
+// The parts of the phone's today view whose stores this computer keeps: parcels on their way,
+// the open loops (people waiting for an answer, bills due in three days, returns to make), the
+// next trip of the week with the coming trips' cards and their entry answers, and the kept
+// boarding passes with their barcodes and wallet pass files. The day's brief, health, food and
+// the day's plan have no builder here: their fields stay empty or absent.
+
+#include "money/moneywatch.h"
+#include "phone/linkrecords.h"
+#include "trips/trip.h"
+#include "trips/visacheck.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace mivel {
+class Bills;
+class BoardingPassStore;
+class DocumentStore;
+class LifeSettings;
+class LooseEndStore;
+class MoneyStore;
+class Orders;
+class TripGathering;
+struct Bill;
+struct BillExpense;
+struct Order;
+} // namespace mivel
+
+namespace mivel::phone {
+
+inline constexpr qsizetype kMostParcels = 5;
+inline constexpr qsizetype kMostLooseEnds = 3;
+inline constexpr qsizetype kMostReturns = 2;
+inline constexpr qsizetype kMostPasses = 4;
+inline constexpr qsizetype kMostTripCards = 4;
+inline constexpr int kBillDays = 3;
+inline constexpr int kTripDays = 60;
+inline constexpr qint64 kTripLineSeconds = 604'800; // a week
+
+struct TodaySources {
+    const LifeSettings &life;
+    const MoneyStore &ledger;
+    const Bills &bills;
+    const DocumentStore *documents = nullptr;
+    const Orders *orders = nullptr;
+    const LooseEndStore *looseEnds = nullptr;
+    TripGathering *trips = nullptr;
+    const BoardingPassStore *passes = nullptr;
+    std::function<VisaCheck::Known()> entryAnswers;
+    int eveningHour = 21;
+    HomeRegion home;
+};
+
+// One parcel: the shop (and its first item), the status and the arrival, the stage 0 to 4.
+[[nodiscard]] TodaySnapshot::Line parcelLine(const Order &order, const QDateTime &now);
+// "by Tue 5 Mar" in the user's locale.
+[[nodiscard]] QString returnByText(const QDateTime &deadline);
+// One bill due: the payee, its amount (in the home currency when it names none) and due state.
+[[nodiscard]] TodaySnapshot::Line billLine(const Bill &bill, const QDateTime &now, std::span<const BillExpense> expenses,
+                                           const HomeRegion &home);
+// The loose ends (3), the bills due within 3 days, the returns the user might make (2).
+[[nodiscard]] QList<TodaySnapshot::Line> looseEndLines(const TodaySources &sources, const QDateTime &now);
+
+// "Check-in open", or "Check-in " and when it opens.
+[[nodiscard]] QString checkInText(const QDateTime &opens, const QDateTime &now);
+// The next sure trip departing within a week, from `upcoming` in its order.
+[[nodiscard]] std::optional<TodaySnapshot::Line> tripLine(const QList<Trip> &upcoming, const QDateTime &now);
+// The card of a sure trip; the entry fields only when an entry answer is stored and the check on.
+[[nodiscard]] TodaySnapshot::TripCard tripCard(const Trip &trip, const QDateTime &now, const QList<Trip> &trips,
+                                               const std::optional<VisaCheck::Known> &entries);
+// The coming passes (4), with their wallet files when kept under a sound name and at most
+// kLargestWalletFile bytes; none when there is no coming pass.
+[[nodiscard]] std::optional<QList<TodaySnapshot::BoardingPass>> boardingPasses(const BoardingPassStore &passes,
+                                                                               const QDateTime &now);
+
+// The today snapshot of what this computer keeps. Waits for the trips' gathering when its list
+// is old.
+[[nodiscard]] QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now);
+
+} // namespace mivel::phone

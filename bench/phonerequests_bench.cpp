@@ -1,0 +1,138 @@
+// The phone's requests at size: the money snapshot over a ledger of 50,000 records (target
+// 50 ms), and a 20 MB photo taken in through the photo handler while the main thread's longest
+// stall is measured by a 5 ms timer (target 50 ms).
+#include "benchmain.h"
+
+#include "app/settingsstore.h"
+#include "life/lifefeature.h"
+#include "memoryconnection.h"
+#include "money/bills.h"
+#include "money/moneystore.h"
+#include "money/subscription.h"
+#include "paperwork/document.h"
+#include "phone/linkmessages.h"
+#include "phone/phonerequests.h"
+#include "phone/requests/moneysnapshot.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+using namespace mivel;
+using namespace mivel::phone;
+
+namespace {
+
+const QDateTime g_now(QDate(2026, 3, 18), QTime(12, 0));
+
+QList<Expense> ledgerRecords(int count)
+{
+    QRandomGenerator random(42);
+    QList<Expense> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Expense e;
+        e.date = g_now.addSecs(-qint64(random.bounded(365 * 86400)));
+        e.merchant = QStringLiteral("SHOP %1").arg(random.bounded(3000));
+        e.amount = -double(random.bounded(1, 20000)) / 100.0;
+        e.currency = random.bounded(20) == 0 ? QStringLiteral("$") : QStringLiteral("€");
+        e.category = allCategories()[size_t(random.bounded(11))];
+        e.source = QStringLiteral("/home/u/statement-%1.csv").arg(i % 24);
+        list << e;
+    }
+    return list;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_MoneySnapshot(benchmark::State &state)
+{
+    MoneyStore ledger(std::nullopt);
+    (void)ledger.add(ledgerRecords(50000));
+    Bills bills{QString()};
+    Subscriptions subscriptions(std::nullopt);
+    DocumentStore documents(std::nullopt);
+    const MoneySources sources{ledger, bills, subscriptions, nullptr, &documents, true, HomeRegion{QStringLiteral("IT"), {}}};
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(moneySnapshot(sources, g_now));
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["median_ms"] = median(ms);
+    bench::setTarget(state, "median_ms", 50);
+}
+BENCHMARK(BM_MoneySnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A photo of about 20 MB: a JPEG of noise at full quality.
+QByteArray twentyMegabytePhoto()
+{
+    QImage image(3700, 2760, QImage::Format_RGB32);
+    QRandomGenerator random(9);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpeg", 100);
+    return bytes;
+}
+
+void BM_PhotoMainThreadStall(benchmark::State &state)
+{
+    const QByteArray photo = twentyMegabytePhoto();
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    LifeSettings life(settings);
+    MoneyStore ledger(std::nullopt);
+    Bills bills{QString()};
+    Subscriptions subscriptions(std::nullopt);
+    PhoneRequests::Stores stores{settings, life, ledger, bills, subscriptions};
+    stores.inbox = dir.filePath(QStringLiteral("phone-inbox"));
+    PhoneRequests requests(stores);
+    auto computerEnd = std::make_shared<test::MemoryConnection>();
+    auto channel = std::make_shared<LinkChannel>(computerEnd, QByteArray(32, 'c'), QByteArray(32, 'p'));
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 at = clock.elapsed();
+            longest = std::max(longest, at - last);
+            last = at;
+        });
+        ticks.start();
+        const bool answered = QCoro::waitFor(requests.handler()(request::Photo{QUuid::createUuid(), photo}, channel, QUuid()));
+        longest = std::max(longest, clock.elapsed() - last);
+        ticks.stop();
+        computerEnd->written.clear();
+        if (!answered)
+            state.SkipWithError("the photo wasn't answered");
+        stalls.push_back(double(longest));
+    }
+    state.counters["photo_mb"] = double(photo.size()) / 1e6;
+    state.counters["stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    bench::setTarget(state, "stall_ms", 50);
+}
+BENCHMARK(BM_PhotoMainThreadStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,160 @@
+// Payments made with the phone: what a payment note must hold, the currency it is booked in, the
+// same request sent again booking nothing, `unlog` taking the payment back or saying it can't,
+// and a ledger that can't be saved said so to the phone.
+#include "requests_support.h"
+
+#include "phone/requests/payments.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::phone;
+
+namespace {
+
+LogEntry paymentEntry(double value, std::optional<QString> note)
+{
+    LogEntry e;
+    e.kind = QStringLiteral("payment");
+    e.value = value;
+    e.note = std::move(note);
+    e.date = Instant(1773820800.5);
+    return e;
+}
+
+const QUuid kPaid = QUuid::fromString(QStringLiteral("2C4D6E8F-0A1B-4C2D-9E3F-4A5B6C7D8E9F"));
+
+std::optional<QString> finishedError(const QList<LinkEvent> &events, const QUuid &id)
+{
+    EXPECT_EQ(events.size(), 1);
+    const auto *finished = events.isEmpty() ? nullptr : events.first().as<event::Finished>();
+    EXPECT_TRUE(finished);
+    if (!finished)
+        return QStringLiteral("no finished event");
+    EXPECT_EQ(finished->id.value, id);
+    return finished->error;
+}
+
+} // namespace
+
+TEST(PhonePayments, WhatAPaymentMustHold)
+{
+    const HomeRegion italy{QStringLiteral("IT"), {}};
+    struct Case {
+        const char *name;
+        double value;
+        std::optional<QString> note;
+        std::optional<QString> currency; // none: refused
+    };
+    const QString cafe = QStringLiteral(R"({"merchant":" Caffè Nero \n"})");
+    const QList<Case> cases{
+        {"a merchant alone: the home currency", 4.5, cafe, QStringLiteral("EUR")},
+        {"Swiss francs stay francs", 4.5, QStringLiteral(R"({"merchant":"Migros","currency":"CHF"})"), QStringLiteral("CHF")},
+        {"a symbol read in the home region", 4.5, QStringLiteral(R"({"merchant":"Tesco","currency":"£"})"), QStringLiteral("GBP")},
+        {"a currency nothing names", 4.5, QStringLiteral(R"({"merchant":"Shop","currency":"zorkmids"})"), std::nullopt},
+        {"exactly the largest amount", kLargestPayment, cafe, std::nullopt},
+        {"nothing paid", 0, cafe, std::nullopt},
+        {"a negative amount", -3, cafe, std::nullopt},
+        {"an infinite amount", std::numeric_limits<double>::infinity(), cafe, std::nullopt},
+        {"no note", 4.5, std::nullopt, std::nullopt},
+        {"not JSON", 4.5, QStringLiteral("Caffè Nero"), std::nullopt},
+        {"a list, not an object", 4.5, QStringLiteral(R"(["merchant"])"), std::nullopt},
+        {"no merchant", 4.5, QStringLiteral(R"({"card":"Visa"})"), std::nullopt},
+        {"a merchant of spaces", 4.5, QStringLiteral(R"({"merchant":"   "})"), std::nullopt},
+        {"a merchant that isn't text", 4.5, QStringLiteral(R"({"merchant":12})"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<Expense> e = paymentExpense(paymentEntry(c.value, c.note), QStringLiteral("phone:X"), italy);
+        ASSERT_EQ(e.has_value(), c.currency.has_value()) << c.name;
+        if (!e)
+            continue;
+        EXPECT_EQ(e->currency, *c.currency) << c.name;
+        EXPECT_DOUBLE_EQ(e->amount, -c.value) << c.name;
+        EXPECT_EQ(e->ref, std::optional<QString>(QStringLiteral("phone:X"))) << c.name;
+    }
+    const std::optional<Expense> plain = paymentExpense(paymentEntry(4.5, cafe), QStringLiteral("phone:X"), italy);
+    EXPECT_EQ(plain->source, std::optional<QString>(QStringLiteral("Apple Pay")));
+    EXPECT_EQ(plain->merchant, merchantName(QStringLiteral("Caffè Nero")));
+    const std::optional<Expense> card = paymentExpense(
+        paymentEntry(4.5, QStringLiteral(R"({"merchant":"Caffè Nero","card":"Visa ••42"})")), QStringLiteral("phone:X"), italy);
+    EXPECT_EQ(card->source, std::optional<QString>(QStringLiteral("Apple Pay · Visa ••42")));
+    const std::optional<Expense> notText = paymentExpense(
+        paymentEntry(4.5, QStringLiteral(R"({"merchant":"Caffè Nero","card":7})")), QStringLiteral("phone:X"), italy);
+    EXPECT_EQ(notText->source, std::optional<QString>(QStringLiteral("Apple Pay")));
+}
+
+TEST(PhonePayments, SentTwiceBooksOnceAndUnlogTakesItBack)
+{
+    fixture::Stores f;
+    f.settings.setValue(QStringLiteral("life.region"), QStringLiteral("IT"));
+    PhoneRequests requests(f.stores());
+    fixture::Session session;
+    const RequestHandler handle = requests.handler();
+    const request::Log log{kPaid, paymentEntry(12.5, QStringLiteral(R"({"merchant":"Trattoria Roma","currency":"EUR"})"))};
+
+    ASSERT_TRUE(mivel::test::await(handle(log, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
+    ASSERT_EQ(f.ledger.stored().size(), 1);
+    EXPECT_EQ(f.ledger.stored().first().ref, std::optional<QString>(paymentRef(kPaid)));
+    EXPECT_EQ(f.changed, QStringList{QStringLiteral("money")});
+
+    // The phone sends it again (it didn't hear the answer), then again after a restart.
+    ASSERT_TRUE(mivel::test::await(handle(log, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
+    PhoneRequests restarted(f.stores());
+    ASSERT_TRUE(mivel::test::await(restarted.handler()(log, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
+    EXPECT_EQ(f.ledger.stored().size(), 1);
+    EXPECT_TRUE(f.log.contains(QStringLiteral("payment from the phone was already there")));
+
+    const QUuid unlogID = QUuid::createUuid();
+    ASSERT_TRUE(mivel::test::await(handle(request::Unlog{unlogID, kPaid}, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), unlogID), std::nullopt);
+    EXPECT_TRUE(f.ledger.stored().isEmpty()) << "taken back, not left standing";
+
+    // Nothing left to take back: said so, not answered as done.
+    const QUuid again = QUuid::createUuid();
+    ASSERT_TRUE(mivel::test::await(handle(request::Unlog{again, kPaid}, session.computer, QUuid::createUuid())));
+    EXPECT_TRUE(finishedError(session.events(), again));
+}
+
+TEST(PhonePayments, ALedgerThatCantBeSavedIsSaidSoAndKeepsNothing)
+{
+    fixture::Stores f;
+    // A file where the ledger's folder should be: no save can be made, whoever runs the test.
+    QFile inTheWay(f.dir.filePath(QStringLiteral("money")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    MoneyStore ledger(inTheWay.fileName() + QStringLiteral("/money.json"));
+    PhoneRequests::Stores stores = f.stores();
+    PhoneRequests::Stores onBroken{stores.settings, stores.life, ledger, stores.bills, stores.subscriptions};
+    PhoneRequests requests(onBroken);
+    fixture::Session session;
+    const request::Log log{kPaid, paymentEntry(12.5, QStringLiteral(R"({"merchant":"Trattoria Roma"})"))};
+    ASSERT_TRUE(mivel::test::await(requests.handler()(log, session.computer, QUuid::createUuid())));
+    const std::optional<QString> error = finishedError(session.events(), kPaid);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith(QStringLiteral("That payment couldn't be saved"))) << error->toStdString();
+    EXPECT_TRUE(ledger.stored().isEmpty()) << "the ledger is as it was";
+}
+
+TEST(PhonePayments, KindsThisComputerDoesntKeepAreLeftToTheLinkService)
+{
+    fixture::Stores f;
+    PhoneRequests requests(f.stores());
+    fixture::Session session;
+    LogEntry water;
+    water.kind = QStringLiteral("water");
+    water.value = 250;
+    const QList<LinkRequest> unanswered{request::Log{QUuid::createUuid(), water},
+                                        request::Health{},
+                                        request::Choose{QUuid::createUuid(), QStringLiteral("walk"), QStringLiteral("done")},
+                                        request::EditMeal{QUuid::createUuid(), QUuid::createUuid(), {}}};
+    for (const LinkRequest &r : unanswered) {
+        EXPECT_FALSE(mivel::test::await(requests.handler()(r, session.computer, QUuid::createUuid()))) << r.caseName().toStdString();
+        EXPECT_TRUE(session.events().isEmpty()) << r.caseName().toStdString();
+    }
+}

@@ -1,0 +1,243 @@
+// Questions from the phone: the answer streams in chunks that join to the whole answer, the
+// question keeps the user's own Computer and Files switches, its changes are put to the phone
+// that asked under the computer's autopilot rule (always for a photo), an answer counts only
+// from the session the confirmation went to, and silence declines at the limit.
+#include "requests_support.h"
+
+#include "agent/chattestsupport.h"
+#include "agent/tools/registrytoolhost.h"
+#include "agent/tools/toolregistry.h"
+#include "phone/requests/questions.h"
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::phone;
+using mivel::test::ScriptStep;
+using mivel::test::ToolCallStep;
+
+namespace {
+
+const QUuid kQuestion = QUuid::fromString(QStringLiteral("1E9C3C54-79B0-4B8E-9D2E-5F0A1B2C3D4E"));
+
+ConfirmRequest asking(const QString &title, bool dangerous = false)
+{
+    ConfirmRequest r;
+    r.title = title;
+    r.detail = QStringLiteral("One file");
+    r.items = {QStringLiteral("/home/tester/a.iso")};
+    r.confirmLabel = QStringLiteral("Move");
+    r.dangerous = dangerous;
+    return r;
+}
+
+// A question's world: a chat's doubles, a tool that changes something and asks first, and the
+// phone's questions over them with short limits.
+struct Asked : mivel::test::ChatFixture {
+    std::shared_ptr<mivel::test::CardTool> trash;
+    std::unique_ptr<ToolRegistry> registry;
+    std::shared_ptr<RegistryToolHost> host;
+    bool allowed = true;
+    std::unique_ptr<PhoneQuestions> questions;
+
+    explicit Asked(std::chrono::milliseconds limit = std::chrono::seconds(20), Risk risk = Risk::Change)
+    {
+        trash = std::make_shared<mivel::test::CardTool>(
+            QStringLiteral("trash_files"), risk,
+            Card{Card::Done{QStringLiteral("Moved 1 item to the Trash"), QStringLiteral("a.iso"), std::nullopt, {}}},
+            QStringLiteral("Moved a.iso"));
+        trash->ask = asking(QStringLiteral("Move a.iso to the Trash?"));
+        registry = std::make_unique<ToolRegistry>(QList<ToolPtr>{trash}, ToolRegistry::Connection::Local,
+                                                  ToolRegistry::Services{});
+        host = std::make_shared<RegistryToolHost>(*registry, [this](const QString &token) { return runs.context(token); });
+        questions = std::make_unique<PhoneQuestions>(PhoneQuestions::Parts{
+            ports(), journal, QStringLiteral("/run/mcp.sock"), [this](QUuid) { return allowed; }, limit,
+            std::chrono::milliseconds(20)});
+    }
+
+    std::shared_ptr<mivel::test::ScriptedChatEngine> engine(QList<ScriptStep> steps)
+    {
+        auto e = std::make_shared<mivel::test::ScriptedChatEngine>(std::move(steps), host);
+        engines.engine = e;
+        return e;
+    }
+
+    std::shared_ptr<mivel::test::ScriptedChatEngine> trashing()
+    {
+        return engine({EngineEvent::text(QStringLiteral("Moving it. ")),
+                       ToolCallStep{QStringLiteral("t1"), QStringLiteral("trash_files"), {}},
+                       EngineEvent::text(QStringLiteral("Done.")), EngineEvent::finished(QStringLiteral("m"))});
+    }
+};
+
+QString joinedText(const QList<LinkEvent> &events)
+{
+    QString text;
+    for (const LinkEvent &e : events)
+        if (const auto *t = e.as<event::Text>())
+            text += t->chunk;
+    return text;
+}
+
+template<class E>
+QList<E> only(const QList<LinkEvent> &events)
+{
+    QList<E> out;
+    for (const LinkEvent &e : events)
+        if (const E *x = e.as<E>())
+            out << *x;
+    return out;
+}
+
+// Asks and notes the end (a coroutine of its own: a lambda's captures would go with the lambda).
+QCoro::Task<void> askNoting(PhoneQuestions *questions, QString text, std::shared_ptr<LinkChannel> channel, bool *done)
+{
+    co_await questions->ask(kQuestion, std::move(text), std::nullopt, std::move(channel), QUuid::createUuid(), false);
+    *done = true;
+}
+
+} // namespace
+
+TEST(PhoneQuestions, TheAnswerStreamsAndKeepsTheUsersOwnSwitches)
+{
+    Asked a;
+    a.settings.setValue(QStringLiteral("allowComputer"), false);
+    a.settings.setValue(QStringLiteral("allowFiles"), false);
+    auto engine = a.engine({EngineEvent::text(QStringLiteral("Eating out this month: ")), mivel::test::HangStep{}});
+    fixture::Session session;
+    bool done = false;
+    QCoro::Task<void> asking =
+        askNoting(a.questions.get(), QStringLiteral("What did I spend eating out this month?"), session.computer, &done);
+    QList<LinkEvent> events;
+    ASSERT_TRUE(mivel::test::waitUntil([&] {
+        events << session.events();
+        return !only<event::Text>(events).isEmpty();
+    })) << "text streams while the agent still works";
+    EXPECT_FALSE(done);
+    ASSERT_EQ(engine->record->requests.size(), 1);
+    EXPECT_FALSE(engine->record->requests.first().allowComputer) << "the user's own switch, not forced on";
+    EXPECT_FALSE(engine->record->requests.first().allowFileReading);
+    a.questions->shutDown(); // the area shuts down: the run stops and the question still ends
+    ASSERT_TRUE(mivel::test::waitUntil([&] { return done; }));
+    events << session.events();
+    EXPECT_EQ(a.settings.object(QStringLiteral("allowComputer")), std::optional<QVariant>(QVariant(false))) << "nothing a question does is stored";
+    EXPECT_EQ(joinedText(events), QStringLiteral("Eating out this month: "));
+    ASSERT_TRUE(events.last().as<event::Finished>());
+    EXPECT_EQ(events.last().as<event::Finished>()->id.value, kQuestion);
+}
+
+TEST(PhoneQuestions, ChunksJoinToTheWholeAnswerAndCardsComeBeforeTheEnd)
+{
+    Asked a;
+    a.settings.setValue(QStringLiteral("allowComputer"), true);
+    QList<ScriptStep> steps;
+    QString whole;
+    for (int i = 0; i < 6; ++i) {
+        const QString piece = QStringLiteral("part %1 é\u0301🙂 ").arg(i);
+        whole += piece;
+        steps << EngineEvent::text(piece) << ScriptStep{ToolCallStep{QStringLiteral("x%1").arg(i), QStringLiteral("nothing"), {}}};
+    }
+    steps << EngineEvent::finished(QStringLiteral("m"));
+    a.engine(steps);
+    fixture::Session session;
+    mivel::test::await(a.questions->ask(kQuestion, QStringLiteral("Tell me"), std::nullopt, session.computer, QUuid::createUuid(), false));
+    const QList<LinkEvent> events = session.events();
+    EXPECT_TRUE(joinedText(events).startsWith(QStringLiteral("part 0"))) << joinedText(events).toStdString();
+    EXPECT_EQ(joinedText(events).remove(QStringLiteral("\n\n")), whole) << "joined in order, nothing lost or repeated";
+    EXPECT_EQ(only<event::Finished>(events).size(), 1);
+    EXPECT_TRUE(events.last().as<event::Finished>());
+}
+
+TEST(PhoneQuestions, AChangeIsAskedOnThePhoneThatAskedAndOnlyItsAnswerCounts)
+{
+    Asked a;
+    a.trashing();
+    fixture::Session session;
+    fixture::Session other;
+    bool done = false;
+    QCoro::Task<void> asking = askNoting(a.questions.get(), QStringLiteral("Trash the ISO"), session.computer, &done);
+    QList<LinkEvent> events;
+    ASSERT_TRUE(mivel::test::waitUntil([&] {
+        events << session.events();
+        return !only<event::Confirm>(events).isEmpty();
+    }));
+    const event::Confirm confirm = only<event::Confirm>(events).first();
+    EXPECT_EQ(confirm.id.value, kQuestion);
+    EXPECT_EQ(confirm.title, QStringLiteral("Move a.iso to the Trash?"));
+    EXPECT_EQ(confirm.items, QStringList{QStringLiteral("/home/tester/a.iso")});
+    EXPECT_FALSE(a.questions->answer(kQuestion, true, session.computer.get())) << "the question's id is not the confirmation's";
+    EXPECT_FALSE(a.questions->answer(confirm.request.value, true, other.computer.get())) << "another session can't answer it";
+    EXPECT_EQ(a.questions->waiting(), 1);
+    EXPECT_TRUE(a.questions->answer(confirm.request.value, true, session.computer.get()));
+    ASSERT_TRUE(mivel::test::waitUntil([&] { return done; }));
+    events << session.events();
+    EXPECT_FALSE(a.questions->answer(confirm.request.value, false, session.computer.get())) << "answered once";
+    const QList<event::Card> cards = only<event::Card>(events);
+    ASSERT_EQ(cards.size(), 1) << "the change ran";
+    EXPECT_EQ(cards.first().symbol, QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(events.last().as<event::Finished>()->error, std::nullopt);
+}
+
+TEST(PhoneQuestions, SilenceDeclinesAtTheLimit)
+{
+    Asked a(std::chrono::milliseconds(300));
+    auto engine = a.trashing();
+    fixture::Session session;
+    QElapsedTimer clock;
+    clock.start();
+    mivel::test::await(a.questions->ask(kQuestion, QStringLiteral("Trash the ISO"), std::nullopt, session.computer, QUuid::createUuid(), false));
+    EXPECT_GE(clock.elapsed(), 300);
+    const QList<LinkEvent> events = session.events();
+    EXPECT_EQ(only<event::Confirm>(events).size(), 1);
+    EXPECT_TRUE(only<event::Card>(events).isEmpty()) << "declined, so nothing was done";
+    ASSERT_EQ(engine->record->replies.size(), 1);
+    EXPECT_EQ(a.questions->waiting(), 0);
+}
+
+TEST(PhoneQuestions, TheAutopilotRuleAndAPhotosEveryChangeAsked)
+{
+    struct Case {
+        const char *name;
+        bool act;
+        bool dangerous;
+        bool askEverything;
+        bool allowed;
+        bool confirmSent;
+        bool ran;
+    };
+    const QList<Case> cases{
+        {"asks by default", false, false, false, true, true, false},
+        {"the autopilot runs a plain change", true, false, false, true, false, true},
+        {"the autopilot still asks a dangerous one", true, true, false, true, true, false},
+        {"a photo's question asks every change", true, false, true, true, true, false},
+        {"a removed phone is never asked", false, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        Asked a(std::chrono::milliseconds(200), c.dangerous ? Risk::Dangerous : Risk::Change);
+        a.environment.testRun = false;
+        if (c.act)
+            a.settings.setValue(QStringLiteral("pro.autonomy"), QStringLiteral("act"));
+        a.allowed = c.allowed;
+        a.trashing();
+        fixture::Session session;
+        mivel::test::await(a.questions->ask(kQuestion, QStringLiteral("Trash the ISO"), std::nullopt, session.computer,
+                                     QUuid::createUuid(), c.askEverything));
+        const QList<LinkEvent> events = session.events();
+        EXPECT_EQ(!only<event::Confirm>(events).isEmpty(), c.confirmSent) << c.name;
+        EXPECT_EQ(!only<event::Card>(events).isEmpty(), c.ran) << c.name;
+    }
+}
+
+TEST(PhoneQuestions, ABlankQuestionGetsOnlyItsEnd)
+{
+    Asked a;
+    auto engine = a.engine({EngineEvent::text(QStringLiteral("never")), EngineEvent::finished(QStringLiteral("m"))});
+    fixture::Session session;
+    mivel::test::await(a.questions->ask(kQuestion, QStringLiteral("  \n "), std::nullopt, session.computer, QUuid::createUuid(), false));
+    const QList<LinkEvent> events = session.events();
+    ASSERT_EQ(events.size(), 1);
+    ASSERT_TRUE(events.first().as<event::Finished>());
+    EXPECT_EQ(events.first().as<event::Finished>()->error, std::nullopt);
+    EXPECT_TRUE(engine->record->requests.isEmpty());
+    EXPECT_EQ(a.store.saves, 0);
+}
