@@ -85,7 +85,36 @@ bool WearableSyncs::busy() const
 
 QList<ToolPtr> WearableSyncs::tools()
 {
+    if (!m_whoop || !m_fitbit)
+        return {};
     return wearableTools(*m_whoop, *m_fitbit);
+}
+
+QCoro::Task<void> WearableSyncs::backgroundSync()
+{
+    // Copied into the frame: the area may shut the syncs down while they run.
+    SettingsStore *settings = m_parts.settings;
+    const std::function<bool()> whoopOn = m_parts.whoop.isOn;
+    const std::function<bool()> fitbitOn = m_parts.fitbit.isOn;
+    QPointer<WearableSync> whoop(m_whoop.get());
+    QPointer<WearableSync> fitbit(m_fitbit.get());
+    const auto attempt = [settings](const char *key) {
+        if (settings)
+            settings->setValue(QString::fromLatin1(key), QDateTime::currentDateTimeUtc());
+    };
+    if (whoop && whoopOn && whoopOn()) {
+        const bool full = settings && settings->doubleValue(QString::fromLatin1(kWhoopReadVersionKey)) < kWhoopReadVersion;
+        attempt(kWhoopAttemptKey);
+        QCoro::Task<std::expected<void, QString>> syncing = syncDays(whoop, full ? WhoopSync::kMostDays : kBackgroundDays);
+        const std::expected<void, QString> synced = co_await std::move(syncing);
+        if (synced && full && settings)
+            settings->setValue(QString::fromLatin1(kWhoopReadVersionKey), kWhoopReadVersion);
+    }
+    if (fitbit && fitbitOn && fitbitOn()) {
+        attempt(kFitbitAttemptKey);
+        QCoro::Task<std::expected<void, QString>> syncing = syncDays(fitbit, kBackgroundDays);
+        co_await std::move(syncing);
+    }
 }
 
 QCoro::Task<std::expected<void, QString>> WearableSyncs::firstSync(QString key)
