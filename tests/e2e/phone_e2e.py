@@ -20,6 +20,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REFERENCE_PHONE = os.path.join(HERE, "..", "phone", "reference_phone.py")
@@ -76,8 +77,6 @@ def portal(scheme_file):
 if __name__ == "__main__" and len(sys.argv) == 3 and sys.argv[1] == "--portal":
     portal(sys.argv[2])
     sys.exit(0)
-
-import pyatspi  # noqa: E402
 
 import newuser  # noqa: E402
 from newuser import checked, find  # noqa: E402
@@ -215,7 +214,8 @@ class PhoneEndToEnd(unittest.TestCase):
         typed = code.replace(" ", "-").lower()
         paired = self.phone("pair-hangup", "--code", typed, "--name", "Ana's phone")
         self.assertEqual(paired.get("deviceKeyLength"), 32, paired)
-        self.assertEqual(paired["welcome"]["mac"], link.group(2))
+        self.assertEqual(paired["welcome"]["macID"], link.group(2))
+        self.assertEqual(paired["welcome"]["mac"], urllib.parse.unquote(link.group(3)))
         wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone\.$", WINDOW), 20)
         self.in_dark("paired")
         phones = json.loads(read_text(os.path.join(self.data, "phones.json")))
@@ -260,8 +260,11 @@ class PhoneEndToEnd(unittest.TestCase):
         self.user.set_switch(switch, False, ("link.enabled", False))
         with self.assertRaises(OSError, msg="the link stopped listening"):
             socket.create_connection(("127.0.0.1", self.port), timeout=5).close()
-        wait_for("Pair a phone… off", lambda: not find("push button", name="Pair a phone…", window=window).getState().contains(
-            pyatspi.STATE_ENABLED) or None, 10)
+        self.user.shot("phone-switched-off.png")
+        # "Pair a phone…" does nothing while the link is off.
+        self.user.click(self.user.settled(lambda: find("push button", name="Pair a phone…", window=window), "Pair a phone…"))
+        time.sleep(3)
+        self.assertFalse(self.user.search("^" + WINDOW + "$"), "no pairing window while the link is off")
         self.user.set_switch(switch, True, ("link.enabled", True))
         old = self.port
         type(self).port = wait_for("the link listening again", lambda: self.listening_port() if len(re.findall(

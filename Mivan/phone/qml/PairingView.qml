@@ -90,7 +90,8 @@ Item {
                 font.weight: Font.Medium
                 color: Theme.secondary
                 opacity: 0.8
-                Layout.alignment: Qt.AlignHCenter
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
             }
             TextEdit {
                 objectName: "pairingCode"
@@ -103,7 +104,8 @@ Item {
                 font.bold: true
                 font.letterSpacing: 4
                 color: Theme.ink
-                Layout.alignment: Qt.AlignHCenter
+                horizontalAlignment: TextEdit.AlignHCenter
+                Layout.fillWidth: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -114,7 +116,8 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: Theme.secondary
-                Layout.alignment: Qt.AlignHCenter
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
             }
         }
 
