@@ -191,7 +191,33 @@ F readings(const Kit &k, bool last) {
                                      "Oktober", "November", "Dezember"}));
   // A score or ratio: "2:1" zwei zu eins (one digit after the colon: never a time of day).
   const F small = k.number(100), one_digit = k.number(10);
+  // Without an article an ordinal before a listed noun takes the strong ending of the noun's
+  // gender ("1. FC Köln" erster FC Köln, "2. Bundesliga" zweite, "3. Reich" drittes), a little
+  // dearer than a reading after an article.
+  const auto small_ord = [&k](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (long n = 1; n < 100; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    return k.ordinal(table(t));
+  };
+  const auto listed = [&](std::initializer_list<const char *> ws) {
+    std::vector<F> fs;
+    for (const char *w : ws) fs.push_back(acc(w));
+    return k.name(cat(uni(fs), marks));
+  };
+  const F noun_m = listed({"FC", "SC", "SV", "FSV", "VfB", "VfL", "TSV", "Weltkrieg", "Platz", "Preis",
+                              "Vorsitzender", "Bürgermeister", "Advent", "Stock", "Teil", "Band", "Akt", "Satz",
+                              "Rang", "Sieger", "Versuch", "Schritt", "Spieltag", "Geburtstag", "Jahrestag"});
+  const F noun_f = listed({"Bundesliga", "Liga", "Klasse", "Etage", "Hilfe", "Reihe", "Runde", "Staffel",
+                             "Halbzeit", "Mannschaft", "Ausgabe", "Auflage", "Person", "Strophe", "Wahl",
+                             "Folge", "Stufe", "Instanz", "Lesung", "Sinfonie"});
+  const F noun_n = listed({"Programm", "Kapitel", "Reich", "Semester", "Obergeschoss", "Untergeschoss",
+                           "Geschoss", "Buch", "Jahrhundert", "Jahrtausend", "Quartal", "Halbjahr", "Gebot",
+                           "Klavierkonzert", "Schuljahr", "Lebensjahr"});
+  const float strong = bonus + 0.05f;
   return uni(std::vector<F>{
+      with(cat(small_ord("er"), sep, noun_m), strong),
+      with(cat(small_ord("e"), sep, noun_f), strong),
+      with(cat(small_ord("es"), sep, noun_n), strong),
       with(cat(year_words, sep, k.year, k.punct), bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
       with(cat(en_pre, ords("en"), follow), bonus),
@@ -208,10 +234,11 @@ F readings(const Kit &k, bool last) {
 
 F context(const Kit &k) { return readings(k, false); }
 // "2." standing alone (a heading, a list, an answer) is an ordinal, in the form no article
-// asks for: zweiter.
+// asks for: zweiter (also the round thousands: "1000." tausendster).
 F whole(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> t;
-  for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
+  for (long n = 1; n <= 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
+  for (long n = 2000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal(n));  // tausendster
   return k.ordinal(table(t));
 }
 F context_last(const Kit &k) { return readings(k, true); }
