@@ -22,7 +22,8 @@ namespace mivel {
 
 // Appends `text` as a JSON string (quotes, escapes for '"', '\\' and control characters, the rest
 // as UTF-8) to `out`, a std::string or a QByteArray: the stores that write their own big files
-// write their texts with it. Runs between escapes keep surrogate pairs whole.
+// write their texts with it. Runs between escapes keep surrogate pairs whole; a lone surrogate is
+// written as the escape of its code unit.
 template<class Out>
 void appendJsonString(Out &out, const QString &text)
 {
@@ -49,8 +50,16 @@ void appendJsonString(Out &out, const QString &text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '\\')
+        if (QChar::isSurrogate(u)) {
+            // A pair stays in the run; a lone half can't be UTF-8 (toUtf8 would make it "?"), so
+            // it is escaped: read back, it is the same text, and a second save writes the same bytes.
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+        } else if (u >= 0x20 && u != '"' && u != '\\') {
             continue;
+        }
         flush(i);
         plain = i + 1;
         switch (u) {

@@ -71,3 +71,35 @@ TEST(JsonText, MatchesPythonsSortedCompactForm)
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(ours, QString::fromUtf8(process.readAllStandardOutput()));
 }
+
+// The big files' string writer: whatever a text holds, reading the written string gives the same
+// text back, so a file loaded and saved again is written byte for byte the same. A lone half of a
+// surrogate pair (from a file or a name that held one) used to come back as "?".
+TEST(JsonText, AStringWrittenForAFileReadsBackAsTheSameText)
+{
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    const struct {
+        const char *what;
+        QString text;
+    } cases[] = {
+        {"a pair", QStringLiteral("smile ") + high + low},
+        {"a lone high half before a letter", QStringLiteral("m") + high + QStringLiteral("et")},
+        {"a lone high half at the end", QStringLiteral("m") + high},
+        {"a lone low half", low + QStringLiteral("x")},
+        {"two high halves, then a low one", QString(high) + high + low},
+        {"control characters and quotes", QStringLiteral("a\t\"b\"\\") + QChar(0) + QChar(0x1f)},
+    };
+    for (const auto &c : cases) {
+        QByteArray written;
+        appendJsonString(written, c.text);
+        std::string writtenStd;
+        appendJsonString(writtenStd, c.text);
+        EXPECT_EQ(written, QByteArray::fromStdString(writtenStd)) << c.what;
+        const QJsonDocument read = QJsonDocument::fromJson("[" + written + "]");
+        ASSERT_TRUE(read.isArray()) << c.what << ": " << written.constData();
+        EXPECT_EQ(read.array().at(0).toString(), c.text) << c.what << ": " << written.constData();
+    }
+    QByteArray pair;
+    appendJsonString(pair, QString(high) + low);
+    EXPECT_EQ(pair, QByteArray("\"\xF0\x9F\x98\x80\"")) << "a whole pair is written as UTF-8";
+}

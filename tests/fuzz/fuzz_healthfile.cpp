@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto second = json::Codec<HealthData>::encodeText(*again, {});
     if (!second || *second != *text)
         std::abort();
-    // Plain printable texts come back exactly, and both writers agree (a lone surrogate can't be
-    // written as UTF-8: it comes back as U+FFFD, then stays so).
+    // Plain printable texts come back exactly, and both writers agree (the value writer can't
+    // write a lone surrogate as UTF-8; the text writer escapes it, so the bytes above stay the same).
     const bool plain = !bytes.contains("\\u") && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
         return (uchar(c) >= 0x20 && uchar(c) < 0x7f) || c == '\n' || c == '\t' || c == '\r';
     });
