@@ -187,11 +187,10 @@ public:
     explicit HealthInsightsTool(HealthToolServices s)
         : MivanTool(traitsOf(
               "health_insights",
-              u"What Mivel found in the user's own data, worked out on this computer: links between habits and how they "
-              u"sleep and recover (late dinners, coffee after 3 pm, late nights at the computer, meetings, steps), each "
-              u"with the days it rests on; tomorrow's recovery forecast and what tonight can change; early signs of "
-              u"strain; sleep need and debt. Use it for \"what affects my sleep\", \"what did you notice\", \"how will I "
-              u"feel tomorrow\". They're links in the user's data, not proof of cause \u2014 say so."))
+              u"What Mivel has found in the user's own health data, worked out on this computer. Use it for \"what "
+              u"affects my sleep\", \"what did you notice\", \"how will I feel tomorrow\". This version doesn't look "
+              u"for links, forecasts or early signs of strain yet: it tells how many days of sleep and recovery the "
+              u"health record holds, and its note says what it can't tell \u2014 pass that on, and don't guess."))
         , m_s(std::move(s))
     {
     }
@@ -634,8 +633,8 @@ class TrainingPlanTool final : public MivanTool
 {
 public:
     explicit TrainingPlanTool(HealthToolServices s)
-        : MivanTool(traitsOf("training_plan", u"The next 7 days of training, fitted to how the user usually trains, "
-                                              u"tomorrow's recovery forecast, early signs of strain and their calendar."))
+        : MivanTool(traitsOf("training_plan", u"The next 7 days of training, fitted to how the user usually trains and "
+                                              u"the free times in their calendar."))
         , m_s(std::move(s))
     {
     }

@@ -1,13 +1,17 @@
 #include "shell/healtharea.h"
 
+#include "agent/tools/toolcatalogue.h"
+#include "app/environment.h"
 #include "app/log.h"
 #include "healthstore/healthstore.h"
+#include "healthtools/healthtools.h"
 #include "signin/healthsynclog.h"
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
 #include "wearables/fitbitauth.h"
 #include "wearables/whoopauth.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -18,6 +22,37 @@ namespace mivel {
 namespace {
 
 constexpr auto kStoreFile = "health.json";
+
+// The agent's health tools over the area's store (healthtools/).
+class HealthToolsPiece final : public HealthPiece
+{
+public:
+    explicit HealthToolsPiece(HealthArea &area)
+        : m_area(area)
+    {
+    }
+
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        HealthArea *area = &m_area;
+        catalogue.addTools([area] {
+            health::HealthToolServices services;
+            // Reached by the tools off the main thread only: the first use loads the store there.
+            services.store = [area]() -> health::HealthStore & { return area->store(); };
+            services.settings = &area->settings();
+            services.openFile = [](const QString &path) -> std::expected<void, QString> {
+                if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    return std::unexpected(QStringLiteral("no PDF viewer opened it"));
+                return {};
+            };
+            services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
+            return health::healthTools(services);
+        });
+    }
+
+private:
+    HealthArea &m_area;
+};
 
 } // namespace
 
@@ -72,6 +107,7 @@ HealthArea::HealthArea(Parts parts)
     services.network = &network();
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
+    addPiece(std::make_unique<HealthToolsPiece>(*this));
 }
 
 HealthArea::~HealthArea()

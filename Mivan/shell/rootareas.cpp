@@ -46,6 +46,7 @@
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
 #include "shell/healtharea.h"
+#include "healthtools/healthtools.h"
 #include "shell/homearea.h"
 #include "shell/intakearea.h"
 #include "shell/phonearea.h"
@@ -1048,6 +1049,11 @@ RootAreas::RootAreas(const RootParts &p)
                                  [](const QUrl &address) { return QDesktopServices::openUrl(address); },
                                  signInBrowserPage(&p.desktop.front, &p.settings)};
         auto area = std::make_unique<HealthArea>(std::move(health));
+        // A supplement the health tools noted or stopped is put back on undo.
+        p.desktop.records.add(QString::fromLatin1(health::kSupplementUndoStore),
+                              [healthArea = area.get()](const UndoJournal::Record &record) {
+                                  return health::restoreSupplement(healthArea->store(), record);
+                              });
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
             area->useNotices([queue = &proactive->notices()](const HealthNotice &n, const QDateTime &now) {
                 Notice notice;
