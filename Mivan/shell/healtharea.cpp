@@ -9,6 +9,7 @@
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
 #include "wearables/fitbitauth.h"
+#include "wearables/wearablesyncs.h"
 #include "wearables/whoopauth.h"
 
 #include <QDesktopServices>
@@ -22,6 +23,69 @@ namespace mivel {
 namespace {
 
 constexpr auto kStoreFile = "health.json";
+
+// The wearables (wearables/): the WHOOP and Fitbit syncs over the area's store, their tools, the
+// first sync after a connect, the hourly sync and the pull of the latest health.
+class WearablesPiece final : public HealthPiece
+{
+public:
+    explicit WearablesPiece(HealthArea &area)
+        : m_syncs(partsOf(area))
+    {
+        area.useFirstSync([this](QString key) { return m_syncs.firstSync(std::move(key)); });
+    }
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        catalogue.addTools([this] { return m_syncs.tools(); });
+    }
+    [[nodiscard]] QList<AreaRefresh> refreshes() override
+    {
+        AreaRefresh sync;
+        sync.name = QStringLiteral("wearables");
+        sync.step = 21;
+        sync.every = std::chrono::hours(1);
+        sync.stampKey = QStringLiteral("health.wearables.lastRefresh");
+        sync.timeOut = std::chrono::minutes(10);
+        sync.run = [this](QDateTime) { return m_syncs.backgroundSync(); };
+        return {sync};
+    }
+    [[nodiscard]] bool busy() const override { return m_syncs.busy(); }
+    void shutDown() override { m_syncs.shutDown(); }
+
+private:
+    static QCoro::Task<signin::AccessTokenResult> noSignIn()
+    {
+        co_return std::unexpected(QStringLiteral("The sign-in is gone."));
+    }
+    static wearables::WearableService serviceOf(signin::WearableAuth &auth, const QUrl &api)
+    {
+        wearables::WearableService service;
+        service.api = api;
+        service.token = auth.tokenCall();
+        QPointer<signin::WearableAuth> held(&auth);
+        service.renewedToken = [held](QString rejected) {
+            if (!held)
+                return noSignIn();
+            return held->renewedToken(std::move(rejected));
+        };
+        service.isOn = [held] { return held && held->connected() && !held->signInRefused(); };
+        return service;
+    }
+    static wearables::WearableParts partsOf(HealthArea &area)
+    {
+        wearables::WearableParts parts;
+        parts.network = &area.network();
+        parts.store = [&area]() -> health::HealthStore & { return area.store(); };
+        parts.settings = &area.settings();
+        const QString folder = area.folder();
+        parts.log = [folder](const QString &line) { signin::healthSyncLog(line, folder); };
+        parts.whoop = serviceOf(area.whoop(), wearables::whoopHosts(area.settings(), area.parts().testRun).api);
+        parts.fitbit = serviceOf(area.fitbit(), wearables::fitbitHosts(area.settings(), area.parts().testRun).api);
+        return parts;
+    }
+
+    wearables::WearableSyncs m_syncs;
+};
 
 // The agent's health tools over the area's store (healthtools/).
 class HealthToolsPiece final : public HealthPiece
@@ -108,6 +172,7 @@ HealthArea::HealthArea(Parts parts)
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
     addPiece(std::make_unique<HealthToolsPiece>(*this));
+    addPiece(std::make_unique<WearablesPiece>(*this));
 }
 
 HealthArea::~HealthArea()

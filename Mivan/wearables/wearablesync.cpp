@@ -21,7 +21,10 @@ WearableSync::WearableSync(SyncSetup setup, Runner runner, QObject *parent)
 
 WearableSync::~WearableSync()
 {
+    // The requests end inside the cancel and their readers resume at once: nothing of this
+    // object is told any more.
     m_shared->gone = true;
+    m_shared->owner = nullptr;
     m_shared->stop->cancel();
     for (QFuture<std::expected<health::Merged, QString>> &f : m_shared->storing)
         f.waitForFinished();
