@@ -212,10 +212,7 @@ std::expected<AppleHealthImport::Read, QString> AppleHealthImport::read(const QS
     } else {
         xmlPath = path;
     }
-    QFile file(xmlPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("Couldn't open %1.").arg(QFileInfo(xmlPath).fileName()));
-    return readXml(file, since, zone, limits, stop);
+    return readXmlFile(xmlPath, since, zone, limits, stop);
 }
 
 std::expected<AppleHealthImport::Result, QString> AppleHealthImport::run(const QString &path, HealthStore &store,

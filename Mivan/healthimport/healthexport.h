@@ -42,6 +42,7 @@ struct ExportLimits {
     int mostDepth = 4;                                // folder levels searched
     qint64 mostFolderEntries = 50000;                 // folder entries looked at
     int entityExpansion = 1024;                       // characters an entity may expand to
+    qint64 partBytes = 64LL << 20;                    // export.xml read in parts from twice this
 };
 
 class AppleHealthImport
@@ -67,6 +68,13 @@ public:
     [[nodiscard]] static std::expected<Read, QString> readXml(QIODevice &device, const QDateTime &since,
                                                               const QTimeZone &zone, const ExportLimits &limits = ExportLimits(),
                                                               const std::atomic<bool> *stop = nullptr);
+    // An export.xml file read as readXml; a large one in parts on a few threads side by side
+    // (cut before a record of the first level, each part read as a document of its own), the
+    // whole file on one when a part doesn't read.
+    [[nodiscard]] static std::expected<Read, QString> readXmlFile(const QString &path, const QDateTime &since,
+                                                                  const QTimeZone &zone,
+                                                                  const ExportLimits &limits = ExportLimits(),
+                                                                  const std::atomic<bool> *stop = nullptr);
     // The file at `path` (export.xml, export.zip or a folder holding one) read as readXml.
     [[nodiscard]] static std::expected<Read, QString> read(const QString &path, const QDateTime &since,
                                                            const QTimeZone &zone, const QString &home,

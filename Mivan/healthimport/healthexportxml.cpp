@@ -1,6 +1,8 @@
 // The export's XML: AppleHealthImport::readXml and the readers of its times, sports and distances.
 #include "healthimport/healthexport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -8,7 +10,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace mivel::health {
 namespace {
@@ -178,6 +184,19 @@ public:
 
     [[nodiscard]] const QList<Workout> &workouts() const { return m_workouts; }
 
+    // The totals of a reader of the next part of the same document added to this one's.
+    void merge(const Reader &later)
+    {
+        for (auto it = later.m_acc.cbegin(); it != later.m_acc.cend(); ++it) {
+            const int source = sourceIndex(later.m_sources.at(it.key().source));
+            Entry &e = m_acc[AccKey{it.key().kind, source, it.key().day}];
+            e.sum += it.value().sum;
+            e.n += it.value().n;
+            e.last = it.value().last;
+        }
+        m_workouts += later.m_workouts;
+    }
+
 private:
     int sourceIndex(QStringView name)
     {
@@ -306,6 +325,8 @@ private:
 };
 
 constexpr qint64 kReadPiece = 1 << 20;
+// Large exports are read in at most this many parts side by side.
+constexpr qint64 kMostParts = 4;
 
 } // namespace
 
@@ -367,30 +388,28 @@ std::optional<double> AppleHealthImport::metres(double value, QStringView unit)
     return std::nullopt;
 }
 
-std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXml(QIODevice &device, const QDateTime &since,
-                                                                           const QTimeZone &zone, const ExportLimits &limits,
-                                                                           const std::atomic<bool> *stop)
+namespace {
+
+// Reads the document `next` hands over piece by piece (an empty piece: the end) into `reader`;
+// the error when it isn't well-formed XML or was stopped.
+std::optional<QString> parse(Reader &reader, const std::function<QByteArray()> &next, const ExportLimits &limits,
+                             const std::atomic<bool> *stop)
 {
     // Fed in large pieces: the reader then decodes and scans long runs at a time.
     QXmlStreamReader xml;
     xml.setNamespaceProcessing(false);
     xml.setEntityExpansionLimit(limits.entityExpansion);
-    Reader reader(since, zone);
     qint64 tokens = 0;
     int depth = 0;
     bool rootEnded = false;
-    QByteArray piece;
     bool more = true;
     while (true) {
         if (more) {
-            piece.resize(kReadPiece);
-            const qint64 got = device.read(piece.data(), kReadPiece);
-            if (got > 0) {
-                piece.resize(got);
+            const QByteArray piece = next();
+            if (!piece.isEmpty())
                 xml.addData(piece);
-            } else {
+            else
                 more = false;
-            }
         }
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -406,20 +425,130 @@ std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXml(QIODe
                     rootEnded = true;
             }
             if (stop && (++tokens & 0x3FF) == 0 && stop->load())
-                return std::unexpected(QStringLiteral("The import was stopped."));
+                return QStringLiteral("The import was stopped.");
         }
         if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             break;
-        if (!more) {
-            // Everything was read: complete once its root element closed.
-            if (rootEnded)
-                return Read{reader.metrics(), reader.workouts()};
-            break;
-        }
+        // Everything was read: complete once its root element closed.
+        if (!more)
+            return rootEnded ? std::nullopt : std::optional<QString>(xml.errorString());
     }
     if (xml.hasError())
-        return std::unexpected(QStringLiteral("That doesn't look like an Apple Health export: %1").arg(xml.errorString()));
+        return xml.errorString();
+    return std::nullopt;
+}
+
+QString notAnExport(const QString &error)
+{
+    return QStringLiteral("That doesn't look like an Apple Health export: %1").arg(error);
+}
+
+// Where the file may be cut for readers side by side: before a line that opens a record or a
+// workout at the document's first level (" <Record ", as the phone writes them), near each
+// `parts`-th of it.
+QList<qint64> cutsOf(QFile &file, int parts)
+{
+    QList<qint64> cuts;
+    const qint64 size = file.size();
+    for (int i = 1; i < parts; ++i) {
+        const qint64 from = size * i / parts;
+        if (!file.seek(from))
+            return {};
+        const QByteArray window = file.read(1 << 20);
+        qsizetype at = -1;
+        for (const char *opener : {"\n <Record ", "\n <Workout "}) {
+            const qsizetype found = window.indexOf(opener);
+            if (found >= 0 && (at < 0 || found < at))
+                at = found;
+        }
+        if (at < 0)
+            return {};
+        const qint64 cut = from + at + 1;
+        if (!cuts.isEmpty() && cut <= cuts.last())
+            return {};
+        cuts << cut;
+    }
+    return cuts;
+}
+
+} // namespace
+
+std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXml(QIODevice &device, const QDateTime &since,
+                                                                           const QTimeZone &zone, const ExportLimits &limits,
+                                                                           const std::atomic<bool> *stop)
+{
+    Reader reader(since, zone);
+    const std::optional<QString> error = parse(reader, [&device] { return device.read(kReadPiece); }, limits, stop);
+    if (error)
+        return std::unexpected(stop && stop->load() ? *error : notAnExport(*error));
     return Read{reader.metrics(), reader.workouts()};
+}
+
+std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXmlFile(const QString &path, const QDateTime &since,
+                                                                               const QTimeZone &zone,
+                                                                               const ExportLimits &limits,
+                                                                               const std::atomic<bool> *stop)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("Couldn't open %1.").arg(QFileInfo(path).fileName()));
+    // A large export is read in parts side by side, each part between two records made a
+    // document of its own; a part that doesn't read (the cut fell where it shouldn't) sends the
+    // whole file to one reader, which then names the fault.
+    const qint64 partBytes = std::max<qint64>(limits.partBytes, 1);
+    const int parts = file.size() >= partBytes * 2 ? int(std::min<qint64>(kMostParts, file.size() / partBytes)) : 1;
+    const QList<qint64> cuts = parts > 1 ? cutsOf(file, parts) : QList<qint64>{};
+    if (!cuts.isEmpty()) {
+        QList<qint64> bounds{0};
+        bounds << cuts << file.size();
+        const qsizetype count = bounds.size() - 1;
+        std::vector<std::unique_ptr<Reader>> readers;
+        std::vector<std::optional<QString>> errors(static_cast<size_t>(count));
+        std::vector<std::thread> threads;
+        for (qsizetype i = 0; i < count; ++i)
+            readers.push_back(std::make_unique<Reader>(since, zone));
+        for (qsizetype i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] {
+                QFile part(path);
+                if (!part.open(QIODevice::ReadOnly) || !part.seek(bounds.at(i))) {
+                    errors[size_t(i)] = QStringLiteral("unreadable");
+                    return;
+                }
+                qint64 left = bounds.at(i + 1) - bounds.at(i);
+                bool opened = i == 0;
+                bool closed = i == count - 1;
+                const auto next = [&]() -> QByteArray {
+                    if (!opened) {
+                        opened = true;
+                        return QByteArrayLiteral("<HealthData>\n");
+                    }
+                    if (left > 0) {
+                        const QByteArray piece = part.read(std::min<qint64>(left, kReadPiece));
+                        left = piece.isEmpty() ? 0 : left - piece.size();
+                        if (!piece.isEmpty())
+                            return piece;
+                    }
+                    if (!closed) {
+                        closed = true;
+                        return QByteArrayLiteral("</HealthData>\n");
+                    }
+                    return {};
+                };
+                errors[size_t(i)] = parse(*readers[size_t(i)], next, limits, stop);
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        if (stop && stop->load())
+            return std::unexpected(QStringLiteral("The import was stopped."));
+        if (std::all_of(errors.cbegin(), errors.cend(), [](const std::optional<QString> &e) { return !e; })) {
+            for (qsizetype i = 1; i < count; ++i)
+                readers.front()->merge(*readers[size_t(i)]);
+            return Read{readers.front()->metrics(), readers.front()->workouts()};
+        }
+        file.seek(0);
+    }
+    return readXml(file, since, zone, limits, stop);
 }
 
 } // namespace mivel::health

@@ -301,9 +301,9 @@ class ImportAppleHealth final : public MivanTool
 public:
     explicit ImportAppleHealth(HealthImportEnv env)
         : MivanTool({QStringLiteral("import_apple_health"),
-                     QStringLiteral("Import an Apple Health export (export.zip from the iPhone's Health app, with Apple "
-                                    "Watch data): steps, sleep, resting heart rate, HRV, weight, blood oxygen, VO₂ max "
-                                    "and workouts. Read on this computer."),
+                     QStringLiteral("Import a phone's Apple Health export (export.zip from the Health app's \"Export "
+                                    "All Health Data\", with the watch's data): steps, sleep, resting heart rate, HRV, "
+                                    "weight, blood oxygen, VO₂ max and workouts. Read on this computer."),
                      Risk::Safe, false})
         , m_env(std::move(env))
     {

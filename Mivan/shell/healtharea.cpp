@@ -4,7 +4,10 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "healthstore/healthstore.h"
+#include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
+#include "mail/understanding/mailreadings.h"
+#include "platform/tesseracttextrecognizer.h"
 #include "signin/healthsynclog.h"
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
@@ -23,6 +26,49 @@ namespace mivel {
 namespace {
 
 constexpr auto kStoreFile = "health.json";
+
+// Blood-test reports and the phone's health export (healthimport/): their four tools and the lab
+// reports' file route, which reads a report on this computer before the AI sees it. Reading and
+// saving run on workers that the area's shut-down stops and waits for.
+class HealthImportPiece final : public HealthPiece
+{
+public:
+    explicit HealthImportPiece(HealthArea &area)
+        : m_area(area)
+    {
+    }
+
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        const health::HealthImportEnv made = env();
+        catalogue.addTools([made] { return health::healthImportTools(made); });
+    }
+
+    void useMailReadings(MailReadings &mail) override
+    {
+        mail.setFileRoute(FileRouteKind::LabReport, std::make_shared<health::LabFileRoute>(env()));
+    }
+
+    void shutDown() override { m_work->shutDown(); }
+
+private:
+    [[nodiscard]] health::HealthImportEnv env() const
+    {
+        HealthArea *area = &m_area;
+        health::HealthImportEnv made;
+        made.store = [area]() -> health::HealthStore & { return area->store(); };
+        made.home = QDir::homePath();
+        made.dataFolder = area->folder();
+        made.recognizer = m_recognizer;
+        made.work = m_work;
+        made.holdBusy = [area] { return std::shared_ptr<void>(std::make_shared<HealthArea::BusyHold>(area->holdBusy())); };
+        return made;
+    }
+
+    HealthArea &m_area;
+    std::shared_ptr<TextRecognizer> m_recognizer = std::make_shared<TesseractTextRecognizer>();
+    std::shared_ptr<health::ImportWork> m_work = std::make_shared<health::ImportWork>();
+};
 
 // The wearables (wearables/): the WHOOP and Fitbit syncs over the area's store, their tools, the
 // first sync after a connect, the hourly sync and the pull of the latest health.
@@ -172,6 +218,7 @@ HealthArea::HealthArea(Parts parts)
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
     addPiece(std::make_unique<HealthToolsPiece>(*this));
+    addPiece(std::make_unique<HealthImportPiece>(*this));
     addPiece(std::make_unique<WearablesPiece>(*this));
 }
 

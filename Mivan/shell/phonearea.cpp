@@ -60,7 +60,8 @@ PhoneArea::PhoneArea(Parts parts)
     m_phones = std::make_unique<phone::PairedPhones>(QDir(folder).filePath(QStringLiteral("phones.json")), parts.secrets);
     phone::LinkService::Parts link{m_settings, *m_phones, QDir(folder).filePath(QStringLiteral("link.log")), linkComputerName()};
     link.port = parts.port;
-    link.discovery = parts.discovery;
+    // A test run (a snapshot, a self-test) neither announces this computer nor calls phones.
+    link.discovery = isTestRun() ? nullptr : parts.discovery;
     m_link = std::make_unique<phone::LinkService>(std::move(link));
     m_pairing = std::make_unique<phone::PairingWindowModel>(*m_link);
 }

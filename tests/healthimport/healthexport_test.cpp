@@ -287,6 +287,51 @@ TEST(HealthExport, ASecondImportAddsNothing)
     EXPECT_EQ(store.data().workouts.size(), 1);
 }
 
+TEST(HealthExport, ALargeFileReadInPartsGivesWhatOneReaderGives)
+{
+    test::TempFolder folder;
+    QByteArray body;
+    const char *sources[] = {"iPhone", "Watch", "Scale"};
+    for (int i = 0; i < 600; ++i) {
+        const QByteArray day = QByteArray::number(10 + i % 15);
+        body += record("HKQuantityTypeIdentifierStepCount", sources[i % 2], QByteArray::number(100 + i).constData(),
+                       ("2026-02-" + day + " 09:00:00 +0100").constData());
+        body += record("HKQuantityTypeIdentifierBodyMass", sources[2], QByteArray::number(70 + i % 7).constData(),
+                       ("2026-02-" + day + " 0" + QByteArray::number(i % 10) + ":00:00 +0100").constData(), nullptr, "kg");
+        if (i % 50 == 0)
+            body += " <Workout workoutActivityType=\"HKWorkoutActivityTypeRunning\" startDate=\"2026-02-" + day
+                    + " 07:00:00 +0100\" endDate=\"2026-02-" + day
+                    + " 07:40:00 +0100\">\n  <WorkoutStatistics type=\"HKQuantityTypeIdentifierHeartRate\" average=\"150\" "
+                      "maximum=\"170\"/>\n </Workout>\n";
+    }
+    const QString file = folder.write("export.xml", exportXml(body));
+    ExportLimits small;
+    small.partBytes = 4096;
+    const auto parts = AppleHealthImport::readXmlFile(file, kSince, kZone, small);
+    const auto whole = AppleHealthImport::readXmlFile(file, kSince, kZone);
+    ASSERT_TRUE(parts) << parts.error().toStdString();
+    ASSERT_TRUE(whole);
+    const auto sorted = [](QList<DailyMetric> m) {
+        std::sort(m.begin(), m.end(), [](const DailyMetric &a, const DailyMetric &b) {
+            return std::pair(int(a.kind), a.day) < std::pair(int(b.kind), b.day);
+        });
+        return m;
+    };
+    EXPECT_EQ(sorted(parts->metrics), sorted(whole->metrics));
+    EXPECT_EQ(parts->workouts, whole->workouts);
+    EXPECT_EQ(parts->workouts.size(), 12);
+    // a cut that falls inside a comment: the parts don't read, and one reader reads it all
+    QByteArray tricky = " <!--\n";
+    for (int i = 0; i < 1000; ++i)
+        tricky += "\n <Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"ghost\" value=\"99999\" "
+                  "startDate=\"2026-02-10 09:00:00 +0100\" endDate=\"2026-02-10 09:00:00 +0100\"/>";
+    tricky += "\n -->\n";
+    const QString commented = folder.write("commented.xml", exportXml(tricky + body));
+    const auto read = AppleHealthImport::readXmlFile(commented, kSince, kZone, small);
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(sorted(read->metrics), sorted(whole->metrics));
+}
+
 TEST(HealthExport, ExportTimesAreReadByHand)
 {
     EXPECT_EQ(AppleHealthImport::exportTime(u"2026-02-10 09:00:00 +0100"),

@@ -1036,8 +1036,8 @@ TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
     RootWithAreas root;
     auto *mail = areaPart<MailArea>(root.areas.list());
     ASSERT_NE(mail, nullptr);
-    const QSet<FileRouteKind> landed{FileRouteKind::Statement, FileRouteKind::Bill, FileRouteKind::Booking,
-                                     FileRouteKind::Receipt, FileRouteKind::Document};
+    const QSet<FileRouteKind> landed{FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Bill,
+                                     FileRouteKind::Booking,   FileRouteKind::Receipt,   FileRouteKind::Document};
     for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
                                      FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document})
         EXPECT_EQ(mail->fileReader().hasRoute(kind), landed.contains(kind)) << int(kind);

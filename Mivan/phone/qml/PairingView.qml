@@ -42,15 +42,12 @@ Item {
                 color: Theme.ink
                 Layout.alignment: Qt.AlignHCenter
             }
-            Label {
-                // A fixed text with its bold words; nothing from outside is drawn here.
-                text: "Open Mivel on your phone and tap <b>Scan the code</b>."
-                textFormat: Text.StyledText
-                font.pixelSize: 14
-                color: Theme.secondary
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                Layout.fillWidth: true
+            // The words the phone's button shows are bold.
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                Label { text: "Open Mivel on your phone and tap "; textFormat: Text.PlainText; font.pixelSize: 14; color: Theme.secondary }
+                Label { text: "Scan the code"; textFormat: Text.PlainText; font.pixelSize: 14; font.bold: true; color: Theme.secondary }
+                Label { text: "."; textFormat: Text.PlainText; font.pixelSize: 14; color: Theme.secondary }
             }
         }
 
