@@ -27,6 +27,12 @@ QString abbreviatedDate(const QDateTime &when, const QTimeZone &zone, const QLoc
     return locale.toString(when.toTimeZone(zone).date(), QStringLiteral("MMM d, yyyy"));
 }
 
+// A result as the lab printed it: "< 0.5" for a result given as a bound.
+QString valueText(const LabMarker &marker)
+{
+    return marker.bound ? *marker.bound + u' ' + numberText(marker.value) : numberText(marker.value);
+}
+
 int groupRank(const QString &group)
 {
     const qsizetype at = labs::groups().indexOf(group);
@@ -94,7 +100,7 @@ Section bloodWork(const HealthStore &store, const QLocale &locale)
               {150, 100, 90, 105, 70},
               {}};
     for (const LabMarker &m : sortedMarkers(store.latestMarkers())) {
-        QString result = numberText(m.value) + u' ' + unitText(m.unit);
+        QString result = valueText(m) + u' ' + unitText(m.unit);
         if (m.low && m.value < *m.low)
             result += QStringLiteral(" L");
         else if (m.high && m.value > *m.high)
@@ -102,7 +108,7 @@ Section bloodWork(const HealthStore &store, const QLocale &locale)
         const QString range = rangeText(m);
         QString previous = kDash;
         if (const auto p = previousOf(m, store))
-            previous = numberText(p->value) + QStringLiteral(" (")
+            previous = valueText(*p) + QStringLiteral(" (")
                        + locale.toString(p->date.toTimeZone(store.zone()).date(), QStringLiteral("MMM yy")) + u')';
         if (outOfRange(m))
             s.flagged.insert(int(s.rows.size()));
@@ -304,10 +310,10 @@ QStringList questions(const QList<LabMarker> &latest, const HealthStore &store, 
     QStringList asked;
     for (const LabMarker &m : off) {
         QString q = m.name + QStringLiteral(" is ") + (m.low && m.value < *m.low ? QStringLiteral("below") : QStringLiteral("above"))
-                    + QStringLiteral(" the range (") + numberText(m.value) + u' ' + unitText(m.unit);
+                    + QStringLiteral(" the range (") + valueText(m) + u' ' + unitText(m.unit);
         if (const auto p = previousOf(m, store))
             q += QStringLiteral(", ") + (p->value > m.value ? QStringLiteral("down") : QStringLiteral("up")) + QStringLiteral(" from ")
-                 + numberText(p->value) + QStringLiteral(" in ")
+                 + valueText(*p) + QStringLiteral(" in ")
                  + locale.toString(p->date.toTimeZone(store.zone()).date(), QStringLiteral("MMM yyyy"));
         q += QStringLiteral("). Should I recheck it, and when? What would you suggest changing?");
         asked << q;

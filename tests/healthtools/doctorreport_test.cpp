@@ -61,6 +61,9 @@ TEST(DoctorSummary, BloodWorkIsOrderedByGroupFlaggedAndShowsThePreviousResult)
                    marker("crp", "CRP", "Inflammation", 2, daysAgo(20), std::nullopt, std::nullopt, "mg/L"),
                    marker("anti_tpo", "Anti TPO", "Other", 5, daysAgo(20), std::nullopt, 34, "IU/mL"),
                    marker("odd", "Odd test", "Elsewhere", 1, daysAgo(20), 0, 2, "")});
+    LabMarker bounded = marker("tsh", "TSH", "Thyroid", 0.01, daysAgo(20), 0.4, 4, "mIU/L");
+    bounded.bound = QStringLiteral("<");
+    import(store, {bounded});
     const QList<doctor::Section> parts = doctor::sections(store, kNow, kEnglish);
     ASSERT_FALSE(parts.isEmpty());
     const doctor::Section &blood = parts.first();
@@ -68,22 +71,26 @@ TEST(DoctorSummary, BloodWorkIsOrderedByGroupFlaggedAndShowsThePreviousResult)
     QStringList order;
     for (qsizetype i = 1; i < blood.rows.size(); ++i)
         order << blood.rows[i][0];
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Hemoglobin"), QStringLiteral("LDL cholesterol"), QStringLiteral("CRP"),
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Hemoglobin"), QStringLiteral("LDL cholesterol"), QStringLiteral("TSH"),
+                                  QStringLiteral("CRP"),
                                   QStringLiteral("Anti TPO"), QStringLiteral("Odd test")}));
     EXPECT_EQ(blood.rows[1][1], QStringLiteral("11.2 g/dL L"));
     EXPECT_EQ(blood.rows[2], (QStringList{QStringLiteral("LDL cholesterol"), QStringLiteral("162 mg/dL H"),
                                           QStringLiteral("< 115"), QStringLiteral("141 (Mar 24)"),
                                           QStringLiteral("Feb 13, 2026")}));
-    EXPECT_EQ(blood.rows[3][2], QStringLiteral("\u2014")) << "no bounds, no range";
-    EXPECT_EQ(blood.rows[3][3], QStringLiteral("\u2014")) << "one result, no previous";
-    EXPECT_EQ(blood.flagged, (QSet<int>{1, 2}));
+    EXPECT_EQ(blood.rows[3][1], QStringLiteral("< 0.01 mIU/L L")) << "a result printed as a bound stays one";
+    EXPECT_EQ(blood.rows[4][2], QStringLiteral("\u2014")) << "no bounds, no range";
+    EXPECT_EQ(blood.rows[4][3], QStringLiteral("\u2014")) << "one result, no previous";
+    EXPECT_EQ(blood.flagged, (QSet<int>{1, 2, 3}));
 
     const QStringList asked = doctor::questions(store.latestMarkers(), store, kNow, kEnglish);
     EXPECT_EQ(asked, (QStringList{
                          QStringLiteral("Hemoglobin is below the range (11.2 g/dL). Should I recheck it, and when? What "
                                         "would you suggest changing?"),
                          QStringLiteral("LDL cholesterol is above the range (162 mg/dL, up from 141 in Mar 2024). Should "
-                                        "I recheck it, and when? What would you suggest changing?")}));
+                                        "I recheck it, and when? What would you suggest changing?"),
+                         QStringLiteral("TSH is below the range (< 0.01 mIU/L). Should I recheck it, and when? What would "
+                                        "you suggest changing?")}));
 }
 
 TEST(DoctorSummary, QuestionsForAnOldTestAndForATestAllInRange)
