@@ -4,8 +4,6 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "healthstore/healthstore.h"
-#include "healthui/healthsettings.h"
-#include "healthui/healthuiviews.h"
 #include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
 #include "mail/understanding/mailreadings.h"
@@ -28,7 +26,49 @@ namespace mivel {
 namespace {
 
 constexpr auto kStoreFile = "health.json";
-const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+
+// Blood-test reports and the phone's health export (healthimport/): their four tools and the lab
+// reports' file route, which reads a report on this computer before the AI sees it. Reading and
+// saving run on workers that the area's shut-down stops and waits for.
+class HealthImportPiece final : public HealthPiece
+{
+public:
+    explicit HealthImportPiece(HealthArea &area)
+        : m_area(area)
+    {
+    }
+
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        const health::HealthImportEnv made = env();
+        catalogue.addTools([made] { return health::healthImportTools(made); });
+    }
+
+    void useMailReadings(MailReadings &mail) override
+    {
+        mail.setFileRoute(FileRouteKind::LabReport, std::make_shared<health::LabFileRoute>(env()));
+    }
+
+    void shutDown() override { m_work->shutDown(); }
+
+private:
+    [[nodiscard]] health::HealthImportEnv env() const
+    {
+        HealthArea *area = &m_area;
+        health::HealthImportEnv made;
+        made.store = [area]() -> health::HealthStore & { return area->store(); };
+        made.home = QDir::homePath();
+        made.dataFolder = area->folder();
+        made.recognizer = m_recognizer;
+        made.work = m_work;
+        made.holdBusy = [area] { return std::shared_ptr<void>(std::make_shared<HealthArea::BusyHold>(area->holdBusy())); };
+        return made;
+    }
+
+    HealthArea &m_area;
+    std::shared_ptr<TextRecognizer> m_recognizer = std::make_shared<TesseractTextRecognizer>();
+    std::shared_ptr<health::ImportWork> m_work = std::make_shared<health::ImportWork>();
+};
 
 // The wearables (wearables/): the WHOOP and Fitbit syncs over the area's store, their tools, the
 // first sync after a connect, the hourly sync and the pull of the latest health.
@@ -91,49 +131,6 @@ private:
     }
 
     wearables::WearableSyncs m_syncs;
-};
-
-// Blood-test reports and the phone's health export (healthimport/): their four tools and the lab
-// reports' file route, which reads a report on this computer before the AI sees it. Reading and
-// saving run on workers that the area's shut-down stops and waits for.
-class HealthImportPiece final : public HealthPiece
-{
-public:
-    explicit HealthImportPiece(HealthArea &area)
-        : m_area(area)
-    {
-    }
-
-    void addTools(ToolCatalogue &catalogue) override
-    {
-        const health::HealthImportEnv made = env();
-        catalogue.addTools([made] { return health::healthImportTools(made); });
-    }
-
-    void useMailReadings(MailReadings &mail) override
-    {
-        mail.setFileRoute(FileRouteKind::LabReport, std::make_shared<health::LabFileRoute>(env()));
-    }
-
-    void shutDown() override { m_work->shutDown(); }
-
-private:
-    [[nodiscard]] health::HealthImportEnv env() const
-    {
-        HealthArea *area = &m_area;
-        health::HealthImportEnv made;
-        made.store = [area]() -> health::HealthStore & { return area->store(); };
-        made.home = QDir::homePath();
-        made.dataFolder = area->folder();
-        made.recognizer = m_recognizer;
-        made.work = m_work;
-        made.holdBusy = [area] { return std::shared_ptr<void>(std::make_shared<HealthArea::BusyHold>(area->holdBusy())); };
-        return made;
-    }
-
-    HealthArea &m_area;
-    std::shared_ptr<TextRecognizer> m_recognizer = std::make_shared<TesseractTextRecognizer>();
-    std::shared_ptr<health::ImportWork> m_work = std::make_shared<health::ImportWork>();
 };
 
 // The agent's health tools over the area's store (healthtools/).
@@ -326,22 +323,7 @@ QList<AreaNoticeRoute> HealthArea::noticeRoutes()
 
 QList<AreaSettingsTab> HealthArea::settingsTabs() const
 {
-    auto *self = const_cast<HealthArea *>(this);
-    AreaSettingsTab tab{QStringLiteral("health"), QStringLiteral("Health"), kSettingsPage, {}, {}};
-    tab.properties = [self](QObject *owner) -> QVariantMap {
-        health::HealthSettingsSection::Services services;
-        services.settings = &self->m_parts.settings;
-        services.store = [self]() -> health::HealthStore & { return self->store(); };
-        services.wearables = {self->m_whoop.get(), self->m_fitbit.get()};
-        if (self->m_firstSync)
-            services.firstSync = [self](QString key) { return self->m_firstSync(std::move(key)); };
-        services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
-        services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
-        auto *section = new health::HealthSettingsSection(std::move(services), owner);
-        return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)}};
-    };
-    tab.prepareEngine = [](QQmlEngine &engine) { health::prepareHealthAreaViews(engine); };
-    return {tab};
+    return {};
 }
 
 bool HealthArea::busy() const
