@@ -34,6 +34,7 @@
 #include "mail/views/gmailsection.h"
 #include "mail/views/localmailsection.h"
 #include "mail/views/understandingsection.h"
+#include "ui/freedmemory.h"
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 #include "platform/desktopnotifications.h"
@@ -51,6 +52,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 #include <QStandardPaths>
 
 namespace mivel {
@@ -496,6 +498,21 @@ void MailArea::showConsentWindow()
     }
     QQuickWindow *window = m_window;
     QObject::connect(m_view, &ConsentView::done, window, [window] { window->close(); });
+    // Once the close is over, unless it was shown again in this turn, the window, its view and
+    // its engine go: a closed question holds no memory; the next showing makes them again.
+    QObject::connect(window, &QWindow::visibleChanged, window, [this, window](bool visible) {
+        if (visible)
+            return;
+        QTimer::singleShot(0, window, [this, window] {
+            if (window != m_window || window->isVisible())
+                return;
+            QObject::disconnect(window, &QWindow::visibleChanged, window, nullptr);
+            delete window;
+            delete m_view.data();
+            m_engine.reset();
+            giveBackFreedMemory();
+        });
+    });
     if (QScreen *screen = window->screen()) {
         const QRect area = screen->availableGeometry();
         window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
@@ -508,6 +525,7 @@ void MailArea::showConsentWindow()
 void MailArea::forgetConsentWindow()
 {
     if (m_window) {
+        QObject::disconnect(m_window.data(), &QWindow::visibleChanged, m_window.data(), nullptr);
         m_window->hide();
         m_window->deleteLater();
     }

@@ -140,7 +140,8 @@ public:
     // The mail reader, once there is one: the consent window's "yes" and the Update control
     // start its passes. Without it the Update control stays hidden and consent is only recorded.
     void setReadingPasses(ReadingPasses *passes) { m_passes = passes; }
-    // The one consent window: brought forward when it exists, made otherwise.
+    // The one consent window: brought forward when it exists, made otherwise; once closed it
+    // goes with its view and engine.
     void showConsentWindow();
     // At launch (the launch's rule: after the first-run window, or after an update): the consent
     // window while the question is unanswered.
