@@ -385,7 +385,8 @@ Lang german() {
                    {"min", {"minute", "minuten"}}, {"Min.", {"minute", "minuten"}}, {"s", {"sekunde", "sekunden"}},
                    {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
                    {"kW", {"kilowatt", "kilowatt"}}, {"W", {"watt", "watt"}}, {"MB", {"megabyte", "megabyte"}},
-                   {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}}};
+                   {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}},
+                   {"ct", {"cent", "cent"}}};
   return L;
 }
 }  // namespace gen

@@ -765,7 +765,9 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     const F gap = opt(del(" "));
     // Whole amounts in the noun form, or a decimal amount ("2,5 km": always the plural).
     const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
-    const F amount = uni(noun_num_or(L, num), decimal);
+    // A minus before the amount ("-5 °C", also U+2212) is said: minus fünf grad celsius.
+    const F neg = L.minus.empty() ? eps() : opt(uni(cross("-", L.minus + sp), cross("\u2212", L.minus + sp)));
+    const F amount = cat(neg, uni(noun_num_or(L, num), decimal));
     const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
                        cat(cf("integer", amount), gap, cf("units", uni(many))));
     b.classify.push_back(cls("measure", meas, 0.05f));
