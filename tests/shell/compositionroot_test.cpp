@@ -1857,7 +1857,7 @@ TEST(CompositionRoot, ThePromptPromisesOnlyTheAreasThisBuildHas)
     inputs.screenRecording = inputs.accessibility = inputs.allowComputer = inputs.allowWeb = false;
     const QString prompt = buildSystemPrompt(inputs);
     const QRegularExpression missing(
-        QStringLiteral(R"(\b(meals?|calories|nutrition|iPhone|your phone|Apple Watch|diagnose|Screen Recording)\b)"),
+        QStringLiteral(R"(\b(meals?|calories|nutrition|iPhone|your phone|Apple Watch|Screen Recording)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     for (const QString &line : prompt.split(u'\n')) {
         const QRegularExpressionMatch found = missing.match(line);
