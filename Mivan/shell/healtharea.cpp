@@ -4,6 +4,8 @@
 #include "app/environment.h"
 #include "app/log.h"
 #include "healthstore/healthstore.h"
+#include "healthui/healthsettings.h"
+#include "healthui/healthuiviews.h"
 #include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
 #include "mail/understanding/mailreadings.h"
@@ -26,6 +28,7 @@ namespace mivel {
 namespace {
 
 constexpr auto kStoreFile = "health.json";
+const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
 
 // Blood-test reports and the phone's health export (healthimport/): their four tools and the lab
 // reports' file route, which reads a report on this computer before the AI sees it. Reading and
@@ -323,7 +326,22 @@ QList<AreaNoticeRoute> HealthArea::noticeRoutes()
 
 QList<AreaSettingsTab> HealthArea::settingsTabs() const
 {
-    return {};
+    auto *self = const_cast<HealthArea *>(this);
+    AreaSettingsTab tab{QStringLiteral("health"), QStringLiteral("Health"), kSettingsPage, {}, {}};
+    tab.properties = [self](QObject *owner) -> QVariantMap {
+        health::HealthSettingsSection::Services services;
+        services.settings = &self->m_parts.settings;
+        services.store = [self]() -> health::HealthStore & { return self->store(); };
+        services.wearables = {self->m_whoop.get(), self->m_fitbit.get()};
+        if (self->m_firstSync)
+            services.firstSync = [self](QString key) { return self->m_firstSync(std::move(key)); };
+        services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
+        services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
+        auto *section = new health::HealthSettingsSection(std::move(services), owner);
+        return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)}};
+    };
+    tab.prepareEngine = [](QQmlEngine &engine) { health::prepareHealthAreaViews(engine); };
+    return {tab};
 }
 
 bool HealthArea::busy() const

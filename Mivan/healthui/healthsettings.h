@@ -1,0 +1,106 @@
+#pragma once
+
+// Settings › Health: the wearables' connections and the sources of the health numbers.
+//
+// Per wearable (WHOOP, Fitbit): the set-up guide, the Client ID and secret of the user's own
+// app, Connect (the browser sign-in, then the first 30 days when the syncs are there) and
+// Disconnect, with one line for the last action and whether the service turned the sign-in's
+// renewal down. Sources: for each category with data from more than one source in 60 days, the
+// primary source or automatic; one source is named without a choice; a chosen source that lacks
+// some of the category's measures says who supplies them ("… doesn't measure … — that comes
+// from …"). A choice is written at once and read by every view of the per-day values.
+
+#include "healthstore/healthrecords.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+class SettingsStore;
+}
+namespace mivel::health {
+class HealthStore;
+}
+namespace mivel::signin {
+class WearableAuth;
+}
+
+namespace mivel::health {
+
+class HealthSettingsSection : public QObject
+{
+    Q_OBJECT
+    // [{key, label, clientID, hasSecret, secretRequired, connected, refused, busy, message,
+    //   failed, steps, site, siteTitle}]
+    Q_PROPERTY(QVariantList services READ services NOTIFY changed)
+    // [{key, title, single, name, items: [{text, value}], selected, missing}]
+    Q_PROPERTY(QVariantList sources READ sources NOTIFY changed)
+    Q_PROPERTY(QString sourcesCaption READ sourcesCaption CONSTANT)
+
+public:
+    struct Services {
+        SettingsStore *settings = nullptr;
+        std::function<HealthStore &()> store;
+        QList<signin::WearableAuth *> wearables;
+        // The first import after a connect (none: nothing is imported yet).
+        std::function<QCoro::Task<std::expected<void, QString>>(QString key)> firstSync;
+        // Held while a connect and its first import run (an update waits for it).
+        std::function<std::shared_ptr<void>()> holdBusy;
+        std::function<void(const QUrl &)> openSite;
+        // Told after the user changed a source choice.
+        std::function<void()> picksChanged;
+    };
+
+    explicit HealthSettingsSection(Services services, QObject *parent = nullptr);
+    ~HealthSettingsSection() override;
+
+    [[nodiscard]] QVariantList services() const { return m_services; }
+    [[nodiscard]] QVariantList sources() const { return m_sources; }
+    [[nodiscard]] static QString sourcesCaption();
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void setClientID(const QString &key, const QString &typed);
+    Q_INVOKABLE void setSecret(const QString &key, const QString &typed);
+    Q_INVOKABLE void connectService(const QString &key);
+    Q_INVOKABLE void disconnectService(const QString &key);
+    Q_INVOKABLE void openGuide(const QString &key);
+    // `value` empty: automatic.
+    Q_INVOKABLE void setPick(const QString &category, const QString &value);
+
+    // Waits for the connects running now (tests).
+    QCoro::Task<void> settled();
+
+    // The sources rows for `metrics` and `workouts` at `now` with the user's `picks`.
+    [[nodiscard]] static QVariantList sourceRows(const QList<DailyMetric> &metrics,
+                                                 const QList<Workout> &workouts,
+                                                 const std::map<QString, QString> &picks, const QDateTime &now);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Status {
+        bool busy = false;
+        QString message;
+        bool failed = false;
+    };
+    [[nodiscard]] signin::WearableAuth *wearable(const QString &key) const;
+    QCoro::Task<void> runConnect(QPointer<HealthSettingsSection> self, signin::WearableAuth *auth);
+
+    Services m_parts;
+    QVariantList m_services;
+    QVariantList m_sources;
+    std::map<QString, Status> m_status;
+    int m_running = 0;
+};
+
+} // namespace mivel::health

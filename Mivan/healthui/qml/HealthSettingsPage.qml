@@ -1,0 +1,168 @@
+// The Health tab of the settings window: WHOOP and Fitbit with the user's own developer apps
+// (the guide, the Client ID and secret, Connect and Disconnect, the last action's line), then
+// the sources of the health numbers. `section` is the HealthSettingsSection; every field writes
+// its setting when it is left or Return is pressed, every choice at once.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+ColumnLayout {
+    id: page
+
+    property var section: null
+
+    objectName: "healthSettingsPage"
+    spacing: 18
+
+    Component.onCompleted: if (section) section.reload()
+
+    component Note: Label {
+        textFormat: Text.PlainText
+        Layout.fillWidth: true
+        color: Theme.secondary
+        font.pixelSize: 11
+        wrapMode: Text.WordWrap
+    }
+
+    Repeater {
+        model: page.section ? page.section.services : []
+
+        FormSection {
+            id: wearable
+            required property var modelData
+            objectName: "wearable_" + modelData.key
+            header: modelData.label
+            footer: modelData.connected ? "" : "Mivel reads " + modelData.label + " with an app of your own there; its data stays on this computer."
+
+            Repeater {
+                model: wearable.modelData.connected ? [] : wearable.modelData.steps
+                Label {
+                    required property int index
+                    required property string modelData
+                    textFormat: Text.PlainText
+                    text: (index + 1) + ". " + modelData
+                    color: Theme.primary
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+            Button {
+                visible: !wearable.modelData.connected
+                text: wearable.modelData.siteTitle
+                onClicked: page.section.openGuide(wearable.modelData.key)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label { textFormat: Text.PlainText; text: "Client ID"; color: Theme.primary; Layout.preferredWidth: 110 }
+                TextField {
+                    objectName: "clientID_" + wearable.modelData.key
+                    Layout.fillWidth: true
+                    text: wearable.modelData.clientID
+                    maximumLength: 200
+                    Accessible.name: wearable.modelData.label + " Client ID"
+                    onEditingFinished: page.section.setClientID(wearable.modelData.key, text)
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    textFormat: Text.PlainText
+                    text: wearable.modelData.secretRequired ? "Client Secret" : "Client Secret (if shown)"
+                    color: Theme.primary
+                    Layout.preferredWidth: 110
+                    wrapMode: Text.WordWrap
+                }
+                TextField {
+                    objectName: "secret_" + wearable.modelData.key
+                    Layout.fillWidth: true
+                    echoMode: TextInput.Password
+                    maximumLength: 500
+                    placeholderText: wearable.modelData.hasSecret ? "Kept in your keyring" : ""
+                    Accessible.name: wearable.modelData.label + " Client Secret"
+                    onEditingFinished: if (text.length > 0) { page.section.setSecret(wearable.modelData.key, text); text = "" }
+                }
+            }
+            Note {
+                visible: wearable.modelData.refused
+                color: Theme.orange
+                text: wearable.modelData.label + " turned down the renewal of your sign-in: connect it again to keep its data coming in."
+            }
+            RowLayout {
+                spacing: 8
+                Button {
+                    objectName: "connect_" + wearable.modelData.key
+                    text: "Connect " + wearable.modelData.label
+                    enabled: !wearable.modelData.busy && wearable.modelData.clientID.length > 0
+                             && (!wearable.modelData.secretRequired || wearable.modelData.hasSecret)
+                    onClicked: page.section.connectService(wearable.modelData.key)
+                }
+                Button {
+                    objectName: "disconnect_" + wearable.modelData.key
+                    visible: wearable.modelData.connected
+                    text: "Disconnect"
+                    onClicked: page.section.disconnectService(wearable.modelData.key)
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    visible: wearable.modelData.connected && !wearable.modelData.busy && wearable.modelData.message.length === 0
+                    text: "Connected"
+                    color: Theme.secondary
+                }
+            }
+            Note {
+                objectName: "status_" + wearable.modelData.key
+                visible: text.length > 0
+                text: wearable.modelData.message
+            }
+        }
+    }
+
+    FormSection {
+        objectName: "healthSources"
+        visible: page.section !== null && page.section.sources.length > 0
+        header: "Sources"
+        footer: page.section ? page.section.sourcesCaption : ""
+
+        Repeater {
+            model: page.section ? page.section.sources : []
+            ColumnLayout {
+                id: row
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 3
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: row.modelData.single
+                    Label { textFormat: Text.PlainText; text: row.modelData.title; color: Theme.primary; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: row.modelData.name; color: Theme.secondary }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: !row.modelData.single
+                    Label { textFormat: Text.PlainText; text: row.modelData.title; color: Theme.primary; Layout.fillWidth: true }
+                    ComboBox {
+                        objectName: "source_" + row.modelData.key
+                        Accessible.name: row.modelData.title
+                        model: row.modelData.items
+                        textRole: "text"
+                        valueRole: "value"
+                        currentIndex: {
+                            for (let i = 0; i < row.modelData.items.length; ++i)
+                                if (row.modelData.items[i].value === row.modelData.selected)
+                                    return i
+                            return -1 // a kept choice whose source has no data now
+                        }
+                        onActivated: index => page.section.setPick(row.modelData.key, row.modelData.items[index].value)
+                    }
+                }
+                Note {
+                    visible: text.length > 0
+                    text: row.modelData.missing
+                }
+            }
+        }
+    }
+}

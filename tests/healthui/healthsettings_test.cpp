@@ -1,0 +1,183 @@
+// Settings › Health: the sources rows computed from the store's values (one source named, a
+// choice between several, what a chosen source lacks, "Mivel" as Apple Health), a choice written
+// and taken back, and the page itself loaded in a window with the wearables' forms.
+
+#include "healthui/healthsettings.h"
+#include "healthui/healthuiviews.h"
+
+#include "app/settingsstore.h"
+#include "healthstore/healthsources.h"
+#include "healthstore/healthstore.h"
+#include "platform/memorysecretstore.h"
+#include "signin/wearablesignins.h"
+#include "wearables/fitbitauth.h"
+#include "wearables/whoopauth.h"
+
+#include "support/coro.h"
+#include "support/finditem.h"
+#include "support/testenv.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+DailyMetric metric(MetricKind kind, const QString &source, int daysAgo, double value = 50)
+{
+    return DailyMetric{startOfDay(QDateTime::currentDateTime().addDays(-daysAgo), QTimeZone::systemTimeZone()), kind, value,
+                       source};
+}
+
+QString title(MetricKind kind)
+{
+    return QString::fromUtf8(info(kind).title).toLower();
+}
+
+} // namespace
+
+TEST(HealthSettings, SourcesRowsSayWhoSpeaksForEachCategory)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_TRUE(HealthSettingsSection::sourceRows({}, {}, {}, now).isEmpty()); // no data: no section
+
+    // Only WHOOP has sleep: named, no choice, nothing lacking.
+    QVariantList rows = HealthSettingsSection::sourceRows({metric(MetricKind::Sleep, "WHOOP", 1)}, {}, {}, now);
+    ASSERT_EQ(rows.size(), 1);
+    QVariantMap row = rows[0].toMap();
+    EXPECT_EQ(row["title"].toString(), "Sleep");
+    EXPECT_TRUE(row["single"].toBool());
+    EXPECT_EQ(row["name"].toString(), "WHOOP");
+    EXPECT_EQ(row["missing"].toString(), "");
+
+    // Recovery from WHOOP and from the phone (its values and Mivel's own count as Apple Health);
+    // only Apple Health has blood oxygen and wrist temperature.
+    const QList<DailyMetric> recovery{metric(MetricKind::Recovery, "WHOOP", 1), metric(MetricKind::Recovery, "Mivel", 2),
+                                      metric(MetricKind::Spo2, "Apple Health", 1),
+                                      metric(MetricKind::WristTemp, "Apple Health", 3),
+                                      metric(MetricKind::Recovery, "Fitbit", 70)}; // past the window
+    rows = HealthSettingsSection::sourceRows(recovery, {}, {}, now);
+    ASSERT_EQ(rows.size(), 1);
+    row = rows[0].toMap();
+    EXPECT_FALSE(row["single"].toBool());
+    QStringList texts;
+    for (const QVariant &item : row["items"].toList())
+        texts << item.toMap()["text"].toString();
+    EXPECT_EQ(texts, (QStringList{"Automatic — WHOOP", "WHOOP", "Apple Health"}));
+    EXPECT_EQ(row["selected"].toString(), "");
+    QStringList lacking{title(MetricKind::Spo2), title(MetricKind::WristTemp)};
+    lacking.sort();
+    EXPECT_EQ(row["missing"].toString(), "WHOOP doesn't measure " + QLocale().createSeparatedList(lacking)
+                                             + " — that comes from Apple Health.");
+
+    // Apple Health chosen: it lacks nothing; a kept choice whose source left the window is the
+    // selection while WHOOP speaks.
+    row = HealthSettingsSection::sourceRows(recovery, {}, {{"recovery", "Apple Health"}}, now)[0].toMap();
+    EXPECT_EQ(row["selected"].toString(), "Apple Health");
+    EXPECT_EQ(row["missing"].toString(), "");
+    row = HealthSettingsSection::sourceRows(recovery, {}, {{"recovery", "Fitbit"}}, now)[0].toMap();
+    EXPECT_EQ(row["selected"].toString(), "Fitbit");
+    EXPECT_TRUE(row["missing"].toString().startsWith("WHOOP doesn't measure"));
+
+    // Workouts from two sources: a choice, never a lacking line.
+    const QDateTime start = now.addDays(-1);
+    const QList<Workout> workouts{Workout{"Fitbit:1", "Run", start, start.addSecs(3600), "Fitbit", {}, {}, {}, {}, {}, {}},
+                                  Workout{"w1", "Run", start, start.addSecs(3500), "WHOOP", {}, {}, {}, {}, {}, {}}};
+    rows = HealthSettingsSection::sourceRows({}, workouts, {}, now);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toMap()["key"].toString(), "workouts");
+    EXPECT_EQ(rows[0].toMap()["missing"].toString(), "");
+}
+
+TEST(HealthSettings, AChoiceIsWrittenAtOnceAndAutomaticTakesItBack)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingstest");
+    HealthStore store(std::nullopt, &settings);
+    ASSERT_TRUE(store.change([](HealthEdit &edit) {
+        Merged merged;
+        edit.addMetrics({metric(MetricKind::Recovery, "WHOOP", 1), metric(MetricKind::Recovery, "Apple Health", 1, 70)});
+        return merged;
+    }));
+    int told = 0;
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.picksChanged = [&told] { ++told; };
+    HealthSettingsSection section(services);
+    ASSERT_EQ(section.sources().size(), 1);
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(store.series(MetricKind::Recovery, 3, now).value(0).source, "WHOOP");
+
+    section.setPick("recovery", "Apple Health");
+    EXPECT_EQ(sources::picks(settings), (SourcePicks{{"recovery", "Apple Health"}}));
+    EXPECT_EQ(section.sources()[0].toMap()["selected"].toString(), "Apple Health");
+    EXPECT_EQ(store.series(MetricKind::Recovery, 3, now).value(0).value, 70); // every view at once
+    EXPECT_EQ(told, 1);
+    section.setPick("recovery", "Apple Health"); // the same again writes nothing
+    EXPECT_EQ(told, 1);
+    section.setPick("recovery", "");
+    EXPECT_TRUE(sources::picks(settings).empty());
+    EXPECT_EQ(told, 2);
+}
+
+// The page loads with both wearables' forms and the sources section, and a typed Client ID and
+// secret reach the settings and the keyring's record.
+TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingspage");
+    auto secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
+    test::await(signIns.load({"whoop", "fitbit"}));
+    QNetworkAccessManager network;
+    signin::WearableAuth::Services parts;
+    parts.network = &network;
+    parts.settings = &settings;
+    parts.signIns = &signIns;
+    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+    HealthStore store(std::nullopt, &settings);
+    ASSERT_TRUE(store.change([](HealthEdit &edit) {
+        edit.addMetrics({metric(MetricKind::Sleep, "Fitbit", 1)});
+        return Merged{};
+    }));
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.wearables = {whoop.get(), fitbit.get()};
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    EXPECT_NE(test::findIn(page.get(), "wearable_whoop"), nullptr);
+    EXPECT_NE(test::findIn(page.get(), "wearable_fitbit"), nullptr);
+    QObject *sources = test::findIn(page.get(), "healthSources");
+    ASSERT_NE(sources, nullptr);
+    EXPECT_TRUE(sources->property("visible").toBool());
+
+    section.setClientID("whoop", " abc ");
+    section.setSecret("whoop", "shh");
+    EXPECT_EQ(settings.stringValue("whoop.clientID"), "abc");
+    EXPECT_EQ(signIns.record("whoop").secret, "shh");
+    const QVariantMap row = section.services()[0].toMap();
+    EXPECT_EQ(row["key"].toString(), "whoop");
+    EXPECT_TRUE(row["hasSecret"].toBool());
+    EXPECT_FALSE(row["connected"].toBool());
+    EXPECT_TRUE(row["steps"].toStringList().join(' ').contains("http://localhost:8789/whoop"));
+    QObject *connect = test::findIn(page.get(), "connect_whoop");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(connect->property("enabled").toBool());
+    EXPECT_FALSE(test::findIn(page.get(), "connect_fitbit")->property("enabled").toBool()); // no Client ID yet
+}
