@@ -33,6 +33,7 @@ Item {
         ColumnLayout {
             visible: view.showing
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             spacing: 6
             Label {
                 text: "Pair your phone"
@@ -79,6 +80,7 @@ Item {
         ColumnLayout {
             visible: view.showing
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             spacing: 6
             Label {
                 text: "or type"
@@ -121,6 +123,7 @@ Item {
         RowLayout {
             visible: view.showing
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignHCenter
             spacing: 6
             readonly property bool trouble: view.model !== null && view.model.reachProblem.length > 0
             Symbol {
