@@ -111,9 +111,29 @@ std::string denominator(long d) {
 // Day and month in digits after the article ("el 5/5", "del 24/12 al 6/1"): a date, el cinco
 // de mayo (the RAE writes the day first).
 std::string day_word(int d) { return d == 1 ? std::string("primero") : cardinal(d); }
+// Roman numerals (RAE, Ortografía 2010): a century after "siglo" is said as the cardinal
+// ("siglo XXI" siglo veintiuno); after a name, a king's or pope's number is the ordinal to
+// ten and the cardinal above ("Carlos V" Carlos quinto, "Alfonso XIII" Alfonso trece).
+std::string roman(long n) {
+  static const char *R[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+  static const char *X[] = {"", "X", "XX", "XXX"};
+  return std::string(X[n / 10]) + R[n % 10];
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("el"), acc("El"), acc("del"), acc("Del"), acc("al"), acc("Al")}));
-  return cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct);
+  std::vector<std::pair<std::string, std::string>> centuries, regnal;
+  for (long n = 1; n <= 30; ++n) {
+    centuries.emplace_back(roman(n), cardinal(n));
+    // "I" and "X" stay letters ("Rayos X", "Generación X")
+    if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
+  }
+  const F century = k.name(uni(std::vector<F>{acc("siglo"), acc("Siglo"), acc("siglos"), acc("SIGLO")}));
+  // A name: a capital, then small letters (ASCII or any letter outside ASCII).
+  const F name = k.name(cat(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
+                            plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }))));
+  return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
+                            cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }
 }  // namespace
 
