@@ -268,9 +268,11 @@ TEST(LabInbox, LinksAreNamedByUuidAndPurgedByTheirOwnAge)
     EXPECT_TRUE(links.first().endsWith(QStringLiteral(".PDF")));
     EXPECT_TRUE(request->contains(data + "/lab-inbox/" + links.first()));
     EXPECT_TRUE(request->startsWith(QStringLiteral("Add the blood test results in ")));
-    // a file whose extension holds other characters keeps only its letters and digits
+    // a file whose extension holds other characters keeps only its letters and digits; the
+    // fresh link to the old report survives this request's purge
     const QString odd = folder.write("Downloads/scan.p d f!", "x");
     ASSERT_TRUE(LabReport::inboxRequest(odd, data, now));
+    ASSERT_EQ(QDir(data + "/lab-inbox").entryList(QDir::Files | QDir::System).size(), 2);
     const QStringList named = QDir(data + "/lab-inbox").entryList(QDir::Files | QDir::System);
     EXPECT_EQ(std::count_if(named.cbegin(), named.cend(), [](const QString &n) { return n.endsWith(QStringLiteral(".pdf")); }), 1);
     // links of 31 days go at the next request, links of 29 days stay
