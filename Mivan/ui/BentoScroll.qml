@@ -33,7 +33,7 @@ Item {
     }
 
     // The fade needs the scene graph's shaders; the software renderer draws the plain edge.
-    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && root.width > 0 && root.height > 0
+    layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software && root.width > 0 && root.height > 0
     layer.effect: Effects.OpacityMask {
         maskSource: Rectangle {
             width: root.width

@@ -30,7 +30,7 @@ Item {
         border.width: 1
         border.color: Theme.glassLightAt(0.12)
 
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
             color: Theme.shadowAt(0.3)
             radius: 10

@@ -75,7 +75,7 @@ Item {
                     radius: modelData.radius
                     color: part.color
                     antialiasing: true
-                    layer.enabled: part.glows === true && GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.enabled: part.glows === true && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
                     layer.effect: Effects.DropShadow {
                         color: Theme.alpha(bar.color, 0.65)
                         radius: 8

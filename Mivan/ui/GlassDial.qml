@@ -64,7 +64,7 @@ Item {
             y: -pad
             width: face.width + 2 * pad
             height: face.height + 2 * pad
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow {
                 color: Theme.alpha(root.tint, root.full.hot ? 0.95 : 0.55)
                 radius: root.full.hot ? 9 : 5

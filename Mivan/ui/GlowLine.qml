@@ -94,7 +94,7 @@ Item {
             objectName: "line"
             width: root.width
             height: root.height
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow {
                 color: root.colourAt(0.9)
                 radius: 7
@@ -131,7 +131,7 @@ Item {
             border.color: root.color
             opacity: root.drawn
             antialiasing: true
-            layer.enabled: last && GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: last && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow {
                 color: root.colourAt(0.9)
                 radius: 8

@@ -95,7 +95,7 @@ Item {
         Effects.OpacityMask {
             objectName: "sheen"
             anchors.fill: image
-            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            visible: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             opacity: root.sheen.visible ? 1 : 0
             source: Effects.LinearGradient {
                 width: image.width
@@ -111,7 +111,7 @@ Item {
             maskSource: image
         }
 
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
             color: Theme.shadowAt(0.35)
             radius: 14

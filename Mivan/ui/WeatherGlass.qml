@@ -19,7 +19,7 @@ Item {
     readonly property bool raining: look === WeatherLook.Rain
     // Particles need the OpenGL (or other hardware) scene graph; the software renderer gets the
     // still frame instead.
-    property bool particlesAvailable: GraphicsInfo.api !== GraphicsInfo.Software
+    property bool particlesAvailable: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
     readonly property bool liveRain: raining && !still && particlesAvailable
 
     enabled: false

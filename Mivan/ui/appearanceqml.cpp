@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QEvent>
 
 namespace mivel {
@@ -24,6 +25,14 @@ void useDarkLook(QQmlEngine &engine)
 bool usesDarkLook(const QQmlEngine *engine)
 {
     return engine && engine->property(kDarkLook).toBool();
+}
+
+bool AppearanceQml::effects()
+{
+    // The scene graph's API as chosen before any window (main picks the software renderer
+    // unless QT_QUICK_BACKEND says otherwise; graphicsApi() names the hardware API even then).
+    return QQuickWindow::sceneGraphBackend() != QLatin1String("software")
+        && QQuickWindow::graphicsApi() != QSGRendererInterface::Software;
 }
 
 AppearanceQml::AppearanceQml(QObject *parent)

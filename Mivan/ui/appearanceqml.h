@@ -12,7 +12,10 @@ namespace mivel {
 class AppearanceSettings;
 
 // The desktop's appearance for the views: Appearance.dark and Appearance.reduceMotion follow the
-// desktop's settings (see UiServices).
+// desktop's settings (see UiServices). Appearance.effects says whether the renderer draws shader
+// effects (glows, blur, shadows): not under the software renderer. It is known before a view is
+// in a window, where GraphicsInfo.api still reads Unknown: an effect gated on that was made, its
+// shader built at run time (the shader compiler's 7 MB of tables touched for good), and dropped.
 class AppearanceQml : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,7 @@ class AppearanceQml : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool effects READ effects CONSTANT)
 public:
     // No default: the engine makes its instance with create() (Qt 6.4 prefers a default
     // constructor to the factory).
@@ -32,6 +36,7 @@ public:
 
     [[nodiscard]] bool dark() const;
     [[nodiscard]] bool reduceMotion() const;
+    [[nodiscard]] static bool effects();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

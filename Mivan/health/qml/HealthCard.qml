@@ -37,7 +37,7 @@ Item {
         visible: !root.dark
         anchors.fill: parent
         // The shadow needs a real renderer; the software one leaves it out.
-        layer.enabled: visible && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
             color: Theme.shadowAt(0.07)
             radius: 16

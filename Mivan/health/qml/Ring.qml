@@ -51,7 +51,7 @@ Item {
         Shape {
             objectName: "arc"
             anchors.fill: parent
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.Glow { color: Theme.alpha(root.tint, 0.45); radius: 7; samples: 15; transparentBorder: true }
             ShapePath {
                 strokeWidth: -1

@@ -24,7 +24,7 @@ RowLayout {
         color: Theme.alpha(root.tint, 0.12)
         border.width: 1
         border.color: Theme.alpha(root.tint, 0.28)
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.Glow { color: Theme.alpha(root.tint, 0.35); radius: 8; samples: 17; transparentBorder: true }
         Symbol {
             objectName: "symbol"

@@ -36,7 +36,7 @@ Item {
                 y: root.moves ? root.flight.dy : 0
             }
         ]
-        layer.enabled: root.moves && root.flight.blur > 0.5 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: root.moves && root.flight.blur > 0.5 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.FastBlur { radius: root.flight.blur * 2 }
     }
 }

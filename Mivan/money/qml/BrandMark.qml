@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Money
+import Mivel.Ui
 
 // The square tile standing for a payee, merchant or subscription: the brand's colour (or the
 // name's palette colour) with a soft top highlight, and the brand's mark or a one-letter
@@ -32,7 +33,7 @@ Item {
         border.width: 0.75
         border.color: root.tile.innerBorder
 
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.DropShadow {
             color: root.tile.shadow
             radius: 0.12 * root.size

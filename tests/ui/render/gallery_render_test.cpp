@@ -1,6 +1,7 @@
 // Loads the kit's gallery and saves a picture of every page under the build folder
 // (tests/ui/render-<platform>/), so that a person can look at them; checks the sizes and a few
 // key pixels of what must be there whatever the renderer.
+#include "ui/appearanceqml.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/graphite.h"
 #include "ui/uikit.h"
@@ -11,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +28,9 @@ QString outputFolder()
     return folder;
 }
 
+// Whether a view was made in this process (the renderer is chosen before the first).
+bool viewMade = false;
+
 class GalleryRender : public ::testing::Test
 {
 protected:
@@ -33,6 +38,7 @@ protected:
     {
         appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferDark);
         UiServices::instance().setAppearance(&appearance);
+        viewMade = true;
         view = std::make_unique<QQuickView>(&engine, nullptr);
         prepareUiKit(engine);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -168,6 +174,51 @@ TEST_F(GalleryRender, GlassCharts)
     ASSERT_TRUE(label);
     EXPECT_GE(label->x(), 0);
     EXPECT_LE(label->x() + label->width(), single->width());
+}
+
+// What Qt's graphical effects say when their shader builder starts (it builds the blur shaders of
+// Glow and DropShadow at run time) and finds no OpenGL to ask.
+QStringList shaderBuilderStarts;
+QtMessageHandler previousHandler = nullptr;
+void noteShaderBuilder(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("to resolve capabilities")))
+        shaderBuilderStarts << message;
+    previousHandler(type, context, message);
+}
+
+// Under the software renderer no view makes a shader effect: one gated on GraphicsInfo alone was
+// made while its item wasn't in a window yet (the API reads Unknown then), its blur shader built
+// and the effect dropped once the item was shown. Only a process that made no view before can
+// see it (CTest runs it alone: UiRenderNoShaderBuilt).
+TEST(SoftwareRenderer, MakesNoShaderEffect)
+{
+    if (viewMade)
+        GTEST_SKIP() << "a view was made before in this process; run alone";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    EXPECT_FALSE(AppearanceQml::effects()) << "the software renderer draws no shader effects";
+    FakeAppearanceSettings appearance;
+    UiServices::instance().setAppearance(&appearance);
+    shaderBuilderStarts.clear();
+    previousHandler = qInstallMessageHandler(noteShaderBuilder);
+    {
+        QQmlEngine engine;
+        prepareUiKit(engine);
+        QQuickView view(&engine, nullptr);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(960, 640);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(MIVEL_GALLERY_QML)));
+        ASSERT_EQ(view.status(), QQuickView::Ready);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        for (const char *page : {"controls", "graphite", "bento", "effects", "cards", "charts"}) {
+            view.rootObject()->setProperty("page", QString::fromLatin1(page));
+            QTest::qWait(30);
+        }
+    }
+    qInstallMessageHandler(previousHandler);
+    UiServices::instance().setAppearance(nullptr);
+    EXPECT_TRUE(shaderBuilderStarts.isEmpty()) << qPrintable(shaderBuilderStarts.value(0));
 }
 
 } // namespace

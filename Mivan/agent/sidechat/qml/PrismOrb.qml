@@ -34,7 +34,7 @@ Item {
             enabled: !root.Design.still
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
         }
-        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: Effects.FastBlur { radius: root.size * 0.4 }
 
         Shape {

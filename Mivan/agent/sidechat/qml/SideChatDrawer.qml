@@ -39,7 +39,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 16
         anchors.bottomMargin: -16
-        visible: GraphicsInfo.api !== GraphicsInfo.Software
+        visible: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
         glowRadius: 30
         spread: 0
         cornerRadius: 22 + glowRadius

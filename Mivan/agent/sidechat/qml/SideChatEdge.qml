@@ -56,7 +56,7 @@ T.AbstractButton {
             height: root.innerHeight
             anchors.verticalCenter: parent.verticalCenter
 
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: Effects.DropShadow {
                 color: Theme.alpha(Theme.pink, 0.55)
                 radius: 8
