@@ -14,8 +14,8 @@ class AppearanceSettings;
 // The desktop's appearance for the views: Appearance.dark and Appearance.reduceMotion follow the
 // desktop's settings (see UiServices). Appearance.effects says whether the renderer draws shader
 // effects (glows, blur, shadows): not under the software renderer. It is known before a view is
-// in a window, where GraphicsInfo.api still reads Unknown: an effect gated on that was made, its
-// shader built at run time (the shader compiler's 7 MB of tables touched for good), and dropped.
+// in a window, where GraphicsInfo.api still reads Unknown: an effect gated on that alone was made,
+// its blur shader built at run time, and dropped once the item was shown.
 class AppearanceQml : public QObject
 {
     Q_OBJECT
