@@ -8,7 +8,11 @@
 // Its resident memory (/proc/<pid>/smaps_rollup) is read once the launch is over and after each
 // round with every window closed. Target (the program exits 1 above it): after every round,
 // within 30 MB of the figure after the launch. MIVEL_WINDOW_ONLY=<window> runs one window's
-// rounds alone.
+// rounds alone; MIVEL_WINDOW_SMAPS=<folder> keeps the app's /proc/<pid>/smaps there after the launch
+// ("started") and after each round ("round-<n>"), to see which mappings grew;
+// MIVEL_WINDOW_LINKS="<link> <link>" opens those links instead of each window's own;
+// MIVEL_WINDOW_HOLD=<seconds> keeps the app running that long after the rounds (its pid is
+// printed), to look inside it.
 #include "shell/isolatedhome.h"
 #include "support/privatebus.h"
 
@@ -25,6 +29,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -44,6 +49,17 @@ std::optional<double> residentMegabytes(qint64 pid)
             return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+void keepSmaps(qint64 pid, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MIVEL_WINDOW_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QFile copy(folder + QLatin1Char('/') + name);
+    if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(smaps.readAll());
 }
 
 // The X display's top-level windows of one process, and the close message a window manager
@@ -184,6 +200,9 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
     QList<Round> all = rounds();
     if (const QByteArray only = qgetenv("MIVEL_WINDOW_ONLY"); !only.isEmpty())
         all.removeIf([&only](const Round &round) { return only != round.window; });
+    if (const QString links = qEnvironmentVariable("MIVEL_WINDOW_LINKS"); !links.isEmpty())
+        for (Round &round : all)
+            round.links = links.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (auto _ : state) {
         QTemporaryDir root;
         QProcessEnvironment env = mivel::test::isolatedHome(root.path(), QStringLiteral("xcb"));
@@ -201,6 +220,7 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
         waitFor(mivel, output, 3000);
         const QSet<xcb_window_t> kept = display.shownWindows(mivel.processId());
         const std::optional<double> started = residentMegabytes(mivel.processId());
+        keepSmaps(mivel.processId(), QStringLiteral("started"));
         auto opened = [&] { return display.shownWindows(mivel.processId()) - kept; };
         // A second `mivel` hands the link to the running one and ends.
         QProcessEnvironment secondEnv = env;
@@ -242,6 +262,11 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
             waitFor(mivel, output, 1000);
             if (const std::optional<double> rss = residentMegabytes(mivel.processId()))
                 closedRss.push_back(*rss);
+            keepSmaps(mivel.processId(), QStringLiteral("round-%1").arg(cycle + 1));
+        }
+        if (const int hold = qEnvironmentVariableIntValue("MIVEL_WINDOW_HOLD"); hold > 0) {
+            fprintf(stderr, "holding mivel %lld for %d s\n", mivel.processId(), hold);
+            waitFor(mivel, output, hold * 1000);
         }
         mivel.kill();
         mivel.waitForFinished(3000);
