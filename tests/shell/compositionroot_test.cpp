@@ -36,6 +36,8 @@
 #include "shell/lifearea.h"
 #include "shell/homearea.h"
 
+#include <QPointer>
+#include <QCoreApplication>
 #include <QQuickItem>
 #include "home/homehub.h"
 #include "home/views/homesettings.h"
@@ -615,7 +617,8 @@ TEST(CompositionRoot, TheChatsLinkAndMenuItemOpenTheOneChatsWindow)
 }
 
 // The consent question opens from its link and from the status menu until the answer is yes,
-// always in the one window; the settings window hosts the Mail tab.
+// in one window while it shows; once closed the window goes (with its view and engine) and the
+// next opening makes it again; the settings window hosts the Mail tab.
 TEST(CompositionRoot, TheConsentWindowAndTheMailTab)
 {
     RootWithAreas root;
@@ -625,13 +628,19 @@ TEST(CompositionRoot, TheConsentWindowAndTheMailTab)
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].title, QString::fromUtf8("Let Your AI Read Your Mail\u2026"));
     mail->routes().value(0).open(QUrl("mivel://mail-consent"));
-    QQuickWindow *window = mail->consentWindow();
+    QPointer<QQuickWindow> window = mail->consentWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    window->close();
     items[0].run();
-    EXPECT_EQ(mail->consentWindow(), window);
-    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(mail->consentWindow(), window.data()) << "shown again, not made twice";
+    window->close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window.isNull()) << "a closed question keeps no window";
+    EXPECT_EQ(mail->consentWindow(), nullptr);
+    items[0].run();
+    ASSERT_NE(mail->consentWindow(), nullptr);
+    EXPECT_TRUE(mail->consentWindow()->isVisible());
+    EXPECT_FALSE(mail->consentWindow()->contentItem()->childItems().isEmpty()) << "made again with its views";
     root.settings.setValue("understanding.consent", "yes");
     EXPECT_TRUE(mail->menuItems().isEmpty());
 
