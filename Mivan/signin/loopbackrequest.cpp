@@ -18,39 +18,6 @@ LoopbackRequest bad()
 
 } // namespace
 
-QList<QueryItem> targetQuery(const QByteArray &target)
-{
-    QList<QueryItem> items;
-    const qsizetype question = target.indexOf('?');
-    if (question < 0)
-        return items;
-    QByteArray query = target.mid(question + 1);
-    if (const qsizetype hash = query.indexOf('#'); hash >= 0)
-        query.truncate(hash);
-    auto decode = [](QByteArray part) {
-        part.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
-    };
-    for (const QByteArray &piece : query.split('&')) {
-        if (piece.isEmpty())
-            continue;
-        const qsizetype equals = piece.indexOf('=');
-        if (equals < 0)
-            items.append({decode(piece), std::nullopt});
-        else
-            items.append({decode(piece.left(equals)), decode(piece.mid(equals + 1))});
-    }
-    return items;
-}
-
-std::optional<QString> queryValue(const QList<QueryItem> &items, const QString &name)
-{
-    for (const QueryItem &item : items)
-        if (item.name == name)
-            return item.value;
-    return std::nullopt;
-}
-
 LoopbackRequest readLoopbackRequest(QByteArrayView bytes)
 {
     LoopbackRequest request;

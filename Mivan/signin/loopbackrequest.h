@@ -5,6 +5,8 @@
 // at most 16 KiB. What it gives is only what the wait needs: the method, the raw target, its
 // path and its query items.
 
+#include "mcp/oauthform.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -16,13 +18,9 @@ namespace mivel::signin {
 
 inline constexpr qsizetype kLargestRequest = 16384;
 
-// One query item; `value` is absent for an item written without "=". Decoded as a form ("+" is
-// a space, then percent-decoding, as UTF-8).
-struct QueryItem {
-    QString name;
-    std::optional<QString> value;
-    bool operator==(const QueryItem &) const = default;
-};
+// The query items of a target, decoded as a form, as the MCP sign-ins read theirs.
+using MCPSignIn::QueryItem;
+using MCPSignIn::queryValue;
 
 struct LoopbackRequest {
     enum class State {
@@ -40,8 +38,9 @@ struct LoopbackRequest {
 [[nodiscard]] LoopbackRequest readLoopbackRequest(QByteArrayView bytes);
 
 // The query items of a target, in order; none without a query.
-[[nodiscard]] QList<QueryItem> targetQuery(const QByteArray &target);
-// The value of the first item named `name`; none when there is none or it has no value.
-[[nodiscard]] std::optional<QString> queryValue(const QList<QueryItem> &items, const QString &name);
+[[nodiscard]] inline QList<QueryItem> targetQuery(const QByteArray &target)
+{
+    return MCPSignIn::queryItems(target);
+}
 
 } // namespace mivel::signin

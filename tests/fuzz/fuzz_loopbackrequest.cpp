@@ -1,5 +1,5 @@
-// fuzz-sources: signin/loopbackrequest.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: signin/loopbackrequest.cpp mcp/oauthform.cpp mcp/signinrecords.cpp app/httpexchange.cpp
+// fuzz-packages: Qt6Core Qt6Network
 // fuzz-options: -max_len=20000
 //
 // libFuzzer target for what arrives on the sign-ins' loopback port: any bytes, read as the
