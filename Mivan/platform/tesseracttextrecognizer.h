@@ -25,6 +25,9 @@ class TesseractTextRecognizer final : public TextRecognizer
 public:
     // The models read by default: English, then Italian (documents and lab reports of both).
     static constexpr auto kLanguages = "eng+ita";
+    // The model screens are read with: English alone, as reading a second model takes longer
+    // for every picture the screen memory reads.
+    static constexpr auto kScreenLanguages = "eng";
 
     // `dataPath` is the folder holding "eng.traineddata"; empty: Tesseract's own default.
     explicit TesseractTextRecognizer(QString dataPath = {}, QString language = QString::fromLatin1(kLanguages));

@@ -48,6 +48,7 @@ QColor ThemeQml::glassEdge() const { return QColor::fromRgbF(0x17 / 255.f, 0x17 
 QColor ThemeQml::glassLightAt(double opacity) const { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 QColor ThemeQml::orange() const { return ThemeColours::orange(current(m_appearance)); }
 QColor ThemeQml::onAccent() const { return QColor(Qt::white); }
+QColor ThemeQml::codeField() const { return QColor(Qt::white); }
 QColor ThemeQml::sky() const { return QColor(0x0e, 0xa5, 0xe9); }
 QColor ThemeQml::skyPale() const { return QColor(0xbf, 0xdb, 0xfe); }
 QColor ThemeQml::pink() const { return QColor(0xec, 0x48, 0x99); }

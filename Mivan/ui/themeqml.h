@@ -33,6 +33,9 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor groupFill READ groupFill NOTIFY changed)
     // Text and glyphs on a filled accent or tint (the send button, icon tiles): white.
     Q_PROPERTY(QColor onAccent READ onAccent CONSTANT)
+    // The field a code to be scanned (the pairing QR) is drawn on, in both looks: white, so that
+    // a camera reads its dark modules against light.
+    Q_PROPERTY(QColor codeField READ codeField CONSTANT)
     // The web's sky blue, and the pale blue of the weather's glass.
     Q_PROPERTY(QColor sky READ sky CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
@@ -76,6 +79,7 @@ public:
     [[nodiscard]] QColor windowFill() const;
     [[nodiscard]] QColor groupFill() const;
     [[nodiscard]] QColor onAccent() const;
+    [[nodiscard]] QColor codeField() const;
     [[nodiscard]] QColor sky() const;
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;

@@ -161,7 +161,8 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         pasted = os.path.join(self.data, "Pasted")
 
         def kept_file():
-            names = os.listdir(pasted) if os.path.isdir(pasted) else []
+            # A name starting with "." is a file still being written (its save renames it).
+            names = [n for n in os.listdir(pasted) if not n.startswith(".")] if os.path.isdir(pasted) else []
             return [os.path.join(pasted, n) for n in names if os.path.getsize(os.path.join(pasted, n)) == len(text)]
         big = wait_for("the paste kept in a file", kept_file, 120)[0]
         with open(big, "rb") as f:

@@ -129,7 +129,7 @@ TEST(TesseractTextRecognizer, AMissingModelIsAnError)
     TesseractTextRecognizer recognizer(empty.path());
     const auto text = recognizer.recognize(picture({QStringLiteral("hello")}));
     ASSERT_FALSE(text);
-    EXPECT_EQ(text.error(), QStringLiteral("the text recognition model (eng) isn't installed"));
+    EXPECT_EQ(text.error(), QStringLiteral("the text recognition model (eng+ita) isn't installed"));
 }
 
 TEST(ReadingOrder, RowsTopToBottomAndEachRowLeftToRight)

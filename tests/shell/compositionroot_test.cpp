@@ -1595,7 +1595,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "downloads scan", "subscriptions", "promises", "life sweep", "upkeep notices", "vault notices", "dashboard", "home devices", "trip reminders", "entry rules"}));
+              (QStringList{"mail understanding", "downloads scan", "subscriptions", "promises", "life sweep", "upkeep notices", "vault notices", "dashboard", "home devices", "trip reminders", "entry rules", "wearables"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 

@@ -58,8 +58,8 @@ Item {
             implicitWidth: 240 + 36
             implicitHeight: 240 + 36
             radius: 26
-            color: "white"
-            border.color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.35)
+            color: Theme.codeField
+            border.color: Theme.alpha(Theme.violet, 0.35)
             border.width: 1
             Image {
                 id: qr
