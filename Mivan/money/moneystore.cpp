@@ -340,7 +340,7 @@ int MoneyStore::removeRef(const QString &ref)
     return removed;
 }
 
-std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &source)
+std::expected<QList<Expense>, QString> MoneyStore::takeWhere(const std::function<bool(const Expense &)> &matches)
 {
     QMutexLocker change(&m_changeLock);
     std::optional<Ledger> before;
@@ -348,9 +348,9 @@ std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &sou
     m_store.modify([&](Ledger &ledger) {
         before = ledger;
         for (const Expense &e : std::as_const(ledger.records))
-            if (e.source == source)
+            if (matches(e))
                 taken << e;
-        ledger.records.removeIf([&](const Expense &e) { return e.source == source; });
+        ledger.records.removeIf(matches);
     });
     if (taken.isEmpty())
         return taken;
@@ -362,26 +362,14 @@ std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &sou
     return taken;
 }
 
+std::expected<QList<Expense>, QString> MoneyStore::takeSource(const QString &source)
+{
+    return takeWhere([&source](const Expense &e) { return e.source == source; });
+}
+
 std::expected<QList<Expense>, QString> MoneyStore::takeRef(const QString &ref)
 {
-    QMutexLocker change(&m_changeLock);
-    std::optional<Ledger> before;
-    QList<Expense> taken;
-    m_store.modify([&](Ledger &ledger) {
-        before = ledger;
-        for (const Expense &e : std::as_const(ledger.records))
-            if (e.ref == ref)
-                taken << e;
-        ledger.records.removeIf([&](const Expense &e) { return e.ref == ref; });
-    });
-    if (taken.isEmpty())
-        return taken;
-    auto saved = m_store.save();
-    if (!saved) {
-        m_store.setValue(std::move(*before));
-        return std::unexpected(saved.error());
-    }
-    return taken;
+    return takeWhere([&ref](const Expense &e) { return e.ref == ref; });
 }
 
 std::expected<int, QString> MoneyStore::putBack(const QList<Expense> &records)

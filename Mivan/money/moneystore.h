@@ -19,6 +19,7 @@
 #include <QTimeZone>
 
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -97,6 +98,8 @@ public:
     [[nodiscard]] const MoneyLookups &lookups() const { return m_lookups; }
 
 private:
+    // Takes out every record `matches` picks and saves; on a failed save the ledger is as it was.
+    std::expected<QList<Expense>, QString> takeWhere(const std::function<bool(const Expense &)> &matches);
     void showTracked(QList<Expense> &list) const;
 
     PrivateStore<Ledger> m_store;
