@@ -43,6 +43,7 @@ fast=(
   test_mail_readingprompt test_mail_textsense
   test_memory
   test_backup
+  test_healthstore test_signin test_wearables
 )
 # The tool socket's tests start the real app: building all of it under ASan would double the
 # fast set's time, so they run in asan-all.

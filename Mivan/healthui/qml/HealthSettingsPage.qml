@@ -55,7 +55,7 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Label { textFormat: Text.PlainText; text: "Client ID"; color: Theme.primary; Layout.preferredWidth: 110 }
+                Label { textFormat: Text.PlainText; text: "Client ID"; color: Theme.primary; Layout.preferredWidth: 170 }
                 TextField {
                     objectName: "clientID_" + wearable.modelData.key
                     Layout.fillWidth: true
@@ -72,7 +72,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     text: wearable.modelData.secretRequired ? "Client Secret" : "Client Secret (if shown)"
                     color: Theme.primary
-                    Layout.preferredWidth: 110
+                    Layout.preferredWidth: 170
                     wrapMode: Text.WordWrap
                 }
                 TextField {

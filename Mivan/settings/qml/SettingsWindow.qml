@@ -16,10 +16,12 @@ ApplicationWindow {
     property var models: ({})
     property int currentIndex: 0
 
-    width: 1000
+    // Wide enough for every tab's button (84 and 4 apart) in one row.
+    readonly property int fittingWidth: Math.max(1000, tabs.length * 88 + 24)
+    width: fittingWidth
     height: 640
-    minimumWidth: 1000
-    maximumWidth: 1000
+    minimumWidth: fittingWidth
+    maximumWidth: fittingWidth
     minimumHeight: 640
     maximumHeight: 640
     title: (tabs.length > 0 && currentIndex < tabs.length ? tabs[currentIndex].title : "Settings") + " \u2014 Mivel"
