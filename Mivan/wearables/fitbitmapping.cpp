@@ -226,13 +226,17 @@ QList<health::Workout> workouts(const QJsonValue &reply, const QTimeZone &zone)
             duration = member(activity, "activeDuration");
         if (!id || !start || !duration || *duration <= 0 || *duration > 7 * 86400000.0)
             continue;
+        // Under a millisecond the workout would end as it starts.
+        const qint64 milliseconds = qint64(std::llround(*duration));
+        if (milliseconds <= 0)
+            continue;
         health::Workout w;
         w.id = QStringLiteral("Fitbit:") + *id;
         const QJsonValue name = activity.value(QLatin1String("activityName"));
         w.sport = whoop::sportName(name.isString() && !name.toString().trimmed().isEmpty() ? name.toString()
                                                                                            : QStringLiteral("Workout"));
         w.start = *start;
-        w.end = start->addMSecs(qint64(*duration));
+        w.end = start->addMSecs(milliseconds);
         w.source = QString::fromLatin1(health::kFitbit);
         w.calories = member(activity, "calories");
         w.averageHR = member(activity, "averageHeartRate");

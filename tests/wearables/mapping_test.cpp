@@ -336,6 +336,7 @@ TEST(FitbitMapping, ActivitiesBecomeWorkoutsInMetres)
          "averageHeartRate":150,"distance":5.2,"distanceUnit":"Kilometer","heartRateZones":[{"name":"Fat Burn","minutes":10},{"name":"Cardio","minutes":18}]},
         {"logId":4712,"activityName":"Walk","startTime":"2026-03-05T12:00:00.000","duration":600000,"distance":1,"distanceUnit":"Mile"},
         {"logId":"x","startTime":"2026-03-05T12:00:00.000","duration":-5},
+        {"logId":"y","startTime":"2026-03-05T12:00:00.000","duration":0.18},
         {"activityName":"No id","startTime":"2026-03-05T12:00:00.000","duration":600000}]})");
     const QList<Workout> out = fitbit::workouts(reply, kRome);
     ASSERT_EQ(out.size(), 2);
