@@ -88,7 +88,7 @@ QString driverLabel(const QString &name, bool helps)
         {"hardTraining", "An easy day", "Today's training load"},
         {"lateMeal", "An early dinner", "A late dinner"},
         {"lateCaffeine", "No late coffee", "Coffee late in the day"},
-        {"lateScreen", "An early night off the Mac", "Time on the Mac late"},
+        {"lateScreen", "An early night off the computer", "Time on the computer late"},
         {"meetings", "A light meeting day", "A heavy meeting day"},
         {"steps", "An active day", "A quiet day"},
         {"mood", "A good mood", "A low mood"},
@@ -104,7 +104,7 @@ QString driverLabel(const QString &name, bool helps)
 const std::array<TipRow, 3> &tipRows()
 {
     static constexpr std::array<TipRow, 3> rows{{
-        {DayInput::LateScreen, 0, 60, "Off the Mac by 11", "a late night on it"},
+        {DayInput::LateScreen, 0, 60, "Off the computer by 11", "a late night on it"},
         {DayInput::LateMeal, 0, 1, "Dinner before 9", "a late dinner"},
         {DayInput::LateCaffeine, 0, 95, "No more coffee today", "a coffee this evening"},
     }};

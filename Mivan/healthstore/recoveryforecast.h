@@ -28,7 +28,7 @@
 namespace mivel::health {
 
 // A day's measures and habits, in the forecast's column order. Units are the day table's own:
-// minutes of training and of late Mac use, 1 for a late dinner or a hard session (0 for none),
+// minutes of training and of late computer use, 1 for a late dinner or a hard session (0 for none),
 // milligrams of late caffeine, a count of meetings and steps.
 enum class DayInput {
     Recovery,
@@ -81,7 +81,7 @@ struct TipRow {
     const char *tip;
     const char *phrase;
 };
-// Off the Mac by 11, dinner before 9, no more coffee today.
+// Off the computer by 11, dinner before 9, no more coffee today.
 [[nodiscard]] const std::array<TipRow, 3> &tipRows();
 
 // Tomorrow's forecast from `days` (one per calendar day, oldest first, today last). `locale`
