@@ -30,22 +30,10 @@ bool isHeif(const QString &path)
 
 } // namespace
 
-std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels)
+std::optional<QByteArray> jpegBytes(QImage image, int maxPixels)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true); // apply the EXIF orientation
-    const QSize stored = reader.size();
-    if (maxPixels > 0 && stored.isValid()) {
-        const int longest = std::max(stored.width(), stored.height());
-        if (longest > maxPixels)
-            reader.setScaledSize(stored.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    }
-    QImage image = reader.read();
-    if (image.isNull() && isHeif(path))
-        image = readHeif(path);
     if (image.isNull())
         return std::nullopt;
-    // Formats without a size up front (or that ignore the scaled size) are bounded here.
     if (maxPixels > 0 && std::max(image.width(), image.height()) > maxPixels)
         image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (image.hasAlphaChannel()) {
@@ -65,6 +53,25 @@ std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels)
     if (!writer.write(image))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true); // apply the EXIF orientation
+    const QSize stored = reader.size();
+    if (maxPixels > 0 && stored.isValid()) {
+        const int longest = std::max(stored.width(), stored.height());
+        if (longest > maxPixels)
+            reader.setScaledSize(stored.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (image.isNull() && isHeif(path))
+        image = readHeif(path);
+    if (image.isNull())
+        return std::nullopt;
+    // Formats without a size up front (or that ignore the scaled size) are bounded here.
+    return jpegBytes(std::move(image), maxPixels);
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 
+#include <QImage>
+
 #include <optional>
 
 namespace mivel {
@@ -23,6 +25,9 @@ inline constexpr int kModelImagePixels = 1568;
 // side at most `maxPixels` (a smaller image is not enlarged); transparent parts become white.
 // None when the file can't be read as an image.
 [[nodiscard]] std::optional<QByteArray> jpegThumbnail(const QString &path, int maxPixels);
+// `image` as those JPEG bytes (longest side at most `maxPixels`, transparent parts white); none
+// for a null image or one the writer refuses.
+[[nodiscard]] std::optional<QByteArray> jpegBytes(QImage image, int maxPixels);
 
 // The "content" of the user message in the Anthropic form: the prompt alone as a text when no
 // image could be read, else the image blocks followed by one text block.

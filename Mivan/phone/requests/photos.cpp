@@ -1,5 +1,7 @@
 #include "phone/requests/photos.h"
 
+#include "agent/engines/engineimages.h"
+
 #include "app/hashing.h"
 #include "app/privatestore.h"
 #include "money/moneytext.h"
@@ -11,8 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
 #include <QUuid>
 
 #include <cmath>
@@ -24,27 +24,6 @@ namespace {
 // The largest decoded picture, in megabytes (QImageReader's allocation limit).
 constexpr int kAllocationLimitMB = 512;
 
-QByteArray jpegOf(QImage image)
-{
-    if (std::max(image.width(), image.height()) > kKeptPhotoSide)
-        image = image.scaled(kKeptPhotoSide, kKeptPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = flat;
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(82);
-    if (!writer.write(image))
-        return {};
-    return bytes;
-}
 
 QString notAPicture()
 {
@@ -114,7 +93,7 @@ std::expected<KeptPhoto, QString> keepPhoto(const QByteArray &bytes, const QStri
     }
     // Too large to keep as sent: the JPEG of at most kKeptPhotoSide a side; the photo as sent
     // stays when that can't be written.
-    const QByteArray jpeg = jpegOf(std::move(image));
+    const QByteArray jpeg = jpegBytes(std::move(image), kKeptPhotoSide).value_or(QByteArray());
     if (!jpeg.isEmpty())
         (void)writeFileAtomically(kept.path, jpeg, FileMode::OwnerOnly);
     return kept;
