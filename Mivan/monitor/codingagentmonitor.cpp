@@ -1,6 +1,6 @@
 #include "monitor/codingagentmonitor.h"
 
-#include "monitor/boottimer.h"
+#include "platform/boottimer.h"
 #include "monitor/macmonitor.h"
 #include "platform/signalwait.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/futurewatch.h"
 #include "app/settingsstore.h"
-#include "monitor/boottimer.h"
+#include "platform/boottimer.h"
 #include "monitor/macdiagnosis.h"
 #include "monitor/monitortexts.h"
 

@@ -1,7 +1,7 @@
 #include "promises/promisereader.h"
 
 #include "mail/mailbookings.h"
-#include "monitor/boottimer.h"
+#include "platform/boottimer.h"
 
 #include "platform/signalwait.h"
 

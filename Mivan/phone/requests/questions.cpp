@@ -6,7 +6,7 @@
 #include "agent/chat/donestate.h"
 #include "agent/chat/textblock.h"
 #include "agent/chat/turn.h"
-#include "monitor/boottimer.h"
+#include "platform/boottimer.h"
 #include "phone/linkmessages.h"
 #include "platform/signalwait.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/boottimer.h"
+#include "platform/boottimer.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
