@@ -100,11 +100,31 @@ Answer parse(std::string_view text) {
   const std::string_view direction = lookup(DIRECTIONS, words[last]);
   if (!direction.empty()) --last;
   if (last < 2 || last > 3) return std::nullopt;
-  if (!all_digits(words[0]) || words[0].size() > 5) return std::nullopt;
+  // The house number may end in one capital letter ("221B": two twenty one B).
+  std::string_view house = words[0];
+  const bool lettered = house.size() >= 2 && house.back() >= 'A' && house.back() <= 'Z';
+  if (lettered) house.remove_suffix(1);
+  if (!all_digits(house) || house.size() > 5) return std::nullopt;
   const std::string_view street = lookup(STREETS, words[last]);
   if (street.empty()) return std::nullopt;
-  std::vector<std::string> out{year_to_words(*parse_u32(words[0]))};
+  std::vector<std::string> out{year_to_words(*parse_u32(house))};
+  if (lettered) out.emplace_back(words[0].substr(words[0].size() - 1));
   for (size_t i = 1; i < last; ++i) {
+    // A direction before the name ("12 W 42nd St": west forty second street).
+    if (i == 1 && last > 2) {
+      const std::string_view before = lookup(DIRECTIONS, words[i]);
+      if (!before.empty()) {
+        out.emplace_back(before);
+        continue;
+      }
+    }
+    // A numbered street is its ordinal ("5th Ave": fifth avenue).
+    if (is_digit(words[i][0])) {
+      auto ordinal = en::ordinal::parse(words[i]);
+      if (!ordinal) return std::nullopt;
+      out.emplace_back(*ordinal);
+      continue;
+    }
     if (!(words[i][0] >= 'A' && words[i][0] <= 'Z')) return std::nullopt;
     for (char c : words[i]) if (!is_alpha(c)) return std::nullopt;
     out.emplace_back(words[i]);
