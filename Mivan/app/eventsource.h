@@ -28,6 +28,7 @@ struct CalendarEvent {
     QString calendarFolder; // the vdir folder it was read from
     QList<QDateTime> alarms; // when this occurrence's display and audio alarms go off
     QString url;             // URL (a call's link); empty when none
+    QStringList declined;    // the addresses (lower case, no "mailto:") of attendees who declined
     bool operator==(const CalendarEvent &) const = default;
 };
 

@@ -283,6 +283,13 @@ CalendarEvent describe(icalcomponent *event)
          p = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
         icalparameter *cn = icalproperty_get_first_parameter(p, ICAL_CN_PARAMETER);
         made.attendees << (cn ? textOf(icalparameter_get_cn(cn)) : QString());
+        icalparameter *state = icalproperty_get_first_parameter(p, ICAL_PARTSTAT_PARAMETER);
+        if (state && icalparameter_get_partstat(state) == ICAL_PARTSTAT_DECLINED) {
+            QString address = textOf(icalproperty_get_attendee(p)).trimmed().toLower();
+            if (address.startsWith(QLatin1String("mailto:")))
+                address.remove(0, 7);
+            made.declined << address;
+        }
     }
     return made;
 }
@@ -831,6 +838,10 @@ std::expected<QString, QString> VdirCalendar::addEvent(const QString &folder, co
         icalcomponent_add_property(item, icalproperty_new_location(event.location.toUtf8().constData()));
     if (!event.notes.isEmpty())
         icalcomponent_add_property(item, icalproperty_new_description(event.notes.toUtf8().constData()));
+    if (!event.url.isEmpty())
+        icalcomponent_add_property(item, icalproperty_new_url(event.url.toUtf8().constData()));
+    if (event.free)
+        icalcomponent_add_property(item, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
     if (event.alarmSecondsBefore) {
         icaltriggertype trigger{};
         trigger.time = icaltime_null_time();

@@ -38,6 +38,8 @@ struct NewEvent {
     QString location; // empty: none
     QString notes;    // empty: none
     std::optional<qint64> alarmSecondsBefore;
+    QString url;       // URL; empty: none
+    bool free = false; // TRANSP:TRANSPARENT; otherwise the time is busy
 };
 
 // A new task as the reminder tools make one; with a due time it alarms at that time.
