@@ -19,16 +19,19 @@ struct MovementEntry {
     UserProfile::Movement movement;
     const char *raw;
     const char *name;
+    const char *symbol;
+    const char *tint;
+    int intensity;
 };
 constexpr std::array kMovements{
-    MovementEntry{UserProfile::Movement::Gym, "gym", "Gym"},
-    MovementEntry{UserProfile::Movement::Run, "run", "Run"},
-    MovementEntry{UserProfile::Movement::Cycling, "cycling", "Bike ride"},
-    MovementEntry{UserProfile::Movement::Swim, "swim", "Swim"},
-    MovementEntry{UserProfile::Movement::Walk, "walk", "Walk"},
-    MovementEntry{UserProfile::Movement::Yoga, "yoga", "Yoga"},
-    MovementEntry{UserProfile::Movement::Mobility, "mobility", "Stretch & mobility"},
-    MovementEntry{UserProfile::Movement::Breathing, "breathing", "Breathing"},
+    MovementEntry{UserProfile::Movement::Gym, "gym", "Gym", "dumbbell.fill", "#EF4444", 3},
+    MovementEntry{UserProfile::Movement::Run, "run", "Run", "figure.run", "#F97316", 3},
+    MovementEntry{UserProfile::Movement::Cycling, "cycling", "Bike ride", "figure.outdoor.cycle", "#F59E0B", 2},
+    MovementEntry{UserProfile::Movement::Swim, "swim", "Swim", "figure.pool.swim", "#0EA5E9", 3},
+    MovementEntry{UserProfile::Movement::Walk, "walk", "Walk", "figure.walk", "#22C55E", 2},
+    MovementEntry{UserProfile::Movement::Yoga, "yoga", "Yoga", "figure.yoga", "#8B5CF6", 1},
+    MovementEntry{UserProfile::Movement::Mobility, "mobility", "Stretch & mobility", "figure.flexibility", "#14B8A6", 1},
+    MovementEntry{UserProfile::Movement::Breathing, "breathing", "Breathing", "wind", "#6366F1", 1},
 };
 
 struct GoalEntry {
@@ -84,6 +87,7 @@ QJsonArray rawList(const std::array<const char *, N> &names, const QList<E> &lis
 }
 
 constexpr std::array<const char *, 4> kWindows{"beforeWork", "lunch", "afterWork", "flexible"};
+constexpr std::array<const char *, 4> kWindowTitles{"Before work", "At lunch", "After work", "Whenever there's time"};
 constexpr std::array<const char *, 8> kJobs{"tech", "design", "business", "sales", "health", "education", "trades", "student"};
 constexpr std::array<const char *, 3> kPostures{"desk", "mixed", "onFeet"};
 constexpr std::array<const char *, 9> kAreas{"focus", "inbox", "time", "mac", "health", "learning", "money", "home", "travel"};
@@ -221,6 +225,40 @@ QString UserProfile::shownName(Movement movement)
 QString UserProfile::shownName(Goal goal)
 {
     return QString::fromUtf8(kGoals[std::size_t(goal)].name);
+}
+
+QString UserProfile::symbol(Movement movement)
+{
+    return QLatin1String(kMovements[std::size_t(movement)].symbol);
+}
+
+QString UserProfile::tint(Movement movement)
+{
+    return QLatin1String(kMovements[std::size_t(movement)].tint);
+}
+
+int UserProfile::intensity(Movement movement)
+{
+    return kMovements[std::size_t(movement)].intensity;
+}
+
+std::optional<UserProfile::Movement> UserProfile::movementFromRaw(const QString &raw)
+{
+    for (const MovementEntry &e : kMovements)
+        if (raw == QLatin1String(e.raw))
+            return e.movement;
+    return std::nullopt;
+}
+
+std::optional<UserProfile::Window> UserProfile::windowFromRaw(const QString &raw)
+{
+    return fromRaw<Window>(kWindows, QJsonValue(raw));
+}
+
+QString UserProfile::title(Window window)
+{
+    const auto at = std::size_t(window);
+    return at < kWindowTitles.size() ? QString::fromUtf8(kWindowTitles[at]) : QString();
 }
 
 QString UserProfile::rawValue(Window window)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace mivel {
@@ -60,6 +61,20 @@ struct UserProfile {
     [[nodiscard]] static QString rawValue(Goal goal);         // "energy", "fitness", ...
     [[nodiscard]] static QString shownName(Movement movement); // "Gym", "Bike ride", ...
     [[nodiscard]] static QString shownName(Goal goal);         // "More energy", ...
+    // What a movement looks like wherever it is shown: `shownName` is its title; its symbol
+    // name (as `Symbol` takes it), its tint as hex text, and its effort class (3 hard, 2
+    // moderate, 1 light), by which the coach ranks movements.
+    [[nodiscard]] static QString symbol(Movement movement);   // "dumbbell.fill", ...
+    [[nodiscard]] static QString tint(Movement movement);     // "#EF4444", ...
+    [[nodiscard]] static int intensity(Movement movement);
+    // The movement or window stored as `raw` (exact, case-sensitive); none for any other text.
+    [[nodiscard]] static std::optional<Movement> movementFromRaw(const QString &raw);
+    [[nodiscard]] static std::optional<Window> windowFromRaw(const QString &raw);
+    [[nodiscard]] static QString title(Window window);        // "Before work", "At lunch", ...
+    // Every movement and window, in the order every list of them follows.
+    static constexpr std::array kAllMovements{Movement::Gym,  Movement::Run,  Movement::Cycling,  Movement::Swim,
+                                              Movement::Walk, Movement::Yoga, Movement::Mobility, Movement::Breathing};
+    static constexpr std::array kAllWindows{Window::BeforeWork, Window::Lunch, Window::AfterWork, Window::Flexible};
     [[nodiscard]] static QString rawValue(Window window);     // "beforeWork", "lunch", ...
     [[nodiscard]] static QString rawValue(Job job);           // "tech", "design", ...
     [[nodiscard]] static QString rawValue(Posture posture);   // "desk", "mixed", "onFeet"
