@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <deque>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,9 +292,9 @@ QStringList AgentWatch::parseCmdline(const QByteArray &bytes)
     return out;
 }
 
-QHash<std::uint64_t, int> AgentWatch::parseListeningSockets(const QByteArray &text)
+QHash<std::uint64_t, AgentWatch::TcpSocket> AgentWatch::parseTcpSockets(const QByteArray &text)
 {
-    QHash<std::uint64_t, int> out;
+    QHash<std::uint64_t, TcpSocket> out;
     bool header = true;
     for (const QByteArray &line : text.split('\n')) {
         if (header) {
@@ -299,7 +302,11 @@ QHash<std::uint64_t, int> AgentWatch::parseListeningSockets(const QByteArray &te
             continue;
         }
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 10 || fields[3] != "0A")
+        if (fields.size() < 10)
+            continue;
+        // The kernel's TCP states: 01 established, 0A listen.
+        const bool listening = fields[3] == "0A";
+        if (!listening && fields[3] != "01")
             continue;
         const QByteArray &local = fields[1];
         const qsizetype colon = local.lastIndexOf(':');
@@ -312,7 +319,18 @@ QHash<std::uint64_t, int> AgentWatch::parseListeningSockets(const QByteArray &te
         const qulonglong inode = fields[9].toULongLong(&ok, 10);
         if (!ok || inode == 0)
             continue;
-        out.insert(std::uint64_t(inode), int(port));
+        out.insert(std::uint64_t(inode), TcpSocket{int(port), listening});
+    }
+    return out;
+}
+
+QHash<std::uint64_t, int> AgentWatch::parseListeningSockets(const QByteArray &text)
+{
+    QHash<std::uint64_t, int> out;
+    const QHash<std::uint64_t, TcpSocket> all = parseTcpSockets(text);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it->listening)
+            out.insert(it.key(), it->port);
     }
     return out;
 }
@@ -334,34 +352,63 @@ QString linkTarget(const QString &path)
 
 } // namespace
 
-QHash<std::int32_t, QList<int>> AgentWatch::listeningPorts(const QString &procRoot, const QList<std::int32_t> &pids)
+QHash<std::int32_t, AgentWatch::SocketUse> AgentWatch::socketUse(const QString &procRoot, const QList<std::int32_t> &pids)
 {
-    QHash<std::int32_t, QList<int>> out;
+    QHash<std::int32_t, SocketUse> out;
     if (pids.isEmpty())
         return out;
-    QHash<std::uint64_t, int> sockets;
+    QHash<std::uint64_t, TcpSocket> sockets;
     for (const char *table : {"/net/tcp", "/net/tcp6"}) {
         if (const auto text = readSmallFile(procRoot + QLatin1String(table)))
-            sockets.insert(parseListeningSockets(*text));
+            sockets.insert(parseTcpSockets(*text));
     }
     if (sockets.isEmpty())
         return out;
+    const QByteArray root = QFile::encodeName(procRoot);
     for (const std::int32_t pid : pids) {
-        const QString fds = procRoot + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/fd");
-        QSet<int> ports;
-        for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
-            const QString target = linkTarget(fds + QLatin1Char('/') + fd);
-            if (!target.startsWith(QLatin1String("socket:[")))
+        const QByteArray fds = root + '/' + QByteArray::number(pid) + "/fd";
+        DIR *dir = ::opendir(fds.constData());
+        if (!dir)
+            continue;
+        SocketUse use;
+        char target[64];
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
                 continue;
-            const std::uint64_t inode = target.mid(8, target.size() - 9).toULongLong();
-            if (const auto hit = sockets.constFind(inode); hit != sockets.cend())
-                ports.insert(*hit);
+            const ssize_t n = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+            // "socket:[<inode>]"
+            if (n < 10 || std::memcmp(target, "socket:[", 8) != 0 || target[n - 1] != ']')
+                continue;
+            bool ok = false;
+            const std::uint64_t inode = QByteArrayView(target + 8, n - 9).toULongLong(&ok);
+            if (!ok)
+                continue;
+            const auto hit = sockets.constFind(inode);
+            if (hit == sockets.cend())
+                continue;
+            if (hit->listening) {
+                if (!use.listening.contains(hit->port))
+                    use.listening.append(hit->port);
+            } else {
+                ++use.established;
+            }
         }
-        if (!ports.isEmpty()) {
-            QList<int> list(ports.begin(), ports.end());
-            std::sort(list.begin(), list.end());
-            out.insert(pid, list);
-        }
+        ::closedir(dir);
+        if (use.listening.isEmpty() && use.established == 0)
+            continue;
+        std::sort(use.listening.begin(), use.listening.end());
+        out.insert(pid, use);
+    }
+    return out;
+}
+
+QHash<std::int32_t, QList<int>> AgentWatch::listeningPorts(const QString &procRoot, const QList<std::int32_t> &pids)
+{
+    QHash<std::int32_t, QList<int>> out;
+    const QHash<std::int32_t, SocketUse> use = socketUse(procRoot, pids);
+    for (auto it = use.cbegin(); it != use.cend(); ++it) {
+        if (!it->listening.isEmpty())
+            out.insert(it.key(), it->listening);
     }
     return out;
 }

@@ -115,8 +115,26 @@ public:
     // ---- the kernel's files ----
     // /proc/<pid>/cmdline: the arguments, split at NUL.
     [[nodiscard]] static QStringList parseCmdline(const QByteArray &bytes);
-    // /proc/net/tcp or tcp6: socket inode → port of every socket in the listening state.
+    // One row of /proc/net/tcp or tcp6 in the listening or the established state.
+    struct TcpSocket {
+        int port = 0;           // the local port
+        bool listening = false; // else established
+        bool operator==(const TcpSocket &) const = default;
+    };
+    // /proc/net/tcp or tcp6: socket inode → local port and state of every socket that listens
+    // or is established (a connection in either direction); rows in other states are left out.
+    [[nodiscard]] static QHash<std::uint64_t, TcpSocket> parseTcpSockets(const QByteArray &text);
+    // The listening rows of parseTcpSockets: socket inode → port.
     [[nodiscard]] static QHash<std::uint64_t, int> parseListeningSockets(const QByteArray &text);
+    // What one process holds of those sockets, through its socket descriptors.
+    struct SocketUse {
+        QList<int> listening; // ports, each once, ascending
+        int established = 0;  // established connections
+        bool operator==(const SocketUse &) const = default;
+    };
+    // The TCP sockets of each pid (IPv4 and IPv6 of the reader's network namespace); pids that
+    // hold none are left out. One read of each table for all the pids.
+    [[nodiscard]] static QHash<std::int32_t, SocketUse> socketUse(const QString &procRoot, const QList<std::int32_t> &pids);
     // The listening TCP ports of each pid (through its socket descriptors), ascending.
     [[nodiscard]] static QHash<std::int32_t, QList<int>> listeningPorts(const QString &procRoot, const QList<std::int32_t> &pids);
 };

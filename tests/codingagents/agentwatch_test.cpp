@@ -145,6 +145,11 @@ TEST(AgentPorts, TcpTableRows)
     const auto rows = AgentWatch::parseListeningSockets(table);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.value(4242), 8080);
+    // The same reader gives the established rows too (the dev servers' connections).
+    const auto all = AgentWatch::parseTcpSockets(table + "   4: 0100007F:1F93 0100007F:D432 06 00000000:00000000 00:00000000 00000000  1000        0 4245 1\n");
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.value(4242), (AgentWatch::TcpSocket{8080, true}));
+    EXPECT_EQ(all.value(4243), (AgentWatch::TcpSocket{8081, false}));
 }
 
 // A synthetic /proc tree with parents, users, argument lists and working folders.
