@@ -81,10 +81,16 @@ void PhoneDialer::start()
     m_running = true;
     m_browse.reset();
     QPointer<PhoneDialer> self(this);
-    m_browse = m_parts.discovery.browse(QString::fromLatin1(kPhoneServiceType), [self](const BrowsedService &service) {
-        if (self)
-            self->seen(service);
-    });
+    m_browse = m_parts.discovery.browse(
+        QString::fromLatin1(kPhoneServiceType),
+        [self](const BrowsedService &service) {
+            if (self)
+                self->seen(service);
+        },
+        [self](const BrowsedService &service) {
+            if (self)
+                self->gone(service);
+        });
     m_redial.start();
 }
 
@@ -94,6 +100,7 @@ void PhoneDialer::stop()
     m_browse.reset();
     m_redial.stop();
     m_nearby.clear();
+    m_seenOn.clear();
     m_dialing.clear();
     const auto sessions = m_sessions.values();
     m_sessions.clear();
@@ -120,7 +127,23 @@ void PhoneDialer::seen(const BrowsedService &service)
 {
     if (service.type != QString::fromLatin1(kPhoneServiceType) && !service.type.isEmpty())
         return;
+    m_seenOn[service.name].insert({service.interfaceIndex, service.protocol});
     resolveSeen(service);
+}
+
+void PhoneDialer::gone(const BrowsedService &service)
+{
+    if (service.type != QString::fromLatin1(kPhoneServiceType) && !service.type.isEmpty())
+        return;
+    const auto on = m_seenOn.find(service.name);
+    if (on == m_seenOn.end())
+        return;
+    on->remove({service.interfaceIndex, service.protocol});
+    if (!on->isEmpty())
+        return;
+    m_seenOn.erase(on);
+    if (m_nearby.remove(service.name))
+        m_parts.log(shortText(service.name) + QStringLiteral(" left the network"));
 }
 
 QCoro::Task<void> PhoneDialer::resolveSeen(BrowsedService service)
@@ -128,6 +151,9 @@ QCoro::Task<void> PhoneDialer::resolveSeen(BrowsedService service)
     QPointer<PhoneDialer> self(this);
     const std::optional<ResolvedService> resolved = co_await m_parts.discovery.resolve(service, m_parts.resolveLimit);
     if (!self || !m_running || !resolved)
+        co_return;
+    // It left while its address was asked.
+    if (!m_seenOn.contains(service.name))
         co_return;
     // A phone seen anew (it had left the list, or was never on it) counts as having appeared.
     const bool appeared = !m_nearby.contains(service.name);

@@ -82,6 +82,10 @@ private:
         PhoneAdvert advert;
     };
     void seen(const BrowsedService &service);
+    // The phone's announcement withdrawn on one interface and protocol: once it is withdrawn from
+    // every one it was seen on, it leaves the list (a session with it goes on), so that seeing it
+    // again counts as its appearing.
+    void gone(const BrowsedService &service);
     QCoro::Task<void> resolveSeen(BrowsedService service);
     // Takes a phone's fresh announcement: a new listener tag, a phone that appeared or one that
     // turned pairing on or off is called again at once (its back-off and stale call dropped).
@@ -95,6 +99,7 @@ private:
     QTimer m_redial;
     QMap<QString, Nearby> m_nearby;
     QHash<QString, QString> m_tags;
+    QHash<QString, QSet<std::pair<int, int>>> m_seenOn; // interface and protocol of each announcement
     QHash<QString, LinkBackoff> m_backoff;
     QSet<QString> m_dialing;
     QHash<QString, QPointer<QTcpSocket>> m_sessions;

@@ -245,6 +245,7 @@ AvahiServiceDiscovery::AvahiServiceDiscovery(QDBusConnection bus, QObject *paren
     qDBusRegisterMetaType<QList<QByteArray>>();
     // Every path, from the start: see the class comment.
     m_bus.connect(kAvahi, QString(), kBrowser, QStringLiteral("ItemNew"), this, SLOT(itemNew(QDBusMessage)));
+    m_bus.connect(kAvahi, QString(), kBrowser, QStringLiteral("ItemRemove"), this, SLOT(itemNew(QDBusMessage)));
     m_bus.connect(kAvahi, QString(), kResolver, QStringLiteral("Found"), this, SLOT(resolverAnswer(QDBusMessage)));
     m_bus.connect(kAvahi, QString(), kResolver, QStringLiteral("Failure"), this, SLOT(resolverAnswer(QDBusMessage)));
     m_bus.connect(kAvahi, QString(), kEntryGroup, QStringLiteral("StateChanged"), this, SLOT(groupStateChanged(QDBusMessage)));
@@ -362,13 +363,15 @@ void AvahiServiceDiscovery::resolverAnswer(const QDBusMessage &message)
 }
 
 std::unique_ptr<ServiceBrowse> AvahiServiceDiscovery::browse(const QString &type,
-                                                             std::function<void(const BrowsedService &)> seen)
+                                                             std::function<void(const BrowsedService &)> seen,
+                                                             std::function<void(const BrowsedService &)> gone)
 {
     auto pending = std::make_shared<Pending>();
-    // ItemNew(i interface, i protocol, s name, s type, s domain, u flags)
-    pending->heard = [seen](const QDBusMessage &message) {
+    // ItemNew and ItemRemove(i interface, i protocol, s name, s type, s domain, u flags)
+    pending->heard = [seen, gone](const QDBusMessage &message) {
         const QVariantList a = message.arguments();
-        if (message.member() != QLatin1String("ItemNew") || a.size() < 6)
+        const bool added = message.member() == QLatin1String("ItemNew");
+        if ((!added && message.member() != QLatin1String("ItemRemove")) || a.size() < 6)
             return;
         BrowsedService service;
         service.interfaceIndex = a.at(0).toInt();
@@ -377,7 +380,10 @@ std::unique_ptr<ServiceBrowse> AvahiServiceDiscovery::browse(const QString &type
         service.type = a.at(3).toString();
         service.domain = a.at(4).toString();
         service.ownHost = (a.at(5).toUInt() & kLocalFlags) != 0;
-        seen(service);
+        if (added)
+            seen(service);
+        else if (gone)
+            gone(service);
     };
     QDBusMessage message = QDBusMessage::createMethodCall(kAvahi, QStringLiteral("/"), kServer, QStringLiteral("ServiceBrowserNew"));
     message.setArguments({kAnyInterface, kAnyProtocol, type, QString(), uint(0)});

@@ -29,7 +29,8 @@ public:
     explicit AvahiServiceDiscovery(QDBusConnection bus, QObject *parent = nullptr);
     ~AvahiServiceDiscovery() override;
 
-    std::unique_ptr<ServiceBrowse> browse(const QString &type, std::function<void(const BrowsedService &)> seen) override;
+    std::unique_ptr<ServiceBrowse> browse(const QString &type, std::function<void(const BrowsedService &)> seen,
+                                          std::function<void(const BrowsedService &)> gone = {}) override;
     QCoro::Task<std::optional<ResolvedService>> resolve(BrowsedService service, std::chrono::milliseconds timeout) override;
     std::unique_ptr<ServicePublication> publish(const QString &name, const QString &type, quint16 port, QList<QByteArray> txt,
                                                 std::function<void(const PublishedState &)> changed) override;

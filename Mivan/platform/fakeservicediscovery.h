@@ -27,15 +27,36 @@ public:
     };
 
     void add(Entry entry) { m_entries.push_back(std::move(entry)); }
+    // The service comes onto the network while browses run: they see it (after a moment, as a daemon tells).
+    void appear(Entry entry)
+    {
+        const BrowsedService service = entry.service;
+        m_entries.push_back(std::move(entry));
+        for (const std::weak_ptr<Watch> &weak : m_watches)
+            if (const auto watch = weak.lock(); watch && watch->type == service.type)
+                QTimer::singleShot(10, watch->guard.get(), [seen = watch->seen, service] { seen(service); });
+    }
+    // The service leaves the network: it is no longer listed, and live browses of its type hear it go.
+    void withdraw(const BrowsedService &service)
+    {
+        m_entries.removeIf([&](const Entry &e) { return e.service == service; });
+        for (const std::weak_ptr<Watch> &weak : m_watches)
+            if (const auto watch = weak.lock(); watch && watch->type == service.type && watch->gone)
+                watch->gone(service);
+    }
     void clear() { m_entries.clear(); }
     [[nodiscard]] int liveBrowses() const { return *m_live; }
     [[nodiscard]] QStringList browsedTypes() const { return m_browsedTypes; }
     [[nodiscard]] int resolves() const { return m_resolves; }
 
-    std::unique_ptr<ServiceBrowse> browse(const QString &type, std::function<void(const BrowsedService &)> seen) override
+    std::unique_ptr<ServiceBrowse> browse(const QString &type, std::function<void(const BrowsedService &)> seen,
+                                          std::function<void(const BrowsedService &)> gone = {}) override
     {
         m_browsedTypes << type;
         auto browse = std::make_unique<Browse>(m_live);
+        browse->watch = std::make_shared<Watch>(Watch{type, seen, std::move(gone), std::make_unique<QObject>()});
+        m_watches.removeIf([](const std::weak_ptr<Watch> &w) { return w.expired(); });
+        m_watches << browse->watch;
         QList<BrowsedService> matching;
         for (const Entry &e : m_entries)
             if (e.service.type == type)
@@ -141,12 +162,20 @@ private:
     QStringList m_taken;
     bool m_running = true;
 
+    struct Watch {
+        QString type;
+        std::function<void(const BrowsedService &)> seen;
+        std::function<void(const BrowsedService &)> gone;
+        std::unique_ptr<QObject> guard;
+    };
     struct Browse : ServiceBrowse {
         explicit Browse(std::shared_ptr<int> live) : live(std::move(live)), guard(std::make_unique<QObject>()) { ++*this->live; }
         ~Browse() override { --*live; }
         std::shared_ptr<int> live;
         std::unique_ptr<QObject> guard; // results stop with the browse
+        std::shared_ptr<Watch> watch;   // removals stop with it too
     };
+    QList<std::weak_ptr<Watch>> m_watches;
 
     QList<Entry> m_entries;
     QStringList m_browsedTypes;

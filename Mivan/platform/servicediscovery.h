@@ -61,7 +61,8 @@ public:
 };
 
 // DNS-SD (multicast DNS) service discovery. Every service seen while a browse lives is handed to
-// its `seen` callback on the main thread, once per interface and protocol it was seen on; a
+// its `seen` callback on the main thread, once per interface and protocol it was seen on, and to
+// `gone` when it is withdrawn from one of them (it left the network, or its goodbye was heard); a
 // browse that fails (no discovery service on this computer) simply sees nothing.
 class ServiceDiscovery
 {
@@ -69,7 +70,8 @@ public:
     virtual ~ServiceDiscovery() = default;
 
     [[nodiscard]] virtual std::unique_ptr<ServiceBrowse>
-    browse(const QString &type, std::function<void(const BrowsedService &)> seen) = 0;
+    browse(const QString &type, std::function<void(const BrowsedService &)> seen,
+           std::function<void(const BrowsedService &)> gone = {}) = 0;
 
     // The address of a browsed service, an IPv4 address when it has one; nothing when it can't be
     // had within `timeout` (the service left, no answer, no discovery service).

@@ -201,3 +201,30 @@ TEST_F(PhoneDialerTest, APhoneThatDoesntAnswerIsHeldBackLongerEachTime)
     service->beginPairing();
     EXPECT_FALSE(service->dialer()->backoff(kService));
 }
+
+TEST_F(PhoneDialerTest, APhoneThatLeftTheNetworkAndCameBackStartsItsBackoffAfresh)
+{
+    pair();
+    quint16 closed = 0;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        closed = gone.serverPort();
+    }
+    const BrowsedService phone{kService, QString::fromLatin1(kPhoneServiceType), QStringLiteral("local"), 1, 0, false};
+    const QList<QByteArray> txt{"device=" + keyAccount(kPhoneID).toLatin1()};
+    announce(closed, txt);
+    ASSERT_TRUE(test::waitUntil([&] { return service->dialer()->backoff(kService).value_or(LinkBackoff{}).failures >= 2; },
+                                std::chrono::seconds(10)));
+
+    // Its goodbye heard: it leaves the list.
+    discovery.withdraw(phone);
+    EXPECT_FALSE(service->dialer()->nearby().contains(kService));
+    EXPECT_TRUE(logText().contains(QStringLiteral(" left the network")));
+
+    // Seen again, it appeared: its back-off starts over, so the next failed call is its first.
+    discovery.appear({phone, ResolvedService{QStringLiteral("phone.local"), QStringLiteral("127.0.0.1"), closed, txt},
+                      std::chrono::milliseconds(0)});
+    EXPECT_TRUE(test::waitUntil([&] { return service->dialer()->backoff(kService).value_or(LinkBackoff{}).failures == 1; },
+                                std::chrono::seconds(10)));
+}

@@ -1,6 +1,6 @@
 """python3-dbusmock template: the part of the Avahi daemon's D-Bus interface that service
 discovery uses (org.freedesktop.Avahi.Server's ServiceBrowserNew and ServiceResolverNew, the
-browser's ItemNew, the resolver's Found and Failure, Free on both).
+browser's ItemNew and ItemRemove, the resolver's Found and Failure, Free on both).
 
 Like the real daemon, a new object's first signals are sent before the method's reply, so a
 client that listens only once it knows the object's path misses them. The test describes the
@@ -8,6 +8,8 @@ network through org.freedesktop.DBus.Mock:
   AddService(name, type, flags, protocol, address_v4, address_v6, port, delay_ms)
     a service seen on interface 2; an empty address is one the host doesn't have; resolving
     answers after delay_ms (a negative delay never answers)
+  RemoveService(name, type, protocol)
+    the service withdrawn over that protocol: every live browser of its type hears ItemRemove
   Freed() -> the paths of every object a client freed
 """
 import dbus
@@ -27,6 +29,7 @@ PROTO_INET6 = 1
 
 def load(mock, parameters):
     mock.services = []
+    mock.browsers = []
     mock.freed = []
     mock.counter = [0]
 
@@ -44,6 +47,7 @@ def load(mock, parameters):
             ('Start', '', '', ''),
         ])
         browser = mock.objects_by_path(path)
+        mock.browsers.append((path, stype, protocol))
         for (name, kind, item_flags, item_protocol, _v4, _v6, _port, _delay) in mock.services:
             if kind != stype:
                 continue
@@ -100,6 +104,17 @@ def load(mock, parameters):
     def add_service(_obj, *args):
         mock.services.append(tuple(args))
 
+    def remove_service(_obj, name, stype, protocol):
+        gone = [s for s in mock.services if s[0] == name and s[1] == stype and s[3] == protocol]
+        for s in gone:
+            mock.services.remove(s)
+            for (path, kind, browse_protocol) in mock.browsers:
+                if kind != stype or path in mock.freed or browse_protocol not in (-1, protocol):
+                    continue
+                mock.objects_by_path(path).EmitSignal(
+                    BROWSER_IFACE, 'ItemRemove', 'iisssu',
+                    [dbus.Int32(2), dbus.Int32(protocol), name, stype, 'local', dbus.UInt32(s[2])])
+
     mock.AddMethods(MAIN_IFACE, [
         ('ServiceBrowserNew', 'iissu', 'o', lambda _obj, *a: browser_new(*a)),
         ('ServiceResolverNew', 'iisssiu', 'o', lambda _obj, *a: resolver_new(*a)),
@@ -107,5 +122,6 @@ def load(mock, parameters):
     ])
     mock.AddMethods(MOCK_IFACE, [
         ('AddService', 'ssuissqi', '', add_service),
+        ('RemoveService', 'ssi', '', remove_service),
         ('Freed', '', 'as', lambda _obj: dbus.Array(mock.freed, signature='s')),
     ])

@@ -81,6 +81,25 @@ TEST(AvahiServiceDiscovery, SeesWhatTheDaemonSendsBeforeItsAnswer)
     EXPECT_TRUE(freed.at(0).contains(QLatin1String("ServiceResolver")) || freed.at(1).contains(QLatin1String("ServiceResolver")));
 }
 
+TEST(AvahiServiceDiscovery, HearsAServiceLeaveOnEachProtocol)
+{
+    Avahi avahi;
+    ASSERT_TRUE(avahi.mock.up(avahi.control)) << avahi.mock.errors().toStdString();
+    avahi.add(QStringLiteral("Ana's phone"), QStringLiteral("_mivan-phone._tcp"), 0, 0, QStringLiteral("192.168.1.20"), {});
+    avahi.add(QStringLiteral("Ana's phone"), QStringLiteral("_mivan-phone._tcp"), 0, 1, {}, QStringLiteral("fd00::20"));
+    AvahiServiceDiscovery discovery(avahi.bus.connect(QStringLiteral("app")));
+    QList<BrowsedService> seen, gone;
+    auto browse = discovery.browse(
+        QStringLiteral("_mivan-phone._tcp"), [&](const BrowsedService &s) { seen << s; }, [&](const BrowsedService &s) { gone << s; });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 2; }, 10s)) << seen.size();
+
+    busCall(avahi.control, kAvahi, QStringLiteral("/"), kMock, QStringLiteral("RemoveService"),
+            {QStringLiteral("Ana's phone"), QStringLiteral("_mivan-phone._tcp"), 1});
+    ASSERT_TRUE(test::waitUntil([&] { return gone.size() == 1; }, 10s));
+    EXPECT_EQ(gone.at(0), (BrowsedService{"Ana's phone", "_mivan-phone._tcp", "local", 2, 1, false}));
+    EXPECT_EQ(seen.size(), 2) << "a removal is not a sighting";
+}
+
 TEST(AvahiServiceDiscovery, AddressesThatCantBeUsedAndTimeOuts)
 {
     Avahi avahi;
