@@ -29,13 +29,34 @@
 
 namespace mivel {
 
-// The day values the effect of an offer is measured on.
-enum class DayFeature { Sleep, Recovery };
+// The day values of the day table: the effect of an offer is measured on sleep or recovery; the
+// health insights read the rest. Units: recovery a score, hrv ms, restingHR bpm, sleep the hours
+// slept the night before, bedtime hours after the day's midnight (23 = 11 pm), trainingMinutes
+// and lateScreen minutes, hardTraining and lateMeal 1 or 0, lateCaffeine mg, meetings and steps
+// counts, weekend 1 or 0.
+enum class DayFeature {
+    Sleep,
+    Recovery,
+    Hrv,
+    RestingHR,
+    Bedtime,
+    Strain,
+    TrainingMinutes,
+    HardTraining,
+    LateMeal,
+    LateCaffeine,
+    LateScreen,
+    Meetings,
+    Steps,
+    Mood,
+    Weekend,
+};
 
 // One recorded day: its moment (any time of the day) and the values it has.
 struct LifeDay {
     QDateTime day;
     std::map<DayFeature, double> values;
+    bool operator==(const LifeDay &) const = default;
 };
 
 // The usual value of `feature` for `measured`: the median over the 35 days before it, of the

@@ -1,0 +1,48 @@
+#pragma once
+
+// The day table the health insights are computed from: one `LifeDay` (proactive/outcomes.h) per
+// calendar day, oldest first, today last. From the health store's per-day choice: recovery, HRV,
+// resting heart rate, sleep, bedtime, strain, steps and mood as chosen; training minutes summed
+// over the day's workouts (0 on a day without one, from the first day with a workout on);
+// caffeine logged by hand from 14:00 on, in mg (on days with any caffeine log); the weekend mark
+// from the locale's working days. Beside the store, what the other readers give (`DayExtras`):
+// minutes of computer use from 23:00 and meetings per day. A value that isn't finite is left
+// out. Pure over what it reads; safe off the main thread.
+
+#include "proactive/outcomes.h"
+#include "recoveryforecast.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace mivel::health {
+
+class HealthStore;
+
+// The 0.24 name of a feature ("recovery", "restingHR", "lateCaffeine", ...).
+[[nodiscard]] QString featureName(DayFeature feature);
+
+inline constexpr int kInsightDays = 120;
+inline constexpr int kLateCaffeineHour = 14;
+
+// Readers beyond the store; each may be none (its feature stays out of the table).
+struct DayExtras {
+    // Minutes of use of the computer late at night (from 23:00) on the day starting at `day`.
+    std::function<std::optional<double>(const QDateTime &day)> lateScreen;
+    // Meetings on the day starting at `day`.
+    std::function<std::optional<double>(const QDateTime &day)> meetings;
+};
+
+// `days` days up to `now`'s day, in `store`'s zone.
+[[nodiscard]] QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int days = kInsightDays,
+                                           const DayExtras &extras = {}, const QLocale &locale = QLocale());
+
+// The recovery forecast's input of the same days.
+[[nodiscard]] QList<ForecastDay> forecastDays(const QList<LifeDay> &days);
+
+} // namespace mivel::health

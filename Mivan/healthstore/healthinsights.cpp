@@ -1,0 +1,379 @@
+#include "healthstore/healthinsights.h"
+
+#include "app/settingsstore.h"
+#include "proactive/notices.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mivel::health {
+namespace {
+
+constexpr auto kWarningTint = "#F97316";
+constexpr auto kGoodTint = "#22C55E";
+constexpr auto kBadTint = "#F97316";
+constexpr auto kNeutralTint = "#8B5CF6";
+constexpr auto kLowTint = "#EF4444";
+constexpr auto kWarningSymbol = "exclamationmark.heart.fill";
+constexpr qsizetype kPhoneFindings = 5;
+
+QVariantMap findingMap(const LifeFinding &finding)
+{
+    QVariantMap map{{QStringLiteral("id"), finding.id},         {QStringLiteral("title"), finding.title},
+                    {QStringLiteral("advice"), finding.advice}, {QStringLiteral("basis"), finding.basis},
+                    {QStringLiteral("symbol"), finding.symbol},
+                    {QStringLiteral("tier"), finding.tier == Confidence::High ? QStringLiteral("high")
+                                                                               : QStringLiteral("medium")}};
+    if (finding.good)
+        map.insert(QStringLiteral("good"), *finding.good);
+    return map;
+}
+
+QVariantList mapsOf(const QList<LifeFinding> &findings)
+{
+    QVariantList list;
+    for (const LifeFinding &finding : findings)
+        list.append(findingMap(finding));
+    return list;
+}
+
+qint64 dayStart(const QDateTime &now)
+{
+    return now.toLocalTime().date().startOfDay().toSecsSinceEpoch();
+}
+
+// "brief.health.shown": finding id to the day it was last shown; only numbers count.
+QHash<QString, double> shownDays(const SettingsStore &settings)
+{
+    QHash<QString, double> shown;
+    const std::optional<QVariant> stored = settings.object(QLatin1String(HealthInsights::kBriefShownKey));
+    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+        return shown;
+    const QVariantMap map = stored->toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QVariant &value = it.value();
+        const bool number = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int ||
+                            value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::UInt ||
+                            value.typeId() == QMetaType::ULongLong;
+        if (!number || !std::isfinite(value.toDouble()))
+            return {}; // not a dictionary of numbers: read as none
+        shown.insert(it.key(), value.toDouble());
+    }
+    return shown;
+}
+
+} // namespace
+
+HealthInsights::Engines HealthInsights::standardEngines()
+{
+    Engines engines;
+    engines.forecast = [](const QList<LifeDay> &days) { return RecoveryForecast::forecast(forecastDays(days)); };
+    return engines;
+}
+
+HealthInsights::HealthInsights(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, [this] { refreshIfStale(m_services.clock(), 0); });
+    m_pool.setMaxThreadCount(1);
+    m_pool.setThreadPriority(QThread::LowPriority);
+    connect(&m_watcher, &QFutureWatcher<std::pair<InsightResults, QString>>::finished, this, &HealthInsights::finished);
+}
+
+HealthInsights::~HealthInsights()
+{
+    shutDown();
+}
+
+void HealthInsights::shutDown()
+{
+    m_shutDown = true;
+    m_pending.stop();
+    m_watcher.disconnect(this);
+    m_watcher.waitForFinished();
+    m_pool.waitForDone();
+}
+
+void HealthInsights::scheduleRefresh()
+{
+    if (m_shutDown)
+        return;
+    m_pending.stop();
+    int delay = kFirstDelaySeconds;
+    if (m_updated.isValid()) {
+        const qint64 age = m_updated.secsTo(m_services.clock());
+        delay = int(std::clamp<qint64>(kDebounceSeconds - age, kFirstDelaySeconds, kDebounceSeconds));
+    }
+    m_pending.start(std::chrono::seconds(delay));
+}
+
+std::optional<int> HealthInsights::pendingDelaySeconds() const
+{
+    if (!m_pending.isActive())
+        return std::nullopt;
+    return m_pending.interval() / 1000;
+}
+
+void HealthInsights::refreshIfStale(const QDateTime &now, double minimumAgeSeconds)
+{
+    if (m_shutDown)
+        return;
+    if (m_updated.isValid() && double(m_updated.msecsTo(now)) / 1000.0 < minimumAgeSeconds)
+        return;
+    if (m_working) {
+        m_again = true;
+        return;
+    }
+    start(now);
+}
+
+void HealthInsights::start(const QDateTime &now)
+{
+    setWorking(true);
+    m_startedAt = now;
+    const double bar = m_services.confidenceBar ? m_services.confidenceBar(now) : 0.75;
+    auto days = m_services.days;
+    Engines engines = m_services.engines;
+    m_watcher.setFuture(QtConcurrent::run(&m_pool, [days, engines, bar, now] {
+        InsightResults results;
+        QString noForecast;
+        if (days)
+            results.days = days(now);
+        if (engines.findings)
+            results.findings = engines.findings(results.days, bar);
+        if (engines.forecast) {
+            auto forecast = engines.forecast(results.days);
+            if (forecast)
+                results.forecast = *forecast;
+            else
+                noForecast = forecast.error();
+        }
+        if (engines.warning)
+            results.warning = engines.warning(results.days);
+        if (engines.sleep)
+            results.sleep = engines.sleep(results.days);
+        return std::pair{std::move(results), noForecast};
+    }));
+}
+
+void HealthInsights::finished()
+{
+    if (m_shutDown)
+        return;
+    auto [results, noForecast] = m_watcher.result();
+    if (m_noForecast != noForecast) {
+        m_noForecast = noForecast;
+        if (results.forecast == m_results.forecast)
+            emit forecastChanged();
+    }
+    apply(std::move(results), m_services.clock());
+    if (m_again) {
+        m_again = false;
+        setWorking(false);
+        refreshIfStale(m_services.clock(), 0);
+    } else {
+        setWorking(false);
+    }
+}
+
+void HealthInsights::apply(InsightResults results, const QDateTime &now)
+{
+    const bool warnedBefore = m_results.warning.has_value();
+    if (results.days != m_results.days) {
+        m_results.days = std::move(results.days);
+        emit daysChanged();
+    }
+    if (results.findings != m_results.findings) {
+        m_results.findings = std::move(results.findings);
+        emit findingsChanged();
+    }
+    if (results.forecast != m_results.forecast) {
+        m_results.forecast = std::move(results.forecast);
+        emit forecastChanged();
+    }
+    if (results.warning != m_results.warning) {
+        m_results.warning = std::move(results.warning);
+        emit warningChanged();
+    }
+    if (results.sleep != m_results.sleep) {
+        m_results.sleep = std::move(results.sleep);
+        emit sleepChanged();
+    }
+    if (m_updated != now) {
+        m_updated = now;
+        emit updatedChanged();
+    }
+    const QList<LifeFinding> sure = highConfidenceFindings();
+    if (m_services.markShown && !sure.isEmpty()) {
+        QStringList ids;
+        for (const LifeFinding &finding : sure)
+            ids << finding.id;
+        m_services.markShown(ids, now);
+    }
+    if (m_results.warning && !warnedBefore)
+        postWarning(m_results.warning->title, m_results.warning->detail, now);
+    emit refreshed();
+}
+
+void HealthInsights::setWorking(bool working)
+{
+    if (m_working == working)
+        return;
+    m_working = working;
+    emit workingChanged();
+}
+
+void HealthInsights::postWarning(const QString &title, const QString &detail, const QDateTime &now)
+{
+    if (!m_services.settings || !m_services.post || !m_services.told)
+        return;
+    const qint64 day = dayStart(now);
+    const std::optional<QVariant> told = m_services.settings->object(QLatin1String(kWarningToldKey));
+    const bool number = told && (told->typeId() == QMetaType::Double || told->typeId() == QMetaType::Int ||
+                                 told->typeId() == QMetaType::LongLong || told->typeId() == QMetaType::UInt ||
+                                 told->typeId() == QMetaType::ULongLong);
+    if (number && told->toDouble() == double(day))
+        return; // one warning notice a day
+    Notice notice;
+    notice.key = QStringLiteral("health:warning:") + QString::number(day);
+    notice.kind = Notice::Kind::Health;
+    notice.title = title;
+    notice.body = detail;
+    notice.validUntil = now.toLocalTime().date().addDays(1).startOfDay();
+    (void)m_services.post(notice, now);
+    if (m_services.told(notice.key))
+        m_services.settings->setValue(QLatin1String(kWarningToldKey), day);
+}
+
+QList<LifeFinding> HealthInsights::highConfidenceFindings() const
+{
+    QList<LifeFinding> sure;
+    for (const LifeFinding &finding : m_results.findings)
+        if (finding.tier == Confidence::High)
+            sure.append(finding);
+    return sure;
+}
+
+QList<LifeFinding> HealthInsights::mediumConfidenceFindings() const
+{
+    QList<LifeFinding> maybe;
+    for (const LifeFinding &finding : m_results.findings)
+        if (finding.tier == Confidence::Medium)
+            maybe.append(finding);
+    return maybe;
+}
+
+std::optional<HealthNote> HealthInsights::briefNote(const QDateTime &now)
+{
+    if (const auto &warning = m_results.warning) {
+        return HealthNote{warning->title,
+                          warning->signs.join(QStringLiteral(" · ")) + QStringLiteral(" — against your last month."),
+                          QString::fromLatin1(kWarningSymbol), QString::fromLatin1(kWarningTint)};
+    }
+    const QList<LifeFinding> sure = highConfidenceFindings();
+    if (sure.isEmpty() || !m_services.settings)
+        return std::nullopt;
+    QHash<QString, double> shown = shownDays(*m_services.settings);
+    qsizetype picked = 0;
+    double least = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < sure.size(); ++i) {
+        const double at = shown.value(sure[i].id, 0);
+        if (at < least) {
+            least = at;
+            picked = i;
+        }
+    }
+    const LifeFinding &finding = sure[picked];
+    const double day = double(dayStart(now));
+    if (shown.value(finding.id, 0) != day) {
+        shown.insert(finding.id, day);
+        QVariantMap stored;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            stored.insert(it.key(), it.value());
+        m_services.settings->setValue(QLatin1String(kBriefShownKey), stored);
+    }
+    const bool bad = finding.good.has_value() && !*finding.good;
+    return HealthNote{finding.title, bad ? finding.advice : finding.basis, finding.symbol,
+                      QString::fromLatin1(bad ? kBadTint : kGoodTint)};
+}
+
+std::optional<HealthNote> HealthInsights::tomorrowNote() const
+{
+    const auto &forecast = m_results.forecast;
+    if (!forecast)
+        return std::nullopt;
+    QString detail = QStringLiteral("A usual morning ahead");
+    if (!forecast->tips.isEmpty())
+        detail = forecast->tips.first();
+    else if (!forecast->drivers.isEmpty())
+        detail = forecast->drivers.first();
+    const int value = forecast->value;
+    const char *tint = value >= 67 ? kGoodTint : value >= 34 ? kWarningTint : kLowTint;
+    return HealthNote{QStringLiteral("Tomorrow's recovery: about ") + QString::number(value), detail + u'.',
+                      QStringLiteral("sunrise.fill"), QString::fromLatin1(tint)};
+}
+
+QList<InsightItem> HealthInsights::phoneInsights() const
+{
+    QList<InsightItem> items;
+    if (const auto &warning = m_results.warning)
+        items.append({QStringLiteral("warning"), warning->title, warning->detail, QStringLiteral("Against your last month"),
+                      QString::fromLatin1(kWarningSymbol), QString::fromLatin1(kWarningTint)});
+    const QList<LifeFinding> sure = highConfidenceFindings();
+    for (qsizetype i = 0; i < std::min(kPhoneFindings, sure.size()); ++i) {
+        const LifeFinding &f = sure[i];
+        const char *tint = !f.good ? kNeutralTint : *f.good ? kGoodTint : kBadTint;
+        items.append({f.id, f.title, f.advice, f.basis, f.symbol, QString::fromLatin1(tint)});
+    }
+    return items;
+}
+
+QVariantList HealthInsights::sureFindingsList() const
+{
+    return mapsOf(highConfidenceFindings());
+}
+
+QVariantList HealthInsights::maybeFindingsList() const
+{
+    return mapsOf(mediumConfidenceFindings());
+}
+
+QVariantMap HealthInsights::forecastMap() const
+{
+    const auto &forecast = m_results.forecast;
+    if (!forecast)
+        return {};
+    return {{QStringLiteral("value"), forecast->value},
+            {QStringLiteral("range"), forecast->range},
+            {QStringLiteral("drivers"), forecast->drivers},
+            {QStringLiteral("tips"), forecast->tips},
+            {QStringLiteral("basis"), forecast->basis}};
+}
+
+QVariantMap HealthInsights::warningMap() const
+{
+    const auto &warning = m_results.warning;
+    if (!warning)
+        return {};
+    return {{QStringLiteral("signs"), warning->signs},
+            {QStringLiteral("title"), warning->title},
+            {QStringLiteral("detail"), warning->detail}};
+}
+
+QVariantMap HealthInsights::sleepMap() const
+{
+    const auto &sleep = m_results.sleep;
+    if (!sleep)
+        return {};
+    return {{QStringLiteral("need"), sleep->need},
+            {QStringLiteral("personal"), sleep->personal},
+            {QStringLiteral("debt"), sleep->debt},
+            {QStringLiteral("nights"), sleep->nights}};
+}
+
+} // namespace mivel::health

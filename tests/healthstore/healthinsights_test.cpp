@@ -1,0 +1,376 @@
+// The health insights: the day table read from the store, when a refresh runs (the debounce,
+// the stale check, one more run queued while one works, nothing after the shut-down), the
+// warning notice through the real notice queue, and the lines built from the results.
+#include "healthstore/healthinsights.h"
+
+#include "app/settingsstore.h"
+#include "healthstore/healthstore.h"
+#include "proactive/notices.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+QDateTime local(int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute));
+}
+
+LifeFinding finding(const char *id, Confidence tier, std::optional<bool> good = true)
+{
+    LifeFinding f;
+    f.id = QString::fromLatin1(id);
+    f.title = QStringLiteral("Title ") + f.id;
+    f.advice = QStringLiteral("Advice ") + f.id;
+    f.basis = QStringLiteral("Basis ") + f.id;
+    f.symbol = QStringLiteral("moon.fill");
+    f.tier = tier;
+    f.good = good;
+    return f;
+}
+
+TEST(HealthDayTable, TheStoreDaysBecomeOneRowPerDayOldestFirst)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now = local(3, 12, 21); // a Thursday
+    const QDateTime today = now.date().startOfDay(zone);
+    const QDateTime yesterday = today.addDays(-1);
+    ASSERT_TRUE(store.change([&](HealthEdit &e) {
+        Merged m = e.addMetrics({DailyMetric{today, MetricKind::Recovery, 64, QStringLiteral("WHOOP")},
+                                 DailyMetric{yesterday, MetricKind::Sleep, 7.25, QStringLiteral("WHOOP")},
+                                 DailyMetric{yesterday, MetricKind::RestingHR, 52, QStringLiteral("WHOOP")},
+                                 DailyMetric{today.addDays(-200), MetricKind::Recovery, 10, QStringLiteral("WHOOP")}});
+        m += e.mergeWorkouts({Workout{QStringLiteral("w1"), QStringLiteral("Run"), yesterday.addSecs(7 * 3600),
+                                      yesterday.addSecs(7 * 3600 + 45 * 60), QStringLiteral("WHOOP"), {}, {}, {}, {}, {}, {}}});
+        return m;
+    }));
+    ASSERT_TRUE(store.addLog(HealthLog{QUuid::createUuid(), QStringLiteral("caffeine"), 63, std::nullopt, today.addSecs(9 * 3600)}));
+    ASSERT_TRUE(store.addLog(HealthLog{QUuid::createUuid(), QStringLiteral("caffeine"), 95, std::nullopt, today.addSecs(16 * 3600)}));
+
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    const QList<LifeDay> table = buildDayTable(store, now, kInsightDays, {}, english);
+    ASSERT_EQ(table.size(), kInsightDays);
+    EXPECT_EQ(table.last().day, today);
+    EXPECT_EQ(table.first().day, today.addDays(-(kInsightDays - 1)));
+    const LifeDay &last = table.last();
+    const LifeDay &before = table[table.size() - 2];
+    EXPECT_EQ(last.values.at(DayFeature::Recovery), 64);
+    EXPECT_EQ(last.values.at(DayFeature::LateCaffeine), 95) << "only what came from 14:00";
+    EXPECT_EQ(last.values.at(DayFeature::TrainingMinutes), 0) << "a rest day after the first workout";
+    EXPECT_EQ(before.values.at(DayFeature::Sleep), 7.25);
+    EXPECT_EQ(before.values.at(DayFeature::RestingHR), 52);
+    EXPECT_EQ(before.values.at(DayFeature::TrainingMinutes), 45);
+    EXPECT_FALSE(before.values.contains(DayFeature::LateCaffeine)) << "no caffeine logged that day";
+    EXPECT_FALSE(table[10].values.contains(DayFeature::TrainingMinutes)) << "before any workout";
+    EXPECT_EQ(last.values.at(DayFeature::Weekend), 0);
+    EXPECT_EQ(table[table.size() - 5].values.at(DayFeature::Weekend), 1) << "Sunday";
+
+    const QList<ForecastDay> forecast = forecastDays(table);
+    ASSERT_EQ(forecast.size(), table.size());
+    EXPECT_EQ(forecast.last().values.at(DayInput::Recovery), 64);
+    EXPECT_EQ(forecast.last().weekend, 0.0);
+}
+
+class HealthInsightsTest : public ::testing::Test
+{
+protected:
+    HealthInsightsTest()
+        : settings(folder.path(), QStringLiteral("test"))
+        , notices(settings, [this](const Notice &n) { sent.append(n); })
+    {
+    }
+
+    HealthInsights::Services services()
+    {
+        HealthInsights::Services s;
+        s.settings = &settings;
+        s.clock = [this] { return clock; };
+        s.days = [this](const QDateTime &) {
+            ++runs;
+            if (hold)
+                gate.acquire();
+            return QList<LifeDay>{};
+        };
+        s.engines.warning = [this](const QList<LifeDay> &) { return warning; };
+        s.engines.findings = [this](const QList<LifeDay> &, double) { return findings; };
+        s.post = [this](const Notice &notice, const QDateTime &now) {
+            const bool queued = notices.post(notice, now);
+            if (queued)
+                notices.deliver(now);
+            return queued;
+        };
+        s.told = [this](const QString &key) { return notices.told(key); };
+        s.markShown = [this](const QStringList &ids, const QDateTime &) { shown << ids; };
+        return s;
+    }
+
+    static void waitFor(HealthInsights &insights, int refreshes)
+    {
+        QSignalSpy spy(&insights, &HealthInsights::refreshed);
+        while (spy.size() < refreshes)
+            ASSERT_TRUE(spy.wait(5000));
+    }
+
+    QTemporaryDir folder;
+    SettingsStore settings;
+    QList<Notice> sent;
+    Notices notices;
+    QDateTime clock = local(6, 3, 10);
+    std::atomic_int runs{0};
+    std::atomic_bool hold{false};
+    QSemaphore gate;
+    std::optional<EarlyWarningResult> warning;
+    QList<LifeFinding> findings;
+    QStringList shown;
+};
+
+TEST_F(HealthInsightsTest, ChangesWaitTenMinutesAfterARefreshAndEightSecondsOtherwise)
+{
+    HealthInsights insights(services());
+    insights.scheduleRefresh();
+    EXPECT_EQ(insights.pendingDelaySeconds(), 8);
+    insights.scheduleRefresh(); // a later change replaces the wait
+    EXPECT_EQ(insights.pendingDelaySeconds(), 8);
+
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(insights.updated(), clock);
+    clock = clock.addSecs(100);
+    insights.scheduleRefresh();
+    EXPECT_EQ(insights.pendingDelaySeconds(), 500);
+    clock = clock.addSecs(1100); // 20 minutes after the refresh
+    insights.scheduleRefresh();
+    EXPECT_EQ(insights.pendingDelaySeconds(), 8);
+    insights.shutDown();
+    EXPECT_FALSE(insights.pendingDelaySeconds()) << "the shut-down stops the waiting refresh";
+}
+
+TEST_F(HealthInsightsTest, AStaleCheckRefreshesOnlyValuesOlderThanAsked)
+{
+    HealthInsights insights(services());
+    insights.refreshIfStale(clock, HealthInsights::kStaleSeconds);
+    waitFor(insights, 1);
+    EXPECT_EQ(runs, 1) << "never refreshed: always stale";
+    insights.refreshIfStale(clock.addSecs(2 * 3600), HealthInsights::kStaleSeconds);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(insights.working());
+    EXPECT_EQ(runs, 1);
+    insights.refreshIfStale(clock.addSecs(4 * 3600), HealthInsights::kStaleSeconds);
+    waitFor(insights, 1);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(HealthInsightsTest, RequestsDuringARefreshQueueExactlyOneMore)
+{
+    HealthInsights insights(services());
+    hold = true;
+    QSignalSpy refreshed(&insights, &HealthInsights::refreshed);
+    insights.refreshIfStale(clock, 0);
+    EXPECT_TRUE(insights.working());
+    insights.refreshIfStale(clock, 0);
+    insights.refreshIfStale(clock, 0);
+    EXPECT_TRUE(insights.again());
+    gate.release(2);
+    while (refreshed.size() < 2)
+        ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_FALSE(refreshed.wait(300)) << "no third run";
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(insights.working());
+    EXPECT_FALSE(insights.again());
+}
+
+TEST_F(HealthInsightsTest, TheShutDownWaitsForTheWorkerAndAppliesNothing)
+{
+    HealthInsights insights(services());
+    hold = true;
+    findings = {finding("a", Confidence::High)};
+    insights.refreshIfStale(clock, 0);
+    while (runs == 0)
+        std::this_thread::yield();
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.release();
+    });
+    insights.shutDown();
+    release.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(insights.updated().isValid());
+    EXPECT_TRUE(insights.findings().isEmpty());
+    insights.refreshIfStale(clock, 0);
+    EXPECT_EQ(runs, 1) << "nothing starts after the shut-down";
+}
+
+TEST_F(HealthInsightsTest, ANewWarningIsToldOnceADay)
+{
+    HealthInsights insights(services());
+    warning = EarlyWarningResult{{QStringLiteral("HRV 18% below"), QStringLiteral("Resting HR +6")},
+                                 QStringLiteral("Your body may be fighting something"),
+                                 QStringLiteral("Two signs against your last month."),
+                                 0.8};
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    ASSERT_EQ(sent.size(), 1);
+    const qint64 day = clock.date().startOfDay().toSecsSinceEpoch();
+    EXPECT_EQ(sent[0].key, QStringLiteral("health:warning:") + QString::number(day));
+    EXPECT_EQ(sent[0].title, warning->title);
+    EXPECT_EQ(sent[0].validUntil, clock.date().addDays(1).startOfDay());
+    EXPECT_EQ(settings.object(QLatin1String(HealthInsights::kWarningToldKey))->toLongLong(), day);
+
+    clock = clock.addSecs(3600);
+    insights.refreshIfStale(clock, 0); // still there: nothing new
+    waitFor(insights, 1);
+    const std::optional<EarlyWarningResult> kept = warning;
+    warning.reset();
+    clock = clock.addSecs(3600);
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_FALSE(insights.warningResult());
+    warning = kept; // gone and back the same day
+    clock = clock.addSecs(3600);
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(sent.size(), 1);
+
+    // The next day it may be told again; a held one (at night) leaves the day unmarked.
+    warning.reset();
+    clock = local(6, 4, 22, 30);
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    warning = kept;
+    insights.refreshIfStale(clock.addSecs(60), 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(sent.size(), 1) << "held for the morning";
+    EXPECT_EQ(settings.object(QLatin1String(HealthInsights::kWarningToldKey))->toLongLong(), day);
+}
+
+TEST_F(HealthInsightsTest, TheBriefRotatesTheSureFindingsByDay)
+{
+    HealthInsights insights(services());
+    findings = {finding("a", Confidence::High), finding("low", Confidence::Low), finding("b", Confidence::High),
+                finding("m", Confidence::Medium), finding("c", Confidence::High, false)};
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(insights.mediumConfidenceFindings().size(), 1);
+    EXPECT_EQ(insights.maybeFindingsList().size(), 1);
+
+    QStringList titles;
+    for (int i = 0; i < 3; ++i)
+        titles << insights.briefNote(clock)->title;
+    EXPECT_EQ(titles, (QStringList{"Title a", "Title b", "Title c"}));
+    const std::optional<HealthNote> bad = insights.briefNote(clock.addDays(1));
+    EXPECT_EQ(bad->title, QStringLiteral("Title a")) << "a new day starts from the first again";
+    settings.setValue(QLatin1String(HealthInsights::kBriefShownKey), QStringLiteral("broken"));
+    EXPECT_EQ(insights.briefNote(clock)->title, QStringLiteral("Title a"));
+
+    // c is bad for the user: its advice in orange; a neutral one shows its basis in green.
+    InsightResults results;
+    results.findings = {finding("c", Confidence::High, false)};
+    insights.apply(results, clock);
+    const std::optional<HealthNote> advice = insights.briefNote(clock);
+    EXPECT_EQ(advice->detail, QStringLiteral("Advice c"));
+    EXPECT_EQ(advice->tint, QStringLiteral("#F97316"));
+    results.findings = {finding("n", Confidence::High, std::nullopt)};
+    insights.apply(results, clock);
+    EXPECT_EQ(insights.briefNote(clock)->detail, QStringLiteral("Basis n"));
+    EXPECT_EQ(insights.briefNote(clock)->tint, QStringLiteral("#22C55E"));
+
+    results.warning = EarlyWarningResult{{}, QStringLiteral("Heads up"), QStringLiteral("d"), 1};
+    insights.apply(results, clock);
+    EXPECT_EQ(insights.briefNote(clock)->detail, QStringLiteral(" — against your last month."));
+    results.warning->signs = {QStringLiteral("one"), QStringLiteral("two")};
+    insights.apply(results, clock);
+    EXPECT_EQ(insights.briefNote(clock)->detail, QStringLiteral("one · two — against your last month."));
+}
+
+TEST_F(HealthInsightsTest, TomorrowsLineAndThePhoneList)
+{
+    HealthInsights insights(services());
+    EXPECT_FALSE(insights.tomorrowNote());
+    struct Case {
+        int value;
+        QStringList tips;
+        QStringList drivers;
+        const char *detail;
+        const char *tint;
+    };
+    const std::vector<Case> cases{
+        {66, {}, {QStringLiteral("HRV above your usual (+4)")}, "HRV above your usual (+4).", "#F97316"},
+        {67, {QStringLiteral("Off the computer by 11")}, {QStringLiteral("d")}, "Off the computer by 11.", "#22C55E"},
+        {34, {}, {}, "A usual morning ahead.", "#F97316"},
+        {33, {}, {}, "A usual morning ahead.", "#EF4444"},
+    };
+    for (const Case &c : cases) {
+        InsightResults results;
+        results.forecast = RecoveryForecast::Result{c.value, 5, c.drivers, c.tips, QStringLiteral("basis")};
+        insights.apply(results, clock);
+        const std::optional<HealthNote> note = insights.tomorrowNote();
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->title, QStringLiteral("Tomorrow's recovery: about ") + QString::number(c.value));
+        EXPECT_EQ(note->detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(note->tint, QString::fromLatin1(c.tint)) << c.value;
+    }
+
+    InsightResults results;
+    results.warning = EarlyWarningResult{{}, QStringLiteral("Heads up"), QStringLiteral("detail"), 1};
+    for (int i = 0; i < 7; ++i)
+        results.findings << finding(QByteArray::number(i).constData(), Confidence::High,
+                                    i == 0 ? std::optional<bool>() : std::optional<bool>(i % 2 == 0));
+    insights.apply(results, clock);
+    const QList<InsightItem> phone = insights.phoneInsights();
+    ASSERT_EQ(phone.size(), 6);
+    EXPECT_EQ(phone[0].id, QStringLiteral("warning"));
+    EXPECT_EQ(phone[0].basis, QStringLiteral("Against your last month"));
+    EXPECT_EQ(phone[1].tint, QStringLiteral("#8B5CF6"));
+    EXPECT_EQ(phone[2].tint, QStringLiteral("#F97316"));
+    EXPECT_EQ(phone[3].tint, QStringLiteral("#22C55E"));
+    EXPECT_EQ(phone[5].id, QStringLiteral("4"));
+    EXPECT_EQ(phone[1].detail, QStringLiteral("Advice 0"));
+}
+
+TEST_F(HealthInsightsTest, ObserversHearOnlyOfValuesThatChanged)
+{
+    HealthInsights insights(services());
+    QSignalSpy findingsSpy(&insights, &HealthInsights::findingsChanged);
+    QSignalSpy warningSpy(&insights, &HealthInsights::warningChanged);
+    InsightResults results;
+    results.findings = {finding("a", Confidence::High)};
+    insights.apply(results, clock);
+    insights.apply(results, clock);
+    EXPECT_EQ(findingsSpy.size(), 1);
+    EXPECT_EQ(warningSpy.size(), 0);
+}
+
+TEST_F(HealthInsightsTest, TheStandardForecastSaysWhyThereIsNoneOnAShortHistory)
+{
+    HealthInsights::Services s = services();
+    s.engines = HealthInsights::standardEngines();
+    s.days = [](const QDateTime &) {
+        QList<LifeDay> days;
+        for (int i = 0; i < 10; ++i)
+            days.append(LifeDay{QDate(2026, 5, 1).addDays(i).startOfDay(), {{DayFeature::Recovery, 50.0 + i}}});
+        return days;
+    };
+    HealthInsights insights(std::move(s));
+    QSignalSpy forecastSpy(&insights, &HealthInsights::forecastChanged);
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_FALSE(insights.forecastResult());
+    EXPECT_FALSE(insights.noForecast().isEmpty());
+    EXPECT_EQ(insights.days().size(), 10);
+    EXPECT_GE(forecastSpy.size(), 1) << "the reason is news to the page";
+}
+
+} // namespace
