@@ -1,7 +1,8 @@
 // The Health tab of the settings window: WHOOP and Fitbit with the user's own developer apps
 // (the guide, the Client ID and secret, Connect and Disconnect, the last action's line), then
-// the sources of the health numbers. `section` is the HealthSettingsSection; every field writes
-// its setting when it is left or Return is pressed, every choice at once.
+// the sources of the health numbers, then the health nudges' switches. `section` is the
+// HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
+// it is left or Return is pressed, every choice and switch at once.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +12,7 @@ ColumnLayout {
     id: page
 
     property var section: null
+    property var nudges: null
 
     objectName: "healthSettingsPage"
     spacing: 18
@@ -164,5 +166,9 @@ ColumnLayout {
                 }
             }
         }
+    }
+
+    HealthNudgeSection {
+        model: page.nudges
     }
 }
