@@ -441,7 +441,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::route(FileReading rea
     if (!stored.error.isEmpty())
         throw std::runtime_error(stored.error.toStdString()); // the router logs it and tries again later
     if (!stored.saved)
-        co_return FileRouteOutcome{FileOutcome::LabNeedsYou{}};
+        co_return FileRouteOutcome{FileOutcome::LabNeedsYou{LabReport::inboxRequest(reading.file, m_env.dataFolder, m_env.now())}};
     tellChanged(m_env);
     co_return FileRouteOutcome{FileOutcome::Lab{int(stored.saved->markers.size()), stored.saved->outside, stored.lab}};
 }

@@ -20,6 +20,7 @@
 
 #include "healthimport/reportdates.h"
 #include "healthstore/healthrecords.h"
+#include "platform/desktopnotifications.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -132,8 +133,8 @@ public:
     // inbox ("lab-inbox" in `dataFolder`, named by a new UUID with the file's extension's letters
     // and digits), after links of the inbox changed more than 30 days before `now` (the link's own
     // time, never its target's) are removed. None when the link can't be made.
-    [[nodiscard]] static std::optional<QString> inboxRequest(const QString &file, const QString &dataFolder,
-                                                             const QDateTime &now);
+    [[nodiscard]] static std::optional<NoticePrompt> inboxRequest(const QString &file, const QString &dataFolder,
+                                                                  const QDateTime &now);
     static constexpr qint64 kInboxKeptSeconds = 2592000;
 };
 

@@ -205,7 +205,7 @@ QCoro::Task<std::expected<QString, QString>> LabReport::save(QList<Row> rows, QD
     co_return text ? *text : QStringLiteral("{}");
 }
 
-std::optional<QString> LabReport::inboxRequest(const QString &file, const QString &dataFolder, const QDateTime &now)
+std::optional<NoticePrompt> LabReport::inboxRequest(const QString &file, const QString &dataFolder, const QDateTime &now)
 {
     const QString folder = dataFolder + QStringLiteral("/lab-inbox");
     QDir().mkpath(folder);
@@ -230,9 +230,10 @@ std::optional<QString> LabReport::inboxRequest(const QString &file, const QStrin
                          + (extension.isEmpty() ? QString() : u'.' + extension);
     if (::symlink(QFile::encodeName(QFileInfo(file).absoluteFilePath()).constData(), QFile::encodeName(link).constData()) != 0)
         return std::nullopt;
-    return QStringLiteral("Add the blood test results in %1 to my health dashboard (import_lab_report), then tell me in "
-                          "two lines what stands out compared with before.")
-        .arg(link);
+    std::optional<NoticePrompt> request = NoticePrompt::labReportRequest(link);
+    if (!request)
+        ::unlink(QFile::encodeName(link).constData());
+    return request;
 }
 
 } // namespace mivel::health

@@ -158,7 +158,10 @@ void FileRouter::announce(const FileRouteOutcome &outcome, const QString &file, 
     const std::optional<std::pair<QString, QString>> texts = FileRouterText::notice(outcome, file, mail);
     if (!texts)
         return;
-    tellUser(texts->first, texts->second, file, mail);
+    std::optional<NoticePrompt> prompt;
+    if (const auto *lab = std::get_if<FileOutcome::LabNeedsYou>(&outcome))
+        prompt = lab->prompt;
+    tellUser(texts->first, texts->second, file, mail, prompt);
 }
 
 std::optional<QString> FileRouter::unreadable(const QString &file)
@@ -245,12 +248,13 @@ QString FileRouter::noticeKey(const QString &title, const QString &file)
     return QStringLiteral("file.") + title + u'|' + digest;
 }
 
-void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail)
+void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
+                          const std::optional<NoticePrompt> &prompt)
 {
     const QDateTime at = now();
     logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), true, at);
     if (m_services.tell)
-        m_services.tell(FileNotice{noticeKey(title, file), title, body}, at);
+        m_services.tell(FileNotice{noticeKey(title, file), title, body, prompt}, at);
 }
 
 void routeUnlockedCopies(LockedFiles &locked, FileRouter &router)

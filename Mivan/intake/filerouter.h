@@ -90,7 +90,8 @@ public:
 
 private:
     QCoro::Task<FileRouteOutcome> routeLocked(QString file, std::optional<FileOrigin> mail, QDateTime now, bool announce);
-    void tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail);
+    void tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
+                  const std::optional<NoticePrompt> &prompt = std::nullopt);
     [[nodiscard]] QDateTime now() const;
 
     Services m_services;

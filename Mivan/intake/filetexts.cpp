@@ -122,7 +122,8 @@ std::optional<std::pair<QString, QString>> notice(const FileRouteOutcome &outcom
             } else if constexpr (std::is_same_v<T, FileOutcome::LabNeedsYou>) {
                 return std::pair{QStringLiteral("A blood test report arrived"),
                                  QFileInfo(file).fileName() + QLatin1Char(' ') + from
-                                     + QStringLiteral(". Mivel couldn't read it on its own — click to add it with your AI.")};
+                                     + (o.prompt ? QStringLiteral(". Mivel couldn't read it on its own — click to add it with your AI.")
+                                                 : QStringLiteral(". Mivel couldn't read it on its own — ask your AI to add it."))};
             } else {
                 return std::nullopt; // Locked, Nothing
             }

@@ -20,6 +20,7 @@ struct FileNotice {
     QString key;   // "file." + title + "|" + body
     QString title;
     QString body;
+    std::optional<NoticePrompt> prompt; // what clicking it asks the assistant
     bool operator==(const FileNotice &) const = default;
 };
 

@@ -18,6 +18,7 @@
 #include "app/privatestore.h"
 #include "mail/mailitem.h"
 #include "mail/mailsense.h"
+#include "platform/desktopnotifications.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -66,6 +67,9 @@ struct Document {
     bool operator==(const Document &) const = default;
 };
 struct LabNeedsYou {
+    // What clicking its notice asks the assistant (the report's link in the lab inbox); none when
+    // the link couldn't be made.
+    std::optional<NoticePrompt> prompt;
     bool operator==(const LabNeedsYou &) const = default;
 };
 struct Locked {

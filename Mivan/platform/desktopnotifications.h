@@ -27,10 +27,17 @@ public:
     {
     }
 
+    // The one request made at run time: adding a blood test report that couldn't be read on this
+    // computer, around a link of the app's own lab inbox (a folder "lab-inbox" holding a link
+    // named by a UUID, with its extension's letters and digits). Any other path gives none, so no
+    // outside text can reach a request this way.
+    [[nodiscard]] static std::optional<NoticePrompt> labReportRequest(const QString &inboxLink);
+
     [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
     friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }
 
 private:
+    explicit NoticePrompt(std::string_view kept) : m_text(kept) {}
     std::string_view m_text;
 };
 

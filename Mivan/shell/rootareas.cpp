@@ -1028,6 +1028,7 @@ RootAreas::RootAreas(const RootParts &p)
                     notice.kind = Notice::Kind::Info;
                     notice.title = n.title;
                     notice.body = n.body;
+                    notice.prompt = n.prompt;
                     if (notices->post(notice, now))
                         notices->deliver(now);
                 };

@@ -310,7 +310,13 @@ TEST_F(HealthImportTools, ALabReportFileIsStoredBeforeTheAiReadsIt)
     const FileRouteOutcome later = test::await(reader.readAsMail(file, QStringLiteral("Ferritina 45 ng/mL"), std::nullopt,
                                                                  std::nullopt, now));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(std::holds_alternative<FileOutcome::LabNeedsYou>(later)) << later.index();
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::LabNeedsYou>(later)) << later.index();
+    // its notice's click asks the assistant to add the report, through a link to it in the lab inbox
+    const std::optional<NoticePrompt> prompt = std::get<FileOutcome::LabNeedsYou>(later).prompt;
+    ASSERT_TRUE(prompt);
+    const QString link = prompt->text().section(QLatin1Char(' '), 6, 6);
+    EXPECT_TRUE(link.contains(QLatin1String("/lab-inbox/"))) << prompt->text().toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(file).absoluteFilePath());
 }
 
 } // namespace

@@ -160,8 +160,13 @@ TEST(FileRouterTexts, EveryOutcomeIsToldInItsOwnWords)
          "Runs out " + day + " — Mivel reminds you in good time. From Downloads."},
         {FileOutcome::Document{QStringLiteral("Passport"), expiry}, kBankMail, "Passport added to Life",
          "Runs out " + day + " — Mivel reminds you in good time. From the email “Your March statement”."},
-        {FileOutcome::LabNeedsYou{}, std::nullopt, "A blood test report arrived",
+        {FileOutcome::LabNeedsYou{NoticePrompt::labReportRequest("/home/ana/.local/share/Mivel/lab-inbox/"
+                                                                 "0F8E3C2A-1B4D-4E6F-8A9B-0C1D2E3F4A5B.pdf")},
+         std::nullopt, "A blood test report arrived",
          "report.pdf from Downloads. Mivel couldn't read it on its own — click to add it with your AI."},
+        // no link could be made: nothing to click, so the notice doesn't promise it
+        {FileOutcome::LabNeedsYou{}, std::nullopt, "A blood test report arrived",
+         "report.pdf from Downloads. Mivel couldn't read it on its own — ask your AI to add it."},
     };
     for (const Case &c : cases) {
         const auto told = FileRouterText::notice(c.outcome, file, c.mail);

@@ -1,0 +1,32 @@
+#include "platform/desktopnotifications.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <set>
+#include <string>
+
+namespace mivel {
+
+std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxLink)
+{
+    static const QRegularExpression name(QStringLiteral(
+        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}(\\.[A-Za-z0-9]{1,10})?$"));
+    const QFileInfo link(inboxLink);
+    if (!link.isAbsolute() || inboxLink.contains(QLatin1String("/../")) || inboxLink.contains(QLatin1Char('\n'))
+        || link.dir().dirName() != QLatin1String("lab-inbox") || !name.match(link.fileName()).hasMatch())
+        return std::nullopt;
+    const std::string text = QStringLiteral("Add the blood test results in %1 to my health dashboard (import_lab_report), "
+                                            "then tell me in two lines what stands out compared with before.")
+                                 .arg(inboxLink)
+                                 .toStdString();
+    // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
+    static QMutex lock;
+    static std::set<std::string> kept;
+    const QMutexLocker hold(&lock);
+    return NoticePrompt(std::string_view(*kept.insert(text).first));
+}
+
+} // namespace mivel
