@@ -1,8 +1,9 @@
 import QtQuick
 import Mivel.Ui
 
-// A chart's read-out: a title, rows of {color, label, value} and an optional note, on a dark
-// rounded bubble.
+// A chart's read-out: a title (as a rule the day's `ChartKit.dayMonthLabel`), one line per row
+// {color (none: no swatch), label, value} and an optional note, on a small dark card at least
+// 148 points wide.
 Rectangle {
     id: root
 
@@ -10,64 +11,91 @@ Rectangle {
     property var rows: []
     property string note
 
-    implicitWidth: content.implicitWidth + 20
-    implicitHeight: content.implicitHeight + 16
-    radius: 10
-    color: Theme.alpha(Graphite.raised, 0.96)
+    readonly property real linesWidth: {
+        let widest = titleText.implicitWidth
+        for (let i = 0; i < lines.count; ++i) {
+            const line = lines.itemAt(i)
+            if (line)
+                widest = Math.max(widest, line.naturalWidth)
+        }
+        return widest
+    }
+
+    implicitWidth: Math.max(148, Math.ceil(linesWidth) + 22)
+    implicitHeight: content.implicitHeight + 18
+    radius: 11
+    color: ChartKit.bubbleFill
     border.width: 1
-    border.color: Graphite.edge
+    border.color: ChartKit.bubbleEdge
 
     Column {
         id: content
-        x: 10
-        y: 8
-        spacing: 4
+        x: 11
+        y: 9
+        width: root.width - 22
+        spacing: 5
 
         Text {
+            id: titleText
             visible: root.title.length > 0
             text: root.title
             textFormat: Text.PlainText
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            color: Graphite.textSecondary
+            color: ChartKit.bubbleTitle
         }
 
         Repeater {
+            id: lines
             model: root.rows
-            Row {
+            Item {
+                id: line
                 required property var modelData
-                spacing: 6
+                readonly property bool swatched: modelData.color !== undefined && modelData.color !== null
+                readonly property real naturalWidth: (swatched ? 14 : 0) + label.implicitWidth + 12 + value.implicitWidth
+                width: content.width
+                height: Math.max(label.implicitHeight, value.implicitHeight)
                 Rectangle {
+                    objectName: "swatch"
+                    visible: line.swatched
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: modelData.color !== undefined && modelData.color !== null
                     width: 7
                     height: 7
                     radius: 3.5
-                    color: modelData.color || "transparent"
+                    color: line.swatched ? line.modelData.color : "transparent"
                 }
                 Text {
-                    text: modelData.label
+                    id: label
+                    objectName: "label"
+                    x: line.swatched ? 14 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modelData.label
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Graphite.textMuted
+                    color: ChartKit.bubbleLabel
                 }
                 Text {
+                    id: value
                     objectName: "value"
-                    text: modelData.value
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modelData.value
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: Graphite.text
+                    color: ChartKit.bubbleValue
                 }
             }
         }
 
         Text {
             visible: root.note.length > 0
+            width: content.width
             text: root.note
             textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             font.pixelSize: 11
-            color: Graphite.textFaint
+            color: ChartKit.bubbleTitle
         }
     }
 

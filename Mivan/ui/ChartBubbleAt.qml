@@ -1,8 +1,9 @@
 import QtQuick
 import Mivel.Ui
 
-// Places a bubble over a chart: centred on `anchorX` but kept inside the chart's width, its top
-// `anchorY` points down.
+// Places a bubble over a chart: centred on `anchorX` but kept inside the chart's width (a bubble
+// wider than the chart starts at its left edge), its top `anchorY` points down. Takes no
+// pointer input, so hovering carries on underneath.
 Item {
     id: root
 
@@ -15,7 +16,7 @@ Item {
     Item {
         id: holder
         objectName: "holder"
-        x: Math.min(Math.max(root.anchorX - root.contentWidth / 2, 0), Math.max(root.chartWidth - root.contentWidth, 0))
+        x: ChartKit.bubbleLeft(root.anchorX, root.chartWidth, root.contentWidth)
         y: root.anchorY
         width: childrenRect.width
         height: childrenRect.height

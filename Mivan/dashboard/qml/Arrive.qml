@@ -1,8 +1,10 @@
 import QtQuick
 import Mivel.Ui
 
-// One block's entrance: hidden and a little low until `shown`, then it fades and rises in,
-// 0.07 s after the block before it (`index`). Under Design.still it stands in place at once.
+// One block's entrance: until `shown` it is transparent, 18 points low and scaled to 0.97 about
+// its top edge; then it springs into place (response 0.6 s, damping 0.84), 0.07 s after the
+// block before it (`index`). Under Design.still it stands in place from the first frame,
+// whatever `shown` is. (No blur: the software renderer draws no shader effects.)
 Item {
     id: root
 
@@ -10,24 +12,34 @@ Item {
     property bool shown: false
     default property alias content: holder.data
     readonly property bool still: Design.still
-    property real lift: shown ? 0 : 14
+    readonly property bool arrived: shown || still
+    readonly property var spring: Motion.spring(0.6, 0.84)
+    property real lift: arrived ? 0 : 18
+    property real grow: arrived ? 1 : 0.97
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    opacity: shown ? 1 : 0
+    opacity: arrived ? 1 : 0
 
     Behavior on opacity {
         enabled: !root.still
         SequentialAnimation {
             PauseAnimation { duration: root.index * 70 }
-            NumberAnimation { duration: 380; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: root.spring.duration; easing.type: Easing.OutCubic }
         }
     }
     Behavior on lift {
         enabled: !root.still
         SequentialAnimation {
             PauseAnimation { duration: root.index * 70 }
-            NumberAnimation { duration: 420; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
+        }
+    }
+    Behavior on grow {
+        enabled: !root.still
+        SequentialAnimation {
+            PauseAnimation { duration: root.index * 70 }
+            NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType; easing.overshoot: root.spring.overshoot }
         }
     }
 
@@ -36,5 +48,7 @@ Item {
         width: root.width
         height: root.height
         y: root.lift
+        scale: root.grow
+        transformOrigin: Item.Top
     }
 }

@@ -1,0 +1,51 @@
+import QtQuick
+import Mivel.Ui
+
+// The key of the sleep stages (`stages`: "deep", "light", "rem", "awake"), two to a row in list
+// order: a stage's square, its name and what it is.
+Grid {
+    id: root
+
+    property var stages: ["deep", "light", "rem"]
+
+    columns: 2
+    columnSpacing: 18
+    rowSpacing: 6
+
+    Repeater {
+        model: {
+            const cells = []
+            for (const row of ChartKit.sleepLegendRows(root.stages))
+                for (const cell of row)
+                    cells.push(cell)
+            return cells
+        }
+        Row {
+            required property var modelData
+            spacing: 6
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 9
+                height: 9
+                radius: 2
+                color: parent.modelData.colour
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.modelData.title
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: ChartKit.bubbleLabel
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.modelData.detail
+                textFormat: Text.PlainText
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: ChartKit.legendLabel
+            }
+        }
+    }
+}
