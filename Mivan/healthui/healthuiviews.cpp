@@ -1,5 +1,6 @@
 #include "healthui/healthuiviews.h"
 
+#include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -13,6 +14,8 @@ namespace mivel::health {
 void prepareHealthAreaViews(QQmlEngine &engine)
 {
     prepareUiKit(engine);
+    // The follow-ups card draws with the health page kit (Mivel.Health).
+    prepareHealthKit(engine);
 }
 
 } // namespace mivel::health
