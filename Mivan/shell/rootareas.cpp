@@ -45,6 +45,7 @@
 #include "proactive/notifier.h"
 #include "shell/dashboardbills.h"
 #include "shell/filesarea.h"
+#include "healthstore/healthinsights.h"
 #include "shell/healtharea.h"
 #include "healthtools/healthtools.h"
 #include "shell/homearea.h"
@@ -1050,6 +1051,14 @@ RootAreas::RootAreas(const RootParts &p)
                                  [](const QUrl &address) { return QDesktopServices::openUrl(address); },
                                  signInBrowserPage(&p.desktop.front, &p.settings)};
         auto area = std::make_unique<HealthArea>(std::move(health));
+        // The jet-lag plans on the trips' preparation rows start from the bedtime and sleep of the
+        // user's recorded days (the health area is looked up at each call: it goes before trips).
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            tripsArea->useUsualSleep([this] {
+                const HealthArea *healthArea = areaPart<HealthArea>(list());
+                const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+                return insights ? JetLag::usualSleep(insights->days()) : JetLag::UsualSleep{};
+            });
         // A supplement the health tools noted or stopped is put back on undo.
         p.desktop.records.add(QString::fromLatin1(health::kSupplementUndoStore),
                               [healthArea = area.get()](const UndoJournal::Record &record) {

@@ -406,4 +406,9 @@ void TripsArea::useCalendarBookings(std::shared_ptr<const EventSource> calendar,
     m_readings = &store;
 }
 
+void TripsArea::useUsualSleep(std::function<JetLag::UsualSleep()> usual)
+{
+    m_prep->usualSleep = std::move(usual);
+}
+
 } // namespace mivel

@@ -12,6 +12,7 @@
 
 #include "app/area.h"
 #include "trips/checkinreminder.h"
+#include "trips/jetlag.h"
 #include "trips/passes/mailpasses.h"
 #include "trips/tripautopilot.h"
 #include "trips/tripviews.h"
@@ -80,6 +81,9 @@ public:
     {
         m_checkInSchedule = std::move(schedule);
     }
+    // The user's usual bedtime and sleep for the jet-lag plans (the health area's recorded days,
+    // through the root); without it the plans start from 11 pm and 8 hours.
+    void useUsualSleep(std::function<JetLag::UsualSleep()> usual);
     // Where the trip reminders go (the app's notice queue); without one none is posted.
     void useReminders(TripReminderQueue queue) { m_reminders = std::move(queue); }
     // Told when a trip's id changed (a booking moved to another day, or a trip still known by

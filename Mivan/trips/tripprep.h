@@ -4,6 +4,7 @@
 // upcoming trips, the packing lists, the visa answers, the user's documents, the forecast
 // fetch and the way a link is opened. The views and the trip reminders share it.
 
+#include "trips/jetlag.h"
 #include "trips/tripautopilot.h"
 #include "trips/visacheck.h"
 
@@ -33,6 +34,9 @@ struct TripPreparation {
     // Opens an https page in the user's browser; anything else is refused before it gets here.
     std::function<void(const QUrl &url)> open;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // The user's usual bedtime and sleep from their recorded days (the health area's; none: the
+    // jet-lag plan starts from 11 pm and 8 hours).
+    std::function<JetLag::UsualSleep()> usualSleep;
 
     [[nodiscard]] bool tripsOn() const;
     [[nodiscard]] bool visaCheckOn() const;

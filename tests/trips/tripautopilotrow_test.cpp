@@ -99,6 +99,41 @@ TEST_F(TripRow, AFlightTenDaysOutLoadsPassportVisaAndPacking)
     EXPECT_EQ(opened.first().host(), QStringLiteral("esta.cbp.dhs.gov"));
 }
 
+TEST_F(TripRow, TheJetLagPillShowsInTheWeekBeforeAFlightAcrossTheClock)
+{
+    // Frankfurt (UTC+2 in May) to Tokyo (UTC+9).
+    const Trip t = flightTo("LH 716", "FRA", "HND", clock.addDays(8));
+    upcoming = {t};
+    TripAutopilotRowModel row;
+    loadRow(row, t);
+    EXPECT_FALSE(row.jetLagShown()) << "eight days out: a plan, but no pill yet";
+    EXPECT_TRUE(row.jetLagPlan().isEmpty());
+
+    clock = t.departs.addSecs(-(6 * 86400 + 23 * 3600));
+    row.refreshClock();
+    ASSERT_TRUE(row.jetLagShown());
+    EXPECT_EQ(row.jetLagText(), QStringLiteral("Jet lag \u00B7 Clock +7 h"));
+    QVariantMap plan = row.jetLagPlan();
+    EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Going east: sleep a little earlier each night"));
+    EXPECT_EQ(plan.value(QStringLiteral("nights")).toList().size(), 3);
+    EXPECT_TRUE(plan.value(QStringLiteral("nights")).toList().first().toMap().value(QStringLiteral("times")).toString()
+                    .startsWith(QStringLiteral("Bed ")));
+    EXPECT_EQ(plan.value(QStringLiteral("footnote")).toString(),
+              QStringLiteral("From an 11 pm bedtime. General guidance on the body clock."));
+
+    // With the user's own week of bedtimes the plan says so.
+    prep.usualSleep = [] { return JetLag::UsualSleep{22.5, 7.0}; };
+    plan = row.jetLagPlan();
+    EXPECT_EQ(plan.value(QStringLiteral("footnote")).toString(),
+              QStringLiteral("From your usual bedtime. General guidance on the body clock."));
+
+    // A train never has one.
+    Trip train = t;
+    train.kind = Trip::Kind::Train;
+    row.setTripValue(train);
+    EXPECT_FALSE(row.jetLagShown());
+}
+
 TEST_F(TripRow, TwentyDaysOutBuildsNoPackingListAndCheckInOpensLater)
 {
     const Trip t = flightTo("ZZ 12", "FRA", "JFK", clock.addDays(20));
