@@ -3,6 +3,8 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "healthstore/followups.h"
+#include "healthstore/followupsmail.h"
 #include "healthstore/healthstore.h"
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
@@ -17,6 +19,7 @@
 #include "wearables/wearablesyncs.h"
 #include "wearables/whoopauth.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDesktopServices>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -167,6 +170,87 @@ private:
     HealthArea &m_area;
 };
 
+// Follow-ups (healthstore/followups): the appointments found in mail ("appointments.json"), the
+// check-ups ("checkups.json") and the supplements' packs. Appointment readings come through the
+// follow-ups mail handler; every 600 s (the life sweep's pace), while "life.followUps" is on, the
+// pass marks past appointments as visits and posts the notices due (the day before and on the
+// day, check-ups within two weeks, packs within five days) on a worker that the shut-down waits
+// for. The health page makes the card (`FollowUpsCardModel`) over `appointments()`, `checkups()`
+// and the area's store.
+class FollowUpsPiece final : public HealthPiece
+{
+public:
+    explicit FollowUpsPiece(HealthArea &area)
+        : m_area(area)
+        , m_appointments(QDir(area.folder()).filePath(QString::fromLatin1(health::kAppointmentsFile)))
+        , m_checkups(QDir(area.folder()).filePath(QString::fromLatin1(health::kCheckupsFile)))
+    {
+    }
+
+    void useMailReadings(MailReadings &mail) override
+    {
+        mail.registerHandler(ReadingFeature::FollowUps,
+                             std::make_shared<health::AppointmentsMailHandler>(m_appointments, m_area.settings()));
+    }
+
+    [[nodiscard]] QList<AreaRefresh> refreshes() override
+    {
+        AreaRefresh pass;
+        pass.name = QStringLiteral("follow-ups");
+        pass.step = 24;
+        pass.every = std::chrono::seconds(600);
+        pass.stampKey = QStringLiteral("health.followUps.lastRefresh");
+        pass.timeOut = std::chrono::minutes(2);
+        pass.run = [this](QDateTime now) { return notify(std::move(now)); };
+        return {pass};
+    }
+
+    void shutDown() override
+    {
+        *m_alive = false;
+        if (m_pass.isValid())
+            m_pass.waitForFinished();
+    }
+
+private:
+    QCoro::Task<void> notify(QDateTime now)
+    {
+        if (!*m_alive)
+            co_return;
+        HealthArea *area = &m_area;
+        health::Appointments *appointments = &m_appointments;
+        health::Checkups *checkups = &m_checkups;
+        QFuture<std::vector<health::FollowUpNotice>> work = QtConcurrent::run([area, appointments, checkups, now] {
+            std::vector<health::FollowUpNotice> due;
+            const auto passed = health::followUpsPass(*appointments, *checkups, area->store(), area->settings(), now,
+                                                      [&due](const health::FollowUpNotice &n) { due.push_back(n); });
+            if (!passed)
+                logLine(QStringLiteral("follow-ups: %1").arg(passed.error()));
+            return due;
+        });
+        m_pass = work;
+        const std::shared_ptr<bool> alive = m_alive;
+        const std::vector<health::FollowUpNotice> due = co_await work;
+        if (!*alive)
+            co_return;
+        for (const health::FollowUpNotice &n : due) {
+            HealthNotice notice;
+            notice.key = n.key;
+            notice.title = n.title;
+            notice.body = n.body;
+            notice.urgent = n.urgent;
+            notice.validUntil = n.validUntil;
+            area->notify(notice, now);
+        }
+    }
+
+    HealthArea &m_area;
+    health::Appointments m_appointments;
+    health::Checkups m_checkups;
+    QFuture<void> m_pass;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
 } // namespace
 
 HealthArea::BusyHold::BusyHold(std::shared_ptr<std::atomic_int> count)
@@ -223,6 +307,7 @@ HealthArea::HealthArea(Parts parts)
     addPiece(std::make_unique<HealthToolsPiece>(*this));
     addPiece(std::make_unique<HealthImportPiece>(*this));
     addPiece(std::make_unique<WearablesPiece>(*this));
+    addPiece(std::make_unique<FollowUpsPiece>(*this));
 }
 
 HealthArea::~HealthArea()
