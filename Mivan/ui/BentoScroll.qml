@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // The small vertical scroller inside a tile: content stacked from the top, no scroll bars, the
@@ -34,7 +33,7 @@ Item {
 
     // The fade needs the scene graph's shaders; the software renderer draws the plain edge.
     layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software && root.width > 0 && root.height > 0
-    layer.effect: Effects.OpacityMask {
+    layer.effect: OpacityMaskEffect {
         maskSource: Rectangle {
             width: root.width
             height: root.height

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // The dark floating segmented picker pages switch their parts with. `items` is a list of
@@ -31,7 +30,7 @@ Item {
         border.color: Theme.glassLightAt(0.12)
 
         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.DropShadow {
+        layer.effect: DropShadowEffect {
             color: Theme.shadowAt(0.3)
             radius: 10
             samples: 21

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // One column of stacked coloured bars in a translucent capsule, standing on the bottom or
@@ -76,7 +75,7 @@ Item {
                     color: part.color
                     antialiasing: true
                     layer.enabled: part.glows === true && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-                    layer.effect: Effects.DropShadow {
+                    layer.effect: DropShadowEffect {
                         color: Theme.alpha(bar.color, 0.65)
                         radius: 8
                         samples: 17

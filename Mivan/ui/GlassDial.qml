@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // A gauge ring open at the bottom, with a glowing arc, a needle and a hub. `fraction` is 0...1;
@@ -65,7 +64,7 @@ Item {
             width: face.width + 2 * pad
             height: face.height + 2 * pad
             layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: Effects.Glow {
+            layer.effect: GlowEffect {
                 color: Theme.alpha(root.tint, root.full.hot ? 0.95 : 0.55)
                 radius: root.full.hot ? 9 : 5
                 samples: root.full.hot ? 19 : 11

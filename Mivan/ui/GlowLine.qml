@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // A glowing smooth line over a gradient area, mirrored faintly under its baseline, with a dot
@@ -95,7 +94,7 @@ Item {
             width: root.width
             height: root.height
             layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: Effects.Glow {
+            layer.effect: GlowEffect {
                 color: root.colourAt(0.9)
                 radius: 7
                 samples: 15
@@ -132,7 +131,7 @@ Item {
             opacity: root.drawn
             antialiasing: true
             layer.enabled: last && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: Effects.Glow {
+            layer.effect: GlowEffect {
                 color: root.colourAt(0.9)
                 radius: 8
                 samples: 17

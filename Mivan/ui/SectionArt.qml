@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // The illustration in a dashboard section's header: it rises into place the first time it is
@@ -92,27 +91,23 @@ Item {
         }
 
         // The sheen lights only the picture's own pixels.
-        Effects.OpacityMask {
+        GradientMaskEffect {
             objectName: "sheen"
             anchors.fill: image
             visible: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
             opacity: root.sheen.visible ? 1 : 0
-            source: Effects.LinearGradient {
-                width: image.width
-                height: image.height
-                start: Qt.point(0, 0)
-                end: Qt.point(width, height)
-                gradient: Gradient {
-                    GradientStop { position: root.sheen.start; color: "transparent" }
-                    GradientStop { position: root.sheen.peak; color: Theme.glassLightAt(0.22) }
-                    GradientStop { position: root.sheen.end; color: "transparent" }
-                }
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
+                GradientStop { position: root.sheen.start; color: "transparent" }
+                GradientStop { position: root.sheen.peak; color: Theme.glassLightAt(0.22) }
+                GradientStop { position: root.sheen.end; color: "transparent" }
             }
             maskSource: image
         }
 
         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.DropShadow {
+        layer.effect: DropShadowEffect {
             color: Theme.shadowAt(0.35)
             radius: 14
             samples: 29

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 
 // The card surface every health block sits on, and the pages that borrow it: a rounded shape of
@@ -38,7 +37,7 @@ Item {
         anchors.fill: parent
         // The shadow needs a real renderer; the software one leaves it out.
         layer.enabled: visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.DropShadow {
+        layer.effect: DropShadowEffect {
             color: Theme.shadowAt(0.07)
             radius: 16
             samples: 33

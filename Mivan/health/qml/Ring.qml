@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.Health
 
@@ -52,7 +51,7 @@ Item {
             objectName: "arc"
             anchors.fill: parent
             layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: Effects.Glow { color: Theme.alpha(root.tint, 0.45); radius: 7; samples: 15; transparentBorder: true }
+            layer.effect: GlowEffect { color: Theme.alpha(root.tint, 0.45); radius: 7; samples: 15; transparentBorder: true }
             ShapePath {
                 strokeWidth: -1
                 fillRule: ShapePath.WindingFill

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.Health
 
@@ -25,7 +24,7 @@ RowLayout {
         border.width: 1
         border.color: Theme.alpha(root.tint, 0.28)
         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.Glow { color: Theme.alpha(root.tint, 0.35); radius: 8; samples: 17; transparentBorder: true }
+        layer.effect: GlowEffect { color: Theme.alpha(root.tint, 0.35); radius: 8; samples: 17; transparentBorder: true }
         Symbol {
             objectName: "symbol"
             anchors.centerIn: parent

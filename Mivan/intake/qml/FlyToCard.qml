@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.Intake
 
@@ -37,6 +36,6 @@ Item {
             }
         ]
         layer.enabled: root.moves && root.flight.blur > 0.5 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.FastBlur { radius: root.flight.blur * 2 }
+        layer.effect: FastBlurEffect { radius: root.flight.blur * 2 }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Money
 import Mivel.Ui
 
@@ -34,7 +33,7 @@ Item {
         border.color: root.tile.innerBorder
 
         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.DropShadow {
+        layer.effect: DropShadowEffect {
             color: root.tile.shadow
             radius: 0.12 * root.size
             samples: 9
@@ -61,8 +60,9 @@ Item {
             source: root.tile.mark
             sourceSize: Qt.size(width, height)
             fillMode: Image.PreserveAspectFit
-            layer.enabled: visible
-            layer.effect: Effects.ColorOverlay { color: root.tile.foreground }
+            // Tinted where the renderer draws shader effects; the software one shows the mark as drawn.
+            layer.enabled: visible && Appearance.effects
+            layer.effect: ColorOverlayEffect { color: root.tile.foreground }
         }
 
         Text {

@@ -8,6 +8,7 @@
 #include "ui/uiservices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -176,6 +177,30 @@ TEST_F(GalleryRender, GlassCharts)
     EXPECT_LE(label->x() + label->width(), single->width());
 }
 
+// Whether Qt's graphical effects module (and with it Qt Shader Tools, about 7 MB) was loaded
+// into this process.
+bool graphicalEffectsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqtgraphicaleffectsplugin");
+}
+
+// Where the renderer draws shader effects the kit's effects are loaded and drawn: the hot dial's
+// glow tints the page just outside the top of its ring (the ring and the page are grey there).
+TEST_F(GalleryRender, EffectsDrawnWhereTheRendererDrawsThem)
+{
+    const QImage image = show(QStringLiteral("charts"), QStringLiteral("charts-glow"));
+    const QColor outside = pixelOf(image, QStringLiteral("dialHot"), {75, -8});
+    const QColor page = pixelOf(image, QStringLiteral("dialHot"), {75, -24});
+    if (view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software || !AppearanceQml::effects()) {
+        EXPECT_TRUE(near(outside, page, 4)) << qPrintable(outside.name());
+        EXPECT_FALSE(graphicalEffectsLoaded()) << "a renderer that draws no effect loaded them";
+        return;
+    }
+    EXPECT_GT(outside.red() - outside.blue(), 20) << "no glow: " << qPrintable(outside.name());
+    EXPECT_TRUE(graphicalEffectsLoaded());
+}
+
 // What Qt's graphical effects say when their shader builder starts (it builds the blur shaders of
 // Glow and DropShadow at run time) and finds no OpenGL to ask.
 QStringList shaderBuilderStarts;
@@ -219,6 +244,8 @@ TEST(SoftwareRenderer, MakesNoShaderEffect)
     qInstallMessageHandler(previousHandler);
     UiServices::instance().setAppearance(nullptr);
     EXPECT_TRUE(shaderBuilderStarts.isEmpty()) << qPrintable(shaderBuilderStarts.value(0));
+    // Nor is Qt's graphical effects module imported: it loads Qt Shader Tools, whose 7 MB stay.
+    EXPECT_FALSE(graphicalEffectsLoaded()) << "the views imported Qt5Compat.GraphicalEffects";
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.SideChat
 
@@ -35,7 +34,7 @@ Item {
             NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType }
         }
         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: Effects.FastBlur { radius: root.size * 0.4 }
+        layer.effect: FastBlurEffect { radius: root.size * 0.4 }
 
         Shape {
             anchors.fill: parent

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.SideChat
 
@@ -35,7 +34,7 @@ Item {
 
     // ---- frame ----
     // The shadow (where the renderer draws effects): black at 0.45, 30 points soft, 16 down.
-    Effects.RectangularGlow {
+    RectangularGlowEffect {
         anchors.fill: parent
         anchors.topMargin: 16
         anchors.bottomMargin: -16

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects as Effects
 import Mivel.Ui
 import Mivel.SideChat
 
@@ -57,7 +56,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
 
             layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: Effects.DropShadow {
+            layer.effect: DropShadowEffect {
                 color: Theme.alpha(Theme.pink, 0.55)
                 radius: 8
                 samples: 17
