@@ -76,8 +76,9 @@ QCoro::Task<void> TodaySources::load(QDateTime now)
 QCoro::Task<void> TodaySources::pass(QPointer<TodaySources> self, QDateTime now)
 {
     const TodayLoaders loaders = self->m_loaders;
+    const SessionReader sessions = loaders.sessions ? loaders.sessions() : SessionReader{};
     auto readWeek = [&](QDateTime end) {
-        QFuture<QList<WorkDay>> reader = QtConcurrent::run([sessions = loaders.sessions, list = loaders.distractions, end] {
+        QFuture<QList<WorkDay>> reader = QtConcurrent::run([sessions, list = loaders.distractions, end] {
             return lastDays(kWeekDays, end, sessions, list);
         });
         self->m_readers.removeIf([](const QFuture<QList<WorkDay>> &f) { return f.isFinished(); });

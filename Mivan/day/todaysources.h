@@ -66,8 +66,9 @@ struct TodayLoaders {
     std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> promises;
     // Records the promises as shown (their keys).
     std::function<void(QStringList, QDateTime)> markShown;
-    // The screen memory's sessions, for the work days (called on a worker); none: no memory.
-    SessionReader sessions;
+    // The screen memory's session reader for the work days: asked on the main thread at each
+    // pass, the reader it gives runs on a worker. None, or an empty reader: no memory.
+    std::function<SessionReader()> sessions;
     // The distractions list the work days count by.
     QStringList distractions;
 };

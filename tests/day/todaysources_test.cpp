@@ -89,12 +89,14 @@ TEST(TodaySources, APassPublishesEachPartAndMarksThePromisesShown)
     };
     QStringList shown;
     loaders.markShown = [&shown](QStringList keys, QDateTime) { shown += keys; };
-    loaders.sessions = [](const QDateTime &from, const QDateTime &) -> std::optional<QList<MemorySession>> {
-        MemorySession s;
-        s.app = QStringLiteral("code");
-        s.start = from.addSecs(3600);
-        s.end = from.addSecs(7200);
-        return QList<MemorySession>{s};
+    loaders.sessions = [] {
+        return SessionReader([](const QDateTime &from, const QDateTime &) -> std::optional<QList<MemorySession>> {
+            MemorySession s;
+            s.app = QStringLiteral("code");
+            s.start = from.addSecs(3600);
+            s.end = from.addSecs(7200);
+            return QList<MemorySession>{s};
+        });
     };
     TodaySources today(loaders);
     QSignalSpy briefs(&today, &TodaySources::briefChanged);
