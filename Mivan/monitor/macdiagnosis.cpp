@@ -40,7 +40,7 @@ QString MacDiagnosis::gpuText(double gpu)
     return QStringLiteral(", GPU %1%").arg(roundedPercent(gpu));
 }
 
-MacDiagnosis MacDiagnosis::diagnose(const MacSnapshot &s, const QSet<QString> &idle)
+MacDiagnosis MacDiagnosis::diagnose(const MacSnapshot &s, const QSet<QString> &idle, const QList<DevServer> &servers, double now)
 {
     QList<AppUsage> candidates;
     for (const AppUsage &app : s.apps) {
@@ -66,6 +66,25 @@ MacDiagnosis MacDiagnosis::diagnose(const MacSnapshot &s, const QSet<QString> &i
         d.suggestions.append({QStringLiteral("Quit ") + app.name,
                               gigabytesText(app.memory) + QStringLiteral(", idle in the background"),
                               Suggestion::Quit{app.id}});
+    }
+
+    // Servers idle for more than two hours; never one systemd keeps running.
+    for (const DevServer &server : servers) {
+        if (d.suggestions.size() == 2)
+            break;
+        if (server.service || !server.idleSince)
+            continue;
+        const double idleSeconds = now - *server.idleSince;
+        if (!(idleSeconds > 7200))
+            continue;
+        QStringList ports;
+        for (const int port : server.ports)
+            ports.append(QString::number(port));
+        const QString idleText = hoursDeltaText(idleSeconds / 3600.0);
+        d.suggestions.append({QStringLiteral("Stop ") + server.command + QStringLiteral(" in ") + server.project,
+                              ports.isEmpty() ? QStringLiteral("Idle for ") + idleText
+                                              : QStringLiteral("Port ") + ports.join(QStringLiteral(", ")) + QStringLiteral(", idle for ") + idleText,
+                              Suggestion::StopServer{server.pid, server.startTime}});
     }
 
     QStringList biggest;

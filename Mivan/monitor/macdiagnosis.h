@@ -1,8 +1,10 @@
 #pragma once
 
 // The verdict on one snapshot: what is wrong right now, how worrying it is, and at most two
-// things the user can do (quit a large app that sits idle in the background). Pure.
+// things the user can do (quit a large app that sits idle in the background, stop a development
+// server idle for more than two hours). Pure.
 
+#include "monitor/devserverrows.h"
 #include "monitor/macsnapshot.h"
 
 #include <QSet>
@@ -19,7 +21,18 @@ struct MacDiagnosis {
             QString appID;
             bool operator==(const Quit &) const = default;
         };
-        using Action = std::variant<Quit>;
+        // The server of a scan: its pid and its start time (clock ticks after boot), so the stop
+        // reaches that process only.
+        struct StopServer {
+            std::int32_t pid = 0;
+            std::uint64_t startTime = 0;
+            bool operator==(const StopServer &) const = default;
+        };
+        struct StopContainer {
+            QString id;
+            bool operator==(const StopContainer &) const = default;
+        };
+        using Action = std::variant<Quit, StopServer, StopContainer>;
         QString title;
         QString detail;
         Action action;
@@ -32,8 +45,10 @@ struct MacDiagnosis {
     QList<Suggestion> suggestions;
     bool operator==(const MacDiagnosis &) const = default;
 
-    // `idle`: idleInBackground of the recent snapshots.
-    [[nodiscard]] static MacDiagnosis diagnose(const MacSnapshot &snapshot, const QSet<QString> &idle);
+    // `idle`: idleInBackground of the recent snapshots; `servers`: the watcher's latest, with
+    // `now` (seconds since 1970) to tell how long each has been idle.
+    [[nodiscard]] static MacDiagnosis diagnose(const MacSnapshot &snapshot, const QSet<QString> &idle,
+                                               const QList<DevServer> &servers = {}, double now = 0);
     // " Editor is the busiest, at 187% CPU."
     [[nodiscard]] static QString busiestSentence(const AppUsage &app, qsizetype cores);
     // ", GPU 35%"

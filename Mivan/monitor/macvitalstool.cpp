@@ -1,12 +1,16 @@
 #include "monitor/macvitalstool.h"
 
+#include "monitor/devservers.h"
 #include "monitor/macdiagnosis.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitortexts.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSemaphore>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -29,11 +33,29 @@ QJsonObject appEntry(const AppUsage &app, const QSet<QString> &idle)
             {QStringLiteral("processes"), qint64(app.pids.size())}};
 }
 
+QJsonObject serverEntry(const DevServer &server, double now)
+{
+    QJsonArray ports;
+    for (const int port : server.ports)
+        ports.append(port);
+    QJsonObject out{{QStringLiteral("command"), server.command},
+                    {QStringLiteral("project"), server.project},
+                    {QStringLiteral("ports"), ports},
+                    {QStringLiteral("cpu_percent"), oneDecimal(server.cpu)},
+                    {QStringLiteral("in_use"), server.connected},
+                    {QStringLiteral("service_started_by_systemd"), server.service}};
+    const bool idle = server.idleSince && now - *server.idleSince >= 600;
+    if (idle)
+        out.insert(QStringLiteral("idle_minutes"), qint64((now - *server.idleSince) / 60.0));
+    out.insert(QStringLiteral("idle"), idle);
+    return out;
+}
+
 } // namespace
 
-QJsonObject vitalsObject(const MacSnapshot &s, const QSet<QString> &idle)
+QJsonObject vitalsObject(const MacSnapshot &s, const QSet<QString> &idle, const QList<DevServer> &servers, double now)
 {
-    const MacDiagnosis diagnosis = MacDiagnosis::diagnose(s, idle);
+    const MacDiagnosis diagnosis = MacDiagnosis::diagnose(s, idle, servers, now);
     QList<AppUsage> byCpu = s.apps;
     std::stable_sort(byCpu.begin(), byCpu.end(), [](const AppUsage &a, const AppUsage &b) { return a.cpu > b.cpu; });
     QList<AppUsage> byMemory = s.apps;
@@ -64,6 +86,10 @@ QJsonObject vitalsObject(const MacSnapshot &s, const QSet<QString> &idle)
         {QStringLiteral("top_by_memory"), topMemory},
         {QStringLiteral("keeping_awake"), QJsonArray::fromStringList(awake)},
     };
+    QJsonArray serverList;
+    for (const DevServer &server : servers)
+        serverList.append(serverEntry(server, now));
+    out.insert(QStringLiteral("servers"), serverList);
     if (s.battery) {
         const BatteryState &b = *s.battery;
         out.insert(QStringLiteral("battery"),
@@ -77,15 +103,17 @@ QJsonObject vitalsObject(const MacSnapshot &s, const QSet<QString> &idle)
     return out;
 }
 
-MacVitalsTool::MacVitalsTool(MacMonitor &monitor)
+MacVitalsTool::MacVitalsTool(MacMonitor &monitor, DevServerWatch *servers, std::function<double()> clock)
     : MivanTool(ToolTraits{
           QStringLiteral("mac_vitals"),
           QStringLiteral("What this computer is doing right now: CPU, memory (pressure, swap), GPU, disk, network, battery "
-                         "and heat; the apps using the most (helpers counted with their app); what keeps the computer "
-                         "awake. Use it for \"why is my computer slow\", \"what's draining my battery\", \"what's "
+                         "and heat; the apps using the most (helpers counted with their app); servers left running on "
+                         "ports; what keeps the computer awake. Use it for \"why is my computer slow\", \"what's draining my battery\", \"what's "
                          "running\". To quit an app, use quit_apps (it asks first)."),
           Risk::Safe, true})
     , m_monitor(&monitor)
+    , m_servers(servers ? servers : &DevServerWatch::shared())
+    , m_clock(clock ? std::move(clock) : [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; })
 {
 }
 
@@ -99,12 +127,18 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MacVitalsTool::run(ToolArgument
         co_return std::unexpected(failed);
     std::optional<MacSnapshot> snapshot;
     QSet<QString> idle;
+    QList<DevServer> servers;
+    // Copied before the first wait: the call may outlast nothing of the tool but these.
+    DevServerWatch *watch = m_servers;
+    const std::function<double()> clock = m_clock;
     if (QThread::currentThread() == monitor->thread()) {
         co_await monitor->tick();
         if (!monitor || !monitor->now())
             co_return std::unexpected(failed);
         snapshot = monitor->now();
         idle = idleInBackground(monitor->recent());
+        // The scans (and the second's wait) run on a worker, never on the monitor's thread.
+        servers = co_await QtConcurrent::run([watch, clock] { return watch->freshScan(clock); });
     } else {
         // Called on another thread: the sample is taken and read on the monitor's (main) thread,
         // which never waits on this one; what it hands back outlives a wait that gave up.
@@ -131,8 +165,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MacVitalsTool::run(ToolArgument
             co_return std::unexpected(failed);
         snapshot = taken->snapshot;
         idle = taken->idle;
+        servers = watch->freshScan(clock);
     }
-    co_return jsonReply(vitalsObject(*snapshot, idle));
+    co_return jsonReply(vitalsObject(*snapshot, idle, servers, clock()));
 }
 
 } // namespace mivel

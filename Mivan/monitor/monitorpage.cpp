@@ -1,12 +1,17 @@
 #include "monitor/monitorpage.h"
 
 #include "monitor/appquit.h"
+#include "monitor/devservers.h"
 #include "monitor/macdiagnosis.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitortexts.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +60,13 @@ QString appLine(const AppUsage &app, qsizetype cores)
 MonitorPage::MonitorPage(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_pool(std::make_unique<QThreadPool>())
+    , m_serversTimer(new QTimer(this))
 {
+    // One scan and one container stop at a time.
+    m_pool->setMaxThreadCount(2);
+    m_serversTimer->setInterval(std::max(m_services.serversEvery, 1000));
+    connect(m_serversTimer, &QTimer::timeout, this, &MonitorPage::rescan);
     if (m_services.monitor) {
         connect(m_services.monitor, &MacMonitor::snapshotChanged, this, &MonitorPage::changed);
         connect(m_services.monitor, &MacMonitor::snapshotChanged, this, &MonitorPage::historyChanged);
@@ -66,6 +77,9 @@ MonitorPage::MonitorPage(Services services, QObject *parent)
 MonitorPage::~MonitorPage()
 {
     setOnScreen(false);
+    m_serversTimer->stop();
+    // A scan or a docker stop still running is waited for; its result goes nowhere.
+    m_pool->waitForDone();
 }
 
 void MonitorPage::setOnScreen(bool on)
@@ -73,11 +87,192 @@ void MonitorPage::setOnScreen(bool on)
     if (on == m_watching || !m_services.monitor)
         return;
     m_watching = on;
-    if (on)
+    if (on) {
         m_services.monitor->watch();
-    else
+        rescan();
+        m_serversTimer->start();
+    } else {
         m_services.monitor->unwatch();
+        m_serversTimer->stop();
+    }
     emit onScreenChanged();
+}
+
+double MonitorPage::wallNow() const
+{
+    return m_services.clock ? m_services.clock() : double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+DevServerWatch &MonitorPage::watch() const
+{
+    return m_services.servers ? *m_services.servers : DevServerWatch::shared();
+}
+
+void MonitorPage::rescan()
+{
+    if (m_scanning) {
+        m_scanAgain = true;
+        return;
+    }
+    m_scanning = true;
+    struct Found {
+        QList<DevServer> servers;
+        QList<Container> containers;
+        bool podman = false;
+    };
+    DevServerWatch *watch = &this->watch();
+    const double now = wallNow();
+    auto *done = new QFutureWatcher<Found>(this);
+    connect(done, &QFutureWatcher<Found>::finished, this, [this, done] {
+        Found found = done->result();
+        done->deleteLater();
+        m_podman = found.podman;
+        scanned(std::move(found.servers), std::move(found.containers));
+    });
+    done->setFuture(QtConcurrent::run(m_pool.get(), [watch, now] {
+        Found found;
+        found.servers = watch->scan(now);
+        found.containers = watch->containers();
+        found.podman = found.containers.isEmpty() && !watch->dockerPath() && watch->podmanFound();
+        return found;
+    }));
+}
+
+void MonitorPage::scanned(QList<DevServer> servers, QList<Container> containers)
+{
+    m_scanning = false;
+    m_serversLoaded = true;
+    const bool same = servers == m_servers && containers == m_containers;
+    m_servers = std::move(servers);
+    m_containers = std::move(containers);
+    // The card's idle times move with the clock: it is drawn again after every scan. The
+    // diagnosis reads the servers too, and otherwise follows the monitor's samples.
+    emit serversChanged();
+    if (!same)
+        emit changed();
+    if (m_scanAgain) {
+        m_scanAgain = false;
+        rescan();
+    }
+}
+
+QVariantMap MonitorPage::servers() const
+{
+    const double now = wallNow();
+    QVariantList rows;
+    for (const DevServer &server : m_servers) {
+        QStringList ports;
+        for (const int port : server.ports)
+            ports.append(QLatin1Char(':') + QString::number(port));
+        QString line = ports.isEmpty() ? QStringLiteral("No numbered port") : ports.join(QStringLiteral(", "));
+        if (server.idleSince)
+            line += QStringLiteral(" · idle ") + hoursDeltaText((now - *server.idleSince) / 3600.0);
+        else if (server.connected)
+            line += QStringLiteral(" · in use");
+        const QString folder = server.folder ? plainName(*server.folder) : QString();
+        rows.append(QVariantMap{
+            {QStringLiteral("pid"), server.pid},
+            {QStringLiteral("title"), server.project + QStringLiteral(" · ") + server.command},
+            {QStringLiteral("portsLine"), line},
+            {QStringLiteral("active"), !server.idleSince.has_value()},
+            {QStringLiteral("service"), server.service},
+            {QStringLiteral("help"), !folder.isEmpty() ? folder : server.service ? QStringLiteral("Runs under systemd") : QString()},
+        });
+    }
+    QVariantList containers;
+    for (const Container &c : m_containers) {
+        containers.append(QVariantMap{
+            {QStringLiteral("id"), c.id},
+            {QStringLiteral("name"), c.name},
+            {QStringLiteral("line"), c.image + QStringLiteral(" · ") + QString::asprintf("%.1f", c.cpu) + QStringLiteral("% CPU · ") + c.memory},
+        });
+    }
+    return {
+        {QStringLiteral("loaded"), m_serversLoaded},
+        {QStringLiteral("heading"), QStringLiteral("Servers & ports")},
+        {QStringLiteral("trailing"), m_servers.isEmpty() ? QString() : QStringLiteral("%1 listening").arg(m_servers.size())},
+        {QStringLiteral("empty"), m_serversLoaded && m_servers.isEmpty() && m_containers.isEmpty()},
+        {QStringLiteral("emptyText"), QStringLiteral("Nothing you started is listening on a port.")},
+        {QStringLiteral("serviceHelp"),
+         QStringLiteral("Runs under systemd (a user service, or a program left running after its terminal closed), which keeps "
+                        "it running. Stop it where it was set up, e.g. systemctl --user stop.")},
+        {QStringLiteral("servers"), rows},
+        {QStringLiteral("containers"), containers},
+        {QStringLiteral("podmanNote"), m_podman ? QStringLiteral("Podman's containers aren't listed: Mivel reads Docker's only.") : QString()},
+    };
+}
+
+QVariantMap MonitorPage::askStopServer(int pid)
+{
+    cancel();
+    for (const DevServer &server : std::as_const(m_servers)) {
+        if (server.pid != pid)
+            continue;
+        if (server.service)
+            return {};
+        QStringList ports;
+        for (const int port : server.ports)
+            ports.append(QString::number(port));
+        m_stopServer = server;
+        const QString place = server.folder ? plainName(*server.folder) : server.project;
+        return {{QStringLiteral("title"), QStringLiteral("Stop ") + server.command + QLatin1Char('?')},
+                {QStringLiteral("detail"), server.command + QStringLiteral(" in ") + place +
+                                               (ports.isEmpty() ? QStringLiteral(".") : QStringLiteral(", on port ") + ports.join(QStringLiteral(", ")) + QLatin1Char('.'))},
+                {QStringLiteral("button"), QStringLiteral("Stop it")}};
+    }
+    return {};
+}
+
+QVariantMap MonitorPage::askStopContainer(const QString &id)
+{
+    cancel();
+    for (const Container &c : std::as_const(m_containers)) {
+        if (c.id != id)
+            continue;
+        m_stopContainer = c;
+        return {{QStringLiteral("title"), QStringLiteral("Stop ") + c.name + QLatin1Char('?')},
+                {QStringLiteral("detail"), QStringLiteral("Docker stops ") + c.name + QStringLiteral(" (") + c.image +
+                                               QStringLiteral("). It can be started again.")},
+                {QStringLiteral("button"), QStringLiteral("Stop container")}};
+    }
+    return {};
+}
+
+bool MonitorPage::confirm()
+{
+    if (m_plan)
+        return confirmQuit();
+    if (m_stopServer) {
+        const DevServer server = *m_stopServer;
+        m_stopServer.reset();
+        const bool sent = watch().stopServer(server);
+        rescan();
+        return sent;
+    }
+    if (m_stopContainer) {
+        const QString id = m_stopContainer->id;
+        m_stopContainer.reset();
+        if (!isContainerId(id))
+            return false;
+        DevServerWatch *watch = &this->watch();
+        auto *done = new QFutureWatcher<bool>(this);
+        // Listed again once docker is done, so the stopped container leaves.
+        connect(done, &QFutureWatcher<bool>::finished, this, [this, done] {
+            done->deleteLater();
+            rescan();
+        });
+        done->setFuture(QtConcurrent::run(m_pool.get(), [watch, id] { return watch->stopContainer(id); }));
+        rescan();
+        return true;
+    }
+    return false;
+}
+
+void MonitorPage::cancel()
+{
+    m_plan.reset();
+    m_stopServer.reset();
+    m_stopContainer.reset();
 }
 
 bool MonitorPage::loaded() const
@@ -103,13 +298,21 @@ QVariantMap MonitorPage::diagnosis() const
     if (!loaded())
         return {};
     const MacSnapshot &s = *m_services.monitor->now();
-    const MacDiagnosis d = MacDiagnosis::diagnose(s, idleInBackground(m_services.monitor->recent()));
+    const MacDiagnosis d = MacDiagnosis::diagnose(s, idleInBackground(m_services.monitor->recent()), m_servers, wallNow());
     QVariantList suggestions;
     for (const MacDiagnosis::Suggestion &suggestion : d.suggestions) {
-        const auto &quit = std::get<MacDiagnosis::Suggestion::Quit>(suggestion.action);
-        suggestions.append(QVariantMap{{QStringLiteral("title"), suggestion.title},
-                                       {QStringLiteral("detail"), suggestion.detail},
-                                       {QStringLiteral("appId"), quit.appID}});
+        QVariantMap row{{QStringLiteral("title"), suggestion.title}, {QStringLiteral("detail"), suggestion.detail}};
+        if (const auto *quit = std::get_if<MacDiagnosis::Suggestion::Quit>(&suggestion.action)) {
+            row.insert(QStringLiteral("kind"), QStringLiteral("quit"));
+            row.insert(QStringLiteral("appId"), quit->appID);
+        } else if (const auto *stop = std::get_if<MacDiagnosis::Suggestion::StopServer>(&suggestion.action)) {
+            row.insert(QStringLiteral("kind"), QStringLiteral("stopServer"));
+            row.insert(QStringLiteral("pid"), stop->pid);
+        } else if (const auto *container = std::get_if<MacDiagnosis::Suggestion::StopContainer>(&suggestion.action)) {
+            row.insert(QStringLiteral("kind"), QStringLiteral("stopContainer"));
+            row.insert(QStringLiteral("id"), container->id);
+        }
+        suggestions.append(row);
     }
     return {{QStringLiteral("headline"), d.headline},
             {QStringLiteral("detail"), d.detail},
@@ -443,7 +646,7 @@ void MonitorPage::askAI()
 
 QVariantMap MonitorPage::askQuit(const QString &appId, bool force)
 {
-    m_plan.reset();
+    cancel();
     if (!loaded() || !m_services.proc)
         return {};
     const MacSnapshot &s = *m_services.monitor->now();

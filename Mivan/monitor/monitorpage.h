@@ -2,9 +2,13 @@
 
 // What the dashboard's computer page shows, from the monitor: the diagnosis with its
 // suggestions, the gauges and their sparklines, the apps (five sort keys, their processes), the
-// battery and what keeps the computer awake, and the last 24 hours with the week's busiest apps.
-// It holds one watch on the monitor while the page is on screen. Quitting an app or carrying out
-// a suggestion happens only after the page's confirmation dialog. Main thread.
+// battery and what keeps the computer awake, the last 24 hours with the week's busiest apps, and
+// the development servers and Docker containers (scanned on a worker of its own at once and every
+// 15 seconds while on screen). It holds one watch on the monitor while the page is on screen.
+// Quitting an app, stopping a server or a container, or carrying out a suggestion happens only
+// after the page's confirmation dialog. Main thread.
+
+#include "monitor/devserverrows.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -12,9 +16,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QThreadPool;
+class QTimer;
 
 namespace mivel {
 
+class DevServerWatch;
 class MacMonitor;
 class ProcSource;
 class WindowControl;
@@ -34,6 +43,10 @@ class MonitorPage : public QObject
     Q_PROPERTY(QVariantList apps READ apps NOTIFY changed)
     Q_PROPERTY(QVariantMap power READ power NOTIFY changed)
     Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
+    // The servers card: {heading, trailing ("2 listening" or ""), empty, emptyText, servers:
+    // [{pid, title, portsLine, active, service, help, serviceHelp}], containers: [{id, name,
+    // line}], podmanNote}.
+    Q_PROPERTY(QVariantMap servers READ servers NOTIFY serversChanged)
     Q_PROPERTY(QString sortKey READ sortKey WRITE setSortKey NOTIFY changed)
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
     // "Show 5 more" (at most 30 rows in all), "Show fewer", or "" with 10 apps or fewer.
@@ -48,6 +61,9 @@ public:
         std::function<void(const QString &question)> ask; // to the side chat
         QString hostName;
         double bootTime = 0; // seconds since 1970; 0 unknown
+        DevServerWatch *servers = nullptr;  // none: the app's one watcher
+        std::function<double()> clock;      // seconds since 1970; none: the system's
+        int serversEvery = 15'000;          // milliseconds between server scans while on screen
     };
     explicit MonitorPage(Services services, QObject *parent = nullptr);
     ~MonitorPage() override;
@@ -59,6 +75,11 @@ public:
     [[nodiscard]] QVariantList apps() const;
     [[nodiscard]] QVariantMap power() const;
     [[nodiscard]] QVariantMap history() const;
+    [[nodiscard]] QVariantMap servers() const;
+    [[nodiscard]] const QList<DevServer> &serverList() const { return m_servers; }
+    [[nodiscard]] const QList<Container> &containerList() const { return m_containers; }
+    // Scans the servers and containers now (after a running scan, once more).
+    Q_INVOKABLE void rescan();
     [[nodiscard]] QString sortKey() const { return m_sortKey; }
     void setSortKey(const QString &key);
     [[nodiscard]] bool showAll() const { return m_showAll; }
@@ -77,14 +98,39 @@ public:
     // After the user confirmed: carries out the plan last asked for, on the processes it showed.
     Q_INVOKABLE bool confirmQuit();
     Q_INVOKABLE void cancelQuit();
+    // What stopping the server with this pid of the last scan would do: {title, detail, button},
+    // empty when it isn't listed or systemd keeps it running (it offers no Stop).
+    Q_INVOKABLE QVariantMap askStopServer(int pid);
+    // The same for a container of the last listing.
+    Q_INVOKABLE QVariantMap askStopContainer(const QString &id);
+    // After the user confirmed: the quit, the server's stop (SIGTERM, once, to the process the
+    // scan saw) or the container's (docker stop, on the page's worker) last asked for, then a
+    // new scan. Whether something was sent.
+    Q_INVOKABLE bool confirm();
+    Q_INVOKABLE void cancel();
 
 signals:
     void changed();
     void historyChanged();
     void onScreenChanged();
+    void serversChanged();
 
 private:
+    [[nodiscard]] double wallNow() const;
+    [[nodiscard]] DevServerWatch &watch() const;
+    void scanned(QList<DevServer> servers, QList<Container> containers);
+
     Services m_services;
+    std::unique_ptr<QThreadPool> m_pool;
+    QTimer *m_serversTimer = nullptr;
+    QList<DevServer> m_servers;
+    QList<Container> m_containers;
+    bool m_serversLoaded = false;
+    bool m_scanning = false;
+    bool m_scanAgain = false;
+    bool m_podman = false;
+    std::optional<DevServer> m_stopServer;
+    std::optional<Container> m_stopContainer;
     QString m_sortKey = QStringLiteral("cpu");
     bool m_showAll = false;
     bool m_watching = false;

@@ -139,3 +139,39 @@ TEST(Diagnosis, SuggestsQuittingTheTwoLargestIdleAppsButNeverTheFrontOne)
     EXPECT_EQ(d.suggestions[1].title, QStringLiteral("Quit C"));
     EXPECT_TRUE(MacDiagnosis::diagnose(s, {}).suggestions.isEmpty());
 }
+
+TEST(Diagnosis, OffersToStopServersIdleForMoreThanTwoHours)
+{
+    const double now = 1'000'000;
+    const auto server = [now](std::int32_t pid, std::optional<double> idleFor, bool service = false) {
+        DevServer d;
+        d.pid = pid;
+        d.startTime = 4000 + std::uint64_t(pid);
+        d.command = QStringLiteral("python3");
+        d.project = QStringLiteral("shop");
+        d.ports = {3000, 5173};
+        d.service = service;
+        if (idleFor)
+            d.idleSince = now - *idleFor;
+        return d;
+    };
+    MacSnapshot s = calm();
+    // Exactly two hours, in use, kept by systemd: none offered; 2 h 05: offered with its start time.
+    const QList<DevServer> servers{server(10, 7200), server(11, std::nullopt), server(12, 90'000, true), server(13, 7500)};
+    const MacDiagnosis d = MacDiagnosis::diagnose(s, {}, servers, now);
+    ASSERT_EQ(d.suggestions.size(), 1);
+    EXPECT_EQ(d.suggestions[0].title, QStringLiteral("Stop python3 in shop"));
+    EXPECT_EQ(d.suggestions[0].detail, QStringLiteral("Port 3000, 5173, idle for 2 h 05"));
+    EXPECT_EQ(d.suggestions[0].action,
+              MacDiagnosis::Suggestion::Action(MacDiagnosis::Suggestion::StopServer{13, 4013}));
+
+    // Two large idle apps come first; the server no longer fits.
+    s.apps = {app(QStringLiteral("A"), 0, 1'500'000'000), app(QStringLiteral("B"), 0, 2'000'000'000), app(QStringLiteral("C"), 0, 900'000'000)};
+    const MacDiagnosis full = MacDiagnosis::diagnose(s, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, servers, now);
+    ASSERT_EQ(full.suggestions.size(), 2);
+    EXPECT_TRUE(std::holds_alternative<MacDiagnosis::Suggestion::Quit>(full.suggestions[1].action));
+    // One idle app, then the server.
+    const MacDiagnosis mixed = MacDiagnosis::diagnose(s, {QStringLiteral("C")}, servers, now);
+    ASSERT_EQ(mixed.suggestions.size(), 2);
+    EXPECT_TRUE(std::holds_alternative<MacDiagnosis::Suggestion::StopServer>(mixed.suggestions[1].action));
+}

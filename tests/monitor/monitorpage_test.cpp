@@ -1,6 +1,9 @@
 // The computer page's model over made-up snapshots (the hand-over text, sorting, the watch it
-// holds) and the real page loaded in a Qt Quick window over it, drawn in its colours.
+// holds) and the real page loaded in a Qt Quick window over it, drawn in its colours; the servers
+// card over a real `python3 -m http.server` in a git repository (shown, offered when idle for two
+// hours by an injected clock, stopped) and a fake docker, and over a systemd-kept server.
 #include "dashboard/dashboardcolours.h"
+#include "monitor/devservers.h"
 #include "monitor/macmonitor.h"
 #include "monitor/monitorpage.h"
 #include "monitor/monitortexts.h"
@@ -8,6 +11,7 @@
 #include "monitor/qml/monitorlook.h"
 #include "monitor/qml/monitorviews.h"
 
+#include "proctree.h"
 #include "support/wait.h"
 
 #include <QImage>
@@ -16,8 +20,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace mivel;
 
@@ -458,4 +466,198 @@ TEST(AppsCard, ShowMoreSaysHowManyMore)
         EXPECT_EQ(rig.page.apps().size(), c.shownAfter) << c.apps;
         EXPECT_EQ(rig.page.moreText(), c.apps > 10 ? QStringLiteral("Show fewer") : QString()) << c.apps;
     }
+}
+
+// ---- the servers card ----------------------------------------------------------------------------
+
+namespace {
+
+// `python3 -m http.server` on a free port of 127.0.0.1 in `folder`.
+struct PythonServer {
+    explicit PythonServer(const QString &folder)
+    {
+        process.setWorkingDirectory(folder);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                          QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        QByteArray seen;
+        for (int i = 0; i < 100 && port == 0; ++i) {
+            process.waitForReadyRead(100);
+            seen += process.readAll();
+            const qsizetype at = seen.indexOf("port ");
+            if (at >= 0 && seen.indexOf(' ', at + 5) > 0)
+                port = seen.mid(at + 5, seen.indexOf(' ', at + 5) - at - 5).toInt();
+        }
+    }
+    ~PythonServer()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    QProcess process;
+    int port = 0;
+};
+
+// A docker that lists one container and records what it is asked.
+struct FakeDockerFolder {
+    FakeDockerFolder()
+    {
+        QFile script(dir.path() + QStringLiteral("/docker"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s ' \"$@\" >> \"$d/args.txt\"; echo >> \"$d/args.txt\"\n"
+                     "case \"$1\" in ps) echo '{\"ID\":\"4c01db0b339c\",\"Image\":\"postgres:16\",\"Names\":\"db\",\"Status\":\"Up 2 hours\"}' ;;"
+                     " stats) echo '{\"ID\":\"4c01db0b339c\",\"CPUPerc\":\"12.34%\",\"MemUsage\":\"120MiB / 7.6GiB\"}' ;; esac\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    [[nodiscard]] QString calls() const
+    {
+        QFile f(dir.path() + QStringLiteral("/args.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QTemporaryDir dir;
+};
+
+QVariantMap rowOf(const QVariantMap &card, std::int32_t pid)
+{
+    for (const QVariant &row : card.value(QStringLiteral("servers")).toList())
+        if (row.toMap().value(QStringLiteral("pid")).toInt() == pid)
+            return row.toMap();
+    return {};
+}
+
+} // namespace
+
+TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "needs python3 and git";
+    QTemporaryDir home;
+    const QString repo = home.path() + QStringLiteral("/shop");
+    QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), repo});
+    PythonServer server(repo);
+    ASSERT_GT(server.port, 0);
+    const std::int32_t pid = std::int32_t(server.process.processId());
+    FakeDockerFolder docker;
+
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.home = home.path();
+    sources.dockerFirst = {docker.dir.path()};
+    sources.path = {};
+    DevServerWatch watch(sources);
+    Rig rig;
+    double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    MonitorPage::Services services = pageServices(rig.monitor);
+    services.servers = &watch;
+    services.clock = [&now] { return now; };
+    MonitorPage page(std::move(services));
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 1, 1)}));
+    EXPECT_FALSE(page.servers().value(QStringLiteral("loaded")).toBool());
+
+    // On screen: scanned at once.
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 2400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 2400));
+    window.show();
+    page.setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !rowOf(page.servers(), pid).isEmpty(); }));
+    const QVariantMap row = rowOf(page.servers(), pid);
+    EXPECT_EQ(row.value(QStringLiteral("title")).toString(), QStringLiteral("shop · python3"));
+    EXPECT_EQ(row.value(QStringLiteral("portsLine")).toString(), QStringLiteral(":%1 · idle 0 min").arg(server.port));
+    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), repo);
+    EXPECT_FALSE(row.value(QStringLiteral("service")).toBool());
+    const QVariantList containers = page.servers().value(QStringLiteral("containers")).toList();
+    ASSERT_EQ(containers.size(), 1);
+    EXPECT_EQ(containers[0].toMap().value(QStringLiteral("line")).toString(), QStringLiteral("postgres:16 · 12.3% CPU · 120MiB"));
+    QQuickItem *rows = findItem(item, QStringLiteral("serverRows"));
+    ASSERT_TRUE(rows);
+    EXPECT_GE(rows->property("count").toInt(), 1);
+    QQuickItem *containerRows = findItem(item, QStringLiteral("containerRows"));
+    ASSERT_TRUE(containerRows);
+    EXPECT_EQ(containerRows->property("count").toInt(), 1);
+
+    // Idle for two hours and five minutes: the status hero offers to stop it.
+    now += 7500;
+    page.rescan();
+    const auto offered = [&] {
+        for (const QVariant &s : page.diagnosis().value(QStringLiteral("suggestions")).toList())
+            if (s.toMap().value(QStringLiteral("kind")).toString() == QLatin1String("stopServer") &&
+                s.toMap().value(QStringLiteral("pid")).toInt() == pid)
+                return s.toMap();
+        return QVariantMap{};
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !offered().isEmpty(); }));
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 1, 1)})); // the hero follows the samples
+    EXPECT_EQ(offered().value(QStringLiteral("title")).toString(), QStringLiteral("Stop python3 in shop"));
+    EXPECT_EQ(offered().value(QStringLiteral("detail")).toString(), QStringLiteral("Port %1, idle for 2 h 05").arg(server.port));
+    ASSERT_TRUE(test::waitUntil([&] { return findItem(item, QStringLiteral("suggestion_stopServer")) != nullptr; }));
+
+    // Cancelling sends nothing; "Stop it" ends it and it leaves the card.
+    const QVariantMap ask = page.askStopServer(pid);
+    EXPECT_EQ(ask.value(QStringLiteral("title")).toString(), QStringLiteral("Stop python3?"));
+    EXPECT_EQ(ask.value(QStringLiteral("detail")).toString(), QStringLiteral("python3 in %1, on port %2.").arg(repo).arg(server.port));
+    EXPECT_EQ(ask.value(QStringLiteral("button")).toString(), QStringLiteral("Stop it"));
+    page.cancel();
+    EXPECT_FALSE(page.confirm());
+    EXPECT_FALSE(server.process.waitForFinished(200));
+    (void)page.askStopServer(pid);
+    EXPECT_TRUE(page.confirm());
+    EXPECT_TRUE(server.process.waitForFinished(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(page.servers(), pid).isEmpty(); }));
+
+    // The container: asked, then "docker stop <id>" as arguments.
+    const QVariantMap askContainer = page.askStopContainer(QStringLiteral("4c01db0b339c"));
+    EXPECT_EQ(askContainer.value(QStringLiteral("title")).toString(), QStringLiteral("Stop db?"));
+    EXPECT_EQ(askContainer.value(QStringLiteral("detail")).toString(), QStringLiteral("Docker stops db (postgres:16). It can be started again."));
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return docker.calls().contains(QStringLiteral("stop 4c01db0b339c \n")); }));
+    page.setOnScreen(false);
+}
+
+TEST(ServersCard, ASystemdKeptServerOffersNoStopAndAnEmptyCardSaysSo)
+{
+    test::ProcTree tree;
+    tree.write(QStringLiteral("proc/stat"), "cpu  0 0 0 0\nbtime 1700000000\n");
+    tree.write(QStringLiteral("proc/net/tcp"),
+               "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+               "   0: 00000000:0BB8 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 77 1 0 100 0 0 10 0\n");
+    // Parent 1: kept running by systemd.
+    tree.write(QStringLiteral("proc/300/stat"), "300 (vite) S 1 1 1 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 9000 1000 100 0\n");
+    const QByteArray uid = QByteArray::number(::getuid());
+    tree.write(QStringLiteral("proc/300/status"), "Name:\tvite\nUid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\nVmSize:\t 1 kB\n");
+    QFile::link(QStringLiteral("/usr/bin/node"), tree.proc() + QStringLiteral("/300/exe"));
+    QDir().mkpath(tree.proc() + QStringLiteral("/300/fd"));
+    QFile::link(QStringLiteral("socket:[77]"), tree.proc() + QStringLiteral("/300/fd/3"));
+    DevServerWatch::Sources sources;
+    sources.proc = tree.proc();
+    sources.uid = ::getuid();
+    sources.dockerFirst = {};
+    sources.log = [](const QString &) {};
+    DevServerWatch watch(sources);
+    Rig rig;
+    MonitorPage::Services services = pageServices(rig.monitor);
+    services.servers = &watch;
+    MonitorPage page(std::move(services));
+    page.rescan();
+    ASSERT_TRUE(test::waitUntil([&] { return page.servers().value(QStringLiteral("loaded")).toBool(); }));
+    const QVariantMap card = page.servers();
+    EXPECT_EQ(card.value(QStringLiteral("trailing")).toString(), QStringLiteral("1 listening"));
+    const QVariantMap row = rowOf(card, 300);
+    EXPECT_TRUE(row.value(QStringLiteral("service")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("help")).toString(), QStringLiteral("Runs under systemd"));
+    EXPECT_TRUE(page.askStopServer(300).isEmpty());
+    EXPECT_FALSE(page.confirm());
+
+    tree.remove(300);
+    page.rescan();
+    ASSERT_TRUE(test::waitUntil([&] { return page.servers().value(QStringLiteral("empty")).toBool(); }));
+    EXPECT_TRUE(page.servers().value(QStringLiteral("trailing")).toString().isEmpty());
 }

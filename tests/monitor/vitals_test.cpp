@@ -1,6 +1,7 @@
 // The "mac_vitals" reply: its figures and edges, and that its text is what `jq -S -c .` makes of
 // it (keys sorted at every level, one line, "/" not escaped); and one call through a monitor over
 // a synthetic /proc tree.
+#include "monitor/devservers.h"
 #include "monitor/macmonitor.h"
 #include "monitor/macvitalstool.h"
 
@@ -10,8 +11,13 @@
 #include "support/coro.h"
 #include "support/wait.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -67,7 +73,7 @@ TEST(MacVitals, FiguresAndEdges)
     EXPECT_EQ(o.value(QStringLiteral("disk_free_gb")).toInt(), 1);
     EXPECT_EQ(o.value(QStringLiteral("thermal")).toString(), QStringLiteral("serious"));
     EXPECT_FALSE(o.contains(QStringLiteral("battery")));
-    EXPECT_FALSE(o.contains(QStringLiteral("servers")));
+    EXPECT_EQ(o.value(QStringLiteral("servers")).toArray(), QJsonArray{});
     EXPECT_EQ(o.value(QStringLiteral("keeping_awake")).toArray(), QJsonArray{QStringLiteral("player")});
     const QJsonArray byCpu = o.value(QStringLiteral("top_by_cpu")).toArray();
     const QJsonArray byMemory = o.value(QStringLiteral("top_by_memory")).toArray();
@@ -122,7 +128,11 @@ TEST(MacVitals, OneCallTakesAFreshSample)
     services.sampler = std::make_shared<MacSampler>(sources);
     services.history = &history;
     MacMonitor monitor(services);
-    const MacVitalsTool tool(monitor);
+    DevServerWatch::Sources none;
+    none.proc = tree.proc();
+    none.log = [](const QString &) {};
+    DevServerWatch servers(none);
+    const MacVitalsTool tool(monitor, &servers);
     mivel::test::FakeToolContext context;
     const auto reply = mivel::test::await(tool.run(ToolArguments{}, context));
     ASSERT_TRUE(reply);
@@ -147,7 +157,11 @@ TEST(MacVitals, ACallFromAnotherThreadSamplesOnTheMonitorsThread)
     MacMonitor monitor(services);
     QList<QThread *> published;
     QObject::connect(&monitor, &MacMonitor::snapshotChanged, [&] { published.append(QThread::currentThread()); });
-    const MacVitalsTool tool(monitor);
+    DevServerWatch::Sources none;
+    none.proc = tree.proc();
+    none.log = [](const QString &) {};
+    DevServerWatch servers(none);
+    const MacVitalsTool tool(monitor, &servers);
     std::optional<std::expected<ToolReply, ToolError>> result;
     std::unique_ptr<QThread> caller(QThread::create([&] {
         mivel::test::FakeToolContext context;
@@ -160,4 +174,103 @@ TEST(MacVitals, ACallFromAnotherThreadSamplesOnTheMonitorsThread)
     EXPECT_TRUE((*result)->text.contains(QStringLiteral("\"summary\":")));
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.first(), monitor.thread());
+}
+
+TEST(MacVitals, ServerEntriesAndTheirIdleEdges)
+{
+    MacSnapshot s;
+    s.memoryTotal = 1;
+    const double now = 100'000;
+    const auto server = [now](std::int32_t pid, std::optional<double> idleFor, bool connected = false, bool service = false) {
+        DevServer d;
+        d.pid = pid;
+        d.command = QStringLiteral("node");
+        d.project = QStringLiteral("site/") + QString::number(pid);
+        d.ports = {3000, 5173};
+        d.cpu = 12.34;
+        d.connected = connected;
+        d.service = service;
+        if (idleFor)
+            d.idleSince = now - *idleFor;
+        return d;
+    };
+    const QList<DevServer> servers{server(1, 599), server(2, 600), server(3, std::nullopt, true), server(4, 3661, false, true)};
+    const QJsonArray list = vitalsObject(s, {}, servers, now).value(QStringLiteral("servers")).toArray();
+    ASSERT_EQ(list.size(), 4);
+    struct Want {
+        bool idle;
+        int minutes; // -1: no "idle_minutes"
+        bool inUse;
+        bool service;
+    };
+    const Want wants[] = {{false, -1, false, false}, {true, 10, false, false}, {false, -1, true, false}, {true, 61, false, true}};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject e = list[i].toObject();
+        EXPECT_EQ(e.value(QStringLiteral("idle")).toBool(), wants[i].idle) << i;
+        EXPECT_EQ(e.contains(QStringLiteral("idle_minutes")), wants[i].minutes >= 0) << i;
+        if (wants[i].minutes >= 0) {
+            EXPECT_EQ(e.value(QStringLiteral("idle_minutes")).toInt(), wants[i].minutes) << i;
+        }
+        EXPECT_EQ(e.value(QStringLiteral("in_use")).toBool(), wants[i].inUse) << i;
+        EXPECT_EQ(e.value(QStringLiteral("service_started_by_systemd")).toBool(), wants[i].service) << i;
+        EXPECT_EQ(e.value(QStringLiteral("ports")).toArray(), (QJsonArray{3000, 5173})) << i;
+        EXPECT_DOUBLE_EQ(e.value(QStringLiteral("cpu_percent")).toDouble(), 12.3) << i;
+    }
+    const auto text = jsonText(vitalsObject(s, {}, servers, now));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, jq(*text));
+}
+
+TEST(MacVitals, ARealServerInARepositoryIsListed)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+        GTEST_SKIP() << "needs python3 and git";
+    QTemporaryDir home;
+    const QString repo = home.path() + QStringLiteral("/shop");
+    QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), repo});
+    QProcess python;
+    python.setWorkingDirectory(repo);
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                     QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+    int port = 0;
+    QByteArray seen;
+    for (int i = 0; i < 100 && port == 0; ++i) {
+        python.waitForReadyRead(100);
+        seen += python.readAll();
+        if (const auto m = QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(seen)); m.hasMatch())
+            port = m.captured(1).toInt();
+    }
+    ASSERT_GT(port, 0);
+
+    mivel::test::ProcTree tree;
+    tree.write(QStringLiteral("proc/stat"), "cpu0 0 0 0 0\n");
+    MacSampler::Sources sources;
+    sources.proc = tree.proc();
+    sources.sys = tree.sys();
+    MacHistory history(std::nullopt);
+    MacMonitor::Services services;
+    services.sampler = std::make_shared<MacSampler>(sources);
+    services.history = &history;
+    MacMonitor monitor(services);
+    DevServerWatch::Sources real = DevServerWatch::systemSources();
+    real.home = home.path();
+    DevServerWatch servers(real);
+    const MacVitalsTool tool(monitor, &servers);
+    mivel::test::FakeToolContext context;
+    const auto reply = mivel::test::await(tool.run(ToolArguments{}, context));
+    ASSERT_TRUE(reply);
+    bool listed = false;
+    for (const QJsonValue &v : QJsonDocument::fromJson(reply->text.toUtf8()).object().value(QStringLiteral("servers")).toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e.value(QStringLiteral("ports")).toArray() == QJsonArray{port}) {
+            listed = true;
+            EXPECT_EQ(e.value(QStringLiteral("project")).toString(), QStringLiteral("shop"));
+            EXPECT_EQ(e.value(QStringLiteral("command")).toString(), QStringLiteral("python3"));
+            EXPECT_FALSE(e.value(QStringLiteral("in_use")).toBool());
+        }
+    }
+    EXPECT_TRUE(listed) << reply->text.toStdString();
+    python.kill();
+    python.waitForFinished(3000);
 }

@@ -6,7 +6,8 @@ import Mivel.Monitor
 
 // The dashboard's computer page: the header with "Ask your AI", the part picker (Now, Power,
 // History) and the part's cards, from the monitor page model. Outside names (apps, processes,
-// holds) are plain text. Quitting an app or carrying out a suggestion always asks first.
+// holds, servers, containers) are plain text. Quitting an app, stopping a server or a container,
+// or carrying out a suggestion always asks first.
 SectionScroll {
     id: root
 
@@ -23,6 +24,21 @@ SectionScroll {
         if (!root.monitor) return
         const plan = root.monitor.askQuit(appId, force)
         root.asking = plan && plan.title ? plan : null
+    }
+    function askStopServer(pid) {
+        if (!root.monitor) return
+        const plan = root.monitor.askStopServer(pid)
+        root.asking = plan && plan.title ? plan : null
+    }
+    function askStopContainer(id) {
+        if (!root.monitor) return
+        const plan = root.monitor.askStopContainer(id)
+        root.asking = plan && plan.title ? plan : null
+    }
+    function askSuggestion(s) {
+        if (s.kind === "stopServer") root.askStopServer(s.pid)
+        else if (s.kind === "stopContainer") root.askStopContainer(s.id)
+        else root.askQuit(s.appId, false)
     }
 
     readonly property var tones: ({
@@ -130,8 +146,9 @@ SectionScroll {
                             model: hero.d.suggestions || []
                             GraphiteButton {
                                 required property var modelData
+                                objectName: "suggestion_" + modelData.kind
                                 text: modelData.title + " — " + modelData.detail
-                                onClicked: root.askQuit(modelData.appId, false)
+                                onClicked: root.askSuggestion(modelData)
                             }
                         }
                     }
@@ -325,6 +342,129 @@ SectionScroll {
             }
         }
 
+        // ---- Servers & ports: the user's listening servers and Docker's containers ----
+        PageCard {
+            id: serversCard
+            objectName: "serversCard"
+            width: parent.width
+            radius: 22
+            padding: 18
+            readonly property var c: root.monitor ? root.monitor.servers : ({})
+            Column {
+                width: parent.width
+                spacing: 12
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    Symbol { name: "network"; size: 14; color: "#6366F1"; anchors.verticalCenter: parent.verticalCenter }
+                    Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                    Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                }
+                Words {
+                    objectName: "serversEmpty"
+                    visible: !!serversCard.c.empty
+                    text: serversCard.c.emptyText || ""
+                    color: PageKit.white(0.6)
+                    font.pixelSize: 13
+                }
+                Words {
+                    visible: !serversCard.c.loaded
+                    text: "Looking for servers…"
+                    color: PageKit.white(0.6)
+                    font.pixelSize: 13
+                }
+                Repeater {
+                    objectName: "serverRows"
+                    model: serversCard.c.servers || []
+                    Item {
+                        id: serverRow
+                        required property var modelData
+                        width: parent.width
+                        height: 36
+                        HoverHandler { id: serverHover }
+                        ToolTip.visible: serverHover.hovered && modelData.help !== ""
+                        ToolTip.text: modelData.help
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Rectangle {
+                                width: 7; height: 7; radius: 3.5
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: serverRow.modelData.active ? "#30D158" : PageKit.white(0.25)
+                            }
+                            Column {
+                                spacing: 2
+                                Words { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                                Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
+                            }
+                        }
+                        Words {
+                            objectName: "serviceBadge"
+                            visible: serverRow.modelData.service
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Service"
+                            color: PageKit.white(0.45)
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            HoverHandler { id: badgeHover }
+                            ToolTip.visible: badgeHover.hovered
+                            ToolTip.text: serversCard.c.serviceHelp || ""
+                        }
+                        GraphiteButton {
+                            objectName: "stopServerButton"
+                            visible: !serverRow.modelData.service
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Stop"
+                            onClicked: root.askStopServer(serverRow.modelData.pid)
+                        }
+                    }
+                }
+                Words {
+                    visible: (serversCard.c.containers || []).length > 0
+                    text: "Docker"
+                    topPadding: 4
+                    color: PageKit.white(0.6)
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+                Repeater {
+                    objectName: "containerRows"
+                    model: serversCard.c.containers || []
+                    Item {
+                        id: containerRow
+                        required property var modelData
+                        width: parent.width
+                        height: 36
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Symbol { name: "shippingbox.fill"; size: 14; color: "#0EA5E9"; anchors.verticalCenter: parent.verticalCenter }
+                            Column {
+                                spacing: 2
+                                Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                                Words { width: containerRow.width - 140; text: containerRow.modelData.line; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
+                            }
+                        }
+                        GraphiteButton {
+                            objectName: "stopContainerButton"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Stop"
+                            onClicked: root.askStopContainer(containerRow.modelData.id)
+                        }
+                    }
+                }
+                Words {
+                    visible: (serversCard.c.podmanNote || "") !== ""
+                    text: serversCard.c.podmanNote || ""
+                    color: PageKit.white(0.5)
+                    font.pixelSize: 11
+                }
+            }
+        }
+
         CodingAgentsCard { width: parent.width; model: root.agents }
     }
 
@@ -446,12 +586,12 @@ SectionScroll {
                 text: root.asking ? root.asking.button : ""
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
-                    if (root.monitor) root.monitor.confirmQuit()
+                    if (root.monitor) root.monitor.confirm()
                     root.asking = null
                 }
             }
-            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.monitor) root.monitor.cancelQuit() } }
+            Button { objectName: "cancelButton"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.monitor) root.monitor.cancel() } }
         }
-        onClosed: { root.asking = null; if (root.monitor) root.monitor.cancelQuit() }
+        onClosed: { root.asking = null; if (root.monitor) root.monitor.cancel() }
     }
 }
