@@ -131,6 +131,16 @@ void LifeSweep::setTellBills(std::function<void(QDateTime now, const std::vector
     m_steps.tellBills = std::move(tell);
 }
 
+void LifeSweep::setCheckWeek(std::function<void(QDateTime now)> check)
+{
+    m_steps.checkWeek = std::move(check);
+}
+
+void LifeSweep::setStartLeaveBy(std::function<void(QDateTime now)> start)
+{
+    m_steps.startLeaveBy = std::move(start);
+}
+
 QCoro::Task<LifeSweepResult> LifeSweep::pass()
 {
     QPointer self(this);
@@ -187,6 +197,10 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
     }
     if (m_steps.tellBills)
         m_steps.tellBills(now, counts.payments);
+    if (m_steps.checkWeek)
+        m_steps.checkWeek(now);
+    if (m_steps.startLeaveBy)
+        m_steps.startLeaveBy(now);
     co_return result;
 }
 

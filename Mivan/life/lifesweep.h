@@ -9,7 +9,8 @@
 //   3. the ledger pass: bills settled against the ledger's payments (off the main thread);
 //   4. when any of these changed the bills or the ledger and the life page is on screen, the
 //      life model reloads;
-//   5. the open bills' notices (due, unpaid, higher than usual) go to the notice queue.
+//   5. the open bills' notices (due, unpaid, higher than usual) go to the notice queue;
+//   6. the week brief's weekly offer, and the leave-by pass started without being awaited.
 // A pass asked for while one runs (the timer, or run() by hand) is not started beside it: it
 // makes one more pass when the first ends, so two passes never apply the same readings at once.
 // Every step is itself idempotent (the ledger de-duplicates, bills merge by identity), so a
@@ -47,6 +48,11 @@ struct LifeSweepSteps {
     // After the bills were settled: what the open bills have to say (due, unpaid, higher than
     // usual), given the ledger's payments, newest first. Main thread.
     std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tellBills;
+    // Last, on the main thread: the week brief's weekly offer (it starts what it offers and
+    // returns) and the leave-by pass, started and never awaited, so a slow route request holds up
+    // neither the sweep nor its notices.
+    std::function<void(QDateTime now)> checkWeek;
+    std::function<void(QDateTime now)> startLeaveBy;
 };
 
 // What one pass did.
@@ -71,6 +77,8 @@ public:
 
     void setReapplyMail(std::function<QCoro::Task<void>(QDateTime now)> reapply);
     void setTellBills(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
+    void setCheckWeek(std::function<void(QDateTime now)> check);
+    void setStartLeaveBy(std::function<void(QDateTime now)> start);
 
     // Starts the 600 s timer; the first pass runs after `firstDelay`.
     void start(std::chrono::milliseconds firstDelay = std::chrono::seconds(60));

@@ -11,6 +11,9 @@
 #include "life/lifemodel.h"
 #include "life/lifesweep.h"
 #include "life/lifetools.h"
+#include "life/weekbrief/qml/weekbriefwindow.h"
+#include "life/weekbrief/weekbriefcheck.h"
+#include "life/weekbrief/weekbrieftool.h"
 #include "life/page/qml/housebillsqml.h"
 #include "life/page/qml/lifepageparts.h"
 #include "life/page/qml/lifepageqml.h"
@@ -19,6 +22,7 @@
 #include "platform/logindsessionwatch.h"
 
 #include <QDBusConnection>
+#include <QDir>
 
 #include <QQmlEngine>
 #include <QUrlQuery>
@@ -58,6 +62,46 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     steps.homeCurrency = [s = &settings] { return LifePageParts::homeCurrency(*s); };
     steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
     steps.reloadPage = [this] { m_model->reload(); };
+    // The week brief over the money stores now and the other areas' once the root hands them.
+    m_context = std::make_unique<QObject>();
+    WeekBriefStores week;
+    week.settings = &settings;
+    week.bills = &money.bills;
+    week.subscriptions = &money.subscriptions;
+    week.ledger = &money.ledger;
+    m_weekBuilder = std::make_unique<WeekBriefBuilder>(week);
+    m_weekCheck = std::make_unique<WeekBriefCheck>(WeekBriefCheck::Parts{
+        settings, *m_weekBuilder,
+        [this] { return m_week.briefMode ? m_week.briefMode() : QStringLiteral("show"); },
+        [this] { return m_week.briefHour ? m_week.briefHour() : 7; },
+        [this] { return m_week.screenLocked && m_week.screenLocked(); },
+        [this](const Notice &notice, const QDateTime &now) { return m_week.post && m_week.post(notice, now); },
+        [this](const QDateTime &now) {
+            if (m_week.deliver)
+                m_week.deliver(now);
+        },
+        [this](const WeekBrief &brief) {
+            if (!m_weekWindow)
+                m_weekWindow = std::make_unique<WeekBriefWindow>();
+            m_weekWindow->show(brief);
+        }});
+    m_leaveBy = std::make_unique<LeaveBy>(
+        LeaveBy::Parts{settings, &homeAddress(), {}, [life = m_lifeSettings.get()] { return life->airportMinutes(); }},
+        QDir(dataFolder()).filePath(QStringLiteral("leave-by.json")));
+    steps.checkWeek = [this](QDateTime now) {
+        if (!m_closing)
+            m_weekCheck->check(now);
+    };
+    steps.startLeaveBy = [this](QDateTime now) {
+        if (m_closing || !m_week.trips)
+            return;
+        m_leaveBy->startPass(m_week.trips, now, [this](const Notice &notice, const QDateTime &at) {
+            // Urgent: the queue sends it at once.
+            if (m_week.post && m_week.post(notice, at) && m_week.deliver)
+                m_week.deliver(at);
+            return true;
+        });
+    };
     m_sweep = std::make_unique<LifeSweep>(money.ledger, money.bills, std::move(steps));
     // After a wake from sleep or in a new zone, the money cards show the day it is now.
     m_session = std::make_unique<LogindSessionWatch>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
@@ -75,7 +119,11 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
         });
 }
 
-LifeArea::~LifeArea() = default;
+LifeArea::~LifeArea()
+{
+    *m_alive = false;
+    m_weekBuilder->stop();
+}
 
 LifePageParts &LifeArea::parts()
 {
@@ -116,7 +164,10 @@ void LifeArea::addTools(ToolCatalogue &catalogue)
         };
         // The documents tab is there once the documents part is (the root hands it over first).
         services.documentsKept = m_records.view.isValid();
-        return lifeTools(services);
+        QList<ToolPtr> tools = lifeTools(services);
+        // week_brief, the last of the life group.
+        tools << std::make_shared<WeekBriefTool>(*m_weekBuilder, &m_settings);
+        return tools;
     });
 }
 
@@ -320,6 +371,43 @@ void LifeArea::shutDown()
 {
     m_closing = true;
     m_sweep->stop();
+    m_weekBuilder->stop();
+    m_weekWindow.reset();
+}
+
+void LifeArea::useWeekBrief(WeekBriefParts parts)
+{
+    m_week = std::move(parts);
+    WeekBriefStores stores = m_weekBuilder->stores();
+    stores.trips = m_week.trips;
+    stores.orders = m_week.orders;
+    stores.documents = m_week.documents;
+    stores.upkeep = m_week.upkeep;
+    stores.health = m_week.health;
+    stores.looseEnds = m_week.looseEnds;
+    m_weekBuilder->setStores(std::move(stores));
+    m_leaveBy->setDriveTime(m_week.driveTime);
+}
+
+void LifeArea::showWeekBrief()
+{
+    if (m_closing)
+        return;
+    std::shared_ptr<bool> alive = m_alive;
+    QCoro::Task<WeekBrief> building = m_weekBuilder->build(QDateTime::currentDateTime());
+    QCoro::connect(std::move(building), m_context.get(), [this, alive](const WeekBrief &brief) {
+        if (!*alive || m_closing)
+            return;
+        // Shown empty or not: the user asked for it.
+        if (!m_weekWindow)
+            m_weekWindow = std::make_unique<WeekBriefWindow>();
+        m_weekWindow->show(brief);
+    });
+}
+
+QList<AreaNoticeRoute> LifeArea::noticeRoutes()
+{
+    return {AreaNoticeRoute{WeekBriefCheck::kPrompt.text(), [this] { showWeekBrief(); }}};
 }
 
 } // namespace mivel

@@ -8,6 +8,8 @@
 
 #include "app/area.h"
 #include "life/lifedrops.h"
+#include "life/weekbrief/leaveby.h"
+#include "life/weekbrief/weekbrief.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -31,6 +33,8 @@ class LifePartMenu;
 class LifePageParts;
 class LifeSettings;
 class LifeSweep;
+class WeekBriefCheck;
+class WeekBriefWindow;
 class LockedFiles;
 class MoneyStore;
 class MoneyWatchActions;
@@ -73,7 +77,31 @@ public:
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // "mivel:week-brief": a fresh brief in the week window.
+    [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
     void shutDown() override;
+
+    // What the week brief, its weekly offer and the leave notices need beyond the money area's
+    // stores (the root's: the other areas' stores, the notice queue and the proactive settings).
+    struct WeekBriefParts {
+        std::function<QCoro::Task<QList<Trip>>(QDateTime now)> trips;
+        Orders *orders = nullptr;
+        DocumentStore *documents = nullptr;
+        UpkeepStore *upkeep = nullptr;
+        std::function<health::HealthStore *()> health;
+        LooseEndStore *looseEnds = nullptr;
+        std::function<bool(const Notice &notice, const QDateTime &now)> post;
+        std::function<void(const QDateTime &now)> deliver;
+        std::function<QString()> briefMode;
+        std::function<int()> briefHour;
+        std::function<bool()> screenLocked;
+        DriveTime driveTime; // none: no leave times
+    };
+    void useWeekBrief(WeekBriefParts parts);
+    // Builds the brief for now and opens it in the week window.
+    void showWeekBrief();
+    [[nodiscard]] WeekBriefBuilder &weekBrief() { return *m_weekBuilder; }
+    [[nodiscard]] LeaveBy &leaveBy() { return *m_leaveBy; }
 
     // The chat the drops hand files Mivel couldn't read to (the root's side chat).
     void useChat(HandOverChat chat);
@@ -154,6 +182,13 @@ private:
     PaperworkPart m_orders;
     PaperworkPart m_bills;
     std::function<QList<MoneyWatch::OrderState>()> m_orderStates;
+    WeekBriefParts m_week;
+    std::unique_ptr<WeekBriefBuilder> m_weekBuilder;
+    std::unique_ptr<WeekBriefCheck> m_weekCheck;
+    std::unique_ptr<WeekBriefWindow> m_weekWindow;
+    std::unique_ptr<LeaveBy> m_leaveBy;
+    std::unique_ptr<QObject> m_context; // the week window's builds report here
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mivel
