@@ -1,0 +1,152 @@
+// Day planning's main-thread work: the plan over a brief of 200 events and 40 reminders and
+// promises (target 1 ms at the 95th percentile), the free stretches around 200 events and 50
+// ghosts (1 ms), a day's work statistics over 5,000 screen sessions (25 ms, on the week
+// readers' worker), and the reading of today's events from a
+// vdir folder of 5,000 files once its parse cache is warm (16 ms).
+#include "benchmain.h"
+#include "app/vdircalendar.h"
+#include "brief/briefevent.h"
+#include "day/dayplan.h"
+#include "day/daystats.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+using namespace mivel;
+
+namespace {
+
+const QTimeZone kZone("Europe/Berlin");
+const QDateTime kNow(QDate(2026, 3, 10), QTime(8, 0), kZone);
+
+QList<brief::Event> events(int count)
+{
+    QList<brief::Event> list;
+    for (int i = 0; i < count; ++i) {
+        brief::Event e;
+        e.uid = QStringLiteral("e%1").arg(i);
+        e.start = kNow.addSecs(i * 137 % 40000);
+        e.end = e.start.addSecs(600 + i % 5 * 300);
+        e.busy = i % 7 != 0;
+        e.allDay = i % 50 == 0;
+        e.id = brief::eventId(e.uid, e.start);
+        list << e;
+    }
+    return list;
+}
+
+// The 95th percentile of the times.
+double p95(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[std::min(times.size() - 1, size_t(double(times.size()) * 0.95))];
+}
+
+template<class F>
+double millisecondsOf(F &&f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MakePlan200Events(benchmark::State &state)
+{
+    brief::Brief b;
+    b.events = events(200);
+    for (int i = 0; i < 30; ++i)
+        b.reminders << brief::Reminder{QStringLiteral("r%1").arg(i), QStringLiteral("Task %1").arg(i),
+                                       i % 3 ? std::optional<QDateTime>(kNow.addSecs(i * 600)) : std::nullopt, {}, {}};
+    for (int i = 0; i < 10; ++i) {
+        brief::Promise p;
+        p.text = QStringLiteral("I'll send the report %1").arg(i);
+        p.to = QStringLiteral("Anna");
+        b.promises << p;
+    }
+    UserProfile profile;
+    std::vector<double> times;
+    for (auto _ : state)
+        times.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(day::makePlan(b, profile, kNow, kZone)); }));
+    state.counters["p95_ms"] = p95(times);
+    bench::setTarget(state, "p95_ms", 1.0);
+}
+BENCHMARK(MakePlan200Events)->Iterations(200);
+
+void FreeStretches200Events(benchmark::State &state)
+{
+    const QList<brief::Event> list = events(200);
+    QList<day::Interval> ghosts;
+    for (int i = 0; i < 50; ++i)
+        ghosts << day::Interval{kNow.addSecs(i * 700), kNow.addSecs(i * 700 + 900)};
+    std::vector<double> times;
+    for (auto _ : state)
+        times.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(day::freeStretches(list, ghosts, kNow, 18, kZone)); }));
+    state.counters["p95_ms"] = p95(times);
+    bench::setTarget(state, "p95_ms", 1.0);
+}
+BENCHMARK(FreeStretches200Events)->Iterations(200);
+
+void DayStats5000Sessions(benchmark::State &state)
+{
+    QList<MemorySession> sessions;
+    const QDateTime from(QDate(2026, 3, 10), QTime(0, 0), kZone);
+    for (int i = 0; i < 5000; ++i) {
+        MemorySession s;
+        s.app = QStringLiteral("app%1").arg(i % 17);
+        s.desktopId = s.app + QStringLiteral(".desktop");
+        s.start = from.addSecs(i * 17);
+        s.end = s.start.addSecs(15);
+        if (i % 9 == 0)
+            s.url = QStringLiteral("https://www.youtube.com/watch?v=%1").arg(i);
+        sessions << s;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = millisecondsOf([&] {
+            benchmark::DoNotOptimize(day::computeStats(sessions, from, from.addDays(1), {QStringLiteral("youtube.com")}, kZone));
+        });
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst_ms"] = worst;
+    bench::setTarget(state, "worst_ms", 25.0); // on a worker: the week readers
+}
+BENCHMARK(DayStats5000Sessions)->Iterations(50);
+
+void TodayFrom5000VdirEvents(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("cal"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 5000; ++i) {
+        NewEvent e;
+        e.title = QStringLiteral("Event %1").arg(i);
+        e.start = kNow.addDays(i % 365 - 180).addSecs(i % 40 * 900);
+        e.end = e.start.addSecs(1800);
+        (void)VdirCalendar::addEvent(folder, e, kZone);
+    }
+    const VdirCalendar calendar({folder}, kZone);
+    const QDateTime dayFrom(kNow.date(), QTime(0, 0), kZone);
+    (void)brief::readEvents(calendar, true, dayFrom, dayFrom.addDays(1)); // warms the parse cache
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = millisecondsOf([&] { benchmark::DoNotOptimize(brief::readEvents(calendar, true, dayFrom, dayFrom.addDays(1))); });
+        worst = std::max(worst, ms);
+    }
+    state.counters["worst_ms"] = worst;
+    bench::setTarget(state, "worst_ms", 16.0);
+}
+BENCHMARK(TodayFrom5000VdirEvents)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    return mivel::bench::runBenchmarks(argc, argv);
+}
