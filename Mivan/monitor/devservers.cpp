@@ -232,6 +232,7 @@ QList<DevServer> DevServerWatch::scan(double now)
     // 3. Each listening process of this user.
     static const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100);
     QList<DevServer> servers;
+    QHash<std::int32_t, std::pair<QString, bool>> parents;
     for (auto it = listening.cbegin(); it != listening.cend(); ++it) {
         const std::int32_t pid = it.key();
         if (pid < 2 || pid == m_sources.self)
@@ -274,15 +275,18 @@ QList<DevServer> DevServerWatch::scan(double now)
         server.command = plainName(lsofNames.contains(pid) ? lsofNames.value(pid) : reading->stat.comm);
         server.project = server.folder ? plainName(projectName(*server.folder, m_sources.home)) : server.command;
 
+        // Servers often share a parent (a shell, a task runner): each is read once a scan.
         const std::int32_t parent = reading->stat.ppid;
-        QString parentName;
-        bool parentSameUser = false;
-        if (parent > 1) {
-            if (const auto up = proc.process(parent)) {
-                parentName = up->stat.comm;
-                parentSameUser = up->status && up->status->uid == m_sources.uid;
+        auto up = parents.find(parent);
+        if (up == parents.end()) {
+            std::pair<QString, bool> info;
+            if (parent > 1) {
+                if (const auto r = proc.process(parent))
+                    info = {r->stat.comm, r->status && r->status->uid == m_sources.uid};
             }
+            up = parents.insert(parent, info);
         }
+        const auto &[parentName, parentSameUser] = *up;
         const QByteArray cgroup = readSmallFile(root + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/cgroup")).value_or(QByteArray());
         server.service = isService(parent, parentName, parentSameUser, cgroup);
         servers.append(std::move(server));
