@@ -16,8 +16,9 @@ total CUR 12.34" (with "Warranty until yyyy-mm-dd" and "Tags: a, b" when written
 attached PDF), a shipped parcel for one that says "Your parcel
 <24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", one of the user's documents for one that says "Insurance policy ... valid until
-yyyy-mm-dd" (or a passport, ID card, driving licence, warranty or contract), else one finding of
-kind "other".
+yyyy-mm-dd" (or a passport, ID card, driving licence, warranty or contract), an appointment for one
+that says "Appointment: KIND on yyyy-mm-dd HH:MM at PLACE" (KIND dentist, eyes, general, lab or
+another word; "cancelled" after it makes it a cancellation), else one finding of kind "other".
 The promise reader's questions are answered too: a conversation question ("Below is a conversation
 as it was on someone's screen. ...") lists every line of the conversation in which someone says
 they'll do something ("I'll ...", either apostrophe), copied as it stands; a reading question
@@ -68,7 +69,17 @@ def reading_answer(prompt):
         receipt = re.search(r"Receipt from ([^:\n]+): ([^,\n]+), total ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?)", block)
         document = re.search(r"(%s)\b.*?valid until ([0-9]{4}-[0-9]{2}-[0-9]{2})" % "|".join(DOCUMENTS), block,
                              flags=re.S)
-        if receipt:
+        # The mail's text comes quoted in « and »: the place ends at the line's end or the quote.
+        appointment = re.search(r"Appointment: ([a-z]+) on ([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}) at ([^\n«»]+?)"
+                                r"( cancelled)?[ \t]*(?:»|$)", block, flags=re.M)
+        if appointment:
+            finding = {"kind": "appointment", "certainty": "sure", "owner": "me", "quote": appointment.group(0).rstrip("» \t"),
+                       "summary": "%s appointment on %s" % (appointment.group(1), appointment.group(2)),
+                       "appointment": appointment.group(1), "when": appointment.group(2),
+                       "place": appointment.group(3).strip()}
+            if appointment.group(4):
+                finding["cancelled"] = True
+        elif receipt:
             finding = {"kind": "receipt", "certainty": "sure", "owner": "me", "quote": receipt.group(0),
                        "summary": "Receipt from %s for %s" % (receipt.group(1), receipt.group(2)),
                        "merchant": receipt.group(1).strip(), "items": [receipt.group(2).strip()],
