@@ -4,6 +4,8 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "phone/requests/moneysnapshot.h"
+#include "healthstore/healthstore.h"
+#include "phone/requests/notes.h"
 #include "phone/requests/payments.h"
 #include "phone/requests/photos.h"
 #include "phone/requests/questions.h"
@@ -188,11 +190,45 @@ QCoro::Task<bool> payment(StatePtr state, std::shared_ptr<LinkChannel> channel, 
     co_return true;
 }
 
+QCoro::Task<bool> note(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Log log, health::HealthStore &store)
+{
+    if (co_await repeated(state, channel, log.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(log.id.value);
+    const std::expected<void, QString> recorded = recordNote(store, log.id.value, log.entry);
+    std::optional<QString> error;
+    if (!recorded)
+        error = recorded.error();
+    else
+        state->changed(QStringLiteral("health"));
+    Handled::end(entry, error);
+    QCoro::Task<void> finishing = finish(state, std::move(channel), log.id, error);
+    co_await std::move(finishing);
+    co_return true;
+}
+
 QCoro::Task<bool> unlog(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Unlog unlog)
 {
     if (co_await repeated(state, channel, unlog.id))
         co_return true;
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(unlog.id.value);
+    // A note first: its id is the log request's, as a payment's ref holds it.
+    if (health::HealthStore *store = state->stores.health ? state->stores.health() : nullptr) {
+        const std::expected<bool, QString> removed = store->removeLog(unlog.log.value);
+        if (!removed || *removed) {
+            std::optional<QString> error;
+            if (!removed) {
+                error = QStringLiteral("The note couldn't be taken back on this computer: ") + removed.error();
+            } else {
+                state->log(QStringLiteral("a note taken back from the phone"));
+                state->changed(QStringLiteral("health"));
+            }
+            Handled::end(entry, error);
+            QCoro::Task<void> finishing = finish(state, std::move(channel), unlog.id, error);
+            co_await std::move(finishing);
+            co_return true;
+        }
+    }
     const std::expected<bool, QString> taken = takeBackPayment(state->stores.ledger, unlog.log.value);
     std::optional<QString> error;
     if (!taken) {
@@ -201,7 +237,7 @@ QCoro::Task<bool> unlog(StatePtr state, std::shared_ptr<LinkChannel> channel, re
         state->log(QStringLiteral("a payment taken back from the phone"));
         state->changed(QStringLiteral("money"));
     } else {
-        error = QStringLiteral("That isn't in Money on this computer, so nothing was taken back.");
+        error = QStringLiteral("That isn't on this computer any more, so nothing was taken back.");
     }
     Handled::end(entry, error);
     QCoro::Task<void> finishing = finish(state, std::move(channel), unlog.id, error);
@@ -380,6 +416,9 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
         return today(state, std::move(channel));
     if (const auto *log = request.as<request::Log>(); log && log->entry.kind == QLatin1String("payment"))
         return payment(state, std::move(channel), *log);
+    if (const auto *log = request.as<request::Log>())
+        if (health::HealthStore *store = state->stores.health ? state->stores.health() : nullptr)
+            return note(state, std::move(channel), *log, *store);
     if (const auto *u = request.as<request::Unlog>())
         return unlog(state, std::move(channel), *u);
     if (const auto *a = request.as<request::Ask>())
@@ -392,7 +431,8 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
             (void)state->questions->answer(answer->confirm.value, answer->yes, channel.get());
         return []() -> QCoro::Task<bool> { co_return true; }();
     }
-    // Health batches, notes, meals and the day's choices: nothing here answers them.
+    // Health batches, meals and the day's choices (and notes without the health store): nothing
+    // here answers them.
     return []() -> QCoro::Task<bool> { co_return false; }();
 }
 

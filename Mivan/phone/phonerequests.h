@@ -5,9 +5,10 @@
 // of receipts and papers, and questions to the assistant with their confirmations put to the
 // phone. One PhoneRequests serves every session of the link service through handler().
 //
-// A phone reaches only these handlers. Kinds this build has no store for (health batches, notes,
-// meals, the day's choices) are not answered here: the handler gives false, and the link service
-// tells the phone this computer can't do that yet.
+// A phone reaches only these handlers. Kinds this build has no store for (health batches, meals,
+// the day's choices) are not answered here: the handler gives false, and the link service tells
+// the phone this computer can't do that yet. Notes (mood, caffeine, water, supplement) go into the
+// health store as hand logs, and `unlog` takes one back by its request's id.
 //
 // Repeats: a request id already handled is answered as the first time and not applied again (a
 // payment's ledger ref is "phone:" and its id, a receipt's "receipt:" and the photo's SHA-256, so
@@ -53,6 +54,10 @@ class TripGathering;
 class UndoJournal;
 } // namespace mivel
 
+namespace mivel::health {
+class HealthStore;
+}
+
 namespace mivel::phone {
 
 inline constexpr std::chrono::seconds kConfirmLimit{120};
@@ -96,6 +101,9 @@ public:
         std::function<VisaCheck::Known()> entryAnswers;
         // "pro.eveningHour" (ProactiveSettings::eveningHour); none: 21.
         std::function<int()> eveningHour;
+        // The one health store, asked for at each note (none, or it gives null: notes are not
+        // answered).
+        std::function<health::HealthStore *()> health;
 
         // A photo's paper: its text (documentText), the mail reader's reading of it (the
         // reader's ReadNow) and the route of a reading (FileReader::routeReading). Without a

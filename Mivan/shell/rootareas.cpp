@@ -986,6 +986,12 @@ RootAreas::RootAreas(const RootParts &p)
             }
             if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
                 stores.eveningHour = [settings = &proactive->settings()] { return settings->eveningHour(); };
+            // Notes from the phone go into the health store (its area comes later, so it is looked
+            // up at each note).
+            stores.health = [this]() -> health::HealthStore * {
+                HealthArea *healthArea = areaPart<HealthArea>(list());
+                return healthArea ? &healthArea->store() : nullptr;
+            };
             stores.documentText = [recognizer](QString path) -> QCoro::Task<QString> {
                 auto reading = ReadFile::documentText(std::move(path), recognizer);
                 const std::optional<QString> text = co_await std::move(reading);

@@ -1,0 +1,35 @@
+#pragma once
+
+// Values logged on the phone: a `log` entry of one of the four note kinds ("mood", "caffeine",
+// "water", "supplement"; exact, case-sensitive) becomes a hand log in the health store under the
+// request's id, so the same request sent again keeps one log; `unlog` with that id takes it out.
+
+#include "phone/linkrecords.h"
+
+#include "healthstore/healthrecords.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+namespace mivel::health {
+class HealthStore;
+}
+
+namespace mivel::phone {
+
+// "Mivel on your Mac doesn't know that kind of note yet." in this build's words.
+[[nodiscard]] QString unknownNoteText();
+
+// The hand log of a note entry; none for a kind not among the four, a value that isn't finite
+// or is below zero (zero is a value), or a date that can't be read.
+[[nodiscard]] std::optional<health::HealthLog> phoneNote(const QUuid &request, const LogEntry &entry);
+
+// Stores the note of a `log` request (the same request's log stored already is kept as it is);
+// the user's words when it can't be read or the store couldn't save.
+[[nodiscard]] std::expected<void, QString> recordNote(health::HealthStore &store, const QUuid &request,
+                                                      const LogEntry &entry);
+
+} // namespace mivel::phone
