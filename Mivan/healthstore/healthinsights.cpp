@@ -1,7 +1,6 @@
 #include "healthstore/healthinsights.h"
 
 #include "app/settingsstore.h"
-#include "proactive/notices.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -239,9 +238,8 @@ void HealthInsights::postWarning(const QString &title, const QString &detail, co
                                  told->typeId() == QMetaType::ULongLong);
     if (number && told->toDouble() == double(day))
         return; // one warning notice a day
-    Notice notice;
+    HealthQueueNotice notice;
     notice.key = QStringLiteral("health:warning:") + QString::number(day);
-    notice.kind = Notice::Kind::Health;
     notice.title = title;
     notice.body = detail;
     notice.validUntil = now.toLocalTime().date().addDays(1).startOfDay();

@@ -23,6 +23,7 @@
 // computation under way; nothing is applied after it. Main thread only.
 
 #include "healthstore/daytable.h"
+#include "healthstore/healthnotice.h"
 #include "healthstore/recoveryforecast.h"
 
 #include <QDateTime>
@@ -42,8 +43,7 @@
 
 namespace mivel {
 class SettingsStore;
-struct Notice;
-} // namespace mivel
+}
 
 namespace mivel::health {
 
@@ -153,7 +153,7 @@ public:
         // Records finding ids as shown to the user.
         std::function<void(const QStringList &ids, const QDateTime &now)> markShown;
         // Puts a notice on the queue and delivers; whether the queue's told record holds a key.
-        std::function<bool(const Notice &notice, const QDateTime &now)> post;
+        std::function<bool(const HealthQueueNotice &notice, const QDateTime &now)> post;
         std::function<bool(const QString &key)> told;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     };

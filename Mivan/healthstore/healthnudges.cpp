@@ -3,7 +3,6 @@
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
 #include "monitor/monitortexts.h"
-#include "proactive/notices.h"
 
 #include <QRegularExpression>
 #include <QVariant>
@@ -47,18 +46,13 @@ QSet<QString> toldTags(const SettingsStore &settings)
     return tags;
 }
 
-Notice healthNotice(QString key, const NoticeText &text)
+HealthQueueNotice healthNotice(QString key, const NoticeText &text)
 {
-    Notice notice;
-    notice.key = std::move(key);
-    notice.kind = Notice::Kind::Health;
-    notice.title = text.title;
-    notice.body = text.body;
-    return notice;
+    return HealthQueueNotice{std::move(key), text.title, text.body, std::nullopt};
 }
 
 // Posts (the queue delivers what it took) and says whether the key is now told.
-bool tell(const Services &services, const Notice &notice, const QDateTime &now)
+bool tell(const Services &services, const HealthQueueNotice &notice, const QDateTime &now)
 {
     (void)services.post(notice, now);
     return services.told(notice.key);
@@ -104,7 +98,7 @@ void dinner(const Services &services, const QDateTime &now, qint64 day)
         return;
     if (profile.hideCalories.value_or(false))
         idea->body = withoutCalories(idea->body);
-    Notice notice = healthNotice(QStringLiteral("health:dinner:") + QString::number(day), *idea);
+    HealthQueueNotice notice = healthNotice(QStringLiteral("health:dinner:") + QString::number(day), *idea);
     notice.validUntil = now.addSecs(3600);
     if (tell(services, notice, now))
         settings.setValue(QLatin1String(kDinnerStampKey), day);
@@ -288,7 +282,7 @@ QCoro::Task<void> check(QDateTime now, Services services)
     const double used = continuousMacUse(*sessions, now);
     if (used < kBreakAfterSeconds)
         co_return;
-    Notice notice = healthNotice(QStringLiteral("health:break:") + QString::number(day),
+    HealthQueueNotice notice = healthNotice(QStringLiteral("health:break:") + QString::number(day),
                                  {breakTitle(used), QString::fromUtf8(kBreakBody)});
     notice.validUntil = now.addSecs(600);
     if (tell(services, notice, now))

@@ -20,6 +20,7 @@
 // 1970), and "health.retest.told" (the tags of the results reminded of). A value of the wrong
 // type reads as missing. Nothing stays in memory between checks.
 
+#include "healthstore/healthnotice.h"
 #include "healthstore/healthrecords.h"
 
 #include <QCoro/QCoroTask>
@@ -35,8 +36,7 @@
 
 namespace mivel {
 class SettingsStore;
-struct Notice;
-} // namespace mivel
+}
 
 namespace mivel::health::HealthNudges {
 
@@ -122,7 +122,7 @@ inline constexpr auto kBreakBody =
 struct Services {
     SettingsStore *settings = nullptr;
     // Puts a notice on the queue and delivers; false when the queue turned it away.
-    std::function<bool(const Notice &notice, const QDateTime &now)> post;
+    std::function<bool(const HealthQueueNotice &notice, const QDateTime &now)> post;
     // Whether the queue's told record holds a key.
     std::function<bool(const QString &key)> told;
     // The newest result of each lab test.

@@ -5,7 +5,10 @@
 #include "app/log.h"
 #include "healthstore/followups.h"
 #include "healthstore/followupsmail.h"
+#include "healthstore/healthinsights.h"
+#include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
+#include "healthui/healthnudgesettings.h"
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
 #include "healthimport/healthimporttools.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mivel {
@@ -170,6 +174,145 @@ private:
     HealthArea &m_area;
 };
 
+// The health insights over the area's store and the health nudges. The insights refresh 8 s
+// after a change of the store (else once the last refresh is ten minutes old), 20 s after launch
+// and then on the scheduler's three-hourly refresh when older than three hours; the nudges are
+// checked on every scheduler check. Their notices go through the area's queue; the shut-down
+// stops the timers and waits for a refresh under way.
+class HealthInsightsPiece final : public HealthPiece
+{
+public:
+    explicit HealthInsightsPiece(HealthArea &area)
+        : m_area(area)
+        , m_insights(services(area))
+    {
+        area.holdInsights(&m_insights);
+        m_launch.setSingleShot(true);
+        QObject::connect(&m_launch, &QTimer::timeout, &m_insights, [this] {
+            m_insights.refreshIfStale(QDateTime::currentDateTime(), health::HealthInsights::kStaleSeconds);
+        });
+    }
+
+    [[nodiscard]] QList<AreaStep> steps() override
+    {
+        AreaStep step{QStringLiteral("health insights"), AreaStep::When::Services, [this] {
+                          // The store's changes schedule a refresh; hooked on a worker, where its
+                          // first use (the launch's load) may still be reading the file.
+                          QPointer<health::HealthInsights> insights(&m_insights);
+                          HealthArea *area = &m_area;
+                          m_hooking = QtConcurrent::run([area, insights] {
+                              area->store().setOnChange([insights] {
+                                  QMetaObject::invokeMethod(insights.data(), [insights] {
+                                      if (insights)
+                                          insights->scheduleRefresh();
+                                  }, Qt::QueuedConnection);
+                              });
+                          });
+                          m_launch.start(std::chrono::seconds(20));
+                      }};
+        return {step};
+    }
+
+    [[nodiscard]] QList<AreaRefresh> refreshes() override
+    {
+        AreaRefresh insights;
+        insights.name = QStringLiteral("health insights");
+        insights.step = 22;
+        insights.every = std::chrono::hours(3);
+        insights.run = [this](QDateTime now) -> QCoro::Task<void> {
+            m_insights.refreshIfStale(now, health::HealthInsights::kStaleSeconds);
+            co_return;
+        };
+        AreaRefresh nudges;
+        nudges.name = QStringLiteral("health nudges");
+        nudges.step = 23;
+        nudges.every = std::chrono::seconds(50); // every minute's check
+        nudges.timeOut = std::chrono::minutes(2);
+        nudges.run = [this](QDateTime now) { return health::HealthNudges::check(now, nudgeServices()); };
+        return {insights, nudges};
+    }
+
+    void shutDown() override
+    {
+        *m_alive = false;
+        m_launch.stop();
+        if (m_hooking.isValid())
+            m_hooking.waitForFinished();
+        if (m_hooking.isValid())
+            m_area.store().setOnChange({});
+        m_insights.shutDown();
+    }
+
+private:
+    static health::HealthInsights::Services services(HealthArea &area)
+    {
+        HealthArea *held = &area;
+        health::HealthInsights::Services made;
+        made.settings = &area.settings();
+        made.days = [held](const QDateTime &now) { return health::buildDayTable(held->store(), now); };
+        made.engines = health::HealthInsights::standardEngines();
+        made.confidenceBar = [held](const QDateTime &now) {
+            const auto &bar = held->findingMarks().bar;
+            return bar ? bar(now) : 0.75;
+        };
+        made.markShown = [held](const QStringList &ids, const QDateTime &now) {
+            if (const auto &mark = held->findingMarks().markShown)
+                mark(ids, now);
+        };
+        made.post = [held](const health::HealthQueueNotice &notice, const QDateTime &now) {
+            return held->notify(healthNotice(notice), now);
+        };
+        made.told = [held](const QString &key) { return held->noticeTold(key); };
+        return made;
+    }
+
+    static HealthNotice healthNotice(const health::HealthQueueNotice &notice)
+    {
+        HealthNotice made;
+        made.key = notice.key;
+        made.title = notice.title;
+        made.body = notice.body;
+        if (notice.validUntil)
+            made.validUntil = *notice.validUntil;
+        return made;
+    }
+
+    [[nodiscard]] health::HealthNudges::Services nudgeServices() const
+    {
+        HealthArea *area = &m_area;
+        std::shared_ptr<bool> alive = m_alive;
+        health::HealthNudges::Services made;
+        made.settings = &area->settings();
+        made.post = [area, alive](const health::HealthQueueNotice &notice, const QDateTime &now) {
+            return *alive && area->notify(healthNotice(notice), now);
+        };
+        made.told = [area, alive](const QString &key) { return *alive && area->noticeTold(key); };
+        made.latestMarkers = [area] { return area->store().latestMarkers(); };
+        // No meal log in this build: no dinner ideas (their switch isn't offered either).
+        if (area->screenSessions()) {
+            made.sessions = [area, alive](QDateTime from, QDateTime to) -> QCoro::Task<std::optional<QList<health::HealthNudges::UseSpan>>> {
+                if (!*alive)
+                    co_return std::nullopt;
+                const auto read = co_await area->screenSessions()(from, to);
+                if (!read || !*alive)
+                    co_return std::nullopt;
+                QList<health::HealthNudges::UseSpan> spans;
+                for (const auto &[start, end] : *read)
+                    spans.append({start, end});
+                co_return spans;
+            };
+            made.screenLocked = [area] { return area->screenLocked(); };
+        }
+        return made;
+    }
+
+    HealthArea &m_area;
+    health::HealthInsights m_insights;
+    QTimer m_launch;
+    QFuture<void> m_hooking;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
 // Follow-ups (healthstore/followups): the appointments found in mail ("appointments.json"), the
 // check-ups ("checkups.json") and the supplements' packs. Appointment readings come through the
 // follow-ups mail handler; every 600 s (the life sweep's pace), while "life.followUps" is on, the
@@ -308,6 +451,7 @@ HealthArea::HealthArea(Parts parts)
     addPiece(std::make_unique<HealthImportPiece>(*this));
     addPiece(std::make_unique<WearablesPiece>(*this));
     addPiece(std::make_unique<FollowUpsPiece>(*this));
+    addPiece(std::make_unique<HealthInsightsPiece>(*this));
 }
 
 HealthArea::~HealthArea()
@@ -423,7 +567,10 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
         services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
         services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
         auto *section = new health::HealthSettingsSection(std::move(services), owner);
-        return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)}};
+        // No meal log in this build: the dinner ideas' switch isn't offered.
+        auto *nudges = new health::HealthNudgeSettings(self->m_parts.settings, false, owner);
+        return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)},
+                {QStringLiteral("nudges"), QVariant::fromValue<QObject *>(nudges)}};
     };
     tab.prepareEngine = [](QQmlEngine &engine) { health::prepareHealthAreaViews(engine); };
     return {tab};

@@ -18,7 +18,9 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -40,8 +43,9 @@ class SecretStore;
 class SettingsStore;
 
 namespace health {
+class HealthInsights;
 class HealthStore;
-}
+} // namespace health
 namespace signin {
 class WearableAuth;
 class WearableSignIns;
@@ -134,6 +138,29 @@ public:
     bool notify(const HealthNotice &notice, const QDateTime &now) const;
     void useNotices(HealthNoticePost post) { m_post = std::move(post); }
 
+    // Whether the notice queue's told record holds a key (none: nothing counts as told).
+    void useNoticeTold(std::function<bool(const QString &key)> told) { m_told = std::move(told); }
+    [[nodiscard]] bool noticeTold(const QString &key) const { return m_told && m_told(key); }
+    // The signal marks of health findings: the bar they must reach now, and the record of those
+    // shown (none: the bar 0.75, nothing recorded).
+    struct FindingMarks {
+        std::function<double(const QDateTime &now)> bar;
+        std::function<void(const QStringList &ids, const QDateTime &now)> markShown;
+    };
+    void useFindingMarks(FindingMarks marks) { m_marks = std::move(marks); }
+    [[nodiscard]] const FindingMarks &findingMarks() const { return m_marks; }
+    // The screen memory's sessions overlapping [from, to] as (start, end), none while it can't
+    // say; and whether the screen is locked. None: no break reminders.
+    using ScreenSessions =
+        std::function<QCoro::Task<std::optional<QList<std::pair<QDateTime, QDateTime>>>>(QDateTime from, QDateTime to)>;
+    void useScreen(ScreenSessions sessions, std::function<bool()> locked)
+    {
+        m_sessions = std::move(sessions);
+        m_locked = std::move(locked);
+    }
+    [[nodiscard]] const ScreenSessions &screenSessions() const { return m_sessions; }
+    [[nodiscard]] bool screenLocked() const { return m_locked && m_locked(); }
+
     // The first sync after a connect, run by the wearable syncs' piece (none: no first sync).
     // `service` is the sign-in key ("whoop", "fitbit"); the text is the failure to show.
     using FirstSync = std::function<QCoro::Task<std::expected<void, QString>>(QString service)>;
@@ -155,6 +182,10 @@ public:
     };
     [[nodiscard]] BusyHold holdBusy() const { return BusyHold(m_busy); }
 
+    // What the health analysis last concluded (the insights piece's; none before it is made).
+    [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
+    void holdInsights(health::HealthInsights *insights) { m_insights = insights; }
+
     // Adds a piece (in the constructor, before the root asks anything).
     void addPiece(std::unique_ptr<HealthPiece> piece) { m_pieces.push_back(std::move(piece)); }
 
@@ -168,6 +199,11 @@ private:
     std::unique_ptr<signin::WearableAuth> m_whoop;
     std::unique_ptr<signin::WearableAuth> m_fitbit;
     HealthNoticePost m_post;
+    std::function<bool(const QString &)> m_told;
+    FindingMarks m_marks;
+    ScreenSessions m_sessions;
+    std::function<bool()> m_locked;
+    health::HealthInsights *m_insights = nullptr;
     FirstSync m_firstSync;
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
     QFuture<void> m_loading; // the store's first load on a worker

@@ -1086,6 +1086,30 @@ RootAreas::RootAreas(const RootParts &p)
                     queue->deliver(now);
                 return queued;
             });
+        // The health insights and nudges: whether the queue told a key, the health findings'
+        // signal marks, and the screen memory's sessions with the screen lock for the break
+        // reminders.
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            area->useNoticeTold([queue = &proactive->notices()](const QString &key) { return queue->told(key); });
+            if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+                area->useScreen(
+                    [memory](QDateTime from, QDateTime to) -> QCoro::Task<std::optional<QList<std::pair<QDateTime, QDateTime>>>> {
+                        const auto sessions = co_await recentScreenSessions(memory, std::move(from), std::move(to));
+                        if (!sessions)
+                            co_return std::nullopt;
+                        QList<std::pair<QDateTime, QDateTime>> spans;
+                        for (const Proactive::ScreenSession &s : *sessions)
+                            spans.append({s.start, s.end});
+                        co_return spans;
+                    },
+                    [presence = &proactive->presence()] { return presence->screenIsLocked(); });
+        }
+        area->useFindingMarks({[marks = m_signalMarks.get()](const QDateTime &now) {
+                                   return marks->confidenceBar(SignalKind::Health, now);
+                               },
+                               [marks = m_signalMarks.get()](const QStringList &ids, const QDateTime &now) {
+                                   marks->markShown(SignalKind::Health, ids, now);
+                               }});
         measured(std::move(area));
     }
     BackupArea *backup = areaPart<BackupArea>(list());

@@ -105,7 +105,13 @@ protected:
         };
         s.engines.warning = [this](const QList<LifeDay> &) { return warning; };
         s.engines.findings = [this](const QList<LifeDay> &, double) { return findings; };
-        s.post = [this](const Notice &notice, const QDateTime &now) {
+        s.post = [this](const HealthQueueNotice &told, const QDateTime &now) {
+            Notice notice;
+            notice.key = told.key;
+            notice.kind = Notice::Kind::Health;
+            notice.title = told.title;
+            notice.body = told.body;
+            notice.validUntil = told.validUntil;
             const bool queued = notices.post(notice, now);
             if (queued)
                 notices.deliver(now);
