@@ -3,7 +3,8 @@
 user meets it: the dashboard's Computer page by its link shows this machine's real figures (the
 diagnosis headline, the CPU gauge in percent, the memory gauge against `free -b`'s total, and an
 app list), and "why is my computer slow?" in the panel, with the stand-in engine calling
-mac_vitals, is answered from the tool's reply: its summary is the diagnosis. A fake Claude Code on
+mac_vitals, is answered from the tool's reply: its summary is the diagnosis, and a python
+http.server left running in a git repository is among its servers. A fake Claude Code on
 PATH writes a real-shaped session log: its tokens show on the Computer page's coding-agents card,
 and "how many tokens did I use?" gets them through ai_usage. Read through AT-SPI.
 
@@ -66,6 +67,14 @@ class MonitorEndToEnd(unittest.TestCase):
         self.assertIn("Apps", texts)
 
     def test_2_why_is_my_computer_slow(self):
+        # A forgotten dev server: python's http.server in a git repository of the user.
+        repo = os.path.join(self.desktop.home, "shop")
+        subprocess.run(["git", "init", "-q", repo], check=True)
+        server = subprocess.Popen(["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"], cwd=repo,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.kill)
+        port = int(re.search(r"port (\d+)", server.stdout.readline()).group(1))
         # The dashboard is in front: starting Mivel again brings the panel, as it does for a person.
         self.desktop.start([MIVEL], extra=ENV)
         wait_for("the panel", lambda: self.panel.find("text", name="Request"), 30)
@@ -94,7 +103,11 @@ class MonitorEndToEnd(unittest.TestCase):
         self.assertTrue(any(reply["summary"].startswith(h + ". ") for h in HEADLINES), reply["summary"])
         self.assertGreater(reply["cores"], 0)
         self.assertTrue(reply["top_by_cpu"])
-        self.assertNotIn("servers", reply)
+        # The server is listed with its project and port.
+        shop = [e for e in reply["servers"] if e["ports"] == [port]]
+        self.assertEqual(len(shop), 1, reply["servers"])
+        self.assertEqual(shop[0]["project"], "shop")
+        self.assertEqual(shop[0]["command"], "python3")
 
 
     def test_3_a_claude_code_session_shows_its_tokens(self):

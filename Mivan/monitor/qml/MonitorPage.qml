@@ -417,6 +417,7 @@ SectionScroll {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Stop"
+                            Accessible.name: "Stop " + serverRow.modelData.title
                             onClicked: root.askStopServer(serverRow.modelData.pid)
                         }
                     }
@@ -452,6 +453,7 @@ SectionScroll {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Stop"
+                            Accessible.name: "Stop " + containerRow.modelData.name
                             onClicked: root.askStopContainer(containerRow.modelData.id)
                         }
                     }
