@@ -10,6 +10,7 @@
 #include "life/weekbrief/weekbrief.h"
 #include "life/weekbrief/weekbriefcheck.h"
 #include "life/weekbrief/weekbrieftool.h"
+#include "life/weekbrief/weekbriefview.h"
 #include "money/bills.h"
 #include "money/moneystore.h"
 
@@ -296,6 +297,31 @@ TEST(WeekBriefSort, UndatedLastEqualDatesInTheirOrder)
                                  {"s2", "", "Renewal Tue 2", "", tuesday}};
     WeekBrief::sortByDate(items);
     EXPECT_EQ(titles(items), (QStringList{"Renewal Tue", "Renewal Tue 2", "Bill Fri", "Bill undated"}));
+}
+
+TEST(WeekBriefView, TheRangeCoversTheSevenDaysAndEmptySectionsAreLeftOut)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedKingdom);
+    // From 09:00 the seven days end at 09:00 a week on: that day is in them. From midnight they
+    // end at the next midnight, so the sixth day after is the last.
+    EXPECT_EQ(weekBriefRange(at(2026, 3, 5, 9), en), QStringLiteral("5 March \u2013 12 March"));
+    EXPECT_EQ(weekBriefRange(at(2026, 3, 5, 0), en), QStringLiteral("5 March \u2013 11 March"));
+
+    WeekBrief brief;
+    brief.start = kStart();
+    brief.workouts = QStringLiteral("1 workout last week");
+    QVariantMap data = weekBriefViewData(brief, en);
+    EXPECT_TRUE(data.value("quiet").toBool());
+    EXPECT_TRUE(data.value("sections").toList().isEmpty());
+    brief.health = {{"s:1", "pills.fill", "Late", "", kStart().addDays(3)}, {"s:2", "pills.fill", "Soon", "", kStart().addDays(1)}};
+    data = weekBriefViewData(brief, en);
+    const QVariantList sections = data.value("sections").toList();
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections[0].toMap().value("title"), "Health");
+    const QVariantList items = sections[0].toMap().value("items").toList();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value("title"), "Soon");
+    EXPECT_FALSE(data.value("quiet").toBool());
 }
 
 QString runPeer(const QString &program, const QStringList &arguments, const QByteArray &input)

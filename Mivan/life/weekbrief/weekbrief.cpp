@@ -161,14 +161,19 @@ std::optional<QString> WeekBrief::spendingLine(const QDateTime &start, const QLi
     QHash<QString, PerCurrency> currencies;
     const qint64 startMs = start.toMSecsSinceEpoch();
     constexpr qint64 kWeekMs = WeekBrief::kWindowSeconds * 1000;
+    QHash<QString, QString> keys; // currency text → its key, worked out once per text
+    EpochTimes epoch;             // local times without a time-zone file check each
     for (const Expense &e : expenses) {
         if (!isMoneyOut(e))
             continue;
-        PerCurrency &c = currencies[currencyKey(e.currency)];
+        auto key = keys.constFind(e.currency);
+        if (key == keys.constEnd())
+            key = keys.insert(e.currency, currencyKey(e.currency));
+        PerCurrency &c = currencies[*key];
         ++c.records;
         if (!e.date.isValid())
             continue;
-        const qint64 before = startMs - e.date.toMSecsSinceEpoch(); // > 0: before start
+        const qint64 before = startMs - epoch(e.date); // > 0: before start
         if (before <= 0)
             continue;
         const qint64 week = (before - 1) / kWeekMs; // an expense exactly 7 days before is last week
@@ -225,21 +230,38 @@ void WeekBrief::sortByDate(QList<Item> &items)
     });
 }
 
-std::optional<QDateTime> supplementRunsOut(const health::Supplement &supplement, const QList<health::HealthLog> &logs,
-                                           const QDateTime &now)
+namespace {
+
+// The supplement doses of the hand logs: when (ms since 1970) and their text case-folded, made
+// once per brief so each supplement only scans them.
+struct Dose {
+    qint64 at = 0;
+    QString text;
+};
+
+QList<Dose> dosesOf(const QList<health::HealthLog> &logs)
+{
+    QList<Dose> doses;
+    EpochTimes epoch;
+    for (const health::HealthLog &log : logs)
+        if (log.kind == QLatin1String("supplement") && log.note && log.date.isValid())
+            doses.append({epoch(log.date), log.note->toCaseFolded()});
+    return doses;
+}
+
+std::optional<QDateTime> runsOut(const health::Supplement &supplement, const QList<Dose> &logged, const QDateTime &now)
 {
     if (supplement.stopped || !supplement.packSize || !supplement.packStarted || !supplement.packStarted->isValid())
         return std::nullopt;
     const QDateTime &packStart = *supplement.packStarted;
     const double pack = double(*supplement.packSize);
     qint64 doses = 0;
-    if (!supplement.name.trimmed().isEmpty())
-        for (const health::HealthLog &log : logs) {
-            if (log.kind != QLatin1String("supplement") || log.date < packStart)
-                continue;
-            if (log.note && log.note->contains(supplement.name, Qt::CaseInsensitive))
+    const QString name = supplement.name.toCaseFolded();
+    const qint64 from = packStart.toMSecsSinceEpoch();
+    if (!name.trimmed().isEmpty())
+        for (const Dose &dose : logged)
+            if (dose.at >= from && dose.text.contains(name))
                 ++doses;
-        }
     const double days = double(packStart.secsTo(now)) / 86'400.0;
     if (doses > 2 && days >= 2) {
         const double pace = double(doses) / days;
@@ -249,6 +271,14 @@ std::optional<QDateTime> supplementRunsOut(const health::Supplement &supplement,
     if (supplement.perDay && *supplement.perDay > 0 && std::isfinite(*supplement.perDay))
         return packStart.addSecs(qint64(pack / *supplement.perDay * 86'400.0));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDateTime> supplementRunsOut(const health::Supplement &supplement, const QList<health::HealthLog> &logs,
+                                           const QDateTime &now)
+{
+    return runsOut(supplement, dosesOf(logs), now);
 }
 
 WeekBrief buildWeekBrief(const QDateTime &start, const WeekBriefInputs &in, const QLocale &locale)
@@ -271,8 +301,10 @@ WeekBrief buildWeekBrief(const QDateTime &start, const WeekBriefInputs &in, cons
 
     // Parcels.
     if (in.orders) {
+        EpochTimes epoch; // the orders' local times without a time-zone file check each
+        const qint64 endMs = end.toMSecsSinceEpoch();
         for (const Order &order : in.onTheWay) {
-            if (!(order.eta.value_or(start) < end))
+            if (order.eta && !(epoch(*order.eta) < endMs))
                 continue;
             WeekBrief::Item item;
             item.id = QStringLiteral("o:") + uuidText(order.id);
@@ -286,7 +318,7 @@ WeekBrief buildWeekBrief(const QDateTime &start, const WeekBriefInputs &in, cons
             if (!order.mightReturn.value_or(false))
                 continue;
             const std::optional<QDateTime> deadline = order.returnDeadline();
-            if (!deadline || !(*deadline < end))
+            if (!deadline || !(epoch(*deadline) < endMs))
                 continue;
             WeekBrief::Item item;
             item.id = QStringLiteral("r:") + uuidText(order.id);
@@ -333,12 +365,9 @@ WeekBrief buildWeekBrief(const QDateTime &start, const WeekBriefInputs &in, cons
 
     // Health: supplements that run out within the window (no appointments are kept yet).
     if (in.followUps) {
-        QList<health::HealthLog> doses;
-        for (const health::HealthLog &log : in.logs)
-            if (log.kind == QLatin1String("supplement"))
-                doses << log;
+        const QList<Dose> doses = in.supplements.isEmpty() ? QList<Dose>() : dosesOf(in.logs);
         for (const health::Supplement &s : in.supplements) {
-            const std::optional<QDateTime> out = supplementRunsOut(s, doses, start);
+            const std::optional<QDateTime> out = runsOut(s, doses, start);
             if (!out || !(*out > start) || !(*out < end))
                 continue;
             WeekBrief::Item item;
