@@ -6,7 +6,7 @@ import Mivel.Ui
 // rolling average as a monotone line, life marks along the top and the latest day as a
 // TodayDot in the standing's colour (or the picked day's point). Hovering picks the nearest
 // day into `selected` and, from 50 points high, shows its bubble. Every number comes from
-// ChartKit.sparkline (the headless scale); the chart wipes in from the leading edge the first
+// SparklineGeometry (the headless scale, kept between frames); the chart wipes in from the leading edge the first
 // time its page is on screen, at once under Design.still or reduced motion.
 Item {
     id: root
@@ -22,18 +22,29 @@ Item {
     // function(number) -> text, for the bubble and the spoken summary.
     property var describe: function(v) { return String(v) }
     property color background: Graphite.canvas
-    property string label: qsTr("Last %1 days").arg(points.length)
+    property string label: qsTr("Last %1 days").arg(shape.count)
 
-    readonly property var points: trend && trend.points ? trend.points : []
-    readonly property var geometry: ChartKit.sparkline(trend, marks, days, width, height, selected, dots ? 3.6 : 0)
+    readonly property alias geometry: shape
+    readonly property color dotColour: Theme.alpha(color, 0.32)
     readonly property string summary: {
         const parts = []
-        if (points.length > 0)
-            parts.push(qsTr("latest %1").arg(describe(points[points.length - 1].value)))
-        if (trend && trend.band)
-            parts.push(qsTr("usually %1 to %2").arg(describe(trend.band.low)).arg(describe(trend.band.high)))
-        parts.push(ChartKit.standingLabel(trend ? trend.standing : "usual").toLowerCase())
+        if (shape.latest !== null)
+            parts.push(qsTr("latest %1").arg(describe(shape.latest)))
+        if (shape.band !== null)
+            parts.push(qsTr("usually %1 to %2").arg(describe(shape.band.low)).arg(describe(shape.band.high)))
+        parts.push(ChartKit.standingLabel(shape.standing).toLowerCase())
         return parts.join(", ")
+    }
+
+    SparklineGeometry {
+        id: shape
+        trend: root.trend
+        marks: root.marks
+        days: root.days
+        selected: root.selected
+        width: root.width
+        height: root.height
+        dotSize: root.dots ? 3.6 : 0
     }
 
     implicitWidth: 200
@@ -67,46 +78,56 @@ Item {
             NumberAnimation { id: wipeMotion; duration: 900; easing.type: Easing.OutCubic }
         }
 
+        // The layers that don't follow the pointer, drawn once into a layer: a moving picked
+        // day then redraws only its dot, not every path under it.
+        Item {
+            width: root.width
+            height: root.height
+            layer.enabled: true
+
         Rectangle {
             objectName: "band"
-            readonly property var band: root.geometry.band
-            visible: band !== null
-            x: band ? band.x : 0
-            y: band ? band.y : 0
-            width: band ? band.width : 0
-            height: band ? band.height : 0
+            visible: shape.hasBand
+            x: shape.bandRect.x
+            y: shape.bandRect.y
+            width: shape.bandRect.width
+            height: shape.bandRect.height
             color: Theme.alpha(root.color, 0.09)
         }
 
         Rectangle {
             objectName: "median"
-            visible: root.geometry.medianY !== null
-            y: root.geometry.medianY !== null ? root.geometry.medianY - 0.5 : 0
+            visible: shape.hasMedian
+            y: shape.medianY - 0.5
             width: root.width
             height: 1
             color: Theme.alpha(root.color, 0.3)
+        }
+
+        SparklineDots {
+            width: root.width
+            height: root.height
+            geometry: shape
+            color: root.dotColour
         }
 
         Shape {
             width: root.width
             height: root.height
             ShapePath {
-                strokeColor: "transparent"
-                fillColor: Theme.alpha(root.color, 0.32)
-                PathSvg { path: root.geometry.dotsPath }
-            }
-            ShapePath {
                 strokeColor: root.color
                 strokeWidth: 2
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
                 joinStyle: ShapePath.RoundJoin
-                PathSvg { path: root.geometry.averagePath }
+                PathSvg { path: shape.averagePath }
             }
         }
 
+        }
+
         Repeater {
-            model: root.geometry.marks
+            model: shape.markList
             Symbol {
                 required property var modelData
                 x: modelData.x - width / 2
@@ -120,21 +141,19 @@ Item {
 
         TodayDot {
             objectName: "today"
-            readonly property var at: root.geometry.emphasis
-            visible: at !== null && !root.geometry.picked
-            x: at ? at.x - width / 2 : 0
-            y: at ? at.y - height / 2 : 0
-            color: ChartKit.standingColour(root.trend ? root.trend.standing : "usual", root.color)
+            visible: shape.hasEmphasis && !shape.picked
+            x: shape.emphasis.x - width / 2
+            y: shape.emphasis.y - height / 2
+            color: ChartKit.standingColour(shape.standing, root.color)
             background: root.background
-            trigger: root.points.length > 0 ? root.points[root.points.length - 1].day : null
+            trigger: shape.lastDay
         }
 
         Rectangle {
             objectName: "pickedDot"
-            readonly property var at: root.geometry.emphasis
-            visible: at !== null && root.geometry.picked
-            x: at ? at.x - 3.5 : 0
-            y: at ? at.y - 3.5 : 0
+            visible: shape.hasEmphasis && shape.picked
+            x: shape.emphasis.x - 3.5
+            y: shape.emphasis.y - 3.5
             width: 7
             height: 7
             radius: 3.5
@@ -148,10 +167,10 @@ Item {
         id: hover
         anchors.fill: parent
         valueAt: function(plotX) { return plotX >= 0 && plotX <= root.width ? plotX : null }
-        snap: function(plotX) { return ChartKit.snap(root.trend, root.days, root.width, plotX) }
-        positionOf: function(day) { return ChartKit.dayX(root.trend, root.days, root.width, day) }
+        snap: function(plotX) { return shape.snap(plotX) }
+        positionOf: function(day) { return shape.dayX(day) }
         bubble: root.height < 50 ? null : function(day) {
-            const p = ChartKit.nearestPoint(root.trend, day)
+            const p = shape.nearestPoint(day)
             if (!p)
                 return null
             return {

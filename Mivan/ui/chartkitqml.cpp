@@ -3,7 +3,6 @@
 #include "app/colour.h"
 #include "app/skeletondate.h"
 #include "ui/chartscale.h"
-#include "ui/glasscharts.h"
 
 #include <QLocale>
 
@@ -37,34 +36,6 @@ QVariantMap rangeValue(const ValueRange &r)
     return {{QStringLiteral("low"), r.low}, {QStringLiteral("high"), r.high}};
 }
 
-std::optional<QDateTime> dateFrom(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return std::nullopt;
-    const QDateTime d = value.toDateTime();
-    return d.isValid() ? std::optional(d) : std::nullopt;
-}
-
-std::optional<DayRange> daysFrom(const QVariant &value)
-{
-    const QVariantMap m = value.toMap();
-    const std::optional<QDateTime> from = dateFrom(m.value(QStringLiteral("from")));
-    const std::optional<QDateTime> to = dateFrom(m.value(QStringLiteral("to")));
-    if (!from || !to)
-        return std::nullopt;
-    return DayRange{*from, *to};
-}
-
-QVariantMap pointValue(const Trend::Point &p)
-{
-    return {{QStringLiteral("day"), p.day}, {QStringLiteral("value"), p.value}, {QStringLiteral("average"), p.average}};
-}
-
-QVariantMap xy(QPointF p)
-{
-    return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
-}
-
 QColor hex(const char *text, double opacity = 1)
 {
     QColor c = Color::fromHex(QLatin1String(text));
@@ -81,6 +52,40 @@ constexpr std::array kStages{Stage{"deep", "Deep", "#4F46E5", "body repair"},
                              Stage{"awake", "Awake", "#FB923C", "awake in bed"}};
 
 } // namespace
+
+std::optional<QDateTime> ChartKitQml::dateFrom(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    const QDateTime d = value.toDateTime();
+    return d.isValid() ? std::optional(d) : std::nullopt;
+}
+
+std::optional<DayRange> ChartKitQml::daysFrom(const QVariant &value)
+{
+    const QVariantMap m = value.toMap();
+    const std::optional<QDateTime> from = dateFrom(m.value(QStringLiteral("from")));
+    const std::optional<QDateTime> to = dateFrom(m.value(QStringLiteral("to")));
+    if (!from || !to)
+        return std::nullopt;
+    return DayRange{*from, *to};
+}
+
+QList<LifeMark> ChartKitQml::marksFrom(const QVariant &value)
+{
+    QList<LifeMark> marks;
+    for (const QVariant &v : value.toList()) {
+        const QVariantMap m = v.toMap();
+        if (const std::optional<QDateTime> day = dateFrom(m.value(QStringLiteral("day"))))
+            marks << LifeMark{*day, m.value(QStringLiteral("symbol")).toString(), m.value(QStringLiteral("lead")).toString()};
+    }
+    return marks;
+}
+
+QVariantMap ChartKitQml::pointValue(const Trend::Point &p)
+{
+    return {{QStringLiteral("day"), p.day}, {QStringLiteral("value"), p.value}, {QStringLiteral("average"), p.average}};
+}
 
 QVariantMap ChartKitQml::trendValue(const Trend &trend)
 {
@@ -113,74 +118,6 @@ Trend ChartKitQml::trendFrom(const QVariant &value)
     t.standing = standingFrom(m.value(QStringLiteral("standing")).toString());
     t.domain = rangeFrom(m.value(QStringLiteral("domain"))).value_or(ValueRange{-0.5, 1.5});
     return t;
-}
-
-QVariantMap ChartKitQml::sparkline(const QVariant &trend, const QVariant &marks, const QVariant &days, double width,
-                                   double height, const QVariant &selected, double dotSize) const
-{
-    QList<LifeMark> lifeMarks;
-    for (const QVariant &v : marks.toList()) {
-        const QVariantMap m = v.toMap();
-        if (const std::optional<QDateTime> day = dateFrom(m.value(QStringLiteral("day"))))
-            lifeMarks << LifeMark{*day, m.value(QStringLiteral("symbol")).toString(), m.value(QStringLiteral("lead")).toString()};
-    }
-    const SparklineGeometry g = SparklineGeometry::make(trendFrom(trend), lifeMarks, daysFrom(days),
-                                                        QSizeF(std::max(width, 0.0), std::max(height, 0.0)),
-                                                        dateFrom(selected), QDateTime::currentDateTime());
-    QVariantList dots;
-    QPainterPath dotsPath;
-    const double r = std::max(dotSize, 0.0) / 2;
-    for (QPointF p : g.dots) {
-        dots << xy(p);
-        if (r > 0)
-            dotsPath.addEllipse(p, r, r);
-    }
-    QVariantList markList;
-    for (const SparklineGeometry::Mark &m : g.marks)
-        markList << QVariantMap{{QStringLiteral("x"), m.at.x()}, {QStringLiteral("y"), m.at.y()},
-                                {QStringLiteral("symbol"), m.symbol}, {QStringLiteral("lead"), m.lead}};
-    const QVariant none = QVariant::fromValue(nullptr);
-    return {{QStringLiteral("band"), g.band ? QVariant(QVariantMap{{QStringLiteral("x"), g.band->x()},
-                                                                    {QStringLiteral("y"), g.band->y()},
-                                                                    {QStringLiteral("width"), g.band->width()},
-                                                                    {QStringLiteral("height"), g.band->height()}})
-                                            : none},
-            {QStringLiteral("medianY"), g.medianY ? QVariant(*g.medianY) : none},
-            {QStringLiteral("dots"), dots},
-            {QStringLiteral("dotsPath"), GlassCharts::svgPath(dotsPath)},
-            {QStringLiteral("averagePath"), GlassCharts::svgPath(g.average)},
-            {QStringLiteral("marks"), markList},
-            {QStringLiteral("emphasis"), g.emphasis ? QVariant(xy(*g.emphasis)) : none},
-            {QStringLiteral("picked"), g.picked}};
-}
-
-QVariant ChartKitQml::snap(const QVariant &trend, const QVariant &days, double width, double plotX) const
-{
-    const Trend t = trendFrom(trend);
-    const SparklineGeometry g =
-        SparklineGeometry::make(t, {}, daysFrom(days), QSizeF(std::max(width, 0.0), 1), std::nullopt, QDateTime::currentDateTime());
-    const std::optional<double> seconds = g.scale.xValueAt(plotX);
-    if (!seconds)
-        return QVariant::fromValue(nullptr);
-    const std::optional<Trend::Point> p = t.nearest(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*seconds * 1000))));
-    return p ? QVariant(p->day) : QVariant::fromValue(nullptr);
-}
-
-double ChartKitQml::dayX(const QVariant &trend, const QVariant &days, double width, const QVariant &day) const
-{
-    const SparklineGeometry g = SparklineGeometry::make(trendFrom(trend), {}, daysFrom(days), QSizeF(std::max(width, 0.0), 1),
-                                                        std::nullopt, QDateTime::currentDateTime());
-    const std::optional<QDateTime> d = dateFrom(day);
-    return d ? g.scale.xPosition(ChartScale::seconds(*d)) : std::nan("");
-}
-
-QVariant ChartKitQml::nearestPoint(const QVariant &trend, const QVariant &day) const
-{
-    const std::optional<QDateTime> d = dateFrom(day);
-    if (!d)
-        return QVariant::fromValue(nullptr);
-    const std::optional<Trend::Point> p = trendFrom(trend).nearest(*d);
-    return p ? QVariant(pointValue(*p)) : QVariant::fromValue(nullptr);
 }
 
 int ChartKitQml::nearestIndex(const QVariantList &values, double target) const

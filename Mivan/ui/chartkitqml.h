@@ -10,8 +10,8 @@
 
 namespace mivel {
 
-// The chart kit for the views: a trend as the value the views take (`trendValue`), the
-// sparkline's geometry, hover snapping, the nearest index, the bubble's placement, the standing
+// The chart kit for the views: a trend as the value the views take (`trendValue`; a
+// sparkline's geometry is SparklineGeometry's), the nearest index, the bubble's placement, the standing
 // texts, the sleep stages, the short date label, and the kit's colours.
 //
 // A trend value is {points: [{day, value, average}], band: {low, high} or null, median (number or
@@ -39,19 +39,12 @@ public:
 
     [[nodiscard]] static QVariantMap trendValue(const Trend &trend);
     [[nodiscard]] static Trend trendFrom(const QVariant &value);
+    // {from, to} dates, or none; a date, or none; [{day, symbol, lead}].
+    [[nodiscard]] static std::optional<DayRange> daysFrom(const QVariant &value);
+    [[nodiscard]] static std::optional<QDateTime> dateFrom(const QVariant &value);
+    [[nodiscard]] static QList<LifeMark> marksFrom(const QVariant &value);
+    [[nodiscard]] static QVariantMap pointValue(const Trend::Point &point);
 
-    // {band: {x, y, width, height} or null, medianY (or null), dots: [{x, y}], dotsPath (SVG path
-    // data of every dot, `dotSize` across), averagePath, marks: [{x, y, symbol, lead}], emphasis:
-    // {x, y} or null, picked}. `days` an object {from, to} or null; `selected` a date or null.
-    Q_INVOKABLE QVariantMap sparkline(const QVariant &trend, const QVariant &marks, const QVariant &days, double width,
-                                      double height, const QVariant &selected, double dotSize) const;
-    // The day of the trend's point nearest to the x value under plot position `plotX` (none
-    // outside the plot or without points): what a hover picks.
-    Q_INVOKABLE QVariant snap(const QVariant &trend, const QVariant &days, double width, double plotX) const;
-    // The horizontal position of a day in a sparkline `width` wide.
-    Q_INVOKABLE double dayX(const QVariant &trend, const QVariant &days, double width, const QVariant &day) const;
-    // The trend's point nearest to `day`: {day, value, average}, or null.
-    Q_INVOKABLE QVariant nearestPoint(const QVariant &trend, const QVariant &day) const;
     // -1 for no values.
     Q_INVOKABLE int nearestIndex(const QVariantList &values, double target) const;
     Q_INVOKABLE double bubbleLeft(double x, double width, double bubbleWidth) const;

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QTimeZone>
 
@@ -93,3 +94,6 @@ struct LifeMark {
 };
 
 } // namespace mivel
+
+// A view takes a trend as it is (QVariant::fromValue), without turning it into a map first.
+Q_DECLARE_METATYPE(mivel::Trend)
