@@ -37,6 +37,8 @@ DashboardModel::DashboardModel(QList<DashboardPageEntry> pages, DashboardSources
     m_index = m_pages.isEmpty() ? -1 : 0;
     m_builtLow = 0;
     m_builtHigh = std::min(1, last());
+    if (QObject *today = m_sources.today.data(); today && today->metaObject()->indexOfSignal("reloadWanted()") >= 0)
+        connect(today, SIGNAL(reloadWanted()), this, SLOT(sourcesLate()));
     m_missingShown.setSingleShot(true);
     m_missingShown.setInterval(8000);
     connect(&m_missingShown, &QTimer::timeout, this, &DashboardModel::clearMissing);
@@ -54,6 +56,12 @@ DashboardModel::DashboardModel(QList<DashboardPageEntry> pages, DashboardSources
 }
 
 DashboardModel::~DashboardModel() = default;
+
+void DashboardModel::sourcesLate()
+{
+    if (m_windowVisible)
+        reload();
+}
 
 QVariantList DashboardModel::pageRows() const
 {

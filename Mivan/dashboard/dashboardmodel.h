@@ -60,12 +60,19 @@ struct DashboardPageEntry {
     std::function<bool()> reloading = {};
 };
 
-// What a load pass waits for besides the pages' own reloads. The dashboard's standard sources
-// wait for nothing: today's brief has no builder yet, trips and promises have no stores and the
-// week of work days is not read, so a pass is the pages' reloads and the badges.
+// What a load pass waits for besides the pages' own reloads. The root makes the dashboard's
+// sources from the day area's (`day::TodaySources`: today's brief, the trips of the next 60 days,
+// the promises within six seconds, this week's and last week's work days, the week on a
+// worker): `load` runs their pass and `today` is that object, which the pages read and whose
+// `reloadWanted` (a late promise search with another list) asks for one more pass while the
+// window is visible. The dashboard library is built before the brief, trips and promises, so
+// it carries them as that object rather than as typed members. `standard()` waits for nothing
+// (the model's tests and a dashboard without the day area).
 struct DashboardSources {
     // Awaited once per pass, after the pages' reloads; none: nothing to wait for.
     std::function<QCoro::Task<void>()> load;
+    // The object holding what `load` loaded; may be null. Outlives the model.
+    QPointer<QObject> today = {};
     [[nodiscard]] static DashboardSources standard() { return {}; }
 };
 
@@ -96,6 +103,8 @@ class DashboardModel : public QObject
     // Said over the pages when a link asked for a page this build doesn't have ("The Health page
     // isn't in Mivel yet."); empty otherwise. Cleared by the next page chosen or after a while.
     Q_PROPERTY(QString missing READ missing NOTIFY missingChanged)
+    // The day's sources (`DashboardSources::today`); null without them.
+    Q_PROPERTY(QObject *today READ today CONSTANT)
 public:
     // How long after the last move only the shown page and its neighbours stay built, and how
     // long after the last activity the backdrop calms down.
@@ -135,6 +144,7 @@ public:
     [[nodiscard]] int loads() const { return m_loads; }
     [[nodiscard]] QVariantMap badges() const { return m_badges; }
     [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] QObject *today() const { return m_sources.today.data(); }
 
     // Shows the section's page (a section without one: nothing changes). Choosing the page
     // shown already bumps `jump`, which scrolls it back into place.
@@ -176,6 +186,10 @@ Q_SIGNALS:
     void loadsChanged();
     void badgesChanged();
     void missingChanged();
+
+private Q_SLOTS:
+    // The day's sources found something late: one more pass while the window is visible.
+    void sourcesLate();
 
 private:
     void setIndex(int index);

@@ -107,7 +107,8 @@ void DashboardArea::make()
     }
     QList<AreaDashboardPage> pages = m_parts.pages ? m_parts.pages() : QList<AreaDashboardPage>{};
     const QList<PalettePage> palettePages = dashboardPagesOf(pages);
-    m_window = std::make_unique<DashboardWindow>(std::move(pages), m_side.get(), m_parts.settings);
+    m_window = std::make_unique<DashboardWindow>(std::move(pages), m_side.get(), m_parts.settings,
+                                                 m_parts.sources ? m_parts.sources() : DashboardSources::standard());
     if (!m_update && m_parts.makeUpdate)
         m_update = m_parts.makeUpdate([this] {
             if (m_window)

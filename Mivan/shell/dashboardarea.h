@@ -9,6 +9,7 @@
 #include "agent/panel/panelservices.h"
 #include "agent/sidechat/dashboardsection.h"
 #include "app/area.h"
+#include "dashboard/dashboardmodel.h"
 #include "dashboard/palette/palettebills.h"
 
 #include <functional>
@@ -52,6 +53,8 @@ public:
         // how to hear that it changed (`changed` is called while `receiver` lives). None: no line.
         std::function<QString()> statusLine = {};
         std::function<void(QObject *receiver, std::function<void()> changed)> watchStatus = {};
+        // What a load pass waits for (the day's sources, through the root); none: the standard.
+        std::function<DashboardSources()> sources = {};
     };
 
     explicit DashboardArea(Parts parts);

@@ -73,6 +73,10 @@
 #include "shell/paperworkarea.h"
 #include "shell/tripsarea.h"
 #include "shell/promisesarea.h"
+#include "shell/dayarea.h"
+#include "trips/tripstore.h"
+#include "proactive/distractions.h"
+#include "promises/promisesource.h"
 #include "mail/understanding/understandingstatus.h"
 #include "life/homeaddress.h"
 #include "paperwork/order.h"
@@ -769,6 +773,54 @@ RootAreas::RootAreas(const RootParts &p)
         }
         measured(std::move(promises));
     }
+    // Day planning: today's sources over the trips' gathering (60 days, sure trips only), the
+    // promise finder (sure promises, marked shown) and the screen memory's sessions.
+    {
+        day::TodayLoaders loaders;
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+            TripGathering *gathering = &tripsArea->gathering();
+            loaders.trips = [gathering](QDateTime now) -> QCoro::Task<QList<Trip>> {
+                auto upcoming = gathering->upcoming(now, day::TodaySources::kTripDays, false);
+                QList<Trip> all = co_await std::move(upcoming);
+                QList<Trip> sure;
+                for (const Trip &t : std::as_const(all))
+                    if (t.confidence == Confidence::High)
+                        sure << t;
+                co_return sure;
+            };
+        }
+        if (PromisesArea *promisesArea = areaPart<PromisesArea>(list())) {
+            if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource())) {
+                loaders.promises = [found](QDateTime since) -> QCoro::Task<QList<brief::Promise>> {
+                    const std::shared_ptr<promises::FoundPromises> kept = found;
+                    auto finding = kept->promises(since, std::chrono::milliseconds(12000));
+                    QList<brief::Promise> all = co_await std::move(finding);
+                    QList<brief::Promise> sure;
+                    for (const brief::Promise &p : std::as_const(all))
+                        if (p.confidence == FindingConfidence::High)
+                            sure << p;
+                    co_return sure;
+                };
+            }
+        }
+        SignalMarks *marks = m_signalMarks.get();
+        loaders.markShown = [marks](QStringList keys, QDateTime at) { marks->markShown(SignalKind::Promise, keys, at); };
+        if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+            loaders.sessions = [memory]() -> day::SessionReader {
+                MemoryStore *store = memory->openStore();
+                if (!store)
+                    return {};
+                return [store](const QDateTime &from, const QDateTime &to) -> std::optional<QList<MemorySession>> {
+                    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(from, to, 0);
+                    const MemoryResult<QList<MemoryStore::Session>> read = reading.result();
+                    if (!read)
+                        return std::nullopt;
+                    return *read;
+                };
+            };
+        loaders.distractions = defaultDistractions();
+        measured(std::make_unique<DayArea>(p.settings, std::move(loaders)));
+    }
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {
         DocumentsArea *area = documents.get();
@@ -1190,6 +1242,19 @@ RootAreas::RootAreas(const RootParts &p)
             });
         };
     }
+    if (DayArea *dayArea = areaPart<DayArea>(list()))
+        dashboardParts.sources = [dayArea] {
+            day::TodaySources *today = dayArea->today();
+            if (!today)
+                return DashboardSources::standard();
+            QPointer<day::TodaySources> held(today);
+            return DashboardSources{[held]() -> QCoro::Task<void> {
+                                        if (!held)
+                                            return []() -> QCoro::Task<void> { co_return; }();
+                                        return held->load(QDateTime::currentDateTime());
+                                    },
+                                    today};
+        };
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
     // A change from the phone (a payment, a receipt filed) reloads a shown dashboard.
     if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))

@@ -90,6 +90,7 @@
 #include "memory/memorystore.h"
 #include "shell/rootareas.h"
 #include "shell/dashboardarea.h"
+#include "shell/dayarea.h"
 #include "agent/chat/turn.h"
 #include "life/lifefeature.h"
 #include "agent/sidechat/sidechat.h"
@@ -286,7 +287,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "promises", "documents", "updates", "backup", "proactive", "phone", "intake", "health", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "promises", "day", "documents", "updates", "backup", "proactive", "phone", "intake", "health", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -390,6 +391,22 @@ TEST(CompositionRoot, AFileHandedToTheAIKeepsTheSideChatsDraftAndAttachments)
         EXPECT_FALSE(side->hasTurns());
         life->model().setMessage(QString());
     }
+    dashboard->dashboard()->window()->close();
+}
+
+// The dashboard's passes load the day area's sources: the window's model holds them, and a pass
+// fills today's brief (blocked here: no calendar answer given).
+TEST(CompositionRoot, TheDashboardLoadsTheDaysSources)
+{
+    RootWithAreas root;
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    auto *day = areaPart<DayArea>(root.areas.list());
+    ASSERT_TRUE(dashboard && day && day->today());
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
+    ASSERT_NE(dashboard->dashboard(), nullptr);
+    EXPECT_EQ(dashboard->dashboard()->model().today(), day->today());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return day->today()->brief().has_value(); }, 15000));
+    EXPECT_TRUE(day->today()->brief()->calendarBlocked);
     dashboard->dashboard()->window()->close();
 }
 
