@@ -5,6 +5,7 @@
 #include "money/moneytext.h"
 #include "phone/requests/moneysnapshot.h"
 #include "healthstore/healthstore.h"
+#include "phone/requests/applehealthsync.h"
 #include "phone/requests/notes.h"
 #include "phone/requests/payments.h"
 #include "phone/requests/photos.h"
@@ -204,6 +205,38 @@ QCoro::Task<bool> note(StatePtr state, std::shared_ptr<LinkChannel> channel, req
     Handled::end(entry, error);
     QCoro::Task<void> finishing = finish(state, std::move(channel), log.id, error);
     co_await std::move(finishing);
+    co_return true;
+}
+
+QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> channel, request::HealthKit kit,
+                              health::HealthStore &store)
+{
+    if (co_await repeated(state, channel, kit.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(kit.id.value);
+    QElapsedTimer clock;
+    clock.start();
+    const QDateTime now = state->now();
+    const QString source = kit.batch.source;
+    health::HealthStore *kept = &store;
+    QFuture<std::expected<health::AppleHealthSync::Summary, QString>> merging =
+        QtConcurrent::run(&state->pool, [batch = std::move(kit.batch), kept, now] {
+            return health::AppleHealthSync::merge(batch, *kept, now);
+        });
+    const std::expected<health::AppleHealthSync::Summary, QString> merged = co_await merging;
+    if (merged)
+        state->log(QStringLiteral("Apple Health from ") + source + QStringLiteral(": ") + merged->text());
+    else
+        state->log(QStringLiteral("Apple Health from ") + source + QStringLiteral(" couldn't be saved: ") + merged.error());
+    logTiming(state, QStringLiteral("apple health"), clock);
+    // What was taken stays in memory and goes with the next save; the phone is told when none
+    // could be made.
+    const std::optional<QString> error =
+        merged ? std::nullopt : std::optional<QString>(QStringLiteral("Mivel couldn't save the health data on this computer."));
+    Handled::end(entry, error);
+    QCoro::Task<void> finishing = finish(state, std::move(channel), kit.id, error);
+    co_await std::move(finishing);
+    state->changed(QStringLiteral("health"));
     co_return true;
 }
 
@@ -421,6 +454,9 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
             return note(state, std::move(channel), *log, *store);
     if (const auto *u = request.as<request::Unlog>())
         return unlog(state, std::move(channel), *u);
+    if (const auto *kit = request.as<request::HealthKit>())
+        if (health::HealthStore *store = state->stores.health ? state->stores.health() : nullptr)
+            return healthBatch(state, std::move(channel), *kit, *store);
     if (const auto *a = request.as<request::Ask>())
         return ask(state, std::move(channel), device, *a);
     if (const auto *p = request.as<request::Photo>())
@@ -431,8 +467,8 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
             (void)state->questions->answer(answer->confirm.value, answer->yes, channel.get());
         return []() -> QCoro::Task<bool> { co_return true; }();
     }
-    // Health batches, meals and the day's choices (and notes without the health store): nothing
-    // here answers them.
+    // Meals and the day's choices (and health data without the health store): nothing here
+    // answers them.
     return []() -> QCoro::Task<bool> { co_return false; }();
 }
 

@@ -5,10 +5,11 @@
 // of receipts and papers, and questions to the assistant with their confirmations put to the
 // phone. One PhoneRequests serves every session of the link service through handler().
 //
-// A phone reaches only these handlers. Kinds this build has no store for (health batches, meals,
-// the day's choices) are not answered here: the handler gives false, and the link service tells
-// the phone this computer can't do that yet. Notes (mood, caffeine, water, supplement) go into the
-// health store as hand logs, and `unlog` takes one back by its request's id.
+// A phone reaches only these handlers. Kinds this build has no store for (meals, the day's
+// choices) are not answered here: the handler gives false, and the link service tells the phone
+// this computer can't do that yet. Notes (mood, caffeine, water, supplement) go into the health
+// store as hand logs, and `unlog` takes one back by its request's id; a health batch is merged
+// into the health store on a worker (applehealthsync.h).
 //
 // Repeats: a request id already handled is answered as the first time and not applied again (a
 // payment's ledger ref is "phone:" and its id, a receipt's "receipt:" and the photo's SHA-256, so

@@ -33,7 +33,24 @@ std::optional<std::pair<double, double>> plausibleRange(MetricKind kind)
     case MetricKind::Bedtime: return std::pair{16.0, 36.0};
     case MetricKind::Steps: return std::pair{0.0, 120000.0};
     case MetricKind::TotalEnergy: return std::pair{800.0, 12000.0};
-    default: return std::nullopt;
+    case MetricKind::ActiveEnergy: return std::pair{0.0, 8000.0};
+    case MetricKind::Exercise: return std::pair{0.0, 900.0};
+    case MetricKind::Vo2max: return std::pair{10.0, 95.0};
+    case MetricKind::Weight: return std::pair{25.0, 350.0};
+    case MetricKind::BodyFat: return std::pair{2.0, 75.0};
+    case MetricKind::Water: return std::pair{0.0, 12000.0};
+    case MetricKind::Caffeine: return std::pair{0.0, 2500.0};
+    case MetricKind::Mindful: return std::pair{0.0, 600.0};
+    case MetricKind::Glucose: return std::pair{30.0, 600.0};
+    case MetricKind::WalkingHR: return std::pair{30.0, 200.0};
+    case MetricKind::HrRecovery: return std::pair{1.0, 100.0};
+    case MetricKind::Flights: return std::pair{0.0, 1000.0};
+    case MetricKind::StandMinutes: return std::pair{0.0, 1440.0};
+    case MetricKind::Daylight: return std::pair{0.0, 1440.0};
+    case MetricKind::BasalEnergy: return std::pair{500.0, 5000.0};
+    case MetricKind::BreathingDisturbances: return std::pair{0.0, 100.0};
+    case MetricKind::SleepHR: return std::pair{25.0, 150.0};
+    default: return std::nullopt; // recovery, strain, mood
     }
 }
 

@@ -18,7 +18,8 @@
 namespace mivel::wearables {
 
 // The closed range of values a kind can plausibly have (hours for the sleep kinds and bedtime,
-// percent, bpm, kcal, °C); none where any value passes (recovery, strain, weight...).
+// percent, bpm, kcal, kg, mg/dL, ml, mg, minutes, °C); none where any value passes (recovery,
+// strain, mood). One table for every source: the wearables and the phone's batches.
 [[nodiscard]] std::optional<std::pair<double, double>> plausibleRange(health::MetricKind kind);
 // A finite value inside the kind's plausible range (the bounds belong to it).
 [[nodiscard]] bool isPlausible(health::MetricKind kind, double value);
