@@ -34,7 +34,7 @@ FormSection {
     SwitchRow {
         objectName: "nudgeBreaks"
         title: "Break reminders"
-        detail: "After an hour and forty minutes at the computer without a pause."
+        detail: "After an hour and forty minutes at the computer without a pause, as the screen memory records it."
         checked: nudges.model ? nudges.model.breaks : true
         onToggled: on => { if (nudges.model) nudges.model.breaks = on }
     }
