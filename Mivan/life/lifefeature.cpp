@@ -36,13 +36,14 @@ constexpr FeatureText kFeatures[] = {
      u"Keeps receipts and invoices in a private vault you can search, with warranty dates."},
     {LifeFeature::Trips, "trips", u"Trip autopilot", u"Check-in reminders, a passport check and a packing list for each trip."},
     {LifeFeature::FollowUps, "followUps", u"Health follow-ups",
-     u"Rechecks, check-ups, appointments and refills — read and kept on this computer only."},
+     u"Rechecks, check-ups, appointments and refills, kept on this computer only."},
     {LifeFeature::Upkeep, "upkeep", u"Car and home upkeep",
      u"Car inspection, road tax, insurance and servicing; boiler and home checks."},
     {LifeFeature::LooseEnds, "looseEnds", u"Loose ends", u"People waiting for your reply, and what you said you'd do."},
     {LifeFeature::MoneyAlerts, "moneyAlerts", u"Money forecast and unusual charges",
      u"What's going out in the next 30 days, and charges worth a second look."},
-    {LifeFeature::WeekBrief, "weekBrief", u"Sunday brief", u"One card on your chosen day with the week ahead."},
+    {LifeFeature::WeekBrief, "weekBrief", u"Week brief",
+     u"The week ahead on the day you choose, from the morning brief's hour: in its own window, or as a notice that opens it."},
 };
 
 const FeatureText &textOf(LifeFeature feature)

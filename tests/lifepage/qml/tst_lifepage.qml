@@ -231,6 +231,25 @@ Item {
             verify(findChild(tab, "regionLine").text.indexOf("EUR") >= 0 || findChild(tab, "regionLine").text.length > 0)
         }
 
+        function test_theWeekBriefSwitchAndItsDay() {
+            const row = findChild(tab, "feature_weekBrief")
+            verify(row !== null)
+            const day = findChild(tab, "weekDay")
+            const picker = findChild(tab, "weekDayPicker")
+            verify(day.visible)
+            compare(picker.currentValue, 1)
+            // A day chosen elsewhere shows; the picker's own choice is stored.
+            fixture.settings.setWeekDay(3)
+            compare(picker.currentValue, 3)
+            picker.activated(5)
+            compare(fixture.settings.weekDay(), 6)
+            mouseClick(findChild(row, "switch"))
+            compare(fixture.settings.featureOn("weekBrief"), false)
+            verify(!day.visible)
+            mouseClick(findChild(row, "switch"))
+            verify(day.visible)
+        }
+
         function test_readingNewFilesOnTheirOwnIsOneSwitch() {
             const row = findChild(tab, "filesAuto")
             verify(row !== null)

@@ -12,7 +12,7 @@ ColumnLayout {
     // LifeSettings (Mivan/life/lifefeature.h).
     property var settings: null
     // The features with a switch here: those whose work the app does.
-    property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds"]
+    property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds", "weekBrief"]
     property int revision: 0
 
     objectName: "lifeSettingsPage"
@@ -128,6 +128,33 @@ ColumnLayout {
                     }
                     Accessible.name: page.settings ? page.settings.featureTitle(row.modelData) : ""
                 }
+            }
+        }
+        RowLayout {
+            objectName: "weekDay"
+            // The week brief's day, while the brief is on.
+            visible: { page.revision; return page.settings ? page.settings.featureOn("weekBrief") : true }
+            Layout.fillWidth: true
+            spacing: 12
+            Label { text: "Week brief on"; color: Theme.primary; Layout.fillWidth: true }
+            ComboBox {
+                id: weekDay
+                objectName: "weekDayPicker"
+                Layout.preferredWidth: 280
+                textRole: "label"
+                valueRole: "value"
+                readonly property var choices: page.settings ? page.settings.weekdayChoices() : []
+                model: choices
+                currentIndex: {
+                    page.revision
+                    const day = page.settings ? page.settings.weekDay() : 1
+                    for (let i = 0; i < choices.length; ++i)
+                        if (choices[i].value === day)
+                            return i
+                    return 0
+                }
+                onActivated: index => { if (page.settings) page.settings.setWeekDay(choices[index].value) }
+                Accessible.name: "Week brief on"
             }
         }
         RowLayout {
