@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 
 #include <pwd.h>
@@ -89,6 +90,13 @@ QJsonArray rawList(const std::array<const char *, N> &names, const QList<E> &lis
 constexpr std::array<const char *, 4> kWindows{"beforeWork", "lunch", "afterWork", "flexible"};
 constexpr std::array<const char *, 4> kWindowTitles{"Before work", "At lunch", "After work", "Whenever there's time"};
 constexpr std::array<const char *, 8> kJobs{"tech", "design", "business", "sales", "health", "education", "trades", "student"};
+constexpr std::array<const char *, 8> kJobTitles{"Tech & engineering", "Design & creative", "Business & management",
+                                                 "Sales & marketing",  "Health & care",     "Teaching & research",
+                                                 "Hands-on work",      "Student"};
+constexpr std::array<const char *, 3> kPostureTitles{"Mostly sitting", "A bit of both", "Mostly on my feet"};
+constexpr std::array<const char *, 9> kAreaTitles{"Work & focus",    "Email & messages", "Calendar & time",
+                                                  "Files & my Mac",  "Health & fitness", "Learning",
+                                                  "Money & bills",   "Home & family",    "Travel"};
 constexpr std::array<const char *, 3> kPostures{"desk", "mixed", "onFeet"};
 constexpr std::array<const char *, 9> kAreas{"focus", "inbox", "time", "mac", "health", "learning", "money", "home", "travel"};
 constexpr std::array<const char *, 3> kTones{"brief", "friendly", "detailed"};
@@ -205,6 +213,70 @@ QString UserProfile::displayName() const
         return QString::fromLocal8Bit(entry->pw_name);
     }
     return QString();
+}
+
+std::optional<QString> UserProfile::promptText(const QLocale &locale) const
+{
+    if (!onboarded)
+        return std::nullopt;
+    // The name goes into every request: no line breaks or other control characters that could
+    // start an instruction of their own, and no more than a name's length.
+    QString shown;
+    for (QChar c : displayName())
+        shown += c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                     ? QChar(QLatin1Char(' '))
+                     : c;
+    shown = shown.simplified().left(kPromptNameLimit);
+
+    QList<int> days = workdays;
+    std::sort(days.begin(), days.end());
+    QStringList dayNames;
+    for (int day : days)
+        if (day >= 1 && day <= 7)
+            dayNames << locale.dayName(qtDayOfWeek(day), QLocale::ShortFormat);
+
+    const auto lowerJoined = [](QStringList titles) { return titles.join(QStringLiteral(", ")).toLower(); };
+    QStringList liked;
+    for (Movement m : activities)
+        liked << shownName(m);
+    QStringList goalTitles;
+    for (Goal g : goals)
+        goalTitles << shownName(g);
+    QStringList areaTitles;
+    for (LifeArea a : areas)
+        areaTitles << title(a);
+
+    QString text = QStringLiteral("About the user: ") + shown;
+    if (job)
+        text += QStringLiteral(", works in ") + title(*job).toLower();
+    text += QStringLiteral(", ") + title(posture).toLower();
+    text += QStringLiteral(" at work. Works %1:00–%2:00 on ").arg(workStart).arg(workEnd) + dayNames.join(QStringLiteral(", "));
+    text += QStringLiteral(". Trains about %1× a week, ~%2 min, ").arg(trainingDaysPerWeek).arg(sessionMinutes);
+    text += QStringLiteral("likes ") + lowerJoined(liked);
+    text += QStringLiteral(". Goals: ") + (goalTitles.isEmpty() ? QStringLiteral("not set") : lowerJoined(goalTitles)) + QStringLiteral(". ");
+    text += QStringLiteral("Prefers to move ") + title(preferredWindow).toLower();
+    text += QStringLiteral(". Wants help with: ") + lowerJoined(areaTitles) + QStringLiteral(". ");
+    switch (tone) {
+    case Tone::Brief: text += QStringLiteral("Keep answers very short."); break;
+    case Tone::Friendly: text += QStringLiteral("Be warm and personal, still brief."); break;
+    case Tone::Detailed: text += QStringLiteral("Explain a little more when it helps."); break;
+    }
+    return text;
+}
+
+QString UserProfile::title(Job job)
+{
+    return QString::fromUtf8(kJobTitles[std::size_t(job)]);
+}
+
+QString UserProfile::title(Posture posture)
+{
+    return QString::fromUtf8(kPostureTitles[std::size_t(posture)]);
+}
+
+QString UserProfile::title(LifeArea area)
+{
+    return QString::fromUtf8(kAreaTitles[std::size_t(area)]);
 }
 
 QString UserProfile::rawValue(Movement movement)

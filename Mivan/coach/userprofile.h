@@ -6,6 +6,7 @@
 // "coach.profile" setting; a missing or unreadable value is the default profile (not set up).
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,18 @@ struct UserProfile {
     // The name to greet the user with: the profile's, else the account's full name, else its
     // login name.
     [[nodiscard]] QString displayName() const;
+
+    // The paragraph about the user for the assistant's standing instructions ("About the user:
+    // Sam, works in tech & engineering, mostly sitting at work. Works 9:00–18:00 on Mon, Tue, ...
+    // Keep answers very short."); none until the user is onboarded. Weekdays by `locale`'s short
+    // names in calendar order (days outside 1–7 left out); the name stripped of control
+    // characters and cut to kPromptNameLimit characters, since it goes into every request.
+    [[nodiscard]] std::optional<QString> promptText(const QLocale &locale) const;
+    static constexpr qsizetype kPromptNameLimit = 80;
+
+    [[nodiscard]] static QString title(Job job);           // "Tech & engineering", ...
+    [[nodiscard]] static QString title(Posture posture);   // "Mostly sitting", ...
+    [[nodiscard]] static QString title(LifeArea area);     // "Work & focus", ...
 
     [[nodiscard]] static QString rawValue(Movement movement); // "gym", "run", "cycling", ...
     [[nodiscard]] static QString rawValue(Goal goal);         // "energy", "fitness", ...
