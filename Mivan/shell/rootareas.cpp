@@ -60,6 +60,7 @@
 #include "agent/chat/cardopener.h"
 #include "shell/launchmemory.h"
 #include "shell/lifearea.h"
+#include "life/weekbrief/weekbriefcheck.h"
 #include "life/page/qml/housebillsqml.h"
 #include "life/page/qml/lifepageviews.h"
 #include "agent/sidechat/sidechat.h"
@@ -1301,6 +1302,34 @@ RootAreas::RootAreas(const RootParts &p)
                     side->askFromPage(DashboardSection::Life, request);
                 }
             });
+    // The week brief reads the stores of the paperwork, documents, health, mail and trips areas; its
+    // weekly offer and the leave notices go through the notice queue ("mivel:week-brief" opens the
+    // week window, also after a restart).
+    if (LifeArea *life = areaPart<LifeArea>(list())) {
+        LifeArea::WeekBriefParts week;
+        if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
+            week.orders = &paperwork->orders();
+        if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list())) {
+            week.documents = &documentsArea->documents();
+            week.upkeep = &documentsArea->upkeep();
+        }
+        if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+            week.health = [healthArea] { return &healthArea->store(); };
+        if (MailArea *mailArea = areaPart<MailArea>(list()))
+            week.looseEnds = &mailArea->looseEnds();
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            week.trips = [gathering = &tripsArea->gathering()](QDateTime now) { return gathering->upcoming(now, 60, false); };
+        if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+            Notices *notices = &proactive->notices();
+            notices->allowPrompts({WeekBriefCheck::kPrompt});
+            week.post = [notices](const Notice &notice, const QDateTime &now) { return notices->post(notice, now); };
+            week.deliver = [notices](const QDateTime &now) { notices->deliver(now); };
+            week.briefMode = [settings = &proactive->settings()] { return settings->brief(); };
+            week.briefHour = [settings = &proactive->settings()] { return settings->briefHour(); };
+            week.screenLocked = [presence = &proactive->presence()] { return presence->screenIsLocked(); };
+        }
+        life->useWeekBrief(std::move(week));
+    }
     // The bills' notices go through the notice queue: new bills found in mail, and after each life
     // sweep the bills due, unpaid or higher than usual (while the bills feature is on).
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
