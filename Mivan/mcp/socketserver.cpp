@@ -10,12 +10,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -109,23 +113,82 @@ QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QSt
     return jsonRpcError(id, code, message);
 }
 
-// One accepted connection: splits its input into lines, binds it to a context with the first
-// line, starts one handler task per later line and writes the replies back whole.
+// The socket's own thread, and the way work gets there. `anchor` lives on `thread`: the listener's
+// notifier and the connections are its children. Work for the socket's thread is posted to the
+// anchor while it is there; once the server is going, posts are dropped (replies of handlers that
+// finish after it).
+struct SocketServer::Io {
+    struct Gate {
+        QMutex lock;
+        QObject *anchor = nullptr;
+
+        template<class F>
+        void post(F &&work)
+        {
+            QMutexLocker locker(&lock);
+            if (anchor)
+                QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::QueuedConnection);
+        }
+    };
+
+    Io()
+        : anchor(new QObject)
+        , gate(std::make_shared<Gate>())
+    {
+        thread.setObjectName(QStringLiteral("tool socket"));
+        anchor->moveToThread(&thread);
+        gate->anchor = anchor;
+        thread.start();
+    }
+    ~Io()
+    {
+        {
+            QMutexLocker locker(&gate->lock);
+            gate->anchor = nullptr;
+        }
+        // Deleted on its own thread as the thread finishes, with the connections still open.
+        anchor->deleteLater();
+        thread.quit();
+        thread.wait();
+    }
+    Io(const Io &) = delete;
+    Io &operator=(const Io &) = delete;
+
+    // Runs `work` on the socket's thread and waits for it.
+    template<class F>
+    void runThere(F &&work)
+    {
+        if (QThread::currentThread() == &thread)
+            work();
+        else
+            QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::BlockingQueuedConnection);
+    }
+
+    QThread thread;
+    QObject *anchor;
+    std::shared_ptr<Gate> gate;
+};
+
+// One accepted connection, on the socket's thread: splits its input into lines, binds it to a
+// context with the first line, hands each later line to its handler on the server's thread (or
+// answers it at once, see McpHandler::answerAtOnce) and writes the replies back whole.
 //
 // Nothing here blocks: replies are queued on the socket and written as the peer reads them. A
 // peer that sends without reading its replies is slowed down instead of filling memory: while
 // more than kMaxWriteBacklog bytes wait to be written, no further line is taken (the socket's
-// read buffer fills, then the kernel's, and the peer's writes wait).
+// read buffer fills, then the kernel's, and the peer's writes wait). The lines read together are
+// handed to the server's thread together; the next are taken once their handlers have started
+// (and the replies they had at once are queued here), as if the handlers ran here.
 class SocketServer::Connection : public QObject
 {
 public:
-    Connection(SocketServer *owner, QLocalSocket *socket)
-        : QObject(owner)
+    Connection(SocketServer *owner, QObject *anchor, std::shared_ptr<Io::Gate> gate, QLocalSocket *socket)
+        : QObject(anchor)
         , m_owner(owner)
+        , m_gate(std::move(gate))
         , m_socket(socket)
         , m_server(owner->m_server)
     {
-        ++owner->m_openConnections;
         socket->setParent(this);
         socket->setReadBufferSize(kReadBufferBytes);
         connect(socket, &QLocalSocket::readyRead, this, &Connection::readAvailable);
@@ -135,14 +198,13 @@ public:
             if (error != QLocalSocket::PeerClosedError)
                 qCDebug(lcMcp) << "tool socket connection:" << m_socket->errorString();
         });
+        toOwner([owner = m_owner] { owner->connectionOpened(); });
     }
 
     ~Connection() override
     {
-        if (m_owner) {
-            --m_owner->m_openConnections;
-            Q_EMIT m_owner->connectionsChanged(m_owner->m_openConnections);
-        }
+        // After every line this connection handed on: the count drops once they have arrived.
+        toOwner([owner = m_owner] { owner->connectionClosed(); });
     }
 
     // Writes one reply line; dropped once the connection is closed.
@@ -159,8 +221,32 @@ public:
         m_socket->write(line);
     }
 
-    static QCoro::Task<> answer(QPointer<Connection> connection, McpHandlerPtr server, QByteArray line,
-                                McpContextPtr context)
+private:
+    enum class Close { AfterPendingWrites, Now };
+
+    // What the first line bound the connection to, found on the server's thread.
+    struct Binding {
+        McpHandlerPtr server;
+        McpContextPtr context;
+        bool outside = false;
+        bool refused = false;
+        bool close = false;
+    };
+
+    // Runs `work` on the server's thread; nothing once the server is going.
+    template<class F>
+    void toOwner(F &&work)
+    {
+        if (!m_owner->m_stopping)
+            QMetaObject::invokeMethod(m_owner, std::forward<F>(work), Qt::QueuedConnection);
+    }
+
+    // On the server's thread: the handler's reply to one line, handed back to the socket's thread.
+    // A reply had before the handler's first wait (`started` not yet set) adds its size to
+    // `atOnce`: it is queued before the next line's handler starts.
+    static QCoro::Task<> answer(std::shared_ptr<Io::Gate> gate, QPointer<Connection> connection, McpHandlerPtr server,
+                                QByteArray line, McpContextPtr context, std::shared_ptr<qsizetype> atOnce,
+                                std::shared_ptr<bool> started)
     {
         std::optional<QByteArray> reply;
         try {
@@ -170,21 +256,28 @@ public:
         } catch (...) {
             qCWarning(lcMcp) << "a tool socket message failed";
         }
-        if (!connection)
-            co_return;
-        --connection->m_inFlight;
-        if (reply)
-            connection->send(*reply);
+        if (!*started && reply)
+            *atOnce += reply->size() + 1;
+        gate->post([connection, server, reply = std::move(reply)] {
+            if (connection)
+                connection->answered(server, reply);
+        });
     }
 
-private:
-    enum class Close { AfterPendingWrites, Now };
+    void answered(const McpHandlerPtr &server, const std::optional<QByteArray> &reply)
+    {
+        --m_inFlight;
+        if (m_outside)
+            m_server = server; // the handler of the sharing settings last read
+        if (reply)
+            send(*reply);
+    }
 
     [[nodiscard]] bool backlogged() const { return m_socket->bytesToWrite() > kMaxWriteBacklog; }
 
     void readAvailable()
     {
-        if (m_closed)
+        if (m_closed || m_handing)
             return;
         if (backlogged()) {
             m_paused = true;
@@ -210,7 +303,7 @@ private:
         // scanned once, not once per block.
         qsizetype from = m_scanned;
         bool searchedAll = false;
-        while (!m_closed) {
+        while (!m_closed && !m_handing) {
             if (backlogged()) {
                 m_paused = true;
                 break;
@@ -228,6 +321,12 @@ private:
         }
         if (m_closed)
             return;
+        if (!m_batch.isEmpty()) {
+            m_buffer.remove(0, start);
+            m_scanned = 0;
+            handOver();
+            return;
+        }
         m_buffer.remove(0, start);
         m_scanned = searchedAll ? m_buffer.size() : 0;
         if (!searchedAll)
@@ -258,12 +357,21 @@ private:
 
     void peerGone()
     {
+        if (m_handing) {
+            m_goneWhileHanding = true; // its lines are taken once it is bound
+            return;
+        }
         if (!m_closed) {
             readAvailable();
             // Input that ends without a line feed still delivers its last line.
-            if (!m_closed && !m_paused && !m_skipping && !m_buffer.isEmpty()) {
+            if (!m_closed && !m_paused && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
                 m_scanned = 0;
                 takeLine(std::exchange(m_buffer, {}));
+                handOver();
+            }
+            if (m_handing) {
+                m_goneWhileHanding = true;
+                return;
             }
         }
         m_closed = true;
@@ -291,25 +399,101 @@ private:
             bind(line);
             return;
         }
-        if (m_outside) {
-            // Sharing settings are read again for every message: switching sharing off ends the
-            // client here, and the tool set follows the current settings.
-            auto outside = m_owner ? m_owner->m_externalFor() : std::nullopt;
-            if (!outside || !outside->server) {
-                send(errorReply(line, kRefusedCode, notSharedMessage()));
-                finish(Close::AfterPendingWrites);
-                return;
-            }
-            m_server = outside->server;
-        }
         if (m_inFlight >= kMaxCallsInFlight) {
             // Refused at once rather than queued: the peer learns why and may send it again.
             if (hasId(line))
                 send(errorReply(line, kBusyCode, busyMessage()));
             return;
         }
+        // What needs nothing of the server's thread is answered here, while outside clients are
+        // served (sharing is read again for every message).
+        if (!m_outside || (m_owner->m_sharedNow && m_owner->m_sharedNow())) {
+            if (std::optional<QByteArray> reply = m_server->answerAtOnce(line)) {
+                send(*reply);
+                return;
+            }
+        }
         ++m_inFlight;
-        answer(QPointer<Connection>(this), m_server, line, m_context);
+        m_batch.append(line);
+    }
+
+    // Hands the lines taken to the server's thread in one go. There their handlers start one
+    // after the other, as long as the replies waiting for the peer (those already queued here,
+    // and those the handlers had at once) stay within kMaxWriteBacklog; the lines left over come
+    // back and wait, as they would have here.
+    void handOver()
+    {
+        if (m_batch.isEmpty() || m_closed)
+            return;
+        m_handing = true;
+        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), server = m_server,
+                 context = m_context, outside = m_outside, lines = std::exchange(m_batch, {}),
+                 backlog = m_socket->bytesToWrite()] {
+            auto atOnce = std::make_shared<qsizetype>(0); // bytes of the replies had at once
+            QList<QByteArray> rest;
+            qsizetype dropped = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (backlog + *atOnce > kMaxWriteBacklog) {
+                    rest = lines.mid(i);
+                    break;
+                }
+                const QByteArray &line = lines[i];
+                McpHandlerPtr handler = server;
+                if (outside) {
+                    // Sharing settings are read again for every message: switching sharing off
+                    // ends the client here, and the tool set follows the current settings.
+                    const auto client = owner->m_externalFor();
+                    if (!client || !client->server) {
+                        gate->post([connection, line] {
+                            if (connection)
+                                connection->refuse(line);
+                        });
+                        dropped = lines.size() - i - 1;
+                        break;
+                    }
+                    handler = client->server;
+                }
+                auto started = std::make_shared<bool>(false);
+                answer(gate, connection, handler, line, context, atOnce, started);
+                *started = true;
+            }
+            gate->post([connection, rest, dropped] {
+                if (connection)
+                    connection->handedOver(rest, dropped);
+            });
+        });
+    }
+
+    // The server's thread has the lines handed to it, but for `rest` (which wait again, first in
+    // line) and `dropped` (after a refusal); the next ones may follow.
+    void handedOver(const QList<QByteArray> &rest, qsizetype dropped)
+    {
+        m_handing = false;
+        m_inFlight -= int(rest.size() + dropped);
+        if (!rest.isEmpty() && !m_closed) {
+            QByteArray back;
+            for (const QByteArray &line : rest)
+                back += line + '\n';
+            m_buffer.prepend(back);
+            m_scanned = 0;
+        }
+        if (m_goneWhileHanding) {
+            m_goneWhileHanding = false;
+            peerGone();
+            return;
+        }
+        takeLines();
+        readAvailable();
+    }
+
+    // Sharing was off when a message of an outside client got to the server's thread.
+    void refuse(const QByteArray &line)
+    {
+        --m_inFlight;
+        if (m_closed)
+            return;
+        send(errorReply(line, kRefusedCode, notSharedMessage()));
+        finish(Close::AfterPendingWrites);
     }
 
     // Whether a line is a request (has a non-null "id"), so that a refusal has someone to go to.
@@ -324,31 +508,49 @@ private:
     {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_owner) {
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             finish(Close::Now);
             return;
         }
-        const QJsonObject first = doc.object();
-        if (first.contains(QLatin1String("mivan_client"))) {
-            auto outside = m_owner->m_externalFor();
-            if (!outside || !outside->server || !outside->context) {
-                m_refused = true; // told at the first request
-                return;
+        // The factories run on the server's thread; the next lines wait until they have answered.
+        m_handing = true;
+        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), first = doc.object()] {
+            Binding binding;
+            if (first.contains(QLatin1String("mivan_client"))) {
+                auto outside = owner->m_externalFor();
+                if (!outside || !outside->server || !outside->context) {
+                    binding.refused = true; // told at the first request
+                } else {
+                    binding.server = outside->server;
+                    binding.context = outside->context;
+                    binding.outside = true;
+                }
+            } else if (const QJsonValue token = first.value(QLatin1String("mivan_run")); token.isString()) {
+                binding.context = owner->m_contextFor(token.toString());
+                // An unknown or ended run: close without a word.
+                binding.close = !binding.context;
+            } else {
+                binding.close = true; // a first line that names nobody
             }
-            m_server = outside->server;
-            m_context = outside->context;
-            m_outside = true;
+            gate->post([connection, binding] {
+                if (connection)
+                    connection->bound(binding);
+            });
+        });
+    }
+
+    void bound(const Binding &binding)
+    {
+        if (binding.close) {
+            finish(Close::Now);
             return;
         }
-        const QJsonValue token = first.value(QLatin1String("mivan_run"));
-        if (token.isString()) {
-            if (McpContextPtr context = m_owner->m_contextFor(token.toString())) {
-                m_context = std::move(context);
-                return;
-            }
-        }
-        // An unknown or ended run, or a first line that names nobody: close without a word.
-        finish(Close::Now);
+        m_refused = binding.refused;
+        if (binding.server)
+            m_server = binding.server;
+        m_context = binding.context;
+        m_outside = binding.outside;
+        handedOver({}, 0);
     }
 
     void finish(Close how)
@@ -365,7 +567,8 @@ private:
         // Otherwise the disconnected signal follows once pending writes are out.
     }
 
-    QPointer<SocketServer> m_owner;
+    SocketServer *m_owner; // outlives this: its destructor ends the socket's thread first
+    std::shared_ptr<Io::Gate> m_gate;
     QLocalSocket *m_socket;
     QByteArray m_buffer;
     qsizetype m_scanned = 0;
@@ -377,6 +580,9 @@ private:
     bool m_closed = false;
     bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
     bool m_skipping = false; // inside a line that was too long, up to its line feed
+    bool m_handing = false;  // lines are with the server's thread: the next ones wait
+    QList<QByteArray> m_batch; // lines taken, to hand over together
+    bool m_goneWhileHanding = false;
 };
 
 SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contextFor, ExternalFor externalFor,
@@ -393,6 +599,8 @@ SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contex
 SocketServer::~SocketServer()
 {
     close();
+    m_stopping = true;
+    m_io.reset(); // the connections still open end on their own thread
 }
 
 std::expected<void, QString> SocketServer::start()
@@ -437,14 +645,18 @@ std::expected<void, QString> SocketServer::start()
         m_fileInode = made.st_ino;
     }
     m_listener = fd;
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SocketServer::acceptPending);
+    if (!m_io)
+        m_io = std::make_unique<Io>();
+    m_io->runThere([this, fd] {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_io->anchor);
+        connect(m_notifier, &QSocketNotifier::activated, m_io->anchor, [this] { acceptPending(); });
+    });
     return {};
 }
 
 void SocketServer::acceptPending()
 {
-    while (m_listener >= 0) {
+    while (m_listener >= 0 && m_notifier) {
         uid_t refused = 0;
         const auto accepted = acceptFromUser(m_listener, m_allowedPeer, &refused);
         if (!accepted) {
@@ -453,14 +665,16 @@ void SocketServer::acceptPending()
                 return;
             if (error == EPERM) {
                 qCWarning(lcMcp) << "refused a tool socket connection from user" << uint(refused);
-                Q_EMIT peerRefused(uint(refused));
+                if (!m_stopping)
+                    QMetaObject::invokeMethod(this, [this, refused] { Q_EMIT peerRefused(uint(refused)); },
+                                              Qt::QueuedConnection);
                 continue;
             }
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // Out of descriptors or memory for now: try again in a moment rather than spin.
                 qCWarning(lcMcp) << "tool socket can't accept now:" << std::strerror(error);
                 m_notifier->setEnabled(false);
-                QTimer::singleShot(1000, this, &SocketServer::resumeAccepting);
+                QTimer::singleShot(1000, m_io->anchor, [this] { resumeAccepting(); });
                 return;
             }
             qCWarning(lcMcp) << "tool socket stopped accepting:" << std::strerror(error);
@@ -474,9 +688,7 @@ void SocketServer::acceptPending()
             delete socket;
             continue;
         }
-        new Connection(this, socket);
-        Q_EMIT connectionAccepted();
-        Q_EMIT connectionsChanged(m_openConnections);
+        new Connection(this, m_io->anchor, m_io->gate, socket);
     }
 }
 
@@ -488,13 +700,26 @@ void SocketServer::resumeAccepting()
     }
 }
 
+void SocketServer::connectionOpened()
+{
+    ++m_openConnections;
+    Q_EMIT connectionAccepted();
+    Q_EMIT connectionsChanged(m_openConnections);
+}
+
+void SocketServer::connectionClosed()
+{
+    --m_openConnections;
+    Q_EMIT connectionsChanged(m_openConnections);
+}
+
 void SocketServer::close()
 {
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        delete m_notifier;
-        m_notifier = nullptr;
-    }
+    if (m_io)
+        m_io->runThere([this] {
+            delete m_notifier;
+            m_notifier = nullptr;
+        });
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;

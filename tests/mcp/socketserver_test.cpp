@@ -427,6 +427,8 @@ TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
     client.sendLine(kPing);
     EXPECT_TRUE(client.waitClosed());
     EXPECT_TRUE(client.pending().isEmpty());
+    // Sent from the socket's own thread: it may arrive after the client saw the door close.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 2000));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().first().toUInt(), uint(::geteuid()));
     EXPECT_TRUE(chat->lines.isEmpty());
