@@ -10,6 +10,8 @@
 // What each part of the launch costs comes from the app's own lines ("Mivel: resident after
 // <part>: <MB> MB"): the counters "mb <part>" are the mean growth of resident memory over that
 // part ("mb loading" is what the process holds when its entry starts: the libraries it loads).
+// MIVEL_STARTUP_SMAPS=<folder> keeps each start's /proc/<pid>/smaps there when it was shown
+// ("<benchmark>-<n>-shown") and a second later ("-settled"), to see which mappings cost what.
 #include "shell/dbusfakes.h"
 #include "shell/isolatedhome.h"
 #include "support/privatebus.h"
@@ -39,6 +41,17 @@ std::optional<double> residentMegabytes(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+void keepSmaps(qint64 pid, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MIVEL_STARTUP_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QFile copy(folder + QLatin1Char('/') + name);
+    if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        copy.write(smaps.readAll());
 }
 
 // The growth of resident memory over each part the app reported, in the order reported.
@@ -103,6 +116,9 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const std::optional<double> rss = residentMegabytes(mivel.processId());
+        const QString smapsName = platform + (firstRun == FirstRun::Due ? QStringLiteral("-first-run-") : QStringLiteral("-panel-"))
+            + QString::number(starts);
+        keepSmaps(mivel.processId(), smapsName + QStringLiteral("-shown"));
         // A second later, the window still showing: what the process keeps once started.
         QElapsedTimer settle;
         settle.start();
@@ -112,6 +128,7 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
             output += mivel.readAll();
         }
         const std::optional<double> settled = residentMegabytes(mivel.processId());
+        keepSmaps(mivel.processId(), smapsName + QStringLiteral("-settled"));
         mivel.kill();
         mivel.waitForFinished(3000);
         if (!output.contains(shown) || !rss || !settled) {

@@ -23,6 +23,7 @@
 #include "platform/accessibilitystatus.h"
 #include "platform/audiodevices.h"
 #include "platform/globalshortcuts.h"
+#include "ui/freedmemory.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -389,6 +390,9 @@ void AppDelegate::scheduleAfterLaunch()
 
 void AppDelegate::afterLaunch(const std::optional<QString> &relaunchedFrom)
 {
+    // The launch is over: the code of its one-time steps leaves the process's memory (what
+    // runs on maps its pages in again).
+    releaseProgramCode();
     m_panel->state().setIconHidden(!statusIconVisible());
     writeLaunchReport();
     if (relaunchedFrom) {
