@@ -80,4 +80,25 @@ QString clockLabel(double hours)
            + QStringLiteral(" h");
 }
 
+QVariantMap pill(const Trip &trip, const QDateTime &now, const UsualSleep &usual, const TripClock &clock)
+{
+    const std::optional<Plan> shown = plan(trip, now, clock.userZone(), usual.bedtime.value_or(kDefaultBedtime),
+                                           usual.hours.value_or(kDefaultSleepHours));
+    if (!shown || now.secsTo(trip.departs) >= kShownWithinSeconds)
+        return {};
+    QVariantList nights;
+    for (const Night &night : shown->nights)
+        nights << QVariantMap{{QStringLiteral("weekday"), clock.locale.dayName(night.day.dayOfWeek(), QLocale::LongFormat)},
+                              {QStringLiteral("times"), QStringLiteral("Bed ") + shortTime(night.bed, clock)
+                                                            + QStringLiteral(" \u00B7 up ") + shortTime(night.wake, clock)}};
+    return {{QStringLiteral("text"), QStringLiteral("Jet lag \u00B7 ") + clockLabel(shown->hours)},
+            {QStringLiteral("title"), shown->hours > 0 ? QStringLiteral("Going east: sleep a little earlier each night")
+                                                       : QStringLiteral("Going west: sleep a little later each night")},
+            {QStringLiteral("nights"), nights},
+            {QStringLiteral("light"), shown->light},
+            {QStringLiteral("coffee"), shown->coffee},
+            {QStringLiteral("footnote"), usual.bedtime ? QStringLiteral("From your usual bedtime. General guidance on the body clock.")
+                                                       : QStringLiteral("From an 11 pm bedtime. General guidance on the body clock.")}};
+}
+
 } // namespace mivel::JetLag

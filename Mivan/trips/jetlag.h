@@ -7,12 +7,14 @@
 
 #include "proactive/outcomes.h"
 #include "trips/trip.h"
+#include "trips/triptexts.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTimeZone>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -49,6 +51,11 @@ struct UsualSleep {
 
 // "Clock +8 h", "Clock −6 h" (a minus sign; half an hour rounds away from zero).
 [[nodiscard]] QString clockLabel(double hours);
+
+// What the pill of `trip` shows at `now`, for the views: {"text" ("Jet lag · Clock +8 h"),
+// "title", "nights": [{"weekday", "times"}], "light", "coffee", "footnote"}, the times on `clock`;
+// empty when no pill shows (no plan, or a departure a week or more away).
+[[nodiscard]] QVariantMap pill(const Trip &trip, const QDateTime &now, const UsualSleep &usual, const TripClock &clock);
 
 // The defaults when the user's own days don't say.
 inline constexpr double kDefaultBedtime = 23;

@@ -467,6 +467,11 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
          QStringLiteral("Pack for ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)},
         {QStringLiteral("weather"), packing && packing->weather ? *packing->weather : QString()},
         {QStringLiteral("packingItems"), packingItems},
+        {QStringLiteral("jetLag"),
+         JetLag::pill(trip, now,
+                      m_services.preparation && m_services.preparation->usualSleep ? m_services.preparation->usualSleep()
+                                                                                   : JetLag::UsualSleep{},
+                      clock)},
     };
 }
 

@@ -106,14 +106,12 @@ TEST_F(TripRow, TheJetLagPillShowsInTheWeekBeforeAFlightAcrossTheClock)
     upcoming = {t};
     TripAutopilotRowModel row;
     loadRow(row, t);
-    EXPECT_FALSE(row.jetLagShown()) << "eight days out: a plan, but no pill yet";
-    EXPECT_TRUE(row.jetLagPlan().isEmpty());
+    EXPECT_TRUE(row.jetLag().isEmpty()) << "eight days out: a plan, but no pill yet";
 
     clock = t.departs.addSecs(-(6 * 86400 + 23 * 3600));
     row.refreshClock();
-    ASSERT_TRUE(row.jetLagShown());
-    EXPECT_EQ(row.jetLagText(), QStringLiteral("Jet lag \u00B7 Clock +7 h"));
-    QVariantMap plan = row.jetLagPlan();
+    QVariantMap plan = row.jetLag();
+    EXPECT_EQ(plan.value(QStringLiteral("text")).toString(), QStringLiteral("Jet lag \u00B7 Clock +7 h"));
     EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Going east: sleep a little earlier each night"));
     EXPECT_EQ(plan.value(QStringLiteral("nights")).toList().size(), 3);
     EXPECT_TRUE(plan.value(QStringLiteral("nights")).toList().first().toMap().value(QStringLiteral("times")).toString()
@@ -123,7 +121,7 @@ TEST_F(TripRow, TheJetLagPillShowsInTheWeekBeforeAFlightAcrossTheClock)
 
     // With the user's own week of bedtimes the plan says so.
     prep.usualSleep = [] { return JetLag::UsualSleep{22.5, 7.0}; };
-    plan = row.jetLagPlan();
+    plan = row.jetLag();
     EXPECT_EQ(plan.value(QStringLiteral("footnote")).toString(),
               QStringLiteral("From your usual bedtime. General guidance on the body clock."));
 
@@ -131,7 +129,7 @@ TEST_F(TripRow, TheJetLagPillShowsInTheWeekBeforeAFlightAcrossTheClock)
     Trip train = t;
     train.kind = Trip::Kind::Train;
     row.setTripValue(train);
-    EXPECT_FALSE(row.jetLagShown());
+    EXPECT_TRUE(row.jetLag().isEmpty());
 }
 
 TEST_F(TripRow, TwentyDaysOutBuildsNoPackingListAndCheckInOpensLater)
@@ -240,6 +238,20 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     EXPECT_TRUE(button->isVisible());
     EXPECT_TRUE(host->findChild<QQuickItem *>(QStringLiteral("passportPill"))->isVisible());
     EXPECT_FALSE(host->findChild<QQuickItem *>(QStringLiteral("visaPill"))->isVisible());
+    // Frankfurt to New York in five days: six hours back, its plan a click away.
+    auto *jetLag = host->findChild<QQuickItem *>(QStringLiteral("jetLagButton"));
+    ASSERT_TRUE(jetLag);
+    EXPECT_TRUE(jetLag->isVisible());
+    EXPECT_EQ(jetLag->property("text").toString(), QStringLiteral("Jet lag \u00B7 Clock \u22126 h"));
+    jetLag->setProperty("open", true);
+    QObject *plan = host->findChild<QObject *>(QStringLiteral("jetLagPopover"));
+    ASSERT_TRUE(plan);
+    ASSERT_TRUE(test::waitUntil([&] { return plan->property("opened").toBool(); }));
+    int nights = 0;
+    for (QQuickItem *child : plan->property("contentItem").value<QQuickItem *>()->childItems())
+        nights += child->objectName() == QLatin1String("jetLagNight");
+    EXPECT_EQ(nights, 3);
+    jetLag->setProperty("open", false);
     row->setProperty("showList", true);
     QObject *popover = host->findChild<QObject *>(QStringLiteral("packingPopover"));
     ASSERT_TRUE(popover);

@@ -18,7 +18,6 @@ RowLayout {
     property bool plain: false
     property bool entryShown: false
     property bool showList: false
-    property bool showJetLag: false
     readonly property alias model: facts
 
     spacing: 6
@@ -83,92 +82,9 @@ RowLayout {
         ToolTip.delay: 500
         ToolTip.text: "Passports of more than one country are kept. Choose the one you travel on, and Mivel checks the entry rules for it."
     }
-    GraphiteButton {
-        id: jetLagButton
-        objectName: "jetLagButton"
-        visible: facts.jetLagShown
-        text: facts.jetLagText
-        symbol: "globe.europe.africa"
-        controlSize: Graphite.Small
-        onClicked: root.showJetLag = !root.showJetLag
+    JetLagPill {
+        plan: facts.jetLag
         Layout.alignment: Qt.AlignVCenter
-
-        Popup {
-            objectName: "jetLagPopover"
-            y: jetLagButton.height + 4
-            padding: 16
-            width: 300 + leftPadding + rightPadding
-            visible: root.showJetLag && facts.jetLagShown
-            onClosed: root.showJetLag = false
-            background: Rectangle { radius: 10; color: Theme.windowFill; border.color: Theme.outline }
-            contentItem: ColumnLayout {
-                readonly property var plan: facts.jetLagPlan
-                spacing: 8
-                Text {
-                    objectName: "jetLagTitle"
-                    text: parent.plan.title || ""
-                    textFormat: Text.PlainText
-                    Accessible.name: text
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    color: Theme.ink
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                }
-                Repeater {
-                    model: parent.plan.nights || []
-                    RowLayout {
-                        objectName: "jetLagNight"
-                        spacing: 8
-                        Layout.fillWidth: true
-                        Text {
-                            text: modelData.weekday
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            color: Theme.ink
-                            Layout.preferredWidth: 90
-                        }
-                        Text {
-                            text: modelData.times
-                            textFormat: Text.PlainText
-                            Accessible.name: text
-                            font.pixelSize: 12
-                            color: Theme.inkSoft
-                            Layout.fillWidth: true
-                        }
-                    }
-                }
-                Repeater {
-                    model: [{ "symbol": "sun.max.fill", "text": parent.plan.light || "" },
-                            { "symbol": "cup.and.saucer.fill", "text": parent.plan.coffee || "" }]
-                    RowLayout {
-                        spacing: 6
-                        Layout.fillWidth: true
-                        Symbol { name: modelData.symbol; size: 11; color: Theme.inkSoft; Layout.alignment: Qt.AlignTop }
-                        Text {
-                            text: modelData.text
-                            textFormat: Text.PlainText
-                            Accessible.name: text
-                            font.pixelSize: 11
-                            color: Theme.ink
-                            wrapMode: Text.WordWrap
-                            Layout.fillWidth: true
-                        }
-                    }
-                }
-                Text {
-                    objectName: "jetLagFootnote"
-                    text: parent.plan.footnote || ""
-                    textFormat: Text.PlainText
-                    Accessible.name: text
-                    font.pixelSize: 10
-                    color: Theme.inkSoft
-                    opacity: 0.8
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
-                }
-            }
-        }
     }
     TripPill {
         objectName: "weatherPill"

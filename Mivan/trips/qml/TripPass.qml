@@ -363,6 +363,7 @@ Item {
             spacing: 8
             ActionButton { emphasised: true; pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
             PackingButton { pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
+            JetLagPill { plan: root.pass.jetLag || ({}); anchors.verticalCenter: parent.verticalCenter }
         }
     }
 

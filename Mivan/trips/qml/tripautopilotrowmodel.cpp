@@ -307,51 +307,13 @@ QVariantList TripAutopilotRowModel::packingItems() const
     return items;
 }
 
-std::optional<std::pair<JetLag::Plan, bool>> TripAutopilotRowModel::shownJetLag() const
+QVariantMap TripAutopilotRowModel::jetLag() const
 {
     if (!m_trip)
-        return std::nullopt;
-    const TripPreparation *services = g_services.load();
-    const JetLag::UsualSleep usual = services && services->usualSleep ? services->usualSleep() : JetLag::UsualSleep{};
-    const QDateTime at = now();
-    const std::optional<JetLag::Plan> plan =
-        JetLag::plan(*m_trip, at, TripClock::desktop().userZone(), usual.bedtime.value_or(JetLag::kDefaultBedtime),
-                     usual.hours.value_or(JetLag::kDefaultSleepHours));
-    if (!plan || at.secsTo(m_trip->departs) >= JetLag::kShownWithinSeconds)
-        return std::nullopt;
-    return std::pair{*plan, usual.bedtime.has_value()};
-}
-
-bool TripAutopilotRowModel::jetLagShown() const
-{
-    return shownJetLag().has_value();
-}
-
-QString TripAutopilotRowModel::jetLagText() const
-{
-    const auto shown = shownJetLag();
-    return shown ? QStringLiteral("Jet lag \u00B7 ") + JetLag::clockLabel(shown->first.hours) : QString();
-}
-
-QVariantMap TripAutopilotRowModel::jetLagPlan() const
-{
-    const auto shown = shownJetLag();
-    if (!shown)
         return {};
-    const auto &[plan, usualKnown] = *shown;
-    const TripClock clock = TripClock::desktop();
-    QVariantList nights;
-    for (const JetLag::Night &night : plan.nights)
-        nights << QVariantMap{{QStringLiteral("weekday"), clock.locale.dayName(night.day.dayOfWeek(), QLocale::LongFormat)},
-                              {QStringLiteral("times"), QStringLiteral("Bed ") + shortTime(night.bed, clock)
-                                                            + QStringLiteral(" \u00B7 up ") + shortTime(night.wake, clock)}};
-    return {{QStringLiteral("title"), plan.hours > 0 ? QStringLiteral("Going east: sleep a little earlier each night")
-                                                     : QStringLiteral("Going west: sleep a little later each night")},
-            {QStringLiteral("nights"), nights},
-            {QStringLiteral("light"), plan.light},
-            {QStringLiteral("coffee"), plan.coffee},
-            {QStringLiteral("footnote"), usualKnown ? QStringLiteral("From your usual bedtime. General guidance on the body clock.")
-                                                    : QStringLiteral("From an 11 pm bedtime. General guidance on the body clock.")}};
+    const TripPreparation *services = g_services.load();
+    return JetLag::pill(*m_trip, now(), services && services->usualSleep ? services->usualSleep() : JetLag::UsualSleep{},
+                        TripClock::desktop());
 }
 
 QColor TripAutopilotRowModel::neutralTint() const

@@ -50,12 +50,9 @@ class TripAutopilotRowModel : public QObject
     // [{"id", "title", "checked"}], in order.
     Q_PROPERTY(QVariantList packingItems READ packingItems NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    // The jet-lag pill: shown for a flight less than a week away across three or more hours;
-    // "Jet lag · Clock +8 h".
-    Q_PROPERTY(bool jetLagShown READ jetLagShown NOTIFY changed)
-    Q_PROPERTY(QString jetLagText READ jetLagText NOTIFY changed)
-    // Its plan: {"title", "nights": [{"weekday", "times"}], "light", "coffee", "footnote"}.
-    Q_PROPERTY(QVariantMap jetLagPlan READ jetLagPlan NOTIFY changed)
+    // The jet-lag pill (JetLag::pill): shown for a flight less than a week away across three or
+    // more hours; empty otherwise.
+    Q_PROPERTY(QVariantMap jetLag READ jetLag NOTIFY changed)
     // The neutral, weather and ticked tints of the views.
     Q_PROPERTY(QColor neutralTint READ neutralTint CONSTANT)
     Q_PROPERTY(QColor weatherTint READ weatherTint CONSTANT)
@@ -96,9 +93,7 @@ public:
     [[nodiscard]] QString packingTitle() const;
     [[nodiscard]] QVariantList packingItems() const;
     [[nodiscard]] bool loading() const { return m_loading; }
-    [[nodiscard]] bool jetLagShown() const;
-    [[nodiscard]] QString jetLagText() const;
-    [[nodiscard]] QVariantMap jetLagPlan() const;
+    [[nodiscard]] QVariantMap jetLag() const;
     [[nodiscard]] QColor neutralTint() const;
     [[nodiscard]] QColor weatherTint() const;
     [[nodiscard]] QColor doneTint() const;
@@ -127,8 +122,6 @@ Q_SIGNALS:
 private:
     friend struct RowLoad;
     [[nodiscard]] QDateTime now() const;
-    // The plan the pill shows, and whether its bedtime is the user's own.
-    [[nodiscard]] std::optional<std::pair<JetLag::Plan, bool>> shownJetLag() const;
 
     QVariantMap m_tripMap;
     std::optional<Trip> m_trip;
