@@ -1,7 +1,6 @@
 #include "ui/chartkitqml.h"
 
 #include "app/colour.h"
-#include "app/skeletondate.h"
 #include "ui/chartscale.h"
 
 #include <QLocale>
@@ -162,18 +161,10 @@ QColor ChartKitQml::standingColour(const QString &standing, const QColor &neutra
     }
 }
 
-QString ChartKitQml::dayMonthLabel(const QDateTime &moment, const QTimeZone &zone, const QLocale &locale)
-{
-    const QDateTime local = moment.toTimeZone(zone);
-    if (const std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
-}
-
 QString ChartKitQml::dayMonthLabel(const QVariant &date) const
 {
     const std::optional<QDateTime> d = dateFrom(date);
-    return d ? dayMonthLabel(*d, QTimeZone::systemTimeZone(), QLocale()) : QString();
+    return d ? mivel::dayMonthLabel(*d, QTimeZone::systemTimeZone(), QLocale()) : QString();
 }
 
 QVariantList ChartKitQml::sleepLegendRows(const QStringList &stages) const

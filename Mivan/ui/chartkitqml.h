@@ -74,8 +74,6 @@ public:
     [[nodiscard]] static QColor grid();
     // [{stage, title, hex, detail, colour}] in the order deep, light, rem, awake.
     [[nodiscard]] static QVariantList sleepStages();
-    // The label for a moment, in `zone` and `locale`.
-    [[nodiscard]] static QString dayMonthLabel(const QDateTime &moment, const QTimeZone &zone, const QLocale &locale);
 };
 
 } // namespace mivel

@@ -1,5 +1,7 @@
 #include "ui/charttrend.h"
 
+#include "app/skeletondate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,14 @@ DayRange chartDays(ChartRange range, const QDateTime &moment, const QTimeZone &z
     const QDate day = moment.toTimeZone(zone).date();
     const QDateTime start = day.addDays(-(int(range) - 1)).startOfDay(zone);
     return {start, day.startOfDay(zone).addSecs(86399)};
+}
+
+QString dayMonthLabel(const QDateTime &moment, const QTimeZone &zone, const QLocale &locale)
+{
+    const QDateTime local = moment.toTimeZone(zone);
+    if (const std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
+        return *text;
+    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
 }
 
 double Trend::quantile(QList<double> values, double fraction)

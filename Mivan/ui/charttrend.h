@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
 #include <QTimeZone>
@@ -84,6 +85,10 @@ struct Trend {
     [[nodiscard]] static QString symbol(Standing standing);
     [[nodiscard]] static QString rawValue(Standing standing); // "usual", "better", ...
 };
+
+// The short date label of chart bubbles and lists: abbreviated weekday, day and abbreviated
+// month in `locale`'s order for the day of `moment` in `zone` ("Wed 5 Mar" in British English).
+[[nodiscard]] QString dayMonthLabel(const QDateTime &moment, const QTimeZone &zone, const QLocale &locale);
 
 // A day on which a habit the insights linked to the metric happened, drawn along a chart's top.
 struct LifeMark {

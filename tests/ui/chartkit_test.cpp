@@ -307,3 +307,20 @@ TEST(ChartGeometry, SparklineLayers)
     EXPECT_FALSE(none.band);
     EXPECT_FALSE(none.medianY);
 }
+
+TEST(ChartLabels, DayMonthLabelFollowsTheLocaleAndTheZone)
+{
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QString fifth = dayMonthLabel(QDateTime(QDate(2025, 3, 5), QTime(12, 0), kBerlin), kBerlin, british);
+    EXPECT_TRUE(fifth.startsWith("Wed") && fifth.endsWith("5 Mar")) << qPrintable(fifth);
+    EXPECT_FALSE(fifth.contains("2025")) << "no year";
+    EXPECT_EQ(dayMonthLabel(QDateTime(QDate(2025, 3, 5), QTime(0, 0), kBerlin), kBerlin, british), fifth);
+    EXPECT_EQ(dayMonthLabel(QDateTime(QDate(2025, 3, 5), QTime(23, 59), kBerlin), kBerlin, british), fifth);
+    // 23:30 UTC on the 4th is already the 5th in Berlin.
+    const QDateTime lateUtc(QDate(2025, 3, 4), QTime(23, 30), QTimeZone::utc());
+    EXPECT_EQ(dayMonthLabel(lateUtc, kBerlin, british), fifth);
+    const QString fourth = dayMonthLabel(lateUtc, QTimeZone::utc(), british);
+    EXPECT_TRUE(fourth.startsWith("Tue") && fourth.endsWith("4 Mar")) << qPrintable(fourth);
+    const QString american = dayMonthLabel(lateUtc, kBerlin, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(american.startsWith("Wed") && american.endsWith("Mar 5")) << qPrintable(american);
+}
