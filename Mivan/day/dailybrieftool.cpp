@@ -92,7 +92,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> DailyBriefTool::run(ToolArgumen
     (void)context;
     const Build build = m_build;
     const QDateTime now = m_clock();
-    brief::Brief made = co_await build(now);
+    QCoro::Task<brief::Brief> building = build(now);
+    brief::Brief made = co_await std::move(building);
     co_return jsonReply(toJson(made));
 }
 

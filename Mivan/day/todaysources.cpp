@@ -42,7 +42,8 @@ QCoro::Task<QList<brief::Promise>> PromiseWait::within(std::chrono::milliseconds
 
 QCoro::Task<void> PromiseWait::run(QPointer<PromiseWait> self, Search search)
 {
-    QList<brief::Promise> list = co_await search();
+    QCoro::Task<QList<brief::Promise>> searching = search();
+    QList<brief::Promise> list = co_await std::move(searching);
     if (!self)
         co_return;
     const bool changed = !self->m_last || !same(*self->m_last, list);
@@ -127,7 +128,8 @@ QCoro::Task<void> TodaySources::pass(QPointer<TodaySources> self, QDateTime now)
     if (loaders.promises) {
         const QDateTime since = now.addSecs(-kPromiseLookBack.count());
         PromiseWait::Search search = [find = loaders.promises, since] { return find(since); };
-        QList<brief::Promise> promises = co_await self->m_wait.within(self->m_promiseLimit, std::move(search));
+        QCoro::Task<QList<brief::Promise>> waiting = self->m_wait.within(self->m_promiseLimit, std::move(search));
+        QList<brief::Promise> promises = co_await std::move(waiting);
         if (!self)
             co_return;
         if (!PromiseWait::same(self->m_promises, promises)) {

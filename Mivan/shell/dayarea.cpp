@@ -12,6 +12,7 @@ DayArea::DayArea(SettingsStore &settings, day::TodayLoaders loaders)
     : m_settings(settings)
 {
     loaders.brief = [this](QDateTime now) { return buildBrief(now); };
+    m_findPromises = loaders.promises;
     m_today = std::make_unique<day::TodaySources>(std::move(loaders));
 }
 
@@ -24,9 +25,18 @@ QCoro::Task<brief::Brief> DayArea::buildBrief(QDateTime now) const
     loaders.events = [events](QDateTime from, QDateTime to) { return brief::fetchEvents(events, from, to); };
     const brief::EventReach tasks = brief::reminderReach(m_settings);
     loaders.reminders = [tasks] { return brief::fetchReminders(tasks); };
-    // The promises the dashboard's last search found (the search itself is the sources' own).
-    const QList<brief::Promise> found = m_today ? m_today->promises() : QList<brief::Promise>{};
-    loaders.promises = [found]() -> QCoro::Task<QList<brief::Promise>> { co_return found; };
+    // The promises of the last 14 days within six seconds, through the sources' one search (a
+    // dashboard pass running beside waits for the same search).
+    if (m_today && m_findPromises) {
+        QPointer<day::PromiseWait> wait(&m_today->promiseWait());
+        const QDateTime since = now.addSecs(-day::TodaySources::kPromiseLookBack.count());
+        day::PromiseWait::Search search = [find = m_findPromises, since] { return find(since); };
+        loaders.promises = [wait, search]() -> QCoro::Task<QList<brief::Promise>> {
+            if (!wait)
+                return []() -> QCoro::Task<QList<brief::Promise>> { co_return QList<brief::Promise>{}; }();
+            return wait->within(day::TodaySources::kPromiseLimit, search);
+        };
+    }
     return brief::build(now, std::move(loaders));
 }
 

@@ -29,11 +29,13 @@ public:
 
     // Today's sources (null after the shut-down).
     [[nodiscard]] day::TodaySources *today() const { return m_today.get(); }
-    // Today's brief as of `now`: the day's events, the reminders and the promises last found.
+    // Today's brief as of `now`: the day's events, the reminders and the promises (within six
+    // seconds, else the last ones found).
     [[nodiscard]] QCoro::Task<brief::Brief> buildBrief(QDateTime now) const;
 
 private:
     SettingsStore &m_settings;
+    std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> m_findPromises;
     std::unique_ptr<day::TodaySources> m_today;
 };
 
