@@ -235,6 +235,15 @@ Lang spanish() {
   L.phone_first = "6789";
   L.phone_shapes = {{3, 3, 3}, {3, 2, 2, 2}, {2, 3, 2, 2}};
   L.clock_suffix = "h";
+  // "horas" after a time of the 24-hour clock, as the RAE writes it: the minutes said as a
+  // number ("14:30 horas" catorce treinta horas, "9:05 horas" nueve cero cinco horas), the
+  // full hour alone ("14:00 horas" catorce horas, "1:00 horas" una hora).
+  L.clock_word = "horas";
+  L.clock_with_word = [](int h, int m) {
+    const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+    if (m == 0) return hour + (h == 1 ? " hora" : " horas");
+    return hour + (m < 10 ? " cero " : " ") + cardinal(m) + " horas";
+  };
   // Abbreviations said in full (the RAE's list of the common ones).
   L.whitelist = {{"Sr.", "señor"}, {"Sra.", "señora"}, {"Srta.", "señorita"}, {"Sres.", "señores"},
                  {"Sras.", "señoras"}, {"Dr.", "doctor"}, {"Dra.", "doctora"}, {"Dres.", "doctores"}, {"D.", "don"},

@@ -588,6 +588,15 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
       value = uni(value, cat(table(dotted), del(" " + L.clock_suffix)));
     }
   }
+  if (!L.clock_word.empty()) {
+    std::vector<std::pair<std::string, std::string>> worded;
+    for (int h = 0; h < 24; ++h)
+      for (int m = 0; m < 60; ++m) {
+        worded.emplace_back(std::to_string(h) + ":" + pad(m, 2) + " " + L.clock_word, L.clock_with_word(h, m));
+        if (h < 10) worded.emplace_back(pad(h, 2) + ":" + pad(m, 2) + " " + L.clock_word, L.clock_with_word(h, m));
+      }
+    value = uni(value, table(worded));
+  }
   F body = cf("hours", value);
   if (L.code == "en") {
     // 3:30pm, 3 PM, 10:30 am: hours words, minutes words, suffix

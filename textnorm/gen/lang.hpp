@@ -67,6 +67,11 @@ struct Lang {
   std::function<std::string(int)> year;            // spoken year 1000..2099
   std::function<std::string(int, int)> clock;      // spoken time of day, hours 0..23, minutes 0..59
   std::string clock_suffix;                        // optional written word after a time ("Uhr")
+  // A word written after a time and said after it, the time then read as a timetable reads
+  // it (es "14:30 horas": catorce treinta horas); empty when none. clock_with_word says the
+  // time and the word.
+  std::string clock_word;
+  std::function<std::string(int, int)> clock_with_word;
   // Date shapes the language reads: day-month-year numeric ("03.05.2024"), month-day
   // numeric ("05/03/2024"), month-name forms, CJK "2024年5月3日".
   bool numeric_dmy = true;

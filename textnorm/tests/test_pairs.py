@@ -1,6 +1,8 @@
 """Written-and-spoken pairs of each class and language, from the languages' style guides and
 the forms people type (pairs/LANG.CLASS.tsv, "written<TAB>spoken", "#" notes), read through
-textnorm_tn_normalize_lang and compared without spaces or letter case.
+textnorm_tn_normalize_lang and compared without spaces or letter case. A class ending in
+"-itn" (pairs/en.telephone-itn.tsv) holds "spoken<TAB>written" sentences read through
+textnorm_itn_normalize_sentence, compared as they are.
 
 Usage: test_pairs.py LIBTEXTNORM.so PAIRS_DIR [--share]
 With --share, prints the share of each table read right and always exits 0."""
@@ -14,11 +16,16 @@ folder = pathlib.Path(sys.argv[2])
 share = "--share" in sys.argv[3:]
 lib.textnorm_tn_normalize_lang.restype = ctypes.c_void_p
 lib.textnorm_tn_normalize_lang.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+lib.textnorm_itn_normalize_sentence.restype = ctypes.c_void_p
+lib.textnorm_itn_normalize_sentence.argtypes = [ctypes.c_char_p]
 lib.textnorm_free_string.argtypes = [ctypes.c_void_p]
 
 
-def read(lang, text):
-    p = lib.textnorm_tn_normalize_lang(text.encode(), lang.encode())
+def read(lang, text, inverse=False):
+    if inverse:
+        p = lib.textnorm_itn_normalize_sentence(text.encode())
+    else:
+        p = lib.textnorm_tn_normalize_lang(text.encode(), lang.encode())
     if not p:
         return None
     s = ctypes.string_at(p).decode("utf-8")
@@ -39,9 +46,10 @@ for path in tables:
         if not line or line.startswith("#"):
             continue
         written, spoken = line.split("\t")
-        got = read(lang, written)
+        inverse = cls.endswith("-itn")
+        got = read(lang, written, inverse)
         count += 1
-        if key(got) == key(spoken):
+        if (got == spoken) if inverse else (key(got) == key(spoken)):
             hit += 1
         else:
             failures.append(f"{path.name}: {written!r} -> {got!r}, expected {spoken!r}")

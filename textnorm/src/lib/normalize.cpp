@@ -159,8 +159,8 @@ Answer electronic_in_text(std::string_view span) {
   return itnr::electronic::parse(span);
 }
 // Spoken telephone numbers, dotted numbers and "plus" numbers are digit readings word by
-// word ("double"/"triple" repeat, "dot" separates); social security numbers hold "ssn" and
-// spelled codes begin with a letter. Other plain ASCII spans are turned down before the
+// word ("double"/"triple" repeat, "dot" and "dash" separate, "hundred" ends a toll-free area
+// code); social security numbers hold "ssn" and spelled codes begin with a letter. Other plain ASCII spans are turned down before the
 // class lower-cases and splits them.
 Answer telephone_in_text(std::string_view span) {
   if (const auto lower = scoped_ascii_lower(span)) {
@@ -169,7 +169,7 @@ Answer telephone_in_text(std::string_view span) {
       static constexpr std::string_view DIGITISH[] = {
           "double", "triple", "dot", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
           "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-          "eighty", "ninety"};
+          "eighty", "ninety", "hundred", "dash", "hyphen"};
       size_t i = 0;
       bool first = true;
       while (i < l.size()) {

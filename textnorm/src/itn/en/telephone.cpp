@@ -5,12 +5,25 @@ namespace textnorm::itn::en::telephone {
 namespace {
 // Digits of a run of digit words; "double" and "triple" repeat the next digit; a number
 // word of two digits ("eighty") adds its digits. nullopt if any word is not a digit reading.
-std::optional<std::string> digits_of(const std::vector<std::string_view> &words) {
+// With `hundreds`, "hundred" after a lone digit word adds two zeros ("eight hundred" 800, as
+// toll-free area codes are said) and the place of each such pair is kept there.
+std::optional<std::string> digits_of(const std::vector<std::string_view> &words,
+                                     std::vector<size_t> *hundreds = nullptr) {
   std::string out;
   int repeat = 1;
+  bool after_digit = false;
   for (std::string_view w : words) {
+    if (w == "hundred") {
+      if (!hundreds || !after_digit || repeat != 1) return std::nullopt;
+      hundreds->push_back(out.size());
+      out += "00";
+      after_digit = false;
+      continue;
+    }
+    after_digit = false;
     if (w == "double") { repeat = 2; continue; }
     if (w == "triple") { repeat = 3; continue; }
+    after_digit = digit_word_value(w) >= 1 && repeat == 1;
     std::string d;
     if (const int v = digit_word_value(w); v >= 0) d = std::string(1, static_cast<char>('0' + v));
     else if (auto n = parse_cardinal_words(w); n && *n >= 10 && *n <= 99) d = to_string_i128(*n);
@@ -73,8 +86,40 @@ Answer parse(std::string_view text) {
     if (cc > 3) return std::nullopt;
     return "+" + d->substr(0, cc) + " " + group(d->substr(cc));
   }
-  const auto d = digits_of(words);
+  // Groups said with "dash" between them are written joined by hyphens, as said:
+  // "four one five dash five five five dash two six seven one" 415-555-2671.
+  if (l.find(" dash ") != std::string::npos || l.find(" hyphen ") != std::string::npos) {
+    std::vector<std::string> groups;
+    std::vector<std::string_view> run;
+    size_t total = 0;
+    const auto close = [&]() {
+      if (run.empty()) return false;
+      std::vector<size_t> hundreds;  // only a group said "eight hundred"
+      const auto g = digits_of(run, &hundreds);
+      if (!g || (!hundreds.empty() && (g->size() != 3 || hundreds[0] != 1))) return false;
+      total += g->size();
+      groups.push_back(*g);
+      run.clear();
+      return true;
+    };
+    for (std::string_view w : words) {
+      if (w == "dash" || w == "hyphen") {
+        if (!close()) return std::nullopt;
+      } else {
+        run.push_back(w);
+      }
+    }
+    if (!close() || groups.size() < 2 || total < 7 || total > 15) return std::nullopt;
+    return join(groups, "-");
+  }
+  std::vector<size_t> hundreds;
+  const auto d = digits_of(words, &hundreds);
   if (!d || (d->size() != 7 && d->size() != 10 && d->size() != 11) || words.size() < 3) return std::nullopt;
+  // "hundred" is said only in the area code ("one eight hundred", "eight hundred"), after
+  // its first digit.
+  const size_t area = d->size() == 11 ? 1 : 0;
+  for (size_t at : hundreds)
+    if (d->size() == 7 || at != area + 1 || (d->size() == 11 && (*d)[0] != '1')) return std::nullopt;
   return group(*d);
 }
 }  // namespace textnorm::itn::en::telephone

@@ -161,7 +161,8 @@ Answer parse(std::string_view text) {
     std::optional<int64_t> m;
     static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty"};
     if (mw.size() == 1) {
-      if (auto v = num(mw[0]); v && *v >= 0 && *v < 60) m = v;
+      // Minutes under ten are said "oh five": "nine nine" is two digits of a run, no time.
+      if (auto v = num(mw[0]); v && *v >= 10 && *v < 60) m = v;
     } else if (mw.size() == 2 && (mw[0] == "o" || mw[0] == "oh")) {
       if (auto v = num(mw[1]); v && *v >= 0 && *v < 10) m = v;
     } else if (mw.size() == 2) {
