@@ -272,9 +272,19 @@ Lang german() {
                   {"\u00A3", true, "pfund", "pfund", "penny", "pence"},
                   {"CHF", false, "franken", "franken", "rappen", "rappen"},
                   {"CHF", true, "franken", "franken", "rappen", "rappen"},
-                  {"Fr.", true, "franken", "franken", "rappen", "rappen"}};
+                  {"Fr.", true, "franken", "franken", "rappen", "rappen"},
+                  {"\u00A3", false, "pfund", "pfund", "penny", "pence"},
+                  {"GBP", true, "pfund", "pfund", "penny", "pence"},
+                  {"GBP", false, "pfund", "pfund", "penny", "pence"},
+                  {"USD", false, "dollar", "dollar", "cent", "cent"},
+                  {"\u00A5", true, "yen", "yen", "", ""},
+                  {"\u00A5", false, "yen", "yen", "", ""},
+                  {"JPY", true, "yen", "yen", "", ""}};
   L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
                     {"Milliarden", "milliarden"}};
+  // One million is "eine Million" (Duden), not "eins Millionen".
+  L.money_scales_one = {{"Mio.", "eine million"}, {"Mrd.", "eine milliarde"}, {"Million", "eine million"},
+                        {"Milliarde", "eine milliarde"}};
   L.months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
               "oktober", "november", "dezember"};
   const char *forms[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
@@ -386,7 +396,26 @@ Lang german() {
                    {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
                    {"kW", {"kilowatt", "kilowatt"}}, {"W", {"watt", "watt"}}, {"MB", {"megabyte", "megabyte"}},
                    {"GB", {"gigabyte", "gigabyte"}}, {"PS", {"ps", "ps"}}, {"Std.", {"stunde", "stunden"}},
-                   {"ct", {"cent", "cent"}}};
+                   {"ct", {"cent", "cent"}}, {"Rp.", {"rappen", "rappen"}},
+                   // The units of DIN 1301 people type, and the kitchen's spoons.
+                   {"mg", {"milligramm", "milligramm"}}, {"dl", {"deziliter", "deziliter"}},
+                   {"cl", {"zentiliter", "zentiliter"}}, {"ha", {"hektar", "hektar"}},
+                   {"cm²", {"quadratzentimeter", "quadratzentimeter"}},
+                   {"cm³", {"kubikzentimeter", "kubikzentimeter"}}, {"m/s", {"meter pro sekunde", "meter pro sekunde"}},
+                   {"°F", {"grad fahrenheit", "grad fahrenheit"}}, {"V", {"volt", "volt"}},
+                   {"A", {"ampere", "ampere"}}, {"mA", {"milliampere", "milliampere"}},
+                   {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}},
+                   {"MHz", {"megahertz", "megahertz"}}, {"GHz", {"gigahertz", "gigahertz"}},
+                   {"kB", {"kilobyte", "kilobyte"}}, {"TB", {"terabyte", "terabyte"}},
+                   {"Mbit/s", {"megabit pro sekunde", "megabit pro sekunde"}},
+                   {"Gbit/s", {"gigabit pro sekunde", "gigabit pro sekunde"}},
+                   {"dB", {"dezibel", "dezibel"}}, {"hPa", {"hektopascal", "hektopascal"}},
+                   {"bar", {"bar", "bar"}}, {"kcal", {"kilokalorie", "kilokalorien"}},
+                   {"Sek.", {"sekunde", "sekunden"}}, {"EL", {"esslöffel", "esslöffel"}},
+                   {"TL", {"teelöffel", "teelöffel"}}};
+  // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
+  L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal"};
+  L.one_feminine = "eine";
   return L;
 }
 }  // namespace gen

@@ -522,8 +522,13 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     const F dec = cat(neg, num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
     std::vector<F> scales;
     for (const auto &[w, said] : L.money_scales) scales.push_back(cat(del(" "), cross(w, sp + said)));
-    const F amount = cf("integer_part", cat(uni(dec, weighted(cat(neg, num), 0.05f)),
-                                            scales.empty() ? eps() : opt(uni(scales))));
+    F amount = cf("integer_part", cat(uni(dec, weighted(cat(neg, num), 0.05f)),
+                                      scales.empty() ? eps() : opt(uni(scales))));
+    if (!L.money_scales_one.empty()) {
+      std::vector<F> ones;
+      for (const auto &[w, said] : L.money_scales_one) ones.push_back(cat(del("1 "), cross(w, said)));
+      amount = uni(amount, weighted(cf("integer_part", uni(ones)), -0.1f));
+    }
     // Without a scale word, two digits after the separator are minor units (read above).
     std::vector<F> before, after;
     for (const auto &[cp, symbols] : groups)
@@ -765,9 +770,10 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
   if (!L.plain_units.empty()) {
-    std::vector<F> one, many;
+    std::vector<F> one, one_f, many;
     for (const auto &[w, names] : L.plain_units) {
-      one.push_back(cross(w, names.first));
+      const bool fem = std::find(L.feminine_units.begin(), L.feminine_units.end(), w) != L.feminine_units.end();
+      (fem && !L.one_feminine.empty() ? one_f : one).push_back(cross(w, names.first));
       many.push_back(cross(w, names.second));
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
@@ -777,8 +783,10 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     // A minus before the amount ("-5 °C", also U+2212) is said: minus fünf grad celsius.
     const F neg = L.minus.empty() ? eps() : opt(uni(cross("-", L.minus + sp), cross("\u2212", L.minus + sp)));
     const F amount = cat(neg, uni(noun_num_or(L, num), decimal));
-    const F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
-                       cat(cf("integer", amount), gap, cf("units", uni(many))));
+    F meas = uni(weighted(cat(cf("integer", cross("1", one_word)), gap, cf("units", uni(one))), -0.1f),
+                 cat(cf("integer", amount), gap, cf("units", uni(many))));
+    if (!one_f.empty())
+      meas = uni(meas, weighted(cat(cf("integer", cross("1", L.one_feminine)), gap, cf("units", uni(one_f))), -0.1f));
     b.classify.push_back(cls("measure", meas, 0.05f));
     b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
   }

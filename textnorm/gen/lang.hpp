@@ -97,7 +97,13 @@ struct Lang {
   // list them ("1.ª" -> "primera", "2/3" -> "dos tercios"); read as one field each.
   std::vector<std::pair<std::string, std::string>> ordinals, fractions;
   // Units read after a number by languages without the English extras: written -> (one, many).
+  // The written units in feminine_units take one_feminine for the one ("1 h": eine stunde).
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> plain_units;
+  std::vector<std::string> feminine_units;
+  std::string one_feminine;
+  // Scale words after an amount of one, said with their own one and singular ("1 Mio. €":
+  // eine million euro): written -> said.
+  std::vector<std::pair<std::string, std::string>> money_scales_one;
   // Optional extras: English ordinals, measures and fractions.
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)
