@@ -1,5 +1,6 @@
 #include "healthui/healthuiviews.h"
 
+#include "dashboard/dashboardkit.h"
 #include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
@@ -16,6 +17,12 @@ void prepareHealthAreaViews(QQmlEngine &engine)
     prepareUiKit(engine);
     // The follow-ups card draws with the health page kit (Mivel.Health).
     prepareHealthKit(engine);
+}
+
+void prepareHealthPage(QQmlEngine &engine)
+{
+    prepareDashboardKit(engine);
+    prepareHealthAreaViews(engine);
 }
 
 } // namespace mivel::health

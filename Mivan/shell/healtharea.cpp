@@ -8,6 +8,8 @@
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
+#include "healthui/followupscard.h"
+#include "healthui/healthmodel.h"
 #include "healthui/healthnudgesettings.h"
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
@@ -28,6 +30,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace mivel {
@@ -36,6 +39,7 @@ namespace {
 
 constexpr auto kStoreFile = "health.json";
 const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+const QUrl kHealthPage(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml"));
 
 // Blood-test reports and the phone's health export (healthimport/): their four tools and the lab
 // reports' file route, which reads a report on this computer before the AI sees it. Reading and
@@ -328,6 +332,7 @@ public:
         , m_appointments(QDir(area.folder()).filePath(QString::fromLatin1(health::kAppointmentsFile)))
         , m_checkups(QDir(area.folder()).filePath(QString::fromLatin1(health::kCheckupsFile)))
     {
+        area.useFollowUps(&m_appointments, &m_checkups);
     }
 
     void useMailReadings(MailReadings &mail) override
@@ -452,6 +457,9 @@ HealthArea::HealthArea(Parts parts)
     addPiece(std::make_unique<WearablesPiece>(*this));
     addPiece(std::make_unique<FollowUpsPiece>(*this));
     addPiece(std::make_unique<HealthInsightsPiece>(*this));
+    health::HealthModel::Services modelServices;
+    modelServices.store = [this]() -> health::HealthStore & { return store(); };
+    m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
 }
 
 HealthArea::~HealthArea()
@@ -540,6 +548,21 @@ QList<AreaRefresh> HealthArea::refreshes()
 QList<AreaRoute> HealthArea::routes()
 {
     QList<AreaRoute> routes;
+    // "mivel://health?focus=<key>": the dashboard at the health page, the focus read as the
+    // query item it is.
+    routes << AreaRoute{QStringLiteral("health"), [this](const QUrl &url) {
+                            if (!m_shell)
+                                return;
+                            QUrl dashboard(QStringLiteral("mivel://dashboard"));
+                            QUrlQuery query;
+                            query.addQueryItem(QStringLiteral("section"), QStringLiteral("health"));
+                            const QString focus =
+                                QUrlQuery(url).queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded);
+                            if (!focus.isEmpty())
+                                query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(focus)));
+                            dashboard.setQuery(query);
+                            m_shell->openUrl(dashboard);
+                        }};
     for (const auto &piece : m_pieces)
         routes << piece->routes();
     return routes;
@@ -576,6 +599,44 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
     return {tab};
 }
 
+QList<AreaDashboardPage> HealthArea::dashboardPages() const
+{
+    auto *self = const_cast<HealthArea *>(this);
+    AreaDashboardPage page;
+    page.section = QStringLiteral("health");
+    page.page = kHealthPage;
+    page.properties = [self](QObject *owner) -> QVariantMap {
+        QVariantMap properties{{QStringLiteral("health"), QVariant::fromValue<QObject *>(self->m_model.get())},
+                               {QStringLiteral("insights"), QVariant::fromValue<QObject *>(self->m_insights)}};
+        if (self->m_appointments && self->m_checkups) {
+            health::FollowUpsCardModel::Services services;
+            services.appointments = self->m_appointments;
+            services.checkups = self->m_checkups;
+            services.store = [self]() -> health::HealthStore & { return self->store(); };
+            services.settings = &self->m_parts.settings;
+            auto *card = new health::FollowUpsCardModel(std::move(services), owner);
+            card->reload();
+            self->m_cards.removeAll(nullptr);
+            self->m_cards << card;
+            properties.insert(QStringLiteral("followUps"), QVariant::fromValue<QObject *>(card));
+        }
+        self->m_model->reload();
+        return properties;
+    };
+    page.prepareEngine = [](QQmlEngine &engine) { health::prepareHealthPage(engine); };
+    page.reload = [self] {
+        self->m_model->reload();
+        for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(self->m_cards))
+            if (card)
+                card->reload();
+    };
+    page.reloading = [self] { return self->m_model->reloading(); };
+    // The palette's places: only the sections the page has.
+    page.places = {AreaDashboardPlace{QStringLiteral("Recovery"), QStringLiteral("Readiness, sleep, HRV and resting heart rate"),
+                                      QStringLiteral("heart.fill"), QStringLiteral("recovery")}};
+    return {page};
+}
+
 bool HealthArea::busy() const
 {
     if (m_busy->load() > 0)
@@ -593,6 +654,10 @@ void HealthArea::shutDown()
     m_shutDown = true;
     m_whoop->cancelConnect();
     m_fitbit->cancelConnect();
+    m_model->shutDown();
+    for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(m_cards))
+        if (card)
+            card->waitForWork();
     for (const auto &piece : m_pieces)
         piece->shutDown();
     if (m_loading.isValid())

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -43,7 +44,11 @@ class SecretStore;
 class SettingsStore;
 
 namespace health {
+class Appointments;
+class Checkups;
+class FollowUpsCardModel;
 class HealthInsights;
+class HealthModel;
 class HealthStore;
 } // namespace health
 namespace signin {
@@ -117,6 +122,9 @@ public:
     [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
     // Settings › Health: the wearables' connections and the sources.
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
+    // The dashboard's health page, over the one health model.
+    [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    void attach(AreaShell &shell) override { m_shell = &shell; }
     [[nodiscard]] bool busy() const override;
     void shutDown() override;
 
@@ -186,6 +194,15 @@ public:
     [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
     void holdInsights(health::HealthInsights *insights) { m_insights = insights; }
 
+    // The health page's model, made with the area; none after the shut-down's end.
+    [[nodiscard]] health::HealthModel &model() const { return *m_model; }
+    // The follow-ups' stores, kept by their piece (the health page's card reads them).
+    void useFollowUps(health::Appointments *appointments, health::Checkups *checkups)
+    {
+        m_appointments = appointments;
+        m_checkups = checkups;
+    }
+
     // Adds a piece (in the constructor, before the root asks anything).
     void addPiece(std::unique_ptr<HealthPiece> piece) { m_pieces.push_back(std::move(piece)); }
 
@@ -208,6 +225,11 @@ private:
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
     QFuture<void> m_loading; // the store's first load on a worker
     std::vector<std::unique_ptr<HealthPiece>> m_pieces;
+    std::unique_ptr<health::HealthModel> m_model;
+    health::Appointments *m_appointments = nullptr;
+    health::Checkups *m_checkups = nullptr;
+    AreaShell *m_shell = nullptr;
+    QList<QPointer<health::FollowUpsCardModel>> m_cards; // the pages' follow-ups cards
     bool m_shutDown = false;
 };
 
