@@ -1049,7 +1049,7 @@ TEST(CompositionRoot, TheMailRoutingReachesTheLandedFeatures)
     const QSet<ReadingFeature> landed{ReadingFeature::MailFiles, ReadingFeature::LooseEnds, ReadingFeature::Bills,
                                       ReadingFeature::Expenses, ReadingFeature::Subscriptions, ReadingFeature::Orders,
                                       ReadingFeature::Upkeep, ReadingFeature::Trips,
-                                      ReadingFeature::BoardingPasses, ReadingFeature::Receipts};
+                                      ReadingFeature::BoardingPasses, ReadingFeature::Receipts, ReadingFeature::FollowUps};
     for (const ReadingFeature feature : readingFeatures())
         EXPECT_EQ(mail->routing().hasHandler(feature), landed.contains(feature)) << featureName(feature).toStdString();
 }
@@ -1612,7 +1612,7 @@ TEST(CompositionRootMoney, RefreshesMeetingsAndBillNoticesReachTheProactiveArea)
     ASSERT_NE(proactive, nullptr);
     ASSERT_NE(money, nullptr);
     EXPECT_EQ(proactive->backgroundRefreshes().names(),
-              (QStringList{"mail understanding", "downloads scan", "subscriptions", "promises", "life sweep", "upkeep notices", "vault notices", "dashboard", "home devices", "trip reminders", "entry rules", "wearables"}));
+              (QStringList{"mail understanding", "downloads scan", "subscriptions", "promises", "life sweep", "upkeep notices", "vault notices", "dashboard", "home devices", "trip reminders", "entry rules", "wearables", "health insights", "health nudges", "follow-ups"}));
     EXPECT_NE(proactive->meetingPrep(), nullptr);
     EXPECT_TRUE(proactive->features().meetingPrep);
 
