@@ -76,6 +76,21 @@ Lang japanese() {
     for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
       L.whitelist.emplace_back(std::string(open) + d + close, std::string(d) + "曜日");
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "から");
+  // A holiday mark, alone or after the weekday ("(祝)": 祝日, "(月・祝)": 月曜日祝日).
+  for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}}) {
+    L.whitelist.emplace_back(std::string(open) + "祝" + close, "祝日");
+    for (const char *d : {"月", "火", "水", "木", "金", "土", "日"})
+      L.whitelist.emplace_back(std::string(open) + d + "・祝" + close, std::string(d) + "曜日祝日");
+  }
+  // Month and day with a slash, as a chat or a notice writes them, known as a date by the
+  // weekday mark after them ("5/3(金)": 五月三日金曜日).
+  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS[m - 1]; ++d)
+      for (const char *w : {"月", "火", "水", "木", "金", "土", "日"})
+        for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+          L.whitelist.emplace_back(std::to_string(m) + "/" + std::to_string(d) + open + w + close,
+                                   kanji(m) + "月" + kanji(d) + "日" + w + "曜日");
   return L;
 }
 }  // namespace gen

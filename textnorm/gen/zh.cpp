@@ -103,6 +103,12 @@ Lang chinese() {
     for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
       L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
+  // The weekday written in full inside the brackets keeps its words, the brackets unsaid
+  // ("（星期五）": 星期五, "(周五)": 周五, "(星期天)": 星期天).
+  for (const char *d : {"一", "二", "三", "四", "五", "六", "日", "天"})
+    for (const char *word : {"星期", "周", "礼拜"})
+      for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+        L.whitelist.emplace_back(std::string(open) + word + d + close, std::string(word) + d);
   return L;
 }
 }  // namespace gen
