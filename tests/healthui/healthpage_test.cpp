@@ -11,10 +11,13 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace mivel;
 using namespace mivel::health;
@@ -95,7 +98,7 @@ TEST(HealthModel, AReloadReadsTheStoreOnAWorkerAndAppliesItOnce)
               model.readiness().value(QStringLiteral("tier")).toString() != QStringLiteral("unknown"));
 }
 
-TEST(HealthModel, AnEmptyStoreSaysSoAndTheLatestReadingWins)
+TEST(HealthModel, AnEmptyStoreSaysSo)
 {
     Fixture f;
     HealthModel model(f.services());
@@ -105,11 +108,32 @@ TEST(HealthModel, AnEmptyStoreSaysSoAndTheLatestReadingWins)
     EXPECT_TRUE(model.trends().isEmpty());
     EXPECT_TRUE(model.readiness().value(QStringLiteral("stats")).toList().isEmpty());
     EXPECT_EQ(model.readiness().value(QStringLiteral("tier")).toString(), QStringLiteral("unknown"));
+}
 
-    // Two readings in a row, the store changed between them: what shows is the second's.
-    model.reload();
+// Two readings in a row, the older one finishing last: what shows is the newer one's.
+TEST(HealthModel, TheNewerReadingWinsWhicheverEndsLast)
+{
+    Fixture f;
     f.fiveDays(81);
+    QSemaphore release;
+    std::atomic_int calls = 0;
+    HealthModel::Services services = f.services();
+    services.store = [&f, &release, &calls]() -> HealthStore & {
+        if (calls++ == 0)
+            release.acquire(); // the first reading waits for the second to be applied
+        return f.store;
+    };
+    HealthModel model(std::move(services));
+    // Let the first reading go also when a check below fails (the model waits for it).
+    const std::shared_ptr<void> letGo(nullptr, [&release](void *) { release.release(); });
+    const QDateTime today = f.now;
+    f.now = today.addYears(-1); // the first reading's day: nothing in its 30 days
     model.reload();
+    f.now = today;
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    EXPECT_EQ(statOf(model, QStringLiteral("recovery")).value(QStringLiteral("value")).toString(), QStringLiteral("81"));
+    release.release();
     ASSERT_TRUE(test::waitUntil([&] { return !model.reloading(); }));
     EXPECT_TRUE(model.hasData());
     EXPECT_EQ(statOf(model, QStringLiteral("recovery")).value(QStringLiteral("value")).toString(), QStringLiteral("81"));
