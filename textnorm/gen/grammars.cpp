@@ -729,9 +729,20 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   }
   if (L.cjk_date) {
     // "2024/01/30": the same fields with their counters written in.
-    for (const char *mark : {"/", "-"})  // "2024/01/30", "2024-01-30"
+    for (const char *mark : {"/", "-", "."})  // "2024/01/30", "2024-01-30", "2024.1.30"
       shapes.push_back(cat(cf("year", cat(year, ins("年"))), del(mark), cf("month", cat(month_num, ins("月"))),
                            del(mark), cf("day", cat(day2, ins("日")))));
+    if (!L.era_letters.empty()) {
+      // An era's letter and its year ("R6.5.3": 令和六年五月三日; its first year 元年).
+      std::vector<F> eras;
+      for (const auto &[letter, era] : L.era_letters) eras.push_back(cross(letter, era));
+      std::vector<std::pair<std::string, std::string>> era_years{{"1", "元"}};
+      for (int y = 2; y <= 64; ++y) era_years.emplace_back(std::to_string(y), L.cardinal(y));
+      const F era_year = cf("year", cat(uni(eras), table(era_years), ins("年")));
+      for (const char *mark : {".", "/"})
+        shapes.push_back(cat(era_year, del(mark), cf("month", cat(month_num, ins("月"))), del(mark),
+                             cf("day", cat(day2, ins("日")))));
+    }
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));
   }

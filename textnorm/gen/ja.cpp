@@ -60,6 +60,7 @@ Lang japanese() {
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;
+  L.era_letters = {{"R", "令和"}, {"H", "平成"}, {"S", "昭和"}};
   // "1/5" -> "五分の一": the denominator first.
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < d; ++n)

@@ -79,6 +79,8 @@ struct Lang {
   bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
   bool name_mdy = false;    // "Jan 5, 2024"
   bool cjk_date = false;
+  // Era letters before a dotted date and the era's name (ja "R" 令和: "R6.5.3").
+  std::vector<std::pair<std::string, std::string>> era_letters;
   bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de),
                             // and a space after each dot ("3. 10. 2020")
   bool two_digit_years = false;  // numeric dates may end in a year of two digits, said as a number
