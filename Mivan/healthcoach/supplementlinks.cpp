@@ -71,26 +71,6 @@ HealthLog doseLog(const Supplement &supplement, const QDateTime &when)
     return log;
 }
 
-bool isDoseOf(const HealthLog &log, const Supplement &supplement, const QList<Supplement> &all)
-{
-    if (log.kind != QLatin1String(kSupplementLog) || !log.note)
-        return false;
-    const QString note = log.note->trimmed();
-    if (const QUuid id = QUuid::fromString(note); !id.isNull())
-        return id == supplement.id;
-    // A name: only a whole name that no other supplement shares.
-    if (folded(note) != folded(supplement.name))
-        return false;
-    return std::ranges::count_if(all, [&](const Supplement &s) { return folded(s.name) == folded(note); }) <= 1;
-}
-
-int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
-               const QDateTime &since)
-{
-    return int(std::ranges::count_if(
-        logs, [&](const HealthLog &log) { return log.date >= since && isDoseOf(log, supplement, all); }));
-}
-
 QList<Supplement> supplementsNamed(const QString &name, const QList<Supplement> &all)
 {
     QList<Supplement> found;

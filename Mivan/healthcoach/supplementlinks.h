@@ -16,8 +16,6 @@ namespace mivel::health {
 
 class HealthStore;
 
-inline constexpr auto kSupplementLog = "supplement";
-
 // The key of the lab marker a supplement of this name is meant to move, or none: the first of
 // vitamin d/d3 → vitamin_d, b12/cobalamin → vitamin_b12, iron/ferrous → ferritin, folate/folic →
 // folate, omega/fish oil → triglycerides, magnesium → magnesium, psyllium/plant sterol/red yeast
@@ -33,12 +31,7 @@ inline constexpr auto kSupplementLog = "supplement";
 // One dose of `supplement` taken at `when`.
 [[nodiscard]] HealthLog doseLog(const Supplement &supplement, const QDateTime &when);
 
-// Whether `log` is a dose of `supplement` among `all` the supplements (see above).
-[[nodiscard]] bool isDoseOf(const HealthLog &log, const Supplement &supplement, const QList<Supplement> &all);
-
-// The doses of `supplement` in `logs` taken at or after `since`.
-[[nodiscard]] int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
-                             const QDateTime &since);
+// isDoseOf and dosesSince, the rule above, are the store's (healthstore/healthrecords.h).
 
 // The supplements still taken whose name is `name` as a whole, ignoring case and spaces at the
 // ends: what a change or stop by name acts on (one, or the user is asked which).

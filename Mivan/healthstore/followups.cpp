@@ -3,7 +3,6 @@
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "app/vdircalendar.h"
-#include "healthcoach/supplementlinks.h"
 #include "healthstore/healthstore.h"
 #include "life/lifefeature.h"
 #include "mail/mailsense.h"

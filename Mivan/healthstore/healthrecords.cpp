@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mivel::health {
@@ -227,6 +228,33 @@ bool isFinite(const Workout &w)
             if (!finite(z))
                 return false;
     return true;
+}
+
+namespace {
+QString doseFolded(const QString &text)
+{
+    return text.trimmed().toCaseFolded();
+}
+} // namespace
+
+bool isDoseOf(const HealthLog &log, const Supplement &supplement, const QList<Supplement> &all)
+{
+    if (log.kind != QLatin1String(kSupplementLog) || !log.note)
+        return false;
+    const QString note = log.note->trimmed();
+    if (const QUuid id = QUuid::fromString(note); !id.isNull())
+        return id == supplement.id;
+    // A name: only a whole name that no other supplement shares.
+    if (doseFolded(note) != doseFolded(supplement.name))
+        return false;
+    return std::ranges::count_if(all, [&](const Supplement &s) { return doseFolded(s.name) == doseFolded(note); }) <= 1;
+}
+
+int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
+               const QDateTime &since)
+{
+    return int(std::ranges::count_if(
+        logs, [&](const HealthLog &log) { return log.date >= since && isDoseOf(log, supplement, all); }));
 }
 
 } // namespace mivel::health

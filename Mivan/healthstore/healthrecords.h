@@ -297,6 +297,17 @@ struct Workout {
 [[nodiscard]] bool isFinite(const Supplement &supplement);
 [[nodiscard]] bool isFinite(const Workout &workout);
 
+// The kind of hand log a supplement's dose is. A dose's note is the supplement's id; doses are
+// counted by supplement, never by a name inside a note ("Vitamin D" never counts a dose of
+// "Vitamin D3"). A note that is a name (written before doses carried the id) counts only when it
+// is that supplement's whole name, ignoring case, and no other supplement has that name.
+inline constexpr auto kSupplementLog = "supplement";
+// Whether `log` is a dose of `supplement` among `all` the supplements.
+[[nodiscard]] bool isDoseOf(const HealthLog &log, const Supplement &supplement, const QList<Supplement> &all);
+// The doses of `supplement` in `logs` taken at or after `since`.
+[[nodiscard]] int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
+                             const QDateTime &since);
+
 } // namespace mivel::health
 
 namespace mivel::json {
