@@ -23,11 +23,6 @@ public:
                           std::move(context));
     }
 
-    [[nodiscard]] std::optional<QByteArray> answerAtOnce(const QByteArray &line) const override
-    {
-        return MCPServer::pingReply(line);
-    }
-
 private:
     static QCoro::Task<std::optional<QByteArray>> handleWith(std::shared_ptr<MCPServer> server, QByteArray line,
                                                              McpContextPtr context)

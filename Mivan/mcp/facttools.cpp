@@ -3,12 +3,9 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
-#include "app/jsontext.h"
 #include "app/relativedate.h"
 
 #include <QJsonArray>
-
-#include <utility>
 
 namespace mivel {
 namespace {
@@ -216,17 +213,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListFacts::run(ToolArguments, T
         Card list = card(facts, QDateTime::currentDateTime());
         co_await context.show(std::move(list));
     }
-    // {"facts":[...]} as jsonText writes it, without building a JSON object first: an outside
-    // app's list_facts costs about as much as an echo.
-    QByteArray text = QByteArrayLiteral("{\"facts\":[");
-    bool first = true;
-    for (const QString &fact : Facts::texts(facts)) {
-        if (!std::exchange(first, false))
-            text += ',';
-        appendJsonString(text, fact);
-    }
-    text += "]}";
-    co_return ToolReply{QString::fromUtf8(text), false};
+    const QJsonObject result{{QStringLiteral("facts"), QJsonArray::fromStringList(Facts::texts(facts))}};
+    co_return jsonReply(result);
 }
 
 QList<ToolPtr> factTools(Facts &facts)

@@ -28,16 +28,6 @@ public:
     // or none for a notification. Never fails: every problem becomes an error reply. Called for
     // many lines at once; replies may finish in any order.
     [[nodiscard]] virtual QCoro::Task<std::optional<QByteArray>> handle(QByteArray line, McpContextPtr context) = 0;
-
-    // The reply to `line` when it needs neither a context nor the thread the handler lives on
-    // ("ping"), for the socket to send at once from its own thread, however busy the handler's
-    // thread is; none sends the line to handle(). Called from the socket's thread: it must only
-    // read what never changes.
-    [[nodiscard]] virtual std::optional<QByteArray> answerAtOnce(const QByteArray &line) const
-    {
-        (void)line;
-        return std::nullopt;
-    }
 };
 using McpHandlerPtr = std::shared_ptr<McpHandler>;
 

@@ -86,27 +86,6 @@ QByteArray MCPServer::errorReply(const QJsonValue &id, int code, const QString &
     return jsonRpcError(id, code, message);
 }
 
-std::optional<QByteArray> MCPServer::answerAtOnce(const QByteArray &line) const
-{
-    return pingReply(line);
-}
-
-std::optional<QByteArray> MCPServer::pingReply(const QByteArray &line)
-{
-    // Most lines aren't one: they are told apart without a parse.
-    if (!line.contains("\"ping\""))
-        return std::nullopt;
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject message = document.object();
-    const QJsonValue id = message.value(QLatin1String("id"));
-    if (message.value(QLatin1String("method")).toString() != QLatin1String("ping") || id.isUndefined() || id.isNull())
-        return std::nullopt;
-    return resultReply(id, QJsonObject{});
-}
-
 QCoro::Task<std::optional<QByteArray>> MCPServer::handle(QByteArray line, McpContextPtr context)
 {
     QJsonParseError parseError{};

@@ -20,12 +20,6 @@ public:
     MCPServer(ToolRegistry registry, QString instructions, QString name);
 
     [[nodiscard]] QCoro::Task<std::optional<QByteArray>> handle(QByteArray line, McpContextPtr context) override;
-    // "ping" (see pingReply).
-    [[nodiscard]] std::optional<QByteArray> answerAtOnce(const QByteArray &line) const override;
-
-    // The reply to `line` when it is a "ping" request, the same as handle() gives; none for
-    // anything else. Needs no server: safe on any thread.
-    [[nodiscard]] static std::optional<QByteArray> pingReply(const QByteArray &line);
 
     [[nodiscard]] const ToolRegistry &registry() const { return m_registry; }
     [[nodiscard]] const QString &instructions() const { return m_instructions; }

@@ -10,16 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
-#include <QMetaObject>
-#include <QMutex>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -113,82 +109,23 @@ QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QSt
     return jsonRpcError(id, code, message);
 }
 
-// The socket's own thread, and the way work gets there. `anchor` lives on `thread`: the listener's
-// notifier and the connections are its children. Work for the socket's thread is posted to the
-// anchor while it is there; once the server is going, posts are dropped (replies of handlers that
-// finish after it).
-struct SocketServer::Io {
-    struct Gate {
-        QMutex lock;
-        QObject *anchor = nullptr;
-
-        template<class F>
-        void post(F &&work)
-        {
-            QMutexLocker locker(&lock);
-            if (anchor)
-                QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::QueuedConnection);
-        }
-    };
-
-    Io()
-        : anchor(new QObject)
-        , gate(std::make_shared<Gate>())
-    {
-        thread.setObjectName(QStringLiteral("tool socket"));
-        anchor->moveToThread(&thread);
-        gate->anchor = anchor;
-        thread.start();
-    }
-    ~Io()
-    {
-        {
-            QMutexLocker locker(&gate->lock);
-            gate->anchor = nullptr;
-        }
-        // Deleted on its own thread as the thread finishes, with the connections still open.
-        anchor->deleteLater();
-        thread.quit();
-        thread.wait();
-    }
-    Io(const Io &) = delete;
-    Io &operator=(const Io &) = delete;
-
-    // Runs `work` on the socket's thread and waits for it.
-    template<class F>
-    void runThere(F &&work)
-    {
-        if (QThread::currentThread() == &thread)
-            work();
-        else
-            QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::BlockingQueuedConnection);
-    }
-
-    QThread thread;
-    QObject *anchor;
-    std::shared_ptr<Gate> gate;
-};
-
-// One accepted connection, on the socket's thread: splits its input into lines, binds it to a
-// context with the first line, hands each later line to its handler on the server's thread (or
-// answers it at once, see McpHandler::answerAtOnce) and writes the replies back whole.
+// One accepted connection: splits its input into lines, binds it to a context with the first
+// line, starts one handler task per later line and writes the replies back whole.
 //
 // Nothing here blocks: replies are queued on the socket and written as the peer reads them. A
 // peer that sends without reading its replies is slowed down instead of filling memory: while
 // more than kMaxWriteBacklog bytes wait to be written, no further line is taken (the socket's
-// read buffer fills, then the kernel's, and the peer's writes wait). The lines read together are
-// handed to the server's thread together; the next are taken once their handlers have started
-// (and the replies they had at once are queued here), as if the handlers ran here.
+// read buffer fills, then the kernel's, and the peer's writes wait).
 class SocketServer::Connection : public QObject
 {
 public:
-    Connection(SocketServer *owner, QObject *anchor, std::shared_ptr<Io::Gate> gate, QLocalSocket *socket)
-        : QObject(anchor)
+    Connection(SocketServer *owner, QLocalSocket *socket)
+        : QObject(owner)
         , m_owner(owner)
-        , m_gate(std::move(gate))
         , m_socket(socket)
         , m_server(owner->m_server)
     {
+        ++owner->m_openConnections;
         socket->setParent(this);
         socket->setReadBufferSize(kReadBufferBytes);
         connect(socket, &QLocalSocket::readyRead, this, &Connection::readAvailable);
@@ -198,13 +135,14 @@ public:
             if (error != QLocalSocket::PeerClosedError)
                 qCDebug(lcMcp) << "tool socket connection:" << m_socket->errorString();
         });
-        toOwner([owner = m_owner] { owner->connectionOpened(); });
     }
 
     ~Connection() override
     {
-        // After every line this connection handed on: the count drops once they have arrived.
-        toOwner([owner = m_owner] { owner->connectionClosed(); });
+        if (m_owner) {
+            --m_owner->m_openConnections;
+            Q_EMIT m_owner->connectionsChanged(m_owner->m_openConnections);
+        }
     }
 
     // Writes one reply line; dropped once the connection is closed.
@@ -221,32 +159,8 @@ public:
         m_socket->write(line);
     }
 
-private:
-    enum class Close { AfterPendingWrites, Now };
-
-    // What the first line bound the connection to, found on the server's thread.
-    struct Binding {
-        McpHandlerPtr server;
-        McpContextPtr context;
-        bool outside = false;
-        bool refused = false;
-        bool close = false;
-    };
-
-    // Runs `work` on the server's thread; nothing once the server is going.
-    template<class F>
-    void toOwner(F &&work)
-    {
-        if (!m_owner->m_stopping)
-            QMetaObject::invokeMethod(m_owner, std::forward<F>(work), Qt::QueuedConnection);
-    }
-
-    // On the server's thread: the handler's reply to one line, handed back to the socket's thread.
-    // A reply had before the handler's first wait (`started` not yet set) adds its size to
-    // `atOnce`: it is queued before the next line's handler starts.
-    static QCoro::Task<> answer(std::shared_ptr<Io::Gate> gate, QPointer<Connection> connection, McpHandlerPtr server,
-                                QByteArray line, McpContextPtr context, std::shared_ptr<qsizetype> atOnce,
-                                std::shared_ptr<bool> started)
+    static QCoro::Task<> answer(QPointer<Connection> connection, McpHandlerPtr server, QByteArray line,
+                                McpContextPtr context)
     {
         std::optional<QByteArray> reply;
         try {
@@ -256,28 +170,21 @@ private:
         } catch (...) {
             qCWarning(lcMcp) << "a tool socket message failed";
         }
-        if (!*started && reply)
-            *atOnce += reply->size() + 1;
-        gate->post([connection, server, reply = std::move(reply)] {
-            if (connection)
-                connection->answered(server, reply);
-        });
+        if (!connection)
+            co_return;
+        --connection->m_inFlight;
+        if (reply)
+            connection->send(*reply);
     }
 
-    void answered(const McpHandlerPtr &server, const std::optional<QByteArray> &reply)
-    {
-        --m_inFlight;
-        if (m_outside)
-            m_server = server; // the handler of the sharing settings last read
-        if (reply)
-            send(*reply);
-    }
+private:
+    enum class Close { AfterPendingWrites, Now };
 
     [[nodiscard]] bool backlogged() const { return m_socket->bytesToWrite() > kMaxWriteBacklog; }
 
     void readAvailable()
     {
-        if (m_closed || m_handing)
+        if (m_closed)
             return;
         if (backlogged()) {
             m_paused = true;
@@ -303,7 +210,7 @@ private:
         // scanned once, not once per block.
         qsizetype from = m_scanned;
         bool searchedAll = false;
-        while (!m_closed && !m_handing) {
+        while (!m_closed) {
             if (backlogged()) {
                 m_paused = true;
                 break;
@@ -321,12 +228,6 @@ private:
         }
         if (m_closed)
             return;
-        if (!m_batch.isEmpty()) {
-            m_buffer.remove(0, start);
-            m_scanned = 0;
-            handOver();
-            return;
-        }
         m_buffer.remove(0, start);
         m_scanned = searchedAll ? m_buffer.size() : 0;
         if (!searchedAll)
@@ -357,21 +258,12 @@ private:
 
     void peerGone()
     {
-        if (m_handing) {
-            m_goneWhileHanding = true; // its lines are taken once it is bound
-            return;
-        }
         if (!m_closed) {
             readAvailable();
             // Input that ends without a line feed still delivers its last line.
-            if (!m_closed && !m_paused && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
+            if (!m_closed && !m_paused && !m_skipping && !m_buffer.isEmpty()) {
                 m_scanned = 0;
                 takeLine(std::exchange(m_buffer, {}));
-                handOver();
-            }
-            if (m_handing) {
-                m_goneWhileHanding = true;
-                return;
             }
         }
         m_closed = true;
@@ -399,101 +291,25 @@ private:
             bind(line);
             return;
         }
+        if (m_outside) {
+            // Sharing settings are read again for every message: switching sharing off ends the
+            // client here, and the tool set follows the current settings.
+            auto outside = m_owner ? m_owner->m_externalFor() : std::nullopt;
+            if (!outside || !outside->server) {
+                send(errorReply(line, kRefusedCode, notSharedMessage()));
+                finish(Close::AfterPendingWrites);
+                return;
+            }
+            m_server = outside->server;
+        }
         if (m_inFlight >= kMaxCallsInFlight) {
             // Refused at once rather than queued: the peer learns why and may send it again.
             if (hasId(line))
                 send(errorReply(line, kBusyCode, busyMessage()));
             return;
         }
-        // What needs nothing of the server's thread is answered here, while outside clients are
-        // served (sharing is read again for every message).
-        if (!m_outside || (m_owner->m_sharedNow && m_owner->m_sharedNow())) {
-            if (std::optional<QByteArray> reply = m_server->answerAtOnce(line)) {
-                send(*reply);
-                return;
-            }
-        }
         ++m_inFlight;
-        m_batch.append(line);
-    }
-
-    // Hands the lines taken to the server's thread in one go. There their handlers start one
-    // after the other, as long as the replies waiting for the peer (those already queued here,
-    // and those the handlers had at once) stay within kMaxWriteBacklog; the lines left over come
-    // back and wait, as they would have here.
-    void handOver()
-    {
-        if (m_batch.isEmpty() || m_closed)
-            return;
-        m_handing = true;
-        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), server = m_server,
-                 context = m_context, outside = m_outside, lines = std::exchange(m_batch, {}),
-                 backlog = m_socket->bytesToWrite()] {
-            auto atOnce = std::make_shared<qsizetype>(0); // bytes of the replies had at once
-            QList<QByteArray> rest;
-            qsizetype dropped = 0;
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (backlog + *atOnce > kMaxWriteBacklog) {
-                    rest = lines.mid(i);
-                    break;
-                }
-                const QByteArray &line = lines[i];
-                McpHandlerPtr handler = server;
-                if (outside) {
-                    // Sharing settings are read again for every message: switching sharing off
-                    // ends the client here, and the tool set follows the current settings.
-                    const auto client = owner->m_externalFor();
-                    if (!client || !client->server) {
-                        gate->post([connection, line] {
-                            if (connection)
-                                connection->refuse(line);
-                        });
-                        dropped = lines.size() - i - 1;
-                        break;
-                    }
-                    handler = client->server;
-                }
-                auto started = std::make_shared<bool>(false);
-                answer(gate, connection, handler, line, context, atOnce, started);
-                *started = true;
-            }
-            gate->post([connection, rest, dropped] {
-                if (connection)
-                    connection->handedOver(rest, dropped);
-            });
-        });
-    }
-
-    // The server's thread has the lines handed to it, but for `rest` (which wait again, first in
-    // line) and `dropped` (after a refusal); the next ones may follow.
-    void handedOver(const QList<QByteArray> &rest, qsizetype dropped)
-    {
-        m_handing = false;
-        m_inFlight -= int(rest.size() + dropped);
-        if (!rest.isEmpty() && !m_closed) {
-            QByteArray back;
-            for (const QByteArray &line : rest)
-                back += line + '\n';
-            m_buffer.prepend(back);
-            m_scanned = 0;
-        }
-        if (m_goneWhileHanding) {
-            m_goneWhileHanding = false;
-            peerGone();
-            return;
-        }
-        takeLines();
-        readAvailable();
-    }
-
-    // Sharing was off when a message of an outside client got to the server's thread.
-    void refuse(const QByteArray &line)
-    {
-        --m_inFlight;
-        if (m_closed)
-            return;
-        send(errorReply(line, kRefusedCode, notSharedMessage()));
-        finish(Close::AfterPendingWrites);
+        answer(QPointer<Connection>(this), m_server, line, m_context);
     }
 
     // Whether a line is a request (has a non-null "id"), so that a refusal has someone to go to.
@@ -508,49 +324,31 @@ private:
     {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_owner) {
             finish(Close::Now);
             return;
         }
-        // The factories run on the server's thread; the next lines wait until they have answered.
-        m_handing = true;
-        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), first = doc.object()] {
-            Binding binding;
-            if (first.contains(QLatin1String("mivan_client"))) {
-                auto outside = owner->m_externalFor();
-                if (!outside || !outside->server || !outside->context) {
-                    binding.refused = true; // told at the first request
-                } else {
-                    binding.server = outside->server;
-                    binding.context = outside->context;
-                    binding.outside = true;
-                }
-            } else if (const QJsonValue token = first.value(QLatin1String("mivan_run")); token.isString()) {
-                binding.context = owner->m_contextFor(token.toString());
-                // An unknown or ended run: close without a word.
-                binding.close = !binding.context;
-            } else {
-                binding.close = true; // a first line that names nobody
+        const QJsonObject first = doc.object();
+        if (first.contains(QLatin1String("mivan_client"))) {
+            auto outside = m_owner->m_externalFor();
+            if (!outside || !outside->server || !outside->context) {
+                m_refused = true; // told at the first request
+                return;
             }
-            gate->post([connection, binding] {
-                if (connection)
-                    connection->bound(binding);
-            });
-        });
-    }
-
-    void bound(const Binding &binding)
-    {
-        if (binding.close) {
-            finish(Close::Now);
+            m_server = outside->server;
+            m_context = outside->context;
+            m_outside = true;
             return;
         }
-        m_refused = binding.refused;
-        if (binding.server)
-            m_server = binding.server;
-        m_context = binding.context;
-        m_outside = binding.outside;
-        handedOver({}, 0);
+        const QJsonValue token = first.value(QLatin1String("mivan_run"));
+        if (token.isString()) {
+            if (McpContextPtr context = m_owner->m_contextFor(token.toString())) {
+                m_context = std::move(context);
+                return;
+            }
+        }
+        // An unknown or ended run, or a first line that names nobody: close without a word.
+        finish(Close::Now);
     }
 
     void finish(Close how)
@@ -567,8 +365,7 @@ private:
         // Otherwise the disconnected signal follows once pending writes are out.
     }
 
-    SocketServer *m_owner; // outlives this: its destructor ends the socket's thread first
-    std::shared_ptr<Io::Gate> m_gate;
+    QPointer<SocketServer> m_owner;
     QLocalSocket *m_socket;
     QByteArray m_buffer;
     qsizetype m_scanned = 0;
@@ -580,9 +377,6 @@ private:
     bool m_closed = false;
     bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
     bool m_skipping = false; // inside a line that was too long, up to its line feed
-    bool m_handing = false;  // lines are with the server's thread: the next ones wait
-    QList<QByteArray> m_batch; // lines taken, to hand over together
-    bool m_goneWhileHanding = false;
 };
 
 SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contextFor, ExternalFor externalFor,
@@ -599,8 +393,6 @@ SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contex
 SocketServer::~SocketServer()
 {
     close();
-    m_stopping = true;
-    m_io.reset(); // the connections still open end on their own thread
 }
 
 std::expected<void, QString> SocketServer::start()
@@ -645,18 +437,14 @@ std::expected<void, QString> SocketServer::start()
         m_fileInode = made.st_ino;
     }
     m_listener = fd;
-    if (!m_io)
-        m_io = std::make_unique<Io>();
-    m_io->runThere([this, fd] {
-        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_io->anchor);
-        connect(m_notifier, &QSocketNotifier::activated, m_io->anchor, [this] { acceptPending(); });
-    });
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SocketServer::acceptPending);
     return {};
 }
 
 void SocketServer::acceptPending()
 {
-    while (m_listener >= 0 && m_notifier) {
+    while (m_listener >= 0) {
         uid_t refused = 0;
         const auto accepted = acceptFromUser(m_listener, m_allowedPeer, &refused);
         if (!accepted) {
@@ -665,16 +453,14 @@ void SocketServer::acceptPending()
                 return;
             if (error == EPERM) {
                 qCWarning(lcMcp) << "refused a tool socket connection from user" << uint(refused);
-                if (!m_stopping)
-                    QMetaObject::invokeMethod(this, [this, refused] { Q_EMIT peerRefused(uint(refused)); },
-                                              Qt::QueuedConnection);
+                Q_EMIT peerRefused(uint(refused));
                 continue;
             }
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // Out of descriptors or memory for now: try again in a moment rather than spin.
                 qCWarning(lcMcp) << "tool socket can't accept now:" << std::strerror(error);
                 m_notifier->setEnabled(false);
-                QTimer::singleShot(1000, m_io->anchor, [this] { resumeAccepting(); });
+                QTimer::singleShot(1000, this, &SocketServer::resumeAccepting);
                 return;
             }
             qCWarning(lcMcp) << "tool socket stopped accepting:" << std::strerror(error);
@@ -688,7 +474,9 @@ void SocketServer::acceptPending()
             delete socket;
             continue;
         }
-        new Connection(this, m_io->anchor, m_io->gate, socket);
+        new Connection(this, socket);
+        Q_EMIT connectionAccepted();
+        Q_EMIT connectionsChanged(m_openConnections);
     }
 }
 
@@ -700,26 +488,13 @@ void SocketServer::resumeAccepting()
     }
 }
 
-void SocketServer::connectionOpened()
-{
-    ++m_openConnections;
-    Q_EMIT connectionAccepted();
-    Q_EMIT connectionsChanged(m_openConnections);
-}
-
-void SocketServer::connectionClosed()
-{
-    --m_openConnections;
-    Q_EMIT connectionsChanged(m_openConnections);
-}
-
 void SocketServer::close()
 {
-    if (m_io)
-        m_io->runThere([this] {
-            delete m_notifier;
-            m_notifier = nullptr;
-        });
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        delete m_notifier;
+        m_notifier = nullptr;
+    }
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;

@@ -1,7 +1,5 @@
-#include "agent/tools/toolregistry.h"
 #include "mcp/fakemcphandler.h"
 #include "mcp/lineclient.h"
-#include "mcp/mcpserver.h"
 #include "mcp/socketserver.h"
 #include "mcp/unixsocket.h"
 #include "support/testenv.h"
@@ -22,7 +20,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -420,41 +417,6 @@ TEST_F(SocketServerTest, ATooLongPathIsRefusedNotCut)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(SocketServerTest, APingIsAnsweredWhileTheServersThreadIsHeld)
-{
-    auto mcp = std::make_shared<MCPServer>(ToolRegistry({}, ToolRegistry::Connection::Local), QString(),
-                                           QStringLiteral("mivan"));
-    auto contextFor = [this](const QString &token) -> McpContextPtr { return runs.value(token); };
-    SocketServer held(folder.file(QStringLiteral("held.sock")), mcp, contextFor,
-                      [] { return std::optional<SocketServer::OutsideClient>(); });
-    ASSERT_TRUE(held.start());
-    const auto fd = connectToolSocket(held.path());
-    ASSERT_TRUE(fd);
-    QByteArray received;
-    const auto readLine = [&] {
-        char block[4096];
-        const ssize_t n = ::recv(*fd, block, sizeof block, MSG_DONTWAIT);
-        if (n > 0)
-            received.append(block, n);
-        return received.contains('\n');
-    };
-    // The first line is bound on this thread: its event loop runs until the first reply.
-    const QByteArray first = QByteArray(R"({"mivan_run":"run-1"})") + '\n' + kPing + '\n';
-    ASSERT_EQ(::write(*fd, first.constData(), size_t(first.size())), first.size());
-    ASSERT_TRUE(QTest::qWaitFor(readLine, 5000));
-    received.clear();
-    // Now this thread waits without running its event loop, as a busy main thread does.
-    const QByteArray again = R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n";
-    ASSERT_EQ(::write(*fd, again.constData(), size_t(again.size())), again.size());
-    pollfd readable{*fd, POLLIN, 0};
-    ASSERT_EQ(::poll(&readable, 1, 2000), 1);
-    ASSERT_TRUE(readLine());
-    const QJsonObject reply = QJsonDocument::fromJson(received.trimmed()).object();
-    EXPECT_EQ(reply.value("id").toInt(), 2);
-    EXPECT_TRUE(reply.contains("result"));
-    ::close(*fd);
-}
-
 TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
 {
     server->setAllowedPeer(::geteuid() + 1);
@@ -465,8 +427,6 @@ TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
     client.sendLine(kPing);
     EXPECT_TRUE(client.waitClosed());
     EXPECT_TRUE(client.pending().isEmpty());
-    // Sent from the socket's own thread: it may arrive after the client saw the door close.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 2000));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().first().toUInt(), uint(::geteuid()));
     EXPECT_TRUE(chat->lines.isEmpty());
