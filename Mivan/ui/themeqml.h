@@ -38,6 +38,9 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor codeField READ codeField CONSTANT)
     // The web's sky blue, and the pale blue of the weather's glass.
     Q_PROPERTY(QColor sky READ sky CONSTANT)
+    // The health follow-ups' teal and the computer's indigo marks, in both looks.
+    Q_PROPERTY(QColor teal READ teal CONSTANT)
+    Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
     // The deep violet at the foot of the app's mark.
@@ -81,6 +84,8 @@ public:
     [[nodiscard]] QColor onAccent() const;
     [[nodiscard]] QColor codeField() const;
     [[nodiscard]] QColor sky() const;
+    [[nodiscard]] QColor teal() const { return QColor(0x2d, 0xd4, 0xbf); }
+    [[nodiscard]] QColor indigo() const { return QColor(0x63, 0x66, 0xf1); }
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;
     [[nodiscard]] QColor markDeep() const;

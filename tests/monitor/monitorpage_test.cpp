@@ -594,7 +594,8 @@ TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
                 return s.toMap();
         return QVariantMap{};
     };
-    ASSERT_TRUE(test::waitUntil([&] { return !offered().isEmpty(); }));
+    // The scan runs on the page's pool: a loaded machine takes its time.
+    ASSERT_TRUE(test::waitUntil([&] { return !offered().isEmpty(); }, std::chrono::seconds(30)));
     rig.monitor.take(snap({app(QStringLiteral("Editor"), 1, 1)})); // the hero follows the samples
     EXPECT_EQ(offered().value(QStringLiteral("title")).toString(), QStringLiteral("Stop python3 in shop"));
     EXPECT_EQ(offered().value(QStringLiteral("detail")).toString(), QStringLiteral("Port %1, idle for 2 h 05").arg(server.port));

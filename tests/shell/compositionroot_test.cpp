@@ -317,6 +317,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else if (area->name() == "dashboard") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "dashboard");
+        } else if (area->name() == "health") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "health");
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }

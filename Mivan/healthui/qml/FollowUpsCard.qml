@@ -11,7 +11,7 @@ ColumnLayout {
     id: root
 
     property var model: null
-    readonly property color accent: "#2DD4BF"
+    readonly property color accent: Theme.teal
 
     objectName: "followUpsCard"
     spacing: 14

@@ -196,7 +196,7 @@ SectionScroll {
                     title: "Insights"
                     detail: "What your own days show"
                     symbol: "sparkles"
-                    tint: "#8B5CF6"
+                    tint: Theme.violet
                 }
                 Text {
                     objectName: "healthWarning"
@@ -206,7 +206,7 @@ SectionScroll {
                     wrapMode: Text.WordWrap
                     text: (root.warning.title || "") + ((root.warning.detail || "").length > 0 ? "\n" + root.warning.detail : "")
                     font.pixelSize: 14
-                    color: "#FF9F0A"
+                    color: PageKit.statusAmber
                 }
                 Text {
                     objectName: "healthForecast"

@@ -356,7 +356,7 @@ SectionScroll {
                 Row {
                     width: parent.width
                     spacing: 8
-                    Symbol { name: "network"; size: 14; color: "#6366F1"; anchors.verticalCenter: parent.verticalCenter }
+                    Symbol { name: "network"; size: 14; color: Theme.indigo; anchors.verticalCenter: parent.verticalCenter }
                     Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
                     Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
                 }
@@ -390,7 +390,7 @@ SectionScroll {
                             Rectangle {
                                 width: 7; height: 7; radius: 3.5
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: serverRow.modelData.active ? "#30D158" : PageKit.white(0.25)
+                                color: serverRow.modelData.active ? PageKit.statusGreen : PageKit.white(0.25)
                             }
                             Column {
                                 spacing: 2
@@ -441,7 +441,7 @@ SectionScroll {
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
-                            Symbol { name: "shippingbox.fill"; size: 14; color: "#0EA5E9"; anchors.verticalCenter: parent.verticalCenter }
+                            Symbol { name: "shippingbox.fill"; size: 14; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
                             Column {
                                 spacing: 2
                                 Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }

@@ -14,7 +14,7 @@ Item {
     property var brief: ({})
     // Static drawing without a fixed height (snapshots).
     property bool flat: false
-    readonly property color accent: "#8B5CF6"
+    readonly property color accent: Theme.violet
     signal done()
 
     implicitWidth: 640
