@@ -129,6 +129,9 @@ TEST(HealthModel, TheNewerReadingWinsWhicheverEndsLast)
     const QDateTime today = f.now;
     f.now = today.addYears(-1); // the first reading's day: nothing in its 30 days
     model.reload();
+    // The first reading is held in the store before the second starts, whatever order a loaded
+    // machine's pool would take them in.
+    ASSERT_TRUE(test::waitUntil([&] { return calls.load() == 1; }));
     f.now = today;
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
