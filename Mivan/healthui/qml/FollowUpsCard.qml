@@ -43,6 +43,8 @@ ColumnLayout {
         default property alias trailing: trailingHolder.data
 
         Layout.fillWidth: true
+        // One width for every tile, whatever its words: the grid shares the room equally.
+        Layout.preferredWidth: 260
         Layout.alignment: Qt.AlignTop
         radius: 16
         padding: 12
