@@ -5,6 +5,7 @@
 
 #include "app/settingsstore.h"
 #include "healthstore/healthstore.h"
+#include "healthqueue.h"
 #include "proactive/notices.h"
 
 #include <gtest/gtest.h>
@@ -106,16 +107,7 @@ protected:
         s.engines.warning = [this](const QList<LifeDay> &) { return warning; };
         s.engines.findings = [this](const QList<LifeDay> &, double) { return findings; };
         s.post = [this](const HealthQueueNotice &told, const QDateTime &now) {
-            Notice notice;
-            notice.key = told.key;
-            notice.kind = Notice::Kind::Health;
-            notice.title = told.title;
-            notice.body = told.body;
-            notice.validUntil = told.validUntil;
-            const bool queued = notices.post(notice, now);
-            if (queued)
-                notices.deliver(now);
-            return queued;
+            return mivel::healthtest::postToQueue(notices, told, now);
         };
         s.told = [this](const QString &key) { return notices.told(key); };
         s.markShown = [this](const QStringList &ids, const QDateTime &) { shown << ids; };

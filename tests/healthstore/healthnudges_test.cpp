@@ -5,6 +5,7 @@
 
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
+#include "healthqueue.h"
 #include "proactive/notices.h"
 #include "signals/signalmarks.h"
 #include "support/coro.h"
@@ -160,16 +161,7 @@ protected:
         Services s;
         s.settings = &settings;
         s.post = [this](const HealthQueueNotice &told, const QDateTime &now) {
-            Notice notice;
-            notice.key = told.key;
-            notice.kind = Notice::Kind::Health;
-            notice.title = told.title;
-            notice.body = told.body;
-            notice.validUntil = told.validUntil;
-            const bool queued = notices.post(notice, now);
-            if (queued)
-                notices.deliver(now);
-            return queued;
+            return mivel::healthtest::postToQueue(notices, told, now);
         };
         s.told = [this](const QString &key) { return notices.told(key); };
         s.latestMarkers = [this] { return markers; };

@@ -20,7 +20,7 @@ class HealthStore;
 
 namespace mivel::phone {
 
-// "Mivel on your Mac doesn't know that kind of note yet." in this build's words.
+// The refusal of a note this computer doesn't keep, in the phone's words.
 [[nodiscard]] QString unknownNoteText();
 
 // The hand log of a note entry; none for a kind not among the four, a value that isn't finite
