@@ -14,6 +14,7 @@
 #include "proctree.h"
 #include "support/wait.h"
 
+#include <QJsonDocument>
 #include <QImage>
 #include <QProcess>
 #include <QQmlComponent>
@@ -498,6 +499,21 @@ struct PythonServer {
     int port = 0;
 };
 
+// /proc with every system file but, of the processes, only `pids`: other programs of this user
+// listening on ports (tests running beside this one) would otherwise take the hero's two offers.
+struct ProcView {
+    explicit ProcView(const QList<qint64> &pids)
+    {
+        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const qint64 pid = name.toLongLong(&number);
+            if (!number || pids.contains(pid))
+                QFile::link(QStringLiteral("/proc/") + name, dir.path() + QLatin1Char('/') + name);
+        }
+    }
+    QTemporaryDir dir;
+};
+
 // A docker that lists one container and records what it is asked.
 struct FakeDockerFolder {
     FakeDockerFolder()
@@ -540,7 +556,9 @@ TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
     const std::int32_t pid = std::int32_t(server.process.processId());
     FakeDockerFolder docker;
 
+    const ProcView proc({server.process.processId(), QCoreApplication::applicationPid()});
     DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
     sources.home = home.path();
     sources.dockerFirst = {docker.dir.path()};
     sources.path = {};
@@ -595,7 +613,9 @@ TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
         return QVariantMap{};
     };
     // The scan runs on the page's pool: a loaded machine takes its time.
-    ASSERT_TRUE(test::waitUntil([&] { return !offered().isEmpty(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(test::waitUntil([&] { return !offered().isEmpty(); }, std::chrono::seconds(30)))
+        << QJsonDocument::fromVariant(page.servers()).toJson().toStdString()
+        << QJsonDocument::fromVariant(page.diagnosis()).toJson().toStdString();
     rig.monitor.take(snap({app(QStringLiteral("Editor"), 1, 1)})); // the hero follows the samples
     EXPECT_EQ(offered().value(QStringLiteral("title")).toString(), QStringLiteral("Stop python3 in shop"));
     EXPECT_EQ(offered().value(QStringLiteral("detail")).toString(), QStringLiteral("Port %1, idle for 2 h 05").arg(server.port));
