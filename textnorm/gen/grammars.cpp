@@ -975,6 +975,9 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     for (int d = 0; d < 10; ++d)
       parts.push_back(cross(std::to_string(d), " " + L.digits[static_cast<size_t>(d)] + " "));
     for (const auto &[sign, word] : L.mail_signs) parts.push_back(cross(sign, " " + word + " "));
+    // and the letters of Latin-1 a domain may hold ("bäckerei.de", "españa.es", "café.fr")
+    // as written: C3 80-BF but × and ÷.
+    parts.push_back(cat(acc("\xC3"), bytes([](int c) { return c >= 0x80 && c <= 0xBF && c != 0x97 && c != 0xB7; })));
     label = plus(uni(parts));
   }
   const F dot = cross(".", " " + L.dot_word + " ");
@@ -1006,8 +1009,10 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     const F path = cat(slash, opt(cat(star(uni(signs)), label, star(cat(plus(uni(signs)), label)), opt(slash))));
     const F port = opt(cat(colon, label));
     const F known = cat(star(cat(label, dot)), label, dot, uni(tlds));
+    // After a scheme a host may be one label ("http://localhost:8080", "http://intranet/").
     value = uni(value, uni(std::vector<F>{cat(opt(scheme), www, host, port, opt(path)),
-                                          cat(scheme, host, port, opt(path)), cat(known, port, opt(path))}));
+                                          cat(scheme, uni(host, label), port, opt(path)),
+                                          cat(known, port, opt(path))}));
   }
   b.classify.push_back(cls("electronic", cf("value", value), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));
@@ -1199,9 +1204,16 @@ Grammars build(const Lang &L) {
     std::string marks = ",.!?;:";
     std::vector<F> mark_fs{bytes([&](int c) { return marks.find(static_cast<char>(c)) != std::string::npos; })};
     for (const std::string &m : L.marks) mark_fs.push_back(acc(m));
+    // Brackets and quotes close a class token too, before or after such a mark ("(S. 5).",
+    // "„3. Mai“,"), and open one ("(info@firma.de)", "¿5 €?", "«3 de mayo»").
+    for (const char *m : {")", "]", "\"", "\u201C", "\u201D", "\u00BB", "\u203A", "'"}) mark_fs.push_back(acc(m));
     const F punct = cat(name_open, uni(mark_fs), name_close, eps(PUNCT_COST));
+    std::vector<F> open_fs;
+    for (const char *m : {"(", "[", "\"", "\u201E", "\u201C", "\u00AB", "\u2039", "\u00BF", "\u00A1", "'"})
+      open_fs.push_back(acc(m));
+    const F opener = cat(name_open, uni(open_fs), name_close, eps(PUNCT_COST), ins(" "));
     const F classes = b.links.empty() ? uni(b.classify) : linked_union(b);
-    const F cls_tok = cat(classes, opt(cat(ins(" "), punct)));
+    const F cls_tok = cat(opt(opener), classes, opt(cat(ins(" "), punct, opt(cat(ins(" "), punct)))));
     F tok = uni(cls_tok, word);
     Kit kit;
     if (L.context || L.context_last) {
@@ -1247,7 +1259,7 @@ Grammars build(const Lang &L) {
     if (!L.whitelist.empty())  // a listed word is said as its words, cheaper than a plain word,
       // and a mark after it is split off ("usw.," und so weiter,)
       // (a little dearer than a listed form that holds the mark: "env." environ, not "env" and ".")
-      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2),
+      tok = uni(tok, cat(opt(opener), name_open, table(L.whitelist), name_close, eps(NAME_COST / 2),
                          opt(cat(ins(" "), punct, eps(0.01f)))));
     if (!L.suffix_words.empty()) {
       // A compound closing with a listed abbreviation ("Hauptstr." hauptstraße): its first
