@@ -71,6 +71,36 @@ bool holds_stop_word(std::string_view lower) {
   for (std::string_view w : split_white(lower)) if (is_stop_word(w)) return true;
   return false;
 }
+// A host ends in a top-level domain: a known generic one or a country's two letters
+// ("gmail dot com", "bbc dot co dot uk"), said as a word or letter by letter ("c o m").
+// "john dot smith" is a name, no host.
+bool ends_in_tld(std::string_view host) {
+  const size_t dot = host.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string tld = ascii_lower(host.substr(dot + 1));
+  if (tld.size() == 2 && is_alpha(tld[0]) && is_alpha(tld[1])) return true;
+  static constexpr std::string_view KNOWN[] = {"com", "org", "net", "edu", "gov", "mil", "int", "info", "biz",
+                                                "name", "pro", "app", "dev", "io", "ai", "co", "tv", "me",
+                                                "shop", "online", "site", "tech", "store", "blog", "xyz",
+                                                "cloud", "email", "news", "html", "htm", "php", "asp", "aspx"};
+  for (std::string_view k : KNOWN) if (tld == k) return true;
+  return false;
+}
+// The user part of an address: its words run together ("john smith" johnsmith, "j smith"
+// jsmith, "doe one two three" doe123), but a plain word before a spelled letter is the
+// sentence's ("contact a dot b at ...": contact a.b@...).
+bool user_words(std::string_view lower) {
+  const auto words = split_white(lower);
+  bool plain_before = false;
+  for (std::string_view w : words) {
+    const bool sep = w == "dot" || w == "dash" || w == "hyphen" || w == "underscore" || w == "plus";
+    const bool digit = digit_word_value(w) >= 0 && w != "o";
+    const bool letter = w.size() == 1 && is_alpha(w[0]);
+    if (letter && plain_before) return false;
+    plain_before = !sep && !letter && !digit;
+  }
+  return true;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
@@ -83,10 +113,10 @@ Answer parse(std::string_view text) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
     if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
-    if (!labels_apart(host_l)) return std::nullopt;
+    if (!labels_apart(host_l) || !user_words(std::string_view(lower).substr(0, at))) return std::nullopt;
     auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at), true);
     auto host = compose(given.substr(at + 4), host_l);
-    if (!user || !host || user->empty()) return std::nullopt;
+    if (!user || !host || user->empty() || !ends_in_tld(*host)) return std::nullopt;
     // Words of a name run together: "John Smith" -> "JohnSmith".
     return *user + "@" + *host;
   }

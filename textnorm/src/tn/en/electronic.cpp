@@ -29,7 +29,10 @@ std::string read_piece(std::string_view p) {
     else if (c == '-') out.emplace_back("dash");
     else if (c == '_') out.emplace_back("underscore");
     else if (c == '~') out.emplace_back("tilde");
-    else if (c == '?' || c == '=') continue;
+    else if (c == '?') out.emplace_back("question mark");
+    else if (c == '=') out.emplace_back("equals");
+    else if (c == '#') out.emplace_back("hash");
+    else if (c == '%') out.emplace_back("percent");
     else return {};
   }
   flush();
@@ -74,8 +77,24 @@ bool has_tld(std::string_view host) {
 }
 }  // namespace
 
+namespace {
+Answer read_bare(std::string_view t);
+}
+
 Answer parse(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view whole = trim(text);
+  // Marks after an address end the sentence or the clause ("... at example.com."), kept
+  // after the address as written.
+  size_t end = whole.size();
+  while (end > 0 && std::string_view(".,;:!?").find(whole[end - 1]) != std::string_view::npos) --end;
+  if (end == whole.size()) return read_bare(whole);
+  auto r = read_bare(whole.substr(0, end));
+  if (!r) return std::nullopt;
+  return *r + std::string(whole.substr(end));
+}
+
+namespace {
+Answer read_bare(std::string_view t) {
   if (t.empty()) return std::nullopt;
   for (size_t i = 0; i < t.size();) if (is_white_space(next_code_point(t, i))) return std::nullopt;
   if (is_ipv4(t)) return read_address(t);
@@ -96,4 +115,5 @@ Answer parse(std::string_view text) {
   if (!has_tld(host)) return std::nullopt;
   return read_address(t);
 }
+}  // namespace
 }  // namespace textnorm::tn::en::electronic
