@@ -219,7 +219,16 @@ F readings(const Kit &k, bool last) {
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), sep, noun_n), strong),
       with(cat(year_words, sep, k.year, k.punct), bonus),
+      // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998").
+      with(cat(k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"}, {"gest.", "gestorben"},
+                             {"ca.", "circa"}, {"um", "um"}})),
+               sep, k.year, k.punct),
+           bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
+      // Hours from and to before "Uhr" ("9–17 Uhr", "9-12 Uhr"): neun bis siebzehn uhr.
+      with(cat(k.said(cat(k.number(25), uni(cross("-", " bis "), cross("\u2013", " bis ")), k.number(25))), sep,
+               k.name(acc("Uhr")), k.punct),
+           bonus),
       with(cat(en_pre, ords("en"), follow), bonus),
       // A date takes the ordinals joined before it ("vom 3. bis 5. Mai": dritten bis fünften
       // mai), a little cheaper than reading them apart from it.
@@ -355,7 +364,21 @@ Lang german() {
                  {"Jan.", "januar"}, {"Febr.", "februar"}, {"Feb.", "februar"}, {"Aug.", "august"},
                  {"Sept.", "september"}, {"Okt.", "oktober"}, {"Nov.", "november"}, {"Dez.", "dezember"},
                  {"Dipl.-Ing.", "diplomingenieur"}, {"Kfz", "kraftfahrzeug"}, {"Lkw", "lastkraftwagen"},
-                 {"Pkw", "personenkraftwagen"}, {"PLZ", "postleitzahl"}, {"MwSt.", "mehrwertsteuer"}};
+                 {"Pkw", "personenkraftwagen"}, {"PLZ", "postleitzahl"}, {"MwSt.", "mehrwertsteuer"},
+                 {"Nrn.", "nummern"}, {"exkl.", "exklusive"}, {"Abk.", "abkürzung"}, {"Anh.", "anhang"},
+                 {"Aufl.", "auflage"}, {"Tab.", "tabelle"}, {"Ziff.", "ziffer"}, {"Zi.", "zimmer"},
+                 {"Whg.", "wohnung"}, {"Bj.", "baujahr"}, {"insb.", "insbesondere"}, {"urspr.", "ursprünglich"},
+                 {"zus.", "zusammen"}, {"zw.", "zwischen"}, {"Hg.", "herausgeber"}, {"Inh.", "inhaber"},
+                 {"Jg.", "jahrgang"}, {"lfd.", "laufende"}, {"gest.", "gestorben"}, {"verw.", "verwitwet"},
+                 {"Dipl.-Kfm.", "diplomkaufmann"}, {"Dipl.-Inf.", "diplominformatiker"}, {"Gebr.", "gebrüder"},
+                 {"Ing.", "ingenieur"}, {"Mag.", "magister"}, {"Wdh.", "wiederholung"}, {"Pkt.", "punkt"},
+                 {"od.", "oder"}, {"Mitgl.", "mitglied"}, {"Apr.", "april"}, {"Jun.", "juni"}, {"Jul.", "juli"},
+                 {"Mrz.", "märz"}, {"Ausg.", "ausgabe"}, {"Bl.", "blatt"}, {"Chr.", "christus"},
+                 {"Dir.", "direktor"}, {"Gde.", "gemeinde"}, {"Kl.", "klasse"}, {"Lkr.", "landkreis"},
+                 {"näml.", "nämlich"}, {"Obb.", "oberbayern"}, {"Sr.", "senior"},
+                 {"jun.", "junior"}, {"übl.", "üblich"},
+                 {"versch.", "verschieden"}, {"Vorw.", "vorwort"}, {"Zs.", "zeitschrift"}, {"zit.", "zitiert"},
+                 {"&", "und"}};
   // Ranges of weekdays ("Mo.-Fr.", "Mo–Sa"): von ... bis.
   const char *week[7][2] = {{"Mo", "montag"}, {"Di", "dienstag"}, {"Mi", "mittwoch"}, {"Do", "donnerstag"},
                             {"Fr", "freitag"}, {"Sa", "samstag"}, {"So", "sonntag"}};
@@ -375,7 +398,14 @@ Lang german() {
            {"u. v. m.", "und vieles mehr"}, {"v. a.", "vor allem"}, {"z. T.", "zum teil"},
            {"z. Z.", "zurzeit"}, {"z. Zt.", "zurzeit"}, {"z. Hd.", "zu händen"}, {"m. E.", "meines erachtens"},
            {"o. B.", "ohne befund"}, {"u. d. M.", "unter dem meeresspiegel"}, {"ü. d. M.", "über dem meeresspiegel"},
-           {"i. H. v.", "in höhe von"}, {"k. A.", "keine angabe"}, {"a. a. O.", "am angegebenen ort"}}) {
+           {"i. H. v.", "in höhe von"}, {"k. A.", "keine angabe"}, {"a. a. O.", "am angegebenen ort"},
+           {"s. a.", "siehe auch"}, {"u. dgl.", "und dergleichen"}, {"u. a. m.", "und anderes mehr"},
+           {"i. Allg.", "im allgemeinen"}, {"i. e. S.", "im engeren sinne"}, {"i. w. S.", "im weiteren sinne"},
+           {"v. l. n. r.", "von links nach rechts"}, {"a. M.", "am main"}, {"a. d. O.", "an der oder"},
+           {"a. Rh.", "am rhein"}, {"i. d. F.", "in der fassung"}, {"u. v. a.", "und viele andere"},
+           {"z. K.", "zur kenntnis"}, {"b. w.", "bitte wenden"}, {"n. V.", "nach vereinbarung"},
+           {"u. A. w. g.", "um antwort wird gebeten"}, {"m. W.", "meines wissens"},
+           {"o. J.", "ohne jahr"}, {"v. H.", "vom hundert"}}) {
     L.whitelist.emplace_back(short_form, said);
     std::string tight;
     for (char c : short_form) if (c != ' ') tight += c;
@@ -412,9 +442,10 @@ Lang german() {
                    {"dB", {"dezibel", "dezibel"}}, {"hPa", {"hektopascal", "hektopascal"}},
                    {"bar", {"bar", "bar"}}, {"kcal", {"kilokalorie", "kilokalorien"}},
                    {"Sek.", {"sekunde", "sekunden"}}, {"EL", {"esslöffel", "esslöffel"}},
-                   {"TL", {"teelöffel", "teelöffel"}}};
+                   {"TL", {"teelöffel", "teelöffel"}}, {"Pers.", {"person", "personen"}},
+                   {"Stk.", {"stück", "stück"}}};
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
-  L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal"};
+  L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
   L.one_feminine = "eine";
   return L;
 }

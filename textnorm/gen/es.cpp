@@ -64,6 +64,22 @@ std::string before_noun(long n) {
   return s;
 }
 
+// Before a feminine noun: "una", "veintiuna", "doscientas" (also "doscientas una").
+std::string feminine(long n) {
+  std::string s = cardinal(n), out;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find(' ', start);
+    if (end == std::string::npos) end = s.size();
+    std::string w = s.substr(start, end - start);
+    if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.back() = 'a';
+    if (w.size() >= 6 && w.compare(w.size() - 6, 6, "ientos") == 0) w[w.size() - 2] = 'a';
+    out += (out.empty() ? "" : " ") + w;
+    start = end + 1;
+  }
+  return out;
+}
+
 // Ordinal words of 1..999, masculine singular; `short_form` gives "primer", "tercer" as
 // they stand before a noun.
 std::string ordinal(long n, bool short_form) {
@@ -131,7 +147,45 @@ F context(const Kit &k) {
   // A name: a capital, then small letters (ASCII or any letter outside ASCII).
   const F name = k.name(cat(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
                             plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }))));
+  // A count before a noun agrees with it (RAE, Gramática 21.2): before a masculine one "uno"
+  // loses its "o" ("21 años" veintiún años, "1 millón" un millón), before a feminine one
+  // "uno" and the hundreds take the feminine ("1 persona" una persona, "21 horas" veintiuna
+  // horas, "200 personas" doscientas personas).
+  std::vector<std::pair<std::string, std::string>> masc, fem;
+  for (long n = 1; n < 1000; ++n) {
+    masc.emplace_back(std::to_string(n), before_noun(n));
+    fem.emplace_back(std::to_string(n), feminine(n));
+  }
+  const auto listed = [&k](std::initializer_list<const char *> ws) {
+    std::vector<F> fs;
+    for (const char *w : ws) fs.push_back(acc(w));
+    return k.name(uni(fs));
+  };
+  const F masc_nouns = listed({"millón", "millones", "año", "años", "día", "días", "mes", "meses", "hombre",
+                               "hombres", "niño", "niños", "minuto", "minutos", "segundo", "segundos", "habitante",
+                               "habitantes", "punto", "puntos", "voto", "votos", "gol", "goles", "partido",
+                               "partidos", "libro", "libros", "coche", "coches", "kilo", "kilos", "grado", "grados",
+                               "euro", "euros", "dólar", "dólares", "peso", "pesos", "céntimo", "céntimos",
+                               "centavo", "centavos", "alumno", "alumnos", "estudiante", "estudiantes", "paso",
+                               "pasos", "piso", "pisos", "capítulo", "capítulos", "muerto", "muertos", "herido",
+                               "heridos", "trabajador", "trabajadores", "empleado", "empleados", "metro", "metros",
+                               "litro", "litros", "billete", "billetes", "país", "países", "siglo", "siglos"});
+  const F fem_nouns = listed({"persona", "personas", "libra", "libras", "hora", "horas", "semana", "semanas",
+                              "vez", "veces", "página", "páginas", "mujer", "mujeres", "niña", "niñas", "casa",
+                              "casas", "vivienda", "viviendas", "plaza", "plazas", "tonelada", "toneladas",
+                              "hectárea", "hectáreas", "caloría", "calorías", "unidad", "unidades", "copia",
+                              "copias", "entrada", "entradas", "cosa", "cosas", "botella", "botellas", "caja",
+                              "cajas", "palabra", "palabras", "línea", "líneas", "pregunta", "preguntas", "clase",
+                              "clases", "sesión", "sesiones", "noche", "noches", "cama", "camas", "habitación",
+                              "habitaciones", "empresa", "empresas", "familia", "familias", "víctima", "víctimas",
+                              "milla", "millas", "pulgada", "pulgadas", "onza", "onzas", "peseta", "pesetas",
+                              "rupia", "rupias", "corona", "coronas", "estrella", "estrellas", "taza", "tazas",
+                              "cucharada", "cucharadas", "vuelta", "vueltas", "parada", "paradas", "escuela",
+                              "escuelas", "ciudad", "ciudades", "provincia", "provincias", "especie", "especies"});
+  const F m_num = k.said(table(masc)), f_num = k.said(table(fem));
   return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
+                            cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
                             cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }
@@ -158,7 +212,19 @@ Lang spanish() {
                   {"US$", false, "dólar", "dólares", "centavo", "centavos"},
                   {"USD", false, "dólar", "dólares", "centavo", "centavos"},
                   {"USD", true, "dólar", "dólares", "centavo", "centavos"},
-                  {"\u00A3", false, "libra", "libras", "penique", "peniques"}};
+                  {"\u00A3", false, "libra", "libras", "penique", "peniques"},
+                  // The symbol after the amount as Spain writes every one ("25 $", "10 £").
+                  {"$", true, "dólar", "dólares", "centavo", "centavos"},
+                  {"\u00A3", true, "libra", "libras", "penique", "peniques"},
+                  // The pesos of the Americas by their codes ("MXN 500", "500 MXN").
+                  {"MXN", false, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
+                  {"MXN", true, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
+                  {"ARS", false, "peso argentino", "pesos argentinos", "centavo", "centavos"},
+                  {"ARS", true, "peso argentino", "pesos argentinos", "centavo", "centavos"},
+                  {"COP", false, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
+                  {"COP", true, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
+                  {"CLP", false, "peso chileno", "pesos chilenos", "centavo", "centavos"},
+                  {"CLP", true, "peso chileno", "pesos chilenos", "centavo", "centavos"}};
   // "2,5 millones de €": the scale word, "de" and the currency.
   L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"}};
   // Decimals are said as numbers after the comma (RAE: 3,14 "tres coma catorce").
@@ -275,7 +341,26 @@ Lang spanish() {
                  {"ene.", "enero"}, {"feb.", "febrero"}, {"abr.", "abril"}, {"jun.", "junio"}, {"jul.", "julio"},
                  {"ago.", "agosto"}, {"sept.", "septiembre"}, {"sep.", "septiembre"}, {"oct.", "octubre"},
                  {"nov.", "noviembre"}, {"dic.", "diciembre"}, {"lun.", "lunes"}, {"miér.", "miércoles"},
-                 {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"dom.", "domingo"}};
+                 {"jue.", "jueves"}, {"vie.", "viernes"}, {"sáb.", "sábado"}, {"dom.", "domingo"},
+                 {"mié.", "miércoles"}, {"Arq.", "arquitecto"}, {"Mtro.", "maestro"}, {"Mtra.", "maestra"},
+                 {"Pdte.", "presidente"}, {"Pdta.", "presidenta"}, {"Rvdo.", "reverendo"}, {"Rvda.", "reverenda"},
+                 {"Pbro.", "presbítero"}, {"Hno.", "hermano"}, {"Hna.", "hermana"}, {"S. M.", "su majestad"},
+                 {"S.M.", "su majestad"}, {"S. S.", "su santidad"}, {"vda.", "viuda"}, {"Vda.", "viuda"},
+                 {"esq.", "esquina"}, {"dto.", "descuento"}, {"cód.", "código"}, {"cta.", "cuenta"},
+                 {"dir.", "dirección"}, {"doc.", "documento"}, {"docs.", "documentos"}, {"p.", "página"},
+                 {"pp.", "páginas"}, {"v. gr.", "verbigracia"}, {"íd.", "ídem"}, {"ib.", "ibídem"},
+                 {"ibid.", "ibídem"}, {"ob. cit.", "obra citada"}, {"op. cit.", "obra citada"},
+                 {"P. D.", "posdata"}, {"P.D.", "posdata"}, {"P. S.", "posdata"}, {"Rte.", "remitente"},
+                 {"s. f.", "sin fecha"}, {"trad.", "traducción"}, {"Univ.", "universidad"}, {"vs.", "versus"},
+                 {"tlf.", "teléfono"}, {"Tlf.", "teléfono"}, {"Telf.", "teléfono"}, {"N.º", "número"},
+                 {"Nº", "número"}, {"ntra.", "nuestra"}, {"Ntra.", "nuestra"}, {"ntro.", "nuestro"},
+                 {"Ntro.", "nuestro"}, {"Bs. As.", "buenos aires"}, {"coord.", "coordinador"},
+                 {"obs.", "observaciones"}, {"pral.", "principal"}, {"ppal.", "principal"}, {"Gob.", "gobierno"},
+                 {"Dir.", "director"}, {"Sr. D.", "señor don"}, {"Sra. D.ª", "señora doña"},
+                 {"Sra. Dña.", "señora doña"}, {"a. de C.", "antes de cristo"}, {"d. de C.", "después de cristo"},
+                 {"aux.", "auxiliar"}, {"bco.", "banco"}, {"col.", "colonia"}, {"Col.", "colonia"},
+                 {"C. A.", "compañía anónima"}, {"lib.", "libro"}, {"S. R. L.", "sociedad de responsabilidad limitada"},
+                 {"S.R.L.", "sociedad de responsabilidad limitada"}, {"Sdad.", "sociedad"}, {"&", "y"}};
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
@@ -288,7 +373,27 @@ Lang spanish() {
                    {"m³", {"metro cúbico", "metros cúbicos"}}, {"h", {"hora", "horas"}},
                    {"min", {"minuto", "minutos"}}, {"s", {"segundo", "segundos"}}, {"t", {"tonelada", "toneladas"}},
                    {"kWh", {"kilovatio hora", "kilovatios hora"}}, {"kW", {"kilovatio", "kilovatios"}},
-                   {"W", {"vatio", "vatios"}}, {"MB", {"megabyte", "megabytes"}}, {"GB", {"gigabyte", "gigabytes"}}};
+                   {"W", {"vatio", "vatios"}}, {"MB", {"megabyte", "megabytes"}}, {"GB", {"gigabyte", "gigabytes"}},
+                   // More of the units of the Sistema Internacional people type, cents and prices per unit.
+                   {"mg", {"miligramo", "miligramos"}}, {"dl", {"decilitro", "decilitros"}},
+                   {"cl", {"centilitro", "centilitros"}}, {"ha", {"hectárea", "hectáreas"}},
+                   {"cm²", {"centímetro cuadrado", "centímetros cuadrados"}},
+                   {"cm³", {"centímetro cúbico", "centímetros cúbicos"}},
+                   {"m/s", {"metro por segundo", "metros por segundo"}}, {"°F", {"grado fahrenheit", "grados fahrenheit"}},
+                   {"V", {"voltio", "voltios"}}, {"Hz", {"hercio", "hercios"}}, {"kHz", {"kilohercio", "kilohercios"}},
+                   {"MHz", {"megahercio", "megahercios"}}, {"GHz", {"gigahercio", "gigahercios"}},
+                   {"kB", {"kilobyte", "kilobytes"}}, {"TB", {"terabyte", "terabytes"}},
+                   {"Mb/s", {"megabit por segundo", "megabits por segundo"}},
+                   {"Mbps", {"megabit por segundo", "megabits por segundo"}}, {"dB", {"decibelio", "decibelios"}},
+                   {"kcal", {"kilocaloría", "kilocalorías"}}, {"min.", {"minuto", "minutos"}},
+                   {"seg.", {"segundo", "segundos"}}, {"cts.", {"céntimo", "céntimos"}},
+                   {"cént.", {"céntimo", "céntimos"}}, {"hab.", {"habitante", "habitantes"}},
+                   {"uds.", {"unidad", "unidades"}}, {"€/kg", {"euro el kilo", "euros el kilo"}},
+                   {"€/mes", {"euro al mes", "euros al mes"}}, {"€/h", {"euro la hora", "euros la hora"}},
+                   {"€/l", {"euro el litro", "euros el litro"}}, {"€/m²", {"euro el metro cuadrado", "euros el metro cuadrado"}}};
+  // The feminine units take "una" (una hora, una tonelada, una hectárea).
+  L.feminine_units = {"h", "t", "ha", "kcal", "uds."};
+  L.one_feminine = "una";
   return L;
 }
 }  // namespace gen

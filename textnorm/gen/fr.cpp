@@ -155,7 +155,16 @@ Lang french() {
            {"qqch.", "quelque chose"}, {"qqn", "quelqu'un"}, {"qqn.", "quelqu'un"}, {"càd", "c'est-à-dire"},
            {"c-à-d", "c'est-à-dire"}, {"env", "environ"}, {"resp.", "respectivement"}, {"réf.", "référence"},
            {"suiv.", "suivant"}, {"apr.", "après"}, {"hôp.", "hôpital"}, {"dépt", "département"},
-           {"dép.", "département"}})
+           {"dép.", "département"}, {"ibid.", "ibidem"}, {"id.", "idem"}, {"op. cit.", "opere citato"},
+           {"ndlr", "note de la rédaction"}, {"N.D.L.R.", "note de la rédaction"}, {"NDLR", "note de la rédaction"},
+           {"T.S.V.P.", "tournez s'il vous plaît"}, {"TSVP", "tournez s'il vous plaît"},
+           {"arr.", "arrondissement"}, {"fbg", "faubourg"}, {"Fbg", "faubourg"}, {"ch.", "chemin"},
+           {"rte", "route"}, {"all.", "allée"}, {"sq.", "square"}, {"c/o", "aux bons soins de"},
+           {"mer.", "mercredi"}, {"jeu.", "jeudi"}, {"bcp", "beaucoup"}, {"Vx", "vieux"},
+           {"loc. cit.", "loco citato"}, {"coll.", "collection"}, {"trad.", "traduction"},
+           {"dir.", "direction"}, {"sté", "société"}, {"av. JC", "avant jésus-christ"},
+           {"apr. JC", "après jésus-christ"}, {"c.à.d.", "c'est-à-dire"}, {"Mgrs", "messeigneurs"},
+           {"&", "et"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
