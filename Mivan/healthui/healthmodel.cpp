@@ -1,7 +1,13 @@
 #include "healthui/healthmodel.h"
 
+#include "app/settingsstore.h"
+#include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
+#include "healthui/healthfigures.h"
 
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -71,12 +77,62 @@ constexpr TrendKind kTrendKinds[] = {
     {MetricKind::Sleep, "sleep", "Sleep", "h"},
 };
 
+constexpr auto kRangeKey = "health.range";
+
 } // namespace
 
-HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now)
+int HealthModel::rangeOf(int stored)
+{
+    return stored == 7 || stored == 90 ? stored : 30;
+}
+
+HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
+    // Every kind's last 90 days, the vitals' and the stat row's history.
+    MetricHistory history;
+    for (const MetricKindInfo &k : metricKinds()) {
+        QList<DailyMetric> values;
+        for (const DailyMetric &metric : store.series(k.kind, 90, now))
+            if (std::isfinite(metric.value) && metric.day.isValid() && metric.day <= now)
+                values << metric;
+        if (!values.isEmpty())
+            history.insert(k.kind, values);
+    }
+    snapshot.statRow = health::statRow(snapshot.readiness, history, now, store.zone());
+    const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
+    snapshot.vitals = health::vitals(history, range, now, store.zone());
+    QList<LabMarker> latest = store.latestMarkers();
+    std::stable_sort(latest.begin(), latest.end(),
+                     [](const LabMarker &a, const LabMarker &b) { return a.name < b.name; });
+    // Every result of each test, by date (every stored test has a latest result).
+    QHash<QString, QList<LabMarker>> byKey;
+    QList<LabMarker> stored;
+    for (const LabMarker &m : std::as_const(latest)) {
+        QList<LabMarker> results = store.markers(m.key);
+        std::stable_sort(results.begin(), results.end(),
+                         [](const LabMarker &a, const LabMarker &b) { return a.date < b.date; });
+        stored << results;
+        byKey.insert(m.key, std::move(results));
+    }
+    snapshot.blood = bloodWork(latest, [&byKey](const QString &key) { return byKey.value(key); }, stored, store.zone());
+    // "Open" only for a report file that is still there: a regular, non-executable PDF or picture.
+    QVariantList reports = snapshot.blood.value(QStringLiteral("reports")).toList();
+    for (QVariant &report : reports) {
+        QVariantMap row = report.toMap();
+        const QFileInfo file(row.value(QStringLiteral("file")).toString());
+        static const QStringList kOpened{QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                         QStringLiteral("jpeg"), QStringLiteral("heic"), QStringLiteral("heif"),
+                                         QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp")};
+        const bool canOpen = !file.filePath().isEmpty() && file.isFile() && !file.isExecutable()
+            && kOpened.contains(file.suffix().toLower());
+        row.insert(QStringLiteral("canOpen"), canOpen);
+        if (canOpen)
+            row.insert(QStringLiteral("url"), QUrl::fromLocalFile(file.absoluteFilePath()));
+        report = row;
+    }
+    snapshot.blood.insert(QStringLiteral("reports"), reports);
     for (const TrendKind &trend : kTrendKinds) {
         QVariantList values;
         QDateTime lastDay;
@@ -111,6 +167,11 @@ HealthModel::HealthModel(Services services, QObject *parent)
     , m_services(std::move(services))
 {
     m_readiness = readinessMap(Readiness{});
+    if (m_services.settings)
+        m_range = rangeOf(int(m_services.settings->doubleValue(QString::fromLatin1(kRangeKey))));
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(m_services.settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &HealthModel::reload);
 }
 
 HealthModel::~HealthModel()
@@ -125,9 +186,12 @@ void HealthModel::reload()
     const quint64 generation = ++m_generation;
     const QDateTime now = m_services.now();
     const std::function<HealthStore &()> store = m_services.store;
+    m_settle.stop();
+    m_stale = false;
     // The store's first use may load it: that happens on the worker too.
     m_works.removeIf([](const QFuture<Snapshot> &work) { return work.isFinished(); });
-    QFuture<Snapshot> work = QtConcurrent::run([store, now] { return read(store(), now); });
+    const int range = m_range;
+    QFuture<Snapshot> work = QtConcurrent::run([store, now, range] { return read(store(), now, range); });
     m_works << work;
     if (++m_running == 1)
         Q_EMIT reloadingChanged();
@@ -147,6 +211,9 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_readiness = readinessMap(snapshot.readiness);
     m_trends = snapshot.trends;
     m_hasData = snapshot.hasData;
+    m_statRow = snapshot.statRow;
+    m_vitals = snapshot.vitals;
+    m_blood = snapshot.blood;
     m_loaded = true;
     Q_EMIT changed();
 }
@@ -160,12 +227,89 @@ void HealthModel::waitForReload()
 void HealthModel::shutDown()
 {
     *m_alive = false;
+    m_settle.stop();
     waitForReload();
     m_works.clear();
     if (m_running > 0) {
         m_running = 0;
         Q_EMIT reloadingChanged();
     }
+}
+
+void HealthModel::setRange(int days)
+{
+    const int range = rangeOf(days);
+    if (m_services.settings)
+        m_services.settings->setValue(QString::fromLatin1(kRangeKey), range);
+    if (range == m_range)
+        return;
+    m_range = range;
+    Q_EMIT rangeChanged();
+    reload();
+}
+
+void HealthModel::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    Q_EMIT onScreenChanged();
+    if (m_onScreen && m_stale)
+        reload();
+}
+
+void HealthModel::storeChanged()
+{
+    QPointer<HealthModel> self(this);
+    const std::shared_ptr<bool> alive = m_alive;
+    QMetaObject::invokeMethod(this, [self, alive] {
+        if (!self || !*alive)
+            return;
+        if (self->m_onScreen)
+            self->m_settle.start();
+        else
+            self->m_stale = true;
+    }, Qt::QueuedConnection);
+}
+
+bool HealthModel::canSync() const
+{
+    return m_services.sync && m_services.wearables && !m_services.wearables().isEmpty();
+}
+
+void HealthModel::syncWearables()
+{
+    if (!*m_alive || !m_busy.isEmpty() || !canSync())
+        return;
+    m_busy = QStringLiteral("Syncing\u2026");
+    Q_EMIT syncChanged();
+    (void)runSync();
+}
+
+QCoro::Task<void> HealthModel::runSync()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<HealthModel> self(this);
+    QStringList results;
+    // One after the other, never together; a failure doesn't stop the next one.
+    for (const QString &name : m_services.wearables()) {
+        const std::expected<void, QString> done = co_await m_services.sync(name);
+        if (!*alive || !self)
+            co_return;
+        results << (done ? name + QStringLiteral(" synced") : name + QStringLiteral(": ") + done.error());
+    }
+    m_message = results.join(QStringLiteral(" \u00b7 "));
+    m_busy.clear();
+    Q_EMIT syncChanged();
+    reload();
+}
+
+QString HealthModel::valueText(const QString &kind, double value) const
+{
+    for (const MetricKindInfo &k : metricKinds())
+        if (QLatin1String(k.key) == kind)
+            return health::valueText(k.kind, value);
+    return numberText(value);
 }
 
 } // namespace mivel::health

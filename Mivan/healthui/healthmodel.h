@@ -6,19 +6,32 @@
 // as the page's small charts draw them. `reload` returns at once: the store is read on a worker
 // and the result applied on the main thread in one step; a reload started while one runs makes
 // the older one's result count for nothing, and nothing is applied once `shutDown` has run.
+// Beside readiness it carries the stat row, the vitals over the chosen range ("health.range":
+// 7, 30 or 90 days), the blood work and the outcome of the page's wearable sync. A change of the
+// store (`storeChanged`, from any thread) reloads it 400 ms after the last one while the page is
+// on screen, else once the page comes back.
 
 #include "healthcoach/readiness.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <expected>
 #include <functional>
 #include <memory>
+
+namespace mivel {
+class SettingsStore;
+}
 
 namespace mivel::health {
 
@@ -38,11 +51,30 @@ class HealthModel : public QObject
     // False until the first reload has been applied.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool reloading READ reloading NOTIFY reloadingChanged)
+    // healthfigures.h: statRow, vitals, bloodWork.
+    Q_PROPERTY(QVariantMap statRow READ statRow NOTIFY changed)
+    Q_PROPERTY(QVariantMap vitals READ vitals NOTIFY changed)
+    Q_PROPERTY(QVariantMap blood READ blood NOTIFY changed)
+    // The vitals' range in days: 7, 30 or 90; written to "health.range".
+    Q_PROPERTY(int range READ range WRITE setRange NOTIFY rangeChanged)
+    // Whether a sync can run (a wearable is connected), and what runs and what came of it.
+    Q_PROPERTY(bool canSync READ canSync NOTIFY syncChanged)
+    Q_PROPERTY(QString busy READ busy NOTIFY syncChanged)
+    Q_PROPERTY(QString message READ message NOTIFY syncChanged)
+    // Set by the page while it is on screen.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
 public:
     struct Services {
         std::function<HealthStore &()> store;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        SettingsStore *settings = nullptr; // "health.range"; none: a month, not kept
+        // The connected wearables' names ("WHOOP", "Fitbit"), and a 30-day sync of one of them
+        // (the failure's text). None: no sync.
+        std::function<QStringList()> wearables;
+        std::function<QCoro::Task<std::expected<void, QString>>(QString name)> sync;
+        // Milliseconds between a store change and its reload.
+        int settleMs = 400;
     };
 
     // What one reload reads from the store (made on the worker).
@@ -50,9 +82,14 @@ public:
         Readiness readiness;
         QVariantList trends;
         bool hasData = false;
+        QVariantMap statRow;
+        QVariantMap vitals;
+        QVariantMap blood;
     };
-    // The reading itself, on any thread.
-    [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now);
+    // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
+    [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30);
+    // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.
+    [[nodiscard]] static int rangeOf(int stored);
 
     explicit HealthModel(Services services, QObject *parent = nullptr);
     ~HealthModel() override;
@@ -62,6 +99,23 @@ public:
     [[nodiscard]] bool hasData() const { return m_hasData; }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] bool reloading() const { return m_running > 0; }
+    [[nodiscard]] QVariantMap statRow() const { return m_statRow; }
+    [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
+    [[nodiscard]] QVariantMap blood() const { return m_blood; }
+    [[nodiscard]] int range() const { return m_range; }
+    void setRange(int days);
+    [[nodiscard]] bool canSync() const;
+    [[nodiscard]] QString busy() const { return m_busy; }
+    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
+
+    // The store changed (any thread): a reload once changes settle, while the page shows.
+    void storeChanged();
+    // Syncs every connected wearable, one after the other; `message` says how each went.
+    Q_INVOKABLE void syncWearables();
+    // A value of a kind as the page writes it (the charts' read-outs).
+    Q_INVOKABLE QString valueText(const QString &kind, double value) const;
 
     // Reads the store again on a worker.
     Q_INVOKABLE void reload();
@@ -73,15 +127,28 @@ public:
 Q_SIGNALS:
     void changed();
     void reloadingChanged();
+    void rangeChanged();
+    void syncChanged();
+    void onScreenChanged();
 
 private:
     void apply(const Snapshot &snapshot);
+    QCoro::Task<void> runSync();
 
     Services m_services;
     QVariantMap m_readiness;
     QVariantList m_trends;
     bool m_hasData = false;
     bool m_loaded = false;
+    QVariantMap m_statRow;
+    QVariantMap m_vitals;
+    QVariantMap m_blood;
+    int m_range = 30;
+    QString m_busy;
+    QString m_message;
+    bool m_onScreen = false;
+    bool m_stale = false; // a change came while the page was away
+    QTimer m_settle;
     int m_running = 0;
     quint64 m_generation = 0;
     QList<QFuture<Snapshot>> m_works; // every reading that may still run

@@ -204,12 +204,16 @@ public:
                           // first use (the launch's load) may still be reading the file.
                           QPointer<health::HealthInsights> insights(&m_insights);
                           HealthArea *area = &m_area;
-                          m_hooking = QtConcurrent::run([area, insights] {
-                              area->store().setOnChange([insights] {
+                          // The health page's model reloads too, while the page shows.
+                          QPointer<health::HealthModel> model(&area->model());
+                          m_hooking = QtConcurrent::run([area, insights, model] {
+                              area->store().setOnChange([insights, model] {
                                   QMetaObject::invokeMethod(insights.data(), [insights] {
                                       if (insights)
                                           insights->scheduleRefresh();
                                   }, Qt::QueuedConnection);
+                                  if (model)
+                                      model->storeChanged();
                               });
                           });
                           m_launch.start(std::chrono::seconds(20));
@@ -459,6 +463,23 @@ HealthArea::HealthArea(Parts parts)
     addPiece(std::make_unique<HealthInsightsPiece>(*this));
     health::HealthModel::Services modelServices;
     modelServices.store = [this]() -> health::HealthStore & { return store(); };
+    modelServices.settings = &m_parts.settings;
+    // The page's Sync: each connected wearable's 30 days, through the wearables' piece.
+    modelServices.wearables = [this] {
+        QStringList names;
+        if (m_whoop->connected() && !m_whoop->signInRefused())
+            names << QStringLiteral("WHOOP");
+        if (m_fitbit->connected() && !m_fitbit->signInRefused())
+            names << QStringLiteral("Fitbit");
+        return names;
+    };
+    modelServices.sync = [this](QString name) -> QCoro::Task<std::expected<void, QString>> {
+        if (!m_firstSync)
+            co_return std::unexpected(QStringLiteral("this build can't sync it"));
+        const BusyHold hold = holdBusy();
+        co_return co_await m_firstSync(name == QStringLiteral("WHOOP") ? QString::fromLatin1(wearables::kWhoopKey)
+                                                                      : QString::fromLatin1(wearables::kFitbitKey));
+    };
     m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
 }
 
@@ -562,6 +583,9 @@ QList<AreaRoute> HealthArea::routes()
                                 query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(focus)));
                             dashboard.setQuery(query);
                             m_shell->openUrl(dashboard);
+                            // "sync=1", as its own query item: the wearables sync.
+                            if (QUrlQuery(url).queryItemValue(QStringLiteral("sync")) == QStringLiteral("1"))
+                                m_model->syncWearables();
                         }};
     for (const auto &piece : m_pieces)
         routes << piece->routes();
@@ -633,7 +657,11 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
     page.reloading = [self] { return self->m_model->reloading(); };
     // The palette's places: only the sections the page has.
     page.places = {AreaDashboardPlace{QStringLiteral("Recovery"), QStringLiteral("Readiness, sleep, HRV and resting heart rate"),
-                                      QStringLiteral("heart.fill"), QStringLiteral("recovery")}};
+                                      QStringLiteral("heart.fill"), QStringLiteral("recovery")},
+                   AreaDashboardPlace{QStringLiteral("Sleep and heart"), QStringLiteral("Sleep, heart and activity over time"),
+                                      QStringLiteral("waveform.path.ecg"), QStringLiteral("vitals")},
+                   AreaDashboardPlace{QStringLiteral("Blood work"), QStringLiteral("Your lab results against their ranges"),
+                                      QStringLiteral("drop.fill"), QStringLiteral("blood")}};
     return {page};
 }
 

@@ -11,6 +11,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,6 +54,28 @@ struct Fixture {
         const std::expected<Merged, QString> merged = store.change([&](HealthEdit &e) { return e.addMetrics(values); });
         ASSERT_TRUE(merged.has_value());
         EXPECT_EQ(merged->added + merged->replaced, values.size());
+    }
+    // Two reports of LDL (150 then 170 mg/dL, high above 130) and one ferritin (12, low under 30).
+    void bloodTests()
+    {
+        const auto lab = [this](const QString &key, const QString &name, double value, std::optional<double> low,
+                                std::optional<double> high, int daysAgo, const QString &group) {
+            LabMarker m;
+            m.key = key;
+            m.name = name;
+            m.value = value;
+            m.unit = QStringLiteral("mg/dL");
+            m.low = low;
+            m.high = high;
+            m.date = now.addDays(-daysAgo);
+            m.group = group;
+            m.report = folder.file(daysAgo > 0 ? QStringLiteral("old.pdf") : QStringLiteral("new.pdf"));
+            return m;
+        };
+        const auto stored = store.importMarkers({lab("ldl", "LDL", 150, std::nullopt, 130, 120, "Lipids"),
+                                                 lab("ldl", "LDL", 170, std::nullopt, 130, 0, "Lipids"),
+                                                 lab("ferritin", "Ferritin", 12, 30, 400, 0, "Vitamins & minerals")});
+        ASSERT_TRUE(stored.has_value());
     }
 };
 
@@ -156,6 +179,77 @@ TEST(HealthModel, NothingIsAppliedAfterTheShutDown)
     EXPECT_FALSE(model.reloading());
 }
 
+// A change of the store reloads the model once the changes settle, only while the page shows;
+// one that came while it was away reloads it when it comes back.
+// Runs the event loop for `span`.
+void spin(std::chrono::milliseconds span)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < span.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(HealthModel, StoreChangesReloadWhileThePageShows)
+{
+    Fixture f;
+    HealthModel::Services services = f.services();
+    services.settleMs = 30;
+    HealthModel model(std::move(services));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded() && !model.reloading(); }));
+    int changes = 0;
+    QObject::connect(&model, &HealthModel::changed, [&changes] { ++changes; });
+
+    f.fiveDays(72);
+    model.storeChanged();
+    QCoreApplication::processEvents();
+    spin(std::chrono::milliseconds(120));
+    EXPECT_EQ(changes, 0); // off screen: nothing read
+    EXPECT_FALSE(model.hasData());
+
+    model.setOnScreen(true); // back on screen: read once
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(model.hasData());
+
+    // Three changes in a row make one reading.
+    for (int i = 0; i < 3; ++i)
+        model.storeChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 2; }));
+    spin(std::chrono::milliseconds(120));
+    EXPECT_EQ(changes, 2);
+
+    // A change just before the shut-down reads nothing afterwards.
+    model.storeChanged();
+    QCoreApplication::processEvents();
+    model.shutDown();
+    spin(std::chrono::milliseconds(120));
+    EXPECT_EQ(changes, 2);
+}
+
+// The range is kept in "health.range": 7 and 90 as they are, anything else a month.
+TEST(HealthModel, TheRangeIsKept)
+{
+    for (const auto &[stored, range] : {std::pair{0, 30}, {7, 7}, {14, 30}, {30, 30}, {90, 90}}) {
+        Fixture f;
+        if (stored != 0)
+            f.settings.setValue(QStringLiteral("health.range"), stored);
+        HealthModel::Services services = f.services();
+        services.settings = &f.settings;
+        HealthModel model(std::move(services));
+        EXPECT_EQ(model.range(), range) << stored;
+    }
+    Fixture f;
+    f.fiveDays(72);
+    HealthModel::Services services = f.services();
+    services.settings = &f.settings;
+    HealthModel model(std::move(services));
+    model.setRange(7);
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded() && !model.reloading(); }));
+    EXPECT_EQ(f.settings.doubleValue(QStringLiteral("health.range")), 7);
+    EXPECT_EQ(model.vitals().value(QStringLiteral("range")).toInt(), 7);
+}
+
 // The page over a store with five days, and over an empty one.
 TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
 {
@@ -187,11 +281,53 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("insightsSection"))->property("visible").toBool());
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("followUpsSection"))->property("visible").toBool());
         if (withData) {
-            QObject *tile = test::findIn(page.get(), QStringLiteral("stat_recovery"));
+            QObject *tile = test::findIn(page.get(), QStringLiteral("readinessTile"));
             ASSERT_NE(tile, nullptr);
-            EXPECT_EQ(test::findIn(tile, QStringLiteral("statValue"))->property("text").toString(), QStringLiteral("72 %"));
+            EXPECT_EQ(test::findIn(tile, QStringLiteral("readinessNumber"))->property("text").toString(), QStringLiteral("72%"));
         }
     }
+}
+
+// A marker's key as focus opens the blood work with that row open; a chip asks for its marker.
+TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
+{
+    Fixture f;
+    f.bloodTests();
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("ferritin")}}));
+    ASSERT_TRUE(page);
+    page->setProperty("width", 1100);
+    page->setProperty("height", 800);
+    EXPECT_EQ(page->property("part").toString(), QStringLiteral("blood"));
+    EXPECT_EQ(page->property("expanded").toString(), QStringLiteral("ferritin"));
+    EXPECT_TRUE(test::findIn(page.get(), QStringLiteral("bloodSection"))->property("visible").toBool());
+    EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("recoverySection"))->property("visible").toBool());
+    EXPECT_EQ(test::findIn(page.get(), QStringLiteral("bloodHeadline"))->property("text").toString(),
+              QStringLiteral("2 to keep an eye on"));
+    QObject *row = test::findIn(page.get(), QStringLiteral("row-ldl"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(test::findIn(row, QStringLiteral("markerValue"))->property("text").toString(), QStringLiteral("170"));
+    EXPECT_EQ(test::findIn(row, QStringLiteral("statusPill"))->property("visible").toBool(), true);
+    EXPECT_EQ(test::findIn(row, QStringLiteral("markerChange"))->property("text").toString(), QString::fromUtf8("\u25b2 13%"));
+    EXPECT_FALSE(row->property("expanded").toBool());
+    EXPECT_TRUE(test::findIn(page.get(), QStringLiteral("row-ferritin"))->property("expanded").toBool());
+    // The LDL chip asks for LDL: its row opens, the ferritin one closes.
+    QMetaObject::invokeMethod(test::findIn(page.get(), QStringLiteral("bloodWorkCard")), "open", Q_ARG(QString, QStringLiteral("ldl")));
+    EXPECT_EQ(page->property("expanded").toString(), QStringLiteral("ldl"));
+    EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("row-ferritin"))->property("expanded").toBool());
+    // The report files are gone from disk: no Open.
+    EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("openReport"))->property("visible").toBool());
+    QStringList labels;
+    for (const QVariant &p : page->property("parts").toList())
+        labels << p.toMap().value(QStringLiteral("label")).toString();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Today"), QStringLiteral("Blood work")}));
 }
 
 } // namespace

@@ -5,12 +5,15 @@ import Mivel.Dashboard
 import Mivel.Health
 
 // The dashboard's health page, over the health area's HealthModel (`health`): the header with
-// today's readiness, the recovery section (the score's ring, last night's sleep, recovery, HRV
-// and resting heart rate beside their usual values, the sentences behind the verdict), what the
-// insights last concluded (`insights`, HealthInsights: the early warning, tomorrow's recovery,
-// the sure findings) and the follow-ups card (`followUps`). A section without data is left out;
-// with no value in the last 30 days the page says how data arrives. Every text from the stores
-// is plain text. The page is always on the dark dashboard.
+// today's readiness and the wearables' Sync, then one of its parts, picked with the tabs:
+// Today (the stat row and the sentences behind the verdict, what the insights last concluded:
+// `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
+// days), Body & habits (the follow-ups card, `followUps`) and Blood work (the summary card, the
+// ten panels of marker rows, the reports). A part without data isn't offered; with no value at
+// all the page says how data arrives. A focus key picks the part ("recovery", "insights", "today";
+// "vitals", "sleep"; "body", "followups"; "blood", "reports" or a marker's key, whose row opens and
+// is scrolled to). Every text from the stores is plain text. The page is always on the dark
+// dashboard.
 SectionScroll {
     id: root
 
@@ -28,12 +31,91 @@ SectionScroll {
     readonly property var findings: insights ? insights.sureFindings : []
     readonly property bool hasInsights: (warning.title || "").length > 0 || forecast.value !== undefined
                                         || findings.length > 0
+    readonly property var vitals: health ? health.vitals : ({})
+    readonly property var blood: health ? health.blood : ({})
+    readonly property bool hasVitals: (vitals.stories || []).length > 0 || (vitals.measures || []).length > 0
+    readonly property bool hasBlood: (blood.count || 0) > 0
+    readonly property bool anything: hasData || hasBlood
+
+    // The part shown, and the marker row a focus or a click opened.
+    property string part: "today"
+    property string expanded: ""
+    property bool allMeasures: false
+    readonly property var parts: {
+        const list = [{ value: "today", label: "Today" }]
+        if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
+        if (followUps !== null) list.push({ value: "body", label: "Body & habits" })
+        if (hasBlood) list.push({ value: "blood", label: "Blood work" })
+        return list
+    }
 
     objectName: "healthPage"
 
-    // The recovery section is the page's first: the key is taken once the page has it.
-    onFocusKeyChanged: if (focusKey === "recovery") focusKey = ""
-    Component.onCompleted: if (focusKey === "recovery") focusKey = ""
+    function partFor(key) {
+        if (key === "recovery" || key === "insights" || key === "today") return "today"
+        if (key === "vitals" || key === "sleep") return "sleep"
+        if (key === "body" || key === "followups") return "body"
+        return "blood"
+    }
+    // Takes the focus key once the model has been read (a marker key needs the markers).
+    function followFocus() {
+        if (focusKey.length === 0 || !loaded)
+            return
+        const key = focusKey
+        focusKey = ""
+        part = partFor(key)
+        const panels = blood.panels || []
+        for (const panel of panels)
+            for (const m of panel.markers)
+                if (m.key === key) {
+                    expanded = key
+                    scrollLater.anchor = "row-" + key
+                    scrollLater.restart()
+                    return
+                }
+        if (key === "reports") {
+            scrollLater.anchor = "reportsSection"
+            scrollLater.restart()
+        }
+    }
+    // The scroll view of the page's column.
+    function scroller() {
+        for (let i = 0; i < root.children.length; ++i)
+            if (root.children[i].contentY !== undefined && root.children[i].contentItem !== undefined)
+                return root.children[i]
+        return null
+    }
+    function find(item, name) {
+        if (!item) return null
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+    Timer {
+        id: scrollLater
+        property string anchor
+        interval: 350
+        onTriggered: {
+            const flick = root.scroller()
+            const target = root.find(root, anchor)
+            if (!flick || !target || !flick.visible)
+                return
+            const y = target.mapToItem(flick.contentItem, 0, 0).y - 12
+            flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+        }
+    }
+    onFocusKeyChanged: followFocus()
+    onLoadedChanged: followFocus()
+    Component.onCompleted: followFocus()
+    // A part no longer offered (its data went) gives way to Today.
+    onPartsChanged: if (loaded && !parts.some(p => p.value === part)) part = "today"
+
+    // The model reloads on the store's changes only while the page is on screen.
+    Binding { target: root.health; property: "onScreen"; value: root.onScreen; when: root.health !== null }
+    Component.onDestruction: if (health) health.onScreen = false
 
     Arrive {
         index: 0
@@ -45,14 +127,48 @@ SectionScroll {
             width: parent.width
             eyebrow: "Health"
             title: "Health"
-            subtitle: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : "No health numbers yet"
+            subtitle: !root.loaded ? "" : root.hasData ? (root.readiness.title || "")
+                                    : root.hasBlood ? (root.blood.lastTest || "") : "No health numbers yet"
+            HeaderAction {
+                objectName: "syncButton"
+                visible: root.health !== null && root.health.canSync
+                enabled: root.health !== null && root.health.busy.length === 0
+                text: "Sync"
+                symbol: "arrow.triangle.2.circlepath"
+                onClicked: root.health.syncWearables()
+            }
         }
+    }
+
+    Notice {
+        objectName: "healthBusy"
+        visible: root.health !== null && root.health.busy.length > 0
+        width: parent ? parent.width : 0
+        dark: true
+        text: root.health ? root.health.busy : ""
+        symbol: "hourglass"
+    }
+    Notice {
+        objectName: "healthMessage"
+        visible: root.health !== null && root.health.message.length > 0 && root.health.busy.length === 0
+        width: parent ? parent.width : 0
+        dark: true
+        text: root.health ? root.health.message : ""
+        symbol: "info.circle.fill"
+    }
+
+    PageTabs {
+        objectName: "healthTabs"
+        visible: root.anything && root.parts.length > 1
+        items: root.parts
+        selection: root.part
+        onPicked: value => root.part = value
     }
 
     // No daily value in the last 30 days: how they come in.
     HealthCard {
         objectName: "healthEmpty"
-        visible: root.loaded && !root.hasData
+        visible: root.loaded && !root.anything
         width: parent ? parent.width : 0
         height: visible ? emptyText.implicitHeight + 2 * padding : 0
         dark: true
@@ -65,108 +181,260 @@ SectionScroll {
             wrapMode: Text.WordWrap
             font.pixelSize: 14
             color: HealthKit.secondaryText
-            text: "No health numbers from the last 30 days. Connect a wearable in Settings \u203a Health: its values show here after its first sync."
+            text: "No health numbers yet. Connect a wearable in Settings \u203a Health, or give Mivel a blood test report in chat: its values show here."
         }
     }
 
+    // Today: the stat row and the sentences behind the verdict.
     Arrive {
         objectName: "recoverySection"
         index: 1
         shown: root.shown
-        visible: root.hasData
+        visible: root.hasData && root.part === "today"
         width: parent ? parent.width : 0
-        height: visible ? recoveryCard.height : 0
-        HealthCard {
-            id: recoveryCard
+        height: visible ? recoveryColumn.implicitHeight : 0
+        Column {
+            id: recoveryColumn
             width: parent.width
-            height: recoveryColumn.implicitHeight + 2 * padding
-            dark: true
-            radius: 22
-            padding: 22
-            ColumnLayout {
-                id: recoveryColumn
+            spacing: 12
+            StatRow {
+                objectName: "statRow"
                 width: parent.width
-                spacing: 14
+                height: implicitHeight
+                row: root.health ? root.health.statRow : ({})
+                shown: root.shown
+            }
+            Repeater {
+                model: root.readiness.notes || []
+                delegate: Text {
+                    required property string modelData
+                    width: recoveryColumn.width
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: modelData
+                    font.pixelSize: 13
+                    color: HealthKit.secondaryText
+                }
+            }
+        }
+    }
+
+    // Sleep & heart: the stories, the range, and the measures no story tells.
+    Arrive {
+        objectName: "vitalsSection"
+        index: 1
+        shown: root.shown
+        visible: root.hasVitals && root.part === "sleep"
+        width: parent ? parent.width : 0
+        height: visible ? vitalsColumn.implicitHeight : 0
+        Column {
+            id: vitalsColumn
+            width: parent.width
+            spacing: 14
+            RowLayout {
+                width: parent.width
                 SectionTitle {
                     Layout.fillWidth: true
-                    title: "Recovery"
-                    detail: root.readiness.title || ""
-                    symbol: "heart.fill"
+                    title: "Sleep, heart and activity"
+                    detail: "Last " + (root.health ? root.health.range : 30) + " days \u00b7 against your usual"
+                    symbol: "waveform.path.ecg"
+                    tint: "#8B5CF6"
                 }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 22
-                    Ring {
-                        objectName: "readinessRing"
-                        visible: root.readiness.score !== undefined
-                        Layout.preferredWidth: 96
-                        Layout.preferredHeight: 96
-                        fraction: (root.readiness.score || 0) / 100
+                RangePicker {
+                    objectName: "rangePicker"
+                    range: root.health ? root.health.range : 30
+                    onRangeChanged: if (root.health && root.health.range !== range) root.health.range = range
+                }
+            }
+            Grid {
+                id: storyGrid
+                readonly property int count: (root.vitals.stories || []).length
+                width: parent.width
+                columns: Math.max(1, Math.min(3, count))
+                spacing: 14
+                Repeater {
+                    model: root.vitals.stories || []
+                    delegate: StoryCard {
+                        required property var modelData
+                        objectName: "story_" + modelData.title
+                        width: (storyGrid.width - (storyGrid.columns - 1) * storyGrid.spacing) / storyGrid.columns
+                        story: modelData
+                        health: root.health
                         shown: root.shown
-                        lineWidth: 8
-                        Text {
-                            objectName: "readinessScore"
-                            textFormat: Text.PlainText
-                            text: root.readiness.score !== undefined ? String(root.readiness.score) : ""
-                            font.pixelSize: 28
-                            font.weight: Font.DemiBold
-                            color: HealthKit.text
-                        }
                     }
-                    Flow {
-                        Layout.fillWidth: true
-                        spacing: 12
-                        Repeater {
-                            model: root.stats
-                            delegate: HealthCard {
-                                id: tile
-                                required property var modelData
-                                objectName: "stat_" + modelData.key
-                                dark: true
-                                radius: 16
-                                padding: 14
-                                width: 168
-                                height: tileColumn.implicitHeight + 2 * padding
-                                Column {
-                                    id: tileColumn
-                                    width: parent.width
-                                    spacing: 4
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        text: tile.modelData.title
-                                        font.pixelSize: 12
-                                        color: HealthKit.secondaryText
+                }
+            }
+            GraphiteButton {
+                objectName: "allMeasures"
+                visible: (root.vitals.measures || []).length > 0
+                text: root.allMeasures ? "Fewer measures" : "All measures \u00b7 " + (root.vitals.measures || []).length + " more"
+                symbol: root.allMeasures ? "chevron.up" : "chevron.down"
+                onClicked: root.allMeasures = !root.allMeasures
+            }
+            Grid {
+                id: measureGrid
+                visible: root.allMeasures
+                width: parent.width
+                columns: 3
+                spacing: 14
+                Repeater {
+                    model: root.allMeasures ? (root.vitals.measures || []) : []
+                    delegate: MeasureTile {
+                        required property var modelData
+                        width: (measureGrid.width - 2 * measureGrid.spacing) / 3
+                        measure: modelData
+                        health: root.health
+                    }
+                }
+            }
+        }
+    }
+
+    // Blood work: the summary, the panels of marker rows, the reports.
+    Arrive {
+        objectName: "bloodSection"
+        index: 1
+        shown: root.shown
+        visible: root.hasBlood && root.part === "blood"
+        width: parent ? parent.width : 0
+        height: visible ? bloodColumn.implicitHeight : 0
+        Column {
+            id: bloodColumn
+            width: parent.width
+            spacing: 22
+            BloodWorkCard {
+                objectName: "bloodWorkCard"
+                width: parent.width
+                height: implicitHeight
+                blood: root.blood
+                shown: root.shown && root.part === "blood"
+                onOpen: key => { root.focusKey = key }
+            }
+            Repeater {
+                model: root.blood.panels || []
+                delegate: Column {
+                    id: panel
+                    required property var modelData
+                    objectName: "panel_" + modelData.name
+                    width: bloodColumn.width
+                    spacing: 14
+                    SectionTitle {
+                        width: parent.width
+                        title: panel.modelData.name
+                        detail: panel.modelData.detail
+                        symbol: panel.modelData.symbol
+                        tint: panel.modelData.colour
+                    }
+                    HealthCard {
+                        width: parent.width
+                        height: rows.implicitHeight
+                        dark: true
+                        radius: 22
+                        padding: 0
+                        Column {
+                            id: rows
+                            width: parent.width
+                            Repeater {
+                                model: panel.modelData.markers
+                                delegate: Column {
+                                    id: rowHolder
+                                    required property var modelData
+                                    required property int index
+                                    width: rows.width
+                                    Rectangle {
+                                        visible: rowHolder.index > 0
+                                        x: 20
+                                        width: parent.width - 40
+                                        height: 1
+                                        color: PageKit.white(0.1)
+                                        opacity: 0.6
                                     }
-                                    Text {
-                                        objectName: "statValue"
-                                        textFormat: Text.PlainText
-                                        text: tile.modelData.value + (tile.modelData.unit.length > 0 ? " " + tile.modelData.unit : "")
-                                        font.pixelSize: 22
-                                        font.weight: Font.DemiBold
-                                        color: tile.modelData.tint
-                                    }
-                                    Text {
-                                        visible: tile.modelData.usual.length > 0
-                                        textFormat: Text.PlainText
-                                        text: tile.modelData.usual
-                                        font.pixelSize: 12
-                                        color: HealthKit.secondaryText
+                                    MarkerRow {
+                                        width: parent.width
+                                        height: implicitHeight
+                                        marker: rowHolder.modelData
+                                        expanded: root.expanded === rowHolder.modelData.key
+                                        onToggled: root.expanded = expanded ? "" : rowHolder.modelData.key
                                     }
                                 }
                             }
                         }
                     }
                 }
-                Repeater {
-                    model: root.readiness.notes || []
-                    delegate: Text {
-                        required property string modelData
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        text: modelData
-                        font.pixelSize: 13
-                        color: HealthKit.secondaryText
+            }
+            Column {
+                objectName: "reportsSection"
+                visible: (root.blood.reports || []).length > 0
+                width: parent.width
+                spacing: 14
+                SectionTitle {
+                    width: parent.width
+                    title: "Reports"
+                    detail: (root.blood.reports || []).length + " on this computer"
+                    symbol: "doc.text.fill"
+                    tint: "#8B5CF6"
+                }
+                HealthCard {
+                    width: parent.width
+                    height: reportRows.implicitHeight
+                    dark: true
+                    radius: 22
+                    padding: 0
+                    Column {
+                        id: reportRows
+                        width: parent.width
+                        Repeater {
+                            model: root.blood.reports || []
+                            delegate: Item {
+                                id: report
+                                required property var modelData
+                                required property int index
+                                objectName: "report_" + index
+                                width: reportRows.width
+                                height: 60
+                                Rectangle {
+                                    visible: report.index > 0
+                                    x: 20
+                                    width: parent.width - 40
+                                    height: 1
+                                    color: PageKit.white(0.1)
+                                    opacity: 0.6
+                                }
+                                RowLayout {
+                                    x: 20
+                                    width: parent.width - 40
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 14
+                                    Rectangle {
+                                        Layout.preferredWidth: 36
+                                        Layout.preferredHeight: 36
+                                        radius: 10
+                                        color: Theme.alpha("#8B5CF6", 0.14)
+                                        Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 15; color: "#8B5CF6" }
+                                    }
+                                    Column {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Text { textFormat: Text.PlainText; text: report.modelData.date; font.pixelSize: 14; font.weight: Font.DemiBold; color: HealthKit.text }
+                                        Text {
+                                            width: parent.width
+                                            elide: Text.ElideRight
+                                            textFormat: Text.PlainText
+                                            text: report.modelData.detail
+                                            font.pixelSize: 12
+                                            color: HealthKit.secondaryText
+                                        }
+                                    }
+                                    GraphiteButton {
+                                        objectName: "openReport"
+                                        visible: report.modelData.canOpen === true
+                                        text: "Open"
+                                        controlSize: Graphite.Small
+                                        onClicked: Qt.openUrlExternally(report.modelData.url)
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
             }
@@ -177,7 +445,7 @@ SectionScroll {
         objectName: "insightsSection"
         index: 2
         shown: root.shown
-        visible: root.hasInsights
+        visible: root.hasInsights && root.part === "today"
         width: parent ? parent.width : 0
         height: visible ? insightsCard.height : 0
         HealthCard {
@@ -255,7 +523,7 @@ SectionScroll {
         objectName: "followUpsSection"
         index: 3
         shown: root.shown
-        visible: root.followUps !== null
+        visible: root.followUps !== null && root.part === "body"
         width: parent ? parent.width : 0
         height: visible ? followCard.height : 0
         HealthCard {
@@ -271,5 +539,17 @@ SectionScroll {
                 model: root.followUps
             }
         }
+    }
+
+    Text {
+        objectName: "privacyNote"
+        visible: root.hasBlood && root.part === "blood"
+        width: parent ? parent.width : 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
+        text: "Stays on this computer. Values and ranges are the ones printed on your reports. This isn't medical advice: ask a doctor about anything outside the range."
+        font.pixelSize: 11
+        color: PageKit.white(0.45)
     }
 }

@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// The blood work at a glance, from the latest result of every test (the model's `blood`,
+// healthfigures.h): a ring of those inside, below and above their printed ranges, the headline,
+// the markers to keep an eye on as chips, how many got better since the test before, and the
+// three that moved most. A chip or a move asks for its marker (`open(key)`). Names and units come
+// from the reports: plain text.
+HealthCard {
+    id: root
+
+    property var blood: ({})
+    property bool shown: false
+    signal open(string key)
+
+    readonly property bool ranged: (blood.ranged || 0) > 0
+    readonly property var watch: blood.watch || []
+    readonly property var moves: blood.moves || []
+
+    dark: true
+    radius: 22
+    padding: 22
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 18
+        Eyebrow {
+            Layout.fillWidth: true
+            text: "Blood work"
+            symbol: "drop.fill"
+            tint: "#EF4444"
+            trailing: root.blood.lastTest || ""
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 20
+            SegmentRing {
+                objectName: "bloodRing"
+                Layout.preferredWidth: 116
+                Layout.preferredHeight: 116
+                lineWidth: 12
+                shown: root.shown
+                parts: root.ranged
+                       ? [{ count: root.blood.inRange, color: "#30D158" }, { count: root.blood.below, color: "#FF9F0A" },
+                          { count: root.blood.above, color: "#FF453A" }]
+                       : [{ count: root.blood.count || 0, color: "#8E8E93" }]
+                Column {
+                    Text {
+                        objectName: "bloodRingNumber"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
+                        text: String(root.ranged ? root.blood.inRange : (root.blood.count || 0))
+                        font.pixelSize: 34
+                        font.weight: Font.Medium
+                        color: HealthKit.text
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        textFormat: Text.PlainText
+                        text: (root.ranged ? "of " + root.blood.ranged : "results").toUpperCase()
+                        font.pixelSize: 9
+                        font.bold: true
+                        font.letterSpacing: 0.6
+                        color: HealthKit.secondaryText
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Text {
+                    objectName: "bloodHeadline"
+                    textFormat: Text.PlainText
+                    text: root.blood.headline || ""
+                    font.pixelSize: 22
+                    font.bold: true
+                    color: root.blood.allInRange ? "#30D158" : HealthKit.text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    text: root.blood.line || ""
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: HealthKit.secondaryText
+                }
+                Text {
+                    objectName: "bloodImproved"
+                    visible: (root.blood.improved || 0) > 0
+                    textFormat: Text.PlainText
+                    text: "\u2197 " + (root.blood.improved || 0) + " better than the test before"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: "#30D158"
+                }
+            }
+        }
+        Flow {
+            objectName: "watchChips"
+            visible: root.watch.length > 0
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: root.watch
+                delegate: Rectangle {
+                    id: chip
+                    required property var modelData
+                    readonly property color tint: modelData.status === "high" ? "#FF453A" : "#FF9F0A"
+                    objectName: "chip_" + modelData.key
+                    width: chipRow.implicitWidth + 20
+                    height: chipRow.implicitHeight + 12
+                    radius: 8
+                    color: Theme.alpha(tint, 0.13)
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text { textFormat: Text.PlainText; text: chip.modelData.status === "high" ? "\u2191" : "\u2193"; font.pixelSize: 11; font.weight: Font.Black; color: chip.tint }
+                        Text { textFormat: Text.PlainText; text: chip.modelData.name; font.pixelSize: 12; font.weight: Font.DemiBold; color: chip.tint }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: chip.modelData.valueText + (chip.modelData.unit.length > 0 ? " " + chip.modelData.unit : "")
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: chip.tint
+                            opacity: 0.8
+                        }
+                    }
+                    TapHandler { onTapped: root.open(chip.modelData.key) }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    Accessible.role: Accessible.Button
+                    Accessible.name: chip.modelData.name
+                    Accessible.onPressAction: root.open(chip.modelData.key)
+                }
+            }
+        }
+        Rectangle {
+            objectName: "bloodMoves"
+            visible: root.moves.length > 0
+            Layout.fillWidth: true
+            implicitHeight: movesColumn.implicitHeight + 24
+            radius: 14
+            color: PageKit.white(0.045)
+            Column {
+                id: movesColumn
+                x: 14
+                y: 12
+                width: parent.width - 28
+                spacing: 9
+                Text {
+                    textFormat: Text.PlainText
+                    text: root.blood.since || ""
+                    font.pixelSize: 10
+                    font.bold: true
+                    font.letterSpacing: 0.8
+                    color: HealthKit.secondaryText
+                }
+                Repeater {
+                    model: root.moves
+                    delegate: Item {
+                        id: move
+                        required property var modelData
+                        objectName: "move_" + modelData.key
+                        width: movesColumn.width
+                        height: moveRow.implicitHeight
+                        RowLayout {
+                            id: moveRow
+                            width: parent.width
+                            spacing: 10
+                            Text { Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: move.modelData.name; font.pixelSize: 12; font.weight: Font.DemiBold; color: HealthKit.text }
+                            Text { textFormat: Text.PlainText; text: move.modelData.previousText; font.pixelSize: 12; font.weight: Font.Medium; color: HealthKit.secondaryText }
+                            Text { textFormat: Text.PlainText; text: "\u2192"; font.pixelSize: 10; font.bold: true; color: PageKit.white(0.45) }
+                            Text {
+                                textFormat: Text.PlainText
+                                text: move.modelData.valueText + (move.modelData.unit.length > 0 ? " " + move.modelData.unit : "")
+                                font.pixelSize: 12
+                                font.bold: true
+                                color: HealthKit.text
+                            }
+                            Text {
+                                objectName: "moveChange"
+                                Layout.preferredWidth: 46
+                                horizontalAlignment: Text.AlignRight
+                                textFormat: Text.PlainText
+                                text: move.modelData.move
+                                font.pixelSize: 11
+                                font.bold: true
+                                color: move.modelData.changeBetter === "better" ? "#30D158"
+                                     : move.modelData.changeBetter === "worse" ? "#FF9F0A" : HealthKit.secondaryText
+                            }
+                        }
+                        TapHandler { onTapped: root.open(move.modelData.key) }
+                    }
+                }
+            }
+        }
+    }
+}

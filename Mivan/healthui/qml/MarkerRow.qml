@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// One lab marker of a blood panel: its name with the printed range and the test's date, the range
+// bar (the range as a band, the value as a dot in the status colour, the test before as a ring),
+// the change since the test before, the status pill, the value with its unit and a chevron. A click
+// opens the marker's results over time under it (`toggled`). Names and units come from the
+// reports: plain text.
+Item {
+    id: root
+
+    property var marker: ({})
+    property bool expanded: false
+    signal toggled()
+
+    readonly property color statusColour: marker.status === "low" ? "#FF9F0A" : marker.status === "high" ? "#FF453A"
+                                          : marker.status === "inRange" ? "#30D158" : HealthKit.text
+    readonly property var bar: marker.bar || ({ low: 0, high: 1, value: 0.5 })
+    readonly property var history: marker.history || []
+
+    objectName: "row-" + (marker.key || "")
+    implicitHeight: column.implicitHeight + 28
+
+    Rectangle {
+        anchors.fill: parent
+        color: hover.hovered ? PageKit.white(0.035) : "transparent"
+    }
+    HoverHandler { id: hover }
+    TapHandler { onTapped: root.toggled() }
+    Accessible.role: Accessible.Button
+    Accessible.name: (marker.name || "") + ", " + (marker.valueText || "") + " " + (marker.unit || "") + (marker.statusText ? ", " + marker.statusText : "")
+    Accessible.onPressAction: root.toggled()
+
+    ColumnLayout {
+        id: column
+        x: 20
+        y: 14
+        width: parent.width - 40
+        spacing: 14
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+            Column {
+                Layout.preferredWidth: Math.min(240, Math.max(170, column.width * 0.24))
+                spacing: 3
+                Text {
+                    objectName: "markerName"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: root.marker.name || ""
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: HealthKit.text
+                }
+                Text {
+                    objectName: "markerDetail"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: root.marker.detail || ""
+                    font.pixelSize: 12
+                    color: HealthKit.secondaryText
+                }
+            }
+            // The range bar.
+            Item {
+                id: rangeBar
+                objectName: "rangeBar"
+                Layout.preferredWidth: Math.min(260, Math.max(120, column.width * 0.22))
+                Layout.preferredHeight: 16
+                readonly property bool hasRange: root.bar.hasLow === true || root.bar.hasHigh === true
+                Rectangle {
+                    visible: !rangeBar.hasRange
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 8
+                    radius: 4
+                    color: PageKit.white(0.1)
+                }
+                Item {
+                    visible: rangeBar.hasRange
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: 8
+                    Rectangle {
+                        visible: root.bar.hasLow === true
+                        width: Math.max(rangeBar.width * root.bar.low - 1, 0)
+                        height: 8
+                        radius: 4
+                        color: Qt.rgba(1, 0.62, 0.04, 0.3)
+                    }
+                    Rectangle {
+                        x: rangeBar.width * root.bar.low + (root.bar.hasLow ? 1 : 0)
+                        width: Math.max(rangeBar.width * (root.bar.high - root.bar.low) - (root.bar.hasLow && root.bar.hasHigh ? 2 : 1), 4)
+                        height: 8
+                        radius: 4
+                        color: Qt.rgba(0.19, 0.82, 0.35, 0.75)
+                    }
+                    Rectangle {
+                        visible: root.bar.hasHigh === true
+                        x: rangeBar.width * root.bar.high + 1
+                        width: Math.max(rangeBar.width - x, 0)
+                        height: 8
+                        radius: 4
+                        color: Qt.rgba(1, 0.27, 0.23, 0.3)
+                    }
+                }
+                Rectangle {
+                    objectName: "previousRing"
+                    visible: root.bar.previous !== undefined && Math.abs(root.bar.previous - root.bar.value) * rangeBar.width > 6
+                    x: Math.min(Math.max(rangeBar.width * (root.bar.previous || 0) - 5.5, 0), rangeBar.width - 11)
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 11
+                    height: 11
+                    radius: 5.5
+                    color: "transparent"
+                    border.width: 1.5
+                    border.color: PageKit.white(0.55)
+                }
+                Rectangle {
+                    objectName: "valueDot"
+                    x: Math.min(Math.max(rangeBar.width * root.bar.value - 7.5, 0), rangeBar.width - 15)
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 15
+                    height: 15
+                    radius: 7.5
+                    color: "white"
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 9
+                        height: 9
+                        radius: 4.5
+                        color: rangeBar.hasRange ? root.statusColour : "#8E8E93"
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+            Text {
+                objectName: "markerChange"
+                visible: (root.marker.change || "").length > 0
+                textFormat: Text.PlainText
+                text: root.marker.change || ""
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                opacity: text === "No change" ? 0.6 : 1
+                color: root.marker.changeBetter === "better" ? "#30D158" : root.marker.changeBetter === "worse" ? "#FF9F0A"
+                                                                                                              : HealthKit.secondaryText
+                HoverHandler { id: changeHover }
+                ToolTip.visible: changeHover.hovered && (root.marker.changeHelp || "").length > 0
+                ToolTip.delay: 500
+                ToolTip.text: root.marker.changeHelp || ""
+            }
+            Rectangle {
+                objectName: "statusPill"
+                visible: (root.marker.statusText || "").length > 0
+                implicitWidth: pill.implicitWidth + 16
+                implicitHeight: pill.implicitHeight + 6
+                radius: 6
+                color: Theme.alpha(root.statusColour, 0.14)
+                Text {
+                    id: pill
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: root.marker.statusText || ""
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: root.statusColour
+                }
+            }
+            Row {
+                Layout.minimumWidth: 104
+                layoutDirection: Qt.RightToLeft
+                spacing: 3
+                Text {
+                    id: unitText
+                    anchors.baseline: valueText.baseline
+                    textFormat: Text.PlainText
+                    text: root.marker.unit || ""
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: HealthKit.secondaryText
+                }
+                Text {
+                    id: valueText
+                    objectName: "markerValue"
+                    textFormat: Text.PlainText
+                    text: root.marker.valueText || ""
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                    color: root.statusColour
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                text: "\u203a"
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: PageKit.white(0.45)
+                rotation: root.expanded ? 90 : 0
+            }
+        }
+        // The results over time: the range as a band, a line through the results, each with its value.
+        Rectangle {
+            objectName: "markerChart"
+            visible: root.expanded
+            Layout.fillWidth: true
+            implicitHeight: root.history.length >= 2 ? 180 : 90
+            radius: 14
+            color: PageKit.white(0.035)
+            Item {
+                id: plot
+                x: 16
+                y: 22
+                width: parent.width - 32
+                height: parent.height - 44
+                readonly property var scale: {
+                    const values = root.history.map(h => h.value)
+                    const m = root.marker
+                    let lo = values.length > 0 ? Math.min(...values) : 0
+                    let hi = values.length > 0 ? Math.max(...values) : 1
+                    if (m.bar && m.bar.hasLow && m.low !== undefined) lo = Math.min(lo, m.low)
+                    if (m.bar && m.bar.hasHigh && m.high !== undefined) hi = Math.max(hi, m.high)
+                    const pad = Math.max(0.1, Math.abs(hi) * 0.02, (hi - lo) * 0.18)
+                    return { lo: lo - pad, hi: hi + pad }
+                }
+                function xAt(i) { return root.history.length <= 1 ? width / 2 : i / (root.history.length - 1) * width }
+                function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
+                Shape {
+                    visible: root.history.length >= 2
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: "#8B5CF6"
+                        strokeWidth: 2.5
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        PathPolyline { path: root.history.map((h, i) => Qt.point(plot.xAt(i), plot.yAt(h.value))) }
+                    }
+                }
+                Repeater {
+                    model: root.history
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        x: plot.xAt(index)
+                        y: plot.yAt(modelData.value)
+                        Rectangle {
+                            x: -4
+                            y: -4
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: modelData.status === "low" ? "#FF9F0A" : modelData.status === "high" ? "#FF453A" : "#8B5CF6"
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: -20
+                            textFormat: Text.PlainText
+                            text: modelData.text
+                            font.pixelSize: 11
+                            font.bold: true
+                            color: HealthKit.secondaryText
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: plot.height - parent.y + 4
+                            textFormat: Text.PlainText
+                            text: modelData.dateText
+                            font.pixelSize: 10
+                            color: PageKit.white(0.45)
+                        }
+                    }
+                }
+            }
+            Text {
+                visible: root.history.length <= 1
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 8
+                textFormat: Text.PlainText
+                text: "Add another report to see how " + (root.marker.name || "") + " changes over time."
+                font.pixelSize: 12
+                color: HealthKit.secondaryText
+            }
+        }
+    }
+}

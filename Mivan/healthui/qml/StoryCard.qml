@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// One vitals story (sleep, heart or activity): the lead measure's value on the day shown, its
+// day, the usual band and its chart; then up to three further measures as small rows. Pointing at
+// any chart of the card moves the whole card to that day (`selected`). The measures come made
+// from the model's vitals (healthfigures.h); the card only picks the point nearest the day.
+HealthCard {
+    id: root
+
+    property var story: ({})
+    property var health: null
+    property bool shown: false
+    property var selected: null
+
+    readonly property var lead: story.lead || ({})
+    readonly property var rows: story.rows || []
+
+    // The index of the point nearest `day` (the earlier on a tie), else the last one; -1 without points.
+    function nearest(points, day) {
+        if (!points || points.length === 0)
+            return -1
+        if (!day)
+            return points.length - 1
+        const t = day.getTime()
+        let best = 0
+        for (let i = 1; i < points.length; ++i)
+            if (Math.abs(points[i].day.getTime() - t) < Math.abs(points[best].day.getTime() - t))
+                best = i
+        return best
+    }
+    function describe(key) { return v => root.health ? root.health.valueText(key, v) : String(v) }
+
+    readonly property int leadIndex: nearest(lead.points, selected)
+    readonly property var leadPoint: leadIndex >= 0 ? lead.points[leadIndex] : null
+
+    dark: true
+    radius: 24
+    padding: 20
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Rectangle {
+                Layout.preferredWidth: 26
+                Layout.preferredHeight: 26
+                radius: 8
+                color: Theme.alpha(root.story.colour || "#8B5CF6", 0.14)
+                Symbol { anchors.centerIn: parent; name: root.story.symbol || ""; size: 12; color: root.story.colour || "#8B5CF6" }
+            }
+            Text {
+                textFormat: Text.PlainText
+                text: root.story.title || ""
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: HealthKit.text
+            }
+            Item { Layout.fillWidth: true }
+            StandingPill { standing: (root.lead.trend || {}).standing || "usual" }
+        }
+        Row {
+            spacing: 5
+            Text {
+                objectName: "leadValue"
+                textFormat: Text.PlainText
+                text: root.leadPoint ? root.leadPoint.text : "\u2014"
+                font.pixelSize: 38
+                font.weight: Font.Medium
+                color: HealthKit.text
+            }
+            Text {
+                anchors.baseline: parent.children[0].baseline
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: root.lead.unit || ""
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: HealthKit.secondaryText
+            }
+            Text {
+                objectName: "leadCaption"
+                anchors.baseline: parent.children[0].baseline
+                textFormat: Text.PlainText
+                text: (root.lead.title || "").toLowerCase() + (root.leadPoint ? " \u00b7 " + root.leadPoint.label : "")
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: PageKit.white(0.45)
+            }
+        }
+        Text {
+            objectName: "leadBand"
+            visible: text.length > 0
+            textFormat: Text.PlainText
+            text: root.lead.band || ""
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: HealthKit.secondaryText
+        }
+        Sparkline {
+            objectName: "leadChart"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 78
+            trend: root.lead.trend || undefined
+            color: root.story.colour || "#8B5CF6"
+            days: root.lead.from ? { from: root.lead.from, to: root.lead.to } : null
+            describe: root.describe(root.lead.key)
+            background: "#1C1C1E"
+            label: (root.lead.title || "") + ", last " + (root.health ? root.health.range : 30) + " days"
+            onSelectedChanged: root.selected = selected
+        }
+        Rectangle {
+            visible: root.rows.length > 0
+            Layout.fillWidth: true
+            height: 1
+            color: PageKit.white(0.1)
+            opacity: 0.6
+        }
+        Repeater {
+            model: root.rows
+            delegate: RowLayout {
+                id: measureRow
+                required property var modelData
+                readonly property int at: root.nearest(modelData.points, root.selected)
+                objectName: "storyRow_" + modelData.key
+                Layout.fillWidth: true
+                spacing: 12
+                Text {
+                    Layout.preferredWidth: 104
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    text: measureRow.modelData.shortTitle
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: HealthKit.secondaryText
+                }
+                Sparkline {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 26
+                    trend: measureRow.modelData.trend
+                    color: root.story.colour || "#8B5CF6"
+                    dots: false
+                    days: { "from": measureRow.modelData.from, "to": measureRow.modelData.to }
+                    describe: root.describe(measureRow.modelData.key)
+                    background: "#1C1C1E"
+                    label: measureRow.modelData.title
+                    onSelectedChanged: root.selected = selected
+                }
+                Text {
+                    objectName: "rowValue"
+                    Layout.preferredWidth: 74
+                    horizontalAlignment: Text.AlignRight
+                    textFormat: Text.PlainText
+                    text: (measureRow.at >= 0 ? measureRow.modelData.points[measureRow.at].text : "\u2014")
+                          + (measureRow.modelData.unit.length > 0 ? " " + measureRow.modelData.unit : "")
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: HealthKit.text
+                }
+            }
+        }
+    }
+}
