@@ -19,6 +19,8 @@ OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment)
     addresses.trackingColissimoHost = read("MIVEL_TRACKING_COLISSIMO_HOST");
     addresses.trackingInPostHost = read("MIVEL_TRACKING_INPOST_HOST");
     addresses.trackingPostNLHost = read("MIVEL_TRACKING_POSTNL_HOST");
+    addresses.whoopHost = read("MIVEL_WHOOP_HOST");
+    addresses.fitbitHost = read("MIVEL_FITBIT_HOST");
     return addresses;
 }
 

@@ -22,6 +22,9 @@ struct OutsideAddresses {
     QString trackingColissimoHost;  // MIVEL_TRACKING_COLISSIMO_HOST
     QString trackingInPostHost;     // MIVEL_TRACKING_INPOST_HOST
     QString trackingPostNLHost;     // MIVEL_TRACKING_POSTNL_HOST
+    // The wearables' services (sign-in and data, "http://host:port").
+    QString whoopHost;              // MIVEL_WHOOP_HOST
+    QString fitbitHost;             // MIVEL_FITBIT_HOST
 };
 
 [[nodiscard]] OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment);

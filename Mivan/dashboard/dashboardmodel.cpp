@@ -3,6 +3,7 @@
 #include "platform/signalwait.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace mivel {
@@ -251,11 +252,11 @@ void DashboardModel::setDelays(int narrowMs, int calmMs)
 
 void DashboardModel::reload(bool force)
 {
-    (void)force; // nothing is cached that a forced refresh would skip
     // The pages' own reloads run inside the pass, so requests that coalesce skip them too.
     // A request made by a page's own reload is the pass's own doing: it makes no other pass.
     if (m_inPageReload)
         return;
+    m_force = m_force || force;
     if (m_loading) {
         m_again = true;
         return;
@@ -273,11 +274,23 @@ QCoro::Task<void> DashboardModel::runPasses(QPointer<DashboardModel> self)
             if (page.reload)
                 page.reload();
         self->m_inPageReload = false;
+        // The health pull and the day's load run side by side (each task starts as it is made).
+        const bool force = std::exchange(self->m_force, false);
+        std::optional<QCoro::Task<void>> pulling;
+        if (self->m_sources.pull) {
+            std::function<QCoro::Task<void>(bool)> pull = self->m_sources.pull;
+            pulling.emplace(pull(force));
+        }
         if (self->m_sources.load) {
             std::function<QCoro::Task<void>()> load = self->m_sources.load;
             QCoro::Task<void> loading = load();
             co_await loading;
             // The window (and the model with it) went while the loaders ran: write nothing.
+            if (!self)
+                co_return;
+        }
+        if (pulling) {
+            co_await std::move(*pulling);
             if (!self)
                 co_return;
         }

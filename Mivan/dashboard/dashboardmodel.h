@@ -73,6 +73,11 @@ struct DashboardSources {
     std::function<QCoro::Task<void>()> load;
     // The object holding what `load` loaded; may be null. Outlives the model.
     QPointer<QObject> today = {};
+    // The pull of the latest health from the connected wearables (`LatestHealth`, through the
+    // root): started at the top of every pass with the pass's force flag (only an explicit update
+    // forces it past the two-minute rule) and awaited beside `load`, at most for its budget
+    // (6 s). None: nothing is pulled.
+    std::function<QCoro::Task<void>(bool force)> pull = {};
     [[nodiscard]] static DashboardSources standard() { return {}; }
 };
 
@@ -168,7 +173,8 @@ public:
     // Lively for the next 12 s.
     Q_INVOKABLE void wake();
     // Asks for a load pass: one runs at a time, and any number of calls during a pass make
-    // exactly one more. `force` is for an explicit refresh (nothing is cached that it skips).
+    // exactly one more. `force` is for an explicit refresh: the pass's pull of the latest health
+    // skips its two-minute rule (a forced call during a pass forces the one more).
     Q_INVOKABLE void reload(bool force = false);
 
     // For tests: the two delays above.
@@ -217,6 +223,7 @@ private:
     QVariantMap m_badges;
     bool m_loading = false;
     bool m_again = false;
+    bool m_force = false; // the next pass pulls the latest health forced
     bool m_inPageReload = false;
     QTimer m_narrowing;
     QTimer m_calming;

@@ -137,6 +137,8 @@ std::expected<AppleHealthImport::Read, QString> readZip(const QString &path, con
     zip_file_t *file = zip_fopen_index(zip.get(), *chosen, 0);
     if (!file)
         return std::unexpected(QStringLiteral("Couldn't read export.xml from the archive (it may be encrypted)."));
+    if (limits.progress)
+        limits.progress->total = declared.value_or(0);
     ZipEntryDevice device(file, declared, compressed, limits);
     device.open(QIODevice::ReadOnly);
     auto read = AppleHealthImport::readXml(device, since, zone, limits, stop);
@@ -228,8 +230,15 @@ std::expected<AppleHealthImport::Result, QString> AppleHealthImport::run(const Q
         m += edit.mergeWorkouts(read->workouts);
         return m;
     });
-    if (!merged)
-        return std::unexpected(QStringLiteral("The export was read but couldn't be saved: %1").arg(merged.error()));
+    if (!merged) {
+        QString why = merged.error().trimmed();
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        return std::unexpected(QStringLiteral("The export was read but couldn't be saved: %1. Mivel holds what it read "
+                                              "and saves it with the next change (importing the export again will do); "
+                                              "what was saved before is untouched.")
+                                   .arg(why));
+    }
     Result result;
     QSet<qint64> days;
     QSet<int> kinds;

@@ -26,12 +26,29 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <expected>
+#include <optional>
 
 namespace mivel::health {
 
 class HealthStore;
+
+// How far an import has read: the bytes of export.xml read so far and its size (0 while it
+// isn't known). Written by the import's threads, read by anyone.
+struct ExportProgress {
+    std::atomic<qint64> read{0};
+    std::atomic<qint64> total{0};
+    // The share read, from 0 to 1; none while the size isn't known.
+    [[nodiscard]] std::optional<double> share() const
+    {
+        const qint64 all = total.load();
+        if (all <= 0)
+            return std::nullopt;
+        return std::clamp(double(read.load()) / double(all), 0.0, 1.0);
+    }
+};
 
 // The caps on what an export may make the import read.
 struct ExportLimits {
@@ -43,6 +60,7 @@ struct ExportLimits {
     qint64 mostFolderEntries = 50000;                 // folder entries looked at
     int entityExpansion = 1024;                       // characters an entity may expand to
     qint64 partBytes = 64LL << 20;                    // export.xml read in parts from twice this
+    ExportProgress *progress = nullptr;               // told what was read (none: nobody asks)
 };
 
 class AppleHealthImport

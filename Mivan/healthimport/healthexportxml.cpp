@@ -478,7 +478,15 @@ std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXml(QIODe
                                                                            const std::atomic<bool> *stop)
 {
     Reader reader(since, zone);
-    const std::optional<QString> error = parse(reader, [&device] { return device.read(kReadPiece); }, limits, stop);
+    ExportProgress *progress = limits.progress;
+    if (progress)
+        progress->read = 0;
+    const std::optional<QString> error = parse(reader, [&device, progress] {
+        QByteArray piece = device.read(kReadPiece);
+        if (progress)
+            progress->read += piece.size();
+        return piece;
+    }, limits, stop);
     if (error)
         return std::unexpected(stop && stop->load() ? *error : notAnExport(*error));
     return Read{reader.metrics(), reader.workouts()};
@@ -492,6 +500,10 @@ std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXmlFile(c
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("Couldn't open %1.").arg(QFileInfo(path).fileName()));
+    if (limits.progress) {
+        limits.progress->read = 0;
+        limits.progress->total = file.size();
+    }
     // A large export is read in parts side by side, each part between two records made a
     // document of its own; a part that doesn't read (the cut fell where it shouldn't) sends the
     // whole file to one reader, which then names the fault.
@@ -525,6 +537,8 @@ std::expected<AppleHealthImport::Read, QString> AppleHealthImport::readXmlFile(c
                     if (left > 0) {
                         const QByteArray piece = part.read(std::min<qint64>(left, kReadPiece));
                         left = piece.isEmpty() ? 0 : left - piece.size();
+                        if (limits.progress)
+                            limits.progress->read += piece.size();
                         if (!piece.isEmpty())
                             return piece;
                     }

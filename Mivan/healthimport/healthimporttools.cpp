@@ -9,7 +9,9 @@
 #include "healthimport/healthexport.h"
 #include "healthimport/labreport.h"
 #include "healthimport/labrows.h"
+#include "healthimport/markerlookup.h"
 #include "healthstore/healthstore.h"
+#include "healthstore/healthnumbers.h"
 #include "healthstore/labcatalog.h"
 #include "memory/timephrase.h"
 
@@ -20,6 +22,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
@@ -242,6 +245,83 @@ private:
     HealthImportEnv m_env;
 };
 
+// ---- health_dashboard
+
+class HealthDashboard final : public MivanTool
+{
+public:
+    explicit HealthDashboard(HealthImportEnv env)
+        : MivanTool({QStringLiteral("health_dashboard"),
+                     QStringLiteral("Open the health page of the user's dashboard and get a summary of their health "
+                                    "record: how many blood-test results and reports are stored, the latest results "
+                                    "outside their reference range, and the last week's figures from wearables and "
+                                    "imports. Pass marker to also get that test's latest result (\"show my LDL\")."),
+                     Risk::Safe, false})
+        , m_env(std::move(env))
+    {
+    }
+
+    QJsonObject schema() const override
+    {
+        return objectSchema(
+            {{QStringLiteral("marker"), stringProperty(QStringLiteral("A lab marker's name or key, e.g. LDL, vitamin D, ferritin."))}},
+            {});
+    }
+
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
+    {
+        (void)context;
+        const std::optional<QString> asked = stringArg(QStringLiteral("marker"), arguments);
+        HealthStore *store = &m_env.store();
+        const QDateTime now = m_env.now();
+        struct Summary {
+            QList<LabMarker> latest;
+            qsizetype reports = 0;
+            QStringList wearables;
+        };
+        auto reading = onWorker<Summary>(m_env, [store, now] {
+            Summary out;
+            out.latest = store->latestMarkers();
+            // Sorted by key: the answer's order never follows the store's.
+            std::sort(out.latest.begin(), out.latest.end(),
+                      [](const LabMarker &a, const LabMarker &b) { return a.key < b.key; });
+            QSet<QString> reports;
+            for (const LabMarker &m : store->data().markers)
+                reports.insert(reportKey(m, store->zone()));
+            out.reports = reports.size();
+            for (const MetricKindInfo &k : metricKinds()) {
+                const QList<DailyMetric> week = store->series(k.kind, 7, now);
+                if (!week.isEmpty())
+                    out.wearables << QString::fromUtf8(k.title) + QStringLiteral(": ") + numberText(week.last().value) + u' '
+                                         + QString::fromUtf8(k.unit);
+            }
+            return out;
+        });
+        const Summary summary = co_await std::move(reading);
+        const std::optional<QString> focus = asked ? findMarkerKey(*asked, summary.latest) : std::nullopt;
+        const bool opened = bool(m_env.openHealthPage);
+        if (opened)
+            m_env.openHealthPage(focus);
+        QJsonArray outside;
+        for (const LabMarker &m : summary.latest)
+            if (isOutsideRange(m))
+                outside.append(markerStatusText(m));
+        QJsonObject answer{{QStringLiteral("opened"), opened},
+                           {QStringLiteral("lab_results"), qint64(summary.latest.size())},
+                           {QStringLiteral("reports"), qint64(summary.reports)},
+                           {QStringLiteral("outside_range"), outside},
+                           {QStringLiteral("wearables"), QJsonArray::fromStringList(summary.wearables)}};
+        if (focus)
+            for (const LabMarker &m : summary.latest)
+                if (m.key == *focus)
+                    answer.insert(QStringLiteral("marker"), markerStatusText(m));
+        co_return ToolReply{answerText(answer)};
+    }
+
+private:
+    HealthImportEnv m_env;
+};
+
 class LabHistory final : public MivanTool
 {
 public:
@@ -380,7 +460,15 @@ std::optional<QString> labReportRefusal(const QString &path, const QString &home
 QList<ToolPtr> healthImportTools(const HealthImportEnv &env)
 {
     return {std::make_shared<ImportLabReport>(env), std::make_shared<SaveLabResults>(env),
-            std::make_shared<LabHistory>(env), std::make_shared<ImportAppleHealth>(env)};
+            std::make_shared<HealthDashboard>(env), std::make_shared<LabHistory>(env),
+            std::make_shared<ImportAppleHealth>(env)};
+}
+
+QString markerStatusText(const LabMarker &marker)
+{
+    const QString range = rangeText(marker);
+    return marker.name + u' ' + markerValueText(marker).trimmed() + QStringLiteral(" (") + statusWord(markerStatus(marker))
+           + (range.isEmpty() ? QString() : QStringLiteral(", ref ") + range) + u')';
 }
 
 LabFileRoute::LabFileRoute(HealthImportEnv env)

@@ -2,7 +2,8 @@
 
 // The agent's tools for what comes into the health record from files: import_lab_report (a
 // blood-test PDF, scan or photo read on this computer), save_lab_results (results the AI read
-// itself), lab_history (one test over time) and import_apple_health (the phone's health export),
+// itself), health_dashboard (opens the health page and sums up the record), lab_history (one
+// test over time) and import_apple_health (the phone's health export),
 // and the lab reports' file route (reports from mail attachments, Downloads and the life page's
 // drops: read on this computer first, before the AI sees them).
 //
@@ -11,6 +12,8 @@
 // save run off the main thread; a failed save is the tool's error, nothing stored is lost.
 
 #include "agent/tools/mivantool.h"
+#include "healthimport/markerlookup.h"
+#include "healthstore/healthrecords.h"
 #include "mail/filereading.h"
 #include "platform/textrecognizer.h"
 
@@ -54,8 +57,11 @@ struct HealthImportEnv {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // Holds the area busy while an import runs (none: nothing held).
     std::function<std::shared_ptr<void>()> holdBusy;
-    // Told on the main thread after results were stored (the health views reload).
+    // Told after results were stored (the health views reload); from any thread.
     std::function<void()> changed;
+    // Opens the dashboard at its health page, with the key of a lab marker to focus (none: the
+    // page as it is); from any thread (it hops to the window's own). None: nothing opens.
+    std::function<void(std::optional<QString> focus)> openHealthPage;
 };
 
 inline constexpr int kLabRowsForAutomatic = 3;
@@ -63,8 +69,11 @@ inline constexpr qsizetype kLabTextForAI = 18000;
 // The export's window: 400 days.
 inline constexpr qint64 kExportWindowSeconds = 34560000;
 
-// import_lab_report, save_lab_results, lab_history, import_apple_health.
+// import_lab_report, save_lab_results, health_dashboard, lab_history, import_apple_health.
 [[nodiscard]] QList<ToolPtr> healthImportTools(const HealthImportEnv &env);
+
+// "LDL cholesterol 162 mg/dL (high, ref < 115)".
+[[nodiscard]] QString markerStatusText(const LabMarker &marker);
 
 // Why import_lab_report won't read `path` (already made absolute; links resolved here): not a
 // PDF or picture, in a hidden folder, in a secret place, not a regular file. None: it may.

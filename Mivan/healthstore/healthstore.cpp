@@ -523,10 +523,15 @@ std::expected<Merged, QString> HealthStore::change(const std::function<Merged(He
         if (changed)
             ++m_version;
     });
-    if (!changed)
+    // After a save that failed, the next change saves even when it brings nothing new (an import
+    // tried again): what the failed save held reaches the file then.
+    if (!changed && !m_unsaved.load())
         return merged;
-    if (auto saved = m_store.save(); !saved)
+    if (auto saved = m_store.save(); !saved) {
+        m_unsaved = true;
         return std::unexpected(saved.error());
+    }
+    m_unsaved = false;
     return merged;
 }
 

@@ -156,8 +156,9 @@ public:
     std::expected<bool, QString> removeLog(const QUuid &id);
 
     // ---- changes ----
-    // Runs `edit` under the lock, then saves once when it changed something. What it did, or
-    // why the save failed (the change stays in memory and goes with the next save).
+    // Runs `edit` under the lock, then saves once when it changed something (or when the last
+    // save failed). What it did, or why the save failed (the change stays in memory and goes
+    // with the next save).
     std::expected<Merged, QString> change(const std::function<Merged(HealthEdit &)> &edit);
     std::expected<Merged, QString> importMarkers(const QList<LabMarker> &markers);
     std::expected<Merged, QString> importWorkouts(const QList<Workout> &workouts);
@@ -182,6 +183,7 @@ private:
     SettingsStore *m_settings;
     QTimeZone m_zone;
     std::atomic<qint64> m_version{0};
+    std::atomic<bool> m_unsaved{false}; // the last save of a change failed
 
     mutable QMutex m_cacheLock; // guards m_cached
     mutable std::shared_ptr<const Chosen> m_cached;

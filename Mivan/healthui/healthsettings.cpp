@@ -29,6 +29,8 @@ HealthSettingsSection::HealthSettingsSection(Services services, QObject *parent)
 {
     for (signin::WearableAuth *auth : std::as_const(m_parts.wearables))
         QObject::connect(auth, &signin::WearableAuth::changed, this, &HealthSettingsSection::reload);
+    m_importTimer.setInterval(250);
+    connect(&m_importTimer, &QTimer::timeout, this, &HealthSettingsSection::readProgress);
     reload();
 }
 
@@ -217,6 +219,59 @@ void HealthSettingsSection::setPick(const QString &category, const QString &valu
     reload();
     if (m_parts.picksChanged)
         m_parts.picksChanged();
+}
+
+QVariantMap HealthSettingsSection::healthExport() const
+{
+    return {{QStringLiteral("available"), bool(m_parts.importExport)},
+            {QStringLiteral("busy"), m_import.busy},
+            {QStringLiteral("progress"), m_importShare},
+            {QStringLiteral("message"), m_import.message},
+            {QStringLiteral("failed"), m_import.failed}};
+}
+
+void HealthSettingsSection::importHealthExport(const QUrl &file)
+{
+    if (!m_parts.importExport || m_import.busy)
+        return;
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString(QUrl::PreferLocalFile);
+    if (path.isEmpty())
+        return;
+    (void)runImport(QPointer<HealthSettingsSection>(this), path);
+}
+
+void HealthSettingsSection::readProgress()
+{
+    const std::optional<double> share = m_importRead ? m_importRead() : std::nullopt;
+    const double shown = share ? *share : -1;
+    if (shown == m_importShare)
+        return;
+    m_importShare = shown;
+    Q_EMIT healthExportChanged();
+}
+
+QCoro::Task<void> HealthSettingsSection::runImport(QPointer<HealthSettingsSection> self, QString path)
+{
+    std::shared_ptr<void> hold = m_parts.holdBusy ? m_parts.holdBusy() : nullptr;
+    ++m_running;
+    m_import = Status{true, QStringLiteral("Importing the health export \u2014 a big one takes a minute\u2026"), false};
+    m_importShare = -1;
+    ExportRun run = m_parts.importExport(path);
+    m_importRead = run.share;
+    m_importTimer.start();
+    Q_EMIT healthExportChanged();
+    const std::expected<QString, QString> imported = co_await std::move(run.done);
+    if (!self)
+        co_return;
+    m_importTimer.stop();
+    m_importRead = {};
+    m_importShare = -1;
+    m_import = imported ? Status{false, *imported, false} : Status{false, imported.error(), true};
+    --m_running;
+    Q_EMIT healthExportChanged();
+    // The sources rows follow what came in.
+    reload();
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> HealthSettingsSection::settled()

@@ -14,6 +14,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -36,6 +39,13 @@ class WearableAuth;
 
 namespace mivel::health {
 
+// An import of the phone's health export under way: its end (the line to show, or the error)
+// and how far it has read (0…1; none while the size isn't known; from any thread).
+struct ExportRun {
+    QCoro::Task<std::expected<QString, QString>> done;
+    std::function<std::optional<double>()> share;
+};
+
 class HealthSettingsSection : public QObject
 {
     Q_OBJECT
@@ -45,6 +55,9 @@ class HealthSettingsSection : public QObject
     // [{key, title, single, name, items: [{text, value}], selected, missing}]
     Q_PROPERTY(QVariantList sources READ sources NOTIFY changed)
     Q_PROPERTY(QString sourcesCaption READ sourcesCaption CONSTANT)
+    // The phone's health export ("Import Health export…"): {available, busy, progress (0…1, -1
+    // while its size isn't known), message, failed}.
+    Q_PROPERTY(QVariantMap healthExport READ healthExport NOTIFY healthExportChanged)
 
 public:
     struct Services {
@@ -58,6 +71,9 @@ public:
         std::function<void(const QUrl &)> openSite;
         // Told after the user changed a source choice.
         std::function<void()> picksChanged;
+        // Imports the phone's health export at a path (export.zip, export.xml or its folder) off
+        // the main thread; none: no import offered.
+        std::function<ExportRun(QString path)> importExport;
     };
 
     explicit HealthSettingsSection(Services services, QObject *parent = nullptr);
@@ -75,6 +91,9 @@ public:
     Q_INVOKABLE void openGuide(const QString &key);
     // `value` empty: automatic.
     Q_INVOKABLE void setPick(const QString &category, const QString &value);
+    // "Import Health export…" with the file the user chose; nothing while an import runs.
+    Q_INVOKABLE void importHealthExport(const QUrl &file);
+    [[nodiscard]] QVariantMap healthExport() const;
 
     // Waits for the connects running now (tests).
     QCoro::Task<void> settled();
@@ -86,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void healthExportChanged();
 
 private:
     struct Status {
@@ -95,12 +115,18 @@ private:
     };
     [[nodiscard]] signin::WearableAuth *wearable(const QString &key) const;
     QCoro::Task<void> runConnect(QPointer<HealthSettingsSection> self, signin::WearableAuth *auth);
+    QCoro::Task<void> runImport(QPointer<HealthSettingsSection> self, QString path);
+    void readProgress();
 
     Services m_parts;
     QVariantList m_services;
     QVariantList m_sources;
     std::map<QString, Status> m_status;
     int m_running = 0;
+    Status m_import;
+    double m_importShare = -1;
+    std::function<std::optional<double>()> m_importRead;
+    QTimer m_importTimer; // reads the import's progress while it runs
 };
 
 } // namespace mivel::health

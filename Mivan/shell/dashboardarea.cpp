@@ -169,7 +169,7 @@ QList<PaletteAction> DashboardArea::paletteCommands(const QList<DashboardSection
     auto *self = const_cast<DashboardArea *>(this);
     QList<PaletteAction> commands;
     if (m_update)
-        commands << PaletteAction{PaletteCommand{QStringLiteral("Update now"), QStringLiteral("Mail, payments"),
+        commands << PaletteAction{PaletteCommand{QStringLiteral("Update now"), QStringLiteral("Mail, payments, health"),
                                                  QStringLiteral("arrow.clockwise"), QStringLiteral("#60A5FA"), false, {}},
                                   [self] {
                                       self->updateNow();

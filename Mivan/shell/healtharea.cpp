@@ -13,6 +13,7 @@
 #include "healthui/healthnudgesettings.h"
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
+#include "healthimport/healthexport.h"
 #include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
 #include "mail/understanding/mailreadings.h"
@@ -49,6 +50,7 @@ class HealthImportPiece final : public HealthPiece
 public:
     explicit HealthImportPiece(HealthArea &area)
         : m_area(area)
+        , m_work(area.importWork())
     {
     }
 
@@ -76,12 +78,18 @@ private:
         made.recognizer = m_recognizer;
         made.work = m_work;
         made.holdBusy = [area] { return std::shared_ptr<void>(std::make_shared<HealthArea::BusyHold>(area->holdBusy())); };
+        // health_dashboard's opening hops to the area's thread; a call after the area went finds
+        // its context gone.
+        QPointer<QObject> context(area->context());
+        made.openHealthPage = [area, context](std::optional<QString> focus) {
+            QMetaObject::invokeMethod(context.data(), [area, focus] { area->showHealthPage(focus); }, Qt::QueuedConnection);
+        };
         return made;
     }
 
     HealthArea &m_area;
     std::shared_ptr<TextRecognizer> m_recognizer = std::make_shared<TesseractTextRecognizer>();
-    std::shared_ptr<health::ImportWork> m_work = std::make_shared<health::ImportWork>();
+    std::shared_ptr<health::ImportWork> m_work;
 };
 
 // The wearables (wearables/): the WHOOP and Fitbit syncs over the area's store, their tools, the
@@ -90,9 +98,11 @@ class WearablesPiece final : public HealthPiece
 {
 public:
     explicit WearablesPiece(HealthArea &area)
-        : m_syncs(partsOf(area))
+        : m_area(area)
+        , m_syncs(partsOf(area))
     {
         area.useFirstSync([this](QString key) { return m_syncs.firstSync(std::move(key)); });
+        area.holdLatestHealth(&m_syncs.latest());
     }
     void addTools(ToolCatalogue &catalogue) override
     {
@@ -110,7 +120,11 @@ public:
         return {sync};
     }
     [[nodiscard]] bool busy() const override { return m_syncs.busy(); }
-    void shutDown() override { m_syncs.shutDown(); }
+    void shutDown() override
+    {
+        m_area.holdLatestHealth(nullptr);
+        m_syncs.shutDown();
+    }
 
 private:
     static QCoro::Task<signin::AccessTokenResult> noSignIn()
@@ -144,6 +158,7 @@ private:
         return parts;
     }
 
+    HealthArea &m_area;
     wearables::WearableSyncs m_syncs;
 };
 
@@ -437,6 +452,7 @@ HealthArea::HealthArea(Parts parts)
     : m_parts(std::move(parts))
     , m_context(std::make_unique<QObject>())
 {
+    m_importWork = std::make_shared<health::ImportWork>();
     m_signIns = std::make_unique<signin::WearableSignIns>(m_parts.secrets, m_parts.folder, m_parts.folder);
     signin::WearableAuth::Services services;
     services.settings = &m_parts.settings;
@@ -592,6 +608,77 @@ QList<AreaRoute> HealthArea::routes()
     return routes;
 }
 
+namespace {
+
+// What an import of the phone's export brought, in a line for the user.
+QString importedText(const health::AppleHealthImport::Result &result)
+{
+    if (result.days == 0 && result.workouts == 0)
+        return QStringLiteral("That export holds nothing from the last 400 days, so nothing was imported.");
+    QStringList kinds;
+    for (const health::MetricKind kind : result.kinds)
+        kinds << QString::fromUtf8(health::info(kind).title);
+    QString text = QStringLiteral("Imported ");
+    text += result.days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(result.days);
+    text += QStringLiteral(" from Apple Health");
+    if (!kinds.isEmpty())
+        text += QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + u')';
+    if (result.workouts > 0)
+        text += (result.workouts == 1 ? QStringLiteral(" and 1 workout") : QStringLiteral(" and %1 workouts").arg(result.workouts));
+    return text + u'.';
+}
+
+QCoro::Task<std::expected<QString, QString>> runHealthExport(std::shared_ptr<health::ImportWork> work,
+                                                              std::function<health::HealthStore &()> store, QString path,
+                                                              QString home, std::shared_ptr<health::ExportProgress> progress,
+                                                              std::shared_ptr<HealthArea::BusyHold> hold)
+{
+    (void)hold; // held until the import ends
+    using Outcome = std::expected<health::AppleHealthImport::Result, QString>;
+    auto outcome = std::make_shared<Outcome>(std::unexpected(QString()));
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-health::kExportWindowSeconds);
+    QFuture<void> running = QtConcurrent::run([work, store, path, home, progress, outcome, since] {
+        health::ExportLimits limits;
+        limits.progress = progress.get();
+        *outcome = health::AppleHealthImport::run(path, store(), since, home, limits, &work->stopping());
+    });
+    work->track(running);
+    co_await running;
+    if (!*outcome)
+        co_return std::unexpected(outcome->error());
+    co_return importedText(**outcome);
+}
+
+} // namespace
+
+health::ExportRun HealthArea::importHealthExport(QString path)
+{
+    if (m_shutDown)
+        return {[]() -> QCoro::Task<std::expected<QString, QString>> {
+                    co_return std::unexpected(QStringLiteral("Mivel is closing; import the export after it starts again."));
+                }(),
+                {}};
+    auto progress = std::make_shared<health::ExportProgress>();
+    std::function<health::HealthStore &()> storeOf = [this]() -> health::HealthStore & { return store(); };
+    health::ExportRun run{runHealthExport(m_importWork, std::move(storeOf), std::move(path), QDir::homePath(), progress,
+                                          std::make_shared<BusyHold>(holdBusy())),
+                          [progress] { return progress->share(); }};
+    return run;
+}
+
+void HealthArea::showHealthPage(const std::optional<QString> &focus)
+{
+    if (!m_shell || m_shutDown)
+        return;
+    QUrl page(QStringLiteral("mivel://health"));
+    if (focus && !focus->isEmpty()) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(*focus)));
+        page.setQuery(query);
+    }
+    m_shell->openUrl(page);
+}
+
 QList<AreaNoticeRoute> HealthArea::noticeRoutes()
 {
     QList<AreaNoticeRoute> routes;
@@ -613,6 +700,7 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
             services.firstSync = [self](QString key) { return self->m_firstSync(std::move(key)); };
         services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
         services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
+        services.importExport = [self](QString path) { return self->importHealthExport(std::move(path)); };
         auto *section = new health::HealthSettingsSection(std::move(services), owner);
         // No meal log in this build: the dinner ideas' switch isn't offered.
         auto *nudges = new health::HealthNudgeSettings(self->m_parts.settings, false, owner);

@@ -50,11 +50,16 @@ class FollowUpsCardModel;
 class HealthInsights;
 class HealthModel;
 class HealthStore;
+class ImportWork;
+struct ExportRun;
 } // namespace health
 namespace signin {
 class WearableAuth;
 class WearableSignIns;
 } // namespace signin
+namespace wearables {
+class LatestHealth;
+}
 
 class HealthArea;
 
@@ -190,9 +195,26 @@ public:
     };
     [[nodiscard]] BusyHold holdBusy() const { return BusyHold(m_busy); }
 
+    // The pull of the latest health from every connected source (the wearables' piece's; null
+    // before it is made and after the shut-down). The dashboard's passes ask it through the root.
+    [[nodiscard]] wearables::LatestHealth *latestHealth() const { return m_latest; }
+    void holdLatestHealth(wearables::LatestHealth *latest) { m_latest = latest; }
+
     // What the health analysis last concluded (the insights piece's; none before it is made).
     [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
     void holdInsights(health::HealthInsights *insights) { m_insights = insights; }
+
+    // The imports' work on workers (blood tests, the phone's health export), stopped and waited
+    // for by the shut-down.
+    [[nodiscard]] const std::shared_ptr<health::ImportWork> &importWork() const { return m_importWork; }
+
+    // Settings › Health's "Import Health export…": the phone's export at `path` read on a worker
+    // into the store (the last 400 days), the area busy meanwhile.
+    [[nodiscard]] health::ExportRun importHealthExport(QString path);
+
+    // Opens the dashboard at the health page ("mivel://health"), with a focus key for the page
+    // (main thread).
+    void showHealthPage(const std::optional<QString> &focus);
 
     // The health page's model, made with the area; none after the shut-down's end.
     [[nodiscard]] health::HealthModel &model() const { return *m_model; }
@@ -221,6 +243,8 @@ private:
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
+    wearables::LatestHealth *m_latest = nullptr;
+    std::shared_ptr<health::ImportWork> m_importWork;
     FirstSync m_firstSync;
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
     QFuture<void> m_loading; // the store's first load on a worker

@@ -47,6 +47,7 @@
 #include "shell/filesarea.h"
 #include "healthstore/healthinsights.h"
 #include "shell/healtharea.h"
+#include "wearables/latesthealth.h"
 #include "healthtools/healthtools.h"
 #include "shell/homearea.h"
 #include "shell/intakearea.h"
@@ -212,6 +213,15 @@ std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppRead
     auto pages = std::make_shared<std::unique_ptr<ChromiumDevToolsPages>>();
     QPointer<FrontAppReader> reader(front);
     return [reader, settings, pages] { return frontBrowserPage(reader, settings, pages); };
+}
+
+// The dashboard pass's pull of the latest health: the six seconds its pages hold for it at most.
+QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, bool force)
+{
+    if (!latest)
+        co_return;
+    QCoro::Task<void> pulling = latest->pullAndWait(force, std::chrono::seconds(6));
+    co_await std::move(pulling);
 }
 
 // The automations page's Undo: what didn't go back, in words, or none.
@@ -1256,7 +1266,55 @@ RootAreas::RootAreas(const RootParts &p)
                                     },
                                     today};
         };
+    // Every pass of the dashboard pulls the latest health from the connected wearables (forced
+    // by "Update now", else at most every two minutes) and holds for it six seconds at most; what
+    // the last pull couldn't get is said in the section bar's caption when mail has nothing to say.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list()); healthArea && healthArea->latestHealth()) {
+        QPointer<wearables::LatestHealth> latest(healthArea->latestHealth());
+        std::function<DashboardSources()> day = std::move(dashboardParts.sources);
+        dashboardParts.sources = [day, latest] {
+            DashboardSources sources = day ? day() : DashboardSources::standard();
+            sources.pull = [latest](bool force) { return pullLatestHealth(latest, force); };
+            return sources;
+        };
+        std::function<QString()> mailLine = std::move(dashboardParts.statusLine);
+        dashboardParts.statusLine = [mailLine, latest] {
+            const QString line = mailLine ? mailLine() : QString();
+            return line.isEmpty() && latest ? latest->problem() : line;
+        };
+        auto mailWatch = std::move(dashboardParts.watchStatus);
+        dashboardParts.watchStatus = [mailWatch, latest](QObject *receiver, std::function<void()> changed) {
+            if (mailWatch)
+                mailWatch(receiver, changed);
+            if (latest)
+                QObject::connect(latest.data(), &wearables::LatestHealth::problemChanged, receiver, changed);
+        };
+    }
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
+    // The today page's actions: the plan's journal entry and its undo, the promise rows' marks,
+    // and another pass of the dashboard after a change.
+    if (DayArea *dayArea = areaPart<DayArea>(list())) {
+        DashboardArea *dashboard = areaPart<DashboardArea>(list());
+        DayArea::Planning planning;
+        planning.journal = &p.journal;
+        planning.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+        planning.marks = m_signalMarks.get();
+        planning.reloadDashboard = [dashboard] {
+            if (dashboard && dashboard->dashboard())
+                dashboard->dashboard()->model().reload();
+        };
+        dayArea->usePlanning(std::move(planning));
+    }
+    // A pull of the latest health that ended reloads a shown dashboard (whose pass then pulls
+    // nothing: the pull was just now).
+    if (HealthArea *healthArea = areaPart<HealthArea>(list()); healthArea && healthArea->latestHealth())
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+            QObject::connect(healthArea->latestHealth(), &wearables::LatestHealth::pullEnded, healthArea->context(),
+                             [dashboard] {
+                                 DashboardWindow *shown = dashboard->dashboard();
+                                 if (shown && shown->window() && shown->model().windowVisible())
+                                     shown->model().reload();
+                             });
     // A change from the phone (a payment, a receipt filed) reloads a shown dashboard.
     if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
         if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))

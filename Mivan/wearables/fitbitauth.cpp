@@ -1,5 +1,6 @@
 #include "wearables/fitbitauth.h"
 
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 
 #include <QUrlQuery>
@@ -10,8 +11,11 @@ FitbitHosts fitbitHosts(const SettingsStore &settings, bool testRun)
 {
     FitbitHosts hosts{QUrl(QStringLiteral("https://www.fitbit.com")), QUrl(QStringLiteral("https://api.fitbit.com")),
                       QStringLiteral("fitbit.com"), QStringLiteral("https://dev.fitbit.com/apps/new")};
-    if (testRun) {
-        const QUrl test(settings.stringValue(QString::fromLatin1(kFitbitTestHostKey)));
+    // The environment's address (end-to-end runs point the app at a loopback stand-in), else a
+    // test run's setting.
+    const QString outside = outsideAddresses().fitbitHost;
+    if (!outside.isEmpty() || testRun) {
+        const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(kFitbitTestHostKey)));
         if (test.isValid() && (test.scheme() == QLatin1String("http") || test.scheme() == QLatin1String("https"))
             && !test.host().isEmpty()) {
             hosts.web = test;

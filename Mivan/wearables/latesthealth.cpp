@@ -3,6 +3,7 @@
 #include "platform/signalwait.h"
 #include "wearables/wearablesync.h"
 
+#include <QMap>
 #include <QPointer>
 
 #include <algorithm>
@@ -30,7 +31,28 @@ struct LatestHealth::Run {
     QPointer<LatestHealth> owner;
     qsizetype left = 0;
     QStringList failed;
+    QMap<QString, QString> reasons; // by source name
 };
+
+namespace {
+
+// "Couldn't get your latest from WHOOP: it answered 500." or, for several, each source with its
+// reason, sorted by name.
+QString problemText(const QMap<QString, QString> &reasons)
+{
+    if (reasons.isEmpty())
+        return {};
+    QStringList parts;
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) {
+        QString reason = it.value().simplified();
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        parts << (reason.isEmpty() ? it.key() : it.key() + QStringLiteral(": ") + reason);
+    }
+    return QStringLiteral("Couldn't get your latest from ") + parts.join(QStringLiteral(" \u00B7 ")) + u'.';
+}
+
+} // namespace
 
 LatestHealth::LatestHealth(QObject *parent)
     : QObject(parent)
@@ -103,8 +125,10 @@ QCoro::Task<void> LatestHealth::pullOne(std::shared_ptr<Run> run, qsizetype inde
     (void)index;
     QCoro::Task<std::expected<void, QString>> pulling = source.pull();
     const std::expected<void, QString> pulled = co_await std::move(pulling);
-    if (!pulled)
+    if (!pulled) {
         run->failed.push_back(source.name);
+        run->reasons.insert(source.name, pulled.error());
+    }
     if (--run->left == 0 && run->owner)
         run->owner->sourceEnded(run);
 }
@@ -116,6 +140,10 @@ void LatestHealth::sourceEnded(const std::shared_ptr<Run> &run)
     if (failed != m_failed) {
         m_failed = failed;
         Q_EMIT failedChanged();
+    }
+    if (const QString problem = problemText(run->reasons); problem != m_problem) {
+        m_problem = problem;
+        Q_EMIT problemChanged();
     }
     const QDateTime now = m_now();
     if (m_lastPull != now) {

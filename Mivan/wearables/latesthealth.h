@@ -31,6 +31,9 @@ class LatestHealth final : public QObject
     Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
     Q_PROPERTY(QStringList failed READ failed NOTIFY failedChanged)
     Q_PROPERTY(QDateTime lastPull READ lastPull NOTIFY lastPullChanged)
+    // What the last pull's failures said, in one line for the user ("Couldn't get your latest
+    // from WHOOP: …"); empty when the last pull failed nowhere.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 public:
     static constexpr std::chrono::seconds kThrottle{120};
     static constexpr int kPullDays = 3;
@@ -58,6 +61,7 @@ public:
     [[nodiscard]] bool holding() const { return m_holding; }
     [[nodiscard]] QStringList failed() const { return m_failed; }
     [[nodiscard]] QDateTime lastPull() const { return m_lastPull.value_or(QDateTime()); }
+    [[nodiscard]] QString problem() const { return m_problem; }
     [[nodiscard]] bool running() const { return m_running; }
 
     // The source a wearable's sync gives: on while `isOn` says so; a pull stores `lastAttemptKey`
@@ -69,6 +73,7 @@ Q_SIGNALS:
     void holdingChanged();
     void failedChanged();
     void lastPullChanged();
+    void problemChanged();
     // A pull ended (after `failed` and `lastPull` were set, before `done`).
     void pullEnded();
 
@@ -83,6 +88,7 @@ private:
     std::function<QDateTime()> m_now;
     bool m_holding = false;
     QStringList m_failed;
+    QString m_problem;
     std::optional<QDateTime> m_lastPull;
     bool m_running = false;
     QTimer m_holdTimer;

@@ -1,5 +1,6 @@
 #include "wearables/whoopauth.h"
 
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 
 #include <QUrlQuery>
@@ -21,8 +22,11 @@ WhoopHosts whoopHosts(const SettingsStore &settings, bool testRun)
 {
     WhoopHosts hosts{QUrl(QStringLiteral("https://api.prod.whoop.com")), QStringLiteral("whoop.com"),
                      QStringLiteral("https://developer-dashboard.whoop.com")};
-    if (testRun) {
-        const QUrl test(settings.stringValue(QString::fromLatin1(kWhoopTestHostKey)));
+    // The environment's address (end-to-end runs point the app at a loopback stand-in), else a
+    // test run's setting.
+    const QString outside = outsideAddresses().whoopHost;
+    if (!outside.isEmpty() || testRun) {
+        const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(kWhoopTestHostKey)));
         if (test.isValid() && (test.scheme() == QLatin1String("http") || test.scheme() == QLatin1String("https"))
             && !test.host().isEmpty()) {
             hosts.api = test;

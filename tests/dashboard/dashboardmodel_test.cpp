@@ -212,6 +212,37 @@ TEST(DashboardModel, TenReloadsDuringAPassMakeExactlyOneMore)
     EXPECT_TRUE(model.updated().isValid());
 }
 
+// The health pull: each pass starts it with its force flag and ends only after it.
+TEST(DashboardModel, APassPullsTheLatestHealthForcedOnlyByAnExplicitUpdate)
+{
+    StandIns pages;
+    QList<bool> forced;
+    int ended = 0;
+    auto gate = std::make_unique<QTimer>();
+    gate->setSingleShot(true);
+    DashboardSources sources;
+    sources.pull = [&, timer = gate.get()](bool force) -> QCoro::Task<void> {
+        forced << force;
+        timer->start(150);
+        return [](QTimer *t, int *count) -> QCoro::Task<void> {
+            co_await mivel::SignalWait().on(t, &QTimer::timeout);
+            ++*count;
+        }(timer, &ended);
+    };
+    DashboardModel model(pages.entries(kFour), std::move(sources));
+    QList<int> endedAtLoad; // pulls ended when each pass said "Updated"
+    QObject::connect(&model, &DashboardModel::loadsChanged, [&] { endedAtLoad << ended; });
+    model.reload();
+    // A plain reload and then the update button during the pass: the one more pass is forced.
+    model.reload();
+    model.reload(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.loads() == 2; }, 5000));
+    model.reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.loads() == 3; }, 5000));
+    EXPECT_EQ(forced, (QList<bool>{false, true, false}));
+    EXPECT_EQ(endedAtLoad, (QList<int>{1, 2, 3})) << "a pass ended before its pull";
+}
+
 TEST(DashboardModel, APageThatAsksForAReloadDoesNotRestartThePass)
 {
     DashboardModel *self = nullptr;

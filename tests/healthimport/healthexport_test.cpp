@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <zip.h>
@@ -344,3 +345,49 @@ TEST(HealthExport, ExportTimesAreReadByHand)
 }
 
 } // namespace
+
+// A save that fails is the import's error and loses nothing: the file keeps what it held, the
+// values read stay in memory, and importing the same export again, once the disk takes it,
+// writes them although they bring nothing new. The import tells how far it has read.
+TEST(HealthExport, AFailedSaveLosesNothingAndTheImportTellsItsProgress)
+{
+    test::TempFolder folder;
+    const QString home = folder.file("home");
+    const QString first = folder.write("home/Downloads/first/export.xml",
+                                       exportXml(record("HKQuantityTypeIdentifierStepCount", "iPhone", "4321",
+                                                        "2026-02-10 09:00:00 +0100")));
+    const QByteArray secondXml = exportXml(record("HKQuantityTypeIdentifierStepCount", "iPhone", "9876",
+                                                  "2026-02-11 09:00:00 +0100"));
+    const QString second = folder.write("home/Downloads/second/export.xml", secondXml);
+    const QString file = folder.file("data/health.json");
+    HealthStore store(file, nullptr, kZone);
+    ExportProgress progress;
+    ExportLimits limits;
+    limits.progress = &progress;
+    ASSERT_TRUE(AppleHealthImport::run(first, store, kSince, home, limits));
+    EXPECT_EQ(progress.total.load(), QFileInfo(first).size());
+    EXPECT_EQ(progress.share(), 1.0);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    // The folder can't be written: its place is taken by a file.
+    ASSERT_TRUE(QDir().rename(folder.file("data"), folder.file("data-away")));
+    folder.write("data", "not a folder");
+    const auto failed = AppleHealthImport::run(second, store, kSince, home);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().startsWith("The export was read but couldn't be saved: ")) << failed.error().toStdString();
+    EXPECT_TRUE(failed.error().contains("importing the export again will do")) << failed.error().toStdString();
+    EXPECT_EQ(store.data().metrics.size(), 2) << "what was read is held";
+
+    ASSERT_TRUE(QFile::remove(folder.file("data")));
+    ASSERT_TRUE(QDir().rename(folder.file("data-away"), folder.file("data")));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before) << "the file kept what it held";
+    kept.close();
+    ASSERT_TRUE(AppleHealthImport::run(second, store, kSince, home)); // nothing new, but saved now
+    HealthStore reread(file, nullptr, kZone);
+    EXPECT_EQ(reread.data().metrics.size(), 2);
+}

@@ -1,7 +1,8 @@
 // The health import tools over a real store and real files: text PDFs made by enscript and
 // ghostscript, photos and scans drawn by ImageMagick and read by the real Tesseract (English and
 // Italian), the files import_lab_report refuses, the model's own results, one marker's history,
-// the phone's export through the tool, and lab reports reaching the file route before the AI.
+// the phone's export through the tool, lab reports reaching the file route before the AI, and
+// health_dashboard's summary (checked with jq and python3-jsonschema) and marker words.
 #include "healthimport/healthimporttools.h"
 #include "healthimport/labreport.h"
 #include "healthstore/healthstore.h"
@@ -91,6 +92,7 @@ protected:
         env.recognizer = std::make_shared<TesseractTextRecognizer>();
         env.now = [] { return QDateTime(QDate(2026, 3, 25), QTime(10, 0), kZone); };
         env.changed = [this] { ++changed; };
+        env.openHealthPage = [this](std::optional<QString> focus) { opened << focus.value_or(QStringLiteral("(none)")); };
         for (const ToolPtr &t : healthImportTools(env))
             tools.insert(t->name(), t);
     }
@@ -120,6 +122,7 @@ protected:
     QHash<QString, ToolPtr> tools;
     test::FakeToolContext context;
     int changed = 0;
+    QStringList opened; // the focus of each health page opened
 };
 
 TEST_F(HealthImportTools, AnItalianTextPdfTwiceGivesOneSetOfConvertedMarkers)
@@ -250,6 +253,133 @@ TEST_F(HealthImportTools, TheModelsOwnResultsAndOneMarkersHistory)
     ASSERT_FALSE(missing.raw);
     EXPECT_EQ(missing.raw.error().message,
               QStringLiteral("There are no vitamin D results yet. Import a blood test report first."));
+}
+
+namespace {
+
+LabMarker marker(const char *key, const char *name, double value, const char *unit, std::optional<double> low,
+                 std::optional<double> high, QDate day, std::optional<QString> report)
+{
+    LabMarker m;
+    m.key = QString::fromLatin1(key);
+    m.name = QString::fromUtf8(name);
+    m.value = value;
+    m.unit = QString::fromUtf8(unit);
+    m.low = low;
+    m.high = high;
+    m.date = QDateTime(day, QTime(8, 30), kZone);
+    m.report = std::move(report);
+    return m;
+}
+
+// Runs a python3 program with arguments; its output, trimmed.
+QString python(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), program} + arguments);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// Whole words, in an order of their own: never a name inside another word, never the store's
+// order, the longest name standing in the text.
+TEST(FindMarkerKey, NamesMatchAsWholeWordsWhateverTheStoresOrder)
+{
+    const QDate d(2026, 3, 1);
+    QList<LabMarker> latest{marker("ldl", "LDL cholesterol", 162, "mg/dL", {}, 115, d, {}),
+                            marker("hdl", "HDL cholesterol", 55, "mg/dL", 40, {}, d, {}),
+                            marker("alt", "ALT", 20, "U/L", {}, 40, d, {}),
+                            marker("hemoglobin", "Emoglobina", 14.2, "g/dL", 13.5, 17.5, d, {}),
+                            marker("hba1c", "Hemoglobin, glycated", 5.4, "%", {}, 5.7, d, {}),
+                            marker("vitamin_d", "Vitamina D", 21, "ng/mL", 30, 100, d, {}),
+                            marker("ferritin", "Ferritina", 45, "ng/mL", 30, 400, d, {})};
+    const struct {
+        const char *text;
+        const char *key; // "" for none
+    } cases[] = {
+        {"LDL", "ldl"},
+        {"show my LDL trend", "ldl"},
+        {"HDL cholesterol", "hdl"},
+        {"how is my health", ""}, // "alt" stands in "health" only as letters
+        {"alt", "alt"},
+        {"Hemoglobin, glycated", "hba1c"},
+        {"my hemoglobin a1c please", "hba1c"}, // the longer name wins over "hemoglobin"
+        {"hemoglobin", "hemoglobin"},          // the catalogue's name of "Emoglobina"
+        {"vitamin D", "vitamin_d"},
+        {"ferritin", "ferritin"},
+        {"colesterolo LDL", "ldl"},
+        {"vitamina", "vitamin_d"}, // a word of a name
+        {"iron", ""},
+        {"   ", ""},
+    };
+    for (int turn = 0; turn < 2; ++turn) {
+        for (const auto &c : cases) {
+            const std::optional<QString> found = findMarkerKey(QString::fromUtf8(c.text), latest);
+            EXPECT_EQ(found.value_or(QString()), QString::fromLatin1(c.key)) << c.text << " (turn " << turn << ")";
+        }
+        std::reverse(latest.begin(), latest.end());
+    }
+}
+
+// health_dashboard over a store read back from its file: the page opened at the marker asked
+// for, the counts, what's outside its range, the last week's figures; its schema and reply
+// checked by python3-jsonschema and jq.
+TEST_F(HealthImportTools, TheHealthDashboardSummarisesTheStoredRecordAndOpensThePage)
+{
+    const QDate march(2026, 3, 11);
+    ASSERT_TRUE(store->importMarkers({
+        marker("ldl", "LDL cholesterol", 162, "mg/dL", {}, 115, march, QStringLiteral("/r/march.pdf")),
+        marker("hdl", "HDL cholesterol", 55, "mg/dL", 40, {}, march, QStringLiteral("/r/march.pdf")),
+        marker("alt", "ALT", 20, "U/L", {}, 40, march, QStringLiteral("/r/march.pdf")),
+        marker("ferritin", "Ferritin", 12, "ng/mL", 30, 400, march, QStringLiteral("/r/iron.pdf")),
+        marker("omega_3_index", "Omega 3 Index", 6.1, "%", {}, {}, march, {}),
+        marker("ldl", "LDL cholesterol", 140, "mg/dL", {}, 115, QDate(2025, 10, 1), QStringLiteral("/r/october.pdf")),
+    }));
+    const QDateTime now = env.now();
+    ASSERT_TRUE(store->change([&](HealthEdit &e) {
+        return e.addMetrics({DailyMetric{now.addDays(-2), MetricKind::Steps, 8123, QStringLiteral("Fitbit")},
+                             DailyMetric{now.addDays(-1), MetricKind::RestingHR, 52, QStringLiteral("WHOOP")},
+                             DailyMetric{now.addDays(-10), MetricKind::Weight, 70.4, QStringLiteral("Apple Health")}});
+    }));
+    store = std::make_unique<HealthStore>(folder.file("data/health.json"), nullptr, kZone);
+
+    const Reply r = call("health_dashboard", {{"marker", "show my LDL trend"}});
+    ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("ldl")});
+    // Sorted keys, "/" unescaped, every value as the record holds it: jq gives it back unchanged.
+    QProcess jq;
+    jq.start(QStringLiteral("jq"), {QStringLiteral("-S"), QStringLiteral("-c"), QStringLiteral(".")});
+    ASSERT_TRUE(jq.waitForStarted());
+    jq.write(r.raw->text.toUtf8());
+    jq.closeWriteChannel();
+    ASSERT_TRUE(jq.waitForFinished(30000));
+    const QString expected = QString::fromUtf8(
+        R"x({"lab_results":5,"marker":"LDL cholesterol 162 mg/dL (high, ref < 115)",)x"
+        R"x("opened":true,"outside_range":["Ferritin 12 ng/mL (low, ref 30–400)","LDL cholesterol 162 mg/dL (high, ref < 115)"],)x"
+        R"x("reports":4,"wearables":["Resting heart rate: 52 bpm","Steps: 8123 "]})x");
+    EXPECT_EQ(QString::fromUtf8(jq.readAllStandardOutput()).trimmed(), expected);
+    EXPECT_EQ(r.raw->text, expected) << "the reply itself is sorted";
+
+    // The schema is a valid JSON schema taking what the model sends.
+    const ToolPtr tool = tools.value("health_dashboard");
+    const QString schema = QString::fromUtf8(QJsonDocument(tool->schema()).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(python(QStringLiteral("import json,sys,jsonschema\n"
+                                    "s=json.loads(sys.argv[1]); jsonschema.Draft7Validator.check_schema(s)\n"
+                                    "v=jsonschema.Draft7Validator(s)\n"
+                                    "print(' '.join(str(v.is_valid(json.loads(a))) for a in sys.argv[2:]))\n"),
+                     {schema, "{}", R"({"marker":"LDL"})", R"({"marker":3})"}),
+              QStringLiteral("True True False"));
+
+    // A marker that names nothing still opens the page, without a focus, with the same counts.
+    opened.clear();
+    const Reply nothing = call("health_dashboard", {{"marker", "how is my health"}});
+    ASSERT_TRUE(nothing.raw);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("(none)")});
+    EXPECT_FALSE(nothing.json().contains("marker"));
+    EXPECT_EQ(nothing.json()["reports"].toInt(), 4);
 }
 
 TEST_F(HealthImportTools, TheExportThroughTheTool)

@@ -1,11 +1,13 @@
 // Settings › Health: the sources rows computed from the store's values (one source named, a
 // choice between several, what a chosen source lacks, "Mivel" as Apple Health), a choice written
-// and taken back, and the page itself loaded in a window with the wearables' forms.
+// and taken back, the page itself loaded in a window with the wearables' forms, and the health
+// export's import with its progress and outcome.
 
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
 
 #include "app/settingsstore.h"
+#include "platform/signalwait.h"
 #include "healthstore/healthsources.h"
 #include "healthstore/healthstore.h"
 #include "platform/memorysecretstore.h"
@@ -22,6 +24,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +185,83 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     ASSERT_NE(connect, nullptr);
     EXPECT_TRUE(connect->property("enabled").toBool());
     EXPECT_FALSE(test::findIn(page.get(), "connect_fitbit")->property("enabled").toBool()); // no Client ID yet
+}
+
+namespace {
+
+// An import the test ends: its share read so far, then the line or the error it ends with.
+struct FakeImport {
+    std::atomic<int> permille{-1};
+    std::optional<std::expected<QString, QString>> outcome;
+    QStringList paths;
+
+    ExportRun start(const QString &path)
+    {
+        paths << path;
+        return {finish(), [this]() -> std::optional<double> {
+                    const int read = permille.load();
+                    return read < 0 ? std::nullopt : std::optional<double>(read / 1000.0);
+                }};
+    }
+    QCoro::Task<std::expected<QString, QString>> finish()
+    {
+        while (!outcome)
+            co_await sleepFor(std::chrono::milliseconds(20));
+        co_return *outcome;
+    }
+};
+
+} // namespace
+
+// "Import Health export…": the file chosen goes to the import once, its progress shows while it
+// reads, and its outcome (a failed one in orange) stays on the page; a second choice meanwhile
+// starts nothing.
+TEST(HealthSettings, AHealthExportImportShowsItsProgressAndItsOutcome)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingsexport");
+    HealthStore store(std::nullopt, &settings);
+    FakeImport fake;
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.importExport = [&fake](QString path) { return fake.start(path); };
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(page);
+    QObject *button = test::findIn(page.get(), "importHealthExport");
+    QObject *bar = test::findIn(page.get(), "healthExportProgress");
+    QObject *status = test::findIn(page.get(), "healthExportStatus");
+    ASSERT_TRUE(button && bar && status);
+    EXPECT_TRUE(test::findIn(page.get(), "healthExport")->property("visible").toBool());
+    EXPECT_TRUE(button->property("enabled").toBool());
+
+    section.importHealthExport(QUrl::fromLocalFile("/tmp/export.zip"));
+    section.importHealthExport(QUrl::fromLocalFile("/tmp/other.zip")); // while one runs: nothing
+    EXPECT_EQ(fake.paths, QStringList{"/tmp/export.zip"});
+    EXPECT_FALSE(button->property("enabled").toBool());
+    EXPECT_TRUE(status->property("text").toString().startsWith("Importing the health export"));
+    fake.permille = 420;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->property("visible").toBool(); }, 3000));
+    EXPECT_NEAR(bar->property("value").toDouble(), 0.42, 1e-9);
+
+    fake.outcome = std::unexpected(QStringLiteral("The export was read but couldn't be saved: disk full."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->property("enabled").toBool(); }, 3000));
+    EXPECT_FALSE(bar->property("visible").toBool());
+    EXPECT_EQ(status->property("text").toString(), "The export was read but couldn't be saved: disk full.");
+    EXPECT_TRUE(section.healthExport()["failed"].toBool());
+
+    // The next import, a good one, replaces the line.
+    fake.outcome.reset();
+    fake.permille = -1;
+    section.importHealthExport(QUrl::fromLocalFile("/tmp/export.zip"));
+    fake.outcome = QStringLiteral("Imported 3 days from Apple Health (Steps).");
+    test::await(section.settled());
+    EXPECT_EQ(status->property("text").toString(), "Imported 3 days from Apple Health (Steps).");
+    EXPECT_FALSE(section.healthExport()["failed"].toBool());
 }

@@ -128,7 +128,7 @@ TEST(DashboardUpdateControl, AControlGoneDuringThePassReloadsNothing)
     ASSERT_TRUE(test::waitUntil([&] { return d.passes.finished == 1; }));
     EXPECT_TRUE(d.reloads.isEmpty());
     EXPECT_FALSE(d.status.updating());
-    EXPECT_EQ(UpdateControl::help(), QStringLiteral("Read new mail now and add what was paid (Ctrl+R)"));
+    EXPECT_EQ(UpdateControl::help(), QStringLiteral("Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)"));
 }
 
 } // namespace

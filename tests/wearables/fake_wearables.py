@@ -20,8 +20,17 @@ The scenario is a JSON file read again at every request, so a test can change it
 Every request is appended to REQUEST_LOG as one JSON line (method, collection, path, query,
 token). Error bodies carry the text "body-secret" so that tests can check no body is logged.
 
+WHOOP's browser sign-in too, for the end-to-end runs: GET /oauth/oauth2/auth (the page the browser
+opens) keeps the PKCE challenge and sends the browser to its redirect_uri with a code and the
+state it was given; POST /oauth/oauth2/token takes that code once, only with the verifier whose
+S256 digest is the challenge and the client secret of "client" ({"id", "secret"}) when the
+scenario has one, and answers the scenario's first token (with "r1" to refresh it); anything else
+is a 400 invalid_grant.
+
 Usage: fake_wearables.py PORT_FILE SCENARIO_FILE REQUEST_LOG"""
+import base64
 import datetime
+import hashlib
 import json
 import sys
 import threading
@@ -32,6 +41,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 PORT_FILE, SCENARIO_FILE, REQUEST_LOG = sys.argv[1:4]
 lock = threading.Lock()
 counts = {}
+codes = {}  # code -> (challenge, client_id, redirect_uri)
 
 WHOOP = {
     "/developer/v2/recovery": "recovery",
@@ -111,10 +121,58 @@ class Fake(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def log_oauth(self, path, fields):
+        with lock:
+            with open(REQUEST_LOG, "a") as f:
+                f.write(json.dumps({"method": self.command, "collection": "oauth", "path": path,
+                                    "query": {k: v for k, v in fields.items() if k not in ("client_secret", "code_verifier")},
+                                    "token": ""}) + "\n")
+
+    def authorize(self, query):
+        fields = {k: v[0] for k, v in query.items()}
+        self.log_oauth("/oauth/oauth2/auth", fields)
+        if fields.get("response_type") != "code" or fields.get("code_challenge_method") != "S256" \
+                or not fields.get("code_challenge") or not fields.get("redirect_uri"):
+            return self.answer(400, {"error": "invalid_request"})
+        with lock:
+            code = "code-%d" % (len(codes) + 1)
+            codes[code] = (fields["code_challenge"], fields.get("client_id"), fields["redirect_uri"])
+        target = fields["redirect_uri"] + "?" + urllib.parse.urlencode({"code": code, "state": fields.get("state", "")})
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def do_POST(self):
+        s = scenario()
+        url = urllib.parse.urlparse(self.path)
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        form = {k: v[0] for k, v in urllib.parse.parse_qs(self.rfile.read(length).decode(), keep_blank_values=True).items()}
+        if url.path != "/oauth/oauth2/token":
+            return self.answer(404, {"message": "no such path body-secret"})
+        self.log_oauth(url.path, form)
+        client = s.get("client", {})
+        if client and (form.get("client_id") != client.get("id") or form.get("client_secret") != client.get("secret")):
+            return self.answer(401, {"error": "invalid_client"})
+        if form.get("grant_type") == "authorization_code":
+            with lock:
+                kept = codes.pop(form.get("code", ""), None)
+            verifier = form.get("code_verifier", "").encode()
+            digest = base64.urlsafe_b64encode(hashlib.sha256(verifier).digest()).rstrip(b"=").decode()
+            if kept is None or digest != kept[0] or form.get("redirect_uri") != kept[2]:
+                return self.answer(400, {"error": "invalid_grant"})
+        elif not (form.get("grant_type") == "refresh_token" and form.get("refresh_token") == "r1"):
+            return self.answer(400, {"error": "invalid_grant"})
+        tokens = s.get("tokens", [])
+        return self.answer(200, {"access_token": tokens[0] if tokens else "none", "refresh_token": "r1",
+                                 "expires_in": 3600, "token_type": "bearer", "scope": "offline"})
+
     def do_GET(self):
         s = scenario()
         url = urllib.parse.urlparse(self.path)
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+        if url.path == "/oauth/oauth2/auth":
+            return self.authorize(query)
         collection = None
         if url.path in WHOOP:
             collection = "whoop." + WHOOP[url.path]

@@ -118,14 +118,18 @@ TEST(LatestHealth, FailedSourcesAreSortedAndClearedByAGoodPull)
     p.fitbit.fails = true;
     p.pullAndSettle(true);
     EXPECT_EQ(p.latest.failed(), (QStringList{QStringLiteral("Fitbit"), QStringLiteral("WHOOP")}));
+    // The user is told what each said, by name.
+    EXPECT_EQ(p.latest.problem(), QStringLiteral("Couldn't get your latest from Fitbit: no answer \u00B7 WHOOP: no answer."));
     p.whoop.fails = false;
     p.pullAndSettle(true);
     EXPECT_EQ(p.latest.failed(), QStringList{QStringLiteral("Fitbit")});
+    EXPECT_EQ(p.latest.problem(), QStringLiteral("Couldn't get your latest from Fitbit: no answer."));
     p.pullAndSettle(true); // the same again: no notice
     EXPECT_EQ(failedChanged.count(), 2);
     p.fitbit.fails = false;
     p.pullAndSettle(true);
     EXPECT_TRUE(p.latest.failed().isEmpty());
+    EXPECT_TRUE(p.latest.problem().isEmpty());
     EXPECT_EQ(failedChanged.count(), 3);
 }
 

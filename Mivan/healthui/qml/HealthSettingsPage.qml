@@ -1,10 +1,12 @@
 // The Health tab of the settings window: WHOOP and Fitbit with the user's own developer apps
 // (the guide, the Client ID and secret, Connect and Disconnect, the last action's line), then
-// the sources of the health numbers, then the health nudges' switches. `section` is the
+// the phone's health export ("Import Health export…", with its progress and outcome), the sources
+// of the health numbers, then the health nudges' switches. `section` is the
 // HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
 // it is left or Return is pressed, every choice and switch at once.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Mivel.Ui
 
@@ -119,6 +121,54 @@ ColumnLayout {
                 visible: text.length > 0
                 text: wearable.modelData.message
             }
+        }
+    }
+
+    FormSection {
+        id: exportSection
+        objectName: "healthExport"
+        readonly property var state: page.section ? page.section.healthExport : null
+        visible: state !== null && state.available
+        header: "Apple Watch & iPhone"
+        footer: "Watches that sync into the iPhone's Health app come in through its export: on the iPhone, Health \u2192 your picture \u2192 Export All Health Data, then bring export.zip to this computer. The last 400 days are read here; the data stays on this computer."
+
+        RowLayout {
+            spacing: 8
+            Button {
+                objectName: "importHealthExport"
+                text: "Import Health export\u2026"
+                enabled: exportSection.state !== null && !exportSection.state.busy
+                onClicked: exportDialog.open()
+            }
+            BusyIndicator {
+                visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress < 0
+                running: visible
+                Layout.preferredHeight: 22
+                Layout.preferredWidth: 22
+            }
+        }
+        ProgressBar {
+            objectName: "healthExportProgress"
+            visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress >= 0
+            from: 0
+            to: 1
+            value: exportSection.state ? Math.max(0, exportSection.state.progress) : 0
+            Layout.fillWidth: true
+            Accessible.name: "Import progress"
+        }
+        Note {
+            objectName: "healthExportStatus"
+            visible: text.length > 0
+            color: exportSection.state && exportSection.state.failed ? Theme.orange : Theme.secondary
+            text: exportSection.state ? exportSection.state.message : ""
+        }
+        FileDialog {
+            id: exportDialog
+            objectName: "healthExportDialog"
+            title: "Import Health export"
+            fileMode: FileDialog.OpenFile
+            nameFilters: ["Health export (*.zip *.xml *.ZIP *.XML)"]
+            onAccepted: page.section.importHealthExport(selectedFile)
         }
     }
 

@@ -28,8 +28,8 @@ QString UpdateControl::label() const
 
 QString UpdateControl::help()
 {
-    // No health data is fetched by this build, so the help promises mail and payments only.
-    return QStringLiteral("Read new mail now and add what was paid (Ctrl+R)");
+    // The dashboard's forced reload pulls the latest health from the connected wearables.
+    return QStringLiteral("Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)");
 }
 
 bool UpdateControl::updateNow()

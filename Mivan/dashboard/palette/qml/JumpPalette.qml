@@ -220,7 +220,7 @@ Item {
                     text: "Update  Ctrl+R"
                     controlSize: Graphite.Small
                     enabled: !!host.palette && !host.palette.loading
-                    Accessible.description: "Read new mail now and add what was paid (Ctrl+R)"
+                    Accessible.description: "Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)"
                     onClicked: host.palette.updateNow()
                 }
             }
