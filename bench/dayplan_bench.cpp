@@ -2,15 +2,20 @@
 // promises (target 1 ms at the 95th percentile), the free stretches around 200 events and 50
 // ghosts (1 ms), a day's work statistics over 5,000 screen sessions (25 ms, on the week
 // readers' worker), and the reading of today's events from a
-// vdir folder of 5,000 files once its parse cache is warm (16 ms).
+// vdir folder of 5,000 files once its parse cache is warm (16 ms); the today page's rebuild over
+// the day read from those files and 200 events more (16 ms of main thread), and 100 overlapping
+// events placed side by side (1 ms).
 #include "benchmain.h"
 #include "app/vdircalendar.h"
 #include "brief/briefevent.h"
 #include "day/dayplan.h"
 #include "day/daystats.h"
+#include "day/todaymodel.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -142,6 +147,65 @@ void TodayFrom5000VdirEvents(benchmark::State &state)
     bench::setTarget(state, "worst_ms", 16.0);
 }
 BENCHMARK(TodayFrom5000VdirEvents)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void PlaceEvents100Overlapping(benchmark::State &state)
+{
+    QList<day::Interval> list;
+    for (int i = 0; i < 100; ++i)
+        list << day::Interval{kNow.addSecs(i * 120), kNow.addSecs(i * 120 + 3600 + i % 4 * 600)};
+    std::vector<double> times;
+    for (auto _ : state)
+        times.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(day::placeEvents(list)); }));
+    state.counters["p95_ms"] = p95(times);
+    bench::setTarget(state, "p95_ms", 1.0);
+}
+BENCHMARK(PlaceEvents100Overlapping)->Iterations(200);
+
+void TodayPageRebuild(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("cal"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 5000; ++i) {
+        NewEvent e;
+        e.title = QStringLiteral("Event %1").arg(i);
+        e.start = kNow.addDays(i % 365 - 180).addSecs(i % 40 * 900);
+        e.end = e.start.addSecs(1800);
+        (void)VdirCalendar::addEvent(folder, e, kZone);
+    }
+    const VdirCalendar calendar({folder}, kZone);
+    const QDateTime dayFrom(kNow.date(), QTime(0, 0), kZone);
+    brief::Brief today;
+    today.date = kNow;
+    today.events = brief::readEvents(calendar, true, dayFrom, dayFrom.addDays(1)).events + events(200);
+    for (int i = 0; i < 30; ++i)
+        today.reminders << brief::Reminder{QStringLiteral("r%1").arg(i), QStringLiteral("Task %1").arg(i),
+                                           i % 3 ? std::optional<QDateTime>(kNow.addSecs(i * 600)) : std::nullopt, {}, {}};
+    day::TodayLoaders loaders;
+    loaders.brief = [today](QDateTime) -> QCoro::Task<brief::Brief> { co_return today; };
+    day::TodaySources sources(loaders);
+    QCoro::waitFor(sources.load(kNow));
+    day::TodayServices services;
+    services.sources = &sources;
+    services.now = [] { return kNow; };
+    services.profile = [] { return UserProfile{}; };
+    services.clock = [] {
+        TripClock clock;
+        clock.zone = kZone;
+        return clock;
+    };
+    day::TodayModel model(services);
+    model.openPlan();
+    double worst = 0;
+    for (auto _ : state) {
+        double ms = millisecondsOf([&] { model.refresh(); });
+        worst = std::max(worst, ms);
+    }
+    state.counters["events"] = double(today.events.size());
+    state.counters["worst_ms"] = worst;
+    bench::setTarget(state, "worst_ms", 16.0);
+}
+BENCHMARK(TodayPageRebuild)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -540,6 +540,35 @@ TEST(CompositionRoot, TheTripsLinkShowsTheTripsPage)
     window->window()->close();
 }
 
+// "mivel://dashboard?section=today" opens the dashboard on the today page the day area brings
+// (Ctrl+1, the first section), not on a note that the page is missing.
+TEST(CompositionRoot, TheTodayLinkShowsTheTodayPage)
+{
+    RootWithAreas root;
+    auto *day = areaPart<DayArea>(root.areas.list());
+    ASSERT_NE(day, nullptr);
+    const QList<AreaDashboardPage> pages = day->dashboardPages();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].section, "today");
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=today"));
+    DashboardWindow *window = dashboard->dashboard();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->model().sectionName(), "today");
+    EXPECT_EQ(window->model().index(), 0);
+    EXPECT_TRUE(window->model().missing().isEmpty()) << window->model().missing().toStdString();
+    ASSERT_NE(window->window(), nullptr);
+    std::function<bool(QQuickItem *)> holdsPage = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems())
+            if (child->objectName() == QLatin1String("todayPage") || holdsPage(child))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return holdsPage(window->window()->contentItem()); }));
+    window->window()->close();
+}
+
 // The computer page carries the clean-desk card, over the app's own Trash and undo journal.
 TEST(CompositionRoot, TheComputerPageCarriesTheCleanDeskCard)
 {

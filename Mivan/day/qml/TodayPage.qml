@@ -1,0 +1,703 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Brief
+
+// The dashboard's today page over the day area's TodayModel (`today`): the header (the weather
+// line, the weekday and date, the day's load, the orb that opens the panel), then the day card
+// (its plan button and plan bar, the all-day events, the timeline of the day's busy events side
+// by side where they overlap, with the now line, the next event's countdown and Join, the
+// proposed blocks dashed, and the free time left) beside the needs-you card (the reminders due
+// and the promises still open) and the coming-up card (the next trips). A card without data is
+// left out; without calendar access the day card says how to allow it. Text from calendars,
+// tasks and promises is plain text. The page is always on the dark dashboard.
+SectionScroll {
+    id: root
+
+    property var today: null // TodayModel
+    property string focusKey: ""
+
+    readonly property bool loaded: today !== null && today.loaded
+    readonly property bool blocked: today !== null && today.calendarBlocked
+    readonly property bool hasNeeds: today !== null && (today.reminders.length > 0 || today.promises.length > 0)
+    readonly property bool hasTrips: today !== null && today.trips.length > 0
+
+    objectName: "todayPage"
+
+    // "plan" opens the plan bar; the page's other places are on it from the start.
+    function takeFocus() {
+        if (focusKey === "plan" && today !== null && loaded && !today.planOpen)
+            today.openPlan()
+        if (focusKey === "plan" ? loaded : focusKey.length > 0)
+            focusKey = ""
+    }
+    onFocusKeyChanged: takeFocus()
+    onLoadedChanged: takeFocus()
+    Component.onCompleted: takeFocus()
+
+    // ---- header ----
+    Arrive {
+        index: 0
+        shown: root.shown
+        width: parent ? parent.width : 0
+        height: header.implicitHeight
+        RowLayout {
+            id: header
+            width: parent.width
+            spacing: 20
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    objectName: "weatherLine"
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: root.today ? root.today.weatherLine : ""
+                    font.pixelSize: 13
+                    color: "#A1A1AA"
+                }
+                Row {
+                    spacing: 14
+                    Text {
+                        objectName: "todayWeekday"
+                        textFormat: Text.PlainText
+                        text: root.today ? root.today.weekday : ""
+                        font.pixelSize: 52
+                        font.letterSpacing: -1.4
+                        color: "#F4F4F5"
+                    }
+                    Text {
+                        anchors.baseline: parent.children[0].baseline
+                        textFormat: Text.PlainText
+                        text: root.today ? root.today.dateText : ""
+                        font.pixelSize: 52
+                        font.letterSpacing: -1.4
+                        color: "#6B6B73"
+                    }
+                }
+                Text {
+                    objectName: "greetingLine"
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: root.today ? root.today.greeting : ""
+                    font.pixelSize: 14
+                    color: "#D4D4D8"
+                }
+            }
+            // The orb: the panel.
+            Item {
+                id: orb
+                objectName: "todayOrb"
+                Layout.preferredWidth: 180
+                Layout.preferredHeight: 150
+                Accessible.role: Accessible.Button
+                Accessible.name: "Ask Mivel"
+                Accessible.onPressAction: root.today.openPanel()
+                MoodHalo {
+                    anchors.centerIn: parent
+                    width: 200
+                    height: 190
+                    color: "#A78BFA"
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: orbArea.containsMouse ? 104 : 96
+                    height: width
+                    radius: width / 2
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "#C4B5FD" }
+                        GradientStop { position: 1; color: "#6D28D9" }
+                    }
+                    Behavior on width { NumberAnimation { duration: 160 } }
+                }
+                MouseArea {
+                    id: orbArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.today.openPanel()
+                }
+                ToolTip.visible: orbArea.containsMouse
+                ToolTip.text: "Ask Mivel"
+            }
+        }
+    }
+
+    // ---- the lower row ----
+    Arrive {
+        index: 1
+        shown: root.shown
+        width: parent ? parent.width : 0
+        height: 560
+        RowLayout {
+            anchors.fill: parent
+            spacing: 16
+
+            // The day card.
+            PageCard {
+                id: dayCard
+                objectName: "dayCard"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 2
+                radius: 24
+                padding: 24
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 10
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "Your day"
+                            font.pixelSize: 19
+                            font.weight: Font.DemiBold
+                            color: "#F4F4F5"
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Text {
+                            objectName: "loadLine"
+                            Layout.fillWidth: true
+                            visible: root.loaded && !root.blocked
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.loadLine : ""
+                            font.pixelSize: 14
+                            color: PageKit.white(0.4)
+                            elide: Text.ElideRight
+                        }
+                        Item { Layout.fillWidth: !(root.loaded && !root.blocked) }
+                        GraphiteButton {
+                            objectName: "planButton"
+                            visible: root.loaded && !root.blocked
+                            controlSize: Graphite.Small
+                            text: root.today && root.today.planOpen ? "Hide plan" : "Plan my day"
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Mivel fits your to-dos into the free time around your meetings"
+                            onClicked: root.today.togglePlan()
+                        }
+                    }
+
+                    // No brief yet.
+                    Column {
+                        visible: !root.loaded
+                        spacing: 12
+                        Repeater {
+                            model: [220, 170, 250]
+                            delegate: Row {
+                                required property int modelData
+                                spacing: 12
+                                Rectangle { width: 44; height: 12; radius: 5; color: PageKit.white(0.08) }
+                                Rectangle { width: modelData; height: 12; radius: 5; color: PageKit.white(0.08) }
+                            }
+                        }
+                    }
+
+                    // The calendars can't be read.
+                    Column {
+                        objectName: "calendarPrompt"
+                        visible: root.blocked
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "Mivel can't see your calendar yet."
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: "#F4F4F5"
+                        }
+                        Text {
+                            width: parent.width
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            text: "Allow Mivel to read your calendars in Settings › General, under Calendars & Reminders, and your day shows here."
+                            font.pixelSize: 13
+                            color: "#A1A1AA"
+                        }
+                        GraphiteButton {
+                            objectName: "openCalendarSettings"
+                            prominent: true
+                            text: "Open Settings"
+                            onClicked: root.today.openCalendarSettings()
+                        }
+                    }
+
+                    // The plan bar.
+                    Rectangle {
+                        objectName: "planBar"
+                        visible: root.loaded && !root.blocked && root.today.planOpen
+                        Layout.fillWidth: true
+                        implicitHeight: planColumn.implicitHeight + 18
+                        radius: 12
+                        color: PageKit.white(0.04)
+                        border.width: 1
+                        border.color: PageKit.white(0.10)
+                        ColumnLayout {
+                            id: planColumn
+                            x: 12
+                            y: 9
+                            width: parent.width - 24
+                            spacing: 6
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 10
+                                Symbol {
+                                    name: root.today && root.today.planAdded ? "checkmark.circle.fill" : "calendar.badge.clock"
+                                    size: 14
+                                    color: root.today && root.today.planAdded ? "#4ADE80" : "#A1A1AA"
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 1
+                                    Text {
+                                        objectName: "planTitle"
+                                        Layout.fillWidth: true
+                                        textFormat: Text.PlainText
+                                        text: root.today ? root.today.planTitle : ""
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: "#F4F4F5"
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        objectName: "planDetail"
+                                        Layout.fillWidth: true
+                                        textFormat: Text.PlainText
+                                        text: root.today ? root.today.planDetail : ""
+                                        font.pixelSize: 12
+                                        color: "#A1A1AA"
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                GraphiteButton {
+                                    objectName: "addToCalendar"
+                                    visible: root.today !== null && root.today.planHasBlocks && !root.today.planAdded
+                                    enabled: root.today !== null && !root.today.planBusy
+                                    prominent: true
+                                    controlSize: Graphite.Small
+                                    text: "Add to calendar"
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: "Nothing changes until you do"
+                                    onClicked: root.today.addToCalendar()
+                                }
+                                GraphiteButton {
+                                    objectName: "undoPlan"
+                                    visible: root.today !== null && root.today.planAdded
+                                    enabled: root.today !== null && !root.today.planBusy
+                                    controlSize: Graphite.Small
+                                    text: "Undo"
+                                    onClicked: root.today.undoPlan()
+                                }
+                                GraphiteButton {
+                                    objectName: "closePlan"
+                                    controlSize: Graphite.Small
+                                    symbol: "xmark"
+                                    text: ""
+                                    Accessible.name: "Hide the plan"
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: "Hide the plan"
+                                    onClicked: root.today.closePlan()
+                                }
+                            }
+                            Text {
+                                objectName: "planProblem"
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                text: root.today ? root.today.planProblem : ""
+                                font.pixelSize: 12
+                                color: "#FCA5A5"
+                            }
+                        }
+                    }
+
+                    // All-day events.
+                    Flow {
+                        visible: root.loaded && !root.blocked && root.today.allDay.length > 0
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Repeater {
+                            model: root.today ? root.today.allDay : []
+                            delegate: Rectangle {
+                                required property var modelData
+                                radius: 8
+                                color: PageKit.white(0.06)
+                                implicitWidth: allDayText.implicitWidth + 18
+                                implicitHeight: allDayText.implicitHeight + 8
+                                Rectangle { width: 3; height: parent.height - 8; y: 4; x: 4; radius: 1.5; color: parent.modelData.tint }
+                                Text {
+                                    id: allDayText
+                                    x: 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    text: parent.modelData.title
+                                    font.pixelSize: 12
+                                    color: "#D4D4D8"
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: "All day: " + text
+                                }
+                            }
+                        }
+                    }
+
+                    // The timeline.
+                    Flickable {
+                        id: timeline
+                        objectName: "timeline"
+                        visible: root.loaded && !root.blocked
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        contentWidth: width
+                        contentHeight: root.today ? root.today.timelineHeight + 12 : 0
+                        boundsBehavior: Flickable.StopAtBounds
+                        readonly property real gutter: 58
+                        readonly property real lane: width - gutter - 4
+                        // The now line in view at first.
+                        Component.onCompleted: if (root.today && root.today.nowY > 0) contentY = Math.max(0, Math.min(root.today.nowY - 60, contentHeight - height))
+
+                        Repeater {
+                            model: root.today ? root.today.hours : []
+                            delegate: Item {
+                                required property var modelData
+                                y: modelData.y + 6
+                                width: timeline.width
+                                Text {
+                                    y: -height / 2
+                                    width: timeline.gutter - 10
+                                    horizontalAlignment: Text.AlignRight
+                                    textFormat: Text.PlainText
+                                    text: parent.modelData.label
+                                    font.pixelSize: 11
+                                    color: PageKit.white(0.35)
+                                }
+                                Rectangle { x: timeline.gutter; width: timeline.lane; height: 1; color: PageKit.white(0.06) }
+                            }
+                        }
+
+                        Repeater {
+                            model: root.today ? root.today.events : []
+                            delegate: Rectangle {
+                                id: block
+                                required property var modelData
+                                objectName: "event_" + modelData.id
+                                readonly property real laneWidth: timeline.lane / modelData.columns
+                                x: timeline.gutter + modelData.column * laneWidth + 2
+                                y: modelData.y + 6
+                                width: laneWidth - 4
+                                height: modelData.height - 2
+                                radius: 8
+                                clip: true
+                                opacity: modelData.past ? 0.5 : 1
+                                color: Qt.rgba(PageKit.colour(modelData.tint).r, PageKit.colour(modelData.tint).g,
+                                               PageKit.colour(modelData.tint).b, 0.22)
+                                border.width: 1
+                                border.color: Qt.rgba(PageKit.colour(modelData.tint).r, PageKit.colour(modelData.tint).g,
+                                                      PageKit.colour(modelData.tint).b, 0.5)
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.title + ", " + modelData.time
+                                                 + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
+                                                 + (modelData.countdown.length > 0 ? ", " + modelData.countdown : "")
+                                Column {
+                                    x: 8
+                                    y: 4
+                                    width: block.width - 16 - (joinButton.visible ? joinButton.width + 6 : 0)
+                                    spacing: 1
+                                    Text {
+                                        width: parent.width
+                                        textFormat: Text.PlainText
+                                        // A short block has no second line: its countdown goes on the first.
+                                        text: block.modelData.title
+                                              + (block.height <= 34 && block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: "#F4F4F5"
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        visible: block.height > 34
+                                        textFormat: Text.PlainText
+                                        text: block.modelData.time
+                                              + (block.modelData.zone.length > 0 ? " · " + block.modelData.zone : "")
+                                              + (block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
+                                              + (block.modelData.place.length > 0 ? " · " + block.modelData.place : "")
+                                        font.pixelSize: 11
+                                        color: "#A1A1AA"
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                GraphiteButton {
+                                    id: joinButton
+                                    objectName: "join"
+                                    visible: block.modelData.join
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 6
+                                    y: 4
+                                    prominent: true
+                                    controlSize: Graphite.Mini
+                                    text: "Join"
+                                    onClicked: root.today.join(block.modelData.id)
+                                }
+                            }
+                        }
+
+                        // The proposed blocks, dashed.
+                        Repeater {
+                            model: root.today ? root.today.planBlocks : []
+                            delegate: Item {
+                                id: ghost
+                                required property var modelData
+                                objectName: "ghost"
+                                x: timeline.gutter + 2
+                                y: modelData.y + 6
+                                width: timeline.lane - 4
+                                height: modelData.height - 2
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "Proposed: " + modelData.title + ", " + modelData.time
+                                Shape {
+                                    anchors.fill: parent
+                                    ShapePath {
+                                        strokeColor: "#A78BFA"
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        dashPattern: [4, 3]
+                                        fillColor: Qt.rgba(0.65, 0.55, 0.98, 0.10)
+                                        startX: 0; startY: 0
+                                        PathLine { x: ghost.width; y: 0 }
+                                        PathLine { x: ghost.width; y: ghost.height }
+                                        PathLine { x: 0; y: ghost.height }
+                                        PathLine { x: 0; y: 0 }
+                                    }
+                                }
+                                Text {
+                                    x: 8
+                                    y: 4
+                                    width: parent.width - 16
+                                    textFormat: Text.PlainText
+                                    text: ghost.modelData.title + " · " + ghost.modelData.time
+                                    font.pixelSize: 12
+                                    color: "#C4B5FD"
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+
+                        // Now.
+                        Rectangle {
+                            objectName: "nowLine"
+                            visible: root.today !== null && root.today.nowY >= 0
+                            x: timeline.gutter - 4
+                            y: (root.today ? root.today.nowY : 0) + 6
+                            width: timeline.lane + 4
+                            height: 2
+                            color: "#F87171"
+                        }
+                    }
+
+                    // The free time left.
+                    Column {
+                        objectName: "freeTime"
+                        visible: root.loaded && !root.blocked && root.today.freeTime.length > 0
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "Free time"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: "#A1A1AA"
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: root.today ? root.today.freeTime : []
+                                delegate: Rectangle {
+                                    required property var modelData
+                                    radius: 8
+                                    color: Qt.rgba(0.29, 0.87, 0.5, 0.10)
+                                    implicitWidth: freeText.implicitWidth + 14
+                                    implicitHeight: freeText.implicitHeight + 8
+                                    Text {
+                                        id: freeText
+                                        anchors.centerIn: parent
+                                        textFormat: Text.PlainText
+                                        text: parent.modelData.time + " · " + parent.modelData.length
+                                        font.pixelSize: 12
+                                        color: "#86EFAC"
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // What needs the user.
+            PageCard {
+                objectName: "needsYouCard"
+                visible: root.hasNeeds
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                radius: 24
+                padding: 22
+                Flickable {
+                    anchors.fill: parent
+                    clip: true
+                    contentWidth: width
+                    contentHeight: needsColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: needsColumn
+                        width: parent.width
+                        spacing: 10
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "Needs you"
+                            font.pixelSize: 17
+                            font.weight: Font.DemiBold
+                            color: "#F4F4F5"
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Repeater {
+                            model: root.today ? root.today.reminders : []
+                            delegate: Row {
+                                required property var modelData
+                                objectName: "reminder"
+                                width: needsColumn.width
+                                spacing: 8
+                                Symbol {
+                                    name: "circle"
+                                    size: 12
+                                    color: parent.modelData.overdue ? "#FCA5A5" : "#A1A1AA"
+                                }
+                                Column {
+                                    width: parent.width - 20
+                                    Text {
+                                        width: parent.width
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        text: modelData.title
+                                        font.pixelSize: 13
+                                        color: "#E4E4E7"
+                                    }
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        text: modelData.due
+                                        font.pixelSize: 12
+                                        color: modelData.overdue ? "#FCA5A5" : "#A1A1AA"
+                                    }
+                                }
+                            }
+                        }
+                        Text {
+                            visible: root.today !== null && root.today.promises.length > 0
+                            textFormat: Text.PlainText
+                            text: "You promised"
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: "#A1A1AA"
+                        }
+                        Repeater {
+                            model: root.today ? root.today.promises : []
+                            delegate: BriefPromiseRow {
+                                required property var modelData
+                                width: needsColumn.width
+                                row: modelData
+                            }
+                        }
+                    }
+                }
+            }
+
+            // What is coming up.
+            PageCard {
+                objectName: "comingUpCard"
+                visible: root.hasTrips
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                radius: 24
+                padding: 22
+                Column {
+                    width: parent.width
+                    spacing: 10
+                    Text {
+                        textFormat: Text.PlainText
+                        text: "Coming up"
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                        color: "#F4F4F5"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Repeater {
+                        model: root.today ? root.today.trips : []
+                        delegate: Rectangle {
+                            id: tripRow
+                            required property var modelData
+                            objectName: "tripRow"
+                            width: parent.width
+                            implicitHeight: tripColumn.implicitHeight + 16
+                            radius: 12
+                            color: tripArea.containsMouse ? PageKit.white(0.07) : PageKit.white(0.04)
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.title + ", " + modelData.when
+                            Accessible.onPressAction: root.today.openTrips()
+                            Column {
+                                id: tripColumn
+                                x: 10
+                                y: 8
+                                width: parent.width - 20
+                                spacing: 2
+                                Text {
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: tripRow.modelData.title
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: "#F4F4F5"
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    text: tripRow.modelData.when
+                                    font.pixelSize: 12
+                                    color: "#D4D4D8"
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text.length > 0
+                                    textFormat: Text.PlainText
+                                    text: tripRow.modelData.detail
+                                    font.pixelSize: 12
+                                    color: "#A1A1AA"
+                                    elide: Text.ElideRight
+                                }
+                            }
+                            MouseArea {
+                                id: tripArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: root.today.openTrips()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

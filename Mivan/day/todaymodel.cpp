@@ -1,0 +1,557 @@
+#include "day/todaymodel.h"
+
+#include "app/settingsstore.h"
+#include "app/skeletondate.h"
+#include "app/undojournal.h"
+#include "healthcoach/readiness.h"
+#include "life/cards/comingup.h"
+
+#include <QLocale>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel::day {
+namespace {
+
+QString hoursOf(qint64 seconds)
+{
+    if (seconds <= 0)
+        return QStringLiteral("0 min");
+    return health::hoursText(double(seconds) / 3600.0);
+}
+
+bool timedBusy(const brief::Event &e)
+{
+    return e.busy && !e.allDay && e.start.isValid() && e.end.isValid();
+}
+
+QString weekdayOf(const QDateTime &now, const TripClock &clock)
+{
+    const QDate day = now.toTimeZone(clock.userZone()).date();
+    return clock.locale.dayName(day.dayOfWeek(), QLocale::LongFormat);
+}
+
+QString dateOf(const QDateTime &now, const TripClock &clock)
+{
+    const QDate day = now.toTimeZone(clock.userZone()).date();
+    if (clock.locale.language() != QLocale::C)
+        if (std::optional<QString> text = skeletonText(day, QTime(12, 0), "dMMMM", clock.locale))
+            return *text;
+    return QString::number(day.day()) + u' ' + clock.locale.monthName(day.month(), QLocale::LongFormat);
+}
+
+} // namespace
+
+QString countdownText(qint64 seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("now");
+    const qint64 minutes = (seconds + 59) / 60;
+    if (minutes < 60)
+        return QStringLiteral("in %1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return QStringLiteral("in %1 h").arg(minutes / 60);
+    return QStringLiteral("in %1 h %2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString lengthText(qint64 seconds)
+{
+    return hoursOf(seconds);
+}
+
+QString loadLine(const QList<brief::Event> &events, const QList<Interval> &free)
+{
+    qsizetype count = 0;
+    for (const brief::Event &e : events)
+        if (timedBusy(e))
+            ++count;
+    if (count == 0)
+        return QStringLiteral("a free day");
+    QString line = QStringLiteral("%1 event%2").arg(count).arg(count == 1 ? "" : "s");
+    qint64 seconds = 0;
+    for (const Interval &i : free)
+        seconds += i.seconds();
+    if (seconds > 0)
+        line += QStringLiteral(" · %1 free").arg(hoursOf(seconds));
+    return line;
+}
+
+QString eventTimeText(const brief::Event &event, const TripClock &clock)
+{
+    if (event.allDay)
+        return QStringLiteral("All day");
+    return shortTime(event.start, clock) + QStringLiteral(" – ") + shortTime(event.end, clock);
+}
+
+std::optional<QString> eventZoneText(const brief::Event &event, const TripClock &clock)
+{
+    if (event.allDay || !event.start.isValid() || event.start.timeSpec() != Qt::TimeZone)
+        return std::nullopt;
+    const QTimeZone own = event.start.timeZone();
+    const QTimeZone user = clock.userZone();
+    if (!own.isValid() || own.offsetFromUtc(event.start) == user.offsetFromUtc(event.start))
+        return std::nullopt;
+    TripClock there = clock;
+    there.zone = own;
+    return shortTime(event.start, there) + u' ' + zoneName(own, event.start);
+}
+
+bool joinShown(const brief::Event &event, const QDateTime &now)
+{
+    return event.join && now.secsTo(event.start) <= kJoinBeforeSeconds && event.end > now;
+}
+
+QString planTitle(const DayPlan &plan, bool added)
+{
+    if (added)
+        return QStringLiteral("In your calendar");
+    if (!plan.blocks.isEmpty())
+        return QStringLiteral("%1 to-do%2 fitted into your free time")
+            .arg(plan.blocks.size())
+            .arg(plan.blocks.size() == 1 ? "" : "s");
+    if (plan.empty)
+        return *plan.empty;
+    return QStringLiteral("Nothing fits today");
+}
+
+QString planDetail(const DayPlan &plan, bool added)
+{
+    if (plan.blocks.isEmpty() && !plan.left.isEmpty()) {
+        QStringList titles;
+        for (const PlanItem &item : plan.left)
+            titles << item.title;
+        return QStringLiteral("Didn't fit: ") + titles.join(QStringLiteral(", "));
+    }
+    if (added)
+        return QStringLiteral("Undo takes them out again");
+    qint64 taken = 0;
+    for (const PlanBlock &b : plan.blocks)
+        taken += b.start.secsTo(b.end);
+    QString detail = QStringLiteral("Dashed below · takes %1 of %2 free").arg(hoursOf(taken), hoursOf(qint64(plan.free)));
+    if (!plan.left.isEmpty())
+        detail += QStringLiteral(" · %1 didn't fit").arg(plan.left.size());
+    return detail;
+}
+
+QString dueLabel(const std::optional<QDateTime> &due, const QDateTime &now, const TripClock &clock)
+{
+    if (!due || !due->isValid())
+        return QStringLiteral("today");
+    const QTimeZone zone = clock.userZone();
+    const QDateTime local = due->toTimeZone(zone);
+    const QDate today = now.toTimeZone(zone).date();
+    if (local.date() < today) {
+        const qint64 days = std::max<qint64>(1, local.date().daysTo(today));
+        return QStringLiteral("overdue · %1 day%2").arg(days).arg(days == 1 ? "" : "s");
+    }
+    if (local.time() == QTime(0, 0))
+        return QStringLiteral("due ") + relativeDayLabel(*due, now, clock.locale);
+    if (local.date() == today)
+        return QStringLiteral("due ") + shortTime(*due, clock);
+    return QStringLiteral("due ") + relativeDayLabel(*due, now, clock.locale) + u' ' + shortTime(*due, clock);
+}
+
+QDateTime tripEnd(const Trip &trip)
+{
+    if (trip.arrives && trip.arrives->isValid())
+        return *trip.arrives;
+    return trip.departs.addSecs(3600);
+}
+
+double TimelineSpan::y(const QDateTime &at) const
+{
+    return double(top.secsTo(at)) / 3600.0 * kHourHeight;
+}
+
+TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day, const QTimeZone &zone)
+{
+    int first = std::clamp(profile.workStart, 0, 23);
+    int last = std::clamp(std::max(profile.workEnd, profile.workStart + 1), 1, 24);
+    const QDateTime dayTop = dayStart(day, zone);
+    const QDateTime dayBottom = dayStart(day.addDays(1), zone);
+    for (const brief::Event &e : timed) {
+        const QDateTime start = std::max(e.start, dayTop).toTimeZone(zone);
+        const QDateTime end = std::min(e.end, dayBottom).toTimeZone(zone);
+        if (start.date() == day)
+            first = std::min(first, start.time().hour());
+        if (end >= dayBottom)
+            last = 24;
+        else if (end.date() == day)
+            last = std::max(last, end.time().hour() + (end.time().minute() > 0 || end.time().second() > 0 ? 1 : 0));
+    }
+    TimelineSpan span;
+    span.top = wallHour(day, first, zone);
+    span.bottom = last >= 24 ? dayBottom : wallHour(day, last, zone);
+    for (int h = first; h < last; ++h) {
+        const QDateTime at = wallHour(day, h, zone);
+        // A skipped hour gives the next existing moment: the next row's, so it has none.
+        if (at.toTimeZone(zone).time().hour() != h)
+            continue;
+        span.hours << std::pair{at, h};
+    }
+    return span;
+}
+
+QList<Placed> placeEvents(const QList<Interval> &events)
+{
+    QList<Placed> placed(events.size());
+    qsizetype groupStart = 0;
+    QDateTime groupEnd;
+    QList<QDateTime> columnEnds; // the end of the last event in each column of the group
+    auto closeGroup = [&](qsizetype end) {
+        for (qsizetype i = groupStart; i < end; ++i)
+            placed[i].columns = int(columnEnds.size());
+    };
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const Interval &e = events[i];
+        if (i > groupStart && e.start >= groupEnd) {
+            closeGroup(i);
+            groupStart = i;
+            columnEnds.clear();
+        }
+        qsizetype column = 0;
+        while (column < columnEnds.size() && columnEnds[column] > e.start)
+            ++column;
+        if (column == columnEnds.size())
+            columnEnds << e.end;
+        else
+            columnEnds[column] = e.end;
+        placed[i].column = int(column);
+        groupEnd = i == groupStart ? e.end : std::max(groupEnd, e.end);
+    }
+    closeGroup(events.size());
+    return placed;
+}
+
+TodayModel::TodayModel(TodayServices services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (TodaySources *sources = m_services.sources.data()) {
+        connect(sources, &TodaySources::briefChanged, this, &TodayModel::refresh);
+        connect(sources, &TodaySources::tripsChanged, this, &TodayModel::refresh);
+        connect(sources, &TodaySources::promisesChanged, this, &TodayModel::refresh);
+    }
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &TodayModel::refresh);
+    m_tick.start();
+    refresh();
+}
+
+TodayModel::~TodayModel() = default;
+
+void TodayModel::shutDown()
+{
+    m_shutDown = true;
+    m_tick.stop();
+    m_services.sources = nullptr;
+}
+
+UserProfile TodayModel::profile() const
+{
+    if (m_services.profile)
+        return m_services.profile();
+    if (m_services.settings)
+        return UserProfile::load(*m_services.settings);
+    return {};
+}
+
+QList<QObject *> TodayModel::promises() const
+{
+    QList<QObject *> rows;
+    for (const auto &[key, row] : m_promiseRows)
+        if (row)
+            rows << row.data();
+    return rows;
+}
+
+void TodayModel::refresh()
+{
+    TodaySources *sources = m_services.sources.data();
+    m_brief = sources ? sources->brief() : std::nullopt;
+    m_tripList = sources && sources->trips() ? *sources->trips() : QList<Trip>{};
+    rebuild();
+}
+
+void TodayModel::rebuild()
+{
+    const QDateTime now = m_services.now();
+    const TripClock clock = m_services.clock();
+    const QTimeZone zone = clock.userZone();
+    const UserProfile user = profile();
+    m_weekday = weekdayOf(now, clock);
+    m_dateText = dateOf(now, clock);
+
+    m_weatherLine.clear();
+    if (m_brief && m_brief->weather) {
+        QStringList parts{QString::number(m_brief->weather->now) + QStringLiteral("°")};
+        if (!m_brief->weather->place.isEmpty())
+            parts << m_brief->weather->place;
+        m_weatherLine = parts.join(QStringLiteral(" · "));
+    }
+
+    // The day's events: the timed busy ones on the timeline, all-day ones above it; free and
+    // declined events are left out.
+    QList<brief::Event> timed;
+    m_allDay.clear();
+    const QList<brief::Event> all = m_brief ? m_brief->events : QList<brief::Event>{};
+    for (const brief::Event &e : all) {
+        if (!e.busy)
+            continue;
+        if (e.allDay)
+            m_allDay << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("title"), e.title}, {QStringLiteral("tint"), e.tint}};
+        else if (timedBusy(e))
+            timed << e;
+    }
+    std::ranges::stable_sort(timed, [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+    const QList<Interval> free = m_brief ? day::freeTime(all, user, now, zone) : QList<Interval>{};
+    m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, free) : QString();
+
+    const QDate today = now.toTimeZone(zone).date();
+    m_span = timelineSpan(timed, user, today, zone);
+    m_hours.clear();
+    for (const auto &[at, hour] : std::as_const(m_span.hours))
+        m_hours << QVariantMap{{QStringLiteral("label"), shortTime(at, clock)}, {QStringLiteral("y"), m_span.y(at)}};
+    m_timelineHeight = m_span.height();
+    m_nowY = now >= m_span.top && now <= m_span.bottom ? m_span.y(now) : -1;
+
+    QList<Interval> spans;
+    for (const brief::Event &e : std::as_const(timed))
+        spans << Interval{std::max(e.start, m_span.top), std::max(std::min(e.end, m_span.bottom), std::max(e.start, m_span.top))};
+    const QList<Placed> placed = placeEvents(spans);
+    m_events.clear();
+    bool countdownGiven = false;
+    for (qsizetype i = 0; i < timed.size(); ++i) {
+        const brief::Event &e = timed[i];
+        QString countdown;
+        if (!countdownGiven && e.start > now) {
+            countdown = countdownText(now.secsTo(e.start));
+            countdownGiven = true;
+        } else if (e.start <= now && e.end > now) {
+            countdown = QStringLiteral("now");
+        }
+        const double top = m_span.y(spans[i].start);
+        m_events << QVariantMap{{QStringLiteral("id"), e.id},
+                                {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("Busy") : e.title},
+                                {QStringLiteral("time"), eventTimeText(e, clock)},
+                                {QStringLiteral("zone"), eventZoneText(e, clock).value_or(QString())},
+                                {QStringLiteral("place"), e.place},
+                                {QStringLiteral("tint"), e.tint},
+                                {QStringLiteral("countdown"), countdown},
+                                {QStringLiteral("join"), joinShown(e, now)},
+                                {QStringLiteral("planned"), isPlanned(e)},
+                                {QStringLiteral("past"), e.end <= now},
+                                {QStringLiteral("y"), top},
+                                {QStringLiteral("height"), std::max(18.0, m_span.y(spans[i].end) - top)},
+                                {QStringLiteral("column"), placed[i].column},
+                                {QStringLiteral("columns"), placed[i].columns}};
+    }
+
+    m_free.clear();
+    for (const Interval &i : free)
+        m_free << QVariantMap{{QStringLiteral("time"), shortTime(i.start, clock) + QStringLiteral(" – ") + shortTime(i.end, clock)},
+                              {QStringLiteral("length"), hoursOf(i.seconds())}};
+
+    m_reminders.clear();
+    if (m_brief)
+        for (const brief::Reminder &r : m_brief->reminders)
+            m_reminders << QVariantMap{{QStringLiteral("id"), r.id},
+                                       {QStringLiteral("title"), r.title.trimmed().isEmpty() ? QStringLiteral("A reminder") : r.title.trimmed()},
+                                       {QStringLiteral("due"), dueLabel(r.due, now, clock)},
+                                       {QStringLiteral("overdue"), r.due && r.due->toTimeZone(zone).date() < today}};
+
+    // The promise rows: kept across passes by key (a settled row stays settled until the
+    // sources drop it), made for new ones.
+    const QList<brief::Promise> open = m_services.sources ? m_services.sources->promises() : QList<brief::Promise>{};
+    QList<std::pair<QString, QPointer<brief::BriefPromiseRowModel>>> rows;
+    for (const brief::Promise &p : open) {
+        const QString key = brief::promiseKey(p.text, p.to);
+        if (std::ranges::any_of(rows, [&](const auto &r) { return r.first == key; }))
+            continue;
+        auto kept = std::ranges::find_if(m_promiseRows, [&](const auto &r) { return r.first == key && r.second; });
+        if (kept != m_promiseRows.end()) {
+            rows << *kept;
+            m_promiseRows.erase(kept);
+            continue;
+        }
+        if (!m_services.marks)
+            continue;
+        brief::BriefPromiseRowServices services;
+        services.marks = m_services.marks;
+        services.reloadDashboard = m_services.reloadDashboard;
+        services.now = m_services.now;
+        rows << std::pair{key, QPointer<brief::BriefPromiseRowModel>(new brief::BriefPromiseRowModel(p, services, this))};
+    }
+    for (auto &[key, row] : m_promiseRows)
+        if (row)
+            row->deleteLater();
+    m_promiseRows = std::move(rows);
+
+    m_trips.clear();
+    QList<Trip> coming;
+    for (const Trip &t : std::as_const(m_tripList))
+        if (tripEnd(t) > now)
+            coming << t;
+    std::ranges::stable_sort(coming, [](const Trip &a, const Trip &b) { return a.departs < b.departs; });
+    for (const Trip &t : std::as_const(coming)) {
+        if (m_trips.size() >= kTripsShown)
+            break;
+        const QString to = t.to.city.isEmpty() ? t.to.code : t.to.city;
+        const QString from = t.from.city.isEmpty() ? t.from.code : t.from.city;
+        QString title = to.isEmpty() ? t.number : QStringLiteral("To %1").arg(to);
+        QStringList detail;
+        if (!t.number.isEmpty())
+            detail << t.number;
+        if (!from.isEmpty())
+            detail << QStringLiteral("from %1").arg(from);
+        m_trips << QVariantMap{{QStringLiteral("title"), title},
+                               {QStringLiteral("when"), placeWhen(t.departs, now, t.from, clock)},
+                               {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))}};
+    }
+    placeBlocks();
+    Q_EMIT changed();
+}
+
+void TodayModel::placeBlocks()
+{
+    m_planBlocks.clear();
+    if (!m_plan || !m_planOpen || m_added)
+        return;
+    const TripClock clock = m_services.clock();
+    for (const PlanBlock &b : std::as_const(m_plan->blocks)) {
+        const double top = m_span.y(b.start);
+        m_planBlocks << QVariantMap{{QStringLiteral("title"), b.item.title},
+                                    {QStringLiteral("time"), shortTime(b.start, clock) + QStringLiteral(" – ") + shortTime(b.end, clock)},
+                                    {QStringLiteral("why"), b.why},
+                                    {QStringLiteral("y"), top},
+                                    {QStringLiteral("height"), std::max(18.0, m_span.y(b.end) - top)}};
+    }
+}
+
+QString TodayModel::planTitleText() const
+{
+    return m_plan ? planTitle(*m_plan, m_added.has_value()) : QString();
+}
+
+QString TodayModel::planDetailText() const
+{
+    return m_plan ? planDetail(*m_plan, m_added.has_value()) : QString();
+}
+
+void TodayModel::togglePlan()
+{
+    if (m_planOpen)
+        closePlan();
+    else
+        openPlan();
+}
+
+void TodayModel::openPlan()
+{
+    if (m_shutDown || !m_brief || m_planBusy)
+        return;
+    m_plan = makePlan(*m_brief, profile(), m_services.now(), m_services.clock().userZone());
+    m_added.reset();
+    m_problem.clear();
+    m_planOpen = true;
+    placeBlocks();
+    Q_EMIT planChanged();
+}
+
+void TodayModel::closePlan()
+{
+    if (!m_planOpen)
+        return;
+    m_planOpen = false;
+    placeBlocks();
+    Q_EMIT planChanged();
+}
+
+void TodayModel::addToCalendar()
+{
+    if (m_shutDown || m_planBusy || m_added || !m_plan || m_plan->blocks.isEmpty() || !m_services.journal)
+        return;
+    m_planBusy = true;
+    Q_EMIT planChanged();
+    CalendarTarget target;
+    if (m_services.target)
+        target = m_services.target();
+    else if (m_services.settings)
+        target = CalendarTarget::fromSettings(*m_services.settings);
+    const auto added = day::addToCalendar(m_plan->blocks, *m_services.journal, target, m_services.write);
+    m_planBusy = false;
+    if (added) {
+        m_added = *added;
+        m_problem.clear();
+    } else {
+        m_problem = added.error();
+    }
+    placeBlocks();
+    Q_EMIT planChanged();
+    if (added && m_services.reloadDashboard)
+        m_services.reloadDashboard();
+}
+
+void TodayModel::undoPlan()
+{
+    if (m_shutDown || m_planBusy || !m_added || !m_services.undo)
+        return;
+    m_planBusy = true;
+    Q_EMIT planChanged();
+    runUndo(QPointer<TodayModel>(this), m_added->undo);
+}
+
+QCoro::Task<void> TodayModel::runUndo(QPointer<TodayModel> self, QUuid id)
+{
+    QCoro::Task<std::optional<QString>> undoing = self->m_services.undo(id);
+    const std::optional<QString> problem = co_await std::move(undoing);
+    if (!self)
+        co_return;
+    self->m_planBusy = false;
+    if (problem) {
+        // Something stayed in the calendar: the plan stays added, so Undo can be tried again
+        // and nothing is added twice.
+        self->m_problem = QStringLiteral("Undo didn't take everything out: ") + *problem;
+    } else {
+        self->m_added.reset();
+        self->m_problem.clear();
+    }
+    self->placeBlocks();
+    Q_EMIT self->planChanged();
+    if (self->m_services.reloadDashboard)
+        self->m_services.reloadDashboard();
+}
+
+void TodayModel::join(const QString &id)
+{
+    if (!m_brief || !m_services.openExternal)
+        return;
+    const QDateTime now = m_services.now();
+    for (const brief::Event &e : std::as_const(m_brief->events))
+        if (e.id == id && joinShown(e, now)) {
+            m_services.openExternal(QUrl(*e.join));
+            return;
+        }
+}
+
+void TodayModel::openPanel()
+{
+    if (m_services.showPanel)
+        m_services.showPanel();
+}
+
+void TodayModel::openCalendarSettings()
+{
+    if (m_services.openUrl)
+        m_services.openUrl(QUrl(QStringLiteral("mivel://settings?tab=general")));
+}
+
+void TodayModel::openTrips()
+{
+    if (m_services.openUrl)
+        m_services.openUrl(QUrl(QStringLiteral("mivel://dashboard?section=trips")));
+}
+
+} // namespace mivel::day

@@ -1,0 +1,250 @@
+#pragma once
+
+// The dashboard's today page (TodayPage.qml in Mivel.Day) as one model over today's sources:
+// the header (weekday, date, weather line), the day card (the load line, the timeline of the
+// day's events with their overlap columns, countdown and Join, the free time, "Plan my day" and
+// its plan bar with "Add to calendar" and Undo, or the calendar prompt), the needs-you card (the
+// reminders due and the promises still open, each settled from its row) and the coming-up card
+// (the next trips). Every list is rebuilt when the sources publish a part and on the minute's
+// tick, never on a redraw; the page only draws it. Main thread.
+//
+//   day::TodayModel model(services);  // services.sources: the day area's TodaySources
+//   engine.setInitialProperties({{"today", QVariant::fromValue<QObject *>(&model)}});
+//
+// A write or an undo that ends after the model went writes nothing.
+
+#include "brief/briefpromiserow.h"
+#include "brief/dailybrief.h"
+#include "coach/userprofile.h"
+#include "day/dayplan.h"
+#include "day/todaysources.h"
+#include "trips/triptexts.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+class SettingsStore;
+class UndoJournal;
+} // namespace mivel
+
+namespace mivel::day {
+
+// ---- the page's texts and geometry, pure ----
+
+// "now" under a minute, "in 12 min" under an hour, else "in 1 h 05" (minutes two digits), "in
+// 3 h" on the hour; seconds are rounded up to the next minute.
+[[nodiscard]] QString countdownText(qint64 seconds);
+// A length of time: "45 min", "2 h", "1 h 20".
+[[nodiscard]] QString lengthText(qint64 seconds);
+// The day's load: "3 events · 1 h 20 free", "1 event", "a free day" (no busy timed event left
+// and the free time not counted: nothing planned).
+[[nodiscard]] QString loadLine(const QList<brief::Event> &events, const QList<Interval> &free);
+// The time an event is shown at: its start and end on the user's clock ("09:00 – 10:00"), "All
+// day" for an all-day event.
+[[nodiscard]] QString eventTimeText(const brief::Event &event, const TripClock &clock);
+// Its start on the clock of the zone it was written in, with that zone's name ("15:00 EST"),
+// when that zone's offset differs from the user's; none otherwise.
+[[nodiscard]] std::optional<QString> eventZoneText(const brief::Event &event, const TripClock &clock);
+// Join shows from an hour before the start to the end, only for a meeting link.
+inline constexpr qint64 kJoinBeforeSeconds = 3600;
+[[nodiscard]] bool joinShown(const brief::Event &event, const QDateTime &now);
+// The plan bar's two lines ("3 to-dos fitted into your free time", "Dashed below · takes 1 h 15
+// of 4 h free"; added: "In your calendar", "Undo takes them out again").
+[[nodiscard]] QString planTitle(const DayPlan &plan, bool added);
+[[nodiscard]] QString planDetail(const DayPlan &plan, bool added);
+// A to-do's due state: "today" without a date (an undated to-do is on today's list), "overdue ·
+// 2 days", "due tomorrow"/"due Fri" for a date without a time, "due 14:30" later today, "due Fri
+// 10:00" on another day (the day named, so a time isn't read as today's).
+[[nodiscard]] QString dueLabel(const std::optional<QDateTime> &due, const QDateTime &now, const TripClock &clock);
+// When a trip is over: its arrival, else an hour after its departure.
+[[nodiscard]] QDateTime tripEnd(const Trip &trip);
+
+// Where the timeline draws things: wall-clock hours from `first` to `last` o'clock, `kHourHeight`
+// points each, a moment placed by the seconds since the first hour (so the rows and the events
+// agree on the days the clocks change).
+inline constexpr double kHourHeight = 54;
+struct TimelineSpan {
+    QDateTime top;
+    QDateTime bottom;
+    QList<std::pair<QDateTime, int>> hours; // each hour row's moment and the hour it shows
+    [[nodiscard]] double y(const QDateTime &at) const;
+    [[nodiscard]] double height() const { return y(bottom); }
+};
+// From the earlier of the working day's start and the first timed event's hour to the later of
+// its end and the last event's end (rounded up to the hour); a skipped hour has no row.
+[[nodiscard]] TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day,
+                                        const QTimeZone &zone);
+// Overlapping events side by side: each event's column and the number of columns of the group
+// of events overlapping it, one after the other (sorted by start).
+struct Placed {
+    int column = 0;
+    int columns = 1;
+    bool operator==(const Placed &) const = default;
+};
+[[nodiscard]] QList<Placed> placeEvents(const QList<Interval> &events);
+
+// What the page reaches of the app.
+struct TodayServices {
+    QPointer<TodaySources> sources;
+    SettingsStore *settings = nullptr; // the profile's working day, the calendar target
+    UndoJournal *journal = nullptr;
+    // Undoes a journal entry; the text is what didn't go back (none: all of it did).
+    std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
+    // Where blocks are written (none: from the settings) and how (none: VdirCalendar::addEvent).
+    std::function<CalendarTarget()> target;
+    EventWriter write;
+    // Another pass of the dashboard (the new events come back with the brief).
+    std::function<void()> reloadDashboard;
+    std::function<void()> showPanel;          // the orb
+    std::function<void(const QUrl &)> openUrl; // the app's own links (Settings, the trips page)
+    std::function<bool(const QUrl &)> openExternal; // Join (the browser or the meeting app)
+    brief::PromiseMarks *marks = nullptr;     // none: promises shown without their buttons
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<UserProfile()> profile;     // none: UserProfile::load of the settings
+    std::function<TripClock()> clock = [] { return TripClock::desktop(); };
+};
+
+class TodayModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool calendarBlocked READ calendarBlocked NOTIFY changed)
+    Q_PROPERTY(QString weekday READ weekday NOTIFY changed)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
+    Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
+    Q_PROPERTY(QString weatherLine READ weatherLine NOTIFY changed)
+    Q_PROPERTY(QString loadLine READ loadLineText NOTIFY changed)
+    // [{"id", "title", "time", "zone", "place", "tint", "countdown", "join", "planned", "past",
+    //   "y", "height", "column", "columns"}] of the timed busy events, by start.
+    Q_PROPERTY(QVariantList events READ events NOTIFY changed)
+    // [{"id", "title", "tint"}] of the all-day ones.
+    Q_PROPERTY(QVariantList allDay READ allDay NOTIFY changed)
+    // [{"label", "y"}]: the timeline's hour rows; its height, and the now line (-1: off the span).
+    Q_PROPERTY(QVariantList hours READ hours NOTIFY changed)
+    Q_PROPERTY(double timelineHeight READ timelineHeight NOTIFY changed)
+    Q_PROPERTY(double nowY READ nowY NOTIFY changed)
+    // [{"time", "length"}] of the free time left in the working day.
+    Q_PROPERTY(QVariantList freeTime READ freeTime NOTIFY changed)
+    // [{"id", "title", "due", "overdue"}] of the reminders due today, overdue or undated.
+    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY changed)
+    // The open promises' rows (BriefPromiseRowModel).
+    Q_PROPERTY(QList<QObject *> promises READ promises NOTIFY changed)
+    // [{"title", "when", "detail"}] of the trips not over, soonest first (two at most).
+    Q_PROPERTY(QVariantList trips READ trips NOTIFY changed)
+    // The plan bar.
+    Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
+    Q_PROPERTY(bool planAdded READ planAdded NOTIFY planChanged)
+    Q_PROPERTY(bool planBusy READ planBusy NOTIFY planChanged)
+    Q_PROPERTY(bool planHasBlocks READ planHasBlocks NOTIFY planChanged)
+    Q_PROPERTY(QString planTitle READ planTitleText NOTIFY planChanged)
+    Q_PROPERTY(QString planDetail READ planDetailText NOTIFY planChanged)
+    Q_PROPERTY(QString planProblem READ planProblem NOTIFY planChanged)
+    // [{"title", "time", "why", "y", "height"}]: the proposed blocks, drawn dashed while proposed.
+    Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
+
+public:
+    static constexpr int kTickMs = 60000;
+    static constexpr int kTripsShown = 2;
+
+    explicit TodayModel(TodayServices services, QObject *parent = nullptr);
+    ~TodayModel() override;
+
+    [[nodiscard]] bool loaded() const { return m_brief.has_value(); }
+    [[nodiscard]] bool calendarBlocked() const { return m_brief && m_brief->calendarBlocked; }
+    [[nodiscard]] QString weekday() const { return m_weekday; }
+    [[nodiscard]] QString dateText() const { return m_dateText; }
+    [[nodiscard]] QString greeting() const { return m_brief ? m_brief->greeting : QString(); }
+    [[nodiscard]] QString weatherLine() const { return m_weatherLine; }
+    [[nodiscard]] QString loadLineText() const { return m_loadLine; }
+    [[nodiscard]] QVariantList events() const { return m_events; }
+    [[nodiscard]] QVariantList allDay() const { return m_allDay; }
+    [[nodiscard]] QVariantList hours() const { return m_hours; }
+    [[nodiscard]] double timelineHeight() const { return m_timelineHeight; }
+    [[nodiscard]] double nowY() const { return m_nowY; }
+    [[nodiscard]] QVariantList freeTime() const { return m_free; }
+    [[nodiscard]] QVariantList reminders() const { return m_reminders; }
+    [[nodiscard]] QList<QObject *> promises() const;
+    [[nodiscard]] QVariantList trips() const { return m_trips; }
+    [[nodiscard]] bool planOpen() const { return m_planOpen; }
+    [[nodiscard]] bool planAdded() const { return m_added.has_value(); }
+    [[nodiscard]] bool planBusy() const { return m_planBusy; }
+    [[nodiscard]] bool planHasBlocks() const { return m_plan && !m_plan->blocks.isEmpty(); }
+    [[nodiscard]] QString planTitleText() const;
+    [[nodiscard]] QString planDetailText() const;
+    [[nodiscard]] QString planProblem() const { return m_problem; }
+    [[nodiscard]] QVariantList planBlocks() const { return m_planBlocks; }
+    [[nodiscard]] const std::optional<DayPlan> &plan() const { return m_plan; }
+    [[nodiscard]] const std::optional<Added> &added() const { return m_added; }
+
+    // Reads the sources again (the dashboard's pass, the minute's tick).
+    Q_INVOKABLE void refresh();
+    // The area shuts down: the tick stops, the sources are let go, and no action runs after.
+    void shutDown();
+    // "Plan my day" / "Hide plan".
+    Q_INVOKABLE void togglePlan();
+    // A fresh plan from the brief and the clock (nothing while there is no brief).
+    Q_INVOKABLE void openPlan();
+    Q_INVOKABLE void closePlan();
+    // Writes the proposed blocks into the calendar as one undoable change; ignored while one
+    // runs, after the plan was added, or without blocks.
+    Q_INVOKABLE void addToCalendar();
+    // Takes the added blocks out again; a failure is shown and the plan stays added.
+    Q_INVOKABLE void undoPlan();
+    // The event's meeting link (by row id), only while its Join shows.
+    Q_INVOKABLE void join(const QString &id);
+    Q_INVOKABLE void openPanel();
+    // Settings › General, where the calendars are allowed.
+    Q_INVOKABLE void openCalendarSettings();
+    Q_INVOKABLE void openTrips();
+
+Q_SIGNALS:
+    void changed();
+    void planChanged();
+
+private:
+    void rebuild();
+    void placeBlocks();
+    [[nodiscard]] UserProfile profile() const;
+    static QCoro::Task<void> runUndo(QPointer<TodayModel> self, QUuid id);
+
+    TodayServices m_services;
+    QTimer m_tick;
+    bool m_shutDown = false;
+    std::optional<brief::Brief> m_brief;
+    QList<Trip> m_tripList;
+    QString m_weekday;
+    QString m_dateText;
+    QString m_weatherLine;
+    QString m_loadLine;
+    QVariantList m_events;
+    QVariantList m_allDay;
+    QVariantList m_hours;
+    double m_timelineHeight = 0;
+    double m_nowY = -1;
+    TimelineSpan m_span;
+    QVariantList m_free;
+    QVariantList m_reminders;
+    QList<std::pair<QString, QPointer<brief::BriefPromiseRowModel>>> m_promiseRows; // by promise key
+    QVariantList m_trips;
+    bool m_planOpen = false;
+    bool m_planBusy = false;
+    std::optional<DayPlan> m_plan;
+    std::optional<Added> m_added;
+    QString m_problem;
+    QVariantList m_planBlocks;
+};
+
+} // namespace mivel::day

@@ -1,0 +1,539 @@
+// The today page: its texts (countdowns, due labels, the plan bar's lines, the day's load),
+// overlapping events placed side by side, the timeline's hour rows and events agreeing on the
+// days the clocks change, the model over a brief (declined and free events left out, the next
+// event's countdown, Join only within the hour, an event written in another zone shown with its
+// own time, the cards' lists), "Plan my day" → "Add to calendar" → Undo over a real vdir folder
+// (a second add adds nothing, a failed undo keeps the plan added and says so), and the page in a
+// QQuickWindow driven by clicks.
+#include "app/undojournal.h"
+#include "day/qml/dayviews.h"
+#include "day/todaymodel.h"
+
+#include "support/coro.h"
+#include "support/finditem.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace mivel;
+using namespace mivel::day;
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+QDateTime berlin(const char *text)
+{
+    return QDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).date(),
+                     QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).time(), kBerlin);
+}
+
+TripClock clockOf(const QTimeZone &zone = kBerlin)
+{
+    TripClock clock;
+    clock.zone = zone;
+    clock.locale = QLocale::c();
+    clock.hours = HourCycle::TwentyFour;
+    return clock;
+}
+
+// The process's zone is Berlin's while a test runs (the day labels read local days).
+class InBerlin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_before = qgetenv("TZ");
+        m_had = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    QByteArray m_before;
+    bool m_had = false;
+};
+
+TEST(TodayTexts, Countdowns)
+{
+    const struct {
+        qint64 seconds;
+        const char *text;
+    } cases[] = {{0, "now"},         {59, "now"},           {60, "in 1 min"}, {61, "in 2 min"}, {3540, "in 59 min"},
+                 {3541, "in 1 h"},   {3900, "in 1 h 05"},   {7200, "in 2 h"}, {4500, "in 1 h 15"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(countdownText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST_F(InBerlin, DueLabelsNameTheDayOfADateElsewhere)
+{
+    const QDateTime now = berlin("2026-03-10T09:55:00"); // a Tuesday
+    const struct {
+        std::optional<QDateTime> due;
+        const char *text;
+    } cases[] = {
+        {std::nullopt, "today"},
+        {berlin("2026-03-09T18:00:00"), "overdue · 1 day"},
+        {berlin("2026-03-07T08:00:00"), "overdue · 3 days"},
+        {berlin("2026-03-10T00:00:00"), "due today"},
+        {berlin("2026-03-11T00:00:00"), "due tomorrow"},
+        {berlin("2026-03-13T00:00:00"), "due Fri"},
+        {berlin("2026-03-10T14:30:00"), "due 14:30"},
+        // Another day's time names the day, so it isn't read as today's.
+        {berlin("2026-03-13T10:00:00"), "due Fri 10:00"},
+        // A time written in UTC is the user's wall clock's.
+        {QDateTime(QDate(2026, 3, 10), QTime(22, 30), Qt::UTC), "due 23:30"},
+        {QDateTime(QDate(2026, 3, 10), QTime(23, 30), Qt::UTC), "due tomorrow 00:30"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dueLabel(c.due, now, clockOf()), QString::fromUtf8(c.text))
+            << (c.due ? c.due->toString(Qt::ISODate).toStdString() : "none");
+}
+
+TEST(TodayTexts, PlanBarLines)
+{
+    PlanItem write;
+    write.id = QStringLiteral("r1");
+    write.title = QStringLiteral("Write the report");
+    PlanItem call;
+    call.id = QStringLiteral("r2");
+    call.title = QStringLiteral("Call the bank");
+    const PlanBlock block{write, berlin("2026-03-10T10:00:00"), berlin("2026-03-10T11:00:00"), QStringLiteral("Overdue")};
+    const PlanBlock shortBlock{call, berlin("2026-03-10T11:05:00"), berlin("2026-03-10T11:20:00"), QStringLiteral("Overdue")};
+    DayPlan two;
+    two.blocks = {block, shortBlock};
+    two.left = {call};
+    two.free = 3 * 3600;
+    DayPlan one;
+    one.blocks = {block};
+    one.free = 5400;
+    DayPlan none;
+    none.left = {write, call};
+    none.empty = QString::fromUtf8(kNoFreeTime);
+    DayPlan nothing;
+    nothing.empty = QString::fromUtf8(kNothingDue);
+    const struct {
+        const DayPlan &plan;
+        bool added;
+        const char *title;
+        const char *detail;
+    } cases[] = {
+        {two, false, "2 to-dos fitted into your free time", "Dashed below · takes 1 h 15 of 3 h free · 1 didn't fit"},
+        {one, false, "1 to-do fitted into your free time", "Dashed below · takes 1 h of 1 h 30 free"},
+        {one, true, "In your calendar", "Undo takes them out again"},
+        {none, false, "No free time left in today's calendar.", "Didn't fit: Write the report, Call the bank"},
+        {nothing, false, "Nothing due today and no open promises — the day is yours.", "Dashed below · takes 0 min of 0 min free"},
+        {DayPlan{}, false, "Nothing fits today", "Dashed below · takes 0 min of 0 min free"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(planTitle(c.plan, c.added), QString::fromUtf8(c.title));
+        EXPECT_EQ(planDetail(c.plan, c.added), QString::fromUtf8(c.detail));
+    }
+}
+
+TEST(TodayTimeline, OverlappingEventsSitSideBySide)
+{
+    auto at = [](int h, int m) { return berlin("2026-03-10T00:00:00").addSecs(h * 3600 + m * 60); };
+    const struct {
+        const char *name;
+        QList<Interval> events;
+        QList<Placed> placed;
+    } cases[] = {
+        {"two overlap, one alone",
+         {{at(9, 0), at(10, 0)}, {at(9, 30), at(10, 30)}, {at(11, 0), at(12, 0)}},
+         {{0, 2}, {1, 2}, {0, 1}}},
+        {"a long one beside two short ones",
+         {{at(9, 0), at(12, 0)}, {at(9, 30), at(10, 0)}, {at(10, 30), at(11, 0)}},
+         {{0, 2}, {1, 2}, {1, 2}}},
+        {"touching ones don't overlap", {{at(9, 0), at(10, 0)}, {at(10, 0), at(11, 0)}}, {{0, 1}, {0, 1}}},
+        {"three at once", {{at(9, 0), at(11, 0)}, {at(9, 30), at(11, 0)}, {at(10, 0), at(11, 0)}}, {{0, 3}, {1, 3}, {2, 3}}},
+        {"a chain keeps one group", {{at(9, 0), at(10, 0)}, {at(9, 45), at(11, 0)}, {at(10, 30), at(12, 0)}},
+         {{0, 2}, {1, 2}, {0, 2}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(placeEvents(c.events), c.placed) << c.name;
+}
+
+TEST(TodayTimeline, HourRowsAndEventsAgreeWhenTheClocksChange)
+{
+    UserProfile early;
+    early.workStart = 1;
+    early.workEnd = 5;
+    // Berlin skips 02:00 on 29 March 2026: no row for it, and 03:00 is one real hour below 01:00.
+    const TimelineSpan spring = timelineSpan({}, early, QDate(2026, 3, 29), kBerlin);
+    QList<int> hours;
+    for (const auto &[at, hour] : spring.hours)
+        hours << hour;
+    EXPECT_EQ(hours, (QList<int>{1, 3, 4}));
+    const QDateTime three(QDate(2026, 3, 29), QTime(3, 0), kBerlin);
+    EXPECT_DOUBLE_EQ(spring.y(three), kHourHeight);
+    EXPECT_DOUBLE_EQ(spring.y(spring.hours[1].first), spring.y(three));
+    EXPECT_DOUBLE_EQ(spring.height(), 3 * kHourHeight);
+
+    // London repeats 01:00 on 25 October 2026: the 02:00 row is two real hours below 01:00.
+    const QTimeZone london("Europe/London");
+    UserProfile night;
+    night.workStart = 0;
+    night.workEnd = 3;
+    const TimelineSpan autumn = timelineSpan({}, night, QDate(2026, 10, 25), london);
+    ASSERT_EQ(autumn.hours.size(), 3);
+    EXPECT_DOUBLE_EQ(autumn.y(autumn.hours[1].first), kHourHeight);
+    EXPECT_DOUBLE_EQ(autumn.y(autumn.hours[2].first), 3 * kHourHeight);
+    EXPECT_DOUBLE_EQ(autumn.height(), 4 * kHourHeight);
+
+    // A late event stretches the span to its end's hour, an early one to its start's.
+    brief::Event late;
+    late.start = berlin("2026-03-10T19:00:00");
+    late.end = berlin("2026-03-10T20:30:00");
+    brief::Event early7;
+    early7.start = berlin("2026-03-10T07:15:00");
+    early7.end = berlin("2026-03-10T07:45:00");
+    UserProfile work;
+    const TimelineSpan day = timelineSpan({late, early7}, work, QDate(2026, 3, 10), kBerlin);
+    EXPECT_EQ(day.hours.first().second, 7);
+    EXPECT_EQ(day.hours.last().second, 20);
+    EXPECT_EQ(day.bottom, berlin("2026-03-10T21:00:00"));
+}
+
+brief::Event event(const char *id, const char *title, const QDateTime &start, int minutes)
+{
+    brief::Event e;
+    e.uid = QString::fromLatin1(id);
+    e.id = brief::eventId(e.uid, start);
+    e.title = QString::fromUtf8(title);
+    e.start = start;
+    e.end = start.addSecs(minutes * 60);
+    e.tint = QStringLiteral("#3B82F6");
+    return e;
+}
+
+struct Rig {
+    QDateTime now = berlin("2026-03-10T09:55:00");
+    brief::Brief brief;
+    QList<Trip> trips;
+    std::unique_ptr<TodaySources> sources;
+    UndoJournal journal{std::nullopt};
+    QTemporaryDir folder;
+    QList<QUuid> undone;
+    std::optional<QString> undoProblem;
+    int reloads = 0;
+
+    Rig()
+    {
+        brief.greeting = QStringLiteral("Good morning");
+        brief.date = now;
+        brief::Event standup = event("standup", "Standup", berlin("2026-03-10T10:00:00"), 30);
+        standup.join = QStringLiteral("https://meet.google.com/abc-defg-hij");
+        brief::Event review = event("review", "Design review", berlin("2026-03-10T10:15:00"), 45);
+        brief::Event lunch = event("lunch", "Declined lunch", berlin("2026-03-10T12:00:00"), 60);
+        lunch.busy = false;
+        // Written in New York's zone: 10:00 there is 15:00 here.
+        brief::Event york = event("york", "Call with New York", QDateTime(QDate(2026, 3, 10), QTime(10, 0), QTimeZone("America/New_York")), 30);
+        york.join = QStringLiteral("https://zoom.us/j/123");
+        brief::Event holiday = event("holiday", "Carnival", berlin("2026-03-10T00:00:00"), 24 * 60);
+        holiday.allDay = true;
+        brief.events = {standup, review, lunch, york, holiday};
+        brief::Reminder rent;
+        rent.id = QStringLiteral("t1");
+        rent.title = QStringLiteral("Pay rent");
+        rent.due = berlin("2026-03-09T18:00:00");
+        brief::Reminder report;
+        report.id = QStringLiteral("t2");
+        report.title = QStringLiteral("Write the report");
+        brief.reminders = {rent, report};
+    }
+
+    void load()
+    {
+        TodayLoaders loaders;
+        loaders.brief = [this](QDateTime) -> QCoro::Task<brief::Brief> { co_return brief; };
+        loaders.trips = [this](QDateTime) -> QCoro::Task<QList<Trip>> { co_return trips; };
+        if (!sources)
+            sources = std::make_unique<TodaySources>(loaders);
+        test::await(sources->load(now));
+    }
+
+    TodayServices services()
+    {
+        TodayServices s;
+        s.sources = sources.get();
+        s.journal = &journal;
+        s.now = [this] { return now; };
+        s.clock = [] { return clockOf(); };
+        s.profile = [] { return UserProfile{}; };
+        s.target = [this] {
+            CalendarTarget t;
+            t.folder = folder.path();
+            t.allowed = true;
+            t.zone = kBerlin;
+            return t;
+        };
+        s.undo = [this](QUuid id) -> QCoro::Task<std::optional<QString>> {
+            undone << id;
+            if (!undoProblem)
+                for (const QString &file : QDir(folder.path()).entryList({QStringLiteral("*.ics")}))
+                    QFile::remove(QDir(folder.path()).filePath(file));
+            co_return undoProblem;
+        };
+        s.reloadDashboard = [this] { ++reloads; };
+        return s;
+    }
+
+    [[nodiscard]] int written() const { return int(QDir(folder.path()).entryList({QStringLiteral("*.ics")}).size()); }
+};
+
+QVariantMap rowOf(const QVariantList &rows, const QString &title)
+{
+    for (const QVariant &row : rows)
+        if (row.toMap().value(QStringLiteral("title")).toString() == title)
+            return row.toMap();
+    return {};
+}
+
+TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
+{
+    Rig rig;
+    rig.load();
+    TodayModel model(rig.services());
+    ASSERT_TRUE(model.loaded());
+    EXPECT_EQ(model.weekday(), QStringLiteral("Tuesday"));
+    EXPECT_FALSE(model.calendarBlocked());
+
+    const QVariantList events = model.events();
+    ASSERT_EQ(events.size(), 3) << "the declined lunch and the all-day event stay off the timeline";
+    EXPECT_TRUE(rowOf(events, QStringLiteral("Declined lunch")).isEmpty());
+    ASSERT_EQ(model.allDay().size(), 1);
+    EXPECT_EQ(model.allDay()[0].toMap().value(QStringLiteral("title")), QStringLiteral("Carnival"));
+
+    const struct {
+        const char *title;
+        const char *time;
+        const char *zone;
+        const char *countdown;
+        bool join;
+        int column;
+        int columns;
+    } rows[] = {
+        {"Standup", "10:00 – 10:30", "", "in 5 min", true, 0, 2},
+        {"Design review", "10:15 – 11:00", "", "", false, 1, 2},
+        // Join shows only within the hour before the start.
+        {"Call with New York", "15:00 – 15:30", "10:00 EDT", "", false, 0, 1},
+    };
+    for (const auto &r : rows) {
+        const QVariantMap row = rowOf(events, QString::fromUtf8(r.title));
+        ASSERT_FALSE(row.isEmpty()) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("time")).toString(), QString::fromUtf8(r.time)) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("zone")).toString(), QString::fromUtf8(r.zone)) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("countdown")).toString(), QString::fromUtf8(r.countdown)) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("join")).toBool(), r.join) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("column")).toInt(), r.column) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("columns")).toInt(), r.columns) << r.title;
+    }
+    // The standup at 10:00 sits one hour below the 09:00 row; now is five minutes above it.
+    EXPECT_DOUBLE_EQ(rowOf(events, QStringLiteral("Standup")).value(QStringLiteral("y")).toDouble(), kHourHeight);
+    EXPECT_DOUBLE_EQ(model.nowY(), kHourHeight * 55 / 60);
+
+    // An hour and five minutes before the call: its countdown, and Join once within the hour.
+    rig.now = berlin("2026-03-10T13:55:00");
+    model.refresh();
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("countdown")), QStringLiteral("in 1 h 05"));
+    EXPECT_FALSE(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("join")).toBool());
+    rig.now = berlin("2026-03-10T14:05:00");
+    model.refresh();
+    EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("join")).toBool());
+    EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Standup")).value(QStringLiteral("past")).toBool());
+
+    // The needs-you card's reminders with their due state; no trips, so no coming-up rows.
+    ASSERT_EQ(model.reminders().size(), 2);
+    EXPECT_EQ(model.reminders()[0].toMap().value(QStringLiteral("due")), QString::fromUtf8("overdue · 1 day"));
+    EXPECT_TRUE(model.reminders()[0].toMap().value(QStringLiteral("overdue")).toBool());
+    EXPECT_EQ(model.reminders()[1].toMap().value(QStringLiteral("due")), QStringLiteral("today"));
+    EXPECT_TRUE(model.trips().isEmpty());
+    EXPECT_FALSE(model.freeTime().isEmpty());
+    EXPECT_TRUE(model.loadLineText().startsWith(QStringLiteral("3 events · "))) << model.loadLineText().toStdString();
+}
+
+TEST_F(InBerlin, TheCardsFollowTheirSources)
+{
+    const struct {
+        const char *name;
+        bool blocked;
+        bool withTrip;
+        bool tripOver;
+    } cases[] = {{"blocked calendar", true, false, false}, {"a trip ahead", false, true, false}, {"a trip over", false, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.blocked) {
+            rig.brief.events.clear();
+            rig.brief.calendarBlocked = true;
+            rig.brief.notes = {QString::fromUtf8(brief::kCalendarNote)};
+        }
+        if (c.withTrip) {
+            Trip t;
+            t.number = QStringLiteral("LH 1234");
+            t.from = {QStringLiteral("FRA"), QStringLiteral("Frankfurt")};
+            t.to = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+            // Departed 30 minutes ago: not over until an hour after the departure.
+            t.departs = c.tripOver ? rig.now.addSecs(-3 * 3600) : rig.now.addSecs(-1800);
+            rig.trips = {t};
+        }
+        rig.load();
+        TodayModel model(rig.services());
+        EXPECT_EQ(model.calendarBlocked(), c.blocked);
+        EXPECT_EQ(model.loadLineText().isEmpty(), c.blocked);
+        EXPECT_EQ(model.events().isEmpty(), c.blocked);
+        EXPECT_EQ(model.trips().size(), c.withTrip && !c.tripOver ? 1 : 0);
+        if (!model.trips().isEmpty()) {
+            EXPECT_EQ(model.trips()[0].toMap().value(QStringLiteral("title")), QStringLiteral("To Rome"));
+        }
+    }
+}
+
+TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
+{
+    Rig rig;
+    rig.load();
+    TodayModel model(rig.services());
+    model.openPlan();
+    ASSERT_TRUE(model.planOpen());
+    ASSERT_TRUE(model.planHasBlocks());
+    const qsizetype blocks = model.plan()->blocks.size();
+    EXPECT_EQ(model.planBlocks().size(), blocks);
+    EXPECT_EQ(model.planTitleText(), QStringLiteral("2 to-dos fitted into your free time"));
+
+    model.addToCalendar();
+    ASSERT_TRUE(model.planAdded()) << model.planProblem().toStdString();
+    EXPECT_EQ(rig.written(), blocks);
+    EXPECT_TRUE(model.planBlocks().isEmpty()) << "added blocks come back as calendar events";
+    EXPECT_EQ(rig.reloads, 1);
+    // A second click adds nothing twice.
+    model.addToCalendar();
+    EXPECT_EQ(rig.written(), blocks);
+    EXPECT_EQ(rig.journal.entries().size(), 1);
+    EXPECT_EQ(model.planTitleText(), QStringLiteral("In your calendar"));
+
+    // An undo that leaves something: said, and the plan stays added (no second add).
+    rig.undoProblem = QStringLiteral("the calendar file is read-only");
+    model.undoPlan();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.planBusy(); }));
+    EXPECT_TRUE(model.planAdded());
+    EXPECT_TRUE(model.planProblem().contains(QStringLiteral("read-only"))) << model.planProblem().toStdString();
+    model.addToCalendar();
+    EXPECT_EQ(rig.written(), blocks);
+
+    rig.undoProblem.reset();
+    model.undoPlan();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.planBusy(); }));
+    EXPECT_FALSE(model.planAdded());
+    EXPECT_TRUE(model.planProblem().isEmpty());
+    EXPECT_EQ(rig.written(), 0);
+    ASSERT_EQ(rig.undone.size(), 2);
+    EXPECT_EQ(rig.undone[0], rig.journal.entries()[0].id);
+    EXPECT_EQ(model.planBlocks().size(), blocks) << "back to a proposal";
+}
+
+TEST_F(InBerlin, AFailedWriteIsShownAndNothingIsAdded)
+{
+    Rig rig;
+    rig.load();
+    TodayServices services = rig.services();
+    services.write = [](const QString &, const NewEvent &, const QTimeZone &) -> std::expected<QString, QString> {
+        return std::unexpected(QStringLiteral("the disk is full"));
+    };
+    TodayModel model(std::move(services));
+    model.openPlan();
+    model.addToCalendar();
+    EXPECT_FALSE(model.planAdded());
+    EXPECT_TRUE(model.planProblem().contains(QStringLiteral("the disk is full"))) << model.planProblem().toStdString();
+    EXPECT_TRUE(rig.journal.entries().isEmpty());
+    EXPECT_EQ(rig.reloads, 0);
+}
+
+QQuickItem *shownItem(QQuickItem *root, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(test::findIn(root, name));
+}
+
+void click(QQuickWindow &window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.load();
+    TodayModel model(rig.services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The busy events on the timeline, the declined one not; Join on the standup.
+    const QString standupId = brief::eventId(QStringLiteral("standup"), berlin("2026-03-10T10:00:00"));
+    QQuickItem *standup = shownItem(page, QStringLiteral("event_") + standupId);
+    ASSERT_NE(standup, nullptr);
+    EXPECT_TRUE(standup->isVisible());
+    EXPECT_EQ(test::findIn(page, QStringLiteral("event_") + brief::eventId(QStringLiteral("lunch"), berlin("2026-03-10T12:00:00"))), nullptr);
+    QQuickItem *review = shownItem(page, QStringLiteral("event_") + brief::eventId(QStringLiteral("review"), berlin("2026-03-10T10:15:00")));
+    ASSERT_NE(review, nullptr);
+    EXPECT_GE(review->x(), standup->x() + standup->width()) << "overlapping events side by side";
+    EXPECT_TRUE(shownItem(standup, QStringLiteral("join"))->isVisible());
+    // The needs-you card has its reminders; the coming-up card has nothing and is left out.
+    EXPECT_TRUE(shownItem(page, QStringLiteral("needsYouCard"))->isVisible());
+    EXPECT_FALSE(shownItem(page, QStringLiteral("comingUpCard"))->isVisible());
+    EXPECT_FALSE(shownItem(page, QStringLiteral("calendarPrompt"))->isVisible());
+
+    // Plan my day → the bar and the dashed blocks; Add to calendar twice → written once; Undo.
+    QQuickItem *planButton = shownItem(page, QStringLiteral("planButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return planButton->width() > 0; }));
+    click(window, planButton);
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("planBar"))->isVisible(); }));
+    EXPECT_EQ(test::findIn(page, QStringLiteral("planTitle"))->property("text").toString(),
+              QStringLiteral("2 to-dos fitted into your free time"));
+    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("ghost")) != nullptr; }));
+    QQuickItem *add = shownItem(page, QStringLiteral("addToCalendar"));
+    ASSERT_TRUE(test::waitUntil([&] { return add->isVisible() && add->width() > 0; }));
+    click(window, add);
+    click(window, add);
+    ASSERT_TRUE(test::waitUntil([&] { return model.planAdded(); }));
+    EXPECT_EQ(rig.written(), 2);
+    QQuickItem *undo = shownItem(page, QStringLiteral("undoPlan"));
+    ASSERT_TRUE(test::waitUntil([&] { return undo->isVisible() && undo->width() > 0; }));
+    EXPECT_FALSE(add->isVisible());
+    click(window, undo);
+    ASSERT_TRUE(test::waitUntil([&] { return !model.planAdded(); }));
+    EXPECT_EQ(rig.written(), 0);
+}
+
+} // namespace
