@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <vector>
@@ -31,9 +32,15 @@ int millisecondsUntil(Clock::time_point when)
 
 QString runForOutput(const QString &path, const QStringList &arguments, double timeout)
 {
+    return QString::fromUtf8(runProgram(path, arguments, timeout).output);
+}
+
+ProgramRun runProgram(const QString &path, const QStringList &arguments, double timeout, const QStringList &environment)
+{
+    ProgramRun run;
     const QByteArray program = QFile::encodeName(path);
     if (program.isEmpty() || program[0] != '/' || ::access(program.constData(), X_OK) != 0)
-        return {};
+        return run;
     std::vector<QByteArray> storage;
     storage.push_back(program);
     for (const QString &argument : arguments)
@@ -60,15 +67,33 @@ QString runForOutput(const QString &path, const QStringList &arguments, double t
     sigfillset(&defaults);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // The app's environment, with `environment`'s "NAME=value" entries in place of the same names.
+    std::vector<QByteArray> variables;
+    for (const QString &entry : environment)
+        variables.push_back(entry.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &entry : variables)
+        envp.push_back(entry.data());
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const char *equals = std::strchr(*entry, '=');
+        const QByteArray name(*entry, equals ? equals - *entry : qsizetype(std::strlen(*entry)));
+        bool replaced = false;
+        for (const QByteArray &own : variables)
+            replaced = replaced || own.startsWith(name + '=');
+        if (!replaced)
+            envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
-        return {};
+        return run;
     }
+    run.started = true;
 
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(qint64(std::max(timeout, 0.0) * 1000));
@@ -114,7 +139,12 @@ QString runForOutput(const QString &path, const QStringList &arguments, double t
     for (;;) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
+        if (done == pid) {
+            if (WIFEXITED(status))
+                run.exitCode = WEXITSTATUS(status);
+            break;
+        }
+        if (done < 0 && errno != EINTR)
             break;
         const auto now = Clock::now();
         if (!terminated && now >= deadline) {
@@ -127,7 +157,9 @@ QString runForOutput(const QString &path, const QStringList &arguments, double t
         }
         ::usleep(5000);
     }
-    return QString::fromUtf8(output);
+    run.timedOut = terminated;
+    run.output = std::move(output);
+    return run;
 }
 
 } // namespace mivel

@@ -9,7 +9,10 @@
 // the pipe open can hold the caller past the time-out and a second.
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
+
+#include <optional>
 
 namespace mivel {
 
@@ -17,5 +20,17 @@ namespace mivel {
 // output is decoded as UTF-8 with invalid bytes replaced; "" when the program can't be started.
 // The exit status isn't looked at.
 [[nodiscard]] QString runForOutput(const QString &path, const QStringList &arguments, double timeout);
+
+// The same run, told in full: the bytes written to standard output, the exit code when the
+// program exited by itself, and whether the time-out ended it. `environment`: "NAME=value"
+// entries that replace (or join) the app's own.
+struct ProgramRun {
+    QByteArray output;
+    bool started = false;
+    std::optional<int> exitCode;
+    bool timedOut = false;
+};
+[[nodiscard]] ProgramRun runProgram(const QString &path, const QStringList &arguments, double timeout,
+                                    const QStringList &environment = {});
 
 } // namespace mivel

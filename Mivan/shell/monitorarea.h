@@ -48,6 +48,8 @@ public:
     // Set by the root once the notice queue and the dashboard exist.
     void useHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     [[nodiscard]] MacMonitor &monitor() const { return *m_monitor; }
+    // The coding agents the monitor keeps (the work page reads them).
+    [[nodiscard]] CodingAgentMonitor &agents() const { return *m_agents; }
 
 private:
     DesktopServices &m_desktop;

@@ -116,6 +116,10 @@
 #include "shell/settingsarea.h"
 #include "shell/updatesarea.h"
 #include "shell/voicearea.h"
+#include "shell/workarea.h"
+#include "monitor/codingagentmonitor.h"
+#include "monitor/devservers.h"
+#include "monitor/macmonitor.h"
 #include "shell/meetingmemory.h"
 #include "voice/meetingnotes.h"
 #include "voice/dictation.h"
@@ -831,6 +835,63 @@ RootAreas::RootAreas(const RootParts &p)
             };
         loaders.distractions = defaultDistractions();
         measured(std::make_unique<DayArea>(p.settings, std::move(loaders)));
+    }
+    // The work page: the monitor's coding agents and the dev servers, promises, mails waiting
+    // for an answer, and the desktop's window raising and folders.
+    if (MonitorArea *monitorArea = areaPart<MonitorArea>(list())) {
+        WorkArea::Parts work;
+        CodingAgentMonitor *agents = &monitorArea->agents();
+        MacMonitor *monitor = &monitorArea->monitor();
+        work.agents.list = [agents] { return agents->agents(); };
+        work.agents.scanned = [agents] { return agents->scanned(); };
+        work.agents.tokens = [agents] { return agents->tokens(); };
+        work.agents.stop = [agents](AgentProcess agent) { return agents->stopAgent(std::move(agent)); };
+        work.agents.watch = [monitor](bool on) {
+            if (on)
+                monitor->watch();
+            else
+                monitor->unwatch();
+        };
+        work.agents.follow = [agents](QObject *receiver, std::function<void()> changed) {
+            QObject::connect(agents, &CodingAgentMonitor::agentsChanged, receiver, changed);
+            QObject::connect(agents, &CodingAgentMonitor::tokensChanged, receiver, changed);
+        };
+        work.settings = &p.settings;
+        work.servers = &DevServerWatch::shared();
+        work.proc = &monitor->sampler().proc();
+        if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
+            if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource()))
+                work.promises = [found](QDateTime since) -> QCoro::Task<QList<brief::Promise>> {
+                    const std::shared_ptr<promises::FoundPromises> kept = found;
+                    auto finding = kept->promises(since, std::chrono::milliseconds(12000));
+                    QList<brief::Promise> all = co_await std::move(finding);
+                    QList<brief::Promise> sure;
+                    for (const brief::Promise &p : std::as_const(all))
+                        if (p.confidence == FindingConfidence::High)
+                            sure << p;
+                    co_return sure;
+                };
+        SignalMarks *workMarks = m_signalMarks.get();
+        work.promiseDone = [workMarks](const QString &key) { workMarks->markDone(SignalKind::Promise, key, QStringLiteral("work")); };
+        if (MailArea *mailArea = areaPart<MailArea>(list())) {
+            LooseEndStore *ends = &mailArea->looseEnds();
+            work.waiting = [ends] { return ends->open(); };
+            work.closeWaiting = [ends](const QString &key) { return ends->close(key); };
+        }
+        WindowControl *windows = &p.desktop.windowControl;
+        work.activate = [windows](std::int32_t pid) { return windows->activate(pid); };
+        work.showFolder = [](QString path) -> QCoro::Task<std::expected<void, QString>> {
+            if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                co_return std::expected<void, QString>{};
+            co_return std::unexpected(QStringLiteral("no file manager opened it"));
+        };
+        work.openUrl = [](const QUrl &url) {
+            if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+                return false;
+            return QDesktopServices::openUrl(url);
+        };
+        work.home = QDir::homePath();
+        measured(std::make_unique<WorkArea>(std::move(work)));
     }
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// The work page as an area of the root: the dashboard's section "work" (Ctrl+3,
+// "mivel://dashboard?section=work") over the work page model, fed through what the root hands
+// in: the coding agents of the computer monitor, the dev servers, promises and mails waiting for
+// an answer, raising a window, showing a folder and opening a web address. Its badge counts the
+// coding agents waiting for the user. At shut-down each page's worker is waited for.
+
+#include "app/area.h"
+#include "work/workpage.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace mivel {
+
+class WorkArea final : public Area
+{
+public:
+    // What the root hands in: the page model's services (its settings, sources and actions).
+    using Parts = work::WorkPage::Services;
+
+    explicit WorkArea(Parts parts);
+    ~WorkArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("work"); }
+    [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    void shutDown() override;
+
+    // The pages made for the dashboard windows, still alive.
+    [[nodiscard]] QList<work::WorkPage *> pages() const;
+
+private:
+    Parts m_parts;
+    mutable QList<QPointer<work::WorkPage>> m_pages;
+    bool m_shutDown = false;
+};
+
+} // namespace mivel

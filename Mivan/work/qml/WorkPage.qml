@@ -1,0 +1,354 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+
+// The dashboard's work page: the next move, the coding agents running now, the rest of the
+// queue and the week's projects with their git state and dev servers, from the work page
+// model. Each card shows only with something in it. Names, folders, commit subjects and what
+// an agent said come from outside: plain text. Stopping an agent or a server asks first.
+SectionScroll {
+    id: root
+
+    property var work: null // WorkPage
+    property string focusKey: ""
+    // What the confirmation dialog would do: {title, detail, button}.
+    property var asking: null
+
+    readonly property var next: work ? work.nextMove : ({})
+    readonly property bool hasNext: next && next.id !== undefined
+
+    function askStopAgent(pid) {
+        if (!root.work) return
+        const plan = root.work.askStopAgent(pid)
+        root.asking = plan && plan.title ? plan : null
+    }
+    function askStopServer(pid) {
+        if (!root.work) return
+        const plan = root.work.askStopServer(pid)
+        root.asking = plan && plan.title ? plan : null
+    }
+
+    component Words: Text {
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    onOnScreenChanged: if (work) work.onScreen = onScreen
+    Component.onCompleted: if (work) work.onScreen = onScreen
+    Component.onDestruction: if (work) work.onScreen = false
+
+    PageHeader {
+        width: parent ? parent.width : 0
+        eyebrow: "Work"
+        title: "Work"
+        subtitle: {
+            if (!root.work || !root.work.loaded) return "Looking at your agents, projects and servers…"
+            const n = root.work.queue.length + (root.hasNext ? 1 : 0)
+            const done = root.work.doneToday
+            return (n === 0 ? "Nothing waits for you" : n === 1 ? "One thing waits for you" : n + " things wait for you") +
+                   (done > 0 ? " · done today " + done : "")
+        }
+        art: "work"
+        artHeight: 150
+        HeaderAction {
+            objectName: "reloadButton"
+            text: "Look again"
+            symbol: "arrow.clockwise"
+            onClicked: if (root.work) root.work.reload()
+        }
+    }
+
+    // A failure, shown where it was asked.
+    PageCard {
+        objectName: "problemCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.problem.length > 0
+        Row {
+            spacing: 12
+            Words {
+                objectName: "problemText"
+                width: Math.max(0, parent.parent.width - 100)
+                text: root.work ? root.work.problem : ""
+                color: PageKit.statusAmber
+                font.pixelSize: 14
+            }
+            GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
+        }
+    }
+
+    // The next move: one item, its reason, what the agent said and its buttons.
+    PageCard {
+        id: nextCard
+        objectName: "nextMoveCard"
+        width: parent ? parent.width : 0
+        visible: root.hasNext
+        Column {
+            width: nextCard.width - 2 * nextCard.padding
+            spacing: 10
+            Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
+            Words {
+                objectName: "nextTitle"
+                width: parent.width
+                text: root.hasNext ? root.next.title : ""
+                color: PageKit.white(1)
+                font.pixelSize: 24
+                font.weight: Font.DemiBold
+            }
+            Words {
+                objectName: "nextWhy"
+                width: parent.width
+                text: root.hasNext ? root.next.why : ""
+                color: PageKit.white(0.7)
+                font.pixelSize: 14
+            }
+            Rectangle {
+                visible: root.hasNext && root.next.quote.length > 0
+                width: Math.min(parent.width, 620)
+                height: quoteText.implicitHeight + 20
+                radius: 14
+                color: PageKit.white(0.08)
+                Words {
+                    id: quoteText
+                    objectName: "nextQuote"
+                    x: 12; y: 10
+                    width: parent.width - 24
+                    text: root.hasNext ? "“" + root.next.quote + "”" : ""
+                    color: PageKit.white(0.85)
+                    font.pixelSize: 14
+                    font.italic: true
+                }
+            }
+            Row {
+                spacing: 8
+                GraphiteButton {
+                    objectName: "nextAction"
+                    visible: root.hasNext && root.next.action.length > 0
+                    text: root.hasNext ? root.next.action : ""
+                    onClicked: root.work.act(root.next.id)
+                }
+                GraphiteButton {
+                    objectName: "nextDone"
+                    visible: root.hasNext && root.next.canFinish
+                    text: "Done"
+                    onClicked: root.work.done(root.next.id)
+                }
+                GraphiteButton {
+                    objectName: "nextLater"
+                    visible: root.hasNext
+                    text: "Later today"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Out of the queue for three hours"
+                    onClicked: root.work.later(root.next.id)
+                }
+                GraphiteButton {
+                    objectName: "nextSkip"
+                    visible: root.hasNext && root.next.count > 1
+                    text: "Skip"
+                    onClicked: root.work.skip()
+                }
+            }
+        }
+    }
+
+    // The coding agents running now.
+    PageCard {
+        id: agentsCard
+        objectName: "workAgentsCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.agents.length > 0
+        Column {
+            width: agentsCard.width - 2 * agentsCard.padding
+            spacing: 10
+            Words { text: "Coding agents"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Repeater {
+                objectName: "agentRows"
+                model: root.work ? root.work.agents : []
+                Column {
+                    id: agentRow
+                    required property var modelData
+                    width: agentsCard.width - 2 * agentsCard.padding
+                    spacing: 4
+                    Row {
+                        spacing: 12
+                        Rectangle {
+                            width: 9; height: 9; radius: 4.5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber
+                        }
+                        Words { objectName: "agentKind"; text: agentRow.modelData.kind; color: PageKit.white(1); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                        Words { objectName: "agentFolder"; text: agentRow.modelData.folder; color: PageKit.white(0.8); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        Words { objectName: "agentState"; text: agentRow.modelData.state; color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        Words { visible: agentRow.modelData.ports.length > 0; text: "ports " + agentRow.modelData.ports; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        GraphiteButton {
+                            objectName: "stopAgentButton"
+                            text: "Stop"
+                            onClicked: root.askStopAgent(agentRow.modelData.pid)
+                        }
+                    }
+                    Words {
+                        visible: agentRow.modelData.quote.length > 0
+                        width: parent.width
+                        leftPadding: 21
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        text: agentRow.modelData.quote
+                        color: PageKit.white(0.6)
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+    }
+
+    // The rest of the queue, by section.
+    PageCard {
+        id: queueCard
+        objectName: "queueCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.queue.length > 0
+        Column {
+            width: queueCard.width - 2 * queueCard.padding
+            spacing: 8
+            Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Repeater {
+                objectName: "queueRows"
+                model: root.work ? root.work.queue : []
+                Column {
+                    id: queueRow
+                    required property var modelData
+                    required property int index
+                    width: queueCard.width - 2 * queueCard.padding
+                    spacing: 2
+                    Words {
+                        visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
+                        topPadding: queueRow.index === 0 ? 0 : 8
+                        text: queueRow.modelData.group
+                        color: PageKit.white(0.5)
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                    Row {
+                        spacing: 10
+                        Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
+                        Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                        GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
+                        GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
+                        GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
+                        GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
+                    }
+                }
+            }
+        }
+    }
+
+    // The week's projects: status, git state, servers.
+    PageCard {
+        id: projectsCard
+        objectName: "projectsCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.projects.length > 0
+        Column {
+            width: projectsCard.width - 2 * projectsCard.padding
+            spacing: 12
+            Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Flow {
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    objectName: "projectTiles"
+                    model: root.work ? root.work.projects : []
+                    Rectangle {
+                        id: tile
+                        required property var modelData
+                        objectName: "projectTile"
+                        width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
+                        height: tileColumn.implicitHeight + 24
+                        radius: 16
+                        color: PageKit.white(0.05)
+                        border.color: Qt.rgba(Qt.color(tile.modelData.tint).r, Qt.color(tile.modelData.tint).g, Qt.color(tile.modelData.tint).b, 0.5)
+                        opacity: tile.modelData.quiet ? 0.7 : 1
+                        Column {
+                            id: tileColumn
+                            x: 12; y: 12
+                            width: tile.width - 24
+                            spacing: 4
+                            Row {
+                                spacing: 8
+                                Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            }
+                            Words { objectName: "projectLine"; visible: text.length > 0; width: parent.width; text: tile.modelData.line; color: PageKit.white(0.75); font.pixelSize: 13 }
+                            Words { objectName: "projectCommit"; visible: text.length > 0; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.lastCommit; color: PageKit.white(0.6); font.pixelSize: 13 }
+                            Words { objectName: "projectChanges"; visible: text.length > 0; text: tile.modelData.changes; color: PageKit.white(0.6); font.pixelSize: 12 }
+                            Repeater {
+                                model: tile.modelData.servers
+                                Row {
+                                    id: serverRow
+                                    required property var modelData
+                                    spacing: 8
+                                    Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                    GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
+                                    GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
+                                }
+                            }
+                            GraphiteButton {
+                                objectName: "showFolderButton"
+                                visible: tile.modelData.path.length > 0
+                                text: "Show folder"
+                                onClicked: root.work.showFolder(tile.modelData.path)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    EmptyCard {
+        objectName: "workEmpty"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.loaded && !root.hasNext && root.work.agents.length === 0 &&
+                 root.work.projects.length === 0 && root.work.problem.length === 0
+        symbol: "checkmark.circle"
+        title: "Nothing on the go"
+        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show here once an agent, a dev server or the token logs name one."
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirmDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: root.asking !== null
+        // The title names a process or an agent: plain text, never markup.
+        header: Label {
+            objectName: "confirmTitle"
+            text: root.asking ? root.asking.title : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            padding: 16
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Label { objectName: "confirmDetail"; width: 420; text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmButton"
+                text: root.asking ? root.asking.button : ""
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    if (root.work) root.work.confirm()
+                    root.asking = null
+                }
+            }
+            Button { objectName: "cancelButton"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.work) root.work.cancel() } }
+        }
+        onClosed: { if (root.asking !== null) { root.asking = null; if (root.work) root.work.cancel() } }
+    }
+}

@@ -1,0 +1,654 @@
+#include "work/workpage.h"
+
+#include "app/log.h"
+#include "app/settingsstore.h"
+#include "monitor/devservers.h"
+#include "platform/procfs.h"
+#include "work/agentsessions.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace mivel::work {
+namespace {
+
+const QString kRulesKey = QStringLiteral("work.rules");
+const QString kUnreadableKey = QStringLiteral("work.rules.unreadable");
+const QString kDoneKey = QStringLiteral("work.doneToday");
+constexpr int kMostDone = 40;
+constexpr qint64 kGitFresh = 30; // seconds a repository's state is kept
+
+QString portsText(const QList<int> &ports)
+{
+    QStringList texts;
+    for (const int port : ports)
+        texts << QString::number(port);
+    return texts.join(QStringLiteral(", "));
+}
+
+QString agoText(const QDateTime &then, const QDateTime &now)
+{
+    const double seconds = double(then.msecsTo(now)) / 1000.0;
+    if (seconds < 60)
+        return QStringLiteral("just now");
+    return durationText(seconds) + QStringLiteral(" ago");
+}
+
+QString agentState(const AgentProcess &agent, double now)
+{
+    if (agent.isWorking())
+        return QStringLiteral("working");
+    return QStringLiteral("waiting for you · ") + durationText(std::max(0.0, now - agent.status.since));
+}
+
+} // namespace
+
+WorkPage::WorkPage(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_pool(std::make_unique<QThreadPool>())
+    , m_timer(new QTimer(this))
+{
+    m_pool->setMaxThreadCount(1);
+    m_timer->setInterval(std::max(m_services.refreshEvery, 1000));
+    connect(m_timer, &QTimer::timeout, this, &WorkPage::reload);
+    if (m_services.agents.follow)
+        m_services.agents.follow(this, [this] { build(); });
+}
+
+WorkPage::~WorkPage()
+{
+    m_gone = true;
+    setOnScreen(false);
+    waitForWork();
+}
+
+void WorkPage::waitForWork()
+{
+    m_timer->stop();
+    m_pool->waitForDone();
+}
+
+QDateTime WorkPage::now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void WorkPage::setOnScreen(bool on)
+{
+    if (on == m_onScreen)
+        return;
+    m_onScreen = on;
+    if (m_services.agents.watch)
+        m_services.agents.watch(on);
+    if (on) {
+        reload();
+        m_timer->start();
+    } else {
+        m_timer->stop();
+    }
+    if (!m_gone)
+        emit onScreenChanged();
+}
+
+void WorkPage::reload()
+{
+    if (m_gone)
+        return;
+    loadPromises();
+    startWork();
+    build();
+}
+
+void WorkPage::loadPromises()
+{
+    if (!m_services.promises || m_promising)
+        return;
+    m_promising = true;
+    const QDateTime since = now().addDays(-14);
+    QPointer<WorkPage> self(this);
+    auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> promises,
+                   QDateTime since) -> QCoro::Task<> {
+        QList<brief::Promise> found = co_await promises(since);
+        if (!self || self->m_gone)
+            co_return;
+        QList<brief::Promise> work;
+        for (const brief::Promise &p : std::as_const(found))
+            if (p.resolvedArea() == brief::PromiseArea::Work)
+                work << p;
+        self->m_promising = false;
+        self->m_promises = std::move(work);
+        self->build();
+    };
+    QCoro::connect(load(self, m_services.promises, since), this, [] {});
+}
+
+void WorkPage::startWork()
+{
+    if (m_working) {
+        m_again = true;
+        return;
+    }
+    m_working = true;
+    const QDateTime at = now();
+    const double nowSeconds = double(at.toMSecsSinceEpoch()) / 1000.0;
+    // The folders whose repositories are looked at: the agents', the servers' (found on the
+    // worker) and the token logs' of the week.
+    QStringList folders;
+    const QList<AgentProcess> agents = m_services.agents.list ? m_services.agents.list() : QList<AgentProcess>();
+    QList<std::pair<std::int32_t, std::pair<double, QString>>> waiting;
+    for (const AgentProcess &agent : agents) {
+        if (!agent.folderPath.isEmpty())
+            folders << agent.folderPath;
+        if (!agent.isWorking() && agent.kind != QLatin1String("Mivel"))
+            waiting.push_back({agent.pid, {agent.started, agent.folderPath}});
+    }
+    if (m_services.agents.tokens)
+        if (const auto tokens = m_services.agents.tokens())
+            for (const TokenUsage::ProjectUsage &p : tokens->projects)
+                if (!p.path.isEmpty())
+                    folders << p.path;
+    QHash<QString, std::optional<GitState>> kept;
+    for (auto it = m_found.git.begin(); it != m_found.git.end(); ++it)
+        if (m_gitAt.value(it.key()).secsTo(at) < kGitFresh)
+            kept.insert(it.key(), it.value());
+    DevServerWatch *servers = m_services.servers;
+    const QString git = m_services.git;
+    const QString home = m_services.home;
+    const std::chrono::milliseconds timeout = m_services.gitTimeout;
+    auto *done = new QFutureWatcher<Found>(this);
+    connect(done, &QFutureWatcher<Found>::finished, this, [this, done, at] {
+        Found found = done->result();
+        done->deleteLater();
+        m_working = false;
+        for (auto it = found.git.begin(); it != found.git.end(); ++it)
+            if (!m_found.git.contains(it.key()) || !m_gitAt.contains(it.key()) || m_gitAt.value(it.key()).secsTo(at) >= kGitFresh)
+                m_gitAt.insert(it.key(), at);
+        m_found = std::move(found);
+        m_servers = m_found.servers;
+        m_loaded = true;
+        build();
+        if (m_again) {
+            m_again = false;
+            startWork();
+        }
+    });
+    done->setFuture(QtConcurrent::run(m_pool.get(), [servers, folders, kept, git, home, timeout, waiting, nowSeconds] {
+        Found found;
+        if (servers)
+            found.servers = servers->scan(nowSeconds);
+        QStringList all = folders;
+        for (const DevServer &server : std::as_const(found.servers))
+            if (server.folder)
+                all << *server.folder;
+        for (const QString &folder : std::as_const(all)) {
+            if (found.roots.contains(folder))
+                continue;
+            const std::optional<QString> root = gitRoot(folder);
+            found.roots.insert(folder, root.value_or(QString()));
+            if (!root || found.git.contains(*root))
+                continue;
+            if (kept.contains(*root))
+                found.git.insert(*root, kept.value(*root));
+            else
+                found.git.insert(*root, readGitState(*root, git, timeout));
+        }
+        for (const auto &[pid, agent] : waiting)
+            if (const std::optional<QString> said = lastSaid(home, agent.second)) {
+                found.said.insert(pid, *said);
+                found.saidFor.insert(pid, agent.first);
+            }
+        return found;
+    }));
+}
+
+void WorkPage::build()
+{
+    if (m_gone)
+        return;
+    const QDateTime at = now();
+    m_agents = m_services.agents.list ? m_services.agents.list() : QList<AgentProcess>();
+
+    // The projects: the token logs' folders, the agents' and the servers', each under its
+    // repository's name when it is in one.
+    const auto repoOf = [this](const QString &folder) -> QString {
+        const QString root = m_found.roots.value(folder);
+        return root.isEmpty() ? folder : root;
+    };
+    const auto nameOf = [](const QString &path) { return QFileInfo(path).fileName(); };
+    QList<ProjectSeen> seen;
+    if (m_services.agents.tokens)
+        if (const auto tokens = m_services.agents.tokens())
+            for (const TokenUsage::ProjectUsage &p : tokens->projects) {
+                const QString path = p.path.isEmpty() ? QString() : repoOf(p.path);
+                seen << ProjectSeen{path.isEmpty() ? p.name : nameOf(path), path, 0, p.totals.total()};
+            }
+    for (const AgentProcess &agent : std::as_const(m_agents)) {
+        if (agent.kind == QLatin1String("Mivel") || agent.folderPath.isEmpty() || agent.folder.isEmpty())
+            continue;
+        const QString path = repoOf(agent.folderPath);
+        seen << ProjectSeen{nameOf(path), path, 0, 0, 1, agent.isWorking() ? 0 : 1};
+    }
+    for (const DevServer &server : std::as_const(m_servers)) {
+        if (!server.folder)
+            continue;
+        const QString root = m_found.roots.value(*server.folder);
+        if (root.isEmpty())
+            continue; // a server outside a repository is no project
+        seen << ProjectSeen{nameOf(root), root};
+    }
+    QList<Project> list = projects(seen, at);
+    for (Project &project : list) {
+        if (!project.path)
+            continue;
+        const auto state = m_found.git.value(*project.path);
+        if (!state)
+            continue;
+        project.branch = state->branch;
+        project.changed = state->changed;
+        project.lastCommit = state->subject;
+        project.committed = state->committed;
+        if (state->committed && (!project.last || *project.last < *state->committed))
+            project.last = state->committed;
+    }
+    m_projects = list;
+
+    Inputs inputs;
+    inputs.now = at;
+    inputs.agents = m_agents;
+    inputs.waiting = m_services.waiting ? m_services.waiting() : QList<LooseEnd>();
+    inputs.promises = m_promises;
+    inputs.projects = m_projects;
+    const Rules rules = m_services.settings ? withoutPast(loadRules(*m_services.settings), at) : Rules();
+    m_items = queue(inputs, rules);
+    if (m_skip >= m_items.size())
+        m_skip = 0;
+    emit changed();
+}
+
+QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
+{
+    QVariantMap row{{QStringLiteral("id"), item.id},
+                    {QStringLiteral("kind"), kindName(item.kind)},
+                    {QStringLiteral("title"), plainName(item.title)},
+                    {QStringLiteral("why"), plainName(item.why)},
+                    {QStringLiteral("age"), item.age(now)},
+                    {QStringLiteral("group"), groupTitle(item.group())},
+                    {QStringLiteral("pinned"), item.pinned}};
+    QString action;
+    if (item.kind == ItemKind::Agent)
+        action = QStringLiteral("Answer it");
+    else if (item.kind == ItemKind::Project && item.project && item.project->path)
+        action = QStringLiteral("Show folder");
+    row.insert(QStringLiteral("action"), action);
+    row.insert(QStringLiteral("canFinish"), item.kind == ItemKind::Promise ? bool(m_services.promiseDone)
+                                            : item.kind == ItemKind::Person ? bool(m_services.closeWaiting)
+                                                                            : false);
+    QString quote;
+    if (item.agent) {
+        const auto said = m_found.said.constFind(item.agent->pid);
+        // Only the words read for this very process (a reused pid is another agent).
+        if (said != m_found.said.constEnd() && m_found.saidFor.value(item.agent->pid) == item.agent->started)
+            quote = *said;
+    }
+    row.insert(QStringLiteral("quote"), quote);
+    row.insert(QStringLiteral("tint"), item.project ? item.project->tint() : QString());
+    return row;
+}
+
+QVariantMap WorkPage::nextMove() const
+{
+    if (m_items.isEmpty())
+        return {};
+    const int at = std::clamp(m_skip, 0, int(m_items.size()) - 1);
+    QVariantMap row = itemRow(m_items[at], now());
+    row.insert(QStringLiteral("count"), int(m_items.size()));
+    return row;
+}
+
+QVariantList WorkPage::queueRows() const
+{
+    QVariantList rows;
+    const QDateTime at = now();
+    const int shown = m_items.isEmpty() ? -1 : std::clamp(m_skip, 0, int(m_items.size()) - 1);
+    for (int i = 0; i < m_items.size(); ++i)
+        if (i != shown)
+            rows << itemRow(m_items[i], at);
+    return rows;
+}
+
+QVariantList WorkPage::agentRows() const
+{
+    QVariantList rows;
+    const double at = double(now().toMSecsSinceEpoch()) / 1000.0;
+    for (const AgentProcess &agent : m_agents) {
+        if (agent.kind == QLatin1String("Mivel"))
+            continue;
+        QString quote;
+        if (m_found.said.contains(agent.pid) && m_found.saidFor.value(agent.pid) == agent.started)
+            quote = m_found.said.value(agent.pid);
+        rows << QVariantMap{{QStringLiteral("pid"), agent.pid},
+                            {QStringLiteral("kind"), plainName(agent.kind)},
+                            {QStringLiteral("folder"), plainName(agent.folder.isEmpty() ? QStringLiteral("an unknown folder") : agent.folder)},
+                            {QStringLiteral("working"), agent.isWorking()},
+                            {QStringLiteral("state"), agentState(agent, at)},
+                            {QStringLiteral("ports"), portsText(agent.allPorts())},
+                            {QStringLiteral("quote"), quote}};
+    }
+    return rows;
+}
+
+QVariantList WorkPage::projectRows() const
+{
+    QVariantList rows;
+    const QDateTime at = now();
+    for (const Project &project : m_projects) {
+        QString status;
+        const Project::Pulse pulse = project.pulse(at);
+        if (pulse.flag && pulse.count == 0)
+            status = project.waiting > 0 ? QStringLiteral("an agent waits for you") : QStringLiteral("an agent is on it");
+        else if (pulse.flag)
+            status = QStringLiteral("moving");
+        else if (pulse.count > 0)
+            status = QStringLiteral("quiet for %1 days").arg(pulse.count);
+        QStringList git;
+        if (project.branch)
+            git << plainName(*project.branch);
+        if (project.committed)
+            git << agoText(*project.committed, at);
+        if (project.tokens > 0)
+            git << QString::number(double(project.tokens) / 1000.0, 'f', 1) + QStringLiteral("K tokens");
+        QString changes;
+        if (project.changed)
+            changes = *project.changed == 0 ? QStringLiteral("nothing uncommitted")
+                                            : QString::number(*project.changed) + (*project.changed == 1 ? QStringLiteral(" file changed, not committed")
+                                                                                                      : QStringLiteral(" files changed, not committed"));
+        QVariantList servers;
+        for (const DevServer &server : m_servers) {
+            if (!server.folder || !project.path || m_found.roots.value(*server.folder) != *project.path)
+                continue;
+            servers << QVariantMap{{QStringLiteral("pid"), server.pid},
+                                   {QStringLiteral("command"), plainName(server.command)},
+                                   {QStringLiteral("ports"), portsText(server.ports)},
+                                   {QStringLiteral("port"), server.ports.isEmpty() ? 0 : server.ports.first()},
+                                   {QStringLiteral("canStop"), !server.service}};
+        }
+        rows << QVariantMap{{QStringLiteral("id"), project.id()},
+                            {QStringLiteral("name"), plainName(project.name)},
+                            {QStringLiteral("path"), project.path.value_or(QString())},
+                            {QStringLiteral("tint"), project.tint()},
+                            {QStringLiteral("status"), status},
+                            {QStringLiteral("quiet"), !pulse.flag},
+                            {QStringLiteral("line"), git.join(QStringLiteral(" · "))},
+                            {QStringLiteral("changes"), changes},
+                            {QStringLiteral("lastCommit"), project.lastCommit ? plainName(*project.lastCommit) : QString()},
+                            {QStringLiteral("servers"), servers}};
+    }
+    return rows;
+}
+
+int WorkPage::doneToday() const
+{
+    return m_services.settings ? int(doneTitles(*m_services.settings, now()).size()) : 0;
+}
+
+const Item *WorkPage::item(const QString &id) const
+{
+    for (const Item &item : m_items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+bool WorkPage::act(const QString &id)
+{
+    const Item *found = item(id);
+    if (!found)
+        return false;
+    if (found->agent) {
+        const AgentProcess agent = *found->agent;
+        QList<std::int32_t> chain{agent.pid};
+        if (m_services.proc)
+            chain << parentsOf(*m_services.proc, agent.pid);
+        if (m_services.activate)
+            for (const std::int32_t pid : std::as_const(chain))
+                if (m_services.activate(pid))
+                    return true;
+        if (agent.folderPath.isEmpty()) {
+            setProblem(QStringLiteral("Mivel couldn't find the window this agent runs in."));
+            return false;
+        }
+        showFolder(agent.folderPath);
+        return true;
+    }
+    if (found->project && found->project->path) {
+        showFolder(*found->project->path);
+        return true;
+    }
+    return false;
+}
+
+void WorkPage::skip()
+{
+    if (m_items.size() < 2)
+        return;
+    m_skip = (m_skip + 1) % int(m_items.size());
+    emit changed();
+}
+
+void WorkPage::later(const QString &id)
+{
+    if (!m_services.settings || !item(id))
+        return;
+    Rules rules = withoutPast(loadRules(*m_services.settings), now());
+    rules.snoozed.insert(id, now().addSecs(3 * 3600));
+    saveRules(*m_services.settings, rules);
+    build();
+}
+
+void WorkPage::togglePin(const QString &id)
+{
+    const Item *found = item(id);
+    if (!m_services.settings || !found)
+        return;
+    Rules rules = withoutPast(loadRules(*m_services.settings), now());
+    const QString key = found->ruleKey();
+    if (!rules.first.remove(key))
+        rules.first.insert(key);
+    saveRules(*m_services.settings, rules);
+    build();
+}
+
+bool WorkPage::done(const QString &id)
+{
+    const Item *found = item(id);
+    if (!found)
+        return false;
+    const QString title = found->title;
+    if (found->promise && m_services.promiseDone) {
+        const QString key = brief::promiseKey(found->promise->text, found->promise->to);
+        m_services.promiseDone(key);
+        m_promises.removeIf([&](const brief::Promise &p) { return brief::promiseKey(p.text, p.to) == key; });
+    } else if (found->person && m_services.closeWaiting) {
+        const auto closed = m_services.closeWaiting(found->person->id);
+        if (!closed) {
+            setProblem(QStringLiteral("Couldn't mark it answered: ") + closed.error());
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (m_services.settings)
+        addDone(*m_services.settings, title, now());
+    build();
+    return true;
+}
+
+void WorkPage::showFolder(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        setProblem(QStringLiteral("That folder isn't there any more."));
+        return;
+    }
+    QCoro::connect(showFolderNow(path), this, [] {});
+}
+
+QCoro::Task<> WorkPage::showFolderNow(QString path)
+{
+    if (!m_services.showFolder)
+        co_return;
+    QPointer<WorkPage> self(this);
+    const std::expected<void, QString> shown = co_await m_services.showFolder(path);
+    if (self && !shown)
+        self->setProblem(QStringLiteral("Couldn't show the folder: ") + shown.error());
+}
+
+bool WorkPage::openServer(int port)
+{
+    for (const DevServer &server : std::as_const(m_servers))
+        if (server.ports.contains(port)) {
+            const QUrl url(QStringLiteral("http://localhost:%1/").arg(port));
+            if (m_services.openUrl && m_services.openUrl(url))
+                return true;
+            setProblem(QStringLiteral("Couldn't open ") + url.toString() + QStringLiteral(" in the browser."));
+            return false;
+        }
+    return false;
+}
+
+QVariantMap WorkPage::askStopAgent(int pid)
+{
+    cancel();
+    if (!m_services.agents.stop)
+        return {};
+    for (const AgentProcess &agent : std::as_const(m_agents)) {
+        if (agent.pid != pid || agent.kind == QLatin1String("Mivel"))
+            continue;
+        m_stopAgent = agent;
+        const QString folder = agent.folder.isEmpty() ? QString() : QStringLiteral(" in ") + plainName(agent.folder);
+        return {{QStringLiteral("title"), QStringLiteral("Stop ") + plainName(agent.kind) + QLatin1Char('?')},
+                {QStringLiteral("detail"), plainName(agent.kind) + folder +
+                                               QStringLiteral(" and what it started are asked to end. Work it hasn't saved is lost.")},
+                {QStringLiteral("button"), QStringLiteral("Stop agent")}};
+    }
+    return {};
+}
+
+QVariantMap WorkPage::askStopServer(int pid)
+{
+    cancel();
+    if (!m_services.servers)
+        return {};
+    for (const DevServer &server : std::as_const(m_servers)) {
+        if (server.pid != pid || server.service)
+            continue;
+        m_stopServer = server;
+        const QString ports = portsText(server.ports);
+        return {{QStringLiteral("title"), QStringLiteral("Stop ") + plainName(server.command) + QLatin1Char('?')},
+                {QStringLiteral("detail"), plainName(server.command) + QStringLiteral(" in ") + plainName(server.project) +
+                                               (ports.isEmpty() ? QStringLiteral(".") : QStringLiteral(", on port ") + ports + QLatin1Char('.'))},
+                {QStringLiteral("button"), QStringLiteral("Stop it")}};
+    }
+    return {};
+}
+
+bool WorkPage::confirm()
+{
+    if (m_stopAgent) {
+        const AgentProcess agent = *m_stopAgent;
+        m_stopAgent.reset();
+        QCoro::connect(stopAgentNow(agent), this, [] {});
+        return true;
+    }
+    if (m_stopServer) {
+        const DevServer server = *m_stopServer;
+        m_stopServer.reset();
+        const bool sent = m_services.servers && m_services.servers->stopServer(server);
+        if (!sent)
+            setProblem(QStringLiteral("Couldn't stop ") + plainName(server.command) + QStringLiteral(": it isn't the same process any more, or it isn't yours."));
+        startWork();
+        return sent;
+    }
+    return false;
+}
+
+QCoro::Task<> WorkPage::stopAgentNow(AgentProcess agent)
+{
+    QPointer<WorkPage> self(this);
+    co_await m_services.agents.stop(agent);
+    if (self)
+        self->build();
+}
+
+void WorkPage::cancel()
+{
+    m_stopAgent.reset();
+    m_stopServer.reset();
+}
+
+void WorkPage::setProblem(const QString &text)
+{
+    if (text == m_problem)
+        return;
+    m_problem = text;
+    emit problemChanged();
+}
+
+void WorkPage::clearProblem()
+{
+    setProblem(QString());
+}
+
+Rules WorkPage::loadRules(SettingsStore &settings)
+{
+    if (!settings.contains(kRulesKey))
+        return {};
+    const QByteArray text = settings.stringValue(kRulesKey).toUtf8();
+    if (const std::optional<Rules> rules = decodeRules(text))
+        return *rules;
+    // Kept aside once, so the next write never takes the only copy of the user's choices.
+    if (!settings.contains(kUnreadableKey)) {
+        settings.setValue(kUnreadableKey, QString::fromUtf8(text));
+        logLine(QStringLiteral("work: the stored work rules can't be read; kept aside as %1").arg(kUnreadableKey));
+    }
+    return {};
+}
+
+void WorkPage::saveRules(SettingsStore &settings, const Rules &rules)
+{
+    if (settings.contains(kRulesKey) && !decodeRules(settings.stringValue(kRulesKey).toUtf8()) && !settings.contains(kUnreadableKey))
+        settings.setValue(kUnreadableKey, settings.stringValue(kRulesKey));
+    settings.setValue(kRulesKey, QString::fromUtf8(encodeRules(rules)));
+}
+
+QStringList WorkPage::doneTitles(const SettingsStore &settings, const QDateTime &now)
+{
+    const std::optional<QVariant> stored = settings.object(kDoneKey);
+    if (!stored)
+        return {};
+    const QVariantMap map = stored->toMap();
+    if (map.value(QStringLiteral("day")).toString() != now.toLocalTime().date().toString(Qt::ISODate))
+        return {};
+    return map.value(QStringLiteral("titles")).toStringList();
+}
+
+void WorkPage::addDone(SettingsStore &settings, const QString &title, const QDateTime &now)
+{
+    QStringList titles = doneTitles(settings, now);
+    titles << title;
+    while (titles.size() > kMostDone)
+        titles.removeFirst();
+    settings.setValue(kDoneKey, QVariantMap{{QStringLiteral("day"), now.toLocalTime().date().toString(Qt::ISODate)},
+                                            {QStringLiteral("titles"), titles}});
+}
+
+} // namespace mivel::work

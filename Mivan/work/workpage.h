@@ -1,0 +1,192 @@
+#pragma once
+
+// The dashboard's work page model: the next move and the rest of the work queue, the coding
+// agents running now with what they said last, and the week's projects with their git state
+// and the dev servers running in them. It gathers its inputs when reloaded: the agents and the
+// token summary from the coding-agent monitor (watched while the page is on screen), promises
+// and mails waiting for an answer from their stores, and on a worker of its own the servers'
+// scan, the git state of each project (cached for 30 s) and the waiting agents' last words.
+// Stopping an agent or a server asks first; text from processes and repositories is plain.
+// Results that arrive after the page is gone are dropped. Main thread.
+
+#include "codingagents/agentwatch.h"
+#include "codingagents/tokenusage.h"
+#include "monitor/devserverrows.h"
+#include "work/gitstate.h"
+#include "work/workcommand.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+class QTimer;
+
+namespace mivel {
+
+class DevServerWatch;
+class ProcSource;
+class SettingsStore;
+
+namespace work {
+
+class WorkPage : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(QVariantMap nextMove READ nextMove NOTIFY changed)
+    Q_PROPERTY(QVariantList queue READ queueRows NOTIFY changed)
+    Q_PROPERTY(QVariantList agents READ agentRows NOTIFY changed)
+    Q_PROPERTY(QVariantList projects READ projectRows NOTIFY changed)
+    Q_PROPERTY(int doneToday READ doneToday NOTIFY changed)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+public:
+    // The coding agents, as the monitor has them.
+    struct Agents {
+        std::function<QList<AgentProcess>()> list;
+        std::function<bool()> scanned;
+        std::function<std::optional<TokenUsage::Summary>()> tokens;
+        // Ends an agent (its start ticks checked) and scans again.
+        std::function<QCoro::Task<>(AgentProcess)> stop;
+        // The monitor sampled (and the agents kept fresh) while on.
+        std::function<void(bool on)> watch;
+        // Calls `changed` (while `receiver` lives) when the agents or the tokens changed.
+        std::function<void(QObject *receiver, std::function<void()> changed)> follow;
+    };
+    struct Services {
+        Agents agents;
+        SettingsStore *settings = nullptr; // "work.rules", "work.doneToday"
+        DevServerWatch *servers = nullptr; // none: no servers
+        const ProcSource *proc = nullptr;  // the process tree an agent's window is looked for in
+        // The user's open promises made since a time (none: no promises).
+        std::function<QCoro::Task<QList<brief::Promise>>(QDateTime since)> promises;
+        // Mails waiting for an answer, and closing one (none: none listed).
+        std::function<QList<LooseEnd>()> waiting;
+        std::function<std::expected<void, QString>(const QString &key)> closeWaiting;
+        // Marks a promise done (its key).
+        std::function<void(const QString &key)> promiseDone;
+        // Raises the window of a process; false when it has none.
+        std::function<bool(std::int32_t pid)> activate;
+        // Shows a folder in the file manager.
+        std::function<QCoro::Task<std::expected<void, QString>>(QString path)> showFolder;
+        // Opens a web address in the browser.
+        std::function<bool(const QUrl &)> openUrl;
+        QString home;
+        QString git = QStringLiteral("/usr/bin/git");
+        std::function<QDateTime()> clock; // none: the system's
+        int refreshEvery = 10000;         // ms, while on screen
+        std::chrono::milliseconds gitTimeout{4000};
+    };
+
+    explicit WorkPage(Services services, QObject *parent = nullptr);
+    ~WorkPage() override;
+
+    [[nodiscard]] bool loaded() const { return m_loaded; }
+    [[nodiscard]] QVariantMap nextMove() const;
+    [[nodiscard]] QVariantList queueRows() const;
+    [[nodiscard]] QVariantList agentRows() const;
+    [[nodiscard]] QVariantList projectRows() const;
+    [[nodiscard]] int doneToday() const;
+    [[nodiscard]] QString problem() const { return m_problem; }
+    [[nodiscard]] bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool on);
+
+    // Gathers the inputs again (one worker pass at a time; a call meanwhile asks for another).
+    Q_INVOKABLE void reload();
+    // Whether a reload still reads.
+    [[nodiscard]] bool reloading() const { return m_working || m_promising; }
+
+    // ---- actions ----
+    // The item's main action: an agent's window raised (else its folder shown), a project's
+    // folder shown. False when the item has none.
+    Q_INVOKABLE bool act(const QString &id);
+    // The next move shows the item after the current one (wrapping).
+    Q_INVOKABLE void skip();
+    // Out of the queue for three hours.
+    Q_INVOKABLE void later(const QString &id);
+    // Put first, or no longer.
+    Q_INVOKABLE void togglePin(const QString &id);
+    // A promise marked done, a waiting mail closed; its title joins "done today".
+    Q_INVOKABLE bool done(const QString &id);
+    Q_INVOKABLE void showFolder(const QString &path);
+    Q_INVOKABLE bool openServer(int port);
+    // Stops ask first: {title, detail, button}; empty when there is nothing to stop.
+    Q_INVOKABLE QVariantMap askStopAgent(int pid);
+    Q_INVOKABLE QVariantMap askStopServer(int pid);
+    Q_INVOKABLE bool confirm();
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void clearProblem();
+
+    // What the page built last (tests, the dashboard's badge).
+    [[nodiscard]] const QList<Item> &items() const { return m_items; }
+    [[nodiscard]] const QList<Project> &projectList() const { return m_projects; }
+    [[nodiscard]] const QList<DevServer> &servers() const { return m_servers; }
+    // Waits for the worker (the area's shut-down).
+    void waitForWork();
+
+    // The rules as stored ("work.rules"); an unreadable value is kept aside once under
+    // "work.rules.unreadable" before anything is written over it.
+    [[nodiscard]] static Rules loadRules(SettingsStore &settings);
+    static void saveRules(SettingsStore &settings, const Rules &rules);
+    // The titles marked done on `now`'s day ("work.doneToday": {"day", "titles"}, at most 40).
+    [[nodiscard]] static QStringList doneTitles(const SettingsStore &settings, const QDateTime &now);
+    static void addDone(SettingsStore &settings, const QString &title, const QDateTime &now);
+
+signals:
+    void changed();
+    void problemChanged();
+    void onScreenChanged();
+
+private:
+    struct Found {
+        QList<DevServer> servers;
+        QHash<QString, std::optional<GitState>> git; // by repository root
+        QHash<QString, QString> roots;                // folder -> repository root
+        QHash<std::int32_t, QString> said;            // agent pid -> last words
+        QHash<std::int32_t, double> saidFor;          // agent pid -> its start, so a quote never moves to another agent
+    };
+    [[nodiscard]] QDateTime now() const;
+    void build();
+    void startWork();
+    void loadPromises();
+    void setProblem(const QString &text);
+    [[nodiscard]] const Item *item(const QString &id) const;
+    [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
+    QCoro::Task<> stopAgentNow(AgentProcess agent);
+    QCoro::Task<> showFolderNow(QString path);
+
+    Services m_services;
+    std::unique_ptr<QThreadPool> m_pool;
+    QTimer *m_timer = nullptr;
+    bool m_loaded = false;
+    bool m_working = false;
+    bool m_again = false;
+    bool m_promising = false;
+    bool m_onScreen = false;
+    bool m_gone = false;
+    QList<brief::Promise> m_promises;
+    Found m_found;
+    QHash<QString, QDateTime> m_gitAt; // repository root -> when read
+    QList<Item> m_items;
+    QList<Project> m_projects;
+    QList<DevServer> m_servers;
+    QList<AgentProcess> m_agents;
+    int m_skip = 0;
+    QString m_problem;
+    std::optional<AgentProcess> m_stopAgent;
+    std::optional<DevServer> m_stopServer;
+};
+
+} // namespace work
+} // namespace mivel

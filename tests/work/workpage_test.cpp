@@ -1,0 +1,349 @@
+// The work page's model and its page in a Qt Quick window, over a real git repository in a
+// temporary home with a real `python3 -m http.server` in it, a coding agent waiting in that
+// repository (its transcript's last words quoted), a settings store and recording actions:
+// the next move, the project tile with its git state and server, later and put first stored
+// as rules, stops that ask first, the window raised along the agent's parents, and cards hidden
+// while they have nothing to show.
+#include "app/settingsstore.h"
+#include "monitor/devservers.h"
+#include "platform/procfs.h"
+#include "work/agentsessions.h"
+#include "work/qml/workviews.h"
+#include "work/workpage.h"
+
+#include "support/wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace mivel;
+using namespace mivel::work;
+
+namespace {
+
+const QString kGit = QStringLiteral("/usr/bin/git");
+
+void run(const QString &folder, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(kGit, QStringList{"-c", "init.defaultBranch=main", "-c", "user.name=T", "-c", "user.email=t@example.org",
+                                    "-c", "commit.gpgsign=false"} + arguments);
+    process.waitForFinished(20000);
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+struct PythonServer {
+    explicit PythonServer(const QString &folder)
+    {
+        process.setWorkingDirectory(folder);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("/usr/bin/python3"), {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+        QByteArray seen;
+        for (int i = 0; i < 100 && port == 0; ++i) {
+            process.waitForReadyRead(100);
+            seen += process.readAll();
+            const qsizetype at = seen.indexOf("port ");
+            if (at >= 0 && seen.indexOf(' ', at + 5) > 0)
+                port = seen.mid(at + 5, seen.indexOf(' ', at + 5) - at - 5).toInt();
+        }
+    }
+    ~PythonServer()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    QProcess process;
+    int port = 0;
+};
+
+// /proc with only `pids` among the processes, so servers of tests beside this one stay out.
+struct ProcView {
+    explicit ProcView(const QList<qint64> &pids)
+    {
+        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const qint64 pid = name.toLongLong(&number);
+            if (!number || pids.contains(pid))
+                QFile::link(QStringLiteral("/proc/") + name, dir.path() + QLatin1Char('/') + name);
+        }
+    }
+    QTemporaryDir dir;
+};
+
+struct Rig {
+    Rig()
+        : settings(config.path(), QStringLiteral("test"))
+    {
+        repo = home.path() + QStringLiteral("/atlas");
+        QDir().mkpath(repo);
+        run(repo, {"init", "-q"});
+        write(repo + "/a.txt", "a\n");
+        write(repo + "/b.txt", "b\n");
+        run(repo, {"add", "-A"});
+        run(repo, {"commit", "-q", "-m", "Ship the <b>login</b> page"});
+        write(repo + "/a.txt", "changed\n");
+        write(repo + "/c.txt", "new\n");
+        // What the agent said last, in its transcript.
+        write(home.path() + "/.claude/projects/" + transcriptFolderName(repo) + "/s.jsonl",
+              R"({"type":"user","message":{"content":"go"}})" "\n"
+              R"({"type":"assistant","message":{"content":[{"type":"text","text":"Tests pass.\nShall I push?"}]}})" "\n");
+        agent.pid = 4242;
+        agent.kind = QStringLiteral("Claude Code");
+        agent.folder = QStringLiteral("atlas");
+        agent.folderPath = repo;
+        agent.started = 1000;
+        agent.status.working = false;
+        agent.status.since = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 600;
+    }
+
+    WorkPage::Services services(DevServerWatch *servers, const ProcSource *proc)
+    {
+        WorkPage::Services s;
+        s.agents.list = [this] { return agents; };
+        s.agents.scanned = [] { return true; };
+        s.agents.stop = [this](AgentProcess a) -> QCoro::Task<> {
+            stopped << a.pid;
+            agents.clear();
+            co_return;
+        };
+        s.agents.watch = [this](bool on) { watching = on; };
+        s.settings = &settings;
+        s.servers = servers;
+        s.proc = proc;
+        s.activate = [this](std::int32_t pid) {
+            activated << pid;
+            return false;
+        };
+        s.showFolder = [this](QString path) -> QCoro::Task<std::expected<void, QString>> {
+            shown << path;
+            co_return std::expected<void, QString>{};
+        };
+        s.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        s.home = home.path();
+        s.git = kGit;
+        return s;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir config;
+    SettingsStore settings;
+    QString repo;
+    AgentProcess agent;
+    QList<AgentProcess> agents;
+    QList<std::int32_t> stopped;
+    QList<std::int32_t> activated;
+    QStringList shown;
+    QList<QUrl> opened;
+    bool watching = false;
+};
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QVariantMap projectNamed(const WorkPage &page, const QString &name)
+{
+    for (const QVariant &row : page.projectRows())
+        if (row.toMap().value("name").toString() == name)
+            return row.toMap();
+    return {};
+}
+
+} // namespace
+
+TEST(WorkPage, AnAgentWaitingInARepositoryWithAServer)
+{
+    if (!QFile::exists(kGit) || !QFile::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "needs git and python3";
+    Rig rig;
+    PythonServer server(rig.repo);
+    ASSERT_GT(server.port, 0);
+    const auto pid = std::int32_t(server.process.processId());
+    const ProcView proc({server.process.processId(), QCoreApplication::applicationPid()});
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
+    sources.home = rig.home.path();
+    sources.path = {};
+    sources.dockerFirst = {};
+    sources.log = [](const QString &) {};
+    DevServerWatch watch(sources);
+    const ProcSource realProc(QStringLiteral("/proc"), QStringLiteral("/sys"));
+    rig.agents = {rig.agent};
+    // The agent's pid is this test's own, so its parents are real.
+    rig.agents[0].pid = std::int32_t(::getpid());
+    WorkPage page(rig.services(&watch, &realProc));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !projectNamed(page, "atlas").value("servers").toList().isEmpty(); },
+                                std::chrono::seconds(20)));
+
+    const QVariantMap next = page.nextMove();
+    EXPECT_EQ(next.value("title").toString(), QStringLiteral("Claude Code is waiting for you"));
+    EXPECT_EQ(next.value("why").toString(), QStringLiteral("atlas · waiting 10 min"));
+    EXPECT_EQ(next.value("quote").toString(), QStringLiteral("Tests pass. Shall I push?"));
+    EXPECT_EQ(next.value("action").toString(), QStringLiteral("Answer it"));
+
+    const QVariantMap tile = projectNamed(page, "atlas");
+    EXPECT_EQ(tile.value("path").toString(), rig.repo);
+    EXPECT_TRUE(tile.value("line").toString().startsWith(QStringLiteral("main · "))) << tile.value("line").toString().toStdString();
+    EXPECT_EQ(tile.value("changes").toString(), QStringLiteral("2 files changed, not committed"));
+    EXPECT_EQ(tile.value("lastCommit").toString(), QStringLiteral("Ship the <b>login</b> page"));
+    EXPECT_EQ(tile.value("status").toString(), QStringLiteral("an agent waits for you"));
+    const QVariantMap serverRow = tile.value("servers").toList().first().toMap();
+    EXPECT_EQ(serverRow.value("pid").toInt(), pid);
+    EXPECT_EQ(serverRow.value("port").toInt(), server.port);
+    EXPECT_TRUE(page.openServer(server.port));
+    EXPECT_EQ(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("http://localhost:%1/").arg(server.port))}));
+    EXPECT_FALSE(page.openServer(1)); // no server listens there
+
+    // "Answer it": the agent's own window first, then each parent; none has one, so the folder.
+    EXPECT_TRUE(page.act(next.value("id").toString()));
+    ASSERT_GE(rig.activated.size(), 2);
+    EXPECT_EQ(rig.activated[0], std::int32_t(::getpid()));
+    EXPECT_EQ(rig.activated[1], std::int32_t(::getppid()));
+    ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
+
+    // A quote read for one process is never shown beside another that took its pid.
+    rig.agents[0].started = 2000;
+    page.reload();
+    EXPECT_EQ(page.nextMove().value("quote").toString(), QString());
+    ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return page.nextMove().value("quote").toString() == QStringLiteral("Tests pass. Shall I push?"); }));
+
+    // Stopping the server asks; only the confirmation sends the signal.
+    const QVariantMap plan = page.askStopServer(pid);
+    EXPECT_EQ(plan.value("title").toString(), QStringLiteral("Stop python3?"));
+    EXPECT_EQ(plan.value("button").toString(), QStringLiteral("Stop it"));
+    page.cancel();
+    EXPECT_FALSE(page.confirm());
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    page.askStopServer(pid);
+    EXPECT_TRUE(page.confirm());
+    EXPECT_TRUE(server.process.waitForFinished(5000));
+
+    // Stopping the agent asks too, then goes through the monitor.
+    EXPECT_TRUE(page.askStopAgent(123456).isEmpty());
+    EXPECT_EQ(page.askStopAgent(std::int32_t(::getpid())).value("title").toString(), QStringLiteral("Stop Claude Code?"));
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return rig.stopped == QList<std::int32_t>{std::int32_t(::getpid())}; }));
+    ASSERT_TRUE(test::waitUntil([&] { return page.agentRows().isEmpty(); }));
+}
+
+TEST(WorkPage, LaterAndPutFirstAreStoredAndAnUnreadableRuleIsKeptAside)
+{
+    Rig rig;
+    rig.settings.setValue(QStringLiteral("work.rules"), QStringLiteral("{\"first\":[\"x\"]}")); // no "snoozed"
+    rig.agents = {rig.agent};
+    AgentProcess second = rig.agent;
+    second.pid = 4343;
+    second.folder = QStringLiteral("shop");
+    second.folderPath = rig.home.path() + QStringLiteral("/shop");
+    second.status.since -= 3000; // waited longer: first
+    rig.agents << second;
+    WorkPage page(rig.services(nullptr, nullptr));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    ASSERT_EQ(page.items().size(), 2);
+    EXPECT_EQ(page.items()[0].id, QStringLiteral("agent:4343"));
+
+    page.togglePin(QStringLiteral("agent:4242"));
+    EXPECT_EQ(page.items()[0].id, QStringLiteral("agent:4242"));
+    EXPECT_TRUE(page.items()[0].pinned);
+    // What was stored and couldn't be read is kept, not written over.
+    EXPECT_EQ(rig.settings.stringValue(QStringLiteral("work.rules.unreadable")), QStringLiteral("{\"first\":[\"x\"]}"));
+    EXPECT_TRUE(WorkPage::loadRules(rig.settings).first.contains(rig.repo.toLower()));
+
+    page.later(QStringLiteral("agent:4242"));
+    ASSERT_EQ(page.items().size(), 1);
+    EXPECT_EQ(page.items()[0].id, QStringLiteral("agent:4343"));
+    const Rules stored = WorkPage::loadRules(rig.settings);
+    ASSERT_TRUE(stored.snoozed.contains(QStringLiteral("agent:4242")));
+    EXPECT_GT(stored.snoozed.value(QStringLiteral("agent:4242")), QDateTime::currentDateTimeUtc().addSecs(3 * 3600 - 60));
+
+    // Skip wraps round the queue.
+    page.later(QStringLiteral("nothing"));
+    rig.settings.remove(QStringLiteral("work.rules"));
+    page.reload();
+    ASSERT_EQ(page.items().size(), 2);
+    const QString first = page.nextMove().value("id").toString();
+    page.skip();
+    EXPECT_NE(page.nextMove().value("id").toString(), first);
+    page.skip();
+    EXPECT_EQ(page.nextMove().value("id").toString(), first);
+}
+
+TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    WorkPage page(rig.services(nullptr, nullptr));
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1600));
+    window.show();
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    QQuickItem *next = findItem(item, QStringLiteral("nextMoveCard"));
+    QQuickItem *agents = findItem(item, QStringLiteral("workAgentsCard"));
+    QQuickItem *projects = findItem(item, QStringLiteral("projectsCard"));
+    QQuickItem *empty = findItem(item, QStringLiteral("workEmpty"));
+    ASSERT_TRUE(next && agents && projects && empty);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_FALSE(agents->isVisible());
+    EXPECT_FALSE(projects->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+
+    // An agent comes: the next move and the agents card show, the empty card goes.
+    rig.agents = {rig.agent};
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return next->isVisible() && !page.reloading(); }));
+    EXPECT_TRUE(agents->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+    QQuickItem *title = findItem(item, QStringLiteral("nextTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Claude Code is waiting for you"));
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // Its Stop asks in a dialog; Cancel sends nothing.
+    QQuickItem *stop = findItem(item, QStringLiteral("stopAgentButton"));
+    ASSERT_TRUE(stop);
+    QMetaObject::invokeMethod(stop, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code?"); }));
+    EXPECT_TRUE(rig.stopped.isEmpty());
+    EXPECT_TRUE(rig.watching); // the monitor is watched while the page is on screen
+}
