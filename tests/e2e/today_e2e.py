@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""The dashboard's today page in the real mivel binary, as a new user sees it on a private
+desktop: a calendar folder holding today's events (written with python3-icalendar, one of them in
+New York's zone; khal reads them) and a todoman to-do, allowed in Settings › General; the
+mivel://dashboard?section=today link opens the page, which shows the events on the user's clock
+(the New York one also in its own time); Plan my day, Add to calendar clicked twice, then Undo:
+khal lists the planned block once, then not at all. Read through AT-SPI, driven with xdotool.
+
+The app runs in a fixed-offset zone where it is now mid-morning, so the working day has free
+time whatever hour the test runs at.
+
+Usage: today_e2e.py MIVEL_BINARY"""
+import datetime
+import os
+import subprocess
+import sys
+import unittest
+import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
+import panel_e2e  # noqa: E402
+from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # noqa: E402
+
+from icalendar import Calendar, Event  # noqa: E402
+
+MIVEL = None
+ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
+TODO = "Write the quarterly report"
+
+
+def morning_zone():
+    """A fixed-offset zone ("Etc/GMT-3" is UTC+3) in which the hour now is 9 or 10, and its offset."""
+    hour = datetime.datetime.now(datetime.timezone.utc).hour
+    offset = (10 - hour + 12) % 24 - 12  # -12 .. 11
+    if offset == -12:
+        offset = 12
+    name = "Etc/GMT" if offset == 0 else "Etc/GMT%+d" % -offset
+    return name, datetime.timezone(datetime.timedelta(hours=offset))
+
+
+def write_event(folder, title, start, minutes, tzid=None, **extra):
+    """One event file; with `tzid`, `start` is that zone's wall clock, written with its TZID."""
+    uid = str(uuid.uuid4())
+    end = start + datetime.timedelta(minutes=minutes)
+    if tzid:
+        fmt = "%Y%m%dT%H%M%S"
+        text = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//today e2e//\r\nBEGIN:VEVENT\r\nUID:%s\r\n"
+                "DTSTAMP:20260101T000000Z\r\nSUMMARY:%s\r\nDTSTART;TZID=%s:%s\r\nDTEND;TZID=%s:%s\r\n"
+                "END:VEVENT\r\nEND:VCALENDAR\r\n" % (uid, title, tzid, start.strftime(fmt), tzid, end.strftime(fmt)))
+        data = text.encode()
+    else:
+        cal = Calendar()
+        cal.add("prodid", "-//today e2e//")
+        cal.add("version", "2.0")
+        event = Event()
+        event.add("uid", uid)
+        event.add("summary", title)
+        event.add("dtstart", start.astimezone(datetime.timezone.utc))
+        event.add("dtend", end.astimezone(datetime.timezone.utc))
+        event.add("dtstamp", datetime.datetime.now(datetime.timezone.utc))
+        for key, value in extra.items():
+            event.add(key, value)
+        cal.add_component(event)
+        data = cal.to_ical()
+    with open(os.path.join(folder, uid + ".ics"), "wb") as f:
+        f.write(data)
+
+
+def dashboard():
+    return mivel_frame(lambda frame: any(n.getRoleName() == "page tab list" and n.name == "Dashboard pages"
+                                         for n in nodes(frame)))
+
+
+def shown(frame, role=None, contains=None, name=None):
+    for node in nodes(frame):
+        box = extents(node)
+        if not box or box[2] <= 0 or box[3] <= 0 or box[0] < -10000:
+            continue
+        if role and node.getRoleName() != role:
+            continue
+        if name is not None and node.name != name:
+            continue
+        if contains is not None and contains not in (node.name or ""):
+            continue
+        return node
+    return None
+
+
+class TodayEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = d = Desktop()
+        home = d.home
+        cls.zone, cls.tz = morning_zone()
+        cls.calendars = os.path.join(home, "data/calendars")
+        cls.calendar = os.path.join(cls.calendars, "personal")
+        os.makedirs(cls.calendar)
+        with open(os.path.join(cls.calendar, "displayname"), "w") as f:
+            f.write("Personal\n")
+        cls.env = dict(d.env, TZ=cls.zone)
+        now = datetime.datetime.now(cls.tz)
+        base = now.replace(minute=0, second=0, microsecond=0)
+        cls.standup = base + datetime.timedelta(hours=2)
+        write_event(cls.calendar, "Team standup", cls.standup, 30, location="https://meet.google.com/abc-defg-hij")
+        # At 15:00 on the user's clock, written on New York's.
+        import zoneinfo
+        ny = zoneinfo.ZoneInfo("America/New_York")
+        cls.call = base.replace(hour=15)
+        write_event(cls.calendar, "Call with the New York office", cls.call.astimezone(ny).replace(tzinfo=None), 45,
+                    tzid="America/New_York")
+        cls.khal_conf = os.path.join(home, "khal.conf")
+        with open(cls.khal_conf, "w") as f:
+            f.write("[calendars]\n[[personal]]\npath = %s\n[locale]\nlocal_timezone = %s\n"
+                    "default_timezone = %s\ntimeformat = %%H:%%M\ndateformat = %%Y-%%m-%%d\n"
+                    "longdateformat = %%Y-%%m-%%d\ndatetimeformat = %%Y-%%m-%%d %%H:%%M\n"
+                    "longdatetimeformat = %%Y-%%m-%%d %%H:%%M\n[default]\ndefault_calendar = personal\n"
+                    % (cls.calendar, cls.zone, cls.zone))
+        cls.todo_conf = os.path.join(home, "todoman.py")
+        with open(cls.todo_conf, "w") as f:
+            f.write('path = "%s/*"\ndate_format = "%%Y-%%m-%%d"\ntime_format = "%%H:%%M"\n'
+                    'default_list = "personal"\ndefault_due = 0\n' % cls.calendars)
+        subprocess.run(["todoman", "--config", cls.todo_conf, "new", "-l", "personal", TODO], env=cls.env,
+                       check=True, capture_output=True, timeout=60)
+        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": cls.zone},
+                                     consent=False, calendars=cls.calendars, reminders=True)
+        cls.panel = Panel()
+        wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def khal_today(self):
+        return subprocess.run(["khal", "-c", self.khal_conf, "list", "today", "1d"], env=self.env, check=True,
+                              capture_output=True, text=True, timeout=60).stdout
+
+    def click(self, node):
+        x, y, w, h = extents(node)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+    def test_1_the_link_opens_the_day(self):
+        # khal reads the day as written.
+        listed = self.khal_today()
+        self.assertIn("Team standup", listed)
+        self.assertIn("15:00-15:45 Call with the New York office", listed)
+        self.desktop.start([MIVEL, "mivel://dashboard?section=today"], extra=ENV)
+        frame = wait_for("the dashboard window", dashboard, 30)
+        self.assertEqual(frame.name, "Mivel")  # the today page's title
+        standup = wait_for("the standup on the timeline", lambda: shown(dashboard(), contains="Team standup,"), 30)
+        self.assertIn(self.standup.strftime("%H:%M") + " \u2013 ", standup.name)
+        self.assertRegex(standup.name, r"in [12] h")
+        # The call on the user's clock and on New York's.
+        call = wait_for("the New York call", lambda: shown(dashboard(), contains="Call with the New York office,"), 10)
+        ny_time = self.call.astimezone(__import__("zoneinfo").ZoneInfo("America/New_York"))
+        self.assertIn("15:00 \u2013 15:45 (%s " % ny_time.strftime("%H:%M"), call.name)
+        self.assertIsNotNone(shown(dashboard(), role="heading", name="Needs you"))
+        self.assertIsNone(shown(dashboard(), contains="isn't in Mivel yet"))
+
+    def test_2_plan_add_twice_undo(self):
+        frame = wait_for("the dashboard window", dashboard, 30)
+        self.click(wait_for("Plan my day", lambda: shown(dashboard(), role="push button", name="Plan my day"), 20))
+        add = wait_for("Add to calendar", lambda: shown(dashboard(), role="push button", name="Add to calendar"), 15)
+        x, y, w, h = extents(add)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+        undo = wait_for("Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
+        wait_for("the planned block in khal", lambda: TODO in self.khal_today() or None, 15)
+        self.assertEqual(self.khal_today().count(TODO), 1, self.khal_today())
+        planned = [name for name in os.listdir(self.calendar) if name.endswith(".ics")
+                   and "mivel://plan/" in open(os.path.join(self.calendar, name)).read().replace("\r\n ", "")]
+        self.assertEqual(len(planned), 1)
+        self.assertTrue(frame)
+        self.click(undo)
+        wait_for("the block gone from khal", lambda: TODO not in self.khal_today() or None, 15)
+        wait_for("Add to calendar again", lambda: shown(dashboard(), role="push button", name="Add to calendar"), 15)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)
