@@ -139,8 +139,9 @@ public:
         std::function<std::optional<EarlyWarningResult>(const QList<LifeDay> &days)> warning;
         std::function<std::optional<SleepResult>(const QList<LifeDay> &days)> sleep;
     };
-    // The engines built so far: the recovery forecast over the table (the links, the early
-    // warning and the sleep coach are none until their engines are built).
+    // The store's own engine: the recovery forecast over the table. The area runs the health
+    // coach's full set (`insightEngines`, healthcoach/insightengines.h: the habit and outcome
+    // links, the early warning and the sleep coach beside it).
     [[nodiscard]] static Engines standardEngines();
 
     struct Services {

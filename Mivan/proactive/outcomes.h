@@ -33,7 +33,12 @@ namespace mivel {
 // health insights read the rest. Units: recovery a score, hrv ms, restingHR bpm, sleep the hours
 // slept the night before, bedtime hours after the day's midnight (23 = 11 pm), trainingMinutes
 // and lateScreen minutes, hardTraining and lateMeal 1 or 0, lateCaffeine mg, meetings and steps
-// counts, weekend 1 or 0.
+// counts, weekend 1 or 0. The rest, in the units of the health store's daily metric of the same
+// name where there is one: deepSleep, remSleep hours; wristTemp °C; respiratoryRate breaths a
+// minute; exercise and mindful minutes; calories kcal; protein, fiber, sugar g; lastMeal hours
+// after midnight; caffeine mg; glucose and glucoseSpread mg/dL; focus and macHours hours;
+// spent the day's amounts; eatingOut, delivery, lateOut, travelDay and lateMeetings 1 or 0;
+// zoneShift hours; outdoorHigh °C; rainMM mm.
 enum class DayFeature {
     Sleep,
     Recovery,
@@ -50,6 +55,35 @@ enum class DayFeature {
     Steps,
     Mood,
     Weekend,
+    DeepSleep,
+    RemSleep,
+    WristTemp,
+    RespiratoryRate,
+    Exercise,
+    Calories,
+    Protein,
+    Fiber,
+    Sugar,
+    LastMeal,
+    Caffeine,
+    Water,
+    Mindful,
+    Weight,
+    Glucose,
+    GlucoseSpread,
+    Focus,
+    MacHours,
+    SleepEfficiency,
+    Wakeups,
+    Spent,
+    EatingOut,
+    Delivery,
+    LateOut,
+    TravelDay,
+    ZoneShift,
+    OutdoorHigh,
+    RainMM,
+    LateMeetings,
 };
 
 // One recorded day: its moment (any time of the day) and the values it has.

@@ -3,6 +3,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "healthcoach/insightengines.h"
 #include "healthstore/followups.h"
 #include "healthstore/followupsmail.h"
 #include "healthstore/healthinsights.h"
@@ -273,7 +274,17 @@ private:
         health::HealthInsights::Services made;
         made.settings = &area.settings();
         made.days = [held](const QDateTime &now) { return health::buildDayTable(held->store(), now); };
-        made.engines = health::HealthInsights::standardEngines();
+        // The links ask the user's marks of health findings (settled: shown no more; confirmed: sure).
+        health::LinkMarks marks;
+        marks.settled = [held](const QString &id) {
+            const auto &settled = held->findingMarks().settled;
+            return settled && settled(id);
+        };
+        marks.confirmed = [held](const QString &id) {
+            const auto &confirmed = held->findingMarks().confirmed;
+            return confirmed && confirmed(id);
+        };
+        made.engines = health::insightEngines(std::move(marks));
         made.confidenceBar = [held](const QDateTime &now) {
             const auto &bar = held->findingMarks().bar;
             return bar ? bar(now) : 0.75;

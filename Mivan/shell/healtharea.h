@@ -159,6 +159,9 @@ public:
     struct FindingMarks {
         std::function<double(const QDateTime &now)> bar;
         std::function<void(const QStringList &ids, const QDateTime &now)> markShown;
+        // The user marked the finding done or not right; its latest mark confirms it.
+        std::function<bool(const QString &id)> settled;
+        std::function<bool(const QString &id)> confirmed;
     };
     void useFindingMarks(FindingMarks marks) { m_marks = std::move(marks); }
     [[nodiscard]] const FindingMarks &findingMarks() const { return m_marks; }

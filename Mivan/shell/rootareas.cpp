@@ -1233,6 +1233,13 @@ RootAreas::RootAreas(const RootParts &p)
                                },
                                [marks = m_signalMarks.get()](const QStringList &ids, const QDateTime &now) {
                                    marks->markShown(SignalKind::Health, ids, now);
+                               },
+                               [marks = m_signalMarks.get()](const QString &id) {
+                                   return marks->isSettled(SignalKind::Health, id);
+                               },
+                               [marks = m_signalMarks.get()](const QString &id) {
+                                   const auto mark = marks->latestMark(SignalKind::Health, id);
+                                   return mark && mark->confirmed;
                                }});
         measured(std::move(area));
     }
