@@ -439,6 +439,16 @@ QList<MemoryHit> MemorySearch::run(const SearchQuery &query, const MemoryFilter 
         found = candidates(query, true, filter, false, kNewestRows, 0, kMatchCap, &atCap);
         if (atCap)
             found = candidates(query, true, filter, true, kNewestRowsWhenCapped, 0);
+    } else if (m_vocabulary && !unfiltered && !countFromVocabulary(query, true, kMatchCap)) {
+        // Whether the query is over the cap takes a walk of the whole index, but it decides only
+        // how many of the filter's rows are read: when the filter leaves no more rows than the
+        // newest a search reads anyway, every one of them is read either way, in the same order.
+        bool over = false;
+        found = candidates(query, true, filter, false, kNewestRows, 0, kNewestRows + 1, &over);
+        if (over) {
+            const bool capped = searchCount(query, true, kMatchCap) >= kMatchCap;
+            found = candidates(query, true, filter, capped, capped ? kNewestRowsWhenCapped : kNewestRows, 0);
+        }
     } else if (const qint64 count = searchCount(query, true, kMatchCap); count > 0) {
         const bool capped = count >= kMatchCap;
         found = candidates(query, true, filter, capped, capped ? kNewestRowsWhenCapped : kNewestRows, 0);
@@ -486,6 +496,10 @@ std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery
     if (!m_vocabulary || group.tokens.size() != 1)
         return std::nullopt;
     GroupRows rows;
+    std::vector<std::string> words; // the terms of the variants that aren't prefixes
+    std::optional<std::string> prefix; // the last prefix variant's term
+    std::optional<qint64> prefixRows; // and its rows, when measured
+    int prefixes = 0;
     for (const SearchQuery::Variant &variant : group.variants()) {
         const std::optional<std::string> term = m_vocabulary->singleTerm(variant.text);
         if (!term)
@@ -494,7 +508,17 @@ std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery
         if (!variant.prefix) {
             variantRows = m_vocabulary->documents(*term);
             rows.most = std::max(rows.most, variantRows);
+            words.push_back(*term);
+        } else if (const std::optional<qint64> measured = m_vocabulary->prefixRows(*term)) {
+            ++prefixes;
+            prefix = *term;
+            prefixRows = measured;
+            variantRows = *measured;
+            rows.most = std::max(rows.most, variantRows);
         } else {
+            ++prefixes;
+            prefix = *term;
+            prefixRows.reset();
             // Each term's rows are a subset of the prefix's; their sum is at least as many.
             for (const MemoryVocabulary::Term &member : m_vocabulary->withPrefix(*term, size_t(1) << 24)) {
                 variantRows += member.documents;
@@ -503,6 +527,11 @@ std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery
         }
         rows.atMost += variantRows;
     }
+    // One prefix whose rows were counted, and words that all begin with it (a word and the
+    // word as a prefix, a word and its stem): the group matches exactly the prefix's rows.
+    if (prefixes == 1 && prefixRows
+        && std::all_of(words.begin(), words.end(), [&](const std::string &word) { return word.starts_with(*prefix); }))
+        rows.most = rows.atMost = *prefixRows;
     return rows;
 }
 
@@ -572,7 +601,12 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
     // Over a small part of the index, a prefix written out as its terms seeks to the range in
     // each of them, where FTS5's own prefix query would first merge them over the whole index.
     Expansion use = Expansion::WhenMergingCosts;
-    if (ranges && m_vocabulary) {
+    if (m_vocabulary && all && query.groups.size() >= 2) {
+        // Words that must all be there: FTS5 steps through the rarest word's rows and seeks the
+        // others' terms to them, where a prefix of its own would first merge all its terms'
+        // rows over the whole index.
+        use = Expansion::Always;
+    } else if (ranges && m_vocabulary) {
         qint64 covered = 0;
         for (const RowRange &range : *ranges)
             covered += range.last - range.first + 1;

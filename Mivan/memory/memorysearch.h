@@ -154,7 +154,8 @@ private:
     enum class Expansion { WhenMergingCosts, Always };
     [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts);
     // The rows a single word's group matches, from the vocabulary copy: at least those of its
-    // commonest term, at most the sum over its terms (and none only when that sum is 0).
+    // commonest term, at most the sum over its terms (and none only when that sum is 0); exactly
+    // a counted prefix's rows when its other words all begin with that prefix.
     struct GroupRows {
         qint64 most = 0;
         qint64 atMost = 0;

@@ -414,6 +414,71 @@ TEST_F(SearchEquivalenceTest, CountsFromTheVocabularyAgreeWithTheIndex)
     EXPECT_GT(told, 50); // most counts come from the copy
 }
 
+// Once a prefix's rows are counted, a word that stands for it and the prefix itself (and a word
+// whose stem it is) are counted from the copy alone, and exactly: no walk of the index.
+TEST_F(SearchEquivalenceTest, ACountedPrefixTellsItsWordsCountExactly)
+{
+    MemorySearch plain(db.connection());
+    MemorySearch search(db.connection(), &db.vocabulary());
+    int exact = 0;
+    for (int rank : {0, 1, 2, 5, 40, 120, 299}) {
+        const QString word = words[rank];
+        for (const QString &text : {word, word.left(4), word.left(5), word + QStringLiteral("s"),
+                                    word + QStringLiteral("ings")}) {
+            const SearchQuery query = SearchQuery::parse(text);
+            for (const SearchQuery::Variant &variant : query.groups.first().variants())
+                if (const auto term = db.vocabulary().singleTerm(variant.text); variant.prefix && term)
+                    db.vocabulary().notePrefixRows(
+                        *term, plain.countMatches(SearchQuery::quoted(variant.text) + QStringLiteral("*"), 1 << 30));
+            for (qint64 cap : {qint64(1), qint64(40), MemorySearch::kMatchCap}) {
+                const qint64 walked = plain.countQuery(query, true, cap);
+                const std::optional<qint64> counted = search.countFromVocabulary(query, true, cap);
+                if (query.groups.first().variants().size() < 2)
+                    continue; // no prefix to count
+                ++exact;
+                ASSERT_TRUE(counted.has_value()) << text.toStdString() << " cap " << cap;
+                EXPECT_EQ(std::min(*counted, cap), walked) << text.toStdString() << " cap " << cap;
+            }
+        }
+    }
+    EXPECT_GT(exact, 60);
+}
+
+// A filtered query whose rows over the whole index only a walk can count (here over the cap, so
+// the newest rows of the period are read): when the period holds few rows it is read first and
+// the count is never walked; the hits stay those of the plain search, for periods holding fewer
+// rows than a search reads first and for periods holding more.
+TEST_F(SearchEquivalenceTest, APeriodReadBeforeTheCountChangesNoHitAndNoOrder)
+{
+    MemorySearch plain(db.connection());
+    MemorySearch search(db.connection(), &db.vocabulary());
+    int capped = 0;
+    for (const QString &text : {words[0] + QLatin1Char(' ') + words[0].left(4), words[0] + QLatin1Char(' ') + words[1],
+                                words[1] + QLatin1Char(' ') + words[2], words[0].left(4) + QLatin1Char(' ') + words[3]}) {
+        const SearchQuery query = SearchQuery::parse(text);
+        ASSERT_FALSE(search.countFromVocabulary(query, true, MemorySearch::kMatchCap).has_value()) << text.toStdString();
+        capped += plain.countQuery(query, true, MemorySearch::kMatchCap) >= MemorySearch::kMatchCap ? 1 : 0;
+        for (int days : {1, 2, 3, 5, 12}) {
+            for (int daysBack : {0, 9, 30, 59}) {
+                const QDateTime end(now.date().addDays(-daysBack), QTime(23, 59, 59), Qt::UTC);
+                for (const MemoryFilter &filter :
+                     {MemoryFilter{end.addDays(-days).addSecs(1), end, std::nullopt, std::nullopt},
+                      MemoryFilter{end.addDays(-days).addSecs(1), end, QStringLiteral("view"), std::nullopt}}) {
+                    const QList<MemoryHit> expected = MemorySearch(db.connection()).run(query, filter, 20, now);
+                    EXPECT_FALSE(expected.isEmpty()) << text.toStdString() << " over " << days << " days";
+                    EXPECT_EQ(MemorySearch(db.connection(), &db.vocabulary()).run(query, filter, 20, now), expected)
+                        << text.toStdString() << " over " << days << " days";
+                    EXPECT_EQ(MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used)
+                                  .run(query, filter, 20, now),
+                              expected)
+                        << text.toStdString() << " over " << days << " days, by hour runs";
+                }
+            }
+        }
+    }
+    EXPECT_GE(capped, 1); // the first is over the cap
+}
+
 namespace {
 
 // Periods of every shape over the corpus: single days (the oldest, one in the middle, the
