@@ -21,6 +21,7 @@
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
+#include "coach/userprofile.h"
 #include "app/undoservices.h"
 #include "shell/desktopservices.h"
 #include "platform/accessibilitystatus.h"
@@ -112,6 +113,11 @@ public:
     // X11 lets any client read the screen; other sessions ask through a portal each time.
     bool screenCaptureAllowed() const override { return QGuiApplication::platformName() == QLatin1String("xcb"); }
     bool accessibilityEnabled() const override { return m_accessibility && m_accessibility->enabled(); }
+    // Read afresh for every request: an edit in About you counts from the next one.
+    std::optional<QString> aboutUser() const override
+    {
+        return UserProfile::load(settingsDefaults()).promptText(QLocale());
+    }
 
     std::optional<ToolRegistry> m_registry;
     AccessibilityStatus *m_accessibility = nullptr;

@@ -371,6 +371,12 @@ TEST(ChatSend, TheSystemPromptDescribesTheEnvironmentAndCarriesTheFacts)
         << withFacts.toStdString();
     EXPECT_TRUE(withFacts.contains(QStringLiteral("accessibility bus (AT-SPI) is off")));
     EXPECT_TRUE(withFacts.contains(QStringLiteral("doesn't let Mivel read the screen")));
+
+    // What the user told about themselves, read for each request.
+    EXPECT_FALSE(withFacts.contains(QStringLiteral("About the user")));
+    fx.environment.about = QStringLiteral("About the user: Ada,\nworks in tech.");
+    EXPECT_TRUE(chat->systemPrompt(false).contains(QStringLiteral("\nAbout the user: Ada, works in tech.\n")))
+        << chat->systemPrompt(false).toStdString();
 }
 
 // A conversation whose store fails to save says why, and the failure changes nothing in it.

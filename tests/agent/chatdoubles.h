@@ -58,6 +58,7 @@ public:
     QStringList toolNames() const override { return tools; }
     bool screenCaptureAllowed() const override { return screenCapture; }
     bool accessibilityEnabled() const override { return accessibility; }
+    std::optional<QString> aboutUser() const override { return about; }
 
     QDateTime clock; // invalid: the real clock
     QString home = QStringLiteral("/home/tester");
@@ -65,6 +66,7 @@ public:
     QStringList tools;
     bool screenCapture = true;
     bool accessibility = true;
+    std::optional<QString> about;
 };
 
 class FakeRememberedFacts final : public RememberedFacts

@@ -1,12 +1,14 @@
 #pragma once
 
 // The process a chat runs in: the clock, the home folder, whether this is a test run, the tools
-// the model can call, and what the desktop lets the app see. The composition root gives the
-// app's.
+// the model can call, what the desktop lets the app see, and what the user told about
+// themselves. The composition root gives the app's.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace mivel {
 
@@ -24,6 +26,9 @@ public:
     [[nodiscard]] virtual bool screenCaptureAllowed() const = 0;
     // The desktop's accessibility bus is on (window titles and the front document are known).
     [[nodiscard]] virtual bool accessibilityEnabled() const = 0;
+    // The paragraph about the user for the standing instructions ("About the user: …", from the
+    // profile the first-run window fills); none until it is set up.
+    [[nodiscard]] virtual std::optional<QString> aboutUser() const = 0;
 };
 
 } // namespace mivel

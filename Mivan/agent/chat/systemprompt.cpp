@@ -175,6 +175,29 @@ QString opening(const QSet<QString> &tools)
     return text;
 }
 
+// The paragraph about the user on one line: control, format and separator characters become
+// spaces (none can start a line of its own or turn the text around), runs of spaces one, and at
+// most `limit` characters (a pair of surrogates isn't cut in two).
+QString oneLine(const QString &text, qsizetype limit)
+{
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        const bool control = category == QChar::Other_Control || category == QChar::Other_Format
+                             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        line.append(control ? QChar(u' ') : c);
+    }
+    line = line.simplified();
+    if (line.size() > limit) {
+        qsizetype cut = limit;
+        if (line.at(cut - 1).isHighSurrogate())
+            --cut;
+        line.truncate(cut);
+    }
+    return line;
+}
+
 } // namespace
 
 QString buildSystemPrompt(const SystemPromptInputs &in)
@@ -201,8 +224,10 @@ QString buildSystemPrompt(const SystemPromptInputs &in)
             lines << QStringLiteral("- ") + in.facts.at(i);
         pieces << QStringLiteral("Things the user asked you to remember:\n") + lines.join(u'\n');
     }
-    if (in.profileSummary)
-        pieces << *in.profileSummary;
+    if (in.profileSummary) {
+        if (const QString about = oneLine(*in.profileSummary, kPromptProfileLimit); !about.isEmpty())
+            pieces << about;
+    }
     if (in.extraInstructions)
         pieces << QStringLiteral("Standing instructions for this run: ") + *in.extraInstructions;
     if (in.shareContext && in.front) {

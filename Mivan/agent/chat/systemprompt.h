@@ -19,7 +19,9 @@ struct SystemPromptInputs {
     bool autopilot = false; // "pro.autonomy" is "act" outside a test run
     QString customInstructions;             // the "customInstructions" setting, untrimmed
     QStringList facts;                      // remembered facts in stored order (the last 60 are used)
-    std::optional<QString> profileSummary;  // "About the user: …" once the profile is set up
+    // "About the user: …" once the profile is set up; put on one line (control and format
+    // characters as spaces) and cut to kPromptProfileLimit characters.
+    std::optional<QString> profileSummary;
     std::optional<QString> extraInstructions;
     bool shareContext = true;
     std::optional<FrontApp> front;
@@ -50,5 +52,6 @@ inline constexpr auto kDrivePage = "https://drive.google.com";
 inline constexpr auto kCalendarPage = "https://calendar.google.com";
 
 inline constexpr qsizetype kPromptFactLimit = 60;
+inline constexpr qsizetype kPromptProfileLimit = 1200;
 
 } // namespace mivel

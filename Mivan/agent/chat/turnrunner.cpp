@@ -287,6 +287,7 @@ QString TurnRunner::systemPrompt(bool voice) const
     in.autopilot = autopilot();
     in.customInstructions = m_chat.preferences().customInstructions();
     in.facts = m_chat.ports().facts.texts();
+    in.profileSummary = environment.aboutUser();
     in.extraInstructions = m_chat.extraInstructions();
     in.shareContext = m_chat.shareContext();
     in.front = m_chat.front();
