@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The work page in the real mivel binary on a private desktop (see panel_e2e.py), as a new user
+meets it: a git repository in the home, with one commit and uncommitted changes, and python's
+http.server left running in it. The dashboard's work page by its link shows the repository as a
+project with its branch, last commit, the uncommitted files and the server with its port; the
+server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it.
+Read and driven through AT-SPI and the mouse.
+
+Usage: work_e2e.py MIVEL_BINARY"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import newuser  # noqa: E402
+import panel_e2e  # noqa: E402
+from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+
+MIVEL = None
+
+
+def git(repo, *args):
+    subprocess.run(["git", "-c", "user.name=Me", "-c", "user.email=me@example.org", "-c", "commit.gpgsign=false",
+                    "-c", "init.defaultBranch=main", "-C", repo, *args], check=True, capture_output=True)
+
+
+class WorkEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        d = cls.desktop
+        cls.repo = os.path.join(d.home, "atlas")
+        os.makedirs(cls.repo)
+        git(cls.repo, "init", "-q")
+        with open(os.path.join(cls.repo, "index.html"), "w") as f:
+            f.write("<h1>Atlas</h1>\n")
+        git(cls.repo, "add", "-A")
+        git(cls.repo, "commit", "-q", "-m", "First page of the atlas")
+        with open(os.path.join(cls.repo, "index.html"), "a") as f:
+            f.write("<p>more</p>\n")
+        with open(os.path.join(cls.repo, "notes.txt"), "w") as f:
+            f.write("to do\n")
+        cls.server = subprocess.Popen(["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"], cwd=cls.repo,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        cls.port = int(re.search(r"port (\d+)", cls.server.stdout.readline()).group(1))
+        cls.mivel, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), engine=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.kill()
+        cls.server.wait()
+        cls.desktop.close()
+
+    def server_label(self):
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                if node.name == "python3 · port %d" % self.port and newuser.on_screen(node):
+                    return node
+        return None
+
+    def stop_button_beside(self, label):
+        """The "Stop it" button on the server's own row."""
+        row = extents(label)
+        best = None
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                if node.getRoleName() == "push button" and node.name == "Stop it" and newuser.on_screen(node):
+                    box = extents(node)
+                    if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12 and box[0] > row[0]:
+                        if best is None or box[0] < extents(best)[0]:
+                            best = node
+        return best
+
+    def dialog_button(self, name):
+        return newuser.find("push button", name=name) if newuser.find("label", name="Stop python3?") else None
+
+    def test_a_repository_with_its_server_is_a_project_and_the_server_stops_after_asking(self):
+        user = self.user
+        user.open_link("mivel://dashboard?section=work")
+        try:
+            wait_for("the server on the project tile", self.server_label, 60)
+        except AssertionError:
+            user.shot("work-page.png")
+            raise AssertionError("no server row among %s" % newuser.names_in_windows())
+        names = newuser.names_in_windows()
+        self.assertIn("atlas", names)
+        self.assertIn("First page of the atlas", names)
+        self.assertIn("2 files changed, not committed", names)
+        self.assertTrue(any(n.startswith("main · ") for n in names), names)
+
+        # Stop it asks; Cancel leaves the server running.
+        user.click_until("the question", lambda: self.stop_button_beside(self.server_label()),
+                         lambda: self.dialog_button("Cancel"), 20)
+        self.assertIn("python3 in atlas, on port %d." % self.port, newuser.names_in_windows())
+        user.click_until("the cancel", lambda: self.dialog_button("Cancel"), lambda: not newuser.find("label", name="Stop python3?"), 20)
+        self.assertIsNone(self.server.poll())
+
+        # Asked again and confirmed: the server ends and leaves the page.
+        user.click_until("the question again", lambda: self.stop_button_beside(self.server_label()),
+                         lambda: self.dialog_button("Cancel"), 20)
+        def confirm():
+            cancel = self.dialog_button("Cancel")
+            if cancel is None:
+                return None
+            row = extents(cancel)
+            for top in newuser.windows():
+                for node in panel_e2e.nodes(top):
+                    if node.getRoleName() == "push button" and node.name == "Stop it" and newuser.on_screen(node):
+                        box = extents(node)
+                        if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12:
+                            return node
+            return None
+        user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
+        wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    panel_e2e.MIVEL = MIVEL
+    unittest.main(verbosity=2)
