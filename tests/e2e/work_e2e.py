@@ -3,14 +3,19 @@
 meets it: a git repository in the home, with one commit and uncommitted changes, and python's
 http.server left running in it. The dashboard's work page by its link shows the repository as a
 project with its branch, last commit, the uncommitted files and the server with its port; the
-server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it.
+server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it. A
+stand-in Claude Code waiting in the repository is listed with its transcript's last words as
+plain text, and its Stop asks before the agent is ended.
 Read and driven through AT-SPI and the mouse.
 
 Usage: work_e2e.py MIVEL_BINARY"""
+import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -114,6 +119,38 @@ class WorkEndToEnd(unittest.TestCase):
             return None
         user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
+
+    def test_b_a_waiting_coding_agent_is_quoted_and_stops_after_asking(self):
+        # A stand-in Claude Code: a program named claude (a copy of sleep) running in the
+        # repository, and the transcript the real one keeps there, its last words an assistant's.
+        bin_dir = os.path.join(self.desktop.root, "agent-bin")
+        os.makedirs(bin_dir, exist_ok=True)
+        claude = os.path.join(bin_dir, "claude")
+        shutil.copy("/bin/sleep", claude)
+        key = re.sub(r"[^A-Za-z0-9]", "-", self.repo)
+        logs = os.path.join(self.desktop.home, ".claude", "projects", key)
+        os.makedirs(logs, exist_ok=True)
+        with open(os.path.join(logs, "session.jsonl"), "w") as f:
+            f.write(json.dumps({"type": "user", "message": {"content": "run the tests"}}) + "\n")
+            f.write(json.dumps({"type": "assistant", "message": {"content": [
+                {"type": "text", "text": "The tests pass.\nShall I push <b>main</b>?"}]}}) + "\n")
+        old = time.time() - 600
+        os.utime(os.path.join(logs, "session.jsonl"), (old, old))
+        agent = subprocess.Popen([claude, "3600"], cwd=self.repo)
+        self.addCleanup(agent.wait)
+        self.addCleanup(agent.kill)
+
+        user = self.user
+        user.open_link("mivel://dashboard?section=work")
+        wait_for("the agent on the page", lambda: newuser.find("label", name="Claude Code"), 60)
+        # Its words, as plain text, once it waits.
+        wait_for("its last words", lambda: "The tests pass. Shall I push <b>main</b>?" in newuser.names_in_windows(), 60)
+
+        user.click_until("the question", lambda: newuser.find("push button", name="Stop"),
+                         lambda: newuser.find("label", name="Stop Claude Code?"), 20)
+        self.assertIsNone(agent.poll())
+        user.click_until("the stop", lambda: newuser.find("push button", name="Stop agent"), lambda: agent.poll() is not None, 20)
+        wait_for("the agent gone from the page", lambda: newuser.find("label", name="Claude Code") is None, 30)
 
 
 if __name__ == "__main__":
