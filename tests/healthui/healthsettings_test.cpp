@@ -172,8 +172,11 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     ASSERT_NE(sources, nullptr);
     EXPECT_TRUE(sources->property("visible").toBool());
 
+    QObject *typedInto = test::findIn(page.get(), "secret_whoop");
     section.setClientID("whoop", " abc ");
     section.setSecret("whoop", "shh");
+    // The forms are updated in place: the field the user is in stays (and keeps its focus).
+    EXPECT_EQ(test::findIn(page.get(), "secret_whoop"), typedInto);
     EXPECT_EQ(settings.stringValue("whoop.clientID"), "abc");
     EXPECT_EQ(signIns.record("whoop").secret, "shh");
     const QVariantMap row = section.services()[0].toMap();

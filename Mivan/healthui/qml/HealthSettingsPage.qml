@@ -29,12 +29,15 @@ ColumnLayout {
         wrapMode: Text.WordWrap
     }
 
+    // By position, not by the list: a new list (a Client ID kept, a secret stored) updates each
+    // form in place, so the field being typed into keeps its focus.
     Repeater {
-        model: page.section ? page.section.services : []
+        model: page.section ? page.section.services.length : 0
 
         FormSection {
             id: wearable
-            required property var modelData
+            required property int index
+            readonly property var modelData: page.section ? page.section.services[index] : ({})
             objectName: "wearable_" + modelData.key
             header: modelData.label
             footer: modelData.connected ? "" : "Mivel reads " + modelData.label + " with an app of your own there; its data stays on this computer."

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Settings › Health in the real mivel binary on a private desktop (see panel_e2e.py), used as a new
+user does: in the WHOOP form they type the Client ID and secret of their own app, press "Connect
+WHOOP", the browser (a stand-in that follows redirects, as mail_e2e.py's) signs in at a loopback
+WHOOP (tests/wearables/fake_wearables.py, which checks PKCE and the secret) and comes back to
+Mivel's sign-in wait; Mivel takes the tokens, brings in the last 30 days and says so; the health
+page of the dashboard then shows the recovery WHOOP gave for today. The secret goes into the
+keyring (gnome-keyring, as the sign-ins keep it), never into a file; health.json holds the 30
+days once, read back with python's json that refuses NaN. Read through AT-SPI, driven with
+xdotool.
+
+Usage: health_settings_e2e.py MIVEL_BINARY"""
+import datetime
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+import newuser
+from newuser import find
+from panel_e2e import Desktop, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKE = os.path.join(HERE, "..", "wearables", "fake_wearables.py")
+MIVEL = None
+CLIENT_ID = "mivel-e2e-client"
+SECRET = "s3cret-of-the-app"
+
+
+def strict_json(path):
+    def refuse(constant):
+        raise ValueError("not a finite number: " + constant)
+    with open(path) as f:
+        return json.load(f, parse_constant=refuse)
+
+
+def texts(node, depth=0):
+    """Every name and text of the nodes under `node`."""
+    found = []
+    if node is None or depth > 60:
+        return found
+    try:
+        if node.name:
+            found.append(node.name)
+        try:
+            text = node.queryText()
+            found.append(text.getText(0, -1))
+        except Exception:
+            pass
+        for child in node:
+            found.extend(texts(child, depth + 1))
+    except Exception:
+        pass
+    return found
+
+
+@unittest.skipUnless(shutil.which("gnome-keyring-daemon") and shutil.which("curl"),
+                     "needs gnome-keyring-daemon and curl")
+class HealthSettingsEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+        d = self.desktop
+        # WHOOP's 30 days up to this morning.
+        now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
+        wake = now.replace(hour=6, minute=30, second=0) if now.hour >= 7 else now - datetime.timedelta(minutes=30)
+        self.scenario = os.path.join(d.root, "whoop-scenario.json")
+        with open(self.scenario, "w") as f:
+            json.dump({"tokens": ["t1"], "client": {"id": CLIENT_ID, "secret": SECRET},
+                       "generate": {"days": 30, "end": wake.strftime("%Y-%m-%dT%H:%M:%SZ")}}, f)
+        self.requests = os.path.join(d.root, "whoop-requests.jsonl")
+        port_file = os.path.join(d.root, "whoop-port")
+        d.start([sys.executable, FAKE, port_file, self.scenario, self.requests])
+        wait_for("the loopback WHOOP", lambda: os.path.exists(port_file) or None, 10)
+        with open(port_file) as f:
+            self.whoop = "http://127.0.0.1:" + f.read().strip()
+        # The keyring the sign-ins keep their secrets in, unlocked as a session's is.
+        unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
+                                   "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        unlock.stdin.write(b"mivel-test")
+        unlock.stdin.close()
+        d.processes.append(unlock)
+        wait_for("the keyring", lambda: subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
+            capture_output=True).returncode == 0 or None, 10)
+        # The browser: follows the sign-in's redirects back to Mivel's wait, as a person's does.
+        browser = os.path.join(d.root, "bin")
+        os.makedirs(browser)
+        with open(os.path.join(browser, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nexec curl -s -L -o /dev/null "$1"\n')
+        os.chmod(os.path.join(browser, "xdg-open"), 0o755)
+        # WHOOP's host is no user's choice: the app's environment points it at the stand-in.
+        app_env = {"PATH": browser + ":" + d.env.get("PATH", "/usr/bin:/bin"), "MIVEL_WHOOP_HOST": self.whoop}
+        self.log = os.path.join(d.root, "mivel.log")
+        self.app, self.user = newuser.ready(d, MIVEL, log=self.log, env=app_env, engine=False)
+
+    def test_connecting_whoop_brings_its_days_to_the_health_page(self):
+        user = self.user
+        newuser.TAB_TITLES.setdefault("health", "Health")
+        window = user.open_settings("health")
+        field = lambda: find("text", name="WHOOP Client ID", window=window)
+        user.type_into(field, CLIENT_ID)
+        # The first secret field is WHOOP's (its form comes first).
+        secret = lambda: find("password text", window=window)
+        user.type_into(secret, SECRET)
+        self.desktop.xdotool("key", "Return")
+        wait_for("the Client ID kept", lambda: user.stored_is("wearables.whoop.clientID", CLIENT_ID)
+                 or user.stored_is("whoop.clientID", CLIENT_ID), 15)
+        connect = lambda: find("push button", name="Connect WHOOP", window=window)
+        user.click_until("the sign-in started", lambda: user.scroll_into_view(connect, window),
+                         lambda: any("WHOOP" in t and ("Waiting" in t or "connected" in t) for t in texts(
+                             find("frame", name=window))) or None, 20)
+        done = "WHOOP is connected: the last 30 days are in."
+        wait_for("the 30 days in", lambda: any(done in t for t in texts(find("frame", name=window))) or None, 120)
+        user.shot("health-settings-connected.png")
+
+        # The sign-in was the real one: PKCE and the app's secret, then the four collections.
+        with open(self.requests) as f:
+            requests = [json.loads(line) for line in f]
+        paths = [r["path"] for r in requests]
+        self.assertIn("/oauth/oauth2/auth", paths)
+        self.assertIn("/oauth/oauth2/token", paths)
+        self.assertTrue({"whoop.recovery", "whoop.sleep", "whoop.cycle", "whoop.workout"}
+                        <= {r["collection"] for r in requests})
+        # The secret is in the keyring, in no file of the app's.
+        for root, _, files in os.walk(self.desktop.home):
+            for name in files:
+                path = os.path.join(root, name)
+                try:
+                    with open(path, "rb") as f:
+                        self.assertNotIn(SECRET.encode(), f.read(), path)
+                except OSError:
+                    pass
+        health = strict_json(os.path.join(self.desktop.home, "data/Mivan/health.json"))
+        recovery = [m for m in health.get("metrics", []) if m.get("kind") == "recovery" and m.get("source") == "WHOOP"]
+        self.assertGreaterEqual(len(recovery), 28)
+        self.assertLessEqual(len(recovery), 31)
+        self.assertEqual(len({m["day"] for m in recovery}), len(recovery), "one value a day")
+
+        # The health page shows today's recovery from WHOOP (40 % in the stand-in's newest cycle).
+        user.open_link("mivel://health")
+        shown = lambda: [t for top in newuser.windows() for t in texts(top)]
+        try:
+            wait_for("the health page with WHOOP's recovery",
+                     lambda: any(t.strip() in ("40", "40%", "40 %") for t in shown()) or None, 60)
+        except AssertionError:
+            user.shot("health-page-failed.png")
+            print("shown:", [t for t in shown() if t.strip()][:200])
+            raise
+        user.shot("health-page-after-connect.png")
+
+
+if __name__ == "__main__":
+    MIVEL = sys.argv.pop(1)
+    unittest.main(verbosity=2)
