@@ -106,16 +106,15 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     QList<LabMarker> latest = store.latestMarkers();
     std::stable_sort(latest.begin(), latest.end(),
                      [](const LabMarker &a, const LabMarker &b) { return a.name < b.name; });
-    // Every result of each test, by date (every stored test has a latest result).
+    // Every result of each test, by date, from one copy of the stored markers (the store's lists
+    // are shared, so the copy costs nothing until the store changes).
+    const QList<LabMarker> stored = store.data().markers;
     QHash<QString, QList<LabMarker>> byKey;
-    QList<LabMarker> stored;
-    for (const LabMarker &m : std::as_const(latest)) {
-        QList<LabMarker> results = store.markers(m.key);
+    for (const LabMarker &m : stored)
+        byKey[m.key] << m;
+    for (QList<LabMarker> &results : byKey)
         std::stable_sort(results.begin(), results.end(),
                          [](const LabMarker &a, const LabMarker &b) { return a.date < b.date; });
-        stored << results;
-        byKey.insert(m.key, std::move(results));
-    }
     snapshot.blood = bloodWork(latest, [&byKey](const QString &key) { return byKey.value(key); }, stored, store.zone());
     // "Open" only for a report file that is still there: a regular, non-executable PDF or picture.
     QVariantList reports = snapshot.blood.value(QStringLiteral("reports")).toList();
@@ -208,6 +207,16 @@ void HealthModel::reload()
 
 void HealthModel::apply(const Snapshot &snapshot)
 {
+    // The last reading's figures are freed on a worker: thousands of small maps.
+    struct Old {
+        QVariantList trends;
+        QVariantMap statRow, vitals, blood;
+    };
+    m_frees.removeIf([](const QFuture<void> &work) { return work.isFinished(); });
+    m_frees << QtConcurrent::run([old = std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_statRow, {}),
+                                                                  std::exchange(m_vitals, {}), std::exchange(m_blood, {})})]() mutable {
+        old.reset();
+    });
     m_readiness = readinessMap(snapshot.readiness);
     m_trends = snapshot.trends;
     m_hasData = snapshot.hasData;
@@ -221,6 +230,8 @@ void HealthModel::apply(const Snapshot &snapshot)
 void HealthModel::waitForReload()
 {
     for (QFuture<Snapshot> &work : m_works)
+        work.waitForFinished();
+    for (QFuture<void> &work : m_frees)
         work.waitForFinished();
 }
 

@@ -152,6 +152,7 @@ private:
     int m_running = 0;
     quint64 m_generation = 0;
     QList<QFuture<Snapshot>> m_works; // every reading that may still run
+    QList<QFuture<void>> m_frees;     // the older figures being freed
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,134 @@
+// The health page's model over a large store (400 days of 39 kinds from three sources, 200 tests
+// in 30 reports): the main thread's share of a reload, which must stay under a 16 ms frame (the
+// reload itself, applying the worker's reading and the views reading every figure, counted in the
+// main thread's processor time, so the wait for the worker isn't counted), and the worker's
+// reading for comparison.
+#include "benchmain.h"
+
+#include "app/settingsstore.h"
+#include "healthstore/healthstore.h"
+#include "healthui/healthmodel.h"
+#include "privatehome.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+const QTimeZone kZone("Europe/London");
+const QDateTime kNow(QDate(2026, 3, 30), QTime(9, 0), kZone);
+constexpr double kMainThreadTargetMs = 16;
+
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Fixture {
+    QString folder = bench::usePrivateHome("healthpage");
+    SettingsStore settings{folder + "/config", QStringLiteral("healthpage-bench")};
+    HealthStore store{std::nullopt, &settings, kZone};
+
+    Fixture()
+    {
+        QList<DailyMetric> values;
+        const char *sources[] = {kAppleHealth, kWhoop, kFitbit};
+        for (int day = 0; day < 400; ++day) {
+            const QDateTime start = kNow.date().addDays(-day).startOfDay(kZone);
+            for (const MetricKindInfo &k : metricKinds())
+                for (int s = 0; s < 3; ++s)
+                    values << DailyMetric{start, k.kind, double(5 + (day * 7 + int(k.kind) + s) % 50),
+                                          QString::fromLatin1(sources[s])};
+        }
+        (void)store.change([&](HealthEdit &e) { return e.addMetrics(values); });
+        QList<LabMarker> markers;
+        for (int report = 0; report < 30; ++report)
+            for (int test = 0; test < 200; ++test) {
+                LabMarker m;
+                m.key = QStringLiteral("test%1").arg(test);
+                m.name = QStringLiteral("Test %1").arg(test);
+                m.value = 40 + (report * 13 + test) % 40;
+                m.unit = QStringLiteral("mg/dL");
+                m.low = 45;
+                m.high = 70;
+                m.date = kNow.addDays(-report * 60);
+                m.group = test % 11 == 10 ? QStringLiteral("Other") : QStringLiteral("Lipids");
+                m.report = QStringLiteral("/home/me/Downloads/report-%1.pdf").arg(report);
+                m.lab = QStringLiteral("Synlab");
+                markers << m;
+            }
+        (void)store.importMarkers(markers);
+    }
+    HealthModel::Services services()
+    {
+        HealthModel::Services s;
+        s.store = [this]() -> HealthStore & { return store; };
+        s.now = [] { return kNow; };
+        s.settings = &settings;
+        return s;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// What the page reads after a reload: every figure.
+void readAll(const HealthModel &model)
+{
+    benchmark::DoNotOptimize(model.readiness());
+    benchmark::DoNotOptimize(model.statRow());
+    benchmark::DoNotOptimize(model.vitals().value(QStringLiteral("stories")).toList().size());
+    benchmark::DoNotOptimize(model.vitals().value(QStringLiteral("measures")).toList().size());
+    benchmark::DoNotOptimize(model.blood().value(QStringLiteral("panels")).toList().size());
+    benchmark::DoNotOptimize(model.blood().value(QStringLiteral("reports")).toList().size());
+}
+
+void BM_HealthModelReloadMainThread(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    HealthModel model(f.services());
+    double worst = 0;
+    for (auto _ : state) {
+        // The loop sleeps while the worker reads.
+        QEventLoop loop;
+        QObject::connect(&model, &HealthModel::reloadingChanged, &loop, [&] {
+            if (!model.reloading())
+                loop.quit();
+        });
+        const double before = threadMs();
+        model.reload();
+        if (model.reloading())
+            loop.exec();
+        readAll(model);
+        const double spent = threadMs() - before;
+        worst = std::max(worst, spent);
+        state.SetIterationTime(spent / 1e3);
+    }
+    state.counters["worst_ms"] = worst;
+    bench::setTarget(state, "worst_ms", kMainThreadTargetMs);
+}
+BENCHMARK(BM_HealthModelReloadMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The worker's share: the reading itself.
+void BM_HealthModelReadWorker(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HealthModel::read(f.store, kNow, 30));
+}
+BENCHMARK(BM_HealthModelReadWorker)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
