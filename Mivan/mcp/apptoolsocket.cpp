@@ -6,6 +6,14 @@
 namespace mivel {
 namespace {
 
+// The outside apps' tools whose calls the socket runs on its own thread, however busy the main
+// thread is. list_facts reads the facts under their lock (the file at most once per version of
+// it), asks nothing, and makes no card for an outside app, whose context shows none.
+QSet<QString> anyThreadOutsideTools()
+{
+    return {QStringLiteral("list_facts")};
+}
+
 // The chat runs' server: the registry is asked for at each message, not when the socket opens,
 // so the tool list is built only once every area has given its tools.
 class SharedRegistryServer final : public McpHandler
@@ -23,7 +31,19 @@ public:
                           std::move(context));
     }
 
+    // Only "ping": a chat run's tools act in its turn, on the main thread.
+    [[nodiscard]] std::optional<QCoro::Task<std::optional<QByteArray>>> handleHere(const QByteArray &line,
+                                                                                 const McpContextPtr &) override
+    {
+        std::optional<QByteArray> pong = MCPServer::pingReply(line);
+        if (!pong)
+            return std::nullopt;
+        return answered(std::move(*pong));
+    }
+
 private:
+    static QCoro::Task<std::optional<QByteArray>> answered(QByteArray reply) { co_return reply; }
+
     static QCoro::Task<std::optional<QByteArray>> handleWith(std::shared_ptr<MCPServer> server, QByteArray line,
                                                              McpContextPtr context)
     {
@@ -62,9 +82,12 @@ McpHandlerPtr AppToolSocketServices::makeServer(const McpServerInfo &info)
     QMutexLocker locker(&m_outsideLock);
     OutsideServer &last = m_outside;
     if (!last.server || last.tools != tools || last.activityLog != log || last.name != info.name
-        || last.instructions != info.instructions)
-        last = {info.name, info.instructions, tools, log,
-                std::make_shared<MCPServer>(outsideToolRegistry(shared, m_settings), info.instructions, info.name)};
+        || last.instructions != info.instructions) {
+        last = {info.name, info.instructions, tools, log, nullptr};
+        auto server = std::make_shared<MCPServer>(outsideToolRegistry(shared, m_settings), info.instructions, info.name);
+        server->setAnyThreadTools(anyThreadOutsideTools());
+        last.server = std::move(server);
+    }
     return last.server;
 }
 

@@ -28,6 +28,19 @@ public:
     // or none for a notification. Never fails: every problem becomes an error reply. Called for
     // many lines at once; replies may finish in any order.
     [[nodiscard]] virtual QCoro::Task<std::optional<QByteArray>> handle(QByteArray line, McpContextPtr context) = 0;
+
+    // handle() of `line`, started on the calling thread (the socket's own, however busy the
+    // handler's thread is), when that line needs nothing of the thread the handler lives on: a
+    // "ping", or a call of a tool that runs on any thread (see MCPServer). None sends the line to
+    // handle() on the handler's thread. Called from the socket's thread: it must only read what
+    // never changes or is safe from any thread, and the task it gives must not wait on anything.
+    [[nodiscard]] virtual std::optional<QCoro::Task<std::optional<QByteArray>>> handleHere(const QByteArray &line,
+                                                                                         const McpContextPtr &context)
+    {
+        (void)line;
+        (void)context;
+        return std::nullopt;
+    }
 };
 using McpHandlerPtr = std::shared_ptr<McpHandler>;
 

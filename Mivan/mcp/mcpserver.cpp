@@ -86,6 +86,66 @@ QByteArray MCPServer::errorReply(const QJsonValue &id, int code, const QString &
     return jsonRpcError(id, code, message);
 }
 
+namespace {
+
+QCoro::Task<std::optional<QByteArray>> ready(QByteArray reply)
+{
+    co_return reply;
+}
+
+} // namespace
+
+std::optional<QCoro::Task<std::optional<QByteArray>>> MCPServer::handleHere(const QByteArray &line,
+                                                                           const McpContextPtr &context)
+{
+    if (std::optional<QByteArray> pong = pingReply(line))
+        return ready(std::move(*pong));
+    // Most lines aren't one: they are told apart without a parse.
+    if (m_anyThreadTools.isEmpty() || !line.contains("\"tools/call\"") || !dynamic_cast<ExternalContext *>(context.get()))
+        return std::nullopt;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject message = document.object();
+    const QJsonValue id = message.value(QLatin1String("id"));
+    if (message.value(QLatin1String("method")).toString() != QLatin1String("tools/call") || id.isUndefined() || id.isNull())
+        return std::nullopt;
+    const QJsonObject params = message.value(QLatin1String("params")).toObject();
+    const QString name = params.value(QLatin1String("name")).toString();
+    if (!m_anyThreadTools.contains(name))
+        return std::nullopt;
+    const ToolPtr tool = m_registry.find(name);
+    if (!tool || tool->risk() != Risk::Safe || !tool->readOnly())
+        return std::nullopt;
+    // A call that must be put to the user is asked on the handler's thread, as every question is.
+    const ToolArguments arguments = params.value(QLatin1String("arguments")).toObject();
+    const ToolRegistry::MustAskRule &mustAsk = m_registry.services().mustAsk;
+    try {
+        if ((mustAsk && mustAsk(name, arguments)) || tool->mustAskReason(arguments))
+            return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+    return call(m_registry, id, params, context);
+}
+
+std::optional<QByteArray> MCPServer::pingReply(const QByteArray &line)
+{
+    // Most lines aren't one: they are told apart without a parse.
+    if (!line.contains("\"ping\""))
+        return std::nullopt;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject message = document.object();
+    const QJsonValue id = message.value(QLatin1String("id"));
+    if (message.value(QLatin1String("method")).toString() != QLatin1String("ping") || id.isUndefined() || id.isNull())
+        return std::nullopt;
+    return resultReply(id, QJsonObject{});
+}
+
 QCoro::Task<std::optional<QByteArray>> MCPServer::handle(QByteArray line, McpContextPtr context)
 {
     QJsonParseError parseError{};
@@ -119,20 +179,25 @@ QCoro::Task<std::optional<QByteArray>> MCPServer::handle(QByteArray line, McpCon
                 tools.append(describe(*tool));
         co_return resultReply(id, QJsonObject{{QStringLiteral("tools"), tools}});
     }
-    if (method == QLatin1String("tools/call")) {
-        const QJsonValue nameValue = params.value(QLatin1String("name"));
-        if (!nameValue.isString())
-            co_return errorReply(id, kInvalidParams, QStringLiteral("Missing tool name"));
-        const QString name = nameValue.toString();
-        const ToolArguments arguments = params.value(QLatin1String("arguments")).toObject();
-        // Keeps this server's registry alive for the call, whatever happens to the server.
-        const ToolRegistry registry = m_registry;
-        const ToolReply reply = co_await registry.run(name, arguments, context);
-        if (outside)
-            outside->logCall(name, arguments, reply.text, reply.isError);
-        co_return resultReply(id, callResult(reply));
-    }
+    if (method == QLatin1String("tools/call"))
+        co_return co_await call(m_registry, id, params, std::move(context));
     co_return errorReply(id, kMethodNotFound, QStringLiteral("Method not found: ") + method);
+}
+
+QCoro::Task<std::optional<QByteArray>> MCPServer::call(ToolRegistry registry, QJsonValue id, QJsonObject params,
+                                                       McpContextPtr context)
+{
+    // `registry` is a copy: it stays alive for the call, whatever happens to the server.
+    const QJsonValue nameValue = params.value(QLatin1String("name"));
+    if (!nameValue.isString())
+        co_return errorReply(id, kInvalidParams, QStringLiteral("Missing tool name"));
+    const QString name = nameValue.toString();
+    const ToolArguments arguments = params.value(QLatin1String("arguments")).toObject();
+    auto *outside = dynamic_cast<ExternalContext *>(context.get());
+    const ToolReply reply = co_await registry.run(name, arguments, context);
+    if (outside)
+        outside->logCall(name, arguments, reply.text, reply.isError);
+    co_return resultReply(id, callResult(reply));
 }
 
 } // namespace mivel

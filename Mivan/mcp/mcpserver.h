@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QString>
 
 namespace mivel {
@@ -20,6 +21,19 @@ public:
     MCPServer(ToolRegistry registry, QString instructions, QString name);
 
     [[nodiscard]] QCoro::Task<std::optional<QByteArray>> handle(QByteArray line, McpContextPtr context) override;
+    // "ping", and for an outside app (an ExternalContext) a "tools/call" of one of the tools set
+    // with setAnyThreadTools that asks nothing for these arguments (no must-ask reason).
+    [[nodiscard]] std::optional<QCoro::Task<std::optional<QByteArray>>> handleHere(const QByteArray &line,
+                                                                                 const McpContextPtr &context) override;
+
+    // The tools whose calls may run on whatever thread the message arrives on. Each must be one
+    // that only reads (Risk::Safe, never asking), touches nothing but what is safe from any thread
+    // and finishes without waiting on anything. Set before the server is shared.
+    void setAnyThreadTools(QSet<QString> names) { m_anyThreadTools = std::move(names); }
+
+    // The reply to `line` when it is a "ping" request, the same as handle() gives; none for
+    // anything else. Needs no server: safe on any thread.
+    [[nodiscard]] static std::optional<QByteArray> pingReply(const QByteArray &line);
 
     [[nodiscard]] const ToolRegistry &registry() const { return m_registry; }
     [[nodiscard]] const QString &instructions() const { return m_instructions; }
@@ -39,7 +53,12 @@ public:
     static constexpr int kInvalidParams = -32602;
 
 private:
+    // "tools/call" with its parameters read; an error reply for a missing name.
+    static QCoro::Task<std::optional<QByteArray>> call(ToolRegistry registry, QJsonValue id, QJsonObject params,
+                                                       McpContextPtr context);
+
     ToolRegistry m_registry;
+    QSet<QString> m_anyThreadTools;
     QString m_instructions;
     QString m_name;
 };

@@ -9,16 +9,20 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
+#include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,62 +113,167 @@ QByteArray errorReply(const std::optional<QByteArray> &line, int code, const QSt
     return jsonRpcError(id, code, message);
 }
 
-// One accepted connection: splits its input into lines, binds it to a context with the first
-// line, starts one handler task per later line and writes the replies back whole.
+// The socket's own thread, and the way work gets there. `anchor` lives on `thread`: the listener's
+// notifier and the connections are its children. Work for the socket's thread is posted to the
+// anchor while it is there; once the server is going, posts are dropped (replies of handlers that
+// finish after it).
+struct SocketServer::Io {
+    struct Gate {
+        QMutex lock;
+        QObject *anchor = nullptr;
+
+        template<class F>
+        void post(F &&work)
+        {
+            QMutexLocker locker(&lock);
+            if (anchor)
+                QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::QueuedConnection);
+        }
+    };
+
+    Io()
+        : anchor(new QObject)
+        , gate(std::make_shared<Gate>())
+    {
+        thread.setObjectName(QStringLiteral("tool socket"));
+        anchor->moveToThread(&thread);
+        gate->anchor = anchor;
+        thread.start();
+    }
+    ~Io()
+    {
+        {
+            QMutexLocker locker(&gate->lock);
+            gate->anchor = nullptr;
+        }
+        // Deleted on its own thread as the thread finishes, with the connections still open.
+        anchor->deleteLater();
+        thread.quit();
+        thread.wait();
+    }
+    Io(const Io &) = delete;
+    Io &operator=(const Io &) = delete;
+
+    // Runs `work` on the socket's thread and waits for it.
+    template<class F>
+    void runThere(F &&work)
+    {
+        if (QThread::currentThread() == &thread)
+            work();
+        else
+            QMetaObject::invokeMethod(anchor, std::forward<F>(work), Qt::BlockingQueuedConnection);
+    }
+
+    QThread thread;
+    QObject *anchor;
+    std::shared_ptr<Gate> gate;
+};
+
+// One accepted connection, on the socket's thread: splits its input into lines, binds it to a
+// context with the first line, hands each later line to its handler on the server's thread (or
+// handles it here, see McpHandler::handleHere) and writes the replies back whole.
 //
-// Nothing here blocks: replies are queued on the socket and written as the peer reads them. A
-// peer that sends without reading its replies is slowed down instead of filling memory: while
-// more than kMaxWriteBacklog bytes wait to be written, no further line is taken (the socket's
-// read buffer fills, then the kernel's, and the peer's writes wait).
+// Nothing here blocks: the descriptor is read and written as the kernel has input or room, and
+// replies are queued here as whole lines. A peer that sends without reading its replies is slowed
+// down instead of filling memory: while more than kMaxWriteBacklog bytes wait to be written, no
+// further line is taken and nothing more is read (the kernel's buffer fills, and the peer's
+// writes wait). The lines read together are handed to the server's thread together; the next are
+// taken once their handlers have started (and the replies they had at once are queued here), as
+// if the handlers ran here. A peer that leaves has every line it sent handed over before the
+// connection counts as closed: its input is read to its end even when its replies can no longer
+// be written.
 class SocketServer::Connection : public QObject
 {
 public:
-    Connection(SocketServer *owner, QLocalSocket *socket)
-        : QObject(owner)
+    Connection(SocketServer *owner, QObject *anchor, std::shared_ptr<Io::Gate> gate, int fd)
+        : QObject(anchor)
         , m_owner(owner)
-        , m_socket(socket)
+        , m_gate(std::move(gate))
+        , m_fd(fd)
+        , m_reader(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+        , m_writer(new QSocketNotifier(fd, QSocketNotifier::Write, this))
         , m_server(owner->m_server)
     {
-        ++owner->m_openConnections;
-        socket->setParent(this);
-        socket->setReadBufferSize(kReadBufferBytes);
-        connect(socket, &QLocalSocket::readyRead, this, &Connection::readAvailable);
-        connect(socket, &QLocalSocket::bytesWritten, this, &Connection::written);
-        connect(socket, &QLocalSocket::disconnected, this, &Connection::peerGone);
-        connect(socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
-            if (error != QLocalSocket::PeerClosedError)
-                qCDebug(lcMcp) << "tool socket connection:" << m_socket->errorString();
-        });
+        m_writer->setEnabled(false);
+        connect(m_reader, &QSocketNotifier::activated, this, &Connection::readAvailable);
+        connect(m_writer, &QSocketNotifier::activated, this, &Connection::written);
+        toOwner([owner = m_owner] { owner->connectionOpened(); });
     }
 
     ~Connection() override
     {
-        if (m_owner) {
-            --m_owner->m_openConnections;
-            Q_EMIT m_owner->connectionsChanged(m_owner->m_openConnections);
-        }
+        closeDescriptor();
+        // After every line this connection handed on: the count drops once they have arrived.
+        toOwner([owner = m_owner] { owner->connectionClosed(); });
     }
 
-    // Writes one reply line; dropped once the connection is closed.
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Queues one reply line and writes what the peer takes now; dropped once the connection is
+    // closed or its peer can't be written to any more. Whole lines are queued in order, so lines
+    // of concurrent replies never interleave.
     void send(const QByteArray &reply)
     {
-        if (m_closed || m_socket->state() != QLocalSocket::ConnectedState)
+        if (m_closed || m_fd < 0 || m_writeFailed)
             return;
-        QByteArray line;
-        line.reserve(reply.size() + 1);
-        line.append(reply);
-        line.append('\n');
-        // QLocalSocket queues the whole line and writes it out in order, so lines of concurrent
-        // replies never interleave.
-        m_socket->write(line);
+        m_out.reserve(m_out.size() + reply.size() + 1);
+        m_out.append(reply);
+        m_out.append('\n');
+        writePending();
+        if (m_paused && replyBacklog() <= kMaxWriteBacklog / 2)
+            QMetaObject::invokeMethod(this, &Connection::resume, Qt::QueuedConnection);
     }
 
-    static QCoro::Task<> answer(QPointer<Connection> connection, McpHandlerPtr server, QByteArray line,
-                                McpContextPtr context)
+private:
+    enum class Close { AfterPendingWrites, Now };
+
+    // What the first line bound the connection to, found on the server's thread.
+    struct Binding {
+        McpHandlerPtr server;
+        McpContextPtr context;
+        bool outside = false;
+        bool refused = false;
+        bool close = false;
+    };
+
+    // Runs `work` on the server's thread; nothing once the server is going.
+    template<class F>
+    void toOwner(F &&work)
+    {
+        if (!m_owner->m_stopping)
+            QMetaObject::invokeMethod(m_owner, std::forward<F>(work), Qt::QueuedConnection);
+    }
+
+    // On the server's thread: the handler's reply to one line, handed back to the socket's thread.
+    // A reply had before the handler's first wait (`started` not yet set) adds its size to
+    // `atOnce`: it is queued before the next line's handler starts.
+    static QCoro::Task<> answer(std::shared_ptr<Io::Gate> gate, QPointer<Connection> connection, McpHandlerPtr server,
+                                QByteArray line, McpContextPtr context, std::shared_ptr<qsizetype> atOnce,
+                                std::shared_ptr<bool> started)
     {
         std::optional<QByteArray> reply;
         try {
             reply = co_await server->handle(std::move(line), std::move(context));
+        } catch (const std::exception &e) {
+            qCWarning(lcMcp) << "a tool socket message failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcMcp) << "a tool socket message failed";
+        }
+        if (!*started && reply)
+            *atOnce += reply->size() + 1;
+        gate->post([connection, server, reply = std::move(reply)] {
+            if (connection)
+                connection->answered(server, reply);
+        });
+    }
+
+    // Here, on the socket's thread: a task McpHandler::handleHere started.
+    static QCoro::Task<> answerHere(QPointer<Connection> connection, QCoro::Task<std::optional<QByteArray>> task)
+    {
+        std::optional<QByteArray> reply;
+        try {
+            reply = co_await std::move(task);
         } catch (const std::exception &e) {
             qCWarning(lcMcp) << "a tool socket message failed:" << e.what();
         } catch (...) {
@@ -177,30 +286,141 @@ public:
             connection->send(*reply);
     }
 
-private:
-    enum class Close { AfterPendingWrites, Now };
+    void answered(const McpHandlerPtr &server, const std::optional<QByteArray> &reply)
+    {
+        --m_inFlight;
+        if (m_outside)
+            m_server = server; // the handler of the sharing settings last read
+        if (reply)
+            send(*reply);
+    }
 
-    [[nodiscard]] bool backlogged() const { return m_socket->bytesToWrite() > kMaxWriteBacklog; }
+    // Reply bytes waiting for the peer; none once it has gone or can't be written to.
+    [[nodiscard]] qsizetype replyBacklog() const
+    {
+        return m_peerGone || m_writeFailed ? 0 : m_out.size() - m_outFrom;
+    }
+    [[nodiscard]] bool backlogged() const { return replyBacklog() > kMaxWriteBacklog; }
 
+    // The socket's input, read straight from its descriptor: what the peer sent before it left is
+    // all read (up to the end of the input), whatever happened to its replies meanwhile. While
+    // lines are with the server's thread, or too many replies wait, nothing is read and the
+    // input waits in the kernel; at most kReadBufferBytes are read ahead of the lines taken.
     void readAvailable()
     {
-        if (m_closed)
+        if (m_fd < 0)
             return;
-        if (backlogged()) {
-            m_paused = true;
+        if (m_closed) {
+            discardInput();
             return;
         }
-        m_buffer.append(m_socket->readAll());
+        if (m_handing || backlogged()) {
+            // Read again once the lines are handed over or the peer has read its replies.
+            m_paused = !m_handing;
+            m_reader->setEnabled(false);
+            return;
+        }
+        m_reader->setEnabled(true);
+        char block[64 * 1024];
+        qsizetype read = 0;
+        while (read < kReadBufferBytes) {
+            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            if (n > 0) {
+                m_buffer.append(block, n);
+                read += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                // The end of the input, or the connection failed.
+                if (n < 0 && errno != ECONNRESET)
+                    qCDebug(lcMcp) << "tool socket connection:" << std::strerror(errno);
+                peerGone();
+                return;
+            }
+        }
         takeLines();
+    }
+
+    // After the connection was closed on our side: input is dropped until the peer leaves.
+    void discardInput()
+    {
+        char block[16 * 1024];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, block, sizeof block, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && errno == EINTR))
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            closeDescriptor();
+            deleteLater();
+            return;
+        }
+    }
+
+    // Writes what the peer takes now of the replies queued; the rest when it has room.
+    void writePending()
+    {
+        while (m_fd >= 0 && m_outFrom < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + m_outFrom, size_t(m_out.size() - m_outFrom),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n >= 0) {
+                m_outFrom += n;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            } else {
+                // The peer has gone: nothing more reaches it, but what it sent before is still read.
+                if (errno != EPIPE && errno != ECONNRESET)
+                    qCDebug(lcMcp) << "tool socket connection:" << std::strerror(errno);
+                m_writeFailed = true;
+                m_out.clear();
+                m_outFrom = 0;
+            }
+        }
+        if (m_outFrom == m_out.size()) {
+            m_out.clear();
+            m_outFrom = 0;
+        } else if (m_outFrom > m_out.size() / 2) {
+            m_out.remove(0, m_outFrom);
+            m_outFrom = 0;
+        }
+        if (m_fd >= 0)
+            m_writer->setEnabled(!m_out.isEmpty());
     }
 
     void written()
     {
-        // Resumes once the peer has read most of what waited for it.
-        if (m_paused && !m_closed && m_socket->bytesToWrite() <= kMaxWriteBacklog / 2) {
+        writePending();
+        if (m_closing && m_out.isEmpty()) {
+            closeDescriptor();
+            deleteLater();
+            return;
+        }
+        resume();
+    }
+
+    // Reads again once the peer has read most of the replies that waited for it.
+    void resume()
+    {
+        if (m_paused && !m_closed && replyBacklog() <= kMaxWriteBacklog / 2) {
             m_paused = false;
             readAvailable();
         }
+    }
+
+    void closeDescriptor()
+    {
+        if (m_fd < 0)
+            return;
+        m_reader->setEnabled(false);
+        m_writer->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+        m_out.clear();
+        m_outFrom = 0;
     }
 
     void takeLines()
@@ -210,7 +430,7 @@ private:
         // scanned once, not once per block.
         qsizetype from = m_scanned;
         bool searchedAll = false;
-        while (!m_closed) {
+        while (!m_closed && !m_handing) {
             if (backlogged()) {
                 m_paused = true;
                 break;
@@ -228,6 +448,12 @@ private:
         }
         if (m_closed)
             return;
+        if (!m_batch.isEmpty()) {
+            m_buffer.remove(0, start);
+            m_scanned = 0;
+            handOver();
+            return;
+        }
         m_buffer.remove(0, start);
         m_scanned = searchedAll ? m_buffer.size() : 0;
         if (!searchedAll)
@@ -256,14 +482,28 @@ private:
         send(jsonRpcError(QJsonValue(QJsonValue::Null), kInvalidRequestCode, tooLongMessage()));
     }
 
+    // The peer's input has ended (or the connection failed). Every line it sent still goes to
+    // its handler, in order, the last one too when it has no line feed; their replies reach
+    // nobody. The connection ends once they are all handed over.
     void peerGone()
     {
+        m_peerGone = true;
+        m_paused = false;
+        closeDescriptor();
+        if (m_handing) {
+            m_goneWhileHanding = true; // its lines are taken once the ones before are handed over
+            return;
+        }
         if (!m_closed) {
-            readAvailable();
-            // Input that ends without a line feed still delivers its last line.
-            if (!m_closed && !m_paused && !m_skipping && !m_buffer.isEmpty()) {
+            takeLines();
+            if (!m_closed && !m_skipping && !m_handing && !m_buffer.isEmpty()) {
                 m_scanned = 0;
                 takeLine(std::exchange(m_buffer, {}));
+                handOver();
+            }
+            if (m_handing) {
+                m_goneWhileHanding = true;
+                return;
             }
         }
         m_closed = true;
@@ -291,25 +531,111 @@ private:
             bind(line);
             return;
         }
-        if (m_outside) {
-            // Sharing settings are read again for every message: switching sharing off ends the
-            // client here, and the tool set follows the current settings.
-            auto outside = m_owner ? m_owner->m_externalFor() : std::nullopt;
-            if (!outside || !outside->server) {
-                send(errorReply(line, kRefusedCode, notSharedMessage()));
-                finish(Close::AfterPendingWrites);
-                return;
-            }
-            m_server = outside->server;
-        }
         if (m_inFlight >= kMaxCallsInFlight) {
             // Refused at once rather than queued: the peer learns why and may send it again.
             if (hasId(line))
                 send(errorReply(line, kBusyCode, busyMessage()));
             return;
         }
+        // What needs nothing of the server's thread is handled here. An outside client's handler
+        // is the one of the settings of this moment (sharing is read again for every message);
+        // while sharing is off the line goes to the server's thread, which refuses it.
+        McpHandlerPtr here = m_server;
+        if (m_outside)
+            here = m_owner->m_outsideServerNow ? m_owner->m_outsideServerNow() : nullptr;
+        std::optional<QCoro::Task<std::optional<QByteArray>>> task;
+        try {
+            if (here)
+                task = here->handleHere(line, m_context);
+        } catch (...) {
+            task.reset();
+        }
+        if (task) {
+            ++m_inFlight;
+            answerHere(QPointer<Connection>(this), std::move(*task));
+            return;
+        }
         ++m_inFlight;
-        answer(QPointer<Connection>(this), m_server, line, m_context);
+        m_batch.append(line);
+    }
+
+    // Hands the lines taken to the server's thread in one go. There their handlers start one
+    // after the other, as long as the replies waiting for the peer (those already queued here,
+    // and those the handlers had at once) stay within kMaxWriteBacklog; the lines left over come
+    // back and wait, as they would have here.
+    void handOver()
+    {
+        if (m_batch.isEmpty() || m_closed)
+            return;
+        m_handing = true;
+        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), server = m_server,
+                 context = m_context, outside = m_outside, lines = std::exchange(m_batch, {}),
+                 backlog = replyBacklog()] {
+            auto atOnce = std::make_shared<qsizetype>(0); // bytes of the replies had at once
+            QList<QByteArray> rest;
+            qsizetype dropped = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (backlog + *atOnce > kMaxWriteBacklog) {
+                    rest = lines.mid(i);
+                    break;
+                }
+                const QByteArray &line = lines[i];
+                McpHandlerPtr handler = server;
+                if (outside) {
+                    // Sharing settings are read again for every message: switching sharing off
+                    // ends the client here, and the tool set follows the current settings.
+                    const auto client = owner->m_externalFor();
+                    if (!client || !client->server) {
+                        gate->post([connection, line] {
+                            if (connection)
+                                connection->refuse(line);
+                        });
+                        dropped = lines.size() - i - 1;
+                        break;
+                    }
+                    handler = client->server;
+                }
+                auto started = std::make_shared<bool>(false);
+                answer(gate, connection, handler, line, context, atOnce, started);
+                *started = true;
+            }
+            gate->post([connection, rest, dropped] {
+                if (connection)
+                    connection->handedOver(rest, dropped);
+            });
+        });
+    }
+
+    // The server's thread has the lines handed to it, but for `rest` (which wait again, first in
+    // line) and `dropped` (after a refusal); the next ones may follow.
+    void handedOver(const QList<QByteArray> &rest, qsizetype dropped)
+    {
+        m_handing = false;
+        m_inFlight -= int(rest.size() + dropped);
+        if (!rest.isEmpty() && !m_closed) {
+            QByteArray back;
+            for (const QByteArray &line : rest)
+                back += line + '\n';
+            m_buffer.prepend(back);
+            m_scanned = 0;
+        }
+        if (m_goneWhileHanding) {
+            m_goneWhileHanding = false;
+            peerGone();
+            return;
+        }
+        takeLines();
+        readAvailable();
+    }
+
+    // Sharing was off when a message of an outside client got to the server's thread.
+    void refuse(const QByteArray &line)
+    {
+        --m_inFlight;
+        if (m_closed)
+            return;
+        send(errorReply(line, kRefusedCode, notSharedMessage()));
+        finish(Close::AfterPendingWrites);
     }
 
     // Whether a line is a request (has a non-null "id"), so that a refusal has someone to go to.
@@ -324,31 +650,49 @@ private:
     {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject() || !m_owner) {
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             finish(Close::Now);
             return;
         }
-        const QJsonObject first = doc.object();
-        if (first.contains(QLatin1String("mivan_client"))) {
-            auto outside = m_owner->m_externalFor();
-            if (!outside || !outside->server || !outside->context) {
-                m_refused = true; // told at the first request
-                return;
+        // The factories run on the server's thread; the next lines wait until they have answered.
+        m_handing = true;
+        toOwner([owner = m_owner, gate = m_gate, connection = QPointer<Connection>(this), first = doc.object()] {
+            Binding binding;
+            if (first.contains(QLatin1String("mivan_client"))) {
+                auto outside = owner->m_externalFor();
+                if (!outside || !outside->server || !outside->context) {
+                    binding.refused = true; // told at the first request
+                } else {
+                    binding.server = outside->server;
+                    binding.context = outside->context;
+                    binding.outside = true;
+                }
+            } else if (const QJsonValue token = first.value(QLatin1String("mivan_run")); token.isString()) {
+                binding.context = owner->m_contextFor(token.toString());
+                // An unknown or ended run: close without a word.
+                binding.close = !binding.context;
+            } else {
+                binding.close = true; // a first line that names nobody
             }
-            m_server = outside->server;
-            m_context = outside->context;
-            m_outside = true;
+            gate->post([connection, binding] {
+                if (connection)
+                    connection->bound(binding);
+            });
+        });
+    }
+
+    void bound(const Binding &binding)
+    {
+        if (binding.close) {
+            finish(Close::Now);
             return;
         }
-        const QJsonValue token = first.value(QLatin1String("mivan_run"));
-        if (token.isString()) {
-            if (McpContextPtr context = m_owner->m_contextFor(token.toString())) {
-                m_context = std::move(context);
-                return;
-            }
-        }
-        // An unknown or ended run, or a first line that names nobody: close without a word.
-        finish(Close::Now);
+        m_refused = binding.refused;
+        if (binding.server)
+            m_server = binding.server;
+        m_context = binding.context;
+        m_outside = binding.outside;
+        handedOver({}, 0);
     }
 
     void finish(Close how)
@@ -356,17 +700,23 @@ private:
         m_closed = true;
         m_buffer.clear();
         m_scanned = 0;
-        if (how == Close::Now)
-            m_socket->abort();
-        else
-            m_socket->disconnectFromServer();
-        if (m_socket->state() == QLocalSocket::UnconnectedState)
+        if (how == Close::Now || m_out.isEmpty() || m_fd < 0) {
+            closeDescriptor();
             deleteLater();
-        // Otherwise the disconnected signal follows once pending writes are out.
+            return;
+        }
+        m_closing = true; // ends once the replies queued are written (or the peer leaves)
     }
 
-    QPointer<SocketServer> m_owner;
-    QLocalSocket *m_socket;
+    SocketServer *m_owner; // outlives this: its destructor ends the socket's thread first
+    std::shared_ptr<Io::Gate> m_gate;
+    int m_fd;
+    QSocketNotifier *m_reader;
+    QSocketNotifier *m_writer;
+    QByteArray m_out; // replies queued, written from m_outFrom on
+    qsizetype m_outFrom = 0;
+    bool m_writeFailed = false; // the peer can't be written to any more
+    bool m_closing = false;     // closed on our side once m_out is written
     QByteArray m_buffer;
     qsizetype m_scanned = 0;
     McpHandlerPtr m_server;
@@ -377,6 +727,10 @@ private:
     bool m_closed = false;
     bool m_paused = false;   // too many reply bytes wait for the peer: no line is taken
     bool m_skipping = false; // inside a line that was too long, up to its line feed
+    bool m_handing = false;  // lines are with the server's thread: the next ones wait
+    QList<QByteArray> m_batch; // lines taken, to hand over together
+    bool m_goneWhileHanding = false;
+    bool m_peerGone = false; // its input has ended: the lines left are taken, however many replies wait
 };
 
 SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contextFor, ExternalFor externalFor,
@@ -393,6 +747,8 @@ SocketServer::SocketServer(QString path, McpHandlerPtr server, ContextFor contex
 SocketServer::~SocketServer()
 {
     close();
+    m_stopping = true;
+    m_io.reset(); // the connections still open end on their own thread
 }
 
 std::expected<void, QString> SocketServer::start()
@@ -437,14 +793,18 @@ std::expected<void, QString> SocketServer::start()
         m_fileInode = made.st_ino;
     }
     m_listener = fd;
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SocketServer::acceptPending);
+    if (!m_io)
+        m_io = std::make_unique<Io>();
+    m_io->runThere([this, fd] {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_io->anchor);
+        connect(m_notifier, &QSocketNotifier::activated, m_io->anchor, [this] { acceptPending(); });
+    });
     return {};
 }
 
 void SocketServer::acceptPending()
 {
-    while (m_listener >= 0) {
+    while (m_listener >= 0 && m_notifier) {
         uid_t refused = 0;
         const auto accepted = acceptFromUser(m_listener, m_allowedPeer, &refused);
         if (!accepted) {
@@ -453,30 +813,23 @@ void SocketServer::acceptPending()
                 return;
             if (error == EPERM) {
                 qCWarning(lcMcp) << "refused a tool socket connection from user" << uint(refused);
-                Q_EMIT peerRefused(uint(refused));
+                if (!m_stopping)
+                    QMetaObject::invokeMethod(this, [this, refused] { Q_EMIT peerRefused(uint(refused)); },
+                                              Qt::QueuedConnection);
                 continue;
             }
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
                 // Out of descriptors or memory for now: try again in a moment rather than spin.
                 qCWarning(lcMcp) << "tool socket can't accept now:" << std::strerror(error);
                 m_notifier->setEnabled(false);
-                QTimer::singleShot(1000, this, &SocketServer::resumeAccepting);
+                QTimer::singleShot(1000, m_io->anchor, [this] { resumeAccepting(); });
                 return;
             }
             qCWarning(lcMcp) << "tool socket stopped accepting:" << std::strerror(error);
             m_notifier->setEnabled(false);
             return;
         }
-        const int fd = *accepted;
-        auto *socket = new QLocalSocket;
-        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-            ::close(fd);
-            delete socket;
-            continue;
-        }
-        new Connection(this, socket);
-        Q_EMIT connectionAccepted();
-        Q_EMIT connectionsChanged(m_openConnections);
+        new Connection(this, m_io->anchor, m_io->gate, *accepted);
     }
 }
 
@@ -488,13 +841,26 @@ void SocketServer::resumeAccepting()
     }
 }
 
+void SocketServer::connectionOpened()
+{
+    ++m_openConnections;
+    Q_EMIT connectionAccepted();
+    Q_EMIT connectionsChanged(m_openConnections);
+}
+
+void SocketServer::connectionClosed()
+{
+    --m_openConnections;
+    Q_EMIT connectionsChanged(m_openConnections);
+}
+
 void SocketServer::close()
 {
-    if (m_notifier) {
-        m_notifier->setEnabled(false);
-        delete m_notifier;
-        m_notifier = nullptr;
-    }
+    if (m_io)
+        m_io->runThere([this] {
+            delete m_notifier;
+            m_notifier = nullptr;
+        });
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;

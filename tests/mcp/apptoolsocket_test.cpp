@@ -6,6 +6,7 @@
 #include "app/environment.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
+#include "mcp/approvals.h"
 #include "mcp/apptoolsocket.h"
 #include "mcp/facts.h"
 #include "mcp/facttools.h"
@@ -16,17 +17,21 @@
 #include "mcp/unixsocket.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,6 +69,92 @@ TEST(AppToolSocket, ACodingAgentRunReachesItsOwnTurnThroughTheBridge)
     runs.remove(token);
     const QJsonObject ended = sdkClient({QStringLiteral("--mcp-bridge"), socket->path(), token}, QStringLiteral("find_files"));
     EXPECT_TRUE(ended.contains("error"));
+}
+
+// Approvals that say yes, noting the thread each question was put on.
+class NotingApprovals final : public Approvals
+{
+public:
+    QCoro::Task<bool> ask(QString, QString, std::chrono::seconds) override
+    {
+        threads.append(QThread::currentThread());
+        co_return true;
+    }
+    QList<QThread *> threads;
+};
+
+TEST(AppToolSocket, AnOutsideAppsReadingCallIsAnsweredWhileTheMainThreadIsHeldAndAQuestionWaitsForIt)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QLatin1String(kSharingSetting), true);
+    UndoJournal journal(std::nullopt);
+    Facts facts(folder.file(QStringLiteral("facts.json")));
+    ASSERT_TRUE(facts.locked([](Facts::Held &held) {
+        return held.save({Fact{QUuid::createUuid(), QStringLiteral("The gym is FitOne"), QDateTime::currentDateTimeUtc()}});
+    }));
+    const ToolRegistry registry(factTools(facts), ToolRegistry::Connection::Local);
+    auto approvals = std::make_shared<NotingApprovals>();
+    auto services = std::make_shared<AppToolSocketServices>([registry] { return registry; }, settings, journal, approvals,
+                                                            [](const QString &) { return McpContextPtr(); });
+    auto socket = makeToolSocket(folder.file(QStringLiteral("mcp.sock")), services, settings);
+    ASSERT_TRUE(socket->start());
+    const auto fd = connectToolSocket(socket->path());
+    ASSERT_TRUE(fd);
+    const auto send = [&](const QByteArray &line) {
+        const QByteArray bytes = line + '\n';
+        return ::write(*fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    };
+    // The next reply within `ms`, with this thread running its events or not.
+    QByteArray received;
+    const auto reply = [&](int ms, bool runEvents) -> std::optional<QJsonObject> {
+        QDeadlineTimer deadline(ms);
+        while (!received.contains('\n')) {
+            if (deadline.hasExpired())
+                return std::nullopt;
+            if (runEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            pollfd readable{*fd, POLLIN, 0};
+            if (::poll(&readable, 1, runEvents ? 10 : int(std::max<qint64>(deadline.remainingTime(), 0))) != 1)
+                continue;
+            char block[4096];
+            const ssize_t n = ::recv(*fd, block, sizeof block, MSG_DONTWAIT);
+            if (n == 0)
+                return std::nullopt;
+            if (n > 0)
+                received.append(block, n);
+        }
+        const qsizetype end = received.indexOf('\n');
+        const QJsonObject object = QJsonDocument::fromJson(received.left(end)).object();
+        received.remove(0, end + 1);
+        return object;
+    };
+    const auto textOf = [](const QJsonObject &object) {
+        return object.value("result").toObject().value("content").toArray().at(0).toObject().value("text").toString();
+    };
+    ASSERT_TRUE(send(R"({"mivan_client":"test"})"));
+    ASSERT_TRUE(send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})"));
+    ASSERT_TRUE(reply(5000, true));
+
+    // From here this thread runs no events, as a busy main thread.
+    ASSERT_TRUE(send(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_facts","arguments":{}}})"));
+    const auto listed = reply(2000, false);
+    ASSERT_TRUE(listed) << "answered on the socket's own thread";
+    EXPECT_EQ(listed->value("id").toInt(), 2);
+    EXPECT_EQ(textOf(*listed), R"({"facts":["The gym is FitOne"]})");
+
+    // A call that asks the user waits for this thread, where the question is put.
+    ASSERT_TRUE(send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"remember","arguments":{"fact":"Tea at four"}}})"));
+    EXPECT_FALSE(reply(300, false));
+    EXPECT_TRUE(approvals->threads.isEmpty());
+    const auto remembered = reply(5000, true);
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->value("id").toInt(), 3);
+    EXPECT_FALSE(remembered->value("result").toObject().value("isError").toBool()) << textOf(*remembered).toStdString();
+    ASSERT_EQ(approvals->threads.size(), 1);
+    EXPECT_EQ(approvals->threads.first(), QThread::currentThread());
+    EXPECT_EQ(Facts::texts(facts.all()), (QStringList{"The gym is FitOne", "Tea at four"}));
+    ::close(*fd);
 }
 
 // The running app behind a socket path: its process id, from the socket's peer credentials.

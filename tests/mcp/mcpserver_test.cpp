@@ -219,4 +219,59 @@ TEST_F(MCPServerTest, AnOutsideClientIsNamedAtInitializeAndItsCallsAreLogged)
     EXPECT_TRUE(entry.ok);
 }
 
+TEST_F(MCPServerTest, OnlyAPingAndAnOutsideAppsCallOfAnAnyThreadToolThatAsksNothingAreHandledHere)
+{
+    ToolRegistry::Services services;
+    services.mustAsk = [](const QString &, const ToolArguments &arguments) -> std::optional<QString> {
+        if (arguments.value(QLatin1String("text")).toString() == QLatin1String("secret"))
+            return QStringLiteral("it is secret");
+        return std::nullopt;
+    };
+    MCPServer memory(ToolRegistry(registry.tools(), ToolRegistry::Connection::Local, services), QString(),
+                     QStringLiteral("mivan-memory"));
+    memory.setAnyThreadTools({QStringLiteral("memory_search"), QStringLiteral("peek"), QStringLiteral("note"),
+                              QStringLiteral("trash"), QStringLiteral("missing")});
+    MCPServer unmarked(registry, QString(), QStringLiteral("mivan-memory"));
+    UndoJournal journal(std::nullopt);
+    const McpContextPtr outside = std::make_shared<ExternalContext>(journal, std::make_shared<FakeApprovals>(), nullptr,
+                                                                    QStringLiteral("Claude"));
+    const auto callOf = [](const char *tool, const char *text = "tea") {
+        return QByteArray(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") + tool
+            + R"(","arguments":{"text":")" + text + R"("}}})";
+    };
+    struct Case {
+        const char *what;
+        MCPServer *server;
+        QByteArray line;
+        McpContextPtr context;
+        bool here;
+    };
+    const Case cases[] = {
+        {"a ping of a chat turn", &memory, R"({"jsonrpc":"2.0","id":"p","method":"ping"})", turn, true},
+        {"a ping of a server with no such tools", &unmarked, R"({"jsonrpc":"2.0","id":"p","method":"ping"})", outside, true},
+        {"an outside call of a reading tool", &memory, callOf("memory_search"), outside, true},
+        {"the same tool in a chat turn", &memory, callOf("memory_search"), turn, false},
+        {"the same call to a server that marks no tool", &unmarked, callOf("memory_search"), outside, false},
+        {"a call the must-ask rule puts to the user", &memory, callOf("memory_search", "secret"), outside, false},
+        {"a dangerous tool", &memory, callOf("peek"), outside, false},
+        {"a tool that doesn't only read", &memory, callOf("note"), outside, false},
+        {"a tool that changes things", &memory, callOf("trash"), outside, false},
+        {"a tool the registry lacks", &memory, callOf("missing"), outside, false},
+        {"a notification", &memory, R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"memory_search"}})", outside, false},
+        {"initialize", &memory, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})", outside, false},
+        {"no JSON", &memory, R"({"method":"tools/call")", outside, false},
+    };
+    for (const Case &c : cases) {
+        auto task = c.server->handleHere(c.line, c.context);
+        EXPECT_EQ(task.has_value(), c.here) << c.what;
+        if (!task || !c.here)
+            continue;
+        // The same reply handle() gives.
+        const std::optional<QByteArray> here = await(std::move(*task));
+        EXPECT_EQ(here, await(c.server->handle(c.line, c.context))) << c.what;
+        EXPECT_TRUE(here && here->contains("\"result\"")) << c.what;
+    }
+    EXPECT_TRUE(turn->asked.isEmpty());
+}
+
 } // namespace

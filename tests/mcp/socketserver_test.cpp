@@ -1,15 +1,19 @@
+#include "agent/tools/toolregistry.h"
 #include "mcp/fakemcphandler.h"
 #include "mcp/lineclient.h"
+#include "mcp/mcpserver.h"
 #include "mcp/socketserver.h"
 #include "mcp/unixsocket.h"
 #include "support/testenv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -417,6 +422,78 @@ TEST_F(SocketServerTest, ATooLongPathIsRefusedNotCut)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(SocketServerTest, APingIsAnsweredWhileTheServersThreadIsHeld)
+{
+    auto mcp = std::make_shared<MCPServer>(ToolRegistry({}, ToolRegistry::Connection::Local), QString(),
+                                           QStringLiteral("mivan"));
+    auto contextFor = [this](const QString &token) -> McpContextPtr { return runs.value(token); };
+    SocketServer held(folder.file(QStringLiteral("held.sock")), mcp, contextFor,
+                      [] { return std::optional<SocketServer::OutsideClient>(); });
+    ASSERT_TRUE(held.start());
+    const auto fd = connectToolSocket(held.path());
+    ASSERT_TRUE(fd);
+    QByteArray received;
+    const auto readLine = [&] {
+        char block[4096];
+        const ssize_t n = ::recv(*fd, block, sizeof block, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(block, n);
+        return received.contains('\n');
+    };
+    // The first line is bound on this thread: its event loop runs until the first reply.
+    const QByteArray first = QByteArray(R"({"mivan_run":"run-1"})") + '\n' + kPing + '\n';
+    ASSERT_EQ(::write(*fd, first.constData(), size_t(first.size())), first.size());
+    ASSERT_TRUE(QTest::qWaitFor(readLine, 5000));
+    received.clear();
+    // Now this thread waits without running its event loop, as a busy main thread does.
+    const QByteArray again = R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n";
+    ASSERT_EQ(::write(*fd, again.constData(), size_t(again.size())), again.size());
+    pollfd readable{*fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 2000), 1);
+    ASSERT_TRUE(readLine());
+    const QJsonObject reply = QJsonDocument::fromJson(received.trimmed()).object();
+    EXPECT_EQ(reply.value("id").toInt(), 2);
+    EXPECT_TRUE(reply.contains("result"));
+    ::close(*fd);
+}
+
+TEST_F(SocketServerTest, LinesSentAByteAtATimeJustBeforeThePeerLeavesAllReachTheHandlerWhole)
+{
+    // Replies the client doesn't read fill the kernel's buffer, so that the socket's thread still
+    // has some to write when the client leaves: that write fails, and the client's last lines
+    // must be read all the same.
+    chat->padding = QString(256 * 1024, QLatin1Char('x'));
+    ASSERT_TRUE(server->start());
+    const auto fd = connectToolSocket(path);
+    ASSERT_TRUE(fd);
+    const auto sendBytes = [&](const QByteArray &bytes) {
+        return ::write(*fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    };
+    QList<QByteArray> expected;
+    QByteArray first = QByteArray(R"({"mivan_run":"run-1"})") + '\n';
+    for (int id = 1; id <= 16; ++id) {
+        expected << QByteArray(R"({"jsonrpc":"2.0","id":)") + QByteArray::number(id) + R"(,"method":"ping"})";
+        first += expected.last() + '\n';
+    }
+    ASSERT_TRUE(sendBytes(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->lines.size() == 16; }, 5000));
+    QTest::qWait(100); // the replies queued on the socket's thread
+    // Now this thread runs no events (as a busy main thread): the next line is taken and waits
+    // for this thread, while the rest comes a byte at a time and the client leaves.
+    const QByteArray next = R"({"jsonrpc":"2.0","id":17,"method":"tools/call","params":{"name":"find_files"}})";
+    const QByteArray then = R"({"jsonrpc":"2.0","id":18,"method":"tools/call","params":{"name":"find_files"}})";
+    const QByteArray last = R"({"jsonrpc":"2.0","id":19,"method":"ping"})"; // no line feed
+    ASSERT_TRUE(sendBytes(next + '\n'));
+    std::this_thread::sleep_for(100ms);
+    for (const char byte : then + '\n' + last)
+        ASSERT_TRUE(sendBytes(QByteArray(1, byte)));
+    ::close(*fd);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->openConnections() == 0; }, 5000));
+    expected << next << then << last;
+    EXPECT_EQ(chat->lines.join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
 TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
 {
     server->setAllowedPeer(::geteuid() + 1);
@@ -427,6 +504,8 @@ TEST_F(SocketServerTest, AnotherUsersConnectionIsRefused)
     client.sendLine(kPing);
     EXPECT_TRUE(client.waitClosed());
     EXPECT_TRUE(client.pending().isEmpty());
+    // Sent from the socket's own thread: it may arrive after the client saw the door close.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 2000));
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().first().toUInt(), uint(::geteuid()));
     EXPECT_TRUE(chat->lines.isEmpty());

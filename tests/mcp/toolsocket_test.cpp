@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -24,16 +25,22 @@ class FakeServices : public ToolSocketServices
 {
 public:
     QMap<QString, McpContextPtr> runs;
-    QList<McpServerInfo> made;
     QList<std::shared_ptr<FakeContext>> outsideContexts;
 
+    // Also called on the socket's own thread.
     McpHandlerPtr makeServer(const McpServerInfo &info) override
     {
-        made.append(info);
+        QMutexLocker locker(&m_lock);
+        m_made.append(info);
         const QStringList tools = info.tools == McpToolSet::All
             ? QStringList{QStringLiteral("find_files"), QStringLiteral("memory_search")}
             : QStringList{QStringLiteral("memory_search")};
         return std::make_shared<FakeMcpHandler>(info.name, info.instructions, tools);
+    }
+    [[nodiscard]] QList<McpServerInfo> made()
+    {
+        QMutexLocker locker(&m_lock);
+        return m_made;
     }
     McpContextPtr runContext(const QString &runToken) override { return runs.value(runToken); }
     McpContextPtr newOutsideContext(const QString &clientName) override
@@ -42,6 +49,10 @@ public:
         outsideContexts.append(context);
         return context;
     }
+
+private:
+    QMutex m_lock;
+    QList<McpServerInfo> m_made;
 };
 
 class ToolSocketTest : public ::testing::Test
@@ -115,8 +126,8 @@ TEST_F(ToolSocketTest, OutsideClientsNeedSharingAndGetItWithoutARestart)
                   "and facts they asked Mivel to keep (list_facts, remember). Use it whenever the user refers to "
                   "something they did, saw or worked on earlier, or to \"my project / that email / what I was doing\" "
                   "\u2014 instead of asking them to explain. Quote what you found briefly."));
-    ASSERT_FALSE(services->made.isEmpty());
-    EXPECT_EQ(services->made.last().tools, McpToolSet::OutsideClients);
+    ASSERT_FALSE(services->made().isEmpty());
+    EXPECT_EQ(services->made().last().tools, McpToolSet::OutsideClients);
     ASSERT_FALSE(services->outsideContexts.isEmpty());
     EXPECT_EQ(services->outsideContexts.first()->label, "Another AI app");
 }
