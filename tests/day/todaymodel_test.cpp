@@ -468,6 +468,52 @@ TEST_F(InBerlin, AFailedWriteIsShownAndNothingIsAdded)
     EXPECT_EQ(rig.reloads, 0);
 }
 
+// Records verdicts on promises; undoing takes them back.
+class CountingMarks final : public brief::PromiseMarks
+{
+public:
+    std::function<void()> setMarked(const brief::Promise &, bool) override
+    {
+        ++marked;
+        return [this] { --marked; };
+    }
+    int marked = 0;
+};
+
+// A promise the search found shows as a row of the needs-you card, is kept (not made again) by a
+// later pass with the same promise, and settling it records the verdict and reloads the dashboard.
+TEST_F(InBerlin, FoundPromisesShowAsRowsAndSettle)
+{
+    Rig rig;
+    rig.brief.reminders.clear();
+    TodayLoaders loaders;
+    loaders.brief = [&rig](QDateTime) -> QCoro::Task<brief::Brief> { co_return rig.brief; };
+    loaders.promises = [](QDateTime) -> QCoro::Task<QList<brief::Promise>> {
+        brief::Promise p;
+        p.text = QStringLiteral("I'll send you the slides tonight");
+        p.to = QStringLiteral("Anna Rossi");
+        p.source = QStringLiteral("Messages");
+        co_return QList<brief::Promise>{p};
+    };
+    rig.sources = std::make_unique<TodaySources>(loaders);
+    test::await(rig.sources->load(rig.now));
+    CountingMarks marks;
+    TodayServices services = rig.services();
+    services.marks = &marks;
+    TodayModel model(std::move(services));
+    ASSERT_EQ(model.promises().size(), 1);
+    QObject *row = model.promises()[0];
+    EXPECT_EQ(row->property("mainText").toString(), QStringLiteral("Send Anna the slides tonight"));
+    test::await(rig.sources->load(rig.now));
+    model.refresh();
+    ASSERT_EQ(model.promises().size(), 1);
+    EXPECT_EQ(model.promises()[0], row) << "the same row across passes";
+    QMetaObject::invokeMethod(row, "settle", Q_ARG(bool, false));
+    EXPECT_EQ(marks.marked, 1);
+    EXPECT_TRUE(row->property("gone").toBool());
+    EXPECT_EQ(rig.reloads, 1);
+}
+
 QQuickItem *shownItem(QQuickItem *root, const QString &name)
 {
     return qobject_cast<QQuickItem *>(test::findIn(root, name));
