@@ -41,7 +41,12 @@ for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'qu
          'a thousand and one nights' 'write to john at a o l dot com' '1980-1986, 2x8 and 2-5LB' 'el 1.er piso, 1/3' \
          '₹१,००,००० १०:३० बजे' '+91 98765 43210 ram@example.co.in' '¥1,234,567 12.5%' '$3.5 billion, Dr. AB12C' \
          'Dʳ Martin, 14h30, 2 500 €' '+49 30 1234567' 'Am 3. Mai, in der 2. Runde die 3. Plätze, ein 2. Tor' \
-         'मकान नं. 12/4, नई दिल्ली-110001, +919876543210 a_1@x.in।'; do
+         'मकान नं. 12/4, नई दिल्ली-110001, +919876543210 a_1@x.in।' \
+         '(info@bäckerei.de) „https://www.x.de/a?b=1#c“ http://localhost:8080 0049 (0)30 1234-56' \
+         'Jg. 1980, Mo.–Fr. 9–17 Uhr, u. a. m., i. Allg., Frankfurt a. M., Müller & Söhne, max. 5 Pers.' \
+         '¿Cuesta 25 $? 1 millón, 21 horas, 200 personas, P. D., S. M., 900 €/mes, MXN 500' \
+         'email me at john dot smith at gmail dot com, contact a dot b at c dot org' \
+         'ibid., op. cit., c/o M. Martin, मो. 98765 43210, Capt. Singh, jane.doe@mail.example.edu.'; do
   # picks 5, 21, 37, 53, 69, 85, 101: the grammar road in en, de, es, fr, hi, ja, zh
   for p in 0 1 2 3 4 5 21 37 53 69 85 101 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done

@@ -7,6 +7,8 @@
 // | money    | 12,50 €, €3              | zwölf euro fünfzig cent                  |
 // | time     | 14:30, 14:30 Uhr         | vierzehn uhr dreißig                     |
 // | date     | 3. Mai 2024, 03.05.2024  | dritter mai zweitausendvierundzwanzig    |
+#include <tuple>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -225,6 +227,11 @@ F readings(const Kit &k, bool last) {
                sep, k.year, k.punct),
            bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
+      // One of a scale word, no money after it ("1 Mio. Einwohner"): eine million (Duden),
+      // where the money machine reads "1 Mio. €" itself.
+      cat(k.said(cross("1", "eine")), sep,
+          k.said(table({{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Million", "million"}, {"Milliarde", "milliarde"}})),
+          k.punct),
       // Hours from and to before "Uhr" ("9–17 Uhr", "9-12 Uhr"): neun bis siebzehn uhr.
       with(cat(k.said(cat(k.number(25), uni(cross("-", " bis "), cross("\u2013", " bis ")), k.number(25))), sep,
                k.name(acc("Uhr")), k.punct),
@@ -328,6 +335,17 @@ Lang german() {
                         : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
+  // The fraction characters ("½" ein halb, "2½" zweieinhalb, "1¾" eindreiviertel).
+  for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
+           {"\u00BD", "ein halb", "einhalb"}, {"\u00BC", "ein viertel", "einviertel"},
+           {"\u00BE", "drei viertel", "dreiviertel"}}) {
+    L.fractions.emplace_back(f, alone);
+    for (long n = 1; n < 100; ++n) {
+      const std::string whole = n == 1 ? "ein" : cardinal(n);
+      L.fractions.emplace_back(std::to_string(n) + f, whole + after);
+      L.fractions.emplace_back(std::to_string(n) + " " + f, whole + after);
+    }
+  }
   // Electronic addresses: "max.muster@example.de" max punkt muster at example punkt de.
   L.at_word = "at";
   L.dot_word = "punkt";

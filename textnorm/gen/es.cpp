@@ -219,11 +219,9 @@ Lang spanish() {
                   // The pesos of the Americas by their codes ("MXN 500", "500 MXN").
                   {"MXN", false, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
                   {"MXN", true, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
-                  {"ARS", false, "peso argentino", "pesos argentinos", "centavo", "centavos"},
+                  // (after the amount only: each currency before it holds a copy of the number machine)
                   {"ARS", true, "peso argentino", "pesos argentinos", "centavo", "centavos"},
-                  {"COP", false, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
                   {"COP", true, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
-                  {"CLP", false, "peso chileno", "pesos chilenos", "centavo", "centavos"},
                   {"CLP", true, "peso chileno", "pesos chilenos", "centavo", "centavos"}};
   // "2,5 millones de €": the scale word, "de" and the currency.
   L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"}};
@@ -286,6 +284,20 @@ Lang spanish() {
              {"1/2", "medio"}, {"1/4", "un cuarto"}, {"3/4", "tres cuartos"}, {"1/3", "un tercio"},
              {"2/3", "dos tercios"}})
       L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " y " + said);
+  // The fraction characters ("½", "2½": dos y medio).
+  for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
+           {"\u00BD", "medio"}, {"\u00BC", "un cuarto"}, {"\u00BE", "tres cuartos"}, {"\u2153", "un tercio"},
+           {"\u2154", "dos tercios"}}) {
+    L.fractions.emplace_back(f, std::string(f) == "\u00BD" ? "un medio" : said);
+    for (long n = 1; n < 100; ++n) {
+      L.fractions.emplace_back(std::to_string(n) + f, cardinal(n) + " y " + said);
+      L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " y " + said);
+    }
+  }
+  // A decimal point as the Americas write it ("3.14": tres punto catorce), where the digits
+  // after it are no group of thousands.
+  L.decimal_alt = ".";
+  L.point_alt = "punto";
   L.at_word = "arroba";
   L.dot_word = "punto";
   L.slash_word = "barra";

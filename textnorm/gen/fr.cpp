@@ -7,6 +7,8 @@
 // | money    | 12,50 €              | douze euros cinquante centimes           |
 // | time     | 14:30                | quatorze heures trente                   |
 // | date     | 3 mai 2024, 03/05/2024 | trois mai deux mille vingt-quatre      |
+#include <tuple>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -200,6 +202,16 @@ Lang french() {
       const std::string many = d == 2 ? "demis" : d == 3 ? "tiers" : one + "s";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " " + (n == 1 ? one : many));
     }
+  // The fraction characters ("½", "2½": deux et demi).
+  for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
+           {"\u00BD", "un demi", "demi"}, {"\u00BC", "un quart", "quart"}, {"\u00BE", "trois quarts", "trois quarts"},
+           {"\u2153", "un tiers", "tiers"}, {"\u2154", "deux tiers", "deux tiers"}}) {
+    L.fractions.emplace_back(f, alone);
+    for (long n = 1; n < 100; ++n) {
+      L.fractions.emplace_back(std::to_string(n) + f, cardinal(n) + " et " + after);
+      L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " et " + after);
+    }
+  }
   L.plain_units = {{"mm", {"millimètre", "millimètres"}}, {"cm", {"centimètre", "centimètres"}},
                    {"m", {"mètre", "mètres"}},           {"km", {"kilomètre", "kilomètres"}},
                    {"g", {"gramme", "grammes"}},         {"kg", {"kilogramme", "kilogrammes"}},

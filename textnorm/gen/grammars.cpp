@@ -434,11 +434,36 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
   b.verbalize.push_back(vcls("cardinal", cat(neg_v, vf("integer", copy, sp))));
   // decimal: integer_part and fractional_part read digit by digit
   const F frac = fraction_digits(L, L.spaced ? " " : "");
-  b.classify.push_back(cls("decimal",
-                           cat(neg_c, cf("integer_part", num), del(L.decimal_sep), cf("fractional_part", frac)),
-                           0.2f));
-  b.verbalize.push_back(vcls("decimal", cat(neg_v, vf("integer_part", copy, sp), ins(L.point + sp),
-                                            vf("fractional_part", copy, sp))));
+  F after_int = cat(del(L.decimal_sep), cf("fractional_part", frac));
+  F after_int_v = cat(ins(L.point + sp), vf("fractional_part", copy, sp));
+  if (!L.decimal_alt.empty()) {
+    // A second separator: one or two digits after it, or four and more (three are a group of
+    // thousands); its word rides in a field of its own. One copy of the number machine reads
+    // the whole part of both.
+    const std::string fsp = L.spaced ? " " : "";
+    std::vector<std::pair<std::string, std::string>> dig, short_runs;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    for (int len = 1, top = 10; len <= 2; ++len, top *= 10)
+      for (int v = 0; v < top; ++v) {
+        const std::string w = pad(v, len);
+        std::string said;
+        if (L.decimal_as_number) {
+          size_t z = 0;
+          while (z + 1 < w.size() && w[z] == '0') { said += L.digits[0] + fsp; ++z; }
+          said += L.cardinal(std::stol(w.substr(z)));
+        } else {
+          for (size_t i = 0; i < w.size(); ++i) said += (i ? fsp : "") + L.digits[static_cast<size_t>(w[i] - '0')];
+        }
+        short_runs.emplace_back(w, said);
+      }
+    const F one = table(dig), next = cat(ins(fsp), one);
+    const F frac_alt = optimize(uni(table(short_runs), cat(one, next, next, next, star(next))));
+    after_int = uni(after_int, cat(del(L.decimal_alt), cf("quantity", ins(L.point_alt)), eps(0.05f),
+                                   cf("fractional_part", frac_alt)));
+    after_int_v = uni(after_int_v, cat(vf("quantity", copy, sp), vf("fractional_part", copy, sp)));
+  }
+  b.classify.push_back(cls("decimal", cat(neg_c, cf("integer_part", num), after_int), 0.2f));
+  b.verbalize.push_back(vcls("decimal", cat(neg_v, vf("integer_part", copy, sp), after_int_v)));
 }
 
 void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
@@ -671,10 +696,13 @@ std::vector<F> day_shapes(const Lang &L, const std::function<std::string(int)> &
     F d = cat(cf("day", day), del(L.day_dot), of, cf("month", month_name));
     if (L.code == "en")  // "5 May 2024": the fifth of may
       d = cat(cf("day", cat(ins("the "), day)), del(" "), cf("month", cat(ins("of "), month_name)));
-    if (!L.date_of.empty()) d = cat(cf("day", day), del(L.day_dot), del(" " + L.date_of + " "),
+    // The connecting word may be left out in writing ("5 may. 2024", "3 mayo 2024"); it is
+    // said all the same.
+    const F of_written = L.date_of.empty() ? del(" ") : uni(del(" " + L.date_of + " "), del(" "));
+    if (!L.date_of.empty()) d = cat(cf("day", day), del(L.day_dot), of_written,
                                     cf("month", cat(ins(L.date_of + " "), month_name)));
     const F y = L.date_of.empty() ? cat(del(" "), cf("year", year))
-                                  : cat(del(" " + L.date_of + " "), cf("year", cat(ins(L.date_of + " "), year)));
+                                  : cat(of_written, cf("year", cat(ins(L.date_of + " "), year)));
     shapes.push_back(cat(d, opt(y), order));
   }
   return shapes;
@@ -742,6 +770,18 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
       for (const char *mark : {".", "/"})
         shapes.push_back(cat(era_year, del(mark), cf("month", cat(month_num, ins("月"))), del(mark),
                              cf("day", cat(day2, ins("日")))));
+    }
+    if (L.slash_month_day) {
+      static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+      std::vector<F> per_month;
+      for (int m = 1; m <= 12; ++m) {
+        std::vector<std::pair<std::string, std::string>> ds;
+        for (int d = 1; d <= DAYS[m - 1]; ++d)
+          if (!(m < d && d <= 20)) ds.emplace_back(std::to_string(d), L.cardinal(d) + "日");
+        per_month.push_back(cat(cf("month", cross(std::to_string(m), L.cardinal(m) + "月")), del("/"),
+                                cf("day", table(ds))));
+      }
+      shapes.push_back(optimize(uni(per_month)));
     }
     shapes.push_back(cat(cf("year", cat(year, acc("年"))), opt(cat(cf("month", cat(table(months_num), acc("月"))),
                                                             opt(cf("day", cat(table(days), acc("日"))))))));

@@ -92,6 +92,12 @@ Lang japanese() {
         for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
           L.whitelist.emplace_back(std::to_string(m) + "/" + std::to_string(d) + open + w + close,
                                    kanji(m) + "月" + kanji(d) + "日" + w + "曜日");
+  // and alone, where the two numbers are no fraction this grammar reads ("5/3": 五月三日;
+  // "1/5" stays 五分の一).
+  L.slash_month_day = true;
+  // A hyphen or dash after a day or a month joins a range ("3日-5日": 三日から五日).
+  for (const char *unit : {"日", "月"})
+    for (const char *dash : {"-", "\u2013", "\u2014"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "から");
   return L;
 }
 }  // namespace gen

@@ -79,6 +79,9 @@ struct Lang {
   bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
   bool name_mdy = false;    // "Jan 5, 2024"
   bool cjk_date = false;
+  // Month and day with a slash and nothing else ("5/3": ja 五月三日), but where the two are a
+  // fraction the language reads (a numerator below a denominator up to 20: "1/5").
+  bool slash_month_day = false;
   // Era letters before a dotted date and the era's name (ja "R" 令和: "R6.5.3").
   std::vector<std::pair<std::string, std::string>> era_letters;
   bool numeric_dm = false;  // also day and month with a dot after each and no year ("3.5.", de),
@@ -113,6 +116,9 @@ struct Lang {
   // Written forms read as words of their own ("Dr." -> "doctor"), each a whole word.
   std::vector<std::pair<std::string, std::string>> whitelist;
   std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
+  // A second decimal separator and its word, taken where the digits after it are not a
+  // group of three ("3.14" in the Americas: tres punto catorce; "3.500" stays three thousand).
+  std::string decimal_alt, point_alt;
   bool clock_h = false;           // times are also written "14h30", "14h" (fr)
   bool clock_dot = false;         // and "9.30" before the clock suffix ("9.30 h", es)
   std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number

@@ -103,6 +103,10 @@ Lang chinese() {
     for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
       L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
+  // A hyphen or dash after a day or a month joins a range, no minus ("5日-7日": 五日至七日,
+  // "5月-6月", "3号–5号").
+  for (const char *unit : {"日", "号", "月"})
+    for (const char *dash : {"-", "\u2013", "\u2014", "~"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "至");
   // The weekday written in full inside the brackets keeps its words, the brackets unsaid
   // ("（星期五）": 星期五, "(周五)": 周五, "(星期天)": 星期天).
   for (const char *d : {"一", "二", "三", "四", "五", "六", "日", "天"})
