@@ -4,7 +4,8 @@ user does: in the WHOOP form they type the Client ID and secret of their own app
 WHOOP", the browser (a stand-in that follows redirects, as mail_e2e.py's) signs in at a loopback
 WHOOP (tests/wearables/fake_wearables.py, which checks PKCE and the secret) and comes back to
 Mivel's sign-in wait; Mivel takes the tokens, brings in the last 30 days and says so; the health
-page of the dashboard then shows the recovery WHOOP gave for today. The secret goes into the
+page of the dashboard then shows the recovery WHOOP gave for today, and when WHOOP stops taking
+the token, "Update" says what its pull couldn't get. The secret goes into the
 keyring (gnome-keyring, as the sign-ins keep it), never into a file; health.json holds the 30
 days once, read back with python's json that refuses NaN. Read through AT-SPI, driven with
 xdotool.
@@ -152,6 +153,24 @@ class HealthSettingsEndToEnd(unittest.TestCase):
             print("shown:", [t for t in shown() if t.strip()][:200])
             raise
         user.shot("health-page-after-connect.png")
+
+        # WHOOP stops taking the token: "Update" (Ctrl+R) pulls anyway, and the section bar says
+        # what WHOOP's pull couldn't get.
+        with open(self.scenario) as f:
+            scenario = json.load(f)
+        scenario["tokens"] = []
+        with open(self.scenario, "w") as f:
+            json.dump(scenario, f)
+        user.activate("^Health$")
+        self.desktop.xdotool("key", "ctrl+r")
+        try:
+            wait_for("the pull's failure said", lambda: any("Couldn't get your latest from WHOOP" in t for t in shown())
+                     or None, 90)
+        except AssertionError:
+            user.shot("health-pull-failed.png")
+            print("shown:", [t for t in shown() if t.strip()][:200])
+            raise
+        user.shot("health-pull-failure-said.png")
 
 
 if __name__ == "__main__":
