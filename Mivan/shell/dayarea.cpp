@@ -41,6 +41,12 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
     page.section = QStringLiteral("today");
     page.page = kTodayPage;
     page.properties = [self](QObject *owner) -> QVariantMap {
+        // The page's holder loads it again each time it comes back into the built range: the
+        // model it made the first time is handed again, with its plan.
+        self->m_pages.removeAll(nullptr);
+        for (const QPointer<day::TodayModel> &made : std::as_const(self->m_pages))
+            if (made && made->parent() == owner)
+                return {{QStringLiteral("today"), QVariant::fromValue<QObject *>(made.data())}};
         day::TodayServices services;
         services.sources = self->m_today.get();
         services.settings = &self->m_settings;

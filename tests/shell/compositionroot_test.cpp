@@ -550,6 +550,15 @@ TEST(CompositionRoot, TheTodayLinkShowsTheTodayPage)
     const QList<AreaDashboardPage> pages = day->dashboardPages();
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages[0].section, "today");
+    // A holder loading the page again gets the model it had (its plan kept); another gets its own.
+    {
+        QObject holder;
+        QObject other;
+        auto *model = pages[0].properties(&holder).value(QStringLiteral("today")).value<QObject *>();
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(pages[0].properties(&holder).value(QStringLiteral("today")).value<QObject *>(), model);
+        EXPECT_NE(pages[0].properties(&other).value(QStringLiteral("today")).value<QObject *>(), model);
+    }
     auto *dashboard = areaPart<DashboardArea>(root.areas.list());
     ASSERT_NE(dashboard, nullptr);
     dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=today"));
