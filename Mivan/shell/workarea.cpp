@@ -45,6 +45,8 @@ QList<AreaDashboardPage> WorkArea::dashboardPages() const
     };
     page.prepareEngine = [](QQmlEngine &engine) { work::prepareWorkPage(engine); };
     page.reload = [self] {
+        if (self->m_shutDown)
+            return;
         for (work::WorkPage *model : self->pages())
             model->reload();
     };

@@ -215,7 +215,9 @@ void WorkPage::build()
 {
     if (m_gone)
         return;
+    // One moment for the whole build: the queue, its ages and the projects' texts agree.
     const QDateTime at = now();
+    m_builtAt = at;
     m_agents = m_services.agents.list ? m_services.agents.list() : QList<AgentProcess>();
 
     // The projects: the token logs' folders, the agents' and the servers', each under its
@@ -310,7 +312,7 @@ QVariantMap WorkPage::nextMove() const
     if (m_items.isEmpty())
         return {};
     const int at = std::clamp(m_skip, 0, int(m_items.size()) - 1);
-    QVariantMap row = itemRow(m_items[at], now());
+    QVariantMap row = itemRow(m_items[at], m_builtAt);
     row.insert(QStringLiteral("count"), int(m_items.size()));
     return row;
 }
@@ -318,7 +320,7 @@ QVariantMap WorkPage::nextMove() const
 QVariantList WorkPage::queueRows() const
 {
     QVariantList rows;
-    const QDateTime at = now();
+    const QDateTime &at = m_builtAt;
     const int shown = m_items.isEmpty() ? -1 : std::clamp(m_skip, 0, int(m_items.size()) - 1);
     for (int i = 0; i < m_items.size(); ++i)
         if (i != shown)
@@ -329,7 +331,7 @@ QVariantList WorkPage::queueRows() const
 QVariantList WorkPage::agentRows() const
 {
     QVariantList rows;
-    const double at = double(now().toMSecsSinceEpoch()) / 1000.0;
+    const double at = double(m_builtAt.toMSecsSinceEpoch()) / 1000.0;
     for (const AgentProcess &agent : m_agents) {
         if (agent.kind == QLatin1String("Mivel"))
             continue;
@@ -350,7 +352,7 @@ QVariantList WorkPage::agentRows() const
 QVariantList WorkPage::projectRows() const
 {
     QVariantList rows;
-    const QDateTime at = now();
+    const QDateTime &at = m_builtAt;
     for (const Project &project : m_projects) {
         QString status;
         const Project::Pulse pulse = project.pulse(at);
@@ -449,8 +451,9 @@ void WorkPage::later(const QString &id)
 {
     if (!m_services.settings || !item(id))
         return;
-    Rules rules = withoutPast(loadRules(*m_services.settings), now());
-    rules.snoozed.insert(id, now().addSecs(3 * 3600));
+    const QDateTime at = now();
+    Rules rules = withoutPast(loadRules(*m_services.settings), at);
+    rules.snoozed.insert(id, at.addSecs(3 * 3600));
     saveRules(*m_services.settings, rules);
     build();
 }

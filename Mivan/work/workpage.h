@@ -178,6 +178,7 @@ private:
     QList<brief::Promise> m_promises;
     Found m_found;
     QHash<QString, QDateTime> m_gitAt; // repository root -> when read
+    QDateTime m_builtAt; // the one moment of the last build
     QList<Item> m_items;
     QList<Project> m_projects;
     QList<DevServer> m_servers;
