@@ -220,10 +220,10 @@ F readings(const Kit &k, bool last) {
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), sep, noun_n), strong),
-      with(cat(year_words, sep, k.year, k.punct), bonus),
-      // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998").
-      with(cat(k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"}, {"gest.", "gestorben"},
-                             {"ca.", "circa"}, {"um", "um"}})),
+      // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998"), one
+      // copy of the year machine for both.
+      with(cat(uni(year_words, k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"},
+                                             {"gest.", "gestorben"}, {"ca.", "circa"}, {"um", "um"}}))),
                sep, k.year, k.punct),
            bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
@@ -340,7 +340,7 @@ Lang german() {
            {"\u00BD", "ein halb", "einhalb"}, {"\u00BC", "ein viertel", "einviertel"},
            {"\u00BE", "drei viertel", "dreiviertel"}}) {
     L.fractions.emplace_back(f, alone);
-    for (long n = 1; n < 100; ++n) {
+    for (long n = 1; n <= 12; ++n) {  // the amounts a recipe or a timetable writes so
       const std::string whole = n == 1 ? "ein" : cardinal(n);
       L.fractions.emplace_back(std::to_string(n) + f, whole + after);
       L.fractions.emplace_back(std::to_string(n) + " " + f, whole + after);
