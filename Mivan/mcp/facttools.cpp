@@ -3,9 +3,12 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
+#include "app/jsontext.h"
 #include "app/relativedate.h"
 
 #include <QJsonArray>
+
+#include <utility>
 
 namespace mivel {
 namespace {
@@ -213,8 +216,17 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListFacts::run(ToolArguments, T
         Card list = card(facts, QDateTime::currentDateTime());
         co_await context.show(std::move(list));
     }
-    const QJsonObject result{{QStringLiteral("facts"), QJsonArray::fromStringList(Facts::texts(facts))}};
-    co_return jsonReply(result);
+    // {"facts":[...]} as jsonText writes it, without building a JSON object first: an outside
+    // app's list_facts costs about as much as an echo.
+    QByteArray text = QByteArrayLiteral("{\"facts\":[");
+    bool first = true;
+    for (const QString &fact : Facts::texts(facts)) {
+        if (!std::exchange(first, false))
+            text += ',';
+        appendJsonString(text, fact);
+    }
+    text += "]}";
+    co_return ToolReply{QString::fromUtf8(text), false};
 }
 
 QList<ToolPtr> factTools(Facts &facts)

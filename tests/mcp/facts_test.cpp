@@ -1,4 +1,5 @@
 #include "agent/tools/toolregistry.h"
+#include "app/jsontext.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "mcp/externalcontext.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,28 @@ TEST_F(FactTools, ListShowsACardOfEveryFact)
     EXPECT_EQ(card->rows[0].subtitle, "yesterday");
     EXPECT_EQ(card->rows[0].icon.value, (Card::ListCard::Icon{Card::ListCard::Icon::Symbol{"bookmark.fill", "#8B5CF6"}}.value));
     EXPECT_NE(card->rows[0].id, tea.id);
+}
+
+TEST_F(FactTools, ListWritesEveryFactAsTheJsonWriterDoes)
+{
+    // Quotes, a backslash, control characters, accents and a character beyond the basic plane.
+    const QStringList texts{QStringLiteral("Says \"hi\" \\ back"), QStringLiteral("Line\none\ttab\u0001"),
+                            QString::fromUtf8("Caf\u00e9 \U0001F375")};
+    QList<Fact> saved;
+    for (const QString &text : texts)
+        saved << Fact{QUuid::createUuid(), text, QDateTime::currentDateTimeUtc()};
+    ASSERT_TRUE(facts.locked([&](Facts::Held &held) { return held.save(saved); }));
+    const ToolReply reply = run("list_facts", {});
+    ASSERT_FALSE(reply.isError);
+    const auto expected = jsonText(QJsonObject{{QStringLiteral("facts"), QJsonArray::fromStringList(Facts::texts(facts.all()))}});
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(reply.text, *expected);
+    const QJsonArray read = QJsonDocument::fromJson(reply.text.toUtf8()).object().value("facts").toArray();
+    QStringList back;
+    for (const QJsonValue &value : read)
+        back << value.toString();
+    EXPECT_EQ(back, Facts::texts(facts.all()));
+    EXPECT_EQ(QSet<QString>(back.begin(), back.end()), QSet<QString>(texts.begin(), texts.end()));
 }
 
 TEST_F(FactTools, AnOutsideAppsFactIsKeptOnlyWhenTheUserAllowsIt)
