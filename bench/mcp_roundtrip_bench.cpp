@@ -11,9 +11,10 @@
 //    run by node over stdio), as an MCP client starts it;
 //  - MivelMcp/PingFirstRunWindow, MivelMcp/PingPanel: "ping" through `mivel --mcp` to the real app
 //    of a new user (its first-run window showing, with its particle cloud) and of a seasoned one
-//    (its panel showing), each in a fresh home with sharing on, offscreen. The app serves the
-//    socket on its main thread, so whatever holds that thread shows in the tail (target: p99
-//    within twice the reference's; the ratio is `x_ref_p99`).
+//    (its panel showing), each in a fresh home with sharing on, offscreen. The app reads the
+//    socket on a thread of its own and answers "ping" there; a ping that waited for the main
+//    thread would show what holds it in the tail (target: p99 within twice the reference's; the
+//    ratio is `x_ref_p99`).
 //
 // The server runs on a thread of its own with its event loop, as it does on the app's main
 // thread; the client side writes and reads blocking, one request at a time. p50 and p99 are
