@@ -416,27 +416,34 @@ bool WorkPage::act(const QString &id)
     const Item *found = item(id);
     if (!found)
         return false;
-    if (found->agent) {
-        const AgentProcess agent = *found->agent;
-        QList<std::int32_t> chain{agent.pid};
-        if (m_services.proc)
-            chain << parentsOf(*m_services.proc, agent.pid);
-        if (m_services.activate)
-            for (const std::int32_t pid : std::as_const(chain))
-                if (m_services.activate(pid))
-                    return true;
-        if (agent.folderPath.isEmpty()) {
-            setProblem(QStringLiteral("Mivel couldn't find the window this agent runs in."));
-            return false;
-        }
-        showFolder(agent.folderPath);
-        return true;
-    }
+    if (found->agent)
+        return answerAgent(found->agent->pid);
     if (found->project && found->project->path) {
         showFolder(*found->project->path);
         return true;
     }
     return false;
+}
+
+bool WorkPage::answerAgent(int pid)
+{
+    const auto it = std::find_if(m_agents.cbegin(), m_agents.cend(), [pid](const AgentProcess &a) { return a.pid == pid; });
+    if (it == m_agents.cend())
+        return false;
+    const AgentProcess agent = *it;
+    QList<std::int32_t> chain{agent.pid};
+    if (m_services.proc)
+        chain << parentsOf(*m_services.proc, agent.pid);
+    if (m_services.activate)
+        for (const std::int32_t each : std::as_const(chain))
+            if (m_services.activate(each))
+                return true;
+    if (agent.folderPath.isEmpty()) {
+        setProblem(QStringLiteral("Mivel couldn't find the window this agent runs in."));
+        return false;
+    }
+    showFolder(agent.folderPath);
+    return true;
 }
 
 void WorkPage::skip()

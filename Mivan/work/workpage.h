@@ -111,6 +111,9 @@ public:
     // The item's main action: an agent's window raised (else its folder shown), a project's
     // folder shown. False when the item has none.
     Q_INVOKABLE bool act(const QString &id);
+    // Raises the window a running agent is in (its own, else its nearest parent's), else shows
+    // its folder.
+    Q_INVOKABLE bool answerAgent(int pid);
     // The next move shows the item after the current one (wrapping).
     Q_INVOKABLE void skip();
     // Out of the queue for three hours.

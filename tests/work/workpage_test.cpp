@@ -346,4 +346,17 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code?"); }));
     EXPECT_TRUE(rig.stopped.isEmpty());
     EXPECT_TRUE(rig.watching); // the monitor is watched while the page is on screen
+
+    // Its Answer it looks for the agent's window; without one it shows the folder.
+    QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+    QQuickItem *cancel = findItem(top, QStringLiteral("cancelButton"));
+    ASSERT_TRUE(cancel);
+    QMetaObject::invokeMethod(cancel, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").isNull() || !made->property("asking").toMap().contains("title"); }));
+    EXPECT_FALSE(page.confirm()); // cancelled: nothing left to confirm
+    QQuickItem *answer = findItem(item, QStringLiteral("answerAgentButton"));
+    ASSERT_TRUE(answer);
+    QMetaObject::invokeMethod(answer, "clicked");
+    EXPECT_EQ(rig.activated, QList<std::int32_t>{4242});
+    ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
 }

@@ -183,6 +183,13 @@ SectionScroll {
                         Words { objectName: "agentState"; text: agentRow.modelData.state; color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber; font.pixelSize: 13; wrapMode: Text.NoWrap }
                         Words { visible: agentRow.modelData.ports.length > 0; text: "ports " + agentRow.modelData.ports; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
                         GraphiteButton {
+                            objectName: "answerAgentButton"
+                            text: "Answer it"
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Brings the window it runs in to the front, or shows its folder"
+                            onClicked: root.work.answerAgent(agentRow.modelData.pid)
+                        }
+                        GraphiteButton {
                             objectName: "stopAgentButton"
                             text: "Stop"
                             onClicked: root.askStopAgent(agentRow.modelData.pid)
