@@ -743,7 +743,8 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
             continue;
         }
         index.insert(key, int(reports.size()));
-        reports << Report{m.date, m.lab.value_or(QString()), m.report, 1};
+        // A lab's name as read from a report may carry the report's column gaps.
+        reports << Report{m.date, m.lab.value_or(QString()).simplified(), m.report, 1};
     }
     std::stable_sort(reports.begin(), reports.end(), [](const Report &a, const Report &b) { return a.date > b.date; });
     QVariantList reportList;

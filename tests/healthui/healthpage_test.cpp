@@ -327,7 +327,8 @@ TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
     QStringList labels;
     for (const QVariant &p : page->property("parts").toList())
         labels << p.toMap().value(QStringLiteral("label")).toString();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Today"), QStringLiteral("Blood work")}));
+    // Nothing for today: only the blood work is offered.
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Blood work")}));
 }
 
 } // namespace

@@ -42,7 +42,8 @@ SectionScroll {
     property string expanded: ""
     property bool allMeasures: false
     readonly property var parts: {
-        const list = [{ value: "today", label: "Today" }]
+        const list = []
+        if (hasData || hasInsights || !hasBlood) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
         if (followUps !== null) list.push({ value: "body", label: "Body & habits" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
@@ -64,6 +65,7 @@ SectionScroll {
         const key = focusKey
         focusKey = ""
         part = partFor(key)
+        asked = part
         const panels = blood.panels || []
         for (const panel of panels)
             for (const m of panel.markers)
@@ -108,10 +110,20 @@ SectionScroll {
         }
     }
     onFocusKeyChanged: followFocus()
-    onLoadedChanged: followFocus()
-    Component.onCompleted: followFocus()
-    // A part no longer offered (its data went) gives way to Today.
-    onPartsChanged: if (loaded && !parts.some(p => p.value === part)) part = "today"
+    onLoadedChanged: { keepPart(); followFocus() }
+    Component.onCompleted: { keepPart(); followFocus() }
+    // A part not offered (no data for it) gives way to the first one that is.
+    // A part a focus asked for before its data was read comes back once the data is there.
+    property string asked: ""
+    function keepPart() {
+        if (asked.length > 0 && parts.some(p => p.value === asked)) {
+            part = asked
+            asked = ""
+        } else if (loaded && parts.length > 0 && !parts.some(p => p.value === part)) {
+            part = parts[0].value
+        }
+    }
+    onPartsChanged: keepPart()
 
     // The model reloads on the store's changes only while the page is on screen.
     Binding { target: root.health; property: "onScreen"; value: root.onScreen; when: root.health !== null }
@@ -162,7 +174,7 @@ SectionScroll {
         visible: root.anything && root.parts.length > 1
         items: root.parts
         selection: root.part
-        onPicked: value => root.part = value
+        onPicked: value => { root.asked = ""; root.part = value }
     }
 
     // No daily value in the last 30 days: how they come in.

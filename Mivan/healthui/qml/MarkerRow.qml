@@ -279,9 +279,8 @@ Item {
             }
             Text {
                 visible: root.history.length <= 1
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 8
+                x: 16
+                y: 6
                 textFormat: Text.PlainText
                 text: "Add another report to see how " + (root.marker.name || "") + " changes over time."
                 font.pixelSize: 12
