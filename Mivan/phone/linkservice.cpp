@@ -3,6 +3,7 @@
 #include "app/crypto.h"
 #include "app/privatelog.h"
 #include "app/settingsstore.h"
+#include "platform/signalwait.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -89,7 +90,37 @@ struct LinkService::Served {
     std::optional<QUuid> device; // once the handshake named a paired phone
     bool holdsPairing = false;   // this handshake is the one pairing handshake allowed at a time
     QByteArray newKey;           // the key a pairing phone gets in its Welcome
+    std::shared_ptr<LinkChannel> channel; // while its session runs
 };
+
+struct LinkService::HealthWaiter {
+    std::optional<HealthAsk> outcome; // set by the release
+    QTimer released;                  // fires once released
+};
+
+QString describeHealthAsk(HealthAsk outcome, std::chrono::milliseconds limit)
+{
+    switch (outcome) {
+    case HealthAsk::arrived:
+        return {};
+    case HealthAsk::notSaved:
+        return QStringLiteral("its health data came but couldn't be saved on this computer");
+    case HealthAsk::switchedOff:
+        return QStringLiteral("the phone link is switched off in Settings › Phone");
+    case HealthAsk::noPhone:
+        return QStringLiteral("no phone is paired with this computer");
+    case HealthAsk::notConnected:
+        return QStringLiteral("your phone isn't connected to this computer (is Mivel open on it, on this network?)");
+    case HealthAsk::gone:
+        return QStringLiteral("the connection to your phone dropped before it could be asked");
+    case HealthAsk::noAnswer:
+        return QStringLiteral("your phone didn't send its health data within %1 s")
+            .arg(QString::number(double(limit.count()) / 1000.0, 'g', 3));
+    case HealthAsk::stopped:
+        return QStringLiteral("the phone link stopped while waiting");
+    }
+    return {};
+}
 
 LinkService::LinkService(Parts parts, QObject *parent)
     : QObject(parent)
@@ -234,8 +265,66 @@ void LinkService::stop()
     const auto served = m_served.values();
     for (const auto &s : served)
         s->connection->cancel();
+    releaseHealthWaiters(HealthAsk::stopped);
     if (was)
         Q_EMIT listeningChanged();
+}
+
+QCoro::Task<HealthAsk> LinkService::askForHealth(std::chrono::milliseconds limit)
+{
+    if (!linkEnabled(m_parts.settings))
+        co_return HealthAsk::switchedOff;
+    if (m_parts.phones.phones().isEmpty())
+        co_return HealthAsk::noPhone;
+    QPointer<LinkService> self(this);
+    // Registered before the asks go out: a phone may answer before the last send is through.
+    const QUuid key = QUuid::createUuid();
+    auto waiter = std::make_shared<HealthWaiter>();
+    waiter->released.setSingleShot(true);
+    m_healthWaiters.insert(key, waiter);
+
+    QList<std::shared_ptr<LinkChannel>> channels;
+    for (const auto &served : std::as_const(m_served))
+        if (served->channel)
+            channels << served->channel;
+    int sent = 0;
+    for (const std::shared_ptr<LinkChannel> &channel : std::as_const(channels)) {
+        LinkResult<void> result = co_await channel->send(LinkEvent(event::PullHealth{}));
+        if (!self)
+            co_return HealthAsk::stopped;
+        if (result)
+            ++sent;
+        else
+            log(QStringLiteral("couldn't ask for health data: ") + describeLinkFailure(result.error()));
+    }
+    if (!waiter->outcome) {
+        SignalWait wait(std::max(limit, std::chrono::milliseconds(1)));
+        wait.on(&waiter->released, &QTimer::timeout);
+        co_await wait;
+        if (!self)
+            co_return waiter->outcome.value_or(HealthAsk::stopped);
+    }
+    m_healthWaiters.remove(key);
+    if (waiter->outcome)
+        co_return *waiter->outcome;
+    if (channels.isEmpty())
+        co_return HealthAsk::notConnected;
+    co_return sent == 0 ? HealthAsk::gone : HealthAsk::noAnswer;
+}
+
+void LinkService::healthArrived(bool saved)
+{
+    releaseHealthWaiters(saved ? HealthAsk::arrived : HealthAsk::notSaved);
+}
+
+void LinkService::releaseHealthWaiters(HealthAsk outcome)
+{
+    // Taken whole first: a waiter is released once, by the first batch after it was registered.
+    const auto waiters = std::exchange(m_healthWaiters, {});
+    for (const auto &waiter : waiters) {
+        waiter->outcome = outcome;
+        waiter->released.start(0);
+    }
 }
 
 void LinkService::accept()
@@ -382,6 +471,7 @@ QCoro::Task<void> LinkService::session(std::shared_ptr<Served> served, handshake
     log(QStringLiteral("session with %1 %2 started").arg(name, shortID(device)));
 
     std::shared_ptr<LinkChannel> channel = accepted.channel;
+    served->channel = channel;
     for (;;) {
         LinkResult<LinkRequest> request = co_await channel->receive<LinkRequest>();
         if (!self)
@@ -398,6 +488,7 @@ QCoro::Task<void> LinkService::session(std::shared_ptr<Served> served, handshake
         handle(std::move(*request), channel, device);
     }
     served->connection->cancel();
+    served->channel.reset();
     m_served.remove(served.get());
     --m_connected;
     Q_EMIT connectedChanged();

@@ -54,6 +54,24 @@ inline constexpr std::chrono::seconds kListenRetry{5};
 // id, that this computer doesn't answer it).
 using RequestHandler = std::function<QCoro::Task<bool>(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device)>;
 
+// How long the latest health waits for the phone's health data.
+inline constexpr std::chrono::seconds kHealthAskLimit{3};
+
+// What asking the connected phones for their health data came to.
+enum class HealthAsk {
+    arrived,      // a batch was stored (whichever phone sent it, asked or not)
+    notSaved,     // a batch came but couldn't be saved on this computer
+    switchedOff,  // the link is switched off: nothing was asked
+    noPhone,      // no phone is paired: nothing was asked
+    notConnected, // no paired phone had a session, and no batch came in the time
+    gone,         // every phone asked was gone before the ask reached it
+    noAnswer,     // asked, and no batch came in the time
+    stopped,      // the link stopped while waiting
+};
+
+// Why no fresh health data came from the phone, in the user's words; empty for `arrived`.
+[[nodiscard]] QString describeHealthAsk(HealthAsk outcome, std::chrono::milliseconds limit = kHealthAskLimit);
+
 class LinkService : public QObject
 {
     Q_OBJECT
@@ -112,6 +130,16 @@ public:
 
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
 
+    // Sends "pullHealth" to every phone with a session, one after the other, then waits until a
+    // health batch from a phone was handled (healthArrived) or `limit` passed. With no phone in
+    // a session it still waits, as a phone being called may connect and send its data.
+    QCoro::Task<HealthAsk> askForHealth(std::chrono::milliseconds limit = kHealthAskLimit);
+    // A health batch from a phone was handled (`saved`: it is in the health store): every
+    // caller of askForHealth waiting now is released, each once.
+    void healthArrived(bool saved);
+    // Callers of askForHealth still waiting.
+    [[nodiscard]] int healthWaiters() const { return int(m_healthWaiters.size()); }
+
     // Appends a line to the link log; returns at once.
     void log(const QString &message);
     // Waits until every log line so far is written (tests, shut-down).
@@ -125,6 +153,8 @@ Q_SIGNALS:
 
 private:
     struct Served;
+    struct HealthWaiter;
+    void releaseHealthWaiters(HealthAsk outcome);
     void accept();
     void listen();
     void setProblem(const QString &problem);
@@ -155,6 +185,7 @@ private:
     bool m_pairingHandshake = false;
     QHash<Served *, std::shared_ptr<Served>> m_served;
     RequestHandler m_handler;
+    QHash<QUuid, std::shared_ptr<HealthWaiter>> m_healthWaiters;
 };
 
 } // namespace mivel::phone

@@ -237,6 +237,9 @@ QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> chann
     QCoro::Task<void> finishing = finish(state, std::move(channel), kit.id, error);
     co_await std::move(finishing);
     state->changed(QStringLiteral("health"));
+    // After the reply, sent or not: those waiting for fresh health data go on.
+    if (state->stores.healthHandled)
+        state->stores.healthHandled(bool(merged));
     co_return true;
 }
 

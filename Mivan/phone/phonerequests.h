@@ -124,6 +124,9 @@ public:
         std::function<void(const QString &line)> log;
         // A change from the phone was stored: shown views reload ("money", "paperwork").
         std::function<void(const QString &what)> changed;
+        // A health batch from a phone was handled and answered (`saved`: it is in the health
+        // store): the link releases those waiting for one (LinkService::healthArrived).
+        std::function<void(bool saved)> healthHandled;
         std::function<QDateTime()> now; // none: the system clock
     };
 

@@ -156,6 +156,7 @@ private:
         parts.log = [folder](const QString &line) { signin::healthSyncLog(line, folder); };
         parts.whoop = serviceOf(area.whoop(), wearables::whoopHosts(area.settings(), area.parts().testRun).api);
         parts.fitbit = serviceOf(area.fitbit(), wearables::fitbitHosts(area.settings(), area.parts().testRun).api);
+        parts.otherSources = [&area] { return area.otherHealthSources(); };
         return parts;
     }
 

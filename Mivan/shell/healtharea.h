@@ -15,6 +15,7 @@
 // The area holds `busy()` while an import or sync runs (`holdBusy()`), so an update waits.
 
 #include "app/area.h"
+#include "wearables/latesthealth.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -202,6 +203,16 @@ public:
     // before it is made and after the shut-down). The dashboard's passes ask it through the root.
     [[nodiscard]] wearables::LatestHealth *latestHealth() const { return m_latest; }
     void holdLatestHealth(wearables::LatestHealth *latest) { m_latest = latest; }
+    // Further sources of the latest health, handed in by the root (the paired phone); asked at
+    // each pull.
+    void useOtherHealthSources(std::function<QList<wearables::LatestHealth::Source>()> sources)
+    {
+        m_otherSources = std::move(sources);
+    }
+    [[nodiscard]] QList<wearables::LatestHealth::Source> otherHealthSources() const
+    {
+        return m_otherSources ? m_otherSources() : QList<wearables::LatestHealth::Source>{};
+    }
 
     // What the health analysis last concluded (the insights piece's; none before it is made).
     [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
@@ -247,6 +258,7 @@ private:
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
     wearables::LatestHealth *m_latest = nullptr;
+    std::function<QList<wearables::LatestHealth::Source>()> m_otherSources;
     std::shared_ptr<health::ImportWork> m_importWork;
     FirstSync m_firstSync;
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);

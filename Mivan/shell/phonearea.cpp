@@ -7,6 +7,7 @@
 #include "phone/pairingwindowmodel.h"
 #include "phone/phonessection.h"
 #include "phone/qml/pairingqrprovider.h"
+#include "phone/requests/phonehealth.h"
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 
@@ -91,8 +92,14 @@ void PhoneArea::useRequests(phone::PhoneRequests::Stores stores)
         if (m_changed)
             m_changed(what);
     };
+    stores.healthHandled = [link = m_link.get()](bool saved) { link->healthArrived(saved); };
     m_requests = std::make_unique<phone::PhoneRequests>(std::move(stores));
     m_link->setRequestHandler(m_requests->handler());
+}
+
+wearables::LatestHealth::Source PhoneArea::healthSource()
+{
+    return phone::phoneHealthSource(*m_link, *m_phones, m_settings);
 }
 
 void PhoneArea::attach(AreaShell &shell)

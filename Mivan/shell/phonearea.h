@@ -8,6 +8,7 @@
 
 #include "app/area.h"
 #include "phone/phonerequests.h"
+#include "wearables/latesthealth.h"
 
 #include <QPointer>
 
@@ -60,6 +61,10 @@ public:
     // Called when a change from the phone was stored ("money", "paperwork"): a shown dashboard
     // reloads.
     void whenPhoneChanged(std::function<void(const QString &what)> changed) { m_changed = std::move(changed); }
+
+    // The paired phone as a source of the latest health: a pull asks the phones in a session for
+    // their Apple Health data (the batch goes into the health store through the requests).
+    [[nodiscard]] wearables::LatestHealth::Source healthSource();
 
     // Opens a fresh pairing offer and shows the pairing window (made on first use).
     void showPairingWindow();

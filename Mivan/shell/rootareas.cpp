@@ -1397,6 +1397,11 @@ RootAreas::RootAreas(const RootParts &p)
                                  if (shown && shown->window() && shown->model().windowVisible())
                                      shown->model().reload();
                              });
+    // The paired phone is a source of the latest health: a pull asks it for its Apple Health data.
+    if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
+        if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+            healthArea->useOtherHealthSources(
+                [phoneArea] { return QList<wearables::LatestHealth::Source>{phoneArea->healthSource()}; });
     // A change from the phone (a payment, a receipt filed) reloads a shown dashboard.
     if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
         if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
