@@ -61,6 +61,10 @@ class HealthModel : public QObject
     Q_PROPERTY(bool canSync READ canSync NOTIFY syncChanged)
     Q_PROPERTY(QString busy READ busy NOTIFY syncChanged)
     Q_PROPERTY(QString message READ message NOTIFY syncChanged)
+    // The page's part and open marker row, kept here so a page made again (the dashboard builds
+    // pages near the one shown) keeps what a focus or the user chose.
+    Q_PROPERTY(QString part MEMBER m_part NOTIFY viewChanged)
+    Q_PROPERTY(QString expanded MEMBER m_expanded NOTIFY viewChanged)
     // Set by the page while it is on screen.
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
@@ -130,6 +134,7 @@ Q_SIGNALS:
     void rangeChanged();
     void syncChanged();
     void onScreenChanged();
+    void viewChanged();
 
 private:
     void apply(const Snapshot &snapshot);
@@ -147,6 +152,8 @@ private:
     QString m_busy;
     QString m_message;
     bool m_onScreen = false;
+    QString m_part = QStringLiteral("today");
+    QString m_expanded;
     bool m_stale = false; // a change came while the page was away
     QTimer m_settle;
     int m_running = 0;

@@ -38,8 +38,10 @@ SectionScroll {
     readonly property bool anything: hasData || hasBlood
 
     // The part shown, and the marker row a focus or a click opened.
-    property string part: "today"
-    property string expanded: ""
+    readonly property string part: health ? health.part : "today"
+    readonly property string expanded: health ? health.expanded : ""
+    function setPart(value) { if (health) health.part = value }
+    function setExpanded(value) { if (health) health.expanded = value }
     property bool allMeasures: false
     readonly property var parts: {
         const list = []
@@ -64,13 +66,13 @@ SectionScroll {
             return
         const key = focusKey
         focusKey = ""
-        part = partFor(key)
+        setPart(partFor(key))
         asked = part
         const panels = blood.panels || []
         for (const panel of panels)
             for (const m of panel.markers)
                 if (m.key === key) {
-                    expanded = key
+                    setExpanded(key)
                     scrollLater.anchor = "row-" + key
                     scrollLater.restart()
                     return
@@ -117,10 +119,10 @@ SectionScroll {
     property string asked: ""
     function keepPart() {
         if (asked.length > 0 && parts.some(p => p.value === asked)) {
-            part = asked
+            setPart(asked)
             asked = ""
         } else if (loaded && parts.length > 0 && !parts.some(p => p.value === part)) {
-            part = parts[0].value
+            setPart(parts[0].value)
         }
     }
     onPartsChanged: keepPart()
@@ -174,7 +176,7 @@ SectionScroll {
         visible: root.anything && root.parts.length > 1
         items: root.parts
         selection: root.part
-        onPicked: value => { root.asked = ""; root.part = value }
+        onPicked: value => { root.asked = ""; root.setPart(value) }
     }
 
     // No daily value in the last 30 days: how they come in.
@@ -366,7 +368,7 @@ SectionScroll {
                                         height: implicitHeight
                                         marker: rowHolder.modelData
                                         expanded: root.expanded === rowHolder.modelData.key
-                                        onToggled: root.expanded = expanded ? "" : rowHolder.modelData.key
+                                        onToggled: root.setExpanded(expanded ? "" : rowHolder.modelData.key)
                                     }
                                 }
                             }
