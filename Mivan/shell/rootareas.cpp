@@ -1373,20 +1373,6 @@ RootAreas::RootAreas(const RootParts &p)
         };
         dayArea->usePlanning(std::move(planning));
     }
-    // The today page's actions: the plan's journal entry and its undo, the promise rows' marks,
-    // and another pass of the dashboard after a change.
-    if (DayArea *dayArea = areaPart<DayArea>(list())) {
-        DashboardArea *dashboard = areaPart<DashboardArea>(list());
-        DayArea::Planning planning;
-        planning.journal = &p.journal;
-        planning.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-        planning.marks = m_signalMarks.get();
-        planning.reloadDashboard = [dashboard] {
-            if (dashboard && dashboard->dashboard())
-                dashboard->dashboard()->model().reload();
-        };
-        dayArea->usePlanning(std::move(planning));
-    }
     // A pull of the latest health that ended reloads a shown dashboard (whose pass then pulls
     // nothing: the pull was just now).
     if (HealthArea *healthArea = areaPart<HealthArea>(list()); healthArea && healthArea->latestHealth())
