@@ -499,6 +499,7 @@ std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery
     std::vector<std::string> words; // the terms of the variants that aren't prefixes
     std::optional<std::string> prefix; // the last prefix variant's term
     std::optional<qint64> prefixRows; // and its rows, when measured
+    qint64 prefixPostings = 0; // or the sum over its terms
     int prefixes = 0;
     for (const SearchQuery::Variant &variant : group.variants()) {
         const std::optional<std::string> term = m_vocabulary->singleTerm(variant.text);
@@ -524,14 +525,20 @@ std::optional<MemorySearch::GroupRows> MemorySearch::groupRows(const SearchQuery
                 variantRows += member.documents;
                 rows.most = std::max(rows.most, member.documents);
             }
+            prefixPostings = variantRows;
         }
         rows.atMost += variantRows;
     }
-    // One prefix whose rows were counted, and words that all begin with it (a word and the
-    // word as a prefix, a word and its stem): the group matches exactly the prefix's rows.
-    if (prefixes == 1 && prefixRows
-        && std::all_of(words.begin(), words.end(), [&](const std::string &word) { return word.starts_with(*prefix); }))
-        rows.most = rows.atMost = *prefixRows;
+    // One prefix, and words that all begin with it (a word and the word as a prefix, a word and
+    // its stem): the group matches exactly the prefix's rows, when they were counted, and at
+    // most the sum over its terms otherwise.
+    if (prefixes == 1
+        && std::all_of(words.begin(), words.end(), [&](const std::string &word) { return word.starts_with(*prefix); })) {
+        if (prefixRows)
+            rows.most = rows.atMost = *prefixRows;
+        else
+            rows.atMost = prefixPostings;
+    }
     return rows;
 }
 
