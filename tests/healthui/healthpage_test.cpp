@@ -9,6 +9,7 @@
 #include "support/finditem.h"
 #include "support/testenv.h"
 #include "support/wait.h"
+#include "ui/graphite.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -284,6 +285,32 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
             QObject *tile = test::findIn(page.get(), QStringLiteral("readinessTile"));
             ASSERT_NE(tile, nullptr);
             EXPECT_EQ(test::findIn(tile, QStringLiteral("readinessNumber"))->property("text").toString(), QStringLiteral("72%"));
+            // Last night's sleep (7.5 h against the usual 7) reads as plain words, the longer night in green.
+            const auto plainTexts = [](QObject *row) {
+                QStringList words;
+                for (QObject *child : row->children()) {
+                    if (child->metaObject()->indexOfProperty("textFormat") < 0 || !child->property("visible").toBool())
+                        continue;
+                    EXPECT_EQ(child->property("textFormat").toInt(), 0) << child->property("text").toString().toStdString();
+                    words << child->property("text").toString();
+                }
+                return words;
+            };
+            QObject *duration = test::findIn(page.get(), QStringLiteral("sleepDuration"));
+            QObject *difference = test::findIn(page.get(), QStringLiteral("sleepDifference"));
+            ASSERT_NE(duration, nullptr);
+            ASSERT_NE(difference, nullptr);
+            EXPECT_EQ(plainTexts(duration).join(QString()), QStringLiteral("7 h 30"));
+            const QStringList versus = plainTexts(difference);
+            ASSERT_EQ(versus.size(), 2);
+            EXPECT_TRUE(versus.front().startsWith(u'+')) << versus.front().toStdString();
+            EXPECT_EQ(versus.back(), QStringLiteral(" vs usual"));
+            QObject *longer = nullptr;
+            for (QObject *child : difference->children())
+                if (child->property("text").toString() == versus.front())
+                    longer = child;
+            ASSERT_NE(longer, nullptr);
+            EXPECT_EQ(longer->property("color").value<QColor>(), Graphite::good());
         }
     }
 }

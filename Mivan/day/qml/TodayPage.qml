@@ -57,7 +57,7 @@ SectionScroll {
                     textFormat: Text.PlainText
                     text: root.today ? root.today.weatherLine : ""
                     font.pixelSize: 13
-                    color: "#A1A1AA"
+                    color: Graphite.textTertiary
                 }
                 Row {
                     spacing: 14
@@ -67,7 +67,7 @@ SectionScroll {
                         text: root.today ? root.today.weekday : ""
                         font.pixelSize: 52
                         font.letterSpacing: -1.4
-                        color: "#F4F4F5"
+                        color: Graphite.text
                     }
                     Text {
                         anchors.baseline: parent.children[0].baseline
@@ -75,7 +75,7 @@ SectionScroll {
                         text: root.today ? root.today.dateText : ""
                         font.pixelSize: 52
                         font.letterSpacing: -1.4
-                        color: "#6B6B73"
+                        color: Graphite.textFaint
                     }
                 }
                 Text {
@@ -84,7 +84,7 @@ SectionScroll {
                     textFormat: Text.PlainText
                     text: root.today ? root.today.greeting : ""
                     font.pixelSize: 14
-                    color: "#D4D4D8"
+                    color: Graphite.textSecondary
                 }
             }
             // The orb: the panel.
@@ -100,7 +100,7 @@ SectionScroll {
                     anchors.centerIn: parent
                     width: 200
                     height: 190
-                    color: "#A78BFA"
+                    color: Graphite.accentSoft
                 }
                 Rectangle {
                     anchors.centerIn: parent
@@ -108,8 +108,8 @@ SectionScroll {
                     height: width
                     radius: width / 2
                     gradient: Gradient {
-                        GradientStop { position: 0; color: "#C4B5FD" }
-                        GradientStop { position: 1; color: "#6D28D9" }
+                        GradientStop { position: 0; color: Graphite.accentPale }
+                        GradientStop { position: 1; color: Graphite.blend(Graphite.accent, Theme.markDeep, 0.35) }
                     }
                     Behavior on width { NumberAnimation { duration: 160 } }
                 }
@@ -156,7 +156,7 @@ SectionScroll {
                             text: "Your day"
                             font.pixelSize: 19
                             font.weight: Font.DemiBold
-                            color: "#F4F4F5"
+                            color: Graphite.text
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
@@ -208,7 +208,7 @@ SectionScroll {
                             text: "Mivel can't see your calendar yet."
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            color: "#F4F4F5"
+                            color: Graphite.text
                         }
                         Text {
                             width: parent.width
@@ -216,7 +216,7 @@ SectionScroll {
                             wrapMode: Text.Wrap
                             text: "Allow Mivel to read your calendars in Settings › General, under Calendars & Reminders, and your day shows here."
                             font.pixelSize: 13
-                            color: "#A1A1AA"
+                            color: Graphite.textTertiary
                         }
                         GraphiteButton {
                             objectName: "openCalendarSettings"
@@ -248,7 +248,7 @@ SectionScroll {
                                 Symbol {
                                     name: root.today && root.today.planAdded ? "checkmark.circle.fill" : "calendar.badge.clock"
                                     size: 14
-                                    color: root.today && root.today.planAdded ? "#4ADE80" : "#A1A1AA"
+                                    color: root.today && root.today.planAdded ? Graphite.good : Graphite.textTertiary
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true
@@ -260,7 +260,7 @@ SectionScroll {
                                         text: root.today ? root.today.planTitle : ""
                                         font.pixelSize: 13
                                         font.weight: Font.Medium
-                                        color: "#F4F4F5"
+                                        color: Graphite.text
                                         elide: Text.ElideRight
                                     }
                                     Text {
@@ -269,7 +269,7 @@ SectionScroll {
                                         textFormat: Text.PlainText
                                         text: root.today ? root.today.planDetail : ""
                                         font.pixelSize: 12
-                                        color: "#A1A1AA"
+                                        color: Graphite.textTertiary
                                         elide: Text.ElideRight
                                     }
                                 }
@@ -311,7 +311,7 @@ SectionScroll {
                                 wrapMode: Text.Wrap
                                 text: root.today ? root.today.planProblem : ""
                                 font.pixelSize: 12
-                                color: "#FCA5A5"
+                                color: Graphite.bad
                             }
                         }
                     }
@@ -337,7 +337,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: parent.modelData.title
                                     font.pixelSize: 12
-                                    color: "#D4D4D8"
+                                    color: Graphite.textSecondary
                                     Accessible.role: Accessible.StaticText
                                     Accessible.name: "All day: " + text
                                 }
@@ -394,11 +394,9 @@ SectionScroll {
                                 radius: 8
                                 clip: true
                                 opacity: modelData.past ? 0.5 : 1
-                                color: Qt.rgba(PageKit.colour(modelData.tint).r, PageKit.colour(modelData.tint).g,
-                                               PageKit.colour(modelData.tint).b, 0.22)
+                                color: Theme.alpha(PageKit.colour(modelData.tint), 0.22)
                                 border.width: 1
-                                border.color: Qt.rgba(PageKit.colour(modelData.tint).r, PageKit.colour(modelData.tint).g,
-                                                      PageKit.colour(modelData.tint).b, 0.5)
+                                border.color: Theme.alpha(PageKit.colour(modelData.tint), 0.5)
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.title + ", " + modelData.time
                                                  + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
@@ -416,7 +414,7 @@ SectionScroll {
                                               + (block.height <= 34 && block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
                                         font.pixelSize: 13
                                         font.weight: Font.Medium
-                                        color: "#F4F4F5"
+                                        color: Graphite.text
                                         elide: Text.ElideRight
                                     }
                                     Text {
@@ -428,7 +426,7 @@ SectionScroll {
                                               + (block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
                                               + (block.modelData.place.length > 0 ? " · " + block.modelData.place : "")
                                         font.pixelSize: 11
-                                        color: "#A1A1AA"
+                                        color: Graphite.textTertiary
                                         elide: Text.ElideRight
                                     }
                                 }
@@ -463,11 +461,11 @@ SectionScroll {
                                 Shape {
                                     anchors.fill: parent
                                     ShapePath {
-                                        strokeColor: "#A78BFA"
+                                        strokeColor: Graphite.accentSoft
                                         strokeWidth: 1
                                         strokeStyle: ShapePath.DashLine
                                         dashPattern: [4, 3]
-                                        fillColor: Qt.rgba(0.65, 0.55, 0.98, 0.10)
+                                        fillColor: Theme.alpha(Graphite.accentSoft, 0.10)
                                         startX: 0; startY: 0
                                         PathLine { x: ghost.width; y: 0 }
                                         PathLine { x: ghost.width; y: ghost.height }
@@ -482,7 +480,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: ghost.modelData.title + " · " + ghost.modelData.time
                                     font.pixelSize: 12
-                                    color: "#C4B5FD"
+                                    color: Graphite.accentPale
                                     elide: Text.ElideRight
                                 }
                             }
@@ -496,7 +494,7 @@ SectionScroll {
                             y: (root.today ? root.today.nowY : 0) + 6
                             width: timeline.lane + 4
                             height: 2
-                            color: "#F87171"
+                            color: Theme.red
                         }
                     }
 
@@ -511,7 +509,7 @@ SectionScroll {
                             text: "Free time"
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
-                            color: "#A1A1AA"
+                            color: Graphite.textTertiary
                         }
                         Flow {
                             width: parent.width
@@ -521,7 +519,7 @@ SectionScroll {
                                 delegate: Rectangle {
                                     required property var modelData
                                     radius: 8
-                                    color: Qt.rgba(0.29, 0.87, 0.5, 0.10)
+                                    color: Theme.alpha(Graphite.good, 0.10)
                                     implicitWidth: freeText.implicitWidth + 14
                                     implicitHeight: freeText.implicitHeight + 8
                                     Text {
@@ -530,7 +528,7 @@ SectionScroll {
                                         textFormat: Text.PlainText
                                         text: parent.modelData.time + " · " + parent.modelData.length
                                         font.pixelSize: 12
-                                        color: "#86EFAC"
+                                        color: Graphite.good
                                     }
                                 }
                             }
@@ -563,7 +561,7 @@ SectionScroll {
                             text: "Needs you"
                             font.pixelSize: 17
                             font.weight: Font.DemiBold
-                            color: "#F4F4F5"
+                            color: Graphite.text
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
@@ -577,7 +575,7 @@ SectionScroll {
                                 Symbol {
                                     name: "circle"
                                     size: 12
-                                    color: parent.modelData.overdue ? "#FCA5A5" : "#A1A1AA"
+                                    color: parent.modelData.overdue ? Graphite.bad : Graphite.textTertiary
                                 }
                                 Column {
                                     width: parent.width - 20
@@ -589,13 +587,13 @@ SectionScroll {
                                         elide: Text.ElideRight
                                         text: modelData.title
                                         font.pixelSize: 13
-                                        color: "#E4E4E7"
+                                        color: Graphite.text
                                     }
                                     Text {
                                         textFormat: Text.PlainText
                                         text: modelData.due
                                         font.pixelSize: 12
-                                        color: modelData.overdue ? "#FCA5A5" : "#A1A1AA"
+                                        color: modelData.overdue ? Graphite.bad : Graphite.textTertiary
                                     }
                                 }
                             }
@@ -606,7 +604,7 @@ SectionScroll {
                             text: "You promised"
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
-                            color: "#A1A1AA"
+                            color: Graphite.textTertiary
                         }
                         Repeater {
                             model: root.today ? root.today.promises : []
@@ -637,7 +635,7 @@ SectionScroll {
                         text: "Coming up"
                         font.pixelSize: 17
                         font.weight: Font.DemiBold
-                        color: "#F4F4F5"
+                        color: Graphite.text
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
@@ -666,7 +664,7 @@ SectionScroll {
                                     text: tripRow.modelData.title
                                     font.pixelSize: 14
                                     font.weight: Font.Medium
-                                    color: "#F4F4F5"
+                                    color: Graphite.text
                                     elide: Text.ElideRight
                                 }
                                 Text {
@@ -674,7 +672,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: tripRow.modelData.when
                                     font.pixelSize: 12
-                                    color: "#D4D4D8"
+                                    color: Graphite.textSecondary
                                     elide: Text.ElideRight
                                 }
                                 Text {
@@ -683,7 +681,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: tripRow.modelData.detail
                                     font.pixelSize: 12
-                                    color: "#A1A1AA"
+                                    color: Graphite.textTertiary
                                     elide: Text.ElideRight
                                 }
                             }

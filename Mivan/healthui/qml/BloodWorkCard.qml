@@ -33,7 +33,7 @@ HealthCard {
             Layout.fillWidth: true
             text: "Blood work"
             symbol: "drop.fill"
-            tint: "#EF4444"
+            tint: PageKit.sectionTint("health")
             trailing: root.blood.lastTest || ""
         }
         RowLayout {
@@ -46,9 +46,9 @@ HealthCard {
                 lineWidth: 12
                 shown: root.shown
                 parts: root.ranged
-                       ? [{ count: root.blood.inRange, color: "#30D158" }, { count: root.blood.below, color: "#FF9F0A" },
-                          { count: root.blood.above, color: "#FF453A" }]
-                       : [{ count: root.blood.count || 0, color: "#8E8E93" }]
+                       ? [{ count: root.blood.inRange, color: PageKit.statusGreen }, { count: root.blood.below, color: PageKit.statusAmber },
+                          { count: root.blood.above, color: PageKit.statusRed }]
+                       : [{ count: root.blood.count || 0, color: HealthKit.secondaryText }]
                 Column {
                     Text {
                         objectName: "bloodRingNumber"
@@ -79,7 +79,7 @@ HealthCard {
                     text: root.blood.headline || ""
                     font.pixelSize: 22
                     font.bold: true
-                    color: root.blood.allInRange ? "#30D158" : HealthKit.text
+                    color: root.blood.allInRange ? PageKit.statusGreen : HealthKit.text
                 }
                 Text {
                     Layout.fillWidth: true
@@ -97,7 +97,7 @@ HealthCard {
                     text: "\u2197 " + (root.blood.improved || 0) + " better than the test before"
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
-                    color: "#30D158"
+                    color: PageKit.statusGreen
                 }
             }
         }
@@ -111,7 +111,7 @@ HealthCard {
                 delegate: Rectangle {
                     id: chip
                     required property var modelData
-                    readonly property color tint: modelData.status === "high" ? "#FF453A" : "#FF9F0A"
+                    readonly property color tint: modelData.status === "high" ? PageKit.statusRed : PageKit.statusAmber
                     objectName: "chip_" + modelData.key
                     width: chipRow.implicitWidth + 20
                     height: chipRow.implicitHeight + 12
@@ -191,8 +191,8 @@ HealthCard {
                                 text: move.modelData.move
                                 font.pixelSize: 11
                                 font.bold: true
-                                color: move.modelData.changeBetter === "better" ? "#30D158"
-                                     : move.modelData.changeBetter === "worse" ? "#FF9F0A" : HealthKit.secondaryText
+                                color: move.modelData.changeBetter === "better" ? PageKit.statusGreen
+                                     : move.modelData.changeBetter === "worse" ? PageKit.statusAmber : HealthKit.secondaryText
                             }
                         }
                         TapHandler { onTapped: root.open(move.modelData.key) }

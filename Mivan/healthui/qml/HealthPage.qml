@@ -252,7 +252,7 @@ SectionScroll {
                     title: "Sleep, heart and activity"
                     detail: "Last " + (root.health ? root.health.range : 30) + " days \u00b7 against your usual"
                     symbol: "waveform.path.ecg"
-                    tint: "#8B5CF6"
+                    tint: HealthKit.accent
                 }
                 RangePicker {
                     objectName: "rangePicker"
@@ -386,7 +386,7 @@ SectionScroll {
                     title: "Reports"
                     detail: (root.blood.reports || []).length + " on this computer"
                     symbol: "doc.text.fill"
-                    tint: "#8B5CF6"
+                    tint: HealthKit.accent
                 }
                 HealthCard {
                     width: parent.width
@@ -423,8 +423,8 @@ SectionScroll {
                                         Layout.preferredWidth: 36
                                         Layout.preferredHeight: 36
                                         radius: 10
-                                        color: Theme.alpha("#8B5CF6", 0.14)
-                                        Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 15; color: "#8B5CF6" }
+                                        color: Theme.alpha(HealthKit.accent, 0.14)
+                                        Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 15; color: HealthKit.accent }
                                     }
                                     Column {
                                         Layout.fillWidth: true

@@ -18,8 +18,8 @@ Item {
     property bool expanded: false
     signal toggled()
 
-    readonly property color statusColour: marker.status === "low" ? "#FF9F0A" : marker.status === "high" ? "#FF453A"
-                                          : marker.status === "inRange" ? "#30D158" : HealthKit.text
+    readonly property color statusColour: marker.status === "low" ? PageKit.statusAmber : marker.status === "high" ? PageKit.statusRed
+                                          : marker.status === "inRange" ? PageKit.statusGreen : HealthKit.text
     readonly property var bar: marker.bar || ({ low: 0, high: 1, value: 0.5 })
     readonly property var history: marker.history || []
 
@@ -93,14 +93,14 @@ Item {
                         width: Math.max(rangeBar.width * root.bar.low - 1, 0)
                         height: 8
                         radius: 4
-                        color: Qt.rgba(1, 0.62, 0.04, 0.3)
+                        color: Theme.alpha(PageKit.statusAmber, 0.3)
                     }
                     Rectangle {
                         x: rangeBar.width * root.bar.low + (root.bar.hasLow ? 1 : 0)
                         width: Math.max(rangeBar.width * (root.bar.high - root.bar.low) - (root.bar.hasLow && root.bar.hasHigh ? 2 : 1), 4)
                         height: 8
                         radius: 4
-                        color: Qt.rgba(0.19, 0.82, 0.35, 0.75)
+                        color: Theme.alpha(PageKit.statusGreen, 0.75)
                     }
                     Rectangle {
                         visible: root.bar.hasHigh === true
@@ -108,7 +108,7 @@ Item {
                         width: Math.max(rangeBar.width - x, 0)
                         height: 8
                         radius: 4
-                        color: Qt.rgba(1, 0.27, 0.23, 0.3)
+                        color: Theme.alpha(PageKit.statusRed, 0.3)
                     }
                 }
                 Rectangle {
@@ -130,13 +130,13 @@ Item {
                     width: 15
                     height: 15
                     radius: 7.5
-                    color: "white"
+                    color: PageKit.white(1)
                     Rectangle {
                         anchors.centerIn: parent
                         width: 9
                         height: 9
                         radius: 4.5
-                        color: rangeBar.hasRange ? root.statusColour : "#8E8E93"
+                        color: rangeBar.hasRange ? root.statusColour : HealthKit.secondaryText
                     }
                 }
             }
@@ -149,7 +149,7 @@ Item {
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 opacity: text === "No change" ? 0.6 : 1
-                color: root.marker.changeBetter === "better" ? "#30D158" : root.marker.changeBetter === "worse" ? "#FF9F0A"
+                color: root.marker.changeBetter === "better" ? PageKit.statusGreen : root.marker.changeBetter === "worse" ? PageKit.statusAmber
                                                                                                               : HealthKit.secondaryText
                 HoverHandler { id: changeHover }
                 ToolTip.visible: changeHover.hovered && (root.marker.changeHelp || "").length > 0
@@ -235,7 +235,7 @@ Item {
                     visible: root.history.length >= 2
                     anchors.fill: parent
                     ShapePath {
-                        strokeColor: "#8B5CF6"
+                        strokeColor: HealthKit.accent
                         strokeWidth: 2.5
                         fillColor: "transparent"
                         capStyle: ShapePath.RoundCap
@@ -255,7 +255,7 @@ Item {
                             width: 8
                             height: 8
                             radius: 4
-                            color: modelData.status === "low" ? "#FF9F0A" : modelData.status === "high" ? "#FF453A" : "#8B5CF6"
+                            color: modelData.status === "low" ? PageKit.statusAmber : modelData.status === "high" ? PageKit.statusRed : HealthKit.accent
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter

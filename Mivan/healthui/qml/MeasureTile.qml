@@ -43,8 +43,8 @@ HealthCard {
                 Layout.preferredWidth: 26
                 Layout.preferredHeight: 26
                 radius: 8
-                color: Theme.alpha(root.measure.colour || "#8B5CF6", 0.14)
-                Symbol { anchors.centerIn: parent; name: root.measure.symbol || ""; size: 12; color: root.measure.colour || "#8B5CF6" }
+                color: Theme.alpha(root.measure.colour || HealthKit.accent, 0.14)
+                Symbol { anchors.centerIn: parent; name: root.measure.symbol || ""; size: 12; color: root.measure.colour || HealthKit.accent }
             }
             Text {
                 Layout.fillWidth: true
@@ -89,10 +89,10 @@ HealthCard {
             Layout.fillWidth: true
             Layout.preferredHeight: 54
             trend: root.measure.trend || undefined
-            color: root.measure.colour || "#8B5CF6"
+            color: root.measure.colour || HealthKit.accent
             days: root.measure.from ? { from: root.measure.from, to: root.measure.to } : null
             describe: v => root.health ? root.health.valueText(root.measure.key, v) : String(v)
-            background: "#1C1C1E"
+            background: Theme.alpha(Theme.glassMaterial, 1)
             label: (root.measure.title || "") + ", last " + (root.health ? root.health.range : 30) + " days"
             onSelectedChanged: root.selected = selected
         }

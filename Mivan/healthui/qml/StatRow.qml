@@ -41,7 +41,7 @@ Item {
                     textFormat: Text.PlainText
                     text: root.row.label || ""
                     font.pixelSize: 14
-                    color: "#D4D4D8"
+                    color: Graphite.textSecondary
                 }
                 Text {
                     objectName: "readinessNumber"
@@ -49,21 +49,34 @@ Item {
                     text: root.row.number || ""
                     font.pixelSize: 62
                     font.letterSpacing: -1.8
-                    color: "#F4F4F5"
+                    color: Graphite.text
                 }
-                Text {
+                // The change in its colour (better or worse), then the rest of the sentence.
+                Item {
+                    id: comparison
                     objectName: "readinessComparison"
                     visible: root.row.comparison !== undefined
                     Layout.fillWidth: true
-                    textFormat: Text.StyledText
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    // Numbers only: the texts are the model's own.
-                    text: root.row.comparison === undefined ? ""
-                          : "<font color='" + (root.row.comparison.better ? "#4ADE80" : "#FCA5A5") + "'>"
-                            + root.row.comparison.delta + "</font>" + root.row.comparison.rest
-                    font.pixelSize: 13
-                    color: "#D4D4D8"
+                    implicitHeight: Math.max(comparisonDelta.implicitHeight, comparisonRest.implicitHeight)
+                    Text {
+                        id: comparisonDelta
+                        textFormat: Text.PlainText
+                        text: root.row.comparison === undefined ? "" : root.row.comparison.delta
+                        font.pixelSize: 13
+                        color: root.row.comparison !== undefined && root.row.comparison.better ? Graphite.good : Graphite.bad
+                    }
+                    Text {
+                        id: comparisonRest
+                        x: comparisonDelta.implicitWidth
+                        width: Math.max(comparison.width - x, 0)
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        text: root.row.comparison === undefined ? "" : root.row.comparison.rest
+                        font.pixelSize: 13
+                        color: Graphite.textSecondary
+                    }
                 }
                 Text {
                     objectName: "heartLine"
@@ -71,7 +84,7 @@ Item {
                     textFormat: Text.PlainText
                     text: root.row.heart || ""
                     font.pixelSize: 13
-                    color: "#A1A1AA"
+                    color: Graphite.textTertiary
                 }
             }
             Ring {
@@ -81,7 +94,7 @@ Item {
                 fraction: root.row.fraction || 0
                 shown: root.shown
                 lineWidth: 12
-                tint: "#30D158"
+                tint: PageKit.statusGreen
                 Text {
                     objectName: "readinessScore"
                     textFormat: Text.PlainText
@@ -108,25 +121,51 @@ Item {
             id: sleepColumn
             width: parent.width
             spacing: 8
-            Text { textFormat: Text.PlainText; text: "Sleep"; font.pixelSize: 14; color: "#A1A1AA" }
-            Text {
+            Text { textFormat: Text.PlainText; text: "Sleep"; font.pixelSize: 14; color: Graphite.textTertiary }
+            // The hours, the muted "h", the minutes; a dash before the first night.
+            Row {
                 objectName: "sleepDuration"
-                textFormat: Text.StyledText
-                text: root.sleep === undefined ? "\u2014"
-                      : root.sleep.hours + "<font size='3' color='#8E8E96'> h </font>" + root.sleep.minutes
-                font.pixelSize: 44
-                font.letterSpacing: -1.2
-                color: root.sleep === undefined ? "#8E8E96" : "#F4F4F5"
+                Text {
+                    textFormat: Text.PlainText
+                    text: root.sleep === undefined ? "\u2014" : String(root.sleep.hours)
+                    font.pixelSize: 44
+                    font.letterSpacing: -1.2
+                    color: root.sleep === undefined ? Graphite.textMuted : Graphite.text
+                }
+                Text {
+                    visible: root.sleep !== undefined
+                    textFormat: Text.PlainText
+                    text: " h "
+                    font.pixelSize: 44
+                    font.letterSpacing: -1.2
+                    color: Graphite.textMuted
+                }
+                Text {
+                    visible: root.sleep !== undefined
+                    textFormat: Text.PlainText
+                    text: root.sleep === undefined ? "" : String(root.sleep.minutes)
+                    font.pixelSize: 44
+                    font.letterSpacing: -1.2
+                    color: Graphite.text
+                }
             }
-            Text {
+            // The difference from the usual night in its colour (shorter or longer), then "vs usual".
+            Row {
                 objectName: "sleepDifference"
                 visible: root.sleep === undefined || root.sleep.difference !== undefined
-                textFormat: Text.StyledText
-                text: root.sleep === undefined ? "no sleep last night yet"
-                      : "<font color='" + (root.sleep.shorter ? "#FDBA74" : "#4ADE80") + "'>" + root.sleep.difference
-                        + "</font> vs usual"
-                font.pixelSize: 13
-                color: "#8E8E96"
+                Text {
+                    visible: root.sleep !== undefined
+                    textFormat: Text.PlainText
+                    text: root.sleep === undefined ? "" : root.sleep.difference
+                    font.pixelSize: 13
+                    color: root.sleep !== undefined && root.sleep.shorter ? Graphite.warn : Graphite.good
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    text: root.sleep === undefined ? "no sleep last night yet" : " vs usual"
+                    font.pixelSize: 13
+                    color: Graphite.textMuted
+                }
             }
             Item { width: 1; height: 8 }
             // Last night's stages: a bar and its key.
@@ -158,7 +197,7 @@ Item {
                         required property var modelData
                         spacing: 4
                         Rectangle { width: 7; height: 7; radius: 2; color: modelData.colour; anchors.verticalCenter: parent.verticalCenter }
-                        Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 11; color: "#8E8E96" }
+                        Text { textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 11; color: Graphite.textMuted }
                     }
                 }
             }
@@ -179,14 +218,14 @@ Item {
             id: strainColumn
             width: parent.width
             spacing: 8
-            Text { textFormat: Text.PlainText; text: "Strain yesterday"; font.pixelSize: 14; color: "#A1A1AA" }
+            Text { textFormat: Text.PlainText; text: "Strain yesterday"; font.pixelSize: 14; color: Graphite.textTertiary }
             Text {
                 objectName: "strainValue"
                 textFormat: Text.PlainText
                 text: root.strain.text || "\u2014"
                 font.pixelSize: 44
                 font.letterSpacing: -1.2
-                color: root.strain.hasValue ? "#F4F4F5" : "#8E8E96"
+                color: root.strain.hasValue ? Graphite.text : Graphite.textMuted
             }
             Text {
                 objectName: "strainSuggestion"
@@ -195,19 +234,19 @@ Item {
                 wrapMode: Text.WordWrap
                 text: root.strain.suggestion || ""
                 font.pixelSize: 13
-                color: "#A1A1AA"
+                color: Graphite.textTertiary
             }
             Item { width: 1; height: 8 }
             Item {
                 width: parent.width
                 height: 14
-                Rectangle { y: 2.5; width: parent.width; height: 9; radius: 4; color: "#232327" }
+                Rectangle { y: 2.5; width: parent.width; height: 9; radius: 4; color: Graphite.control }
                 Rectangle {
                     x: parent.width * (root.strain.lowFraction || 0)
                     width: parent.width * ((root.strain.highFraction || 0) - (root.strain.lowFraction || 0))
                     height: 14
                     radius: 4
-                    color: Qt.rgba(0x0D / 255, 0x94 / 255, 0x88 / 255, 0.25)
+                    color: Theme.alpha(Theme.teal, 0.25)
                 }
                 Rectangle {
                     objectName: "strainFill"
@@ -216,14 +255,14 @@ Item {
                     width: Math.max(8, parent.width * (root.strain.valueFraction || 0))
                     height: 9
                     radius: 4
-                    color: "#14B8A6"
+                    color: Theme.teal
                 }
             }
             Item {
                 width: parent.width
                 height: zero.implicitHeight
-                Text { id: zero; textFormat: Text.PlainText; text: "0"; font.pixelSize: 12; color: "#A1A1AA" }
-                Text { anchors.right: parent.right; textFormat: Text.PlainText; text: "21"; font.pixelSize: 12; color: "#A1A1AA" }
+                Text { id: zero; textFormat: Text.PlainText; text: "0"; font.pixelSize: 12; color: Graphite.textTertiary }
+                Text { anchors.right: parent.right; textFormat: Text.PlainText; text: "21"; font.pixelSize: 12; color: Graphite.textTertiary }
             }
         }
     }

@@ -53,8 +53,8 @@ HealthCard {
                 Layout.preferredWidth: 26
                 Layout.preferredHeight: 26
                 radius: 8
-                color: Theme.alpha(root.story.colour || "#8B5CF6", 0.14)
-                Symbol { anchors.centerIn: parent; name: root.story.symbol || ""; size: 12; color: root.story.colour || "#8B5CF6" }
+                color: Theme.alpha(root.story.colour || HealthKit.accent, 0.14)
+                Symbol { anchors.centerIn: parent; name: root.story.symbol || ""; size: 12; color: root.story.colour || HealthKit.accent }
             }
             Text {
                 textFormat: Text.PlainText
@@ -109,10 +109,10 @@ HealthCard {
             Layout.fillWidth: true
             Layout.preferredHeight: 78
             trend: root.lead.trend || undefined
-            color: root.story.colour || "#8B5CF6"
+            color: root.story.colour || HealthKit.accent
             days: root.lead.from ? { from: root.lead.from, to: root.lead.to } : null
             describe: root.describe(root.lead.key)
-            background: "#1C1C1E"
+            background: Theme.alpha(Theme.glassMaterial, 1)
             label: (root.lead.title || "") + ", last " + (root.health ? root.health.range : 30) + " days"
             onSelectedChanged: root.selected = selected
         }
@@ -145,11 +145,11 @@ HealthCard {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 26
                     trend: measureRow.modelData.trend
-                    color: root.story.colour || "#8B5CF6"
+                    color: root.story.colour || HealthKit.accent
                     dots: false
                     days: { "from": measureRow.modelData.from, "to": measureRow.modelData.to }
                     describe: root.describe(measureRow.modelData.key)
-                    background: "#1C1C1E"
+                    background: Theme.alpha(Theme.glassMaterial, 1)
                     label: measureRow.modelData.title
                     onSelectedChanged: root.selected = selected
                 }

@@ -276,7 +276,7 @@ SectionScroll {
                         height: tileColumn.implicitHeight + 24
                         radius: 16
                         color: PageKit.white(0.05)
-                        border.color: Qt.rgba(Qt.color(tile.modelData.tint).r, Qt.color(tile.modelData.tint).g, Qt.color(tile.modelData.tint).b, 0.5)
+                        border.color: Theme.alpha(Qt.color(tile.modelData.tint), 0.5)
                         opacity: tile.modelData.quiet ? 0.7 : 1
                         Column {
                             id: tileColumn
