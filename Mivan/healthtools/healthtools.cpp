@@ -10,6 +10,7 @@
 #include "apps/calendartools.h"
 #include "coach/userprofile.h"
 #include "health/healthkit.h"
+#include "healthcoach/links.h"
 #include "healthcoach/supplementlinks.h"
 #include "healthcoach/weightgoal.h"
 #include "healthstore/healthnumbers.h"
@@ -23,6 +24,8 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QJsonArray>
+#include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,8 +36,6 @@ namespace mivel::health {
 namespace {
 
 constexpr qint64 kDay = 86400;
-// How far back health_insights counts the days it could learn from.
-constexpr int kInsightDays = 120;
 
 QJsonObject typed(const char *type, const QString &description = {})
 {
@@ -181,6 +182,31 @@ private:
 
 // ---- health_insights
 
+QJsonArray stringsOf(const QStringList &texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
+
+QJsonArray findingsOf(const QList<LifeFinding> &findings, Confidence tier)
+{
+    QJsonArray list;
+    for (const LifeFinding &f : findings) {
+        if (f.tier != tier)
+            continue;
+        QJsonObject item{{QStringLiteral("title"), f.title},
+                         {QStringLiteral("advice"), f.advice},
+                         {QStringLiteral("basis"), f.basis}};
+        if (f.good)
+            item.insert(QStringLiteral("good_for_you"), *f.good);
+        list << item;
+    }
+    return list;
+}
+
+// Days of sleep or recovery a link needs: each compares at least kLeastValues days with the habit
+// against as many without.
+constexpr int kFewestDays = 2 * Links::kLeastValues;
+
 class HealthInsightsTool final : public MivanTool
 {
 public:
@@ -188,9 +214,12 @@ public:
         : MivanTool(traitsOf(
               "health_insights",
               u"What Mivel has found in the user's own health data, worked out on this computer. Use it for \"what "
-              u"affects my sleep\", \"what did you notice\", \"how will I feel tomorrow\". This version doesn't look "
-              u"for links, forecasts or early signs of strain yet: it tells how many days of sleep and recovery the "
-              u"health record holds, and its note says what it can't tell \u2014 pass that on, and don't guess."))
+              u"affects my sleep\", \"what did you notice\", \"how will I feel tomorrow\". \"found\" holds the links it "
+              u"is sure of between habits and sleep or recovery, \"not_sure\" the ones it isn't sure of yet; they are "
+              u"links in the user's own days, not causes \u2014 call them links. \"tomorrow\" is tomorrow's recovery "
+              u"forecast with what drives it, \"early_warning\" a sign of strain against the user's last month, "
+              u"\"sleep\" the sleep need and this week's sleep debt. When \"note\" says the analysis hasn't run or "
+              u"has too few days, pass that on, and don't guess."))
         , m_s(std::move(s))
     {
     }
@@ -208,17 +237,61 @@ public:
             return int(counted.size());
         };
         const int days = co_await offMain(std::move(work2));
-        // The findings, the forecast, the early warning and the sleep coach are worked out by
-        // the insights engine, which this build doesn't have: the reply says so rather than
-        // answering "nothing found".
-        co_return jsonReply(QJsonObject{
-            {QStringLiteral("days_of_data"), days},
-            {QStringLiteral("found"), QJsonArray()},
-            {QStringLiteral("not_sure"), QJsonArray()},
-            {QStringLiteral("note"),
-             QStringLiteral("This version of Mivel doesn't look for links, forecasts, early signs of strain or sleep "
-                            "debt yet, so there are none to report; days_of_data counts the days of sleep or recovery "
-                            "the health record holds from the last 120 days. Don't say nothing was found.")}});
+        std::optional<InsightsReading> reading;
+        if (m_s.insights) {
+            QFuture<std::optional<InsightsReading>> read = m_s.insights();
+            reading = co_await read;
+        }
+
+        QJsonObject reply{{QStringLiteral("days_of_data"), days}};
+        if (!reading || !reading->updated.isValid()) {
+            reply.insert(QStringLiteral("found"), QJsonArray());
+            reply.insert(QStringLiteral("not_sure"), QJsonArray());
+            reply.insert(QStringLiteral("note"),
+                         !reading ? QStringLiteral("The health analysis isn't running in Mivel right now, so there are "
+                                                   "no results to report. Don't say nothing was found.")
+                         : reading->working
+                             ? QStringLiteral("The health analysis is running for the first time right now and has no "
+                                              "results yet; ask again in a minute. Don't say nothing was found.")
+                             : QStringLiteral("The health analysis hasn't run yet (it runs shortly after Mivel starts "
+                                              "and after new health data), so there are no results yet. Don't say "
+                                              "nothing was found."));
+            co_return jsonReply(reply);
+        }
+
+        const InsightResults &r = reading->results;
+        reply.insert(QStringLiteral("found"), findingsOf(r.findings, Confidence::High));
+        reply.insert(QStringLiteral("not_sure"), findingsOf(r.findings, Confidence::Medium));
+        reply.insert(QStringLiteral("updated"), reading->updated.toTimeZone(m_s.clock.zone).toString(Qt::ISODate));
+        if (r.forecast)
+            reply.insert(QStringLiteral("tomorrow"), QJsonObject{{QStringLiteral("recovery"), r.forecast->value},
+                                                                 {QStringLiteral("plus_minus"), r.forecast->range},
+                                                                 {QStringLiteral("drivers"), stringsOf(r.forecast->drivers)},
+                                                                 {QStringLiteral("tips"), stringsOf(r.forecast->tips)},
+                                                                 {QStringLiteral("basis"), r.forecast->basis}});
+        else if (!reading->noForecast.isEmpty())
+            reply.insert(QStringLiteral("no_forecast"), reading->noForecast);
+        if (r.warning)
+            reply.insert(QStringLiteral("early_warning"), QJsonObject{{QStringLiteral("title"), r.warning->title},
+                                                                      {QStringLiteral("detail"), r.warning->detail},
+                                                                      {QStringLiteral("signs"), stringsOf(r.warning->signs)}});
+        if (r.sleep)
+            reply.insert(QStringLiteral("sleep"), QJsonObject{{QStringLiteral("need_hours"), r.sleep->need},
+                                                              {QStringLiteral("need_is_personal"), r.sleep->personal},
+                                                              {QStringLiteral("debt_hours"), r.sleep->debt},
+                                                              {QStringLiteral("nights"), r.sleep->nights}});
+        const bool noLinks = reply[u"found"].toArray().isEmpty() && reply[u"not_sure"].toArray().isEmpty();
+        if (noLinks && days < kFewestDays)
+            reply.insert(QStringLiteral("note"),
+                         QStringLiteral("Only %1 days of sleep or recovery so far; links need at least %2, so it's too "
+                                        "early to tell what affects them. Don't say nothing was found.")
+                             .arg(days)
+                             .arg(kFewestDays));
+        else if (noLinks)
+            reply.insert(QStringLiteral("note"),
+                         QStringLiteral("No link between the user's habits and their sleep or recovery stood out in "
+                                        "these days."));
+        co_return jsonReply(reply);
     }
 
 private:
@@ -603,8 +676,8 @@ QString sessionItem(const training::PlanDay &day, const LocalClock &clock)
 }
 
 constexpr auto kNoForecastNote =
-    "Tomorrow's recovery forecast and signs of strain aren't worked out in this version of Mivel, so the plan rests "
-    "on the user's workouts and calendar alone.";
+    "The plan doesn't weigh tomorrow's recovery forecast or signs of strain (health_insights has them): it rests on "
+    "the user's workouts and calendar alone.";
 
 // The calendar's events over the plan's span when the user let Mivel use the calendars; none
 // otherwise (every slot then counts as free).
@@ -849,6 +922,40 @@ private:
 };
 
 } // namespace
+
+QFuture<std::optional<InsightsReading>> readInsights(HealthInsights *insights)
+{
+    // Gives none if the read never runs (the insights went first), so the future always ends.
+    struct Answer {
+        QPromise<std::optional<InsightsReading>> promise;
+        Answer() { promise.start(); }
+        ~Answer()
+        {
+            if (promise.future().resultCount() == 0)
+                promise.addResult(std::optional<InsightsReading>());
+            promise.finish();
+        }
+    };
+    auto answer = std::make_shared<Answer>();
+    QFuture<std::optional<InsightsReading>> future = answer->promise.future();
+    if (!insights)
+        return future; // none once `answer` goes at the return
+    QPointer<HealthInsights> held(insights);
+    QMetaObject::invokeMethod(insights, [held, answer] {
+        if (!held)
+            return;
+        InsightsReading reading;
+        reading.results.findings = held->findings();
+        reading.results.forecast = held->forecastResult();
+        reading.results.warning = held->warningResult();
+        reading.results.sleep = held->sleepResult();
+        reading.noForecast = held->noForecast();
+        reading.updated = held->updated();
+        reading.working = held->working();
+        answer->promise.addResult(std::move(reading));
+    }, Qt::QueuedConnection);
+    return future;
+}
 
 QList<ToolPtr> healthTools(const HealthToolServices &services)
 {

@@ -12,10 +12,14 @@
 
 #include "agent/tools/mivantool.h"
 #include "app/undojournal.h"
+#include "healthstore/healthinsights.h"
 #include "memory/insights/insightformat.h"
+
+#include <QFuture>
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 namespace mivel {
 class SettingsStore;
@@ -24,6 +28,18 @@ class SettingsStore;
 namespace mivel::health {
 
 class HealthStore;
+
+// What the health analysis last concluded, copied out of `HealthInsights` on its own thread.
+struct InsightsReading {
+    InsightResults results; // only findings, forecast, warning and sleep are copied
+    QString noForecast;     // why there is no forecast
+    QDateTime updated;      // invalid: no refresh has finished yet
+    bool working = false;   // a refresh is under way
+};
+
+// Reads `insights` on the thread it lives on (queued there; the future ends once it ran). The
+// future holds none when there are no insights or they are gone before the read.
+[[nodiscard]] QFuture<std::optional<InsightsReading>> readInsights(HealthInsights *insights);
 
 // The undo journal's name for supplements the tools added or stopped.
 inline constexpr auto kSupplementUndoStore = "health.supplements";
@@ -46,6 +62,9 @@ struct HealthToolServices {
     // The account's full name for the doctor's summary when the profile has no name; none: the
     // one the system gives (GECOS).
     std::function<QString()> accountName;
+    // The health analysis' latest results for health_insights (readInsights); none: the reply
+    // says the analysis isn't there.
+    std::function<QFuture<std::optional<InsightsReading>>()> insights;
 };
 
 [[nodiscard]] QList<ToolPtr> healthTools(const HealthToolServices &services);

@@ -187,6 +187,8 @@ public:
                 return {};
             };
             services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
+            // Read on the insights' own thread (the main one), from whichever thread calls.
+            services.insights = [area] { return health::readInsights(area->insights()); };
             return health::healthTools(services);
         });
     }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,6 +73,7 @@ protected:
         s.ownCalendars = folder.file(QStringLiteral("calendars"));
         s.calendarChanged = [this] { ++calendarTold; };
         s.accountName = [] { return QStringLiteral("Ada Lovelace"); };
+        s.insights = [this] { return readInsights(insights.get()); };
         return s;
     }
 
@@ -96,6 +98,12 @@ protected:
     TempFolder folder;
     SettingsStore settings{folder.path(), QStringLiteral("test")};
     std::unique_ptr<HealthStore> store;
+    // The health analysis as the area holds it; none: the area has none.
+    std::unique_ptr<HealthInsights> insights = [this] {
+        HealthInsights::Services s;
+        s.settings = &settings;
+        return std::make_unique<HealthInsights>(std::move(s));
+    }();
     QDateTime now = kNow;
     QStringList opened;
     int calendarTold = 0;
@@ -316,7 +324,23 @@ TEST_F(HealthTools, HealthTodaySetsEachMeasureAgainstItsThirtyDayAverageInKindOr
     EXPECT_EQ(card.rows[1].subtitle, QStringLiteral("30-day average 9000  \u00B7 yesterday"));
 }
 
-TEST_F(HealthTools, HealthInsightsCountsTheDaysItCouldLearnFromAndClaimsNoFindings)
+namespace {
+
+LifeFinding finding(const char *title, Confidence tier, std::optional<bool> good)
+{
+    LifeFinding f;
+    f.id = QString::fromLatin1(title);
+    f.title = QString::fromLatin1(title);
+    f.advice = QStringLiteral("advice of ") + f.title;
+    f.basis = QStringLiteral("basis of ") + f.title;
+    f.good = good;
+    f.tier = tier;
+    return f;
+}
+
+} // namespace
+
+TEST_F(HealthTools, HealthInsightsSaysTheAnalysisHasntRunRatherThanNothingFound)
 {
     ASSERT_TRUE(store->change([&](HealthEdit &e) {
         return e.addMetrics({DailyMetric{daysAgo(1, 0), MetricKind::Sleep, 7.5, QStringLiteral("WHOOP")},
@@ -325,11 +349,79 @@ TEST_F(HealthTools, HealthInsightsCountsTheDaysItCouldLearnFromAndClaimsNoFindin
                              DailyMetric{daysAgo(3, 0), MetricKind::Steps, 9000, QStringLiteral("WHOOP")},
                              DailyMetric{daysAgo(200, 0), MetricKind::Sleep, 7, QStringLiteral("WHOOP")}});
     }));
+    const struct {
+        bool held;
+        const char *says;
+    } cases[] = {{true, "hasn't run yet"}, {false, "isn't running"}};
+    for (const auto &c : cases) {
+        if (!c.held)
+            insights.reset();
+        const QJsonObject reply = parsed(call(QStringLiteral("health_insights"), {}));
+        EXPECT_EQ(reply[u"days_of_data"], 2) << c.says;
+        EXPECT_EQ(reply[u"found"], QJsonArray()) << c.says;
+        EXPECT_FALSE(reply.contains(u"tomorrow")) << c.says;
+        const QString note = reply[u"note"].toString();
+        EXPECT_TRUE(note.contains(QLatin1String(c.says))) << note.toStdString();
+        EXPECT_TRUE(note.contains(QStringLiteral("Don't say nothing was found"))) << note.toStdString();
+    }
+}
+
+TEST_F(HealthTools, HealthInsightsAnswersTheAnalysisResults)
+{
+    InsightResults results;
+    results.findings = {finding("Late coffee, shorter sleep", Confidence::High, false),
+                        finding("Walks, better recovery", Confidence::Medium, true),
+                        finding("Weak hunch", Confidence::Low, std::nullopt)};
+    results.forecast = RecoveryForecast::Result{66, 7, {QStringLiteral("HRV above your usual (+4)")},
+                                                {QStringLiteral("Go to bed by 23:00")}, QStringLiteral("Learned from 96 of your days")};
+    results.warning = EarlyWarningResult{{QStringLiteral("HRV down"), QStringLiteral("Resting HR up")},
+                                         QStringLiteral("Your body is asking for an easy day"),
+                                         QStringLiteral("Two signs at once"), 2};
+    results.sleep = SleepResult{8.25, true, 3.5, 21};
+    insights->apply(results, now.addSecs(-3600));
+
     const QJsonObject reply = parsed(call(QStringLiteral("health_insights"), {}));
-    EXPECT_EQ(reply[u"days_of_data"], 2);
-    EXPECT_EQ(reply[u"found"], QJsonArray());
-    EXPECT_FALSE(reply.contains(u"tomorrow_recovery"));
-    EXPECT_TRUE(reply[u"note"].toString().contains(QStringLiteral("doesn't look for links")));
+    EXPECT_EQ(reply[u"found"], (QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Late coffee, shorter sleep")},
+                                                       {QStringLiteral("advice"), QStringLiteral("advice of Late coffee, shorter sleep")},
+                                                       {QStringLiteral("basis"), QStringLiteral("basis of Late coffee, shorter sleep")},
+                                                       {QStringLiteral("good_for_you"), false}}}));
+    EXPECT_EQ(reply[u"not_sure"], (QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Walks, better recovery")},
+                                                          {QStringLiteral("advice"), QStringLiteral("advice of Walks, better recovery")},
+                                                          {QStringLiteral("basis"), QStringLiteral("basis of Walks, better recovery")},
+                                                          {QStringLiteral("good_for_you"), true}}}));
+    EXPECT_EQ(reply[u"tomorrow"], (QJsonObject{{QStringLiteral("recovery"), 66},
+                                               {QStringLiteral("plus_minus"), 7},
+                                               {QStringLiteral("drivers"), QJsonArray{QStringLiteral("HRV above your usual (+4)")}},
+                                               {QStringLiteral("tips"), QJsonArray{QStringLiteral("Go to bed by 23:00")}},
+                                               {QStringLiteral("basis"), QStringLiteral("Learned from 96 of your days")}}));
+    EXPECT_EQ(reply[u"early_warning"], (QJsonObject{{QStringLiteral("title"), QStringLiteral("Your body is asking for an easy day")},
+                                                    {QStringLiteral("detail"), QStringLiteral("Two signs at once")},
+                                                    {QStringLiteral("signs"), QJsonArray{QStringLiteral("HRV down"), QStringLiteral("Resting HR up")}}}));
+    EXPECT_EQ(reply[u"sleep"], (QJsonObject{{QStringLiteral("need_hours"), 8.25},
+                                            {QStringLiteral("need_is_personal"), true},
+                                            {QStringLiteral("debt_hours"), 3.5},
+                                            {QStringLiteral("nights"), 21}}));
+    EXPECT_EQ(reply[u"days_of_data"], 0);
+    EXPECT_EQ(reply[u"updated"], QStringLiteral("2026-03-05T17:00:00+01:00")) << reply[u"updated"].toString().toStdString();
+    EXPECT_FALSE(reply.contains(u"note")) << "links were found";
+
+    // Nothing found on a few days: it says it's too early, not that nothing affects them.
+    insights->apply(InsightResults{}, now);
+    const QJsonObject early = parsed(call(QStringLiteral("health_insights"), {}));
+    EXPECT_EQ(early[u"found"], QJsonArray());
+    EXPECT_FALSE(early.contains(u"tomorrow"));
+    EXPECT_FALSE(early.contains(u"early_warning"));
+    EXPECT_TRUE(early[u"note"].toString().contains(QStringLiteral("too early to tell"))) << early[u"note"].toString().toStdString();
+}
+
+TEST_F(HealthTools, ReadInsightsEndsWithNoneWhenTheInsightsGoFirst)
+{
+    QFuture<std::optional<InsightsReading>> read = readInsights(insights.get());
+    insights.reset();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(read.isFinished());
+    ASSERT_EQ(read.resultCount(), 1);
+    EXPECT_FALSE(read.result().has_value());
 }
 
 TEST_F(HealthTools, DoctorReportSavesTheDaysSummaryUnderTheUtcDateAndOpensIt)
