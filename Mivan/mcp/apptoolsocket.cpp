@@ -3,6 +3,8 @@
 #include "mcp/externalcontext.h"
 #include "mcp/mcpserver.h"
 
+#include "app/settingsstore.h"
+
 namespace mivel {
 namespace {
 
@@ -64,6 +66,20 @@ AppToolSocketServices::AppToolSocketServices(Registry registry, SettingsStore &s
     , m_approvals(std::move(approvals))
     , m_runs(std::move(runs))
 {
+    // Straight on the thread that changed the setting, once its new value is stored: the next
+    // message after the change, on whatever thread, finds the server out of date.
+    m_settingsWatch = QObject::connect(
+        &m_settings, &SettingsStore::changed, &m_settings,
+        [generation = m_settingsGeneration](const QString &key) {
+            if (key.startsWith(QLatin1String("ext.")))
+                generation->fetch_add(1, std::memory_order_acq_rel);
+        },
+        Qt::DirectConnection);
+}
+
+AppToolSocketServices::~AppToolSocketServices()
+{
+    QObject::disconnect(m_settingsWatch);
 }
 
 McpHandlerPtr AppToolSocketServices::makeServer(const McpServerInfo &info)
@@ -71,24 +87,26 @@ McpHandlerPtr AppToolSocketServices::makeServer(const McpServerInfo &info)
     if (info.tools == McpToolSet::All)
         return std::make_shared<SharedRegistryServer>(m_registry, info);
     // An outside app's server is asked for at every message and follows the settings of that
-    // moment; it is made again only when the tools it serves changed, not for every call.
+    // moment. The generation is read before the settings are: a change that lands while the
+    // server is made moves it on, and the next message makes the server again.
+    const quint64 generation = m_settingsGeneration->load(std::memory_order_acquire);
     const ToolRegistry shared = m_registry();
-    const QStringList names = outsideToolNames(m_settings);
-    QList<const MivanTool *> tools;
-    for (const ToolPtr &tool : shared.tools())
-        if (tool && names.contains(tool->name()))
-            tools << tool.get();
-    const ActivityLogSink *log = shared.services().activityLog.get();
     QMutexLocker locker(&m_outsideLock);
     OutsideServer &last = m_outside;
-    if (!last.server || last.tools != tools || last.activityLog != log || last.name != info.name
-        || last.instructions != info.instructions) {
-        last = {info.name, info.instructions, tools, log, nullptr};
-        auto server = std::make_shared<MCPServer>(outsideToolRegistry(shared, m_settings), info.instructions, info.name);
-        server->setAnyThreadTools(anyThreadOutsideTools());
-        last.server = std::move(server);
-    }
-    return last.server;
+    // The same registry shares its state (the kept copy holds it alive, so another registry
+    // can't be at its address). Its remote tools ("service__tool") never bear an outside tool's
+    // name, so they don't count here.
+    if (last.server && last.settingsGeneration == generation && &last.registry->base() == &shared.base()
+        && last.name == info.name && last.instructions == info.instructions)
+        return last.server;
+    locker.unlock();
+    auto server = std::make_shared<MCPServer>(outsideToolRegistry(shared, m_settings), info.instructions, info.name);
+    server->setAnyThreadTools(anyThreadOutsideTools());
+    locker.relock();
+    // Two threads that found it out of date at once each made one; the newer generation stays.
+    if (!last.server || last.settingsGeneration <= generation)
+        last = {shared, generation, info.name, info.instructions, server};
+    return server;
 }
 
 McpContextPtr AppToolSocketServices::runContext(const QString &runToken)

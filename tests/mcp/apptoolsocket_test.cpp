@@ -8,6 +8,7 @@
 #include "app/undojournal.h"
 #include "mcp/approvals.h"
 #include "mcp/apptoolsocket.h"
+#include "mcp/externalcontext.h"
 #include "mcp/facts.h"
 #include "mcp/facttools.h"
 #include "mcp/fakemcphandler.h"
@@ -20,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -155,6 +157,122 @@ TEST(AppToolSocket, AnOutsideAppsReadingCallIsAnsweredWhileTheMainThreadIsHeldAn
     EXPECT_EQ(approvals->threads.first(), QThread::currentThread());
     EXPECT_EQ(Facts::texts(facts.all()), (QStringList{"The gym is FitOne", "Tea at four"}));
     ::close(*fd);
+}
+
+// One outside app's connection to the socket, read with this thread running its events or not.
+struct OutsidePeer {
+    int fd = -1;
+    QByteArray received;
+
+    ~OutsidePeer()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool send(const QByteArray &line) const
+    {
+        const QByteArray bytes = line + '\n';
+        return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    }
+    // The next reply within `ms`; none when it doesn't come.
+    std::optional<QJsonObject> reply(int ms, bool runEvents)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!received.contains('\n')) {
+            if (deadline.hasExpired())
+                return std::nullopt;
+            if (runEvents)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, runEvents ? 10 : int(std::max<qint64>(deadline.remainingTime(), 0))) != 1)
+                continue;
+            char block[4096];
+            const ssize_t n = ::recv(fd, block, sizeof block, MSG_DONTWAIT);
+            if (n == 0)
+                return std::nullopt;
+            if (n > 0)
+                received.append(block, n);
+        }
+        const qsizetype end = received.indexOf('\n');
+        const QJsonObject object = QJsonDocument::fromJson(received.left(end)).object();
+        received.remove(0, end + 1);
+        return object;
+    }
+    static QString textOf(const QJsonObject &object)
+    {
+        return object.value("result").toObject().value("content").toArray().at(0).toObject().value("text").toString();
+    }
+};
+
+TEST(AppToolSocket, TheOutsideServerFollowsTheRegistryAndTheSettingsFromTheVeryNextMessage)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QLatin1String(kSharingSetting), true);
+    UndoJournal journal(std::nullopt);
+    Facts facts(folder.file(QStringLiteral("facts.json")));
+    ASSERT_TRUE(facts.locked([](Facts::Held &held) {
+        return held.save({Fact{QUuid::createUuid(), QStringLiteral("The gym is FitOne"), QDateTime::currentDateTimeUtc()}});
+    }));
+    // The registry the app has, asked for from the socket's thread too: at first without the facts.
+    QMutex lock;
+    ToolRegistry current({std::make_shared<EchoTool>(QStringLiteral("memory_search")),
+                          std::make_shared<EchoTool>(QStringLiteral("clipboard"))},
+                         ToolRegistry::Connection::Local);
+    auto services = std::make_shared<AppToolSocketServices>(
+        [&] {
+            QMutexLocker locker(&lock);
+            return current;
+        },
+        settings, journal, std::make_shared<NotingApprovals>(), [](const QString &) { return McpContextPtr(); });
+    auto socket = makeToolSocket(folder.file(QStringLiteral("mcp.sock")), services, settings);
+    ASSERT_TRUE(socket->start());
+    const auto fd = connectToolSocket(socket->path());
+    ASSERT_TRUE(fd);
+    OutsidePeer peer{*fd, {}};
+    const auto listed = [&](int id) {
+        EXPECT_TRUE(peer.send(QStringLiteral(R"({"jsonrpc":"2.0","id":%1,"method":"tools/list"})").arg(id).toUtf8()));
+        QStringList names;
+        if (const auto reply = peer.reply(5000, true))
+            for (const QJsonValue &tool : reply->value("result").toObject().value("tools").toArray())
+                names << tool.toObject().value("name").toString();
+        return names;
+    };
+    const QByteArray listFacts = R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"list_facts","arguments":{}}})";
+    ASSERT_TRUE(peer.send(R"({"mivan_client":"test"})"));
+    ASSERT_TRUE(peer.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})"));
+    ASSERT_TRUE(peer.reply(5000, true));
+
+    // The server is made for these messages and kept; an "ext." setting changed makes it again.
+    EXPECT_EQ(listed(2), QStringList{"memory_search"});
+    ASSERT_TRUE(peer.send(listFacts));
+    const auto unknown = peer.reply(5000, true);
+    ASSERT_TRUE(unknown);
+    EXPECT_TRUE(unknown->value("result").toObject().value("isError").toBool());
+    settings.setValue(QLatin1String(kShareClipboardSetting), true);
+    EXPECT_EQ(listed(3), (QStringList{"memory_search", "clipboard"}));
+
+    // The facts' tools registered later: the next call is answered on the socket's thread.
+    {
+        QList<ToolPtr> tools = factTools(facts);
+        tools << std::make_shared<EchoTool>(QStringLiteral("memory_search"));
+        QMutexLocker locker(&lock);
+        current = ToolRegistry(tools, ToolRegistry::Connection::Local);
+    }
+    ASSERT_TRUE(peer.send(listFacts));
+    const auto answered = peer.reply(2000, false);
+    ASSERT_TRUE(answered) << "answered on the socket's own thread";
+    EXPECT_EQ(OutsidePeer::textOf(*answered), R"({"facts":["The gym is FitOne"]})");
+
+    // Sharing switched off: the very next call is no longer answered there, and is refused.
+    settings.setValue(QLatin1String(kSharingSetting), false);
+    ASSERT_TRUE(peer.send(listFacts));
+    const auto early = peer.reply(300, false);
+    EXPECT_FALSE(early) << "answered while sharing is off: " << OutsidePeer::textOf(early.value_or(QJsonObject{})).toStdString();
+    const auto refused = peer.reply(5000, true);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->value("error").toObject().value("code").toInt(), SocketServer::kRefusedCode);
+    EXPECT_FALSE(refused->contains("result"));
 }
 
 // The running app behind a socket path: its process id, from the socket's peer credentials.
