@@ -1,5 +1,6 @@
 #include "mcp/mcpserver.h"
 
+#include "app/jsontext.h"
 #include "mcp/externalcontext.h"
 #include "mcp/socketserver.h"
 
@@ -60,6 +61,41 @@ QJsonObject callResult(const ToolReply &reply)
 }
 
 } // namespace
+
+std::optional<QByteArray> MCPServer::textCallReply(const QJsonValue &id, const QString &text, bool isError)
+{
+    // Only what is written the same way without the writer: an id that is a string or a whole
+    // number within a double's exact range, and text of whole UTF-16 (a lone surrogate goes
+    // through the writer, which has its own way with it).
+    QByteArray idText;
+    if (id.isString()) {
+        const QString idString = id.toString();
+        if (!QStringView(idString).isValidUtf16())
+            return std::nullopt;
+        appendJsonString(idText, idString);
+    } else if (id.isDouble()) {
+        const double number = id.toDouble();
+        constexpr double kExact = 9007199254740992.0; // 2^53
+        if (!(number >= -kExact && number <= kExact) || number != double(qint64(number)))
+            return std::nullopt;
+        idText = QByteArray::number(qint64(number));
+    } else {
+        return std::nullopt;
+    }
+    if (!QStringView(text).isValidUtf16())
+        return std::nullopt;
+    // Keys in the writer's order (ascending), compact.
+    QByteArray out;
+    out.reserve(text.size() + 96);
+    out += "{\"id\":";
+    out += idText;
+    out += ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":";
+    appendJsonString(out, text);
+    out += ",\"type\":\"text\"}],\"isError\":";
+    out += isError ? "true" : "false";
+    out += "}}";
+    return out;
+}
 
 MCPServer::MCPServer(ToolRegistry registry, QString instructions, QString name)
     : m_registry(std::move(registry))
@@ -197,6 +233,10 @@ QCoro::Task<std::optional<QByteArray>> MCPServer::call(ToolRegistry registry, QJ
     const ToolReply reply = co_await registry.run(name, arguments, context);
     if (outside)
         outside->logCall(name, arguments, reply.text, reply.isError);
+    // A reply of text alone (nearly every one) is written straight, without a JSON object.
+    if (!reply.image || reply.isError || reply.image->data.isEmpty())
+        if (std::optional<QByteArray> written = textCallReply(id, reply.text, reply.isError))
+            co_return *written;
     co_return resultReply(id, callResult(reply));
 }
 

@@ -39,6 +39,11 @@ public:
     [[nodiscard]] const QString &instructions() const { return m_instructions; }
     [[nodiscard]] const QString &name() const { return m_name; }
 
+    // The reply to a "tools/call" whose result is `text` alone, byte for byte as the JSON writer
+    // makes it from the reply object, written without building one; none for an id or a text it
+    // leaves to the writer.
+    [[nodiscard]] static std::optional<QByteArray> textCallReply(const QJsonValue &id, const QString &text, bool isError);
+
     // One tool as "tools/list" shows it.
     [[nodiscard]] static QJsonObject describe(const MivanTool &tool);
     // A JSON-RPC error reply, compact, "/" unescaped.

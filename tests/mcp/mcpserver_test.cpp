@@ -275,3 +275,49 @@ TEST_F(MCPServerTest, OnlyAPingAndAnOutsideAppsCallOfAnAnyThreadToolThatAsksNoth
 }
 
 } // namespace
+
+namespace {
+
+// A tools/call reply of text alone, as the JSON writer makes it from the reply object.
+QByteArray writersCallReply(const QJsonValue &id, const QString &text, bool isError)
+{
+    const QJsonObject content{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
+    const QJsonObject result{{QStringLiteral("content"), QJsonArray{content}}, {QStringLiteral("isError"), isError}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                     {QStringLiteral("id"), id},
+                                     {QStringLiteral("result"), result}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST(MCPServerReply, ATextReplyIsWrittenByteForByteAsTheWriterWritesItOrLeftToIt)
+{
+    const QString lone = QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" of a pair");
+    struct Case {
+        QJsonValue id;
+        QString text;
+        bool written; // false: left to the writer
+    };
+    const QList<Case> cases{
+        {7, QStringLiteral("{\"facts\":[\"The gym is FitOne\"]}"), true},
+        {0, QString(), true},
+        {-42, QStringLiteral("a/b \\ \"quoted\"\n\t\r\b\f") + QChar(0x01) + QChar(0x1F) + QChar(0x7F), true},
+        {9007199254740992.0, QString::fromUtf8("caf\u00e9 \u2014 \U0001F600 \u2028"), true},
+        {QStringLiteral("req-1 \"x\" \u00e9"), QStringLiteral("text"), true},
+        {QString(), QStringLiteral("an empty id"), true},
+        {1.5, QStringLiteral("a fraction of an id"), false},
+        {1e300, QStringLiteral("a huge id"), false},
+        {QJsonValue(QJsonValue::Null), QStringLiteral("no id"), false},
+        {3, lone, false},
+    };
+    for (const Case &c : cases) {
+        for (const bool isError : {false, true}) {
+            const std::optional<QByteArray> written = MCPServer::textCallReply(c.id, c.text, isError);
+            EXPECT_EQ(written.has_value(), c.written) << c.text.toStdString();
+            if (written) {
+                EXPECT_EQ(*written, writersCallReply(c.id, c.text, isError)) << c.text.toStdString();
+            }
+        }
+    }
+}
