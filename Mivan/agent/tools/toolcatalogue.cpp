@@ -215,7 +215,7 @@ constexpr Text kTexts[] = {
         {"save_expenses", u"Save transactions read from a statement or receipt the app couldn't read itself. Amounts are negative for money out."},
         {"spending", u"Where the user's money went: totals by category and top merchants for a period, against the period before. Filter by category or merchant."},
         {"forget_statement", u"Remove the transactions that came from one statement or receipt file."},
-        {"wind_down", u"Wind down for the night: Night mode (Dark Mode, volume down, music paused — one Undo), and tonight's bedtime from tomorrow's first meeting and last night's sleep."},
+        {"wind_down", u"Wind down for the night: Night mode (dark colour scheme and output volume down to 25% but never up — one Undo — and playing music paused), and tonight's bedtime from tomorrow's first meeting and last night's sleep."},
 };
 
 } // namespace
