@@ -3,6 +3,8 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "food/foodtools.h"
+#include "food/mealstore.h"
 #include "healthcoach/insightengines.h"
 #include "healthstore/followups.h"
 #include "healthstore/followupsmail.h"
@@ -195,6 +197,48 @@ public:
 
 private:
     HealthArea &m_area;
+};
+
+// The food log: the one meal store ("meals.json" and the meal photos in the area's folder),
+// loaded at its first use on a worker, and the agent's food tools over it. Their store work runs
+// on the piece's own pool, which the shut-down waits for.
+class FoodPiece final : public HealthPiece
+{
+public:
+    explicit FoodPiece(HealthArea &area)
+        : m_area(area)
+    {
+    }
+
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        FoodPiece *self = this;
+        catalogue.addTools([self] {
+            food::FoodToolServices services;
+            services.store = [self]() -> food::MealStore & { return self->store(); };
+            services.settings = &self->m_area.settings();
+            services.pool = &self->m_pool;
+            return food::foodTools(services);
+        });
+    }
+
+    void shutDown() override { m_pool.waitForDone(); }
+
+private:
+    food::MealStore &store()
+    {
+        std::call_once(m_made, [this] {
+            const QDir folder(m_area.folder());
+            m_store = std::make_unique<food::MealStore>(folder.filePath(QString::fromLatin1(food::MealStore::kFileName)),
+                                                        folder.filePath(QString::fromLatin1(food::MealStore::kPhotoFolder)));
+        });
+        return *m_store;
+    }
+
+    HealthArea &m_area;
+    std::once_flag m_made;
+    std::unique_ptr<food::MealStore> m_store;
+    QThreadPool m_pool;
 };
 
 // The health insights over the area's store and the health nudges. The insights refresh 8 s
@@ -487,6 +531,7 @@ HealthArea::HealthArea(Parts parts)
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
     addPiece(std::make_unique<HealthToolsPiece>(*this));
+    addPiece(std::make_unique<FoodPiece>(*this));
     addPiece(std::make_unique<HealthImportPiece>(*this));
     addPiece(std::make_unique<WearablesPiece>(*this));
     addPiece(std::make_unique<FollowUpsPiece>(*this));
