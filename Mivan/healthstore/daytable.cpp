@@ -1,9 +1,11 @@
 #include "healthstore/daytable.h"
 
 #include "healthstore/healthstore.h"
+#include "training/trainingplan.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mivel::health {
@@ -66,10 +68,26 @@ struct Mapped {
     DayFeature feature;
 };
 constexpr Mapped kChosen[] = {
-    {MetricKind::Recovery, DayFeature::Recovery}, {MetricKind::Hrv, DayFeature::Hrv},
-    {MetricKind::RestingHR, DayFeature::RestingHR}, {MetricKind::Sleep, DayFeature::Sleep},
-    {MetricKind::Bedtime, DayFeature::Bedtime},   {MetricKind::Strain, DayFeature::Strain},
-    {MetricKind::Steps, DayFeature::Steps},       {MetricKind::Mood, DayFeature::Mood},
+    {MetricKind::Recovery, DayFeature::Recovery},
+    {MetricKind::Hrv, DayFeature::Hrv},
+    {MetricKind::RestingHR, DayFeature::RestingHR},
+    {MetricKind::Sleep, DayFeature::Sleep},
+    {MetricKind::DeepSleep, DayFeature::DeepSleep},
+    {MetricKind::RemSleep, DayFeature::RemSleep},
+    {MetricKind::Bedtime, DayFeature::Bedtime},
+    {MetricKind::WristTemp, DayFeature::WristTemp},
+    {MetricKind::RespiratoryRate, DayFeature::RespiratoryRate},
+    {MetricKind::Steps, DayFeature::Steps},
+    {MetricKind::Exercise, DayFeature::Exercise},
+    {MetricKind::Strain, DayFeature::Strain},
+    {MetricKind::Caffeine, DayFeature::Caffeine},
+    {MetricKind::Water, DayFeature::Water},
+    {MetricKind::Mood, DayFeature::Mood},
+    {MetricKind::Mindful, DayFeature::Mindful},
+    {MetricKind::Weight, DayFeature::Weight},
+    {MetricKind::Glucose, DayFeature::Glucose},
+    {MetricKind::SleepEfficiency, DayFeature::SleepEfficiency},
+    {MetricKind::Wakeups, DayFeature::Wakeups},
 };
 
 struct ForecastMapped {
@@ -140,19 +158,28 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
                 if (mapped.kind == metric.kind)
                     put(table[*at], mapped.feature, metric.value);
         }
-        // Training minutes: every day from the first one with a workout counts, 0 without one.
-        std::optional<qsizetype> firstWorkout;
+        // Training: a day with workouts sums their minutes and marks a hard one; a day without
+        // one after some earlier workout (of any date) is 0 for both; before any, both are out.
+        std::optional<QDateTime> firstWorkout;
         QHash<qsizetype, double> minutes;
+        QHash<qsizetype, double> hard;
         for (const Workout &workout : chosen->workouts) {
-            const auto at = index.constFind(workout.start.toTimeZone(zone).date());
-            if (at == index.constEnd() || !(workout.end >= workout.start))
+            if (!workout.start.isValid())
                 continue;
-            minutes[*at] += double(workout.start.secsTo(workout.end)) / 60.0;
-            firstWorkout = std::min(firstWorkout.value_or(*at), *at);
+            firstWorkout = firstWorkout ? std::min(*firstWorkout, workout.start) : workout.start;
+            const auto at = index.constFind(workout.start.toTimeZone(zone).date());
+            if (at == index.constEnd())
+                continue;
+            minutes[*at] += std::max(0.0, double(workout.start.secsTo(workout.end)) / 60.0);
+            hard[*at] = std::max(hard.value(*at, 0.0), training::isHard(workout) ? 1.0 : 0.0);
         }
         if (firstWorkout)
-            for (qsizetype i = *firstWorkout; i < table.size(); ++i)
+            for (qsizetype i = 0; i < table.size(); ++i) {
+                if (!minutes.contains(i) && !(*firstWorkout < table[i].day))
+                    continue;
                 put(table[i], DayFeature::TrainingMinutes, minutes.value(i, 0.0));
+                put(table[i], DayFeature::HardTraining, hard.value(i, 0.0));
+            }
     }
 
     for (LifeDay &day : table) {

@@ -1,10 +1,13 @@
 #pragma once
 
 // The day table the health insights are computed from: one `LifeDay` (proactive/outcomes.h) per
-// calendar day, oldest first, today last. From the health store's per-day choice: recovery, HRV,
-// resting heart rate, sleep, bedtime, strain, steps and mood as chosen; training minutes summed
-// over the day's workouts (0 on a day without one, from the first day with a workout on);
-// caffeine logged by hand from 14:00 on, in mg (on days with any caffeine log); the weekend mark
+// calendar day, oldest first, today last. From the health store's per-day choice, the twenty
+// daily metrics as chosen (recovery, HRV, resting heart rate, sleep and its deep and REM parts,
+// bedtime, wrist temperature, breathing rate, steps, exercise, strain, caffeine, water, mood,
+// mindful minutes, weight, glucose, sleep efficiency, times woken); training minutes summed over
+// the day's workouts and whether one was hard (both 0 on a day without one after some earlier
+// workout, absent before any); caffeine logged by hand from 15:00 on in the store's zone, in mg
+// (on days with any caffeine log); the weekend mark
 // from the locale's working days. Beside the store, what the other readers give (`DayExtras`):
 // minutes of computer use from 23:00 and meetings per day. A value that isn't finite is left
 // out. Pure over what it reads; safe off the main thread.
@@ -28,7 +31,7 @@ class HealthStore;
 [[nodiscard]] QString featureName(DayFeature feature);
 
 inline constexpr int kInsightDays = 120;
-inline constexpr int kLateCaffeineHour = 14;
+inline constexpr int kLateCaffeineHour = 15;
 
 // Readers beyond the store; each may be none (its feature stays out of the table).
 struct DayExtras {

@@ -84,6 +84,108 @@ TEST(HealthDayTable, TheStoreDaysBecomeOneRowPerDayOldestFirst)
     EXPECT_EQ(forecast.last().weekend, 0.0);
 }
 
+// Each daily metric lands in its own feature on its own day; a day without a reading keeps the
+// feature out rather than 0.
+TEST(HealthDayTable, EveryChosenMetricFillsItsFeatureAndAMissingDayStaysOut)
+{
+    struct Case {
+        MetricKind kind;
+        DayFeature feature;
+        double value;
+    };
+    const Case cases[] = {
+        {MetricKind::Recovery, DayFeature::Recovery, 61},
+        {MetricKind::Hrv, DayFeature::Hrv, 48},
+        {MetricKind::RestingHR, DayFeature::RestingHR, 53},
+        {MetricKind::Sleep, DayFeature::Sleep, 7.5},
+        {MetricKind::DeepSleep, DayFeature::DeepSleep, 1.25},
+        {MetricKind::RemSleep, DayFeature::RemSleep, 1.75},
+        {MetricKind::Bedtime, DayFeature::Bedtime, 23.5},
+        {MetricKind::WristTemp, DayFeature::WristTemp, 0.4},
+        {MetricKind::RespiratoryRate, DayFeature::RespiratoryRate, 15.2},
+        {MetricKind::Steps, DayFeature::Steps, 9120},
+        {MetricKind::Exercise, DayFeature::Exercise, 34},
+        {MetricKind::Strain, DayFeature::Strain, 12.1},
+        {MetricKind::Caffeine, DayFeature::Caffeine, 180},
+        {MetricKind::Water, DayFeature::Water, 1750},
+        {MetricKind::Mood, DayFeature::Mood, 4},
+        {MetricKind::Mindful, DayFeature::Mindful, 12},
+        {MetricKind::Weight, DayFeature::Weight, 71.3},
+        {MetricKind::Glucose, DayFeature::Glucose, 5.4},
+        {MetricKind::SleepEfficiency, DayFeature::SleepEfficiency, 91},
+        {MetricKind::Wakeups, DayFeature::Wakeups, 3},
+    };
+    const QTimeZone zone("Asia/Tokyo");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 12), QTime(21, 0), zone);
+    const QDateTime today = now.date().startOfDay(zone);
+    QList<DailyMetric> metrics;
+    for (const Case &c : cases) {
+        metrics.append(DailyMetric{today.addDays(-1), c.kind, c.value, QStringLiteral("Apple Health")});
+        metrics.append(DailyMetric{today.addDays(-3), c.kind, c.value + 1, QStringLiteral("Apple Health")});
+    }
+    ASSERT_TRUE(store.change([&](HealthEdit &e) { return e.addMetrics(metrics); }));
+
+    const QList<LifeDay> table = buildDayTable(store, now, 10);
+    ASSERT_EQ(table.size(), 10);
+    const LifeDay &yesterday = table[8];
+    const LifeDay &gap = table[7];
+    const LifeDay &earlier = table[6];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(featureName(c.feature).toStdString());
+        ASSERT_TRUE(yesterday.values.contains(c.feature));
+        EXPECT_EQ(yesterday.values.at(c.feature), c.value);
+        ASSERT_TRUE(earlier.values.contains(c.feature));
+        EXPECT_EQ(earlier.values.at(c.feature), c.value + 1);
+        EXPECT_FALSE(gap.values.contains(c.feature)) << "no reading that day";
+        EXPECT_FALSE(table.last().values.contains(c.feature)) << "no reading today";
+    }
+}
+
+// Workouts: minutes and the hard mark on their day, 0 after an earlier workout, out before any
+// (also when that earlier workout is older than the table); caffeine from 15:00 and its day both
+// in the store's zone, not in UTC.
+TEST(HealthDayTable, TrainingAndLateCaffeineFollowTheUsersDays)
+{
+    const QTimeZone zone("Asia/Tokyo");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 12), QTime(21, 0), zone);
+    const QDateTime today = now.date().startOfDay(zone);
+    auto workout = [](const char *id, const char *sport, const QDateTime &start, int minutes,
+                      std::optional<double> strain) {
+        return Workout{QString::fromLatin1(id), QString::fromLatin1(sport), start, start.addSecs(minutes * 60),
+                       QStringLiteral("WHOOP"), strain, {}, {}, {}, {}, {}};
+    };
+    ASSERT_TRUE(store.change([&](HealthEdit &e) {
+        return e.mergeWorkouts({workout("old", "Run", today.addDays(-40).addSecs(8 * 3600), 30, 5),
+                                workout("hard", "Run", today.addDays(-2).addSecs(7 * 3600), 40, 15.5),
+                                workout("easy", "Walk", today.addDays(-2).addSecs(18 * 3600), 20, 3)});
+    }));
+    const QDateTime d1 = today.addDays(-1);
+    // 14:59 and 15:00 on the user's clock; 00:10 of today in Tokyo is 15:10 UTC of yesterday.
+    for (const auto &[at, mg] : {std::pair{d1.addSecs(14 * 3600 + 59 * 60), 80.0}, std::pair{d1.addSecs(15 * 3600), 60.0},
+                                 std::pair{today.addSecs(10 * 60), 95.0}})
+        ASSERT_TRUE(store.addLog(HealthLog{QUuid::createUuid(), QStringLiteral("caffeine"), mg, std::nullopt, at}));
+
+    const QList<LifeDay> table = buildDayTable(store, now, 10);
+    ASSERT_EQ(table.size(), 10);
+    const LifeDay &twoAgo = table[7];
+    EXPECT_EQ(twoAgo.values.at(DayFeature::TrainingMinutes), 60);
+    EXPECT_EQ(twoAgo.values.at(DayFeature::HardTraining), 1);
+    EXPECT_EQ(table[2].values.at(DayFeature::TrainingMinutes), 0) << "after the workout before the table";
+    EXPECT_EQ(table[2].values.at(DayFeature::HardTraining), 0);
+    EXPECT_EQ(table[8].values.at(DayFeature::LateCaffeine), 60) << "from 15:00 on the user's clock";
+    EXPECT_EQ(table[9].values.at(DayFeature::LateCaffeine), 0) << "00:10 belongs to today and is early";
+
+    HealthStore fresh(std::nullopt, nullptr, zone);
+    ASSERT_TRUE(fresh.change([&](HealthEdit &e) { return e.mergeWorkouts({workout("w", "Yoga", today.addDays(-2).addSecs(9 * 3600), 30, {})}); }));
+    const QList<LifeDay> second = buildDayTable(fresh, now, 10);
+    EXPECT_FALSE(second[5].values.contains(DayFeature::TrainingMinutes)) << "before any workout";
+    EXPECT_FALSE(second[5].values.contains(DayFeature::HardTraining));
+    EXPECT_EQ(second[7].values.at(DayFeature::HardTraining), 0);
+    EXPECT_EQ(second[8].values.at(DayFeature::TrainingMinutes), 0);
+}
+
 class HealthInsightsTest : public ::testing::Test
 {
 protected:
