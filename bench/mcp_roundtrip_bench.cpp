@@ -170,7 +170,8 @@ void reportPercentiles(benchmark::State &state, std::vector<double> &micros)
     state.counters["p99_us"] = mivel::bench::percentile(micros, 0.99);
 }
 
-void roundTrips(benchmark::State &state, Peer peer, const char *method, const QJsonObject &params)
+// `p50Target`: the median round trip's target, in microseconds.
+void roundTrips(benchmark::State &state, Peer peer, const char *method, const QJsonObject &params, double p50Target)
 {
     // One warm-up exchange: the bridge connects and the first line binds the connection.
     writeAll(peer.in, request(0, "ping"));
@@ -190,23 +191,28 @@ void roundTrips(benchmark::State &state, Peer peer, const char *method, const QJ
         benchmark::DoNotOptimize(reply);
     }
     reportPercentiles(state, micros);
+    if (!micros.empty())
+        mivel::bench::setTarget(state, "p50_us", p50Target);
 }
+
+constexpr double kSocketP50TargetUs = 1000;
+constexpr double kBridgeP50TargetUs = 3000;
 
 void BM_SocketPing(benchmark::State &state)
 {
-    roundTrips(state, Peer::socket(), "ping", {});
+    roundTrips(state, Peer::socket(), "ping", {}, kSocketP50TargetUs);
 }
 void BM_SocketToolsCall(benchmark::State &state)
 {
-    roundTrips(state, Peer::socket(), "tools/call", echoCall(QStringLiteral("hello")));
+    roundTrips(state, Peer::socket(), "tools/call", echoCall(QStringLiteral("hello")), kSocketP50TargetUs);
 }
 void BM_BridgePing(benchmark::State &state)
 {
-    roundTrips(state, Peer::bridge(), "ping", {});
+    roundTrips(state, Peer::bridge(), "ping", {}, kBridgeP50TargetUs);
 }
 void BM_BridgeToolsCall(benchmark::State &state)
 {
-    roundTrips(state, Peer::bridge(), "tools/call", echoCall(QStringLiteral("hello")));
+    roundTrips(state, Peer::bridge(), "tools/call", echoCall(QStringLiteral("hello")), kBridgeP50TargetUs);
 }
 
 void BM_BridgeToolsCall10MB(benchmark::State &state)
