@@ -182,6 +182,42 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
             }
     }
 
+    if (extras.meals) {
+        struct Eaten {
+            double calories = 0, protein = 0, fiber = 0, sugar = 0;
+            std::optional<QDateTime> last;
+        };
+        QHash<qsizetype, Eaten> eaten;
+        for (const DayMeal &meal : extras.meals()) {
+            if (!meal.date.isValid())
+                continue;
+            const QDateTime local = meal.date.toTimeZone(zone);
+            const auto at = index.constFind(local.date());
+            if (at == index.constEnd())
+                continue;
+            Eaten &day = eaten[*at];
+            auto add = [](double &sum, double value) { sum += std::isfinite(value) ? value : 0.0; };
+            add(day.calories, meal.calories);
+            add(day.protein, meal.protein);
+            add(day.fiber, meal.fiber);
+            add(day.sugar, meal.sugar);
+            if (local.time().hour() >= kEveningMealHour && (!day.last || *day.last < local))
+                day.last = local;
+        }
+        for (auto it = eaten.cbegin(); it != eaten.cend(); ++it) {
+            LifeDay &day = table[it.key()];
+            put(day, DayFeature::Calories, it->calories);
+            put(day, DayFeature::Protein, it->protein);
+            put(day, DayFeature::Fiber, it->fiber);
+            put(day, DayFeature::Sugar, it->sugar);
+            if (it->last) {
+                const double hours = it->last->time().hour() + it->last->time().minute() / 60.0;
+                put(day, DayFeature::LastMeal, hours);
+                put(day, DayFeature::LateMeal, hours >= kLateMealHour ? 1.0 : 0.0);
+            }
+        }
+    }
+
     for (LifeDay &day : table) {
         const QList<HealthLog> caffeine = store.logs(QStringLiteral("caffeine"), day.day);
         if (!caffeine.isEmpty()) {

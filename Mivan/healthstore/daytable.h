@@ -33,8 +33,25 @@ class HealthStore;
 inline constexpr int kInsightDays = 120;
 inline constexpr int kLateCaffeineHour = 15;
 
+// One logged meal as the table reads it: when it was eaten and its foods' totals (an unset fiber
+// or sugar counted 0).
+struct DayMeal {
+    QDateTime date;
+    double calories = 0;
+    double protein = 0;
+    double fiber = 0;
+    double sugar = 0;
+};
+
+inline constexpr int kEveningMealHour = 17;
+inline constexpr double kLateMealHour = 21.0;
+
 // Readers beyond the store; each may be none (its feature stays out of the table).
 struct DayExtras {
+    // The food log. A day with meals gets calories, protein, fiber and sugar summed; its last meal
+    // from 17:00 gives `lastMeal` (hours after midnight) and `lateMeal` (1 from 21:00, else 0);
+    // without a meal from 17:00 both stay out, and a day without meals has none of the six.
+    std::function<QList<DayMeal>()> meals;
     // Minutes of use of the computer late at night (from 23:00) on the day starting at `day`.
     std::function<std::optional<double>(const QDateTime &day)> lateScreen;
     // Meetings on the day starting at `day`.

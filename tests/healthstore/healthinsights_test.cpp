@@ -186,6 +186,43 @@ TEST(HealthDayTable, TrainingAndLateCaffeineFollowTheUsersDays)
     EXPECT_EQ(second[8].values.at(DayFeature::TrainingMinutes), 0);
 }
 
+// Meals: totals on their day in the store's zone, the last one from 17:00 and whether it was from
+// 21:00; a day of only early meals has totals but no last meal; a day without meals has none.
+TEST(HealthDayTable, MealsGiveTheDaysFoodAndItsLastMeal)
+{
+    const QTimeZone zone("Asia/Tokyo");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 12), QTime(21, 0), zone);
+    const QDateTime today = now.date().startOfDay(zone);
+    const QDateTime d1 = today.addDays(-1), d2 = today.addDays(-2);
+    const QList<DayMeal> meals = {
+        {d1.addSecs(8 * 3600), 400, 20, 5, 10},
+        {d1.addSecs(21 * 3600 + 30 * 60), 700, 35, 6, 12},
+        {d1.addSecs(18 * 3600), 100, 1, 0, 0},
+        {today.addSecs(15 * 60), 250, 8, 1, 20}, // 15:15 UTC of yesterday, just after midnight here
+        {d2.addSecs(12 * 3600), 600, 30, 0, 4},
+        {d2.addSecs(20 * 3600 + 45 * 60), 300, 10, 2, 3},
+    };
+    DayExtras extras;
+    extras.meals = [&] { return meals; };
+    const QList<LifeDay> table = buildDayTable(store, now, 10, extras);
+    const LifeDay &yesterday = table[8];
+    EXPECT_EQ(yesterday.values.at(DayFeature::Calories), 1200);
+    EXPECT_EQ(yesterday.values.at(DayFeature::Protein), 56);
+    EXPECT_EQ(yesterday.values.at(DayFeature::Fiber), 11);
+    EXPECT_EQ(yesterday.values.at(DayFeature::Sugar), 22);
+    EXPECT_EQ(yesterday.values.at(DayFeature::LastMeal), 21.5);
+    EXPECT_EQ(yesterday.values.at(DayFeature::LateMeal), 1);
+    EXPECT_EQ(table[7].values.at(DayFeature::LastMeal), 20.75);
+    EXPECT_EQ(table[7].values.at(DayFeature::LateMeal), 0);
+    EXPECT_EQ(table[9].values.at(DayFeature::Calories), 250);
+    EXPECT_FALSE(table[9].values.contains(DayFeature::LastMeal)) << "only an early meal today";
+    EXPECT_FALSE(table[9].values.contains(DayFeature::LateMeal));
+    for (DayFeature f : {DayFeature::Calories, DayFeature::Protein, DayFeature::Fiber, DayFeature::Sugar,
+                         DayFeature::LastMeal, DayFeature::LateMeal})
+        EXPECT_FALSE(table[6].values.contains(f)) << featureName(f).toStdString() << ": no meals that day";
+}
+
 class HealthInsightsTest : public ::testing::Test
 {
 protected:
