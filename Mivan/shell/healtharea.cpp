@@ -224,6 +224,17 @@ public:
 
     void shutDown() override { m_pool.waitForDone(); }
 
+    // The food log as the insights' day table reads it; safe off the main thread.
+    QList<health::DayMeal> dayMeals()
+    {
+        QList<health::DayMeal> made;
+        for (const food::Meal &meal : store().all()) {
+            const food::Nutrients total = food::Nutrients::total(meal.items);
+            made.append(health::DayMeal{meal.date, total.calories, total.protein, total.fiber, total.sugar});
+        }
+        return made;
+    }
+
 private:
     food::MealStore &store()
     {
@@ -249,9 +260,9 @@ private:
 class HealthInsightsPiece final : public HealthPiece
 {
 public:
-    explicit HealthInsightsPiece(HealthArea &area)
+    HealthInsightsPiece(HealthArea &area, FoodPiece &food)
         : m_area(area)
-        , m_insights(services(area))
+        , m_insights(services(area, food))
     {
         area.holdInsights(&m_insights);
         m_launch.setSingleShot(true);
@@ -315,12 +326,16 @@ public:
     }
 
 private:
-    static health::HealthInsights::Services services(HealthArea &area)
+    static health::HealthInsights::Services services(HealthArea &area, FoodPiece &food)
     {
         HealthArea *held = &area;
         health::HealthInsights::Services made;
         made.settings = &area.settings();
-        made.days = [held](const QDateTime &now) { return health::buildDayTable(held->store(), now); };
+        made.days = [held, meals = &food](const QDateTime &now) {
+            health::DayExtras extras;
+            extras.meals = [meals] { return meals->dayMeals(); };
+            return health::buildDayTable(held->store(), now, health::kInsightDays, extras);
+        };
         // The links ask the user's marks of health findings (settled: shown no more; confirmed: sure).
         health::LinkMarks marks;
         marks.settled = [held](const QString &id) {
@@ -531,11 +546,13 @@ HealthArea::HealthArea(Parts parts)
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
     addPiece(std::make_unique<HealthToolsPiece>(*this));
-    addPiece(std::make_unique<FoodPiece>(*this));
+    auto food = std::make_unique<FoodPiece>(*this);
+    FoodPiece &foodPiece = *food;
+    addPiece(std::move(food));
     addPiece(std::make_unique<HealthImportPiece>(*this));
     addPiece(std::make_unique<WearablesPiece>(*this));
     addPiece(std::make_unique<FollowUpsPiece>(*this));
-    addPiece(std::make_unique<HealthInsightsPiece>(*this));
+    addPiece(std::make_unique<HealthInsightsPiece>(*this, foodPiece));
     health::HealthModel::Services modelServices;
     modelServices.store = [this]() -> health::HealthStore & { return store(); };
     modelServices.settings = &m_parts.settings;
