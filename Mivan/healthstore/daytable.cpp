@@ -1,5 +1,6 @@
 #include "healthstore/daytable.h"
 
+#include "app/statistics.h"
 #include "healthstore/healthstore.h"
 #include "training/trainingplan.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mivel::health {
 namespace {
@@ -216,6 +218,19 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
                 put(day, DayFeature::LateMeal, hours >= kLateMealHour ? 1.0 : 0.0);
             }
         }
+    }
+
+    // Glucose spread: the sample standard deviation of a day's readings, from 12 readings on.
+    {
+        QHash<qsizetype, std::vector<double>> glucose;
+        for (const HealthReading &reading : store.readings(QStringLiteral("glucose"), table.first().day, now)) {
+            const auto at = index.constFind(reading.date.toTimeZone(zone).date());
+            if (at != index.constEnd() && std::isfinite(reading.value))
+                glucose[*at].push_back(reading.value);
+        }
+        for (auto it = glucose.cbegin(); it != glucose.cend(); ++it)
+            if (it->size() >= kGlucoseSpreadReadings)
+                put(table[it.key()], DayFeature::GlucoseSpread, standardDeviation(*it));
     }
 
     for (LifeDay &day : table) {

@@ -44,6 +44,7 @@ struct DayMeal {
 };
 
 inline constexpr int kEveningMealHour = 17;
+inline constexpr std::size_t kGlucoseSpreadReadings = 12;
 inline constexpr double kLateMealHour = 21.0;
 
 // Readers beyond the store; each may be none (its feature stays out of the table).

@@ -223,6 +223,25 @@ TEST(HealthDayTable, MealsGiveTheDaysFoodAndItsLastMeal)
         EXPECT_FALSE(table[6].values.contains(f)) << featureName(f).toStdString() << ": no meals that day";
 }
 
+// Glucose spread from 12 readings of a day on (sample deviation); 11 readings leave it out.
+TEST(HealthDayTable, GlucoseSpreadNeedsTwelveReadings)
+{
+    const QTimeZone zone("Asia/Tokyo");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 12), QTime(21, 0), zone);
+    const QDateTime today = now.date().startOfDay(zone);
+    AppleBatch batch;
+    for (int i = 0; i < 12; ++i)
+        batch.readings.append(HealthReading{QStringLiteral("glucose"), today.addDays(-1).addSecs(3600 + i * 60), i % 2 ? 6.0 : 4.0, {}, QStringLiteral("Apple Health")});
+    for (int i = 0; i < 11; ++i)
+        batch.readings.append(HealthReading{QStringLiteral("glucose"), today.addDays(-2).addSecs(3600 + i * 60), i % 2 ? 6.0 : 4.0, {}, QStringLiteral("Apple Health")});
+    ASSERT_TRUE(store.change([&](HealthEdit &e) { return e.importAppleHealth(batch, now); }));
+    const QList<LifeDay> table = buildDayTable(store, now, 10);
+    ASSERT_TRUE(table[8].values.contains(DayFeature::GlucoseSpread));
+    EXPECT_NEAR(table[8].values.at(DayFeature::GlucoseSpread), std::sqrt(12.0 / 11.0), 1e-9);
+    EXPECT_FALSE(table[7].values.contains(DayFeature::GlucoseSpread)) << "11 readings";
+}
+
 class HealthInsightsTest : public ::testing::Test
 {
 protected:
