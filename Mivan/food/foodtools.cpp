@@ -1,6 +1,7 @@
 #include "food/foodtools.h"
 
 #include "agent/engines/toolhost.h"
+#include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/settingsstore.h"
@@ -17,21 +18,6 @@
 
 namespace mivel::food {
 namespace {
-
-QJsonObject typed(const char *type, const QString &description = {})
-{
-    QJsonObject property{{QStringLiteral("type"), QLatin1String(type)}};
-    if (!description.isEmpty())
-        property.insert(QStringLiteral("description"), description);
-    return property;
-}
-
-ToolTraits traitsOf(const char *name, const char16_t *description)
-{
-    const auto entry = ToolCatalogue::entry(QLatin1String(name));
-    return ToolTraits{QLatin1String(name), QString::fromUtf16(description), entry ? entry->risk : Risk::Safe,
-                      entry ? entry->readOnly : false};
-}
 
 template<class F>
 auto offMain(QThreadPool *pool, F work) -> QCoro::Task<decltype(work())>
@@ -141,7 +127,7 @@ class LogMeal final : public MivanTool
 {
 public:
     explicit LogMeal(FoodToolServices s)
-        : MivanTool(traitsOf("log_meal",
+        : MivanTool(listedTraits("log_meal",
                              u"Log a meal the user ate, from their description: each food with an estimated portion "
                              u"and its nutrients. Judge portions from what's usual; round sensibly. Drinks go in ml, "
                              u"never grams. Stays on this computer."))
@@ -151,29 +137,29 @@ public:
 
     QJsonObject schema() const override
     {
-        QJsonObject kind = typed("string");
+        QJsonObject kind = typedProperty("string");
         kind.insert(QStringLiteral("enum"), QJsonArray{QStringLiteral("breakfast"), QStringLiteral("lunch"),
                                                        QStringLiteral("dinner"), QStringLiteral("snack")});
         const QJsonObject item = objectSchema(
-            {{QStringLiteral("name"), typed("string")},
-             {QStringLiteral("grams"), typed("number", QStringLiteral("Food portion in grams"))},
-             {QStringLiteral("ml"), typed("number", QStringLiteral("Drinks: the amount in millilitres (then leave grams out)"))},
-             {QStringLiteral("calories"), typed("number")},
-             {QStringLiteral("protein"), typed("number", QStringLiteral("grams"))},
-             {QStringLiteral("carbs"), typed("number", QStringLiteral("grams"))},
-             {QStringLiteral("fat"), typed("number", QStringLiteral("grams"))},
-             {QStringLiteral("fiber"), typed("number", QStringLiteral("grams"))},
-             {QStringLiteral("sugar"), typed("number", QStringLiteral("grams"))},
-             {QStringLiteral("sodium_mg"), typed("number")}},
+            {{QStringLiteral("name"), typedProperty("string")},
+             {QStringLiteral("grams"), typedProperty("number", QStringLiteral("Food portion in grams"))},
+             {QStringLiteral("ml"), typedProperty("number", QStringLiteral("Drinks: the amount in millilitres (then leave grams out)"))},
+             {QStringLiteral("calories"), typedProperty("number")},
+             {QStringLiteral("protein"), typedProperty("number", QStringLiteral("grams"))},
+             {QStringLiteral("carbs"), typedProperty("number", QStringLiteral("grams"))},
+             {QStringLiteral("fat"), typedProperty("number", QStringLiteral("grams"))},
+             {QStringLiteral("fiber"), typedProperty("number", QStringLiteral("grams"))},
+             {QStringLiteral("sugar"), typedProperty("number", QStringLiteral("grams"))},
+             {QStringLiteral("sodium_mg"), typedProperty("number")}},
             {QStringLiteral("name"), QStringLiteral("calories"), QStringLiteral("protein"), QStringLiteral("carbs"),
              QStringLiteral("fat")});
-        QJsonObject items = typed("array");
+        QJsonObject items = typedProperty("array");
         items.insert(QStringLiteral("items"), item);
-        return objectSchema({{QStringLiteral("title"), typed("string", QStringLiteral("Short, e.g. \"Chicken shawarma plate\"."))},
+        return objectSchema({{QStringLiteral("title"), typedProperty("string", QStringLiteral("Short, e.g. \"Chicken shawarma plate\"."))},
                              {QStringLiteral("kind"), kind},
-                             {QStringLiteral("at"), typed("string", QStringLiteral("When it was eaten, ISO. Default: now."))},
+                             {QStringLiteral("at"), typedProperty("string", QStringLiteral("When it was eaten, ISO. Default: now."))},
                              {QStringLiteral("items"), items},
-                             {QStringLiteral("note"), typed("string")}},
+                             {QStringLiteral("note"), typedProperty("string")}},
                             {QStringLiteral("title"), QStringLiteral("items")});
     }
 
@@ -238,7 +224,7 @@ class FoodLog final : public MivanTool
 {
 public:
     explicit FoodLog(FoodToolServices s)
-        : MivanTool(traitsOf("food_log", u"What the user ate and its nutrients: today's meals and totals against their "
+        : MivanTool(listedTraits("food_log", u"What the user ate and its nutrients: today's meals and totals against their "
                                          u"goals, or day by day for the last N days."))
         , m_s(std::move(s))
     {
@@ -246,7 +232,7 @@ public:
 
     QJsonObject schema() const override
     {
-        return objectSchema({{QStringLiteral("days"), typed("integer", QStringLiteral("1 (today, default) to 30."))}});
+        return objectSchema({{QStringLiteral("days"), typedProperty("integer", QStringLiteral("1 (today, default) to 30."))}});
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override

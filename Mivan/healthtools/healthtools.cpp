@@ -1,6 +1,7 @@
 #include "healthtools/healthtools.h"
 
 #include "agent/engines/toolhost.h"
+#include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/calendarfolders.h"
@@ -36,21 +37,6 @@ namespace mivel::health {
 namespace {
 
 constexpr qint64 kDay = 86400;
-
-QJsonObject typed(const char *type, const QString &description = {})
-{
-    QJsonObject property{{QStringLiteral("type"), QLatin1String(type)}};
-    if (!description.isEmpty())
-        property.insert(QStringLiteral("description"), description);
-    return property;
-}
-
-ToolTraits traitsOf(const char *name, const char16_t *description)
-{
-    const auto entry = ToolCatalogue::entry(QLatin1String(name));
-    return ToolTraits{QLatin1String(name), QString::fromUtf16(description), entry ? entry->risk : Risk::Safe,
-                      entry ? entry->readOnly : false};
-}
 
 QString abbreviatedDate(const QDateTime &when, const LocalClock &clock)
 {
@@ -117,7 +103,7 @@ class HealthToday final : public MivanTool
 {
 public:
     explicit HealthToday(HealthToolServices s)
-        : MivanTool(traitsOf("health_today",
+        : MivanTool(listedTraits("health_today",
                              u"The user's latest sleep, recovery, HRV, resting heart rate, strain, steps, blood oxygen and "
                              u"weight (from WHOOP, Fitbit and Apple Health), against their 30-day average."))
         , m_s(std::move(s))
@@ -211,7 +197,7 @@ class HealthInsightsTool final : public MivanTool
 {
 public:
     explicit HealthInsightsTool(HealthToolServices s)
-        : MivanTool(traitsOf(
+        : MivanTool(listedTraits(
               "health_insights",
               u"What Mivel has found in the user's own health data, worked out on this computer. Use it for \"what "
               u"affects my sleep\", \"what did you notice\", \"how will I feel tomorrow\". \"found\" holds the links it "
@@ -304,7 +290,7 @@ class LogHabit final : public MivanTool
 {
 public:
     explicit LogHabit(HealthToolServices s)
-        : MivanTool(traitsOf("log_habit", u"Note something the user just had or felt: kind \"caffeine\" (mg: espresso 63, "
+        : MivanTool(listedTraits("log_habit", u"Note something the user just had or felt: kind \"caffeine\" (mg: espresso 63, "
                                           u"coffee 95, tea 45, cola 35), \"water\" (ml), or \"mood\" (1 low \u2013 5 great)."))
         , m_s(std::move(s))
     {
@@ -312,12 +298,12 @@ public:
 
     QJsonObject schema() const override
     {
-        QJsonObject kind = typed("string");
+        QJsonObject kind = typedProperty("string");
         kind.insert(QStringLiteral("enum"),
                     QJsonArray{QStringLiteral("caffeine"), QStringLiteral("water"), QStringLiteral("mood")});
         return objectSchema({{QStringLiteral("kind"), kind},
-                             {QStringLiteral("value"), typed("number")},
-                             {QStringLiteral("at"), typed("string", QStringLiteral("When, ISO. Default: now."))}},
+                             {QStringLiteral("value"), typedProperty("number")},
+                             {QStringLiteral("at"), typedProperty("string", QStringLiteral("When, ISO. Default: now."))}},
                             {QStringLiteral("kind"), QStringLiteral("value")});
     }
 
@@ -383,7 +369,7 @@ class AddSupplement final : public MivanTool
 {
 public:
     explicit AddSupplement(HealthToolServices s)
-        : MivanTool(traitsOf("add_supplement", u"Note a supplement the user takes (name, dose, since when), so later blood "
+        : MivanTool(listedTraits("add_supplement", u"Note a supplement the user takes (name, dose, since when), so later blood "
                                                u"tests show whether it moved its marker \u2014 vitamin D, iron, B12, "
                                                u"omega-3."))
         , m_s(std::move(s))
@@ -393,10 +379,10 @@ public:
     QJsonObject schema() const override
     {
         return objectSchema(
-            {{QStringLiteral("name"), typed("string")},
-             {QStringLiteral("dose"), typed("string")},
-             {QStringLiteral("since"), typed("string", QStringLiteral("ISO date. Default: today."))},
-             {QStringLiteral("stopped"), typed("boolean", QStringLiteral("True to mark one already noted as stopped."))}},
+            {{QStringLiteral("name"), typedProperty("string")},
+             {QStringLiteral("dose"), typedProperty("string")},
+             {QStringLiteral("since"), typedProperty("string", QStringLiteral("ISO date. Default: today."))},
+             {QStringLiteral("stopped"), typedProperty("boolean", QStringLiteral("True to mark one already noted as stopped."))}},
             {QStringLiteral("name")});
     }
 
@@ -488,7 +474,7 @@ class ListSupplements final : public MivanTool
 {
 public:
     explicit ListSupplements(HealthToolServices s)
-        : MivanTool(traitsOf("supplements",
+        : MivanTool(listedTraits("supplements",
                              u"The supplements the user takes, since when, and what the blood tests after showed."))
         , m_s(std::move(s))
     {
@@ -525,7 +511,7 @@ class LogStrength final : public MivanTool
 {
 public:
     explicit LogStrength(HealthToolServices s)
-        : MivanTool(traitsOf("log_strength", u"Log a lifting exercise the user did: e.g. \"bench 3\u00D78 at 60\" \u2192 "
+        : MivanTool(listedTraits("log_strength", u"Log a lifting exercise the user did: e.g. \"bench 3\u00D78 at 60\" \u2192 "
                                              u"exercise \"Bench press\", sets [{reps 8, kg 60} \u00D73]. Answers with the "
                                              u"next weight to try."))
         , m_s(std::move(s))
@@ -534,11 +520,11 @@ public:
 
     QJsonObject schema() const override
     {
-        const QJsonObject set = objectSchema({{QStringLiteral("reps"), typed("integer")}, {QStringLiteral("kg"), typed("number")}},
+        const QJsonObject set = objectSchema({{QStringLiteral("reps"), typedProperty("integer")}, {QStringLiteral("kg"), typedProperty("number")}},
                                              {QStringLiteral("reps"), QStringLiteral("kg")});
-        QJsonObject sets = typed("array");
+        QJsonObject sets = typedProperty("array");
         sets.insert(QStringLiteral("items"), set);
-        return objectSchema({{QStringLiteral("exercise"), typed("string")}, {QStringLiteral("sets"), sets}},
+        return objectSchema({{QStringLiteral("exercise"), typedProperty("string")}, {QStringLiteral("sets"), sets}},
                             {QStringLiteral("exercise"), QStringLiteral("sets")});
     }
 
@@ -602,7 +588,7 @@ class DoctorReportTool final : public MivanTool
 {
 public:
     explicit DoctorReportTool(HealthToolServices s)
-        : MivanTool(traitsOf("doctor_report", u"Make a PDF health summary for the user's doctor (blood results and changes, "
+        : MivanTool(listedTraits("doctor_report", u"Make a PDF health summary for the user's doctor (blood results and changes, "
                                               u"the last month's measures, training, supplements, questions to ask), save "
                                               u"it in Documents/Mivel and open it."))
         , m_s(std::move(s))
@@ -706,7 +692,7 @@ class TrainingPlanTool final : public MivanTool
 {
 public:
     explicit TrainingPlanTool(HealthToolServices s)
-        : MivanTool(traitsOf("training_plan", u"The next 7 days of training, fitted to how the user usually trains and "
+        : MivanTool(listedTraits("training_plan", u"The next 7 days of training, fitted to how the user usually trains and "
                                               u"the free times in their calendar."))
         , m_s(std::move(s))
     {
@@ -750,7 +736,7 @@ class ScheduleTraining final : public MivanTool
 {
 public:
     explicit ScheduleTraining(HealthToolServices s)
-        : MivanTool(traitsOf("schedule_training", u"Put the next 7 days' training sessions in the user's calendar (one "
+        : MivanTool(listedTraits("schedule_training", u"Put the next 7 days' training sessions in the user's calendar (one "
                                                   u"Undo removes them all)."))
         , m_s(std::move(s))
     {
@@ -847,7 +833,7 @@ class SetWeightGoal final : public MivanTool
 {
 public:
     explicit SetWeightGoal(HealthToolServices s)
-        : MivanTool(traitsOf("set_weight_goal", u"Set (or clear) the user's weight goal: target kg and the date to reach "
+        : MivanTool(listedTraits("set_weight_goal", u"Set (or clear) the user's weight goal: target kg and the date to reach "
                                                 u"it. Gently say if it's faster than about half a kilo a week."))
         , m_s(std::move(s))
     {
@@ -855,12 +841,12 @@ public:
 
     QJsonObject schema() const override
     {
-        QJsonObject unit = typed("string", QStringLiteral("The unit the user gave the target in. Default: kg."));
+        QJsonObject unit = typedProperty("string", QStringLiteral("The unit the user gave the target in. Default: kg."));
         unit.insert(QStringLiteral("enum"), QJsonArray{QStringLiteral("kg"), QStringLiteral("lb")});
-        return objectSchema({{QStringLiteral("target_kg"), typed("number")},
+        return objectSchema({{QStringLiteral("target_kg"), typedProperty("number")},
                              {QStringLiteral("unit"), unit},
-                             {QStringLiteral("by"), typed("string", QStringLiteral("ISO date"))},
-                             {QStringLiteral("clear"), typed("boolean")}});
+                             {QStringLiteral("by"), typedProperty("string", QStringLiteral("ISO date"))},
+                             {QStringLiteral("clear"), typedProperty("boolean")}});
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override

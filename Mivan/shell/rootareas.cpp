@@ -556,6 +556,22 @@ QCoro::Task<bool> askThroughNotifier(QPointer<Notifier> notifier, QString title,
                                      {QLatin1String(kAllowLabel), QLatin1String(kDeclineLabel)});
 }
 
+// The promises found since a time that the finder is sure of (the maybes have rows of their own);
+// the finding keeps the finder while it runs.
+std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> surePromises(std::shared_ptr<promises::FoundPromises> found)
+{
+    return [found](QDateTime since) -> QCoro::Task<QList<brief::Promise>> {
+        const std::shared_ptr<promises::FoundPromises> kept = found;
+        auto finding = kept->promises(since, std::chrono::milliseconds(12000));
+        QList<brief::Promise> all = co_await std::move(finding);
+        QList<brief::Promise> sure;
+        for (const brief::Promise &p : std::as_const(all))
+            if (p.confidence == FindingConfidence::High)
+                sure << p;
+        co_return sure;
+    };
+}
+
 } // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
@@ -806,16 +822,7 @@ RootAreas::RootAreas(const RootParts &p)
         }
         if (PromisesArea *promisesArea = areaPart<PromisesArea>(list())) {
             if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource())) {
-                loaders.promises = [found](QDateTime since) -> QCoro::Task<QList<brief::Promise>> {
-                    const std::shared_ptr<promises::FoundPromises> kept = found;
-                    auto finding = kept->promises(since, std::chrono::milliseconds(12000));
-                    QList<brief::Promise> all = co_await std::move(finding);
-                    QList<brief::Promise> sure;
-                    for (const brief::Promise &p : std::as_const(all))
-                        if (p.confidence == FindingConfidence::High)
-                            sure << p;
-                    co_return sure;
-                };
+                loaders.promises = surePromises(found);
             }
         }
         SignalMarks *marks = m_signalMarks.get();
@@ -861,16 +868,7 @@ RootAreas::RootAreas(const RootParts &p)
         work.proc = &monitor->sampler().proc();
         if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
             if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource()))
-                work.promises = [found](QDateTime since) -> QCoro::Task<QList<brief::Promise>> {
-                    const std::shared_ptr<promises::FoundPromises> kept = found;
-                    auto finding = kept->promises(since, std::chrono::milliseconds(12000));
-                    QList<brief::Promise> all = co_await std::move(finding);
-                    QList<brief::Promise> sure;
-                    for (const brief::Promise &p : std::as_const(all))
-                        if (p.confidence == FindingConfidence::High)
-                            sure << p;
-                    co_return sure;
-                };
+                work.promises = surePromises(found);
         SignalMarks *workMarks = m_signalMarks.get();
         work.promiseDone = [workMarks](const QString &key) { workMarks->markDone(SignalKind::Promise, key, QStringLiteral("work")); };
         if (MailArea *mailArea = areaPart<MailArea>(list())) {

@@ -1,5 +1,6 @@
 #include "wearables/wearabletools.h"
 
+#include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "wearables/fitbitsync.h"
@@ -13,17 +14,6 @@
 namespace mivel::wearables {
 
 namespace {
-
-ToolTraits traitsOf(const char *name, const char16_t *description)
-{
-    const QString key = QString::fromLatin1(name);
-    ToolTraits traits{key, QString::fromUtf16(description), Risk::Safe, false};
-    if (const auto entry = ToolCatalogue::entry(key)) {
-        traits.risk = entry->risk;
-        traits.readOnly = entry->readOnly;
-    }
-    return traits;
-}
 
 QCoro::Task<void> syncInto(QPointer<WearableSync> sync, int days, std::shared_ptr<QPromise<WearableSync::Result>> promise)
 {
@@ -89,7 +79,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> WearableSyncTool::run(ToolArgum
 ToolPtr syncWhoopTool(WearableSync &whoop)
 {
     return std::make_shared<WearableSyncTool>(
-        traitsOf(WearableSyncTool::kWhoopName,
+        listedTraits(WearableSyncTool::kWhoopName,
                  u"Fetch the latest WHOOP recovery, HRV, resting heart rate, sleep, strain and workouts."),
         whoop, WhoopSync::kToolDays, WhoopSync::kMostDays);
 }
@@ -97,7 +87,7 @@ ToolPtr syncWhoopTool(WearableSync &whoop)
 ToolPtr syncFitbitTool(WearableSync &fitbit)
 {
     return std::make_shared<WearableSyncTool>(
-        traitsOf(WearableSyncTool::kFitbitName,
+        listedTraits(WearableSyncTool::kFitbitName,
                  u"Fetch the latest Fitbit steps, resting heart rate, HRV, sleep, blood oxygen and weight."),
         fitbit, FitbitSync::kToolDays, FitbitSync::kMostDays);
 }

@@ -12,6 +12,7 @@
 #include "support/coro.h"
 #include "support/finditem.h"
 #include "support/wait.h"
+#include "support/zone.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -48,28 +49,13 @@ TripClock clockOf(const QTimeZone &zone = kBerlin)
 }
 
 // The process's zone is Berlin's while a test runs (the day labels read local days).
-class InBerlin : public ::testing::Test
+class InBerlin : public mivel::test::InZone
 {
 protected:
-    void SetUp() override
+    InBerlin()
+        : InZone("Europe/Berlin")
     {
-        m_before = qgetenv("TZ");
-        m_had = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        ::tzset();
     }
-    void TearDown() override
-    {
-        if (m_had)
-            qputenv("TZ", m_before);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    QByteArray m_before;
-    bool m_had = false;
 };
 
 TEST(TodayTexts, Countdowns)

@@ -106,16 +106,19 @@ class WorkEndToEnd(unittest.TestCase):
         user.click_until("the question again", lambda: self.stop_button_beside(self.server_label()),
                          lambda: self.dialog_button("Cancel"), 20)
         def confirm():
-            cancel = self.dialog_button("Cancel")
-            if cancel is None:
+            # The dialog's "Stop it" sits on the row of its Cancel; the tile's has no Cancel
+            # beside it. Any Cancel on screen counts: the dashboard may hold others.
+            if not newuser.find("label", name="Stop python3?"):
                 return None
-            row = extents(cancel)
-            for top in newuser.windows():
-                for node in panel_e2e.nodes(top):
-                    if node.getRoleName() == "push button" and node.name == "Stop it" and newuser.on_screen(node):
-                        box = extents(node)
-                        if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12:
-                            return node
+            buttons = [node for top in newuser.windows() for node in panel_e2e.nodes(top)
+                       if node.getRoleName() == "push button" and newuser.on_screen(node)]
+            rows = [extents(node) for node in buttons if node.name == "Cancel"]
+            for node in buttons:
+                if node.name != "Stop it":
+                    continue
+                box = extents(node)
+                if any(abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12 for row in rows):
+                    return node
             return None
         user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)

@@ -12,6 +12,7 @@
 #include "monitor/qml/monitorviews.h"
 
 #include "proctree.h"
+#include "support/devserver.h"
 #include "support/wait.h"
 
 #include <QJsonDocument>
@@ -473,46 +474,8 @@ TEST(AppsCard, ShowMoreSaysHowManyMore)
 
 namespace {
 
-// `python3 -m http.server` on a free port of 127.0.0.1 in `folder`.
-struct PythonServer {
-    explicit PythonServer(const QString &folder)
-    {
-        process.setWorkingDirectory(folder);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                          QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
-        QByteArray seen;
-        for (int i = 0; i < 100 && port == 0; ++i) {
-            process.waitForReadyRead(100);
-            seen += process.readAll();
-            const qsizetype at = seen.indexOf("port ");
-            if (at >= 0 && seen.indexOf(' ', at + 5) > 0)
-                port = seen.mid(at + 5, seen.indexOf(' ', at + 5) - at - 5).toInt();
-        }
-    }
-    ~PythonServer()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    QProcess process;
-    int port = 0;
-};
-
-// /proc with every system file but, of the processes, only `pids`: other programs of this user
-// listening on ports (tests running beside this one) would otherwise take the hero's two offers.
-struct ProcView {
-    explicit ProcView(const QList<qint64> &pids)
-    {
-        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            bool number = false;
-            const qint64 pid = name.toLongLong(&number);
-            if (!number || pids.contains(pid))
-                QFile::link(QStringLiteral("/proc/") + name, dir.path() + QLatin1Char('/') + name);
-        }
-    }
-    QTemporaryDir dir;
-};
+using mivel::test::ProcView;
+using mivel::test::PythonServer;
 
 // A docker that lists one container and records what it is asked.
 struct FakeDockerFolder {

@@ -11,15 +11,19 @@
 
 namespace mivel::test {
 
-// Tests in Rome's time zone (days and hours placed in local days).
-class InRome : public ::testing::Test
+// Tests in `zone` (days and hours placed in local days).
+class InZone : public ::testing::Test
 {
 protected:
+    explicit InZone(const char *zone)
+        : m_zone(zone)
+    {
+    }
     void SetUp() override
     {
         m_before = qgetenv("TZ");
         m_had = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Rome");
+        qputenv("TZ", m_zone);
         ::tzset();
     }
     void TearDown() override
@@ -32,8 +36,19 @@ protected:
     }
 
 private:
+    const char *m_zone;
     QByteArray m_before;
     bool m_had = false;
+};
+
+// Tests in Rome's time zone.
+class InRome : public InZone
+{
+protected:
+    InRome()
+        : InZone("Europe/Rome")
+    {
+    }
 };
 
 } // namespace mivel::test

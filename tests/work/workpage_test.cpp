@@ -11,6 +11,7 @@
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
 
+#include "support/devserver.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,9 @@ using namespace mivel::work;
 
 namespace {
 
+using mivel::test::ProcView;
+using mivel::test::PythonServer;
+
 const QString kGit = QStringLiteral("/usr/bin/git");
 
 void run(const QString &folder, const QStringList &arguments)
@@ -50,44 +54,6 @@ void write(const QString &path, const QByteArray &bytes)
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
 }
-
-struct PythonServer {
-    explicit PythonServer(const QString &folder)
-    {
-        process.setWorkingDirectory(folder);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/usr/bin/python3"), {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
-        QByteArray seen;
-        for (int i = 0; i < 100 && port == 0; ++i) {
-            process.waitForReadyRead(100);
-            seen += process.readAll();
-            const qsizetype at = seen.indexOf("port ");
-            if (at >= 0 && seen.indexOf(' ', at + 5) > 0)
-                port = seen.mid(at + 5, seen.indexOf(' ', at + 5) - at - 5).toInt();
-        }
-    }
-    ~PythonServer()
-    {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    QProcess process;
-    int port = 0;
-};
-
-// /proc with only `pids` among the processes, so servers of tests beside this one stay out.
-struct ProcView {
-    explicit ProcView(const QList<qint64> &pids)
-    {
-        for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            bool number = false;
-            const qint64 pid = name.toLongLong(&number);
-            if (!number || pids.contains(pid))
-                QFile::link(QStringLiteral("/proc/") + name, dir.path() + QLatin1Char('/') + name);
-        }
-    }
-    QTemporaryDir dir;
-};
 
 struct Rig {
     Rig()
