@@ -530,6 +530,49 @@ TEST_GROUP(loading) {
   CHECK_EQ(builtin_load_count() - before, 2);
   fst_normalize("hi", "5");
   CHECK_EQ(builtin_load_count() - before, 5);
+
+  // Loaded arcs are packed (byte labels, a table of weights) where every label is a byte,
+  // and read as the file has them: labels, next states, and weights (the cheaper of two
+  // paths wins, a final weight counts). A label above a byte keeps the wide rows.
+  fst::StdVectorFst w;
+  for (int i = 0; i < 5; ++i) w.AddState();
+  w.SetStart(0);
+  w.AddArc(0, fst::StdArc('q', 0xC3, 0.5f, 1));
+  w.AddArc(1, fst::StdArc(0, 0xA4, 0.25f, 4));
+  w.AddArc(0, fst::StdArc('q', 'b', 0.5f, 2));
+  w.AddArc(2, fst::StdArc(0, 'c', 0.125f, 4));
+  w.AddArc(0, fst::StdArc('r', 'd', 3.0f, 3));
+  w.AddArc(3, fst::StdArc(0, 'e', 1.0f, 4));
+  w.SetFinal(4, 0.0f);
+  w.SetFinal(3, 0.5f);
+  fst::ArcSort(&w, fst::ILabelCompare<fst::StdArc>());
+  auto packed = load(w);
+  CHECK(packed->is_packed());
+  CHECK(packed->arcs.empty());
+  CHECK_EQ(packed->weights.size(), size_t{5});
+  CHECK_EQ(apply_grammar(*packed, "q"), Opt("bc"));
+  CHECK_EQ(apply_grammar(*packed, "r"), Opt("d"));
+  // Each arc as the file holds it, in the file's (sorted) order.
+  size_t k = 0;
+  for (int s = 0; s < 5; ++s)
+    for (fst::ArcIterator<fst::StdVectorFst> it(w, s); !it.Done(); it.Next(), ++k) {
+      const Arc a = packed->arc(k);
+      CHECK_EQ(a.ilabel, it.Value().ilabel);
+      CHECK_EQ(a.olabel, it.Value().olabel);
+      CHECK_EQ(a.nextstate, it.Value().nextstate);
+      CHECK_EQ(a.weight, it.Value().weight.Value());
+    }
+  CHECK_EQ(k, packed->arc_total());
+  fst::StdVectorFst wide = w;
+  wide.AddArc(0, fst::StdArc(0x1F600, 'x', 0.0f, 4));
+  fst::ArcSort(&wide, fst::ILabelCompare<fst::StdArc>());
+  auto unpacked = load(wide);
+  CHECK(!unpacked->is_packed());
+  CHECK_EQ(apply_grammar(*unpacked, "q"), Opt("bc"));
+  CHECK_EQ(apply_grammar(*unpacked, "r"), Opt("d"));
+  // Every built-in grammar is packed.
+  for (const char *lang : {"en", "de", "es", "fr", "hi", "ja", "zh"})
+    for (Role role : {Role::classify, Role::verbalize}) CHECK(builtin(lang, role)->is_packed());
 }
 
 int main(int argc, char **argv) { return check::run(argc, argv); }

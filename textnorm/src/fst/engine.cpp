@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "../lib/text.hpp"
 #include "fst.hpp"
@@ -87,8 +88,24 @@ class PairIds {
   size_t count_ = 0;
 };
 
+// The arcs of a grammar as composition reads them: its wide rows or its packed ones.
+struct WideArcs {
+  const Arc *arcs;
+  static int32_t ilabel(const Arc &a) { return a.ilabel; }
+  static int32_t olabel(const Arc &a) { return a.olabel; }
+  float weight(const Arc &a) const { return a.weight; }
+};
+struct PackedArcs {
+  const PackedArc *arcs;
+  const float *weights;
+  static int32_t ilabel(const PackedArc &a) { return a.ilabel; }
+  static int32_t olabel(const PackedArc &a) { return a.olabel; }
+  float weight(const PackedArc &a) const { return weights[a.weight]; }
+};
+
 // Builds the composition of the byte chain `text` with the grammar.
-void compose(const Grammar &g, std::string_view text, Composed &c) {
+template <typename Rows>
+void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed &c) {
   const uint32_t n = static_cast<uint32_t>(text.size());
   std::vector<std::pair<uint32_t, uint32_t>> pairs;  // id -> (position, grammar state)
   PairIds ids(text.size() * 8 + 64);
@@ -100,19 +117,21 @@ void compose(const Grammar &g, std::string_view text, Composed &c) {
     if (added) pairs.emplace_back(pos, static_cast<uint32_t>(q));
     return id;
   };
+  using Row = std::remove_cv_t<std::remove_pointer_t<decltype(rows.arcs)>>;
   for (size_t id = 0; id < pairs.size(); ++id) {
     const auto [pos, q] = pairs[id];
     c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
     const State &st = g.states[q];
     c.final_weight.push_back(pos == n ? st.final_weight : INF);
-    const Arc *a = g.arcs.data() + st.first_arc;
-    const Arc *const end = a + st.arc_count;
-    for (; a < end && a->ilabel == 0; ++a) c.arcs.push_back({a->olabel, a->weight, target(pos, a->nextstate)});
+    const Row *a = rows.arcs + st.first_arc;
+    const Row *const end = a + st.arc_count;
+    for (; a < end && Rows::ilabel(*a) == 0; ++a)
+      c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, a->nextstate)});
     if (pos == n) continue;
     const int32_t label = static_cast<unsigned char>(text[pos]);
-    a = std::lower_bound(a, end, label, [](const Arc &x, int32_t l) { return x.ilabel < l; });
-    for (; a < end && a->ilabel == label; ++a)
-      c.arcs.push_back({a->olabel, a->weight, target(pos + 1, a->nextstate)});
+    a = std::lower_bound(a, end, label, [](const Row &x, int32_t l) { return Rows::ilabel(x) < l; });
+    for (; a < end && Rows::ilabel(*a) == label; ++a)
+      c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, a->nextstate)});
   }
   c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
 }
@@ -232,7 +251,8 @@ std::optional<std::string> apply_grammar(const Grammar &g, std::string_view text
     // epsilon label).
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     Composed c;
-    compose(g, text, c);
+    if (g.is_packed()) compose(g, PackedArcs{g.packed.data(), g.weights.data()}, text, c);
+    else compose(g, WideArcs{g.arcs.data()}, text, c);
     std::vector<int32_t> order;
     if (topological(c, order, true)) return best_output(c, order);
     const void *loop_fst = epsilon_loop_fst(g);

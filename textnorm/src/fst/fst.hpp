@@ -20,6 +20,13 @@ struct State {
   float final_weight;  // +infinity when not final
   uint32_t first_arc, arc_count;
 };
+// The loaded form of an arc when every label is a byte: its weight is an index into the
+// grammar's table of distinct arc weights (half the bytes of an Arc).
+struct PackedArc {
+  uint8_t ilabel, olabel;
+  uint16_t weight;
+  int32_t nextstate;
+};
 // The OpenFST vector form of a grammar with epsilon loops, built once on first need.
 struct EpsilonLoopForm {
   std::once_flag once;
@@ -30,7 +37,17 @@ struct Grammar {
   uint64_t properties = 0;
   int64_t start = -1;
   std::vector<State> states;
-  std::vector<Arc> arcs;
+  std::vector<Arc> arcs;  // as read; emptied by `pack_arcs` when it packs them
+  // Set by `pack_arcs`: the arcs in the same order as PackedArc rows, with their weights.
+  std::vector<PackedArc> packed;
+  std::vector<float> weights;
+  bool is_packed() const { return !packed.empty(); }
+  size_t arc_total() const { return is_packed() ? packed.size() : arcs.size(); }
+  Arc arc(size_t k) const {
+    if (!is_packed()) return arcs[k];
+    const PackedArc &p = packed[k];
+    return {p.ilabel, p.olabel, weights[p.weight], p.nextstate};
+  }
   std::string isymbols, osymbols;  // raw symbol-table bytes when the flags announce them
   // Set by loading: each state's arcs are in the order of OpenFST's input-label arc sort
   // (input label, then output label), the order that composition reads them in.
@@ -51,6 +68,9 @@ bool gunzip(const uint8_t *data, size_t size, std::string &out);
 std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error);
 // Sorts each state's arcs as composition reads them and finds epsilon loops.
 void prepare_for_composition(Grammar &g);
+// Replaces the arcs by their packed rows when every label is a byte and there are at most
+// 65536 distinct weights (every built-in grammar); otherwise leaves them as they are.
+void pack_arcs(Grammar &g);
 // The OpenFST form (a `fst::StdVectorFst`) of a grammar with epsilon loops, else null.
 const void *epsilon_loop_fst(const Grammar &g);
 // Decompresses and parses; stops the process on damaged built-in data.

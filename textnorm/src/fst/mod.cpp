@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "fst.hpp"
 
@@ -249,7 +250,7 @@ const void *epsilon_loop_fst(const Grammar &g) {
       v->SetFinal(sid, fst::TropicalWeight(st.final_weight));
       v->ReserveArcs(sid, st.arc_count);
       for (uint32_t k = 0; k < st.arc_count; ++k) {
-        const Arc &a = g.arcs[st.first_arc + k];
+        const Arc a = g.arc(st.first_arc + k);
         v->AddArc(sid, fst::StdArc(a.ilabel, a.olabel, fst::TropicalWeight(a.weight), a.nextstate));
       }
     }
@@ -258,6 +259,34 @@ const void *epsilon_loop_fst(const Grammar &g) {
     g.loop_form->vector_fst = std::shared_ptr<const void>(v, v.get());
   });
   return g.loop_form->vector_fst.get();
+}
+
+void pack_arcs(Grammar &g) {
+  if (g.arcs.empty()) return;
+  std::vector<float> weights;
+  std::vector<PackedArc> packed;
+  packed.reserve(g.arcs.size());
+  std::unordered_map<uint32_t, uint16_t> index;  // a weight's bits -> its place in the table
+  uint32_t last_bits = 0;
+  uint16_t last = 0;
+  for (const Arc &a : g.arcs) {
+    if (a.ilabel > 255 || a.olabel > 255) return;
+    uint32_t bits;
+    std::memcpy(&bits, &a.weight, sizeof bits);
+    if (weights.empty() || bits != last_bits) {
+      auto [at, fresh] = index.try_emplace(bits, static_cast<uint16_t>(weights.size()));
+      if (fresh) {
+        if (weights.size() == 65536) return;
+        weights.push_back(a.weight);
+      }
+      last_bits = bits;
+      last = at->second;
+    }
+    packed.push_back({static_cast<uint8_t>(a.ilabel), static_cast<uint8_t>(a.olabel), last, a.nextstate});
+  }
+  g.packed = std::move(packed);
+  g.weights = std::move(weights);
+  std::vector<Arc>().swap(g.arcs);
 }
 
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size) {
@@ -269,6 +298,7 @@ std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t 
   if (!g) stop("bundled grammar is valid OpenFST binary");
   std::string().swap(bytes);
   prepare_for_composition(*g);
+  pack_arcs(*g);
   g->arcs.shrink_to_fit();
   g->states.shrink_to_fit();
   return std::make_shared<const Grammar>(std::move(*g));
