@@ -78,6 +78,22 @@ class WorkEndToEnd(unittest.TestCase):
                             best = node
         return best
 
+    def asking_about_our_server(self):
+        return "python3 in atlas, on port %d." % self.port in newuser.names_in_windows()
+
+    def ask_to_stop_our_server(self):
+        """Clicks the Stop it beside this test's server until the question names its port. Other
+        programs' servers (the machine's other tests among them) come and go in the same list and
+        move its rows: a click can land on a neighbour's Stop it, whose question is cancelled."""
+        for attempt in range(4):
+            self.user.click_until("the question", lambda: self.stop_button_beside(self.server_label()),
+                                  lambda: self.dialog_button("Cancel"), 20)
+            if self.asking_about_our_server():
+                return
+            self.user.click_until("the cancel of another server's question", lambda: self.dialog_button("Cancel"),
+                                  lambda: not newuser.find("label", name="Stop python3?"), 20)
+        raise AssertionError("the question never named this test's server: %s" % newuser.names_in_windows())
+
     def dialog_button(self, name):
         return newuser.find("push button", name=name) if newuser.find("label", name="Stop python3?") else None
 
@@ -96,30 +112,33 @@ class WorkEndToEnd(unittest.TestCase):
         self.assertTrue(any(n.startswith("main · ") for n in names), names)
 
         # Stop it asks; Cancel leaves the server running.
-        user.click_until("the question", lambda: self.stop_button_beside(self.server_label()),
-                         lambda: self.dialog_button("Cancel"), 20)
-        self.assertIn("python3 in atlas, on port %d." % self.port, newuser.names_in_windows())
+        self.ask_to_stop_our_server()
         user.click_until("the cancel", lambda: self.dialog_button("Cancel"), lambda: not newuser.find("label", name="Stop python3?"), 20)
         self.assertIsNone(self.server.poll())
 
         # Asked again and confirmed: the server ends and leaves the page.
-        user.click_until("the question again", lambda: self.stop_button_beside(self.server_label()),
-                         lambda: self.dialog_button("Cancel"), 20)
+        self.ask_to_stop_our_server()
         def confirm():
-            # The dialog's "Stop it" sits on the row of its Cancel; the tile's has no Cancel
-            # beside it. Any Cancel on screen counts: the dashboard may hold others.
-            if not newuser.find("label", name="Stop python3?"):
+            # The dialog's "Stop it" sits right beside its Cancel. A row's "Stop it" under the
+            # dialog can share the Cancel's line, but lies outside the dialog, where a click
+            # closes the question. Any Cancel on screen counts: the dashboard may hold others.
+            if not self.asking_about_our_server():
                 return None
             buttons = [node for top in newuser.windows() for node in panel_e2e.nodes(top)
                        if node.getRoleName() == "push button" and newuser.on_screen(node)]
-            rows = [extents(node) for node in buttons if node.name == "Cancel"]
+            cancels = [extents(node) for node in buttons if node.name == "Cancel"]
+            best, gap = None, None
             for node in buttons:
                 if node.name != "Stop it":
                     continue
                 box = extents(node)
-                if any(abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12 for row in rows):
-                    return node
-            return None
+                for row in cancels:
+                    if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) >= 12:
+                        continue
+                    apart = max(row[0] - (box[0] + box[2]), box[0] - (row[0] + row[2]))
+                    if 0 <= apart < 40 and (gap is None or apart < gap):
+                        best, gap = node, apart
+            return best
         user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
 
