@@ -228,7 +228,13 @@ public:
             co_return std::unexpected(ToolError{QStringLiteral("No results given.")});
         const QDateTime now = m_env.now();
         const QTimeZone zone = m_env.store().zone();
-        const QDateTime date = parseWhen(stringArg(QStringLiteral("date"), arguments), now, zone).value_or(now);
+        // A date that doesn't read is refused, never taken as today's.
+        const std::optional<QString> given = stringArg(QStringLiteral("date"), arguments);
+        const std::optional<QDateTime> when = given ? parseWhen(given, now, zone) : std::optional<QDateTime>(now);
+        if (!when)
+            co_return std::unexpected(ToolError{QStringLiteral("The date \"%1\" doesn't read: give the day the sample "
+                                                               "was taken as YYYY-MM-DD.").arg(*given)});
+        const QDateTime date = *when;
         const std::optional<QString> lab = stringArg(QStringLiteral("lab"), arguments);
         std::optional<QString> file = stringArg(QStringLiteral("file"), arguments);
         if (file)

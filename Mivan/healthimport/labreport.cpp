@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 
 namespace mivel::health {
 namespace {
@@ -357,12 +358,24 @@ const QRegularExpression &dateWords()
     return re;
 }
 
-const QRegularExpression &notSampleWords()
+// The words of another date than the sample's: a birth, a print, a previous result, an order,
+// an expiry.
+const QRegularExpression &otherDateWords()
 {
     static const QRegularExpression re(
         QStringLiteral(R"(birth|nascita|\bnat[oa]\b|\bdob\b|d\.o\.b|\bborn\b|print\w*|stampa\w*|previous|precedent\w*|)"
-                       R"(\bprior\b|\blast\b|ultim[oa]|report\w*|referto|refertazione|emission\w*|emess[oa]|issued|)"
-                       R"(validat\w*|validazione|firmat[oa]|signed|order\w*|richiesta|expir\w*|scadenza|\bprec\b)"),
+                       R"(\bprior\b|\blast\b|ultim[oa]|order\w*|richiesta|expir\w*|scadenza|\bprec\b)"),
+        kOptions);
+    return re;
+}
+
+// The words of the report's own date (its issue, validation or signature): the sample's day only
+// when the report names no other.
+const QRegularExpression &reportWords()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(report\w*|referto|refertazione|emission\w*|emess[oa]|issued|validat\w*|validazione|)"
+                       R"(firmat[oa]|signed)"),
         kOptions);
     return re;
 }
@@ -372,6 +385,12 @@ bool contains(const QRegularExpression &words, QStringView text)
     return words.match(text).hasMatch();
 }
 
+// Words that make a date not the sample's: the other dates', and the report's own.
+bool notSample(QStringView text)
+{
+    return contains(otherDateWords(), text) || contains(reportWords(), text);
+}
+
 bool accepted(const QDate &date, const QDateTime &now, const QTimeZone &zone)
 {
     if (!date.isValid() || date <= QDate(2000, 1, 1))
@@ -379,14 +398,17 @@ bool accepted(const QDate &date, const QDateTime &now, const QTimeZone &zone)
     return date.startOfDay(zone) < now.addSecs(86400);
 }
 
-// The date a label in `line` names: the first date after it, with nothing between them that
-// labels it otherwise (another label, a birth, print or previous result's word), and no such word
-// just before the label ("Previous sample", "Birth date").
-std::optional<QDate> labelled(const QString &line, const QList<FoundDate> &dates, const Label &label,
-                              const QDateTime &now, const QTimeZone &zone)
+// What a label is looked for with: its words, and the words that, just before it or between it
+// and its date, make the date another one.
+struct LabelKind {
+    const QRegularExpression *words;
+    std::function<bool(QStringView)> refused;
+};
+
+// Whether a word that makes the date another one stands just before the label ("Previous sample",
+// "Birth date"), looking back to a separator, a date or 16 characters.
+bool refusedBefore(const QString &lower, const QList<FoundDate> &dates, const Label &label, const LabelKind &kind)
 {
-    const QString lower = line.toLower();
-    // What stands just before the label, back to a separator, a date or 16 characters.
     qsizetype before = std::max<qsizetype>(0, label.start - 16);
     for (const FoundDate &d : dates)
         if (d.start + d.length <= label.start)
@@ -396,16 +418,54 @@ std::optional<QDate> labelled(const QString &line, const QList<FoundDate> &dates
         if (at >= 0)
             before = std::max(before, at + separator.size());
     }
-    if (contains(notSampleWords(), QStringView(lower).mid(before, label.start - before)))
+    return kind.refused(QStringView(lower).mid(before, label.start - before));
+}
+
+// The date a label in `line` names: the first date after it, with nothing between them that
+// labels it otherwise (another label, a word of another date), and no such word just before the
+// label.
+std::optional<QDate> labelled(const QString &line, const QList<FoundDate> &dates, const Label &label,
+                              const LabelKind &kind, const QDateTime &now, const QTimeZone &zone)
+{
+    const QString lower = line.toLower();
+    if (refusedBefore(lower, dates, label, kind))
         return std::nullopt;
     for (const FoundDate &d : dates) {
         if (d.start < label.end)
             continue;
         const QStringView between = QStringView(lower).mid(label.end, d.start - label.end);
-        if (between.size() > 40 || contains(notSampleWords(), between) || contains(collectionWords(), between)
+        if (between.size() > 40 || kind.refused(between) || contains(collectionWords(), between)
             || contains(acceptanceWords(), between))
             return std::nullopt;
         return accepted(d.date, now, zone) ? std::optional<QDate>(d.date) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A table's heading: a label on a line with no date after it, its date in the same column on the
+// next line that holds anything ("Collected      Received      Reported" over three dates).
+std::optional<QDate> labelledBelow(const QStringList &lines, const QList<QList<FoundDate>> &dates, qsizetype at,
+                                   const Label &label, const LabelKind &kind, const QDateTime &now,
+                                   const QTimeZone &zone)
+{
+    for (const FoundDate &d : dates.at(at))
+        if (d.start >= label.end)
+            return std::nullopt; // the label's date is on its own line
+    const QString lower = lines.at(at).toLower();
+    if (refusedBefore(lower, dates.at(at), label, kind))
+        return std::nullopt;
+    // The rest of the heading's cell ("Date of birth"), up to the next column.
+    const qsizetype cellEnd = lower.indexOf(QStringLiteral("   "), label.end);
+    if (kind.refused(QStringView(lower).mid(label.end, (cellEnd < 0 ? lower.size() : cellEnd) - label.end)))
+        return std::nullopt;
+    for (qsizetype next = at + 1; next < std::min<qsizetype>(lines.size(), at + 3); ++next) {
+        if (lines.at(next).trimmed().isEmpty())
+            continue;
+        // The date under the label: the one whose span meets the label's columns.
+        for (const FoundDate &d : dates.at(next))
+            if (d.start < label.end + 2 && d.start + d.length > label.start - 2)
+                return accepted(d.date, now, zone) ? std::optional<QDate>(d.date) : std::nullopt;
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -422,15 +482,26 @@ std::optional<QDateTime> LabReport::reportDate(const QString &text, const QDateT
     for (const QString &line : lines)
         dates << findDates(line, order);
 
-    for (const QRegularExpression *words : {&collectionWords(), &acceptanceWords(), &dateWords()}) {
+    // A date a label of each kind names, on the label's line or under it in a table's column.
+    const auto named = [&](const LabelKind &kind) -> std::optional<QDate> {
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (dates.at(i).isEmpty())
-                continue;
-            for (const Label &label : labelsIn(lines.at(i).toLower(), *words))
-                if (const std::optional<QDate> d = labelled(lines.at(i), dates.at(i), label, now, zone))
-                    return d->startOfDay(zone);
+            for (const Label &label : labelsIn(lines.at(i).toLower(), *kind.words)) {
+                if (const std::optional<QDate> d = labelled(lines.at(i), dates.at(i), label, kind, now, zone))
+                    return d;
+                if (const std::optional<QDate> d = labelledBelow(lines, dates, i, label, kind, now, zone))
+                    return d;
+            }
         }
-    }
+        return std::nullopt;
+    };
+    for (const QRegularExpression *words : {&collectionWords(), &acceptanceWords(), &dateWords()})
+        if (const std::optional<QDate> d = named(LabelKind{words, notSample}))
+            return d->startOfDay(zone);
+    // Nothing names the sample's day: the report's own date, a day or two after it, is nearer
+    // than any other (a print date, the day the file was saved).
+    const auto otherDate = [](QStringView text) { return contains(otherDateWords(), text); };
+    if (const std::optional<QDate> d = named(LabelKind{&reportWords(), otherDate}))
+        return d->startOfDay(zone);
     // No labelled date: the first date on a line that is no result row, with no word before it
     // that makes it another date.
     const Decimal decimal = decimalOf(text);
@@ -440,7 +511,7 @@ std::optional<QDateTime> LabReport::reportDate(const QString &text, const QDateT
         const QString lower = lines.at(i).toLower();
         qsizetype from = 0;
         for (const FoundDate &d : dates.at(i)) {
-            if (!contains(notSampleWords(), QStringView(lower).mid(from, d.start - from)) && accepted(d.date, now, zone))
+            if (!notSample(QStringView(lower).mid(from, d.start - from)) && accepted(d.date, now, zone))
                 return d.date.startOfDay(zone);
             from = d.start + d.length;
         }

@@ -226,6 +226,47 @@ TEST_F(HealthImportTools, AReportWithTooFewResultsGoesToTheModelUnsaved)
     EXPECT_TRUE(context.shown.isEmpty());
 }
 
+// Reports that print no collection date are dated by what they do print (the report's date, a
+// table heading's column), never by the day their file was saved.
+TEST_F(HealthImportTools, AReportWithoutACollectionDateTakesItsOwnDateNotTheFiles)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "enscript or ghostscript is missing";
+    const struct {
+        const char *name;
+        const char *text;
+        QDate day;
+    } reports[] = {
+        {"referto.pdf",
+         "LABORATORIO ANALISI ROSSI\nPaziente: Mario Rossi   Data di nascita: 01/02/1980\nReferto del 06/03/2026\n"
+         "GLICEMIA 92 mg/dL 70 - 100\nCOLESTEROLO TOTALE 180 mg/dL < 200\nFERRITINA 45 ng/mL 30 - 400\n",
+         QDate(2026, 3, 6)},
+        {"results.pdf",
+         "Northside Medical Laboratory, Leeds\nReported             Collected\n09/03/2026           05/03/2026\n"
+         "GLUCOSE 105 mg/dL 65-99\nLDL CHOLESTEROL 110 mg/dL <100\nFERRITIN 45 ng/mL 30-400\n",
+         QDate(2026, 3, 5)},
+    };
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.name);
+        const QString pdf = home + "/Downloads/" + QString::fromLatin1(r.name);
+        ASSERT_TRUE(textPdf(QString::fromUtf8(r.text), pdf));
+        const Reply reply = call("import_lab_report", {{"path", pdf}});
+        ASSERT_TRUE(reply.raw) << reply.raw.error().message.toStdString();
+        EXPECT_EQ(reply.json()["saved"].toInt(), 3) << reply.raw->text.toStdString();
+        QList<QDate> days;
+        for (const LabMarker &m : store->markers(QStringLiteral("ferritin")))
+            if (m.report == QFileInfo(pdf).canonicalFilePath())
+                days << m.date.toTimeZone(kZone).date();
+        EXPECT_EQ(days, QList<QDate>{r.day});
+    }
+    // The model's date that doesn't read is refused, not taken as today's.
+    const Reply unread = call("save_lab_results",
+                              {{"date", "the sixth of March"}, {"results", QJsonArray{QJsonObject{{"name", "LDL"}, {"value", 120}}}}});
+    ASSERT_FALSE(unread.raw);
+    EXPECT_TRUE(unread.raw.error().message.contains(QStringLiteral("doesn't read"))) << unread.raw.error().message.toStdString();
+    EXPECT_EQ(store->markers(QStringLiteral("ldl")).size(), 1);
+}
+
 TEST_F(HealthImportTools, TheModelsOwnResultsAndOneMarkersHistory)
 {
     const Reply none = call("save_lab_results",

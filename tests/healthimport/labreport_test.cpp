@@ -184,6 +184,15 @@ const DateCase kReportDates[] = {
     // no label: the first date on a line that is no result and no birth date
     {"Mario Rossi nato il 01/01/1990\n05/03/2026\nGlicemia 90 mg/dL", QDate(2026, 3, 5)},
     {"Nato il 01/01/2005\nStampato il 04/03/2026", std::nullopt},
+    // only the report's own date: it, not the day the file was saved, nor a print header's date
+    {"Data referto: 06/03/2026\nData di nascita 01/02/1980\nGlicemia 90 mg/dL", QDate(2026, 3, 6)},
+    {"09/03/2026 15:14   Lab results\nBlood Test Report Date 04/03/2026", QDate(2026, 3, 4)},
+    {"Referto del 05/03/2026 (prelievo del referto precedente: 02/01/2026)", QDate(2026, 3, 5)},
+    // a table's heading over its dates: each label takes the date in its column
+    {"Reported             Collected            Received\n05/03/2026 14:00     03/03/2026 08:15     03/03/2026",
+     QDate(2026, 3, 3)},
+    {"Date of birth        Report date\n14/02/1980           06/03/2026\nGlucose 92 mg/dL", QDate(2026, 3, 6)},
+    {"Date of birth        Reported\n02/01/2004           05/03/2026", QDate(2026, 3, 5)},
     {"", std::nullopt},
 };
 
