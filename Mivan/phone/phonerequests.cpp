@@ -211,8 +211,14 @@ QCoro::Task<bool> note(StatePtr state, std::shared_ptr<LinkChannel> channel, req
 QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> channel, request::HealthKit kit,
                               health::HealthStore &store)
 {
-    if (co_await repeated(state, channel, kit.id))
+    // A batch sent again (the phone missed the reply) is answered as before, and those waiting
+    // for the phone's data go on as the first time told them: its data is stored already.
+    if (const std::shared_ptr<Handled::Entry> earlier = state->handled.find(kit.id.value)) {
+        (void)co_await repeated(state, channel, kit.id);
+        if (state->stores.healthHandled)
+            state->stores.healthHandled(!earlier->error);
         co_return true;
+    }
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(kit.id.value);
     QElapsedTimer clock;
     clock.start();

@@ -124,6 +124,25 @@ TEST_F(AskForHealthTest, ThePhonesBatchIsStoredAndReleasesEveryWaiterOnce)
     EXPECT_EQ(mivel::test::await(service.askForHealth(300ms)), HealthAsk::notConnected);
 }
 
+TEST_F(AskForHealthTest, ABatchSentAgainReleasesTheNextWaiterAsTheFirstTimeSaid)
+{
+    pair();
+    QProcess process;
+    startPhone(process, QStringLiteral("resend"), {QStringLiteral("--day"), QString::number(f.now.toSecsSinceEpoch())});
+    EXPECT_EQ(mivel::test::await(service.askForHealth(20s)), HealthAsk::arrived);
+    // The phone missed the reply and answers the next ask with the same batch: the data is in the
+    // store already, so the waiter goes on at once instead of waiting out its limit.
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(mivel::test::await(service.askForHealth(8s)), HealthAsk::arrived);
+    EXPECT_LT(took.elapsed(), 6000) << "released by the batch sent again, not by the limit";
+    EXPECT_EQ(service.healthWaiters(), 0);
+    EXPECT_EQ(storedSteps(), 8123.0);
+    const QJsonObject out = phoneOutput(process);
+    EXPECT_FALSE(out.value(QLatin1String("finished")).toObject().contains(QLatin1String("error")));
+    EXPECT_TRUE(f.log.contains(QStringLiteral("a request sent again was answered as before"))) << f.log.join(u'\n').toStdString();
+}
+
 TEST_F(AskForHealthTest, ASilentPhoneIsNamedOnceTheLimitPasses)
 {
     pair();
