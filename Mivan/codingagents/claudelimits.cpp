@@ -649,7 +649,7 @@ QString ClaudeLimits::script(const QString &folder, const std::optional<QString>
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("# Written by Mivel. Keeps Claude Code's own limits (the 5-hour and weekly windows) where "
                        "Mivel can read them,"),
-        QStringLiteral("# then shows your status line as before. Mivel › Work › Agents turns it off again."),
+        QStringLiteral("# then shows your status line as before. Mivel › Work › On this computer turns it off again."),
         QStringLiteral("input=$(cat)"),
         // Each run writes its own temporary file (two sessions may redraw at once), readable by
         // the user only, and moves it over the limits file whole.

@@ -76,6 +76,9 @@
 #include "shell/tripsarea.h"
 #include "shell/promisesarea.h"
 #include "shell/dayarea.h"
+#include "brief/briefevent.h"
+#include "platform/foldershower.h"
+#include "trips/triptexts.h"
 #include "trips/tripstore.h"
 #include "proactive/distractions.h"
 #include "promises/promisesource.h"
@@ -878,18 +881,20 @@ RootAreas::RootAreas(const RootParts &p)
         }
         WindowControl *windows = &p.desktop.windowControl;
         work.activate = [windows](std::int32_t pid) { return windows->activate(pid); };
-        work.showFolder = [](QString path) -> QCoro::Task<std::expected<void, QString>> {
-            if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                co_return std::expected<void, QString>{};
-            co_return std::unexpected(QStringLiteral("no file manager opened it"));
-        };
+        // Folders shown through the file manager's ShowFolders, else opened.
+        auto folders = std::make_shared<FileManagerFolders>();
+        work.showFolder = [folders](QString path) { return folders->showFolder(std::move(path)); };
         work.openUrl = [](const QUrl &url) {
             if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
                 return false;
             return QDesktopServices::openUrl(url);
         };
         work.home = QDir::homePath();
-        measured(std::make_unique<WorkArea>(std::move(work)));
+        work.timeText = [](const QDateTime &at) { return shortTime(at, TripClock::desktop()); };
+        // Meetings from the calendars, as the briefs read them (access as the calendar tools').
+        work.events = [settings = &p.settings](QDateTime from, QDateTime to) {
+            return brief::fetchEvents(brief::EventReach::fromSettings(*settings), from, to);
+        };
     }
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {

@@ -45,6 +45,8 @@ QString kindName(ItemKind kind)
     switch (kind) {
     case ItemKind::Agent:
         return QStringLiteral("agent");
+    case ItemKind::Meeting:
+        return QStringLiteral("meeting");
     case ItemKind::Promise:
         return QStringLiteral("promise");
     case ItemKind::Person:
@@ -162,6 +164,9 @@ QString Item::ruleKey() const
     case ItemKind::Person:
         key = person ? person->address : title;
         break;
+    case ItemKind::Meeting:
+        key = title;
+        break;
     }
     return key.toLower();
 }
@@ -170,6 +175,7 @@ Group Item::group() const
 {
     switch (kind) {
     case ItemKind::Agent:
+    case ItemKind::Meeting:
         return Group::Now;
     case ItemKind::Project:
         return Group::Later;
@@ -188,6 +194,10 @@ QString Item::age(const QDateTime &now) const
         since = person->received;
     } else if (promise) {
         since = promise->at;
+    }
+    if ((!since || !since->isValid()) && event && event->start.isValid()) {
+        const double until = double(now.msecsTo(event->start)) / 1000.0;
+        return until > 0 ? QStringLiteral("in ") + durationText(until) : QStringLiteral("now");
     }
     if (!since || !since->isValid())
         return {};
@@ -248,12 +258,30 @@ Rules withoutPast(Rules rules, const QDateTime &now)
     return rules;
 }
 
+std::optional<QUrl> joinUrl(const std::optional<QString> &join, const std::function<bool(const QString &)> &handled)
+{
+    if (!join)
+        return std::nullopt;
+    const QUrl url(join->trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        return url.host().isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    // Never a file, a script or a program on this computer.
+    static const QStringList never{QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("data"),
+                                   QStringLiteral("vbscript"), QStringLiteral("about"), QStringLiteral("ftp")};
+    if (never.contains(scheme) || !handled || !handled(scheme))
+        return std::nullopt;
+    return url;
+}
+
 QList<Item> queue(const Inputs &inputs, const Rules &rules)
 {
     const QDateTime &now = inputs.now;
     const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
     QList<Item> items;
-    items.reserve(inputs.agents.size() + inputs.promises.size() + inputs.waiting.size() + inputs.projects.size());
+    items.reserve(inputs.agents.size() + inputs.events.size() + inputs.promises.size() + inputs.waiting.size() + inputs.projects.size());
 
     for (const AgentProcess &agent : inputs.agents) {
         if (agent.kind == QLatin1String("Mivel") || agent.isWorking())
@@ -269,6 +297,27 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
         item.score = 90 + std::min(waited / 180, 10.0);
         item.minutes = 2;
         item.agent = agent;
+        items.push_back(std::move(item));
+    }
+
+    for (const brief::Event &event : inputs.events) {
+        if (event.allDay || !event.busy || !event.start.isValid())
+            continue;
+        const double s = double(now.msecsTo(event.start)) / 1000.0;
+        if (!(s > -300 && s <= 2700))
+            continue;
+        Item item;
+        item.id = QStringLiteral("event:") + event.id;
+        item.kind = ItemKind::Meeting;
+        item.title = event.title.isEmpty() ? QStringLiteral("A meeting") : event.title;
+        if (s <= 0)
+            item.why = QStringLiteral("now") + (event.join ? QStringLiteral(" · on a call") : QString());
+        else
+            item.why = QStringLiteral("starts in ") + durationText(s) + (event.place.isEmpty() ? QString() : QStringLiteral(" · ") + event.place);
+        item.score = 85 + 10 * (2700 - s) / 2700;
+        item.minutes = 5;
+        item.event = event;
+        item.url = joinUrl(event.join);
         items.push_back(std::move(item));
     }
 

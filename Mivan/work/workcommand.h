@@ -6,6 +6,7 @@
 // short texts the cards show. Pure; any thread.
 
 #include "app/looseends.h"
+#include "brief/briefevent.h"
 #include "brief/briefpromise.h"
 #include "codingagents/agentwatch.h"
 
@@ -19,13 +20,14 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 
 namespace mivel::work {
 
-enum class ItemKind { Agent, Promise, Person, Project };
-// "agent", "promise", "person", "project".
+enum class ItemKind { Agent, Meeting, Promise, Person, Project };
+// "agent", "meeting", "promise", "person", "project".
 [[nodiscard]] QString kindName(ItemKind kind);
 
 // The queue's sections, in this order.
@@ -75,6 +77,8 @@ struct Item {
     std::optional<LooseEnd> person;
     std::optional<brief::Promise> promise;
     std::optional<Project> project;
+    std::optional<brief::Event> event; // a meeting's
+    std::optional<QUrl> url;           // what it opens: a meeting's join link
 
     // What putting it first attaches to (lower-cased): the agent's folder, the project's id, the
     // person promised, the mail's sender; else the title.
@@ -92,6 +96,7 @@ struct Inputs {
     QList<LooseEnd> waiting;
     QList<brief::Promise> promises;
     QList<Project> projects;
+    QList<brief::Event> events; // the calendar's, around now
 };
 
 // The user's choices: rule keys put first (lower case) and items kept out until a time.
@@ -120,7 +125,13 @@ inline constexpr std::array<const char *, 8> kPalette = {"#A78BFA", "#38BDF8", "
 // "2 days", "1 h 05", "2 h", "12 min", "1 min" (anything under 90 s, and NaN, negative spans).
 [[nodiscard]] QString durationText(double seconds);
 
-// The ranked queue: waiting agents (not this app's own, waiting a minute or more), promises,
+// A meeting's join link as an address to open: https (or http), else another scheme only when
+// `handled` says the desktop has a program for it; none for anything else.
+[[nodiscard]] std::optional<QUrl> joinUrl(const std::optional<QString> &join,
+                                          const std::function<bool(const QString &scheme)> &handled = {});
+
+// The ranked queue: waiting agents (not this app's own, waiting a minute or more), busy
+// meetings from 45 minutes before their start to 5 minutes after it, promises,
 // mails waiting for an answer and projects quiet for four days; snoozed items left out, items
 // put first lifted by 15; by score, then title, stable.
 [[nodiscard]] QList<Item> queue(const Inputs &inputs, const Rules &rules);

@@ -6,7 +6,10 @@
 #include "platform/procfs.h"
 #include "work/agentsessions.h"
 
+#include "codingagents/claudelimits.h"
+
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonArray>
@@ -105,8 +108,28 @@ void WorkPage::reload()
     if (m_gone)
         return;
     loadPromises();
+    loadEvents();
     startWork();
     build();
+}
+
+void WorkPage::loadEvents()
+{
+    if (!m_services.events || m_eventsLoading)
+        return;
+    m_eventsLoading = true;
+    // Wide enough that the meetings stay right between two loads.
+    const QDateTime at = now();
+    auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<brief::Events>(QDateTime, QDateTime)> events,
+                   QDateTime from, QDateTime to) -> QCoro::Task<> {
+        brief::Events found = co_await events(from, to);
+        if (!self || self->m_gone)
+            co_return;
+        self->m_eventsLoading = false;
+        self->m_events = std::move(found.events);
+        self->build();
+    };
+    QCoro::connect(load(QPointer<WorkPage>(this), m_services.events, at.addSecs(-3600), at.addSecs(2 * 3600)), this, [] {});
 }
 
 void WorkPage::loadPromises()
@@ -267,6 +290,7 @@ void WorkPage::build()
     Inputs inputs;
     inputs.now = at;
     inputs.agents = m_agents;
+    inputs.events = m_events;
     inputs.waiting = m_services.waiting ? m_services.waiting() : QList<LooseEnd>();
     inputs.promises = m_promises;
     inputs.projects = m_projects;
@@ -274,7 +298,87 @@ void WorkPage::build()
     m_items = queue(inputs, rules);
     if (m_skip >= m_items.size())
         m_skip = 0;
+    readLimits(at);
     emit changed();
+}
+
+QString WorkPage::claudeFolder() const
+{
+    return m_services.home.isEmpty() ? ClaudeLimits::folder() : m_services.home + QStringLiteral("/.claude");
+}
+
+void WorkPage::readLimits(const QDateTime &at)
+{
+    // Read once a build: the limits file and Claude Code's settings are small.
+    const QString folder = claudeFolder();
+    m_limitsOn = ClaudeLimits::isInstalled(folder);
+    const std::optional<TokenUsage::Summary> tokens = m_services.agents.tokens ? m_services.agents.tokens() : std::nullopt;
+    m_limits = limitsLine(ClaudeLimits::read(folder, at), tokens, m_limitsOn, at, m_services.timeText);
+    m_limits.insert(QStringLiteral("problem"), m_limitsProblemAt == QLatin1String("agents") ? m_limitsProblem : QString());
+    const QString home = m_services.home.isEmpty() ? QDir::homePath() : m_services.home;
+    // Shown to someone who uses Claude Code, or has turned the limits on.
+    m_limits.insert(QStringLiteral("shown"), m_limits.value(QStringLiteral("real")).toBool() || m_limitsOn ||
+                                                 QFileInfo::exists(home + QStringLiteral("/.claude")) || !m_limitsProblem.isEmpty());
+
+    const QFileInfo git(m_services.git);
+    const auto source = [](const QString &title, const QString &detail, const QString &symbol, bool found) {
+        return QVariantMap{{QStringLiteral("title"), title},
+                           {QStringLiteral("detail"), detail},
+                           {QStringLiteral("symbol"), symbol},
+                           {QStringLiteral("found"), found}};
+    };
+    m_sources = {source(QStringLiteral("Git"), QStringLiteral("Each project's branch, changes and last commit"),
+                        QStringLiteral("arrow.triangle.branch"), git.isFile() && git.isExecutable()),
+                 source(QStringLiteral("Claude Code"), QStringLiteral("Agents running, what they said, tokens used"),
+                        QStringLiteral("terminal"), QFileInfo::exists(home + QStringLiteral("/.claude"))),
+                 source(QStringLiteral("Codex"), QStringLiteral("Agents running and tokens used"), QStringLiteral("terminal"),
+                        QFileInfo::exists(home + QStringLiteral("/.codex")))};
+}
+
+QVariantMap WorkPage::limitsSwitch() const
+{
+    return {{QStringLiteral("on"), m_limitsOn},
+            {QStringLiteral("detail"), m_limitsOn ? QStringLiteral("5-hour and weekly, through Claude Code's status line")
+                                                  : QStringLiteral("Off: the 5-hour window is an estimate")},
+            {QStringLiteral("button"), m_limitsOn ? QStringLiteral("Turn off") : QStringLiteral("Turn on")},
+            {QStringLiteral("tip"), m_limitsOn ? QStringLiteral("Puts your status line back as it was")
+                                               : QStringLiteral("Adds a small status-line script that saves Claude's own limits; your status line still shows")},
+            {QStringLiteral("problem"), m_limitsProblemAt == QLatin1String("connectors") ? m_limitsProblem : QString()}};
+}
+
+QVariantMap WorkPage::askLimits(const QString &from)
+{
+    cancel();
+    if (m_limitsOn)
+        return {};
+    m_askLimits = from == QLatin1String("connectors") ? QStringLiteral("connectors") : QStringLiteral("agents");
+    return {{QStringLiteral("title"), QStringLiteral("Show Claude's real limits?")},
+            {QStringLiteral("detail"),
+             QStringLiteral("Claude Code tells a status-line script how much of your 5-hour and weekly limits you've used. "
+                            "Mivel adds a small one to Claude Code's settings that saves those figures on this computer, and "
+                            "keeps showing the status line you have. They update whenever Claude Code is open. Turn it off "
+                            "in Work › On this computer.")},
+            {QStringLiteral("button"), QStringLiteral("Turn on")},
+            {QStringLiteral("cancel"), QStringLiteral("Not now")},
+            {QStringLiteral("destructive"), false}};
+}
+
+bool WorkPage::turnOffLimits()
+{
+    cancel();
+    const std::expected<void, QString> removed = ClaudeLimits::remove(claudeFolder());
+    if (removed)
+        setLimitsProblem(QString(), QString());
+    else
+        setLimitsProblem(QStringLiteral("Claude's limits weren't turned off: ") + removed.error(), QStringLiteral("connectors"));
+    build();
+    return bool(removed);
+}
+
+void WorkPage::setLimitsProblem(const QString &text, const QString &at)
+{
+    m_limitsProblem = text;
+    m_limitsProblemAt = text.isEmpty() ? QString() : at;
 }
 
 QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
@@ -289,6 +393,8 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
     QString action;
     if (item.kind == ItemKind::Agent)
         action = QStringLiteral("Answer it");
+    else if (item.kind == ItemKind::Meeting && item.url)
+        action = QStringLiteral("Join");
     else if (item.kind == ItemKind::Project && item.project && item.project->path)
         action = QStringLiteral("Show folder");
     row.insert(QStringLiteral("action"), action);
@@ -418,6 +524,12 @@ bool WorkPage::act(const QString &id)
         return false;
     if (found->agent)
         return answerAgent(found->agent->pid);
+    if (found->url) {
+        if (m_services.openUrl && m_services.openUrl(*found->url))
+            return true;
+        setProblem(QStringLiteral("Couldn't open ") + found->url->toString() + QStringLiteral(" in the browser."));
+        return false;
+    }
     if (found->project && found->project->path) {
         showFolder(*found->project->path);
         return true;
@@ -573,6 +685,17 @@ QVariantMap WorkPage::askStopServer(int pid)
 
 bool WorkPage::confirm()
 {
+    if (m_askLimits) {
+        const QString from = *m_askLimits;
+        m_askLimits.reset();
+        const std::expected<void, QString> installed = ClaudeLimits::install(claudeFolder());
+        if (installed)
+            setLimitsProblem(QString(), QString());
+        else
+            setLimitsProblem(QStringLiteral("Claude's limits weren't turned on: ") + installed.error(), from);
+        build();
+        return bool(installed);
+    }
     if (m_stopAgent) {
         const AgentProcess agent = *m_stopAgent;
         m_stopAgent.reset();
@@ -601,6 +724,7 @@ QCoro::Task<> WorkPage::stopAgentNow(AgentProcess agent)
 
 void WorkPage::cancel()
 {
+    m_askLimits.reset();
     m_stopAgent.reset();
     m_stopServer.reset();
 }

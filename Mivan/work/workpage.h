@@ -14,6 +14,7 @@
 #include "monitor/devserverrows.h"
 #include "work/gitstate.h"
 #include "work/workcommand.h"
+#include "work/worklimits.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -51,6 +52,13 @@ class WorkPage : public QObject
     Q_PROPERTY(int doneToday READ doneToday NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // The account's limits: {real, rows: [{label, value, tone, fraction}], caption, canAsk,
+    // installed, problem (a failure to turn them on asked from the agents card)}.
+    Q_PROPERTY(QVariantMap limits READ limits NOTIFY changed)
+    // What the page reads on this computer without a sign-in: [{title, detail, symbol, found}].
+    Q_PROPERTY(QVariantList sources READ sourceRows NOTIFY changed)
+    // The switch of Claude's limits: {on, detail, button, tip, problem (asked from it)}.
+    Q_PROPERTY(QVariantMap limitsSwitch READ limitsSwitch NOTIFY changed)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -71,6 +79,8 @@ public:
         const ProcSource *proc = nullptr;  // the process tree an agent's window is looked for in
         // The user's open promises made since a time (none: no promises).
         std::function<QCoro::Task<QList<brief::Promise>>(QDateTime since)> promises;
+        // The calendar's events overlapping [from, to) (none: no meetings).
+        std::function<QCoro::Task<brief::Events>(QDateTime from, QDateTime to)> events;
         // Mails waiting for an answer, and closing one (none: none listed).
         std::function<QList<LooseEnd>()> waiting;
         std::function<std::expected<void, QString>(const QString &key)> closeWaiting;
@@ -85,6 +95,8 @@ public:
         QString home;
         QString git = QStringLiteral("/usr/bin/git");
         std::function<QDateTime()> clock; // none: the system's
+        // Hours and minutes as the desktop's clock shows them (none: the locale's).
+        TimeText timeText;
         int refreshEvery = 10000;         // ms, while on screen
         std::chrono::milliseconds gitTimeout{4000};
     };
@@ -101,15 +113,20 @@ public:
     [[nodiscard]] QString problem() const { return m_problem; }
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool on);
+    [[nodiscard]] QVariantMap limits() const { return m_limits; }
+    [[nodiscard]] QVariantList sourceRows() const { return m_sources; }
+    [[nodiscard]] QVariantMap limitsSwitch() const;
+    // Claude Code's folder, where its settings and the limits script are (home's ".claude").
+    [[nodiscard]] QString claudeFolder() const;
 
     // Gathers the inputs again (one worker pass at a time; a call meanwhile asks for another).
     Q_INVOKABLE void reload();
     // Whether a reload still reads.
-    [[nodiscard]] bool reloading() const { return m_working || m_promising; }
+    [[nodiscard]] bool reloading() const { return m_working || m_promising || m_eventsLoading; }
 
     // ---- actions ----
-    // The item's main action: an agent's window raised (else its folder shown), a project's
-    // folder shown. False when the item has none.
+    // The item's main action: an agent's window raised (else its folder shown), a meeting's
+    // join link opened, a project's folder shown. False when the item has none.
     Q_INVOKABLE bool act(const QString &id);
     // Raises the window a running agent is in (its own, else its nearest parent's), else shows
     // its folder.
@@ -127,6 +144,12 @@ public:
     // Stops ask first: {title, detail, button}; empty when there is nothing to stop.
     Q_INVOKABLE QVariantMap askStopAgent(int pid);
     Q_INVOKABLE QVariantMap askStopServer(int pid);
+    // Turning on Claude's real limits writes into Claude Code's settings, so it asks first:
+    // {title, detail, button, cancel}. `from` is where it was asked ("agents", "connectors"),
+    // where a failure then shows.
+    Q_INVOKABLE QVariantMap askLimits(const QString &from);
+    // Puts the user's own status line back; false (and the switch says why) when it failed.
+    Q_INVOKABLE bool turnOffLimits();
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void clearProblem();
@@ -161,8 +184,11 @@ private:
     };
     [[nodiscard]] QDateTime now() const;
     void build();
+    void readLimits(const QDateTime &at);
+    void setLimitsProblem(const QString &text, const QString &at);
     void startWork();
     void loadPromises();
+    void loadEvents();
     void setProblem(const QString &text);
     [[nodiscard]] const Item *item(const QString &id) const;
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
@@ -176,6 +202,8 @@ private:
     bool m_working = false;
     bool m_again = false;
     bool m_promising = false;
+    bool m_eventsLoading = false;
+    QList<brief::Event> m_events;
     bool m_onScreen = false;
     bool m_gone = false;
     QList<brief::Promise> m_promises;
@@ -190,6 +218,12 @@ private:
     QString m_problem;
     std::optional<AgentProcess> m_stopAgent;
     std::optional<DevServer> m_stopServer;
+    std::optional<QString> m_askLimits; // where turning on the limits was asked
+    QString m_limitsProblem;
+    QString m_limitsProblemAt; // "agents" or "connectors"
+    bool m_limitsOn = false;
+    QVariantMap m_limits;
+    QVariantList m_sources;
 };
 
 } // namespace work

@@ -1,4 +1,4 @@
-// The work queue's rules over small inputs: which agents, promises, mails and projects become
+// The work queue's rules over small inputs: which agents, meetings, promises, mails and projects become
 // items with which reasons and scores, snoozes and items put first, the order; the stored rules
 // (seconds since 2001, both members required); the project list's merging and colours; and the
 // short texts.
@@ -106,6 +106,105 @@ TEST(WorkQueue, EachSourceGivesItsItemOrNone)
         for (qsizetype i = 0; i < std::min(items.size(), c.scores.size()); ++i)
             EXPECT_NEAR(items[i].score, c.scores[i], 1e-9) << c.name;
     }
+}
+
+namespace {
+
+brief::Event meeting(const QString &uid, double startsIn, const QString &title = QStringLiteral("Standup"))
+{
+    brief::Event e;
+    e.uid = uid;
+    e.start = kNow.addMSecs(qint64(startsIn * 1000));
+    e.end = e.start.addSecs(1800);
+    e.id = brief::eventId(uid, e.start);
+    e.title = title;
+    return e;
+}
+
+} // namespace
+
+TEST(WorkQueue, MeetingsFromFortyFiveMinutesBeforeToFiveAfterTheirStart)
+{
+    struct Case {
+        const char *name;
+        brief::Event event;
+        const char *why; // nullptr: no item
+        double score;
+        const char *age;
+    };
+    brief::Event allDay = meeting("a", 600);
+    allDay.allDay = true;
+    brief::Event free = meeting("f", 600);
+    free.busy = false;
+    brief::Event placed = meeting("p", 600);
+    placed.place = QStringLiteral("Room 4");
+    brief::Event call = meeting("c", -60);
+    call.join = QStringLiteral("https://meet.google.com/abc-defg-hij");
+    const brief::Event untitled = meeting("u", 0, QString());
+    const Case cases[] = {
+        {"46 minutes ahead is too early", meeting("e", 2760), nullptr, 0, ""},
+        {"45 minutes ahead it shows at 85", meeting("e", 2700), "starts in 45 min", 85, "in 45 min"},
+        {"ten minutes ahead, with its place", placed, "starts in 10 min · Room 4", 85 + 10 * 2100.0 / 2700, "in 10 min"},
+        {"at its start", untitled, "now", 95, "now"},
+        {"a minute in, on a call", call, "now · on a call", 85 + 10 * 2760.0 / 2700, "now"},
+        {"five minutes in it is gone", meeting("g", -300), nullptr, 0, ""},
+        {"an all-day event is no meeting", allDay, nullptr, 0, ""},
+        {"nor is time kept free", free, nullptr, 0, ""},
+    };
+    for (const Case &c : cases) {
+        Inputs inputs;
+        inputs.now = kNow;
+        inputs.events = {c.event};
+        const QList<Item> items = queue(inputs, {});
+        if (!c.why) {
+            EXPECT_TRUE(items.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(items.size(), 1) << c.name;
+        EXPECT_EQ(items[0].kind, ItemKind::Meeting) << c.name;
+        EXPECT_EQ(items[0].id, QStringLiteral("event:") + c.event.id) << c.name;
+        EXPECT_EQ(items[0].why, QString::fromUtf8(c.why)) << c.name;
+        EXPECT_NEAR(items[0].score, c.score, 1e-9) << c.name;
+        EXPECT_EQ(items[0].age(kNow), QString::fromUtf8(c.age)) << c.name;
+        EXPECT_EQ(items[0].group(), Group::Now) << c.name;
+        EXPECT_EQ(items[0].title, c.event.title.isEmpty() ? QStringLiteral("A meeting") : c.event.title) << c.name;
+    }
+    // A meeting starting now goes before an agent that has waited a minute, after one waiting long.
+    Inputs both;
+    both.now = kNow;
+    both.events = {untitled};
+    both.agents = {agent(1, "Claude Code", false, 60), agent(2, "Codex", false, 3600)};
+    const QList<Item> items = queue(both, {});
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].id, QStringLiteral("agent:2"));
+    EXPECT_EQ(items[1].kind, ItemKind::Meeting);
+}
+
+TEST(WorkQueue, AJoinLinkOpensOnlyAsTheWebOrAHandledScheme)
+{
+    const auto handled = [](const QString &scheme) { return scheme == QLatin1String("zoommtg"); };
+    struct Case {
+        const char *join;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://meet.google.com/abc-defg-hij", true},
+        {"  https://zoom.us/j/123  ", true},
+        {"http://example.org/call", true},
+        {"zoommtg://zoom.us/join?confno=1", true},     // a handler is installed
+        {"msteams://teams.microsoft.com/l/x", false},  // none is
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"https://", false},
+        {"not a link", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(joinUrl(QString::fromUtf8(c.join), handled).has_value(), c.opens) << c.join;
+    EXPECT_FALSE(joinUrl(std::nullopt, handled));
+    // The queue itself opens the web only.
+    EXPECT_FALSE(joinUrl(QStringLiteral("zoommtg://zoom.us/join?confno=1")));
 }
 
 TEST(WorkQueue, SnoozesHideUntilTheirTimeAndPinsLiftByRuleKey)

@@ -5,6 +5,7 @@
 // as rules, stops that ask first, the window raised along the agent's parents, and cards hidden
 // while they have nothing to show.
 #include "app/settingsstore.h"
+#include "brief/briefevent.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
 #include "work/agentsessions.h"
@@ -325,4 +326,45 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     QMetaObject::invokeMethod(answer, "clicked");
     EXPECT_EQ(rig.activated, QList<std::int32_t>{4242});
     ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
+}
+
+// A meeting in the calendar (a real .ics file read by the briefs' reader) is the next move ten
+// minutes before it starts; its Join opens the meeting's link, and a calendar Mivel may not read
+// gives no meeting at all.
+TEST(WorkPage, AMeetingAboutToStartIsTheNextMoveAndJoinOpensItsLink)
+{
+    Rig rig;
+    const QString calendar = rig.home.path() + QStringLiteral("/calendars/work");
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(600);
+    const QString stamp = start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString end = start.addSecs(1800).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    write(calendar + QStringLiteral("/standup.ics"),
+          QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:standup-1\r\n"
+                         "DTSTAMP:%1\r\nDTSTART:%1\r\nDTEND:%2\r\nSUMMARY:Design review\r\n"
+                         "LOCATION:https://meet.google.com/abc-defg-hij\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+              .arg(stamp, end)
+              .toUtf8());
+    bool allowed = true;
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.events = [&](QDateTime from, QDateTime to) {
+        brief::EventReach reach;
+        reach.folders = {rig.home.path() + QStringLiteral("/calendars")};
+        reach.allowed = allowed;
+        return brief::fetchEvents(reach, from, to);
+    };
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !page.reloading() && !page.nextMove().isEmpty(); }));
+    const QVariantMap next = page.nextMove();
+    EXPECT_EQ(next.value("kind").toString(), QStringLiteral("meeting"));
+    EXPECT_EQ(next.value("title").toString(), QStringLiteral("Design review"));
+    EXPECT_TRUE(next.value("why").toString().startsWith(QStringLiteral("starts in 1"))) << next.value("why").toString().toStdString();
+    EXPECT_EQ(next.value("action").toString(), QStringLiteral("Join"));
+    EXPECT_TRUE(page.act(next.value("id").toString()));
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl(QStringLiteral("https://meet.google.com/abc-defg-hij"))});
+
+    allowed = false;
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
+    EXPECT_TRUE(page.nextMove().isEmpty());
 }

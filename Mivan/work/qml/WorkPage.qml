@@ -28,6 +28,12 @@ SectionScroll {
         const plan = root.work.askStopServer(pid)
         root.asking = plan && plan.title ? plan : null
     }
+    // Turning on Claude's limits writes into Claude Code's settings: it asks first.
+    function askLimits(from) {
+        if (!root.work) return
+        const plan = root.work.askLimits(from)
+        root.asking = plan && plan.title ? plan : null
+    }
 
     component Words: Text {
         textFormat: Text.PlainText
@@ -210,6 +216,69 @@ SectionScroll {
         }
     }
 
+    // The account's limits: Claude's own figures once Claude Code passes them on, else the
+    // estimate of the open five-hour window from this computer's logs.
+    PageCard {
+        id: limitsCard
+        objectName: "limitsCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.loaded && root.work.limits.shown === true
+        Column {
+            width: limitsCard.width - 2 * limitsCard.padding
+            spacing: 10
+            Words { text: "Claude's limits"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Repeater {
+                objectName: "limitRows"
+                model: root.work ? root.work.limits.rows : []
+                Row {
+                    id: limitRow
+                    required property var modelData
+                    spacing: 10
+                    Rectangle {
+                        width: 9; height: 9; radius: 4.5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
+                    }
+                    Words { text: limitRow.modelData.label; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 190 }
+                    Words { objectName: "limitValue"; text: limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 120; height: 6; radius: 3
+                        color: PageKit.white(0.1)
+                        Rectangle {
+                            width: parent.width * Math.max(0, Math.min(1, limitRow.modelData.fraction))
+                            height: parent.height; radius: 3
+                            color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
+                        }
+                    }
+                }
+            }
+            Words {
+                objectName: "limitsCaption"
+                width: parent.width
+                text: root.work ? root.work.limits.caption : ""
+                color: PageKit.white(0.45)
+                font.pixelSize: 12
+            }
+            GraphiteButton {
+                objectName: "showRealLimitsButton"
+                visible: root.work !== null && root.work.limits.canAsk === true
+                text: "Show Claude's real limits"
+                ToolTip.visible: hovered
+                ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
+                onClicked: root.askLimits("agents")
+            }
+            Words {
+                objectName: "limitsProblem"
+                visible: text.length > 0
+                width: parent.width
+                text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
+                color: PageKit.statusRed
+                font.pixelSize: 13
+            }
+        }
+    }
+
     // The rest of the queue, by section.
     PageCard {
         id: queueCard
@@ -316,6 +385,69 @@ SectionScroll {
         }
     }
 
+    // What the page reads on this computer without a sign-in, and the switch of Claude's limits.
+    PageCard {
+        id: localCard
+        objectName: "onThisComputerCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.loaded
+        Column {
+            width: localCard.width - 2 * localCard.padding
+            spacing: 10
+            Row {
+                spacing: 12
+                Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+            }
+            Repeater {
+                objectName: "sourceRows"
+                model: root.work ? root.work.sources : []
+                Row {
+                    id: sourceRow
+                    required property var modelData
+                    spacing: 10
+                    Rectangle {
+                        width: 9; height: 9; radius: 4.5
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
+                    }
+                    Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
+                    Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
+                    Words { objectName: "sourceFound"; text: sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                }
+            }
+            Row {
+                spacing: 10
+                Rectangle {
+                    width: 9; height: 9; radius: 4.5
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: root.work && root.work.limitsSwitch.on ? PageKit.statusGreen : PageKit.white(0.3)
+                }
+                Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
+                Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
+                GraphiteButton {
+                    objectName: "limitsSwitchButton"
+                    text: root.work ? root.work.limitsSwitch.button : ""
+                    ToolTip.visible: hovered
+                    ToolTip.text: root.work ? root.work.limitsSwitch.tip : ""
+                    onClicked: {
+                        if (!root.work) return
+                        if (root.work.limitsSwitch.on) root.work.turnOffLimits()
+                        else root.askLimits("connectors")
+                    }
+                }
+            }
+            Words {
+                objectName: "limitsSwitchProblem"
+                visible: text.length > 0
+                width: parent.width
+                text: root.work ? root.work.limitsSwitch.problem : ""
+                color: PageKit.statusRed
+                font.pixelSize: 13
+            }
+        }
+    }
+
     EmptyCard {
         objectName: "workEmpty"
         width: parent ? parent.width : 0
@@ -333,7 +465,8 @@ SectionScroll {
         anchors.centerIn: parent
         modal: true
         visible: root.asking !== null
-        // The title names a process or an agent: plain text, never markup.
+        // The title names a process or an agent: plain text, never markup. Stops are destructive;
+        // turning on Claude's limits is not.
         header: Label {
             objectName: "confirmTitle"
             text: root.asking ? root.asking.title : ""
@@ -348,13 +481,13 @@ SectionScroll {
             Button {
                 objectName: "confirmButton"
                 text: root.asking ? root.asking.button : ""
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: root.asking && root.asking.destructive === false ? DialogButtonBox.AcceptRole : DialogButtonBox.DestructiveRole
                 onClicked: {
                     if (root.work) root.work.confirm()
                     root.asking = null
                 }
             }
-            Button { objectName: "cancelButton"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.work) root.work.cancel() } }
+            Button { objectName: "cancelButton"; text: root.asking && root.asking.cancel ? root.asking.cancel : "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.work) root.work.cancel() } }
         }
         onClosed: { if (root.asking !== null) { root.asking = null; if (root.work) root.work.cancel() } }
     }
