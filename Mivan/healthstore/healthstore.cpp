@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -189,6 +190,45 @@ Merged HealthEdit::importMarkers(const QList<LabMarker> &markers)
         ++merged.added;
     }
     if (merged.added || merged.replaced)
+        m_changed = true;
+    return merged;
+}
+
+Merged HealthEdit::removeReport(const QString &key, QList<LabMarker> *removed)
+{
+    Merged merged;
+    const auto gone = std::remove_if(m_data.markers.begin(), m_data.markers.end(), [&](const LabMarker &m) {
+        if (reportKey(m, m_zone) != key)
+            return false;
+        if (removed)
+            *removed << m;
+        ++merged.removed;
+        return true;
+    });
+    m_data.markers.erase(gone, m_data.markers.end());
+    if (merged.removed)
+        m_changed = true;
+    return merged;
+}
+
+Merged HealthEdit::restoreMarkers(const QList<LabMarker> &markers)
+{
+    Merged merged;
+    QSet<QUuid> stored;
+    for (const LabMarker &m : std::as_const(m_data.markers))
+        stored.insert(m.id);
+    for (const LabMarker &marker : markers) {
+        if (!isFinite(marker)) {
+            ++merged.refused;
+            continue;
+        }
+        if (stored.contains(marker.id))
+            continue;
+        stored.insert(marker.id);
+        m_data.markers.push_back(marker);
+        ++merged.added;
+    }
+    if (merged.added)
         m_changed = true;
     return merged;
 }

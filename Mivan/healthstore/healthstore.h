@@ -88,6 +88,12 @@ public:
     // By key and calendar day: a result of the same test on the same day is replaced (a report
     // imported again), one of another day is added (history).
     Merged importMarkers(const QList<LabMarker> &markers);
+    // The results of one report row (`reportKey`: its day and file), every one of them, from the
+    // histories as from the latest results; what went is added to `removed` when given.
+    Merged removeReport(const QString &key, QList<LabMarker> *removed = nullptr);
+    // Results put back as they were (a removal undone): each by its id, one whose id is stored
+    // already left as it is; results that aren't finite refused.
+    Merged restoreMarkers(const QList<LabMarker> &markers);
     // By id.
     Merged upsertSupplement(const Supplement &supplement);
     // By id; nothing when no supplement has it.

@@ -730,6 +730,7 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
         QString lab;
         std::optional<QString> file;
         int count = 0;
+        QString key; // reportKey: what a removal names
     };
     QHash<QString, int> index;
     QList<Report> reports;
@@ -744,7 +745,7 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
         }
         index.insert(key, int(reports.size()));
         // A lab's name as read from a report may carry the report's column gaps.
-        reports << Report{m.date, m.lab.value_or(QString()).simplified(), m.report, 1};
+        reports << Report{m.date, m.lab.value_or(QString()).simplified(), m.report, 1, key};
     }
     std::stable_sort(reports.begin(), reports.end(), [](const Report &a, const Report &b) { return a.date > b.date; });
     QVariantList reportList;
@@ -756,6 +757,7 @@ QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QLis
         reportList << QVariantMap{{QStringLiteral("date"), longDate(r.date, zone, locale)},
                                   {QStringLiteral("file"), r.file.value_or(QString())},
                                   {QStringLiteral("count"), r.count},
+                                  {QStringLiteral("key"), r.key},
                                   {QStringLiteral("detail"), detail.join(QStringLiteral(" \u00b7 "))}};
     }
     out.insert(QStringLiteral("reports"), reportList);

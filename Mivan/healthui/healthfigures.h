@@ -106,7 +106,8 @@ struct PanelStyle {
 
 // {count, ranged, inRange, below, above, headline, line, allInRange, lastTest, watch: [marker],
 //  improved, moves: [{marker, previousText, since}], panels: [{name, symbol, colour, detail,
-//  markers: [marker]}], reports: [{date, lab, file, count, detail}]}
+//  markers: [marker]}], reports: [{date, lab, file, count, key, detail}]} (key: the
+//  row's reportKey, what a removal names)
 // with marker = {key, name, valueText, unit, rangeText, dateText, status, statusText, change,
 // changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}, history:
 // [{date, value, text, status}]}. `latest` in the model's order (by name); `history` gives a

@@ -227,8 +227,109 @@ void HealthModel::apply(const Snapshot &snapshot)
     Q_EMIT changed();
 }
 
+void HealthModel::setRemoval(const QString &text, bool canUndo, bool failed)
+{
+    m_removal = text.isEmpty() ? QVariantMap()
+                               : QVariantMap{{QStringLiteral("text"), text},
+                                             {QStringLiteral("canUndo"), canUndo},
+                                             {QStringLiteral("failed"), failed}};
+    Q_EMIT removalChanged();
+}
+
+void HealthModel::runEdit(std::function<Edit(HealthStore &)> edit, std::function<void(const Edit &)> done)
+{
+    m_removing = true;
+    Q_EMIT removalChanged();
+    const std::function<HealthStore &()> store = m_services.store;
+    m_edits.removeIf([](const QFuture<Edit> &work) { return work.isFinished(); });
+    QFuture<Edit> work = QtConcurrent::run([store, edit = std::move(edit)] { return edit(store()); });
+    m_edits << work;
+    const std::shared_ptr<bool> alive = m_alive;
+    work.then(this, [this, alive, done = std::move(done)](const Edit &result) {
+        if (!*alive)
+            return;
+        m_removing = false;
+        done(result);
+        reload();
+    });
+}
+
+void HealthModel::removeReport(const QString &key)
+{
+    if (!*m_alive || !m_services.store || m_removing || key.isEmpty())
+        return;
+    QString day;
+    for (const QVariant &row : m_blood.value(QStringLiteral("reports")).toList())
+        if (row.toMap().value(QStringLiteral("key")).toString() == key)
+            day = row.toMap().value(QStringLiteral("date")).toString();
+    runEdit(
+        [key](HealthStore &store) {
+            Edit out;
+            const auto removed = store.change([&](HealthEdit &e) { return e.removeReport(key, &out.markers); });
+            if (!removed) {
+                // Not saved: the results go back, so what shows is what the file holds.
+                const QList<LabMarker> taken = out.markers;
+                (void)store.change([&](HealthEdit &e) { return e.restoreMarkers(taken); });
+                out.saved = std::unexpected(removed.error());
+            }
+            return out;
+        },
+        [this, day](const Edit &result) {
+            if (!result.saved) {
+                m_removed.clear();
+                setRemoval(QStringLiteral("The report's values couldn't be removed: %1. They're all still here.")
+                               .arg(result.saved.error()),
+                           false, true);
+                return;
+            }
+            m_removed = result.markers;
+            m_removedDay = day;
+            const int n = int(result.markers.size());
+            setRemoval(QStringLiteral("Removed %1 %2 of the report of %3. The file stays where it is.")
+                           .arg(n)
+                           .arg(n == 1 ? QStringLiteral("value") : QStringLiteral("values"))
+                           .arg(day.isEmpty() ? QStringLiteral("that day") : day),
+                       n > 0, false);
+        });
+}
+
+void HealthModel::undoRemoval()
+{
+    if (!*m_alive || !m_services.store || m_removing || m_removed.isEmpty())
+        return;
+    const QList<LabMarker> markers = std::exchange(m_removed, {});
+    runEdit(
+        [markers](HealthStore &store) {
+            Edit out;
+            out.markers = markers;
+            const auto restored = store.change([&](HealthEdit &e) { return e.restoreMarkers(markers); });
+            if (!restored)
+                out.saved = std::unexpected(restored.error());
+            return out;
+        },
+        [this](const Edit &result) {
+            const int n = int(result.markers.size());
+            const QString values = n == 1 ? QStringLiteral("value is") : QStringLiteral("%1 values are").arg(n);
+            if (!result.saved)
+                setRemoval(QStringLiteral("The report's %1 back, but couldn't be saved: %2. Mivel saves them with "
+                                          "the next change.")
+                               .arg(values, result.saved.error()),
+                           false, true);
+            else
+                setRemoval(QStringLiteral("The report's %1 back.").arg(values), false, false);
+        });
+}
+
+void HealthModel::dismissRemoval()
+{
+    m_removed.clear();
+    setRemoval(QString(), false, false);
+}
+
 void HealthModel::waitForReload()
 {
+    for (QFuture<Edit> &work : m_edits)
+        work.waitForFinished();
     for (QFuture<Snapshot> &work : m_works)
         work.waitForFinished();
     for (QFuture<void> &work : m_frees)
@@ -241,6 +342,7 @@ void HealthModel::shutDown()
     m_settle.stop();
     waitForReload();
     m_works.clear();
+    m_edits.clear();
     if (m_running > 0) {
         m_running = 0;
         Q_EMIT reloadingChanged();

@@ -12,6 +12,7 @@
 // on screen, else once the page comes back.
 
 #include "healthcoach/readiness.h"
+#include "healthstore/healthrecords.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -65,6 +66,14 @@ class HealthModel : public QObject
     // pages near the one shown) keeps what a focus or the user chose.
     Q_PROPERTY(QString part MEMBER m_part NOTIFY viewChanged)
     Q_PROPERTY(QString expanded MEMBER m_expanded NOTIFY viewChanged)
+    // The block a focus asked to bring into view ("row-<key>", "reportsSection"), kept until a
+    // page has shown it for a moment or the user moved on: the dashboard may make the page again
+    // (or its rows, on a reload) after the first one scrolled.
+    Q_PROPERTY(QString reveal MEMBER m_reveal NOTIFY viewChanged)
+    // A report's removal (the page asks first): what the last one did, {text, canUndo, failed}
+    // (empty: nothing to say), and whether one is under way.
+    Q_PROPERTY(QVariantMap removal READ removal NOTIFY removalChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)
     // Set by the page while it is on screen.
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
@@ -121,6 +130,15 @@ public:
     // A value of a kind as the page writes it (the charts' read-outs).
     Q_INVOKABLE QString valueText(const QString &kind, double value) const;
 
+    // Removes the results of one report row (its `key` in blood.reports) in one change of the
+    // store, on a worker; the report file stays. A save that fails puts them back and says why.
+    Q_INVOKABLE void removeReport(const QString &key);
+    // Puts back what the last removal took.
+    Q_INVOKABLE void undoRemoval();
+    Q_INVOKABLE void dismissRemoval();
+    [[nodiscard]] QVariantMap removal() const { return m_removal; }
+    [[nodiscard]] bool removing() const { return m_removing; }
+
     // Reads the store again on a worker.
     Q_INVOKABLE void reload();
     // Waits for the worker; results not yet applied are dropped and nothing is read again.
@@ -135,10 +153,18 @@ Q_SIGNALS:
     void syncChanged();
     void onScreenChanged();
     void viewChanged();
+    void removalChanged();
 
 private:
     void apply(const Snapshot &snapshot);
     QCoro::Task<void> runSync();
+    // What an edit of the report removal did (on the worker).
+    struct Edit {
+        std::expected<void, QString> saved;
+        QList<LabMarker> markers; // removed, or put back
+    };
+    void runEdit(std::function<Edit(HealthStore &)> edit, std::function<void(const Edit &)> done);
+    void setRemoval(const QString &text, bool canUndo, bool failed);
 
     Services m_services;
     QVariantMap m_readiness;
@@ -154,12 +180,18 @@ private:
     bool m_onScreen = false;
     QString m_part = QStringLiteral("today");
     QString m_expanded;
+    QString m_reveal;
     bool m_stale = false; // a change came while the page was away
     QTimer m_settle;
     int m_running = 0;
     quint64 m_generation = 0;
     QList<QFuture<Snapshot>> m_works; // every reading that may still run
     QList<QFuture<void>> m_frees;     // the older figures being freed
+    QList<QFuture<Edit>> m_edits;     // removals and their undoing
+    QVariantMap m_removal;
+    bool m_removing = false;
+    QList<LabMarker> m_removed; // what the last removal took, for its undo
+    QString m_removedDay;       // that report's day as the page writes it
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

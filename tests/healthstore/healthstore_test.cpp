@@ -287,6 +287,48 @@ TEST(HealthMerges, ChangesFromManyThreadsAllLand)
     EXPECT_EQ(steps, 200);
 }
 
+// A report row is its file on one calendar day: the same file's other day and another file of the
+// same day stay; what went comes back by id, once, whatever was imported meanwhile.
+TEST(HealthMerges, AReportsResultsGoAndComeBackByIdOnce)
+{
+    HealthStore store(std::nullopt, nullptr, kRome);
+    const auto lab = [](const char *key, double value, const QDateTime &date, const char *report) {
+        LabMarker m;
+        m.key = QString::fromLatin1(key);
+        m.name = m.key;
+        m.value = value;
+        m.unit = QStringLiteral("mg/dL");
+        m.date = date;
+        m.report = QString::fromLatin1(report);
+        return m;
+    };
+    const LabMarker ldl = lab("ldl", 150, at(0, 8), "/r/a.pdf");
+    const LabMarker glucose = lab("glucose", 90, at(0, 23, 30), "/r/a.pdf"); // late the same day
+    const LabMarker otherDay = lab("ldl", 140, at(-90, 8), "/r/a.pdf");
+    const LabMarker otherFile = lab("hdl", 50, at(0, 9), "/r/b.pdf");
+    ASSERT_TRUE(store.importMarkers({ldl, glucose, otherDay, otherFile}));
+    QList<LabMarker> removed;
+    const auto gone = store.change([&](HealthEdit &e) { return e.removeReport(reportKey(ldl, kRome), &removed); });
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->removed, 2);
+    EXPECT_EQ(removed.size(), 2);
+    QStringList left;
+    for (const LabMarker &m : store.data().markers)
+        left << m.key + u'@' + m.date.toTimeZone(kRome).date().toString(Qt::ISODate);
+    EXPECT_EQ(left, (QStringList{"ldl@2025-12-05", "hdl@2026-03-05"}));
+    // A result of the same test and day imported meanwhile is left as it is; the removed ones
+    // come back under their own ids, and a second undo adds nothing.
+    ASSERT_TRUE(store.importMarkers({lab("ldl", 155, at(0, 10), "/r/c.pdf")}));
+    EXPECT_EQ(store.change([&](HealthEdit &e) { return e.restoreMarkers(removed); })->added, 2);
+    EXPECT_EQ(store.change([&](HealthEdit &e) { return e.restoreMarkers(removed); })->added, 0);
+    EXPECT_EQ(store.markers(QStringLiteral("ldl")).size(), 3);
+    EXPECT_EQ(store.markers(QStringLiteral("glucose")).first().id, glucose.id);
+    LabMarker unfit = ldl;
+    unfit.id = QUuid::createUuid();
+    unfit.value = kNaN;
+    EXPECT_EQ(store.change([&](HealthEdit &e) { return e.restoreMarkers({unfit}); })->refused, 1);
+}
+
 TEST(HealthQueries, SeriesFromTheStartOfTheDayOnAndLaterDaysToo)
 {
     HealthStore store(std::nullopt, nullptr, kRome);

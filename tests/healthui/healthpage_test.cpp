@@ -12,10 +12,12 @@
 #include "ui/graphite.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +358,169 @@ TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
         labels << p.toMap().value(QStringLiteral("label")).toString();
     // Nothing for today: only the blood work is offered.
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Blood work")}));
+}
+
+// The reports' rows as the model gives them.
+QVariantList reportsOf(const HealthModel &model)
+{
+    return model.blood().value(QStringLiteral("reports")).toList();
+}
+
+// Removing a report takes its values from every marker's history, asks first on the page, can be
+// undone, and a save that fails says so and loses nothing.
+TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
+{
+    Fixture f;
+    f.bloodTests();
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    ASSERT_EQ(reportsOf(model).size(), 2);
+    const QSet<QUuid> ids = [&] {
+        QSet<QUuid> out;
+        for (const LabMarker &m : f.store.data().markers)
+            out.insert(m.id);
+        return out;
+    }();
+
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("reports")},
+         {QStringLiteral("width"), 1100}, {QStringLiteral("height"), 800}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    // The newest report (today's LDL and ferritin): Remove asks, and only the confirmation removes.
+    QObject *row = test::findIn(page.get(), QStringLiteral("report_0"));
+    ASSERT_NE(row, nullptr);
+    const auto press = [row](const char *name) {
+        QObject *button = test::findIn(row, QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->property("visible").toBool()) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+    };
+    // The file is gone from disk: still removable.
+    EXPECT_FALSE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
+    press("removeReport");
+    EXPECT_TRUE(test::findIn(row, QStringLiteral("removeQuestion"))->property("visible").toBool());
+    EXPECT_EQ(test::findIn(row, QStringLiteral("removeQuestion"))->property("text").toString(), QStringLiteral("Remove its 2 values?"));
+    press("cancelRemove");
+    EXPECT_EQ(f.store.data().markers.size(), 3);
+    press("removeReport");
+    press("confirmRemove");
+    ASSERT_TRUE(test::waitUntil([&] { return !model.removing() && !model.reloading() && reportsOf(model).size() == 1; }));
+    // Gone from the histories too: LDL keeps its older result, ferritin and its panel go.
+    EXPECT_EQ(f.store.markers(QStringLiteral("ldl")).size(), 1);
+    EXPECT_EQ(f.store.markers(QStringLiteral("ldl")).first().value, 150);
+    EXPECT_TRUE(f.store.markers(QStringLiteral("ferritin")).isEmpty());
+    QStringList panels;
+    for (const QVariant &panel : model.blood().value(QStringLiteral("panels")).toList())
+        panels << panel.toMap().value(QStringLiteral("name")).toString();
+    EXPECT_EQ(panels, QStringList{QStringLiteral("Lipids")});
+    QObject *notice = test::findIn(page.get(), QStringLiteral("healthRemoval"));
+    ASSERT_TRUE(notice->property("visible").toBool());
+    EXPECT_TRUE(test::findIn(notice, QStringLiteral("removalText"))->property("text").toString().startsWith(QStringLiteral("Removed 2 values")));
+    {
+        HealthStore onDisk(f.folder.file(QStringLiteral("health.json")));
+        EXPECT_EQ(onDisk.data().markers.size(), 1); // saved
+    }
+    QObject *undo = test::findIn(notice, QStringLiteral("undoRemoval"));
+    ASSERT_TRUE(undo->property("visible").toBool());
+    QMetaObject::invokeMethod(undo, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !model.removing() && !model.reloading() && reportsOf(model).size() == 2; }));
+    QSet<QUuid> back;
+    for (const LabMarker &m : HealthStore(f.folder.file(QStringLiteral("health.json"))).data().markers)
+        back.insert(m.id);
+    EXPECT_EQ(back, ids); // the same results, saved
+    EXPECT_FALSE(undo->property("visible").toBool());
+}
+
+TEST(HealthModel, ARemovalWhoseSaveFailsSaysSoAndLosesNothing)
+{
+    test::TempFolder folder;
+    const QString data = folder.file(QStringLiteral("data"));
+    QDir().mkpath(data);
+    HealthStore store(data + QStringLiteral("/health.json"));
+    LabMarker m;
+    m.key = QStringLiteral("ldl");
+    m.name = QStringLiteral("LDL");
+    m.value = 160;
+    m.unit = QStringLiteral("mg/dL");
+    m.date = QDateTime::currentDateTime().addDays(-3);
+    m.group = QStringLiteral("Lipids");
+    m.report = folder.file(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(store.importMarkers({m}).has_value());
+    HealthModel::Services services;
+    services.store = [&store]() -> HealthStore & { return store; };
+    HealthModel model(std::move(services));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    ASSERT_EQ(reportsOf(model).size(), 1);
+    // The data folder is no longer one: every save fails.
+    ASSERT_TRUE(QDir().rename(data, data + QStringLiteral(".kept")));
+    folder.write(QStringLiteral("data"), "not a folder");
+    model.removeReport(reportsOf(model).first().toMap().value(QStringLiteral("key")).toString());
+    ASSERT_TRUE(test::waitUntil([&] { return !model.removing() && !model.reloading(); }));
+    EXPECT_TRUE(model.removal().value(QStringLiteral("failed")).toBool());
+    EXPECT_FALSE(model.removal().value(QStringLiteral("canUndo")).toBool());
+    EXPECT_TRUE(model.removal().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("The report's values couldn't be removed")));
+    EXPECT_EQ(store.data().markers.size(), 1); // still here
+    EXPECT_EQ(reportsOf(model).size(), 1);
+    EXPECT_EQ(HealthStore(data + QStringLiteral(".kept/health.json")).data().markers.size(), 1);
+}
+
+// A focus on a marker scrolls its row into view, and so does the page the dashboard makes again
+// when its window first opens (the focus key was taken by the first one).
+TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
+{
+    Fixture f;
+    f.bloodTests();
+    // A long blood count panel above, so the ferritin row lies far below the first screen.
+    QList<LabMarker> count;
+    for (int i = 0; i < 14; ++i) {
+        LabMarker m;
+        m.key = QStringLiteral("count_%1").arg(i);
+        m.name = QStringLiteral("Count %1").arg(i);
+        m.value = 5;
+        m.unit = QStringLiteral("g/dL");
+        m.date = f.now;
+        m.group = QStringLiteral("Blood count");
+        count << m;
+    }
+    ASSERT_TRUE(f.store.importMarkers(count).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const auto make = [&](const QVariantMap &extra) {
+        QVariantMap properties{{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)},
+                               {QStringLiteral("width"), 1100},
+                               {QStringLiteral("height"), 420}};
+        properties.insert(extra);
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+    };
+    // Where the row's top stands in the page, once the page has scrolled.
+    const auto rowInView = [](QObject *page) {
+        auto *item = qobject_cast<QQuickItem *>(page);
+        auto *row = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("row-ferritin")));
+        if (!item || !row || page->property("contentY").toDouble() <= 0)
+            return false;
+        const double y = row->mapToItem(item, QPointF(0, 0)).y();
+        return y >= 0 && y < item->height();
+    };
+    std::unique_ptr<QObject> first = make({{QStringLiteral("focusKey"), QStringLiteral("ferritin")}});
+    ASSERT_TRUE(first) << component.errorString().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return rowInView(first.get()); }));
+    first.reset(); // the dashboard makes the page again
+    std::unique_ptr<QObject> again = make({});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->property("part").toString(), QStringLiteral("blood"));
+    EXPECT_TRUE(test::findIn(again.get(), QStringLiteral("row-ferritin"))->property("expanded").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return rowInView(again.get()); }));
 }
 
 } // namespace

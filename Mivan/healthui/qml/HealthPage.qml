@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Health
@@ -73,14 +74,33 @@ SectionScroll {
             for (const m of panel.markers)
                 if (m.key === key) {
                     setExpanded(key)
-                    scrollLater.anchor = "row-" + key
-                    scrollLater.restart()
+                    revealLater("row-" + key)
                     return
                 }
-        if (key === "reports") {
-            scrollLater.anchor = "reportsSection"
-            scrollLater.restart()
-        }
+        if (key === "reports")
+            revealLater("reportsSection")
+    }
+    // The block to bring into view, kept on the model until this page has shown it for a moment:
+    // a page the dashboard makes again, or rows a reload made again, scroll to it once more.
+    readonly property string revealAnchor: health ? health.reveal : ""
+    function revealLater(anchor) {
+        if (health)
+            health.reveal = anchor
+        revealed.stop()
+        scrollLater.restart()
+    }
+    // The user moved on: nothing more is brought into view.
+    function forgetReveal() {
+        scrollLater.stop()
+        revealed.stop()
+        if (health && health.reveal.length > 0)
+            health.reveal = ""
+    }
+    onBloodChanged: if (revealAnchor.length > 0) { revealed.stop(); scrollLater.restart() }
+    Connections {
+        target: root.scroller()
+        ignoreUnknownSignals: true
+        function onMovementStarted() { root.forgetReveal() }
     }
     // The scroll view of the page's column.
     function scroller() {
@@ -100,20 +120,33 @@ SectionScroll {
     }
     Timer {
         id: scrollLater
-        property string anchor
         interval: 350
         onTriggered: {
             const flick = root.scroller()
-            const target = root.find(root, anchor)
-            if (!flick || !target || !flick.visible)
+            const target = root.find(root, root.revealAnchor)
+            if (!flick || !target || !flick.visible || root.revealAnchor.length === 0)
                 return
             const y = target.mapToItem(flick.contentItem, 0, 0).y - 12
             flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+            if (root.onScreen)
+                revealed.restart()
         }
     }
+    // Shown on screen for a moment: done.
+    Timer {
+        id: revealed
+        interval: 1500
+        onTriggered: if (root.health) root.health.reveal = ""
+    }
+    onOnScreenChanged: if (onScreen && revealAnchor.length > 0) scrollLater.restart()
     onFocusKeyChanged: followFocus()
     onLoadedChanged: { keepPart(); followFocus() }
-    Component.onCompleted: { keepPart(); followFocus() }
+    Component.onCompleted: {
+        keepPart()
+        followFocus()
+        if (revealAnchor.length > 0 && !scrollLater.running)
+            scrollLater.restart()
+    }
     // A part not offered (no data for it) gives way to the first one that is.
     // A part a focus asked for before its data was read comes back once the data is there.
     property string asked: ""
@@ -171,12 +204,59 @@ SectionScroll {
         symbol: "info.circle.fill"
     }
 
+    // What a report's removal did, with its undo, on whichever part shows (the last report's
+    // removal takes the blood work away).
+    HealthCard {
+        id: removalCard
+        objectName: "healthRemoval"
+        readonly property var removal: root.health ? root.health.removal : ({})
+        visible: (removal.text || "").length > 0
+        width: parent ? parent.width : 0
+        height: visible ? removalRow.implicitHeight + 2 * padding : 0
+        dark: true
+        radius: 16
+        padding: 14
+        RowLayout {
+            id: removalRow
+            width: parent.width
+            spacing: 12
+            Symbol {
+                name: removalCard.removal.failed ? "exclamationmark.triangle.fill" : "trash"
+                size: 14
+                color: removalCard.removal.failed ? PageKit.statusAmber : HealthKit.secondaryText
+            }
+            Text {
+                objectName: "removalText"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                text: removalCard.removal.text || ""
+                font.pixelSize: 13
+                color: HealthKit.text
+            }
+            GraphiteButton {
+                objectName: "undoRemoval"
+                visible: removalCard.removal.canUndo === true
+                enabled: root.health !== null && !root.health.removing
+                text: "Undo"
+                controlSize: Graphite.Small
+                onClicked: root.health.undoRemoval()
+            }
+            GraphiteButton {
+                objectName: "dismissRemoval"
+                text: "OK"
+                controlSize: Graphite.Small
+                onClicked: root.health.dismissRemoval()
+            }
+        }
+    }
+
     PageTabs {
         objectName: "healthTabs"
         visible: root.anything && root.parts.length > 1
         items: root.parts
         selection: root.part
-        onPicked: value => { root.asked = ""; root.setPart(value) }
+        onPicked: value => { root.asked = ""; root.forgetReveal(); root.setPart(value) }
     }
 
     // No daily value in the last 30 days: how they come in.
@@ -368,7 +448,7 @@ SectionScroll {
                                         height: implicitHeight
                                         marker: rowHolder.modelData
                                         expanded: root.expanded === rowHolder.modelData.key
-                                        onToggled: root.setExpanded(expanded ? "" : rowHolder.modelData.key)
+                                        onToggled: { root.forgetReveal(); root.setExpanded(expanded ? "" : rowHolder.modelData.key) }
                                     }
                                 }
                             }
@@ -404,6 +484,7 @@ SectionScroll {
                                 required property var modelData
                                 required property int index
                                 objectName: "report_" + index
+                                property bool asking: false
                                 width: reportRows.width
                                 height: 60
                                 Rectangle {
@@ -441,10 +522,46 @@ SectionScroll {
                                     }
                                     GraphiteButton {
                                         objectName: "openReport"
-                                        visible: report.modelData.canOpen === true
+                                        visible: report.modelData.canOpen === true && !report.asking
                                         text: "Open"
                                         controlSize: Graphite.Small
                                         onClicked: Qt.openUrlExternally(report.modelData.url)
+                                    }
+                                    // Asks first; the file itself stays.
+                                    GraphiteButton {
+                                        objectName: "removeReport"
+                                        visible: !report.asking
+                                        enabled: root.health !== null && !root.health.removing
+                                        text: "Remove"
+                                        symbol: "trash"
+                                        controlSize: Graphite.Small
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: "Remove this report's values"
+                                        onClicked: report.asking = true
+                                    }
+                                    Text {
+                                        objectName: "removeQuestion"
+                                        visible: report.asking
+                                        textFormat: Text.PlainText
+                                        text: "Remove its " + report.modelData.count + (report.modelData.count === 1 ? " value?" : " values?")
+                                        font.pixelSize: 12
+                                        color: HealthKit.text
+                                    }
+                                    GraphiteButton {
+                                        objectName: "confirmRemove"
+                                        visible: report.asking
+                                        enabled: root.health !== null && !root.health.removing
+                                        text: "Remove"
+                                        prominent: true
+                                        controlSize: Graphite.Small
+                                        onClicked: { report.asking = false; root.health.removeReport(report.modelData.key) }
+                                    }
+                                    GraphiteButton {
+                                        objectName: "cancelRemove"
+                                        visible: report.asking
+                                        text: "Cancel"
+                                        controlSize: Graphite.Small
+                                        onClicked: report.asking = false
                                     }
                                 }
                             }
