@@ -1,4 +1,5 @@
-// The work page: the queue built from 100 waiting mails, 100 promises, 10 agents and 8 projects
+// The work page: the queue built from 100 waiting mails, 100 promises, 30 calendar events (some
+// about to start, some all-day or free), 10 agents and 8 projects
 // (target 1 ms at the 95th percentile; it runs on the main thread at every refresh); what an
 // agent said last from a 200 MB transcript (only its tail is read: target 20 ms, as for a small
 // one); and the git state of a repository of 100,000 files (ten changed), which must end within its
@@ -64,6 +65,19 @@ void queueBuild(benchmark::State &state)
         agent.status.working = i % 2 == 0;
         agent.status.since = double(now.toSecsSinceEpoch()) - 120 * i;
         inputs.agents << agent;
+    }
+    for (int i = 0; i < 30; ++i) {
+        brief::Event event;
+        event.uid = QStringLiteral("e%1").arg(i);
+        event.start = now.addSecs(600 * (i - 5));
+        event.end = event.start.addSecs(1800);
+        event.id = brief::eventId(event.uid, event.start);
+        event.title = QStringLiteral("Meeting %1").arg(i);
+        event.allDay = i % 10 == 9;
+        event.busy = i % 7 != 6;
+        if (i % 2 == 0)
+            event.join = QStringLiteral("https://meet.google.com/abc-defg-%1").arg(i);
+        inputs.events << event;
     }
     QList<ProjectSeen> seen;
     for (int i = 0; i < 8; ++i)

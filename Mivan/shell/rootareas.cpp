@@ -78,6 +78,8 @@
 #include "shell/dayarea.h"
 #include "brief/briefevent.h"
 #include "platform/foldershower.h"
+#include "platform/terminallauncher.h"
+#include "agent/engines/claudecodeengine.h"
 #include "trips/triptexts.h"
 #include "trips/tripstore.h"
 #include "proactive/distractions.h"
@@ -881,6 +883,9 @@ RootAreas::RootAreas(const RootParts &p)
         }
         WindowControl *windows = &p.desktop.windowControl;
         work.activate = [windows](std::int32_t pid) { return windows->activate(pid); };
+        // Claude Code started in a terminal in a project's folder, after the page asked.
+        work.terminal = std::make_shared<DesktopTerminal>();
+        work.locateClaude = [] { return locateClaude(); };
         // Folders shown through the file manager's ShowFolders, else opened.
         auto folders = std::make_shared<FileManagerFolders>();
         work.showFolder = [folders](QString path) { return folders->showFolder(std::move(path)); };

@@ -4,6 +4,7 @@
 #include "app/settingsstore.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
+#include "platform/terminallauncher.h"
 #include "work/agentsessions.h"
 
 #include "codingagents/claudelimits.h"
@@ -375,6 +376,84 @@ bool WorkPage::turnOffLimits()
     return bool(removed);
 }
 
+QVariantList WorkPage::startFolders() const
+{
+    QVariantList rows;
+    if (!m_services.terminal)
+        return rows;
+    for (const Project &project : m_projects) {
+        if (!project.path || project.path->isEmpty())
+            continue;
+        rows << QVariantMap{{QStringLiteral("name"), plainName(project.name)}, {QStringLiteral("path"), *project.path}};
+        if (rows.size() == 4)
+            break;
+    }
+    return rows;
+}
+
+QVariantMap WorkPage::askStartAgent(const QString &path, const QString &task)
+{
+    cancel();
+    if (!m_services.terminal || m_starting)
+        return {};
+    // Only a folder offered now, and still there.
+    bool offered = false;
+    QString name;
+    for (const QVariant &row : startFolders())
+        if (row.toMap().value(QStringLiteral("path")).toString() == path) {
+            offered = true;
+            name = row.toMap().value(QStringLiteral("name")).toString();
+        }
+    if (!offered || !QFileInfo(path).isDir()) {
+        setStartProblem(QStringLiteral("That folder isn't there any more."));
+        return {};
+    }
+    const QString trimmed = task.trimmed();
+    m_startAgent = std::pair{path, trimmed};
+    return {{QStringLiteral("title"), QStringLiteral("Start Claude Code in ") + name + QLatin1Char('?')},
+            {QStringLiteral("detail"), QStringLiteral("A terminal opens in ") + path +
+                                           QStringLiteral(" with Claude Code, which can read and change files there and run programs.") +
+                                           (trimmed.isEmpty() ? QString() : QStringLiteral("\n\nIts task: ") + trimmed)},
+            {QStringLiteral("button"), QStringLiteral("Start")},
+            {QStringLiteral("destructive"), false}};
+}
+
+QCoro::Task<> WorkPage::startAgentNow(QString path, QString task)
+{
+    QPointer<WorkPage> self(this);
+    m_starting = true;
+    emit startChanged();
+    std::optional<QString> claude;
+    if (m_services.locateClaude) {
+        auto locating = m_services.locateClaude();
+        claude = co_await std::move(locating);
+    }
+    if (!self || self->m_gone)
+        co_return;
+    std::expected<void, QString> started = std::unexpected(QStringLiteral("Claude Code isn't installed here"));
+    if (claude && QFileInfo(*claude).isAbsolute()) {
+        // The folder is checked again at the moment of the start.
+        if (!QFileInfo(path).isDir())
+            started = std::unexpected(QStringLiteral("the folder %1 isn't there any more").arg(path));
+        else
+            started = m_services.terminal->start(path, *claude, task.isEmpty() ? QStringList() : QStringList{QStringLiteral("--"), task});
+    }
+    m_starting = false;
+    if (started) {
+        setStartProblem(QString());
+        emit agentStarted();
+    } else {
+        setStartProblem(QStringLiteral("Claude Code didn't start: ") + started.error() + QLatin1Char('.'));
+    }
+}
+
+void WorkPage::setStartProblem(const QString &text)
+{
+    m_startProblem = text;
+    if (!m_gone)
+        emit startChanged();
+}
+
 void WorkPage::setLimitsProblem(const QString &text, const QString &at)
 {
     m_limitsProblem = text;
@@ -685,6 +764,14 @@ QVariantMap WorkPage::askStopServer(int pid)
 
 bool WorkPage::confirm()
 {
+    if (m_startAgent) {
+        const auto [path, task] = *m_startAgent;
+        m_startAgent.reset();
+        if (m_starting)
+            return false;
+        QCoro::connect(startAgentNow(path, task), this, [] {});
+        return true;
+    }
     if (m_askLimits) {
         const QString from = *m_askLimits;
         m_askLimits.reset();
@@ -724,6 +811,7 @@ QCoro::Task<> WorkPage::stopAgentNow(AgentProcess agent)
 
 void WorkPage::cancel()
 {
+    m_startAgent.reset();
     m_askLimits.reset();
     m_stopAgent.reset();
     m_stopServer.reset();

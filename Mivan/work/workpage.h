@@ -38,6 +38,7 @@ namespace mivel {
 class DevServerWatch;
 class ProcSource;
 class SettingsStore;
+class TerminalLauncher;
 
 namespace work {
 
@@ -59,6 +60,12 @@ class WorkPage : public QObject
     Q_PROPERTY(QVariantList sources READ sourceRows NOTIFY changed)
     // The switch of Claude's limits: {on, detail, button, tip, problem (asked from it)}.
     Q_PROPERTY(QVariantMap limitsSwitch READ limitsSwitch NOTIFY changed)
+    // Where an agent can be started: the first four projects with a folder, [{name, path}];
+    // empty when no terminal launcher is handed in.
+    Q_PROPERTY(QVariantList startFolders READ startFolders NOTIFY changed)
+    // A start under way (its Start is busy), and the last start's failure.
+    Q_PROPERTY(bool starting READ starting NOTIFY startChanged)
+    Q_PROPERTY(QString startProblem READ startProblem NOTIFY startChanged)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -92,6 +99,10 @@ public:
         std::function<QCoro::Task<std::expected<void, QString>>(QString path)> showFolder;
         // Opens a web address in the browser.
         std::function<bool(const QUrl &)> openUrl;
+        // Starts a program in a new terminal window (none: agents aren't started here).
+        std::shared_ptr<TerminalLauncher> terminal;
+        // Where Claude Code is installed (an absolute path), or none.
+        std::function<QCoro::Task<std::optional<QString>>()> locateClaude;
         QString home;
         QString git = QStringLiteral("/usr/bin/git");
         std::function<QDateTime()> clock; // none: the system's
@@ -116,6 +127,9 @@ public:
     [[nodiscard]] QVariantMap limits() const { return m_limits; }
     [[nodiscard]] QVariantList sourceRows() const { return m_sources; }
     [[nodiscard]] QVariantMap limitsSwitch() const;
+    [[nodiscard]] QVariantList startFolders() const;
+    [[nodiscard]] bool starting() const { return m_starting; }
+    [[nodiscard]] QString startProblem() const { return m_startProblem; }
     // Claude Code's folder, where its settings and the limits script are (home's ".claude").
     [[nodiscard]] QString claudeFolder() const;
 
@@ -150,6 +164,11 @@ public:
     Q_INVOKABLE QVariantMap askLimits(const QString &from);
     // Puts the user's own status line back; false (and the switch says why) when it failed.
     Q_INVOKABLE bool turnOffLimits();
+    // Starting Claude Code runs a program that runs code, so it asks first: {title, detail,
+    // button}; empty (and `startProblem` says why) when `path` isn't a folder offered now or
+    // a start is under way. The task (trimmed; may be empty) reaches Claude Code as one argument
+    // after "--".
+    Q_INVOKABLE QVariantMap askStartAgent(const QString &path, const QString &task);
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void clearProblem();
@@ -171,6 +190,9 @@ public:
 
 signals:
     void changed();
+    void startChanged();
+    // A start went through: the terminal opened with Claude Code (the card clears its task).
+    void agentStarted();
     void problemChanged();
     void onScreenChanged();
 
@@ -194,6 +216,8 @@ private:
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
     QCoro::Task<> stopAgentNow(AgentProcess agent);
     QCoro::Task<> showFolderNow(QString path);
+    QCoro::Task<> startAgentNow(QString path, QString task);
+    void setStartProblem(const QString &text);
 
     Services m_services;
     std::unique_ptr<QThreadPool> m_pool;
@@ -224,6 +248,9 @@ private:
     bool m_limitsOn = false;
     QVariantMap m_limits;
     QVariantList m_sources;
+    std::optional<std::pair<QString, QString>> m_startAgent; // folder, task
+    bool m_starting = false;
+    QString m_startProblem;
 };
 
 } // namespace work

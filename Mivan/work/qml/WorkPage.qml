@@ -28,6 +28,12 @@ SectionScroll {
         const plan = root.work.askStopServer(pid)
         root.asking = plan && plan.title ? plan : null
     }
+    // Starting Claude Code runs a program that runs code: it asks first, with the folder and task.
+    function askStartAgent(path, task) {
+        if (!root.work) return
+        const plan = root.work.askStartAgent(path, task)
+        root.asking = plan && plan.title ? plan : null
+    }
     // Turning on Claude's limits writes into Claude Code's settings: it asks first.
     function askLimits(from) {
         if (!root.work) return
@@ -275,6 +281,104 @@ SectionScroll {
                 text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
                 color: PageKit.statusRed
                 font.pixelSize: 13
+            }
+        }
+    }
+
+    // Start an agent: a project's folder, a task, Start (which asks first).
+    PageCard {
+        id: startCard
+        objectName: "startAgentCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
+        // The folder picked; none picked (or no longer offered): the first offered.
+        property string picked: ""
+        readonly property string chosen: {
+            if (!root.work) return ""
+            const rows = root.work.startFolders
+            for (let i = 0; i < rows.length; ++i)
+                if (rows[i].path === picked) return picked
+            return rows.length > 0 ? rows[0].path : ""
+        }
+        Connections {
+            target: root.work
+            function onAgentStarted() { taskField.text = "" }
+        }
+        Column {
+            width: startCard.width - 2 * startCard.padding
+            spacing: 8
+            Row {
+                spacing: 12
+                Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                Words { anchors.bottom: parent.bottom; text: "Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+            }
+            Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
+            Repeater {
+                objectName: "startFolderRows"
+                model: root.work ? root.work.startFolders : []
+                Rectangle {
+                    id: folderRow
+                    required property var modelData
+                    readonly property bool isChosen: modelData.path === startCard.chosen
+                    objectName: "startFolderRow"
+                    width: Math.min(parent.width, 420)
+                    height: 30
+                    radius: 9
+                    color: isChosen ? Theme.alpha(Theme.violet, 0.16) : PageKit.white(0.04)
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.name
+                    Accessible.checked: isChosen
+                    Row {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        Rectangle {
+                            width: 10; height: 10; radius: 5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: folderRow.isChosen ? Theme.violet : "transparent"
+                            border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                        }
+                        Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
+                    }
+                    TapHandler { onTapped: startCard.picked = folderRow.modelData.path }
+                }
+            }
+            Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
+            Rectangle {
+                width: Math.min(parent.width, 620)
+                height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
+                radius: 10
+                color: PageKit.white(0.06)
+                TextArea {
+                    id: taskField
+                    objectName: "startTaskField"
+                    anchors.fill: parent
+                    padding: 10
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    color: PageKit.white(0.95)
+                    placeholderText: "Fix the failing test, then open a PR"
+                    placeholderTextColor: PageKit.white(0.35)
+                    font.pixelSize: 14
+                    background: null
+                    Accessible.name: "Task for Claude Code"
+                }
+            }
+            Words {
+                objectName: "startProblem"
+                visible: text.length > 0
+                width: parent.width
+                text: root.work ? root.work.startProblem : ""
+                color: PageKit.statusRed
+                font.pixelSize: 13
+            }
+            GraphiteButton {
+                objectName: "startAgentButton"
+                text: root.work && root.work.starting ? "Starting…" : "Start"
+                enabled: root.work !== null && !root.work.starting && startCard.chosen.length > 0 && taskField.text.trim().length > 0
+                ToolTip.visible: hovered
+                ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
+                onClicked: root.askStartAgent(startCard.chosen, taskField.text)
             }
         }
     }

@@ -1,0 +1,292 @@
+// Starting Claude Code in a terminal: which terminal is taken ($TERMINAL, else the known ones on
+// PATH, never from a relative PATH entry); a real run of the fixed script by /bin/sh under a fake
+// terminal and under a real xterm on the test's X display, with a fake `claude` that records its
+// folder and arguments (a folder with a space and a quote; tasks with quotes, "$", a backslash,
+// a newline and a leading "-", each one argument after "--"); and the page, which asks before it
+// starts, refuses a folder it doesn't offer, and says so when Claude Code isn't installed.
+#include "platform/terminallauncher.h"
+#include "work/qml/workviews.h"
+#include "work/workpage.h"
+
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::work;
+
+namespace {
+
+void writeProgram(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A fake `claude` that writes its folder and its arguments (NUL-separated) next to itself.
+QString fakeClaude(const QTemporaryDir &dir)
+{
+    const QString path = dir.path() + QStringLiteral("/bin/claude");
+    writeProgram(path, QStringLiteral("#!/bin/sh\npwd > '%1/cwd.tmp'\n: > '%1/argv.tmp'\nfor a in \"$@\"; do printf '%s\\0' \"$a\" >> '%1/argv.tmp'; done\n"
+                                      "mv '%1/cwd.tmp' '%1/cwd'; mv '%1/argv.tmp' '%1/argv'\n")
+                           .arg(dir.path())
+                           .toUtf8());
+    return path;
+}
+
+QStringList recordedArguments(const QTemporaryDir &dir)
+{
+    QStringList found;
+    for (const QByteArray &part : readAll(dir.path() + QStringLiteral("/argv")).split('\0'))
+        found << QString::fromUtf8(part);
+    if (!found.isEmpty())
+        found.removeLast(); // after the last NUL
+    return found;
+}
+
+} // namespace
+
+TEST(Terminal, TheUsersTerminalElseAKnownOneOnThePath)
+{
+    QTemporaryDir dir;
+    const QString bin = dir.path() + QStringLiteral("/bin");
+    writeProgram(bin + QStringLiteral("/gnome-terminal"), "#!/bin/sh\n");
+    writeProgram(bin + QStringLiteral("/xterm"), "#!/bin/sh\n");
+    writeProgram(bin + QStringLiteral("/kitty"), "#!/bin/sh\n");
+    writeProgram(dir.path() + QStringLiteral("/x-terminal-emulator"), "#!/bin/sh\n"); // only in a relative PATH entry
+    struct Case {
+        const char *name;
+        QString terminal;
+        QString path;
+        QString program; // empty: none found
+        QStringList before;
+    };
+    const QList<Case> cases = {
+        {"the first known one on PATH", QString(), bin, bin + "/gnome-terminal", {"--"}},
+        {"$TERMINAL by name", "kitty", bin, bin + "/kitty", {"-e"}},
+        {"$TERMINAL by path, a known one", bin + "/xterm", QString(), bin + "/xterm", {"-e"}},
+        {"a $TERMINAL not found falls back", "nothing-here", bin, bin + "/gnome-terminal", {"--"}},
+        {"a relative PATH entry is never looked in", QString(), QStringLiteral("."), QString(), {}},
+        {"nothing at all", QString(), QString(), QString(), {}},
+    };
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const Case &c : cases) {
+        DesktopTerminal terminal([&](const char *name) {
+            return QByteArrayView(name) == "TERMINAL" ? c.terminal : QByteArrayView(name) == "PATH" ? c.path : QString();
+        });
+        const auto [program, before] = terminal.terminal();
+        EXPECT_EQ(program, c.program) << c.name;
+        EXPECT_EQ(before, c.before) << c.name;
+    }
+    QDir::setCurrent(cwd);
+    DesktopTerminal none([](const char *) { return QString(); });
+    const auto failed = none.start(dir.path(), QStringLiteral("/bin/true"), {});
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().startsWith(QStringLiteral("no terminal found")));
+    EXPECT_FALSE(none.start(QStringLiteral("relative"), QStringLiteral("/bin/true"), {}));
+    EXPECT_FALSE(none.start(dir.path() + QStringLiteral("/missing"), QStringLiteral("/bin/true"), {}));
+}
+
+TEST(Terminal, TheTaskReachesClaudeAsOneArgumentInTheFolder)
+{
+    QTemporaryDir dir;
+    const QString claude = fakeClaude(dir);
+    const QString folder = dir.path() + QStringLiteral("/bob's app $HOME");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A terminal that runs what follows its "-e", as xterm does.
+    const QString fakeTerminal = dir.path() + QStringLiteral("/bin/fake-term");
+    writeProgram(fakeTerminal, "#!/bin/sh\n[ \"$1\" = -e ] || exit 2\nshift\nexec \"$@\"\n");
+    qputenv("SHELL", "/bin/true"); // what the script leaves open afterwards
+    QStringList terminals{fakeTerminal};
+    if (QFile::exists(QStringLiteral("/usr/bin/xterm")) && qEnvironmentVariableIsSet("DISPLAY"))
+        terminals << QStringLiteral("/usr/bin/xterm");
+    const QStringList tasks = {
+        QStringLiteral("fix 'the' \"login\" page"),
+        QStringLiteral("echo $HOME `id` $(id) \\n back\\slash"),
+        QStringLiteral("first line\nsecond line"),
+        QStringLiteral("--dangerously-skip-permissions"),
+        QStringLiteral("-p leak"),
+    };
+    for (const QString &terminalProgram : terminals) {
+        DesktopTerminal terminal([&](const char *name) {
+            return QByteArrayView(name) == "TERMINAL" ? terminalProgram : qEnvironmentVariable(name);
+        });
+        for (const QString &task : tasks) {
+            QFile::remove(dir.path() + QStringLiteral("/argv"));
+            QFile::remove(dir.path() + QStringLiteral("/cwd"));
+            const auto started = terminal.start(folder, claude, {QStringLiteral("--"), task});
+            ASSERT_TRUE(started) << started.error().toStdString();
+            ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(dir.path() + QStringLiteral("/argv")); }, std::chrono::seconds(20)))
+                << terminalProgram.toStdString() << " " << task.toStdString();
+            EXPECT_EQ(recordedArguments(dir), (QStringList{QStringLiteral("--"), task})) << terminalProgram.toStdString();
+            EXPECT_EQ(readAll(dir.path() + QStringLiteral("/cwd")).trimmed(), QFileInfo(folder).canonicalFilePath().toUtf8())
+                << terminalProgram.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// Records what it was asked to start.
+class RecordingTerminal final : public TerminalLauncher
+{
+public:
+    std::expected<void, QString> start(const QString &folder, const QString &program, const QStringList &arguments) override
+    {
+        starts << (QStringList{folder, program} + arguments);
+        return {};
+    }
+    QList<QStringList> starts;
+};
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    const QString repo = home.path() + QStringLiteral("/shop");
+    ASSERT_TRUE(QDir().mkpath(repo));
+    AgentProcess agent;
+    agent.pid = 77;
+    agent.kind = QStringLiteral("Claude Code");
+    agent.folder = QStringLiteral("shop");
+    agent.folderPath = repo;
+    agent.status.working = true;
+    auto terminal = std::make_shared<RecordingTerminal>();
+    WorkPage::Services services;
+    services.agents.list = [&] { return QList<AgentProcess>{agent}; };
+    services.home = home.path();
+    services.terminal = terminal;
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1600));
+    window.show();
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    QQuickItem *card = findItem(item, QStringLiteral("startAgentCard"));
+    QQuickItem *field = findItem(item, QStringLiteral("startTaskField"));
+    QQuickItem *start = findItem(item, QStringLiteral("startAgentButton"));
+    ASSERT_TRUE(card && field && start);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_FALSE(start->isEnabled()); // no task yet
+    field->setProperty("text", QStringLiteral("   "));
+    EXPECT_FALSE(start->isEnabled()); // white space is no task
+    field->setProperty("text", QStringLiteral("fix <b>it</b>"));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(field->property("textFormat").toInt(), int(Qt::PlainText));
+
+    QMetaObject::invokeMethod(start, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Start Claude Code in shop?"); }));
+    EXPECT_TRUE(terminal->starts.isEmpty()); // asked, not started
+    QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+    QQuickItem *confirm = findItem(top, QStringLiteral("confirmButton"));
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->property("text").toString(), QStringLiteral("Start"));
+    QMetaObject::invokeMethod(confirm, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return terminal->starts.size() == 1; }));
+    EXPECT_EQ(terminal->starts[0], (QStringList{repo, QStringLiteral("/usr/bin/claude"), QStringLiteral("--"), QStringLiteral("fix <b>it</b>")}));
+    ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString().isEmpty(); }));
+}
+
+TEST(WorkStart, ThePageAsksStartsInAnOfferedFolderAndSaysWhenItCant)
+{
+    QTemporaryDir home;
+    const QString repo = home.path() + QStringLiteral("/shop");
+    ASSERT_TRUE(QDir().mkpath(repo));
+    AgentProcess agent;
+    agent.pid = 77;
+    agent.kind = QStringLiteral("Claude Code");
+    agent.folder = QStringLiteral("shop");
+    agent.folderPath = repo;
+    agent.status.working = true;
+    auto terminal = std::make_shared<RecordingTerminal>();
+    std::optional<QString> claude = QStringLiteral("/opt/claude/bin/claude");
+    WorkPage::Services services;
+    services.agents.list = [&] { return QList<AgentProcess>{agent}; };
+    services.home = home.path();
+    services.terminal = terminal;
+    services.locateClaude = [&]() -> QCoro::Task<std::optional<QString>> { co_return claude; };
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    ASSERT_EQ(page.startFolders().size(), 1);
+    EXPECT_EQ(page.startFolders()[0].toMap().value("path").toString(), repo);
+    QSignalSpy started(&page, &WorkPage::agentStarted);
+
+    // A folder not offered: nothing asked.
+    EXPECT_TRUE(page.askStartAgent(home.path(), QStringLiteral("x")).isEmpty());
+    EXPECT_FALSE(page.startProblem().isEmpty());
+
+    // Asked, then cancelled: nothing starts.
+    const QVariantMap plan = page.askStartAgent(repo, QStringLiteral("  fix the login  "));
+    EXPECT_EQ(plan.value("title").toString(), QStringLiteral("Start Claude Code in shop?"));
+    EXPECT_TRUE(plan.value("detail").toString().contains(QStringLiteral("Its task: fix the login")));
+    page.cancel();
+    EXPECT_FALSE(page.confirm());
+    EXPECT_TRUE(terminal->starts.isEmpty());
+
+    // Confirmed: the located program, "--" and the trimmed task.
+    page.askStartAgent(repo, QStringLiteral("  fix the login  "));
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return started.size() == 1; }));
+    EXPECT_EQ(terminal->starts, (QList<QStringList>{{repo, QStringLiteral("/opt/claude/bin/claude"), QStringLiteral("--"), QStringLiteral("fix the login")}}));
+    EXPECT_TRUE(page.startProblem().isEmpty());
+    EXPECT_FALSE(page.starting());
+
+    // Not installed: said where it was asked, nothing started.
+    claude.reset();
+    page.askStartAgent(repo, QStringLiteral("again"));
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !page.startProblem().isEmpty(); }));
+    EXPECT_EQ(page.startProblem(), QStringLiteral("Claude Code didn't start: Claude Code isn't installed here."));
+    EXPECT_EQ(terminal->starts.size(), 1);
+
+    // The folder went between the question and the answer: checked again, not started.
+    claude = QStringLiteral("/opt/claude/bin/claude");
+    page.askStartAgent(repo, QStringLiteral("again"));
+    ASSERT_TRUE(QDir(repo).removeRecursively());
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.startProblem().contains(QStringLiteral("isn't there any more")); }));
+    EXPECT_EQ(terminal->starts.size(), 1);
+}
