@@ -1,14 +1,17 @@
 // Day planning's main-thread work: the plan over a brief of 200 events and 40 reminders and
 // promises (target 1 ms at the 95th percentile), the free stretches around 200 events and 50
 // ghosts (1 ms), a day's work statistics over 5,000 screen sessions (25 ms, on the week
-// readers' worker), and the reading of today's events from a
-// vdir folder of 5,000 files once its parse cache is warm (16 ms); the today page's rebuild over
+// readers' worker), today's events from a vdir folder of 5,000 files as each pass reads them
+// (kept while the folder doesn't change: 16 ms of main thread; the worker's read of every file
+// with a warm parse cache, after a change, reported beside); the today page's rebuild over
 // the day read from those files and 200 events more (16 ms of main thread), and 100 overlapping
-// events placed side by side (1 ms).
+// events placed side by side (1 ms); the energy plan over 200 events (1 ms fresh, 0.1 ms kept).
 #include "benchmain.h"
 #include "app/vdircalendar.h"
 #include "brief/briefevent.h"
 #include "day/dayplan.h"
+#include "day/energyday.h"
+#include "day/eventcache.h"
 #include "day/daystats.h"
 #include "day/todaymodel.h"
 
@@ -123,6 +126,31 @@ void DayStats5000Sessions(benchmark::State &state)
 }
 BENCHMARK(DayStats5000Sessions)->Iterations(50);
 
+// The energy plan over 200 events, one in ten a focus block: made fresh (1 ms at the 95th
+// percentile), and kept by the planner while its inputs stay (0.1 ms).
+void EnergyPlan200Events(benchmark::State &state)
+{
+    const QList<brief::Event> list = events(200);
+    QList<day::EnergyDay::Block> blocks =
+        day::EnergyDay::blocks(list, [](const QString &) { return std::optional<bool>(true); }, {}, {});
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        blocks[i].focus = i % 10 == 0;
+    const day::EnergyDay::Inputs in{70, 1};
+    std::vector<double> fresh;
+    std::vector<double> kept;
+    day::EnergyPlanner planner;
+    for (auto _ : state) {
+        fresh.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(day::EnergyDay::plan(blocks, kNow, 9, 18, in, kZone)); }));
+        kept.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(planner.plan(blocks, kNow, 9, 18, in, kZone)); }));
+    }
+    state.counters["moves"] = double(day::EnergyDay::plan(blocks, kNow, 9, 18, in, kZone).moves.size());
+    state.counters["p95_ms"] = p95(fresh);
+    state.counters["kept_p95_ms"] = p95(kept);
+    bench::setTarget(state, "p95_ms", 1.0);
+    bench::setTarget(state, "kept_p95_ms", 0.1);
+}
+BENCHMARK(EnergyPlan200Events)->Iterations(200);
+
 void TodayFrom5000VdirEvents(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -135,14 +163,34 @@ void TodayFrom5000VdirEvents(benchmark::State &state)
         e.end = e.start.addSecs(1800);
         (void)VdirCalendar::addEvent(folder, e, kZone);
     }
-    const VdirCalendar calendar({folder}, kZone);
+    brief::EventReach reach;
+    reach.folders = {folder};
+    reach.allowed = true;
+    reach.zone = kZone;
     const QDateTime dayFrom(kNow.date(), QTime(0, 0), kZone);
-    (void)brief::readEvents(calendar, true, dayFrom, dayFrom.addDays(1)); // warms the parse cache
+    // The worker's read of every file once the parse cache is warm (what a change of the folder
+    // costs, off the main thread).
+    (void)day::EventCache::readFolders(reach, dayFrom, dayFrom.addDays(1));
+    double worker = 0;
+    for (int i = 0; i < 5; ++i)
+        worker = std::max(worker, millisecondsOf([&] {
+                              benchmark::DoNotOptimize(day::EventCache::readFolders(reach, dayFrom, dayFrom.addDays(1)));
+                          }));
+    // The main thread's share of each pass: today's events as the day area reads them, kept
+    // while the folder doesn't change (the first two reads fill it).
+    day::EventCache cache;
+    for (int i = 0; i < 2; ++i)
+        (void)QCoro::waitFor(cache.events(reach, dayFrom, dayFrom.addDays(1)));
+    if (!cache.kept(reach, dayFrom, dayFrom.addDays(1)))
+        state.SkipWithError("the read was not kept (no inotify?)");
     double worst = 0;
+    qsizetype events = 0;
     for (auto _ : state) {
-        double ms = millisecondsOf([&] { benchmark::DoNotOptimize(brief::readEvents(calendar, true, dayFrom, dayFrom.addDays(1))); });
+        double ms = millisecondsOf([&] { events = QCoro::waitFor(cache.events(reach, dayFrom, dayFrom.addDays(1))).events.size(); });
         worst = std::max(worst, ms);
     }
+    state.counters["events"] = double(events);
+    state.counters["worker_ms"] = worker;
     state.counters["worst_ms"] = worst;
     bench::setTarget(state, "worst_ms", 16.0);
 }

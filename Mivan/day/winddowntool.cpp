@@ -1,6 +1,7 @@
 #include "day/winddowntool.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "day/rhythm.h"
 #include "platform/desktopsettings.h"
 
 #include <QJsonArray>
@@ -25,19 +26,15 @@ ModeStep step(const QString &tool, const QJsonObject &arguments)
     return {tool, QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))};
 }
 
-QString utc(const QDateTime &at)
-{
-    return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-}
-
 } // namespace
 
-WindDownTool::WindDownTool(DesktopSettings &settings, RunMode runMode, Evening evening, Clock clock)
+WindDownTool::WindDownTool(DesktopSettings &settings, RunMode runMode, Evening evening, Clock clock, TripClock times)
     : MivanTool(windDownTraits())
     , m_settings(settings)
     , m_runMode(std::move(runMode))
     , m_evening(std::move(evening))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    , m_times(std::move(times))
 {
 }
 
@@ -57,6 +54,14 @@ QList<ModeStep> WindDownTool::nightSteps(std::optional<int> level)
                            {QStringLiteral("value"), QString::number(kNightVolume)}}));
     steps.append(step(QStringLiteral("music"), {{QStringLiteral("action"), QStringLiteral("pause")}}));
     return steps;
+}
+
+QString WindDownTool::cardTitle(const ModeOutcome &outcome)
+{
+    if (outcome.failed.isEmpty())
+        return QStringLiteral("Night mode on");
+    return outcome.failed.size() == 1 ? QStringLiteral("Night mode: 1 step failed")
+                                      : QStringLiteral("Night mode: %1 steps failed").arg(outcome.failed.size());
 }
 
 std::expected<std::optional<ConfirmRequest>, ToolError> WindDownTool::confirmation(const ToolArguments &arguments) const
@@ -79,6 +84,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> WindDownTool::run(ToolArguments
     const RunMode runMode = m_runMode;
     const Evening evening = m_evening;
     const Clock clock = m_clock;
+    const TripClock times = m_times;
 
     // The volume is read first so that a quieter output is left as it is.
     const std::expected<DesktopSettings::Sound, QString> sound = co_await settings.sound();
@@ -94,11 +100,18 @@ QCoro::Task<std::expected<ToolReply, ToolError>> WindDownTool::run(ToolArguments
     else if (sound->level <= kNightVolume)
         outcome.done.append(QStringLiteral("Volume left at %1%").arg(sound->level));
 
+    // The mode's one group entry is this call's Undo.
+    if (outcome.undoID)
+        context.madeUndoEntry(*outcome.undoID);
+
     const brief::Evening tonight = co_await evening(clock());
-    const QJsonObject reply{{QStringLiteral("bedtime"), utc(tonight.bedtime)},
+    const QString detail = QStringLiteral("Bed by %1 \u00B7 up at %2").arg(shortTime(tonight.bedtime, times), shortTime(tonight.wake, times));
+    QCoro::Task<void> showing = context.show(Card{Card::Done{cardTitle(outcome), detail, outcome.undoID, {}}});
+    co_await std::move(showing);
+    const QJsonObject reply{{QStringLiteral("bedtime"), isoUtcText(tonight.bedtime)},
                             {QStringLiteral("done"), QJsonArray::fromStringList(outcome.done)},
                             {QStringLiteral("failed"), QJsonArray::fromStringList(outcome.failed)},
-                            {QStringLiteral("wake"), utc(tonight.wake)},
+                            {QStringLiteral("wake"), isoUtcText(tonight.wake)},
                             {QStringLiteral("why"), tonight.reason}};
     co_return jsonReply(reply);
 }

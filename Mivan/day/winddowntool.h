@@ -9,6 +9,7 @@
 #include "agent/tools/mivantool.h"
 #include "brief/dailybrief.h"
 #include "routines/mode.h"
+#include "trips/triptexts.h"
 
 #include <functional>
 
@@ -29,7 +30,9 @@ public:
 
     static constexpr int kNightVolume = 25;
 
-    WindDownTool(DesktopSettings &settings, RunMode runMode, Evening evening, Clock clock = {});
+    // `times`: the zone and clock format the card's times are written in.
+    WindDownTool(DesktopSettings &settings, RunMode runMode, Evening evening, Clock clock = {},
+                 TripClock times = TripClock::desktop());
 
     [[nodiscard]] QJsonObject schema() const override;
     [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
@@ -40,12 +43,15 @@ public:
     // The Night mode's steps; the volume step only when the output is louder than the night's
     // level (`level` none: not known, no volume step).
     [[nodiscard]] static QList<ModeStep> nightSteps(std::optional<int> level);
+    // The done card's title: "Night mode on" only when no step failed, else how many failed.
+    [[nodiscard]] static QString cardTitle(const ModeOutcome &outcome);
 
 private:
     DesktopSettings &m_settings;
     RunMode m_runMode;
     Evening m_evening;
     Clock m_clock;
+    TripClock m_times;
 };
 
 } // namespace mivel::day

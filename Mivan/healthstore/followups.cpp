@@ -23,11 +23,6 @@ constexpr qint64 kDay = 86400;
 const QStringList kKinds{QStringLiteral("dentist"), QStringLiteral("eyes"), QStringLiteral("general"),
                          QStringLiteral("lab"), QStringLiteral("specialist")};
 
-qint64 dayNumber(const QDateTime &when, const QTimeZone &zone)
-{
-    return startOfDay(when, zone).toSecsSinceEpoch() / kDay;
-}
-
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
 {
     if (!text)
@@ -57,7 +52,8 @@ QString uuidText(const QUuid &id)
 
 QString Appointment::key() const
 {
-    return kind + u'|' + QString::number(dayNumber(when, QTimeZone::systemTimeZone()));
+    // The local date, never seconds ÷ 86,400: the day after a clock change would share a number.
+    return kind + u'|' + when.toTimeZone(QTimeZone::systemTimeZone()).date().toString(Qt::ISODate);
 }
 
 Appointment Appointment::merged(const Appointment &other) const

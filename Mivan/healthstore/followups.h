@@ -64,7 +64,7 @@ struct Appointment {
     // The calendar event "Add to calendar" wrote (its UID), so a second click adds none.
     std::optional<QString> calendarEvent;
 
-    // kind + "|" + the day number of `when` (its day's start in the system zone ÷ 86,400).
+    // kind + "|" + the local date of `when` in the system zone ("dentist|2025-03-31").
     [[nodiscard]] QString key() const;
     // This appointment filled from another finding of the same key: cancelled when either is,
     // a place when this has none, the other's time when only the other is timed.
