@@ -321,7 +321,8 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
         items.push_back(std::move(item));
     }
 
-    const QDateTime today = now.toLocalTime().date().startOfDay();
+    // In UTC: comparing with a local time asks the C library for the zone each time.
+    const QDateTime today = now.toLocalTime().date().startOfDay().toUTC();
     const QDateTime tomorrow = today.addSecs(86400);
     const QDateTime in3days = today.addSecs(259200);
     const QLocale locale;
