@@ -5,12 +5,20 @@
 //
 //   1. the areas' early background refreshes (`Refreshes`, steps 1 to 6: mail understanding,
 //      subscriptions);
-//   2. the day's document renewal reminders (`checkRenewals`), then refreshes of steps 7 to 9;
-//   3. meeting preparation (`MeetingPrep`, proactive/meetingprep.h);
-//   4. the low-disk warning (`DiskAlert`);
-//   5. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
-//   6. the plan-clash check (`checkPlanClashes`), on every fifth minute;
-//   7. the areas' late refreshes (steps 13 and after: the life features).
+//   2. the end-of-day recap (`checkRecap`);
+//   3. the day's document renewal reminders (`checkRenewals`), then refreshes of steps 7 to 9;
+//   4. the evening wind-down (`checkEvening`) and the bedtime nudge (`checkBedtime`);
+//   5. meeting preparation (`MeetingPrep`, proactive/meetingprep.h);
+//   6. the low-disk warning (`DiskAlert`);
+//   7. the focus nudge (`checkFocus`), also run whenever another app comes to the front;
+//   8. the plan-clash check (`checkPlanClashes`), on every fifth minute;
+//   9. the areas' late refreshes (steps 13 and after: the life features).
+//
+// The morning brief (`checkMorningBrief`) is no step of the minute: it is tested 20 seconds
+// after the start and 1.5 seconds after the screen is unlocked or the computer wakes, and the
+// evening wind-down is tested right after it then. The morning, evening, recap and bedtime
+// notifications go straight to the notifier; each comes once a day (the bedtime nudge once per
+// bedtime), its stamp written before its work starts.
 //
 // Each step decides by itself whether it is due and remembers what it did: the clash check in
 // the settings store ("plan.clashesTold" and "pro.lastRenewals", surviving restarts), the focus session in memory only
@@ -21,6 +29,7 @@
 //
 // Main thread only.
 
+#include "platform/desktopnotifications.h"
 #include "proactive/planclashes.h"
 
 #include <QCoro/QCoroTask>
@@ -37,7 +46,10 @@
 namespace mivel {
 
 class AppActivationWatch;
+class ContextEvents;
 class Notices;
+class Presence;
+class ProactiveSettings;
 class Notifier;
 class SettingsStore;
 
@@ -63,6 +75,25 @@ public:
     // Today's planned blocks that now clash with another event.
     using PlanClashes = std::function<QCoro::Task<QList<PlanClash>>(QDateTime now)>;
 
+    // The day's brief as the morning and evening steps read it.
+    struct DayBrief {
+        QString greeting;
+        QString summary;                  // "3 events, the first at 09:00 · 2 to-dos" (lower case first)
+        std::optional<QDateTime> bedtime; // an evening brief's
+        double hours = 0;                 // its hours of sleep
+        QString bedtimeText;              // the bedtime as the desktop's clock writes it
+        // Opens the morning window on it, reading it aloud when asked.
+        std::function<void(bool speak)> show;
+    };
+    // Builds today's brief (`evening`: the next day's, with tonight's bedtime); none: it couldn't.
+    using BuildBrief = std::function<QCoro::Task<std::optional<DayBrief>>(QDateTime now, bool evening)>;
+    // The day's time at the computer: its active seconds and the first project's name.
+    struct DayRecap {
+        double active = 0;
+        QString project; // empty: none
+    };
+    using ReadRecap = std::function<QCoro::Task<std::optional<DayRecap>>(QDateTime from, QDateTime to)>;
+
     struct Parts {
         SettingsStore &settings;
         Notices &notices;
@@ -81,6 +112,17 @@ public:
         std::function<void(QDateTime now)> remindRenewals;
         // A span of seconds as the nudge writes it ("25m").
         std::function<QString(double seconds)> durationText;
+        // The brief's choices ("pro.brief", "pro.evening", "pro.recap" and their hours) and the
+        // presence tests; none: no morning, evening, recap or bedtime step.
+        ProactiveSettings *choices = nullptr;
+        Presence *presence = nullptr;
+        BuildBrief dayBrief;          // none: no morning brief nor evening wind-down
+        ReadRecap recap;              // none: no recap
+        // Tonight's bedtime ("pro.bedtime"; none removes it) and the one stored.
+        std::function<void(std::optional<QDateTime>)> setBedtime;
+        std::function<std::optional<QDateTime>()> bedtime; // none: no bedtime nudge
+        // A time of day as the desktop's clock writes it ("23:00", "11:00 PM").
+        std::function<QString(QDateTime)> timeText;
     };
 
     explicit Proactive(Parts parts, QObject *parent = nullptr);
@@ -93,6 +135,11 @@ public:
 
     // One minute's check at `now`: every step, in order.
     void tick(const QDateTime &now);
+    // Hears the screen being unlocked and the computer waking (1.5 s later the morning brief
+    // and the evening are tested); starts the events' observation.
+    void useContextEvents(ContextEvents &events);
+    // The test a moment after the start, an unlock or a wake.
+    void afterWake(const QDateTime &now);
 
     // The steps, each awaitable on its own.
     QCoro::Task<void> checkFocus(QDateTime now);
@@ -100,6 +147,17 @@ public:
     // Once per UTC date, at the first check whose local hour is 9 or later: the date is written
     // to "pro.lastRenewals" first, then the reminders run.
     void checkRenewals(const QDateTime &now);
+    // From "pro.briefHour" to 11:59, unlocked, once a day ("pro.lastBrief"): the window, or the
+    // notification ("notify"), with the brief.
+    QCoro::Task<void> checkMorningBrief(QDateTime now);
+    // From "pro.eveningHour" while the user is active, once a day ("pro.lastEvening"): the next
+    // day's brief stores tonight's bedtime and shows, or says "Bed by …".
+    QCoro::Task<void> checkEvening(QDateTime now);
+    // From "pro.recapHour" with half an hour at the computer, once a day ("pro.lastRecap").
+    QCoro::Task<void> checkRecap(QDateTime now);
+    // From 30 minutes to 4 hours past the stored bedtime while active, once per bedtime
+    // ("pro.lateNudge").
+    QCoro::Task<void> checkBedtime(QDateTime now);
 
     static constexpr int kTickSeconds = 60;
     // Where the checks stand among the refreshes' steps.
@@ -116,6 +174,18 @@ public:
     static constexpr auto kLastRenewalsKey = "pro.lastRenewals";
     static constexpr int kRenewalHour = 9;
     static constexpr auto kClashBody = "Click to re-plan the rest of your day around it.";
+    // The recap notice's click: the app's own prompt, opening the end-of-day panel.
+    static constexpr NoticePrompt kRecapPrompt = "mivel:recap";
+    static constexpr int kStartTestMs = 20000;
+    static constexpr int kWakeTestMs = 1500;
+    static constexpr int kBriefLastHour = 11;
+    static constexpr double kRecapMinimumSeconds = 1800;
+    static constexpr qint64 kBedtimeNudgeFrom = 1800;
+    static constexpr qint64 kBedtimeNudgeUntil = 14400;
+    static constexpr auto kLastBriefKey = "pro.lastBrief";
+    static constexpr auto kLastEveningKey = "pro.lastEvening";
+    static constexpr auto kLastRecapKey = "pro.lastRecap";
+    static constexpr auto kLateNudgeKey = "pro.lateNudge";
 
 private:
     void run(QCoro::Task<void> &&step);
@@ -125,6 +195,11 @@ private:
     bool m_started = false;
     bool m_focusChecking = false;
     bool m_clashChecking = false;
+    bool m_eveningChecking = false;
+    bool m_recapChecking = false;
+    bool m_bedtimeChecking = false;
+    bool m_eventsHeard = false;
+    QPointer<ContextEvents> m_events;
 };
 
 // The notice of one clash.

@@ -136,6 +136,18 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     parts.planClashes = std::move(checks.planClashes);
     parts.remindRenewals = std::move(checks.remindRenewals);
     parts.durationText = std::move(checks.durationText);
+    parts.choices = m_settings.get();
+    parts.presence = m_presence.get();
+    // The morning brief and the evening show their rows once a brief can be built; the recap
+    // once the day's screen time can be read.
+    m_features.brief = bool(checks.dayBrief);
+    m_features.evening = bool(checks.dayBrief) && bool(checks.setBedtime);
+    m_features.recap = bool(checks.recap);
+    parts.dayBrief = std::move(checks.dayBrief);
+    parts.recap = std::move(checks.recap);
+    parts.setBedtime = std::move(checks.setBedtime);
+    parts.bedtime = std::move(checks.bedtime);
+    parts.timeText = std::move(checks.timeText);
     m_proactive = std::make_unique<Proactive>(std::move(parts));
     m_morning.setSingleShot(true);
     QObject::connect(&m_morning, &QTimer::timeout, [this] { deliverAndRearm(); });
@@ -157,6 +169,9 @@ void ProactiveArea::useRegistry(const ToolRegistry &registry)
 void ProactiveArea::useRoutines(RoutineParts parts)
 {
     m_routines = &parts.routines;
+    // The morning brief and the evening are tested again a moment after an unlock or a wake.
+    if (parts.events)
+        m_proactive->useContextEvents(*parts.events);
     Notifier *notifier = m_notifier.get();
     RoutineRunner::Parts runner{parts.routines, m_journal, std::move(parts.turn)};
     runner.ask = [notifier](QString title, QString body) { return notifier->ask(std::move(title), std::move(body)); };

@@ -82,6 +82,14 @@ public:
         // scheduler's own check stays silent); none: no such routine.
         std::function<bool()> meetingRoutine;
         std::function<bool()> diskRoutine;
+        // The day's brief for the morning brief and the evening wind-down (the morning window's
+        // area), tonight's bedtime as stored and its store, and the day's time at the computer
+        // for the recap; each none: its step does nothing and its settings stay hidden.
+        Proactive::BuildBrief dayBrief;
+        Proactive::ReadRecap recap;
+        std::function<void(std::optional<QDateTime>)> setBedtime;
+        std::function<std::optional<QDateTime>()> bedtime;
+        std::function<QString(QDateTime)> timeText;
     };
 
     // Everything given by reference must outlive the area. `session` says whether the screen

@@ -76,6 +76,17 @@
 #include "shell/tripsarea.h"
 #include "shell/promisesarea.h"
 #include "shell/dayarea.h"
+#include "shell/morningarea.h"
+#include "morning/qml/morningviews.h"
+#include "morning/taskcompletion.h"
+#include "app/calendarfolders.h"
+#include "day/estimates.h"
+#include "day/winddown.h"
+#include "brief/signalpromisemarks.h"
+#include "memory/insights/projectkey.h"
+#include "memory/tools/timeline.h"
+#include "trips/triptexts.h"
+#include "voice/speaker.h"
 #include "brief/briefevent.h"
 #include "platform/foldershower.h"
 #include "platform/terminallauncher.h"
@@ -403,6 +414,32 @@ QCoro::Task<std::optional<QList<Proactive::ScreenSession>>> recentScreenSessions
     for (const MemoryStore::Session &s : *sessions)
         found.append({s.app, s.desktopId, s.url, s.start, s.end});
     co_return found;
+}
+
+// The day's time at the computer for the recap: the active seconds of its blocks (gaps of 90 s,
+// blocks of 10 s at least) and the first project's name; none while the memory can't say.
+QCoro::Task<std::optional<Proactive::DayRecap>> dayRecap(MemoryArea *memory, QDateTime from, QDateTime to)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store)
+        co_return std::nullopt;
+    QFuture<MemoryResult<QList<MemoryStore::Session>>> reading = store->sessions(from, to, 0);
+    const MemoryResult<QList<MemoryStore::Session>> sessions = co_await reading;
+    if (!sessions)
+        co_return std::nullopt;
+    QFuture<Proactive::DayRecap> summing = QtConcurrent::run([sessions = *sessions] {
+        const auto keys = std::make_shared<ProjectKey>();
+        const QList<TimelineBlock> blocks =
+            timelineBlocks(sessions, 90, 10, 20, [keys](const MemorySession &s) { return keys->forSession(s); });
+        Proactive::DayRecap recap;
+        for (const TimelineBlock &block : blocks)
+            recap.active += block.active;
+        const QList<ProjectKey::Summary> projects = keys->summaries(sessions);
+        if (!projects.isEmpty())
+            recap.project = projects.first().name;
+        return recap;
+    });
+    co_return co_await summing;
 }
 
 // The screen memory's uses overlapping [from, to], for the habits; none while the memory isn't
@@ -848,6 +885,92 @@ RootAreas::RootAreas(const RootParts &p)
         loaders.distractions = defaultDistractions();
         measured(std::make_unique<DayArea>(p.settings, std::move(loaders)));
     }
+    // The morning window over the day area's brief and the sure trips of the next week; the
+    // evening brief from the same calendars and task lists; the card reads aloud through the one
+    // speaker, settles promises in the signal marks and plans through the undo journal.
+    if (DayArea *dayArea = areaPart<DayArea>(list())) {
+        MorningArea::Parts morning;
+        std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips;
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+            TripGathering *gathering = &tripsArea->gathering();
+            trips = [gathering](QDateTime now) -> QCoro::Task<QList<Trip>> {
+                auto upcoming = gathering->upcoming(now, 7, false);
+                QList<Trip> all = co_await std::move(upcoming);
+                QList<Trip> sure;
+                for (const Trip &t : std::as_const(all))
+                    if (t.confidence == Confidence::High && t.arrives.value_or(t.departs.addSecs(3600)) > now)
+                        sure << t;
+                co_return sure;
+            };
+            morning.prepare = [services = tripsArea->viewServices()](QQmlEngine &engine) {
+                morning::prepareMorningViews(engine, services);
+            };
+        } else {
+            morning.prepare = [](QQmlEngine &engine) { morning::prepareMorningViews(engine); };
+        }
+        morning.today = [dayArea, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
+            auto building = dayArea->buildBrief(now);
+            morning::MorningBrief brief{co_await std::move(building), {}, false};
+            if (trips) {
+                auto reading = trips(now);
+                brief.trips = co_await std::move(reading);
+            }
+            co_return brief;
+        };
+        std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> promisesSince;
+        if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
+            if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource()))
+                promisesSince = surePromises(found);
+        morning.evening = [settings = &p.settings, promisesSince, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
+            brief::Loaders loaders;
+            const brief::EventReach events = brief::EventReach::fromSettings(*settings);
+            loaders.events = [events](QDateTime from, QDateTime to) { return brief::fetchEvents(events, from, to); };
+            const brief::EventReach tasks = brief::reminderReach(*settings);
+            loaders.reminders = [tasks] { return brief::fetchReminders(tasks); };
+            if (promisesSince)
+                loaders.promises = [promisesSince, now] {
+                    return promisesSince(now.addSecs(-day::TodaySources::kPromiseLookBack.count()));
+                };
+            auto building = day::buildEvening(now, std::move(loaders), day::EveningInputs{}, TripClock::desktop());
+            morning::MorningBrief brief{co_await std::move(building), {}, false};
+            if (trips) {
+                auto reading = trips(now);
+                brief.trips = co_await std::move(reading);
+            }
+            co_return brief;
+        };
+        auto marks = std::make_shared<brief::SignalPromiseMarks>(
+            *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
+        Speaker *speaker = nullptr;
+        if (VoiceArea *voice = areaPart<VoiceArea>(list()))
+            speaker = &voice->speaker();
+        morning.services = [this, marks, speaker, settings = &p.settings, journal = &p.journal, undoer = &p.desktop.undoer] {
+            morning::MorningServices services;
+            services.marks = marks.get();
+            services.speaker = speaker;
+            services.arguments = QCoreApplication::arguments();
+            services.journal = journal;
+            services.undo = [undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+            services.profile = [settings] { return UserProfile::load(*settings); };
+            services.target = [settings] { return day::CalendarTarget::fromSettings(*settings); };
+            services.openExternal = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+            services.complete = [settings](const brief::Reminder &reminder) -> std::expected<Undoable, QString> {
+                const brief::EventReach reach = brief::reminderReach(*settings);
+                if (!reach.allowed)
+                    return std::unexpected(QStringLiteral(
+                        "Mivel may not change your task lists. Allow it in Settings › General (Calendars & Reminders)."));
+                return morning::completeTask(calendarfolders::collections(reach.folders), reminder.id,
+                                             QDateTime::currentDateTime());
+            };
+            services.reloadDashboard = [this] {
+                if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+                    if (dashboard->dashboard())
+                        dashboard->dashboard()->model().reload();
+            };
+            return services;
+        };
+        measured(std::make_unique<MorningArea>(std::move(morning)));
+    }
     // The work page: the monitor's coding agents and the dev servers, promises, mails waiting
     // for an answer, and the desktop's window raising and folders.
     if (MonitorArea *monitorArea = areaPart<MonitorArea>(list())) {
@@ -972,6 +1095,41 @@ RootAreas::RootAreas(const RootParts &p)
     // The one renewal check of the day is the scheduler's; the documents area posts them.
     if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
         checks.remindRenewals = [documentsArea](QDateTime now) { documentsArea->remindRenewals(now); };
+    // The morning brief and the evening wind-down show the morning area's briefs; the recap reads
+    // the day's screen time; tonight's bedtime is the day planner's.
+    if (MorningArea *morningArea = areaPart<MorningArea>(list())) {
+        checks.dayBrief = [morningArea](QDateTime now, bool evening) -> QCoro::Task<std::optional<Proactive::DayBrief>> {
+            const MorningArea::Parts &parts = morningArea->parts();
+            auto building = evening ? parts.evening(now) : parts.today(now);
+            const morning::MorningBrief day = co_await std::move(building);
+            const TripClock clock = TripClock::desktop();
+            Proactive::DayBrief told;
+            told.greeting = day.brief.greeting;
+            told.summary = morning::summary(day, now, clock);
+            if (day.brief.evening) {
+                told.bedtime = day.brief.evening->bedtime;
+                told.hours = day.brief.evening->hours;
+                told.bedtimeText = shortTime(day.brief.evening->bedtime, clock);
+            }
+            told.show = [morningArea, day](bool speak) {
+                if (day.brief.evening)
+                    morningArea->endOfDay().show(day);
+                else
+                    morningArea->show(day, false, speak);
+            };
+            co_return told;
+        };
+        checks.setBedtime = [settings = &p.settings](std::optional<QDateTime> bedtime) {
+            if (bedtime)
+                day::setBedtime(*settings, *bedtime);
+            else
+                settings->remove(QLatin1String(day::kBedtimeKey));
+        };
+        checks.bedtime = [settings = &p.settings] { return day::storedBedtime(*settings); };
+    }
+    checks.timeText = [](QDateTime at) { return shortTime(at, TripClock::desktop()); };
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        checks.recap = [memory](QDateTime from, QDateTime to) { return dayRecap(memory, from, to); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
     // The automations run as windowless turns of the conversation's chats, started by the

@@ -1,0 +1,272 @@
+#include "morning/morningbrief.h"
+
+#include "app/wallclock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mivel::morning {
+
+bool isWide(const MorningBrief &day)
+{
+    return day.brief.evening.has_value() || day.brief.health.has_value();
+}
+
+QString TimelineLine::key() const
+{
+    switch (kind) {
+    case Kind::Event:
+        return QStringLiteral("e") + event.id + QLatin1Char('@') + QString::number(event.start.toSecsSinceEpoch());
+    case Kind::Free:
+        return QStringLiteral("f") + QString::number(from.toSecsSinceEpoch());
+    case Kind::Now:
+        break;
+    }
+    return QStringLiteral("now");
+}
+
+QList<TimelineLine> timelineLines(const QList<brief::Event> &events, bool showsNow, bool showsFree, const QDateTime &now,
+                                  QDate day, const QTimeZone &zone)
+{
+    QList<TimelineLine> lines;
+    QList<brief::Event> timed;
+    for (const brief::Event &event : events) {
+        if (event.allDay)
+            lines << TimelineLine{TimelineLine::Kind::Event, event, {}, {}};
+        else
+            timed << event;
+    }
+    if (timed.isEmpty())
+        return lines;
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+    std::optional<QDateTime> cursor;
+    bool nowPlaced = false;
+    for (const brief::Event &event : std::as_const(timed)) {
+        if (showsNow && !nowPlaced && event.start > now) {
+            lines << TimelineLine{TimelineLine::Kind::Now, {}, {}, {}};
+            nowPlaced = true;
+        }
+        if (showsFree && cursor && cursor->secsTo(event.start) >= kMinFreeSeconds)
+            lines << TimelineLine{TimelineLine::Kind::Free, {}, *cursor, event.start};
+        lines << TimelineLine{TimelineLine::Kind::Event, event, {}, {}};
+        cursor = cursor ? std::max(*cursor, event.end) : event.end;
+    }
+    if (showsNow && !nowPlaced)
+        lines << TimelineLine{TimelineLine::Kind::Now, {}, {}, {}};
+    if (showsFree && cursor) {
+        const std::optional<QDateTime> end = wallClockTime(day, QTime(kDayEndHour, 0), zone);
+        if (end && cursor->secsTo(*end) >= kMinFreeSeconds)
+            lines << TimelineLine{TimelineLine::Kind::Free, {}, *cursor, *end};
+    }
+    return lines;
+}
+
+QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripClock &clock)
+{
+    QList<brief::Event> timed;
+    for (const brief::Event &event : day.brief.events)
+        if (!event.allDay)
+            timed << event;
+    QList<Chip> chips;
+    chips << Chip{QStringLiteral("calendar"),
+                  timed.isEmpty() ? QStringLiteral("No meetings")
+                                  : QString::number(timed.size()) + (timed.size() == 1 ? QStringLiteral(" event") : QStringLiteral(" events")),
+                  QStringLiteral("#8B5CF6")};
+    for (const brief::Event &event : std::as_const(timed))
+        if (event.end > now) {
+            chips << Chip{QStringLiteral("clock.fill"), QStringLiteral("Next ") + shortTime(event.start, clock), QStringLiteral("#3B82F6")};
+            break;
+        }
+    if (!day.brief.reminders.isEmpty())
+        chips << Chip{QStringLiteral("checklist"), QString::number(day.brief.reminders.size()) + QStringLiteral(" to do"),
+                      QStringLiteral("#F97316")};
+    if (day.brief.weather && day.brief.weather->rain >= 40)
+        chips << Chip{QStringLiteral("umbrella.fill"), QString::number(day.brief.weather->rain) + QStringLiteral("% rain"),
+                      QStringLiteral("#64748B")};
+    return chips;
+}
+
+QList<Chip> eveningChips(const MorningBrief &day, const TripClock &clock)
+{
+    QList<Chip> chips;
+    if (!day.brief.evening)
+        return chips;
+    chips << Chip{QStringLiteral("bed.double.fill"), QStringLiteral("Bed by ") + shortTime(day.brief.evening->bedtime, clock),
+                  QStringLiteral("#6366F1")}
+          << Chip{QStringLiteral("alarm.fill"), QStringLiteral("Up at ") + shortTime(day.brief.evening->wake, clock),
+                  QStringLiteral("#F59E0B")};
+    std::optional<brief::Event> first;
+    for (const brief::Event &event : day.brief.events)
+        if (!event.allDay && (!first || event.start < first->start))
+            first = event;
+    if (first)
+        chips << Chip{QStringLiteral("calendar"), QStringLiteral("Tomorrow ") + shortTime(first->start, clock), QStringLiteral("#8B5CF6")};
+    if (!day.brief.reminders.isEmpty())
+        chips << Chip{QStringLiteral("checklist"), QString::number(day.brief.reminders.size()) + QStringLiteral(" still open"),
+                      QStringLiteral("#F97316")};
+    return chips;
+}
+
+QString freeLengthText(qint64 seconds)
+{
+    const double hours = double(seconds) / 3600.0;
+    if (hours >= 1.95)
+        return QString::number(qint64(std::round(hours))) + QStringLiteral(" h");
+    return QString::asprintf("%.0f min", hours * 60.0);
+}
+
+std::optional<int> soonMinutes(const QDateTime &start, const QDateTime &now)
+{
+    const qint64 seconds = now.secsTo(start);
+    if (start <= now || seconds >= 3600)
+        return std::nullopt;
+    return std::max<int>(1, int(seconds / 60));
+}
+
+Placement placeCard(double panelHeight, double measured)
+{
+    if (!std::isfinite(measured) || measured < 0)
+        measured = panelHeight - 40;
+    const double card = std::min(panelHeight - 40, measured);
+    Placement placed;
+    placed.top = std::max(20.0, (panelHeight - card) * 0.5 - 40);
+    placed.maxHeight = std::max(0.0, panelHeight - placed.top - 20);
+    return placed;
+}
+
+QRect panelGeometry(const QRect &available, bool wide)
+{
+    const int width = std::min(available.width(), wide ? kWidePanel : kNarrowPanel);
+    const int height = std::max(0, available.height() - 20);
+    return QRect(available.x() + (available.width() - width) / 2, available.y() + 10, width, height);
+}
+
+namespace {
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+QList<brief::Event> timedAhead(const QList<brief::Event> &events, const QDateTime &now)
+{
+    QList<brief::Event> ahead;
+    for (const brief::Event &event : events)
+        if (!event.allDay && event.start > now)
+            ahead << event;
+    std::stable_sort(ahead.begin(), ahead.end(), [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+    return ahead;
+}
+
+QString titled(const QString &title)
+{
+    return title.trimmed().isEmpty() ? QStringLiteral("an event") : title.trimmed();
+}
+
+} // namespace
+
+QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &clock)
+{
+    QStringList parts;
+    const QList<brief::Event> ahead = timedAhead(day.brief.events, now);
+    if (ahead.isEmpty())
+        parts << QStringLiteral("no events ahead");
+    else
+        parts << counted(ahead.size(), "event", "events") + QStringLiteral(", the first at ")
+                     + shortTime(ahead.first().start, clock);
+    if (!day.brief.reminders.isEmpty())
+        parts << counted(day.brief.reminders.size(), "to-do", "to-dos");
+    if (!day.brief.promises.isEmpty())
+        parts << counted(day.brief.promises.size(), "promise", "promises");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &clock)
+{
+    const brief::Brief &b = day.brief;
+    QStringList said;
+    if (!b.greeting.isEmpty())
+        said << b.greeting + QLatin1Char('.');
+    if (b.evening) {
+        QList<QString> open;
+        for (const brief::Reminder &r : b.reminders)
+            open << r.title;
+        for (const brief::Promise &p : b.promises)
+            open << brief::mainText(p);
+        if (!open.isEmpty())
+            said << counted(open.size(), "thing", "things") + QStringLiteral(" still open, starting with ") + open.first()
+                        + QLatin1Char('.');
+        const QList<brief::Event> tomorrow = timedAhead(b.events, QDateTime::fromSecsSinceEpoch(0));
+        if (!tomorrow.isEmpty())
+            said << QStringLiteral("Tomorrow starts with ") + titled(tomorrow.first().title) + QStringLiteral(" at ")
+                        + shortTime(tomorrow.first().start, clock) + QLatin1Char('.');
+        said << QStringLiteral("Bed by ") + shortTime(b.evening->bedtime, clock) + QLatin1Char('.');
+        return said.join(QLatin1Char(' '));
+    }
+    const QList<brief::Event> ahead = timedAhead(b.events, now);
+    qsizetype allDay = 0;
+    for (const brief::Event &event : b.events)
+        allDay += event.allDay ? 1 : 0;
+    if (ahead.isEmpty() && allDay == 0)
+        said << QStringLiteral("Your calendar is clear.");
+    else if (ahead.isEmpty())
+        said << counted(allDay, "all-day event", "all-day events") + QStringLiteral(" today.");
+    else
+        said << counted(ahead.size(), "event", "events") + QStringLiteral(" left today. Next is ") + titled(ahead.first().title)
+                    + QStringLiteral(" at ") + shortTime(ahead.first().start, clock) + QLatin1Char('.');
+    if (!b.reminders.isEmpty())
+        said << counted(b.reminders.size(), "to-do", "to-dos") + QStringLiteral(" due, starting with ") + b.reminders.first().title
+                    + QLatin1Char('.');
+    if (!b.promises.isEmpty())
+        said << QStringLiteral("And you promised: ") + brief::mainText(b.promises.first()) + QLatin1Char('.');
+    return said.join(QLatin1Char(' '));
+}
+
+MorningBrief sampleBrief(const QDateTime &now, const QTimeZone &zone)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    const auto at = [&](int hour, int minute) { return wallClockTime(today, QTime(hour, minute), zone).value_or(now); };
+    MorningBrief day;
+    day.sample = true;
+    brief::Brief &b = day.brief;
+    b.greeting = brief::greeting(now, zone);
+    b.date = now;
+    const auto event = [&](const QString &uid, const QString &title, int h1, int m1, int h2, int m2, const QString &place,
+                           const QString &tint) {
+        brief::Event e;
+        e.uid = uid;
+        e.start = at(h1, m1);
+        e.end = at(h2, m2);
+        e.id = brief::eventId(uid, e.start);
+        e.title = title;
+        e.place = place;
+        e.tint = tint;
+        return e;
+    };
+    brief::Event holiday = event(QStringLiteral("sample-allday"), QStringLiteral("Sample: Anna's birthday"), 0, 0, 23, 59,
+                                 {}, QStringLiteral("#F59E0B"));
+    holiday.allDay = true;
+    b.events << holiday
+             << event(QStringLiteral("sample-standup"), QStringLiteral("Sample: Team stand-up"), 9, 30, 9, 45, {},
+                      QStringLiteral("#3B82F6"))
+             << event(QStringLiteral("sample-review"), QStringLiteral("Sample: Design review"), 11, 0, 12, 0,
+                      QStringLiteral("Room 4"), QStringLiteral("#8B5CF6"))
+             << event(QStringLiteral("sample-lunch"), QStringLiteral("Sample: Lunch with Bo"), 13, 0, 14, 0,
+                      QStringLiteral("Café Central"), QStringLiteral("#10B981"));
+    b.reminders << brief::Reminder{QStringLiteral("sample-todo-1"), QStringLiteral("Sample: Renew the library card"),
+                                   std::nullopt, QStringLiteral("Errands"), {}}
+                << brief::Reminder{QStringLiteral("sample-todo-2"), QStringLiteral("Sample: Send the slides"), at(16, 0),
+                                   QStringLiteral("Work"), {}};
+    brief::Promise promise;
+    promise.text = QStringLiteral("I'll send you the photos tonight");
+    promise.to = QStringLiteral("Anna");
+    promise.at = now.addSecs(-3 * 3600);
+    promise.source = QStringLiteral("Messages (sample)");
+    promise.app = QStringLiteral("Messages");
+    b.promises << promise;
+    b.notes << QStringLiteral("This is a sample brief: nothing in it is yours, and its to-dos can't be ticked.");
+    return day;
+}
+
+} // namespace mivel::morning

@@ -1,0 +1,115 @@
+#pragma once
+
+// What the morning window shows of one day, and the rules it draws it by: the brief with the
+// next trips, the wide or narrow form, the timeline's lines (all-day events, the timed ones by
+// start with the Now line and the free stretches of an hour or more up to 18:00), the free and
+// countdown texts, the panel's place on the screen, the notification's summary and the spoken
+// form. Pure; main thread or any.
+//
+//   const morning::MorningBrief day{brief, trips};
+//   const QList<morning::TimelineLine> lines = morning::timelineLines(day.brief.events, true, true, now, zone);
+//   const morning::Placement placed = morning::placeCard(panelHeight, measuredHeight);
+
+#include "brief/dailybrief.h"
+#include "trips/trip.h"
+#include "trips/triptexts.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+namespace mivel::morning {
+
+// The day's brief as the window reads it: the brief (events, reminders, promises, notes, the
+// evening part of an evening brief, the health note) and the sure trips coming up, the next one
+// first. What this build has no store for (readiness, movement, payments, food, spending,
+// renewals, mail, maybes, work) is absent and shows no section.
+struct MorningBrief {
+    brief::Brief brief;
+    QList<Trip> trips;
+    bool sample = false; // the sample brief of "--show-brief-sample"
+    bool operator==(const MorningBrief &) const = default;
+};
+
+// The wide form (two columns, the 1020-point panel): the brief carries side matter, here an
+// evening part or a health note (the other side parts have no store in this build).
+[[nodiscard]] bool isWide(const MorningBrief &day);
+
+inline constexpr int kWidePanel = 1020;
+inline constexpr int kNarrowPanel = 660;
+inline constexpr int kWideCard = 940;
+inline constexpr int kNarrowCard = 580;
+
+// One line of the timeline.
+struct TimelineLine {
+    enum class Kind { Event, Free, Now };
+    Kind kind = Kind::Event;
+    brief::Event event;  // Event
+    QDateTime from, to;  // Free
+    // Stable between drawings: "e" + the event's id + "@" + its start in seconds (occurrences of a
+    // repeating event share a UID), "f" + the start of the stretch in seconds, "now".
+    [[nodiscard]] QString key() const;
+    bool operator==(const TimelineLine &) const = default;
+};
+
+inline constexpr qint64 kMinFreeSeconds = 3600;
+inline constexpr int kDayEndHour = 18;
+
+// The lines of `events` (any order) at `now`: the all-day events in their order, then the timed
+// ones by start (a tie keeps the given order) with a Now line before the first that starts after
+// `now` (or at the end) when `showsNow`, and, when `showsFree`, a free line wherever the start
+// lies an hour or more after the latest end so far, and one from the latest end to 18:00 of the
+// brief's day (`day`, the day the brief was made for, on `zone`'s wall clock) when that is an
+// hour or more. An event that began on an earlier day doesn't move the trailing stretch off the
+// brief's day. Without timed events: the all-day lines alone.
+[[nodiscard]] QList<TimelineLine> timelineLines(const QList<brief::Event> &events, bool showsNow, bool showsFree,
+                                                const QDateTime &now, QDate day, const QTimeZone &zone);
+
+// A chip of the row under the header: a symbol, its words and the hex tint both colours come from.
+struct Chip {
+    QString symbol;
+    QString text;
+    QString tint;
+    bool operator==(const Chip &) const = default;
+};
+// The morning row: the timed events ("3 events", "No meetings"), the next one still under way or
+// ahead ("Next 09:30"), the to-dos ("2 to do"); the weather's rain from 40 % when it is known.
+[[nodiscard]] QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
+// The evening row: "Bed by", "Up at", the first timed event of tomorrow, what is still open.
+[[nodiscard]] QList<Chip> eveningChips(const MorningBrief &day, const TripClock &clock);
+
+// "4 h" from 1.95 hours on (whole hours, halves away from zero), else "116 min".
+[[nodiscard]] QString freeLengthText(qint64 seconds);
+// The countdown of an event that starts within the hour: whole minutes until it, at least 1;
+// none when it starts an hour or more from now, or has begun.
+[[nodiscard]] std::optional<int> soonMinutes(const QDateTime &start, const QDateTime &now);
+
+// Where the card sits in a panel `panelHeight` high, given the height it measured: `top` at
+// least 20, centred and raised by 40; `maxHeight` the room left above a 20-point margin.
+struct Placement {
+    double top = 20;
+    double maxHeight = 0;
+    bool operator==(const Placement &) const = default;
+};
+[[nodiscard]] Placement placeCard(double panelHeight, double measured);
+// The panel on a screen whose free area is `available`: `wide` 1020 else 660 wide, centred
+// across it, 10 free above and below.
+[[nodiscard]] QRect panelGeometry(const QRect &available, bool wide);
+
+// The notification's text of a brief: "3 events, the first at 09:00 · 2 to-dos" ("no events"
+// without any), lower case first; the caller puts the first letter up.
+[[nodiscard]] QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
+// The brief told as short sentences for reading aloud: the greeting, then the events still
+// ahead, the to-dos and the promises (a morning brief), or what is still open and how tomorrow
+// starts (an evening brief).
+[[nodiscard]] QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
+
+// The sample brief of "--show-brief-sample": a day of made-up events, to-dos and a promise
+// (its source ends "(sample)"), made for `now` in `zone`.
+[[nodiscard]] MorningBrief sampleBrief(const QDateTime &now, const QTimeZone &zone);
+
+} // namespace mivel::morning

@@ -1,0 +1,514 @@
+#include "morning/morningmodel.h"
+
+#include "app/skeletondate.h"
+#include "app/undojournal.h"
+#include "agent/tools/undobarmodel.h"
+#include "brief/briefevent.h"
+#include "proactive/planclashes.h"
+#include "trips/tripvalue.h"
+#include "voice/speaker.h"
+
+#include <QLocale>
+#include <QQmlEngine>
+
+#include <cmath>
+
+namespace mivel::morning {
+namespace {
+
+QString dayWords(const QDate &day, const QLocale &locale)
+{
+    if (locale.language() != QLocale::C)
+        if (std::optional<QString> text = skeletonText(day, QTime(12, 0), "EEEEMMMMd", locale))
+            return *text;
+    return locale.dayName(day.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") + QString::number(day.day()) + u' '
+        + locale.monthName(day.month(), QLocale::LongFormat);
+}
+
+QVariantMap chipMap(const Chip &chip)
+{
+    return {{QStringLiteral("symbol"), chip.symbol}, {QStringLiteral("text"), chip.text}, {QStringLiteral("tint"), chip.tint}};
+}
+
+// The brief's day: the day it was made for on the user's clock (an evening brief: tomorrow's).
+QDate briefDay(const MorningBrief &day, const TripClock &clock, const QDateTime &now)
+{
+    const QTimeZone zone = clock.userZone();
+    QDate date = (day.brief.date.isValid() ? day.brief.date : now).toTimeZone(zone).date();
+    if (day.brief.evening && day.brief.evening->wake.isValid())
+        date = day.brief.evening->wake.toTimeZone(zone).date();
+    return date;
+}
+
+} // namespace
+
+MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *parent)
+    : QObject(parent)
+    , m_day(std::move(day))
+    , m_services(std::move(services))
+{
+    auto *bar = new UndoBarModel(this);
+    m_undoBar = bar;
+    QQmlEngine::setObjectOwnership(bar, QQmlEngine::CppOwnership);
+    // An undone tick brings its row back through the offer's own run.
+    for (const brief::Promise &promise : std::as_const(m_day.brief.promises)) {
+        if (!m_services.marks)
+            break;
+        brief::BriefPromiseRowServices rowServices;
+        rowServices.marks = m_services.marks;
+        rowServices.reloadDashboard = m_services.reloadDashboard;
+        rowServices.settled = [this](Undoable undo) { offer(std::move(undo)); };
+        rowServices.now = m_services.now;
+        rowServices.arguments = m_services.arguments;
+        auto *row = new brief::BriefPromiseRowModel(promise, std::move(rowServices), this);
+        QQmlEngine::setObjectOwnership(row, QQmlEngine::CppOwnership);
+        m_promiseRows << row;
+    }
+    rebuild(m_services.now());
+    m_minute.setInterval(std::chrono::seconds(30));
+    connect(&m_minute, &QTimer::timeout, this, [this] { rebuild(m_services.now()); });
+    m_minute.start();
+    if (m_services.speaker) {
+        QPointer<Speaker> speaker(m_services.speaker);
+        connect(speaker, &Speaker::speakingChanged, this, [this, speaker] {
+            const bool on = speaker && speaker->speaking();
+            if (!on && m_speaking) {
+                m_speaking = false;
+                Q_EMIT speakingChanged();
+            }
+        });
+    }
+}
+
+MorningModel::~MorningModel()
+{
+    shutDown();
+}
+
+void MorningModel::shutDown()
+{
+    m_minute.stop();
+    if (m_speaking && m_services.speaker) {
+        m_speaking = false;
+        m_services.speaker->stop();
+    }
+}
+
+QString MorningModel::dateText() const
+{
+    const TripClock clock = m_services.clock();
+    return dayWords(briefDay(m_day, clock, m_services.now()), clock.locale);
+}
+
+QVariantList MorningModel::chips() const
+{
+    const TripClock clock = m_services.clock();
+    QVariantList list;
+    const QList<Chip> chips = evening() ? eveningChips(m_day, clock) : dayChips(m_day, m_services.now(), clock);
+    for (const Chip &chip : chips)
+        list << chipMap(chip);
+    return list;
+}
+
+QString MorningModel::timelineTitle() const
+{
+    return evening() ? QStringLiteral("Tomorrow") : QStringLiteral("Your day");
+}
+
+QString MorningModel::timelineEmpty() const
+{
+    return evening() ? QStringLiteral("Nothing on tomorrow's calendar yet.")
+                     : QStringLiteral("Nothing on your calendar — the day is yours.");
+}
+
+bool MorningModel::showsTimeline() const
+{
+    // The morning form leaves the section out when the calendar is empty but a note says why.
+    return evening() || !(m_day.brief.events.isEmpty() && !m_day.brief.notes.isEmpty());
+}
+
+void MorningModel::rebuild(const QDateTime &now)
+{
+    const TripClock clock = m_services.clock();
+    const bool showsNow = !evening();
+    QVariantList rows;
+    for (const TimelineLine &line :
+         timelineLines(m_day.brief.events, showsNow, true, now, briefDay(m_day, clock, now), clock.userZone())) {
+        QVariantMap row{{QStringLiteral("key"), line.key()}};
+        switch (line.kind) {
+        case TimelineLine::Kind::Now:
+            row.insert(QStringLiteral("kind"), QStringLiteral("now"));
+            break;
+        case TimelineLine::Kind::Free:
+            row.insert(QStringLiteral("kind"), QStringLiteral("free"));
+            row.insert(QStringLiteral("title"), QStringLiteral("Free ") + shortTime(line.from, clock) + QStringLiteral("–")
+                                                    + shortTime(line.to, clock) + QStringLiteral(" · ")
+                                                    + freeLengthText(line.from.secsTo(line.to)));
+            break;
+        case TimelineLine::Kind::Event: {
+            const brief::Event &e = line.event;
+            QStringList detail;
+            if (!e.allDay)
+                detail << QStringLiteral("until ") + shortTime(e.end, clock);
+            if (!e.place.trimmed().isEmpty())
+                detail << e.place.trimmed();
+            const bool past = !e.allDay && e.end < now;
+            const std::optional<int> soon = e.allDay ? std::nullopt : soonMinutes(e.start, now);
+            row.insert(QStringLiteral("kind"), QStringLiteral("event"));
+            row.insert(QStringLiteral("time"), e.allDay ? QStringLiteral("All day") : shortTime(e.start, clock));
+            row.insert(QStringLiteral("title"), e.title.trimmed().isEmpty() ? QStringLiteral("Busy") : e.title);
+            row.insert(QStringLiteral("detail"), detail.join(QStringLiteral(" · ")));
+            row.insert(QStringLiteral("tint"), e.tint.isEmpty() ? QString::fromLatin1(brief::kDefaultTint) : e.tint);
+            row.insert(QStringLiteral("soon"), soon ? QStringLiteral("in %1 min").arg(*soon) : QString());
+            // Join only for a meeting service's https link (the brief keeps no other), never
+            // on an event that is over.
+            row.insert(QStringLiteral("join"), e.join && !past ? *e.join : QString());
+            row.insert(QStringLiteral("past"), past);
+            row.insert(QStringLiteral("allDay"), e.allDay);
+            break;
+        }
+        }
+        rows << row;
+    }
+    if (rows != m_timeline) {
+        m_timeline = rows;
+        Q_EMIT minuteChanged();
+    }
+}
+
+QVariantList MorningModel::reminders() const
+{
+    const TripClock clock = m_services.clock();
+    const QDateTime now = m_services.now();
+    QVariantList list;
+    for (const brief::Reminder &r : m_day.brief.reminders) {
+        if (m_done.contains(r.id))
+            continue;
+        QString due;
+        if (r.due) {
+            const QDate today = now.toTimeZone(clock.userZone()).date();
+            const QDate on = r.due->toTimeZone(clock.userZone()).date();
+            if (on < today)
+                due = QStringLiteral("overdue");
+            else if (on == today)
+                due = QStringLiteral("due ") + shortTime(*r.due, clock);
+            else
+                due = QStringLiteral("due ") + clock.locale.dayName(on.dayOfWeek(), QLocale::ShortFormat);
+        }
+        list << QVariantMap{{QStringLiteral("id"), r.id},
+                            {QStringLiteral("title"), r.title},
+                            {QStringLiteral("due"), due},
+                            {QStringLiteral("list"), r.list}};
+    }
+    return list;
+}
+
+QList<QObject *> MorningModel::promises() const
+{
+    QList<QObject *> rows;
+    for (brief::BriefPromiseRowModel *row : m_promiseRows)
+        rows << row;
+    return rows;
+}
+
+QObject *MorningModel::undoBar() const
+{
+    return m_undoBar;
+}
+
+void MorningModel::offer(Undoable undo)
+{
+    static_cast<UndoBarModel *>(m_undoBar)->offer(std::move(undo));
+}
+
+void MorningModel::tick(const QString &id)
+{
+    if (!canTick() || m_done.contains(id))
+        return;
+    for (const brief::Reminder &r : std::as_const(m_day.brief.reminders)) {
+        if (r.id != id)
+            continue;
+        std::expected<Undoable, QString> done = m_services.complete(r);
+        if (!done) {
+            // The row stays; the section says why.
+            m_todoProblem = QStringLiteral("Couldn't mark “") + r.title + QStringLiteral("” done: ") + done.error();
+            Q_EMIT remindersChanged();
+            return;
+        }
+        m_todoProblem.clear();
+        m_done.insert(id);
+        Q_EMIT remindersChanged();
+        Undoable reopen;
+        reopen.title = r.title + QStringLiteral(" — done");
+        QPointer<MorningModel> self(this);
+        reopen.run = [self, id, run = done->run]() -> std::expected<void, QString> {
+            std::expected<void, QString> undone = run ? run() : std::expected<void, QString>{};
+            // The row comes back only when its to-do is open again; a failure stays in the bar.
+            if (undone && self) {
+                self->m_done.remove(id);
+                Q_EMIT self->remindersChanged();
+            }
+            return undone;
+        };
+        offer(std::move(reopen));
+        if (m_services.reloadDashboard)
+            m_services.reloadDashboard();
+        return;
+    }
+}
+
+QVariant MorningModel::trip() const
+{
+    if (m_day.trips.isEmpty())
+        return {};
+    return tripValue(m_day.trips.first());
+}
+
+QString MorningModel::tripTitle() const
+{
+    if (evening() || m_day.trips.size() <= 1)
+        return QStringLiteral("Next trip");
+    return QStringLiteral("Next trip · ") + QString::number(m_day.trips.size()) + QStringLiteral(" this week");
+}
+
+QString MorningModel::tripSymbol() const
+{
+    return !m_day.trips.isEmpty() && m_day.trips.first().kind == Trip::Kind::Train ? QStringLiteral("tram.fill")
+                                                                                    : QStringLiteral("airplane");
+}
+
+QVariantMap MorningModel::tonight() const
+{
+    if (!m_day.brief.evening)
+        return {};
+    const TripClock clock = m_services.clock();
+    const brief::Evening &e = *m_day.brief.evening;
+    const double hours = std::isfinite(e.hours) ? e.hours : double(e.bedtime.secsTo(e.wake)) / 3600.0;
+    return {{QStringLiteral("bedtime"), shortTime(e.bedtime, clock)},
+            {QStringLiteral("wake"), shortTime(e.wake, clock)},
+            {QStringLiteral("hours"), std::isfinite(hours) && hours > 0 ? QString::number(std::round(hours * 10) / 10) : QString()},
+            {QStringLiteral("reason"), e.reason}};
+}
+
+QVariantMap MorningModel::health() const
+{
+    if (!m_day.brief.health)
+        return {};
+    const brief::HealthNote &n = *m_day.brief.health;
+    return {{QStringLiteral("title"), n.title},
+            {QStringLiteral("detail"), n.detail},
+            {QStringLiteral("symbol"), n.symbol},
+            {QStringLiteral("tint"), n.tint}};
+}
+
+// ---- the plan ----
+
+void MorningModel::togglePlan()
+{
+    if (!canPlan())
+        return;
+    m_planOpen = !m_planOpen;
+    if (m_planOpen && !m_plan) {
+        const QDateTime now = m_services.now();
+        const UserProfile profile = m_services.profile ? m_services.profile() : UserProfile{};
+        day::DayPlan plan = day::makePlan(m_day.brief, profile, now, m_services.clock().userZone());
+        // A plan made again from the same brief leaves out what is already in the calendar.
+        QSet<QString> planned;
+        for (const brief::Event &e : std::as_const(m_day.brief.events))
+            if (day::isPlanned(e))
+                planned.insert(plannedItemId(e.notes));
+        plan.blocks.removeIf([&](const day::PlanBlock &b) { return planned.contains(b.item.id); });
+        if (plan.blocks.isEmpty() && !plan.empty && !planned.isEmpty())
+            plan.empty = QStringLiteral("Your plan is already in today's calendar.");
+        m_plan = std::move(plan);
+    }
+    Q_EMIT planChanged();
+    if (m_planOpen)
+        Q_EMIT planOpened();
+}
+
+QString MorningModel::planEmpty() const
+{
+    if (!m_plan || !m_plan->blocks.isEmpty())
+        return {};
+    return m_plan->empty.value_or(QStringLiteral("Nothing to fit into today's free time."));
+}
+
+QVariantList MorningModel::planBlocks() const
+{
+    QVariantList list;
+    if (!m_plan)
+        return list;
+    const TripClock clock = m_services.clock();
+    for (const day::PlanBlock &b : m_plan->blocks)
+        list << QVariantMap{{QStringLiteral("key"), b.item.id},
+                            {QStringLiteral("title"), b.item.title},
+                            {QStringLiteral("time"), shortTime(b.start, clock) + QStringLiteral("–") + shortTime(b.end, clock)},
+                            {QStringLiteral("why"), b.why}};
+    return list;
+}
+
+QStringList MorningModel::planLeft() const
+{
+    QStringList left;
+    if (m_plan)
+        for (const day::PlanItem &item : m_plan->left)
+            left << item.title;
+    return left;
+}
+
+void MorningModel::addPlan()
+{
+    if (!canPlan() || m_planBusy || m_planEntry || !m_plan || m_plan->blocks.isEmpty())
+        return;
+    m_planBusy = true;
+    Q_EMIT planChanged();
+    const day::CalendarTarget target = m_services.target ? m_services.target() : day::CalendarTarget{};
+    std::expected<day::Added, QString> added = day::addToCalendar(m_plan->blocks, *m_services.journal, target, m_services.write);
+    m_planBusy = false;
+    if (added) {
+        m_planEntry = added->undo;
+        m_planProblem.clear();
+    } else {
+        m_planProblem = added.error();
+    }
+    Q_EMIT planChanged();
+    if (added && m_services.reloadDashboard)
+        m_services.reloadDashboard();
+}
+
+void MorningModel::undoPlan()
+{
+    if (m_planBusy || !m_planEntry || !m_services.undo)
+        return;
+    m_planBusy = true;
+    Q_EMIT planChanged();
+    QCoro::connect(runPlanUndo(QPointer<MorningModel>(this), *m_planEntry), this, [] {});
+}
+
+QCoro::Task<void> MorningModel::runPlanUndo(QPointer<MorningModel> self, QUuid entry)
+{
+    QCoro::Task<std::optional<QString>> undoing = self->m_services.undo(entry);
+    const std::optional<QString> problem = co_await std::move(undoing);
+    if (!self)
+        co_return;
+    self->m_planBusy = false;
+    if (problem) {
+        // Something stayed in the calendar: the plan stays added, so nothing is added twice.
+        self->m_planProblem = QStringLiteral("Undo didn't take everything out: ") + *problem;
+    } else {
+        self->m_planEntry.reset();
+        self->m_planProblem.clear();
+    }
+    Q_EMIT self->planChanged();
+    if (self->m_services.reloadDashboard)
+        self->m_services.reloadDashboard();
+}
+
+// ---- reading aloud, winding down, links ----
+
+void MorningModel::toggleSpeaking()
+{
+    Speaker *speaker = m_services.speaker;
+    if (!speaker)
+        return;
+    if (m_speaking) {
+        m_speaking = false;
+        Q_EMIT speakingChanged();
+        speaker->stop();
+        return;
+    }
+    m_speaking = true;
+    Q_EMIT speakingChanged();
+    QPointer<MorningModel> self(this);
+    speaker->speak(speech(m_day, m_services.now(), m_services.clock()), false, [self] {
+        if (self && self->m_speaking) {
+            self->m_speaking = false;
+            Q_EMIT self->speakingChanged();
+        }
+    });
+}
+
+void MorningModel::windDown()
+{
+    if (!canWindDown() || m_windDownBusy || m_windingDown)
+        return;
+    m_windDownBusy = true;
+    m_windDownText.clear();
+    Q_EMIT windDownChanged();
+    QCoro::connect(runWindDown(QPointer<MorningModel>(this)), this, [] {});
+}
+
+QCoro::Task<void> MorningModel::runWindDown(QPointer<MorningModel> self)
+{
+    QCoro::Task<MorningServices::WindDownResult> running = self->m_services.windDown();
+    const MorningServices::WindDownResult result = co_await std::move(running);
+    if (!self)
+        co_return;
+    self->m_windDownBusy = false;
+    if (!result.error.isEmpty()) {
+        self->m_windDownText = QStringLiteral("Couldn't wind down: ") + result.error;
+    } else {
+        // On only as far as a step took; what failed is named.
+        self->m_windingDown = !result.done.isEmpty();
+        self->m_windDownUndo = result.undo;
+        QString text = self->m_windingDown ? QStringLiteral("Night mode on") : QStringLiteral("Night mode didn't start");
+        if (!result.failed.isEmpty())
+            text += QStringLiteral(" · didn't work: ") + result.failed.join(QStringLiteral(", "));
+        self->m_windDownText = text;
+    }
+    Q_EMIT self->windDownChanged();
+}
+
+void MorningModel::undoWindDown()
+{
+    if (m_windDownBusy || !m_windDownUndo || !m_services.undo)
+        return;
+    m_windDownBusy = true;
+    Q_EMIT windDownChanged();
+    QPointer<MorningModel> self(this);
+    QCoro::connect(m_services.undo(*m_windDownUndo), this, [self](const std::optional<QString> &problem) {
+        if (!self)
+            return;
+        self->m_windDownBusy = false;
+        if (problem) {
+            self->m_windDownText = QStringLiteral("Undo didn't put everything back: ") + *problem;
+        } else {
+            self->m_windingDown = false;
+            self->m_windDownUndo.reset();
+            self->m_windDownText = QStringLiteral("Put back how it was.");
+        }
+        Q_EMIT self->windDownChanged();
+    });
+}
+
+bool MorningModel::join(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !brief::isMeetingHost(url.host()))
+        return false;
+    return m_services.openExternal && m_services.openExternal(url);
+}
+
+void MorningModel::setPanelHeight(double height)
+{
+    m_panelHeight = height;
+    measured(height - 40);
+}
+
+void MorningModel::measured(double height)
+{
+    const Placement placed = placeCard(m_panelHeight, height);
+    if (placed == m_placement)
+        return;
+    m_placement = placed;
+    Q_EMIT placementChanged();
+}
+
+void MorningModel::close()
+{
+    if (m_services.close)
+        m_services.close();
+}
+
+} // namespace mivel::morning

@@ -1,0 +1,236 @@
+#pragma once
+
+// The morning window's card as one model over a `MorningBrief`: the header (greeting, the date in
+// the locale's words), the chip row, the timeline's rows (rebuilt on the minute, never per
+// redraw), the to-dos with their tick and its one undo offer, the promise rows, the next trip,
+// tonight's bedtime and wake-up time (an evening brief), the health note, the notes, the plan
+// (made from the brief, added to the calendar with Undo taking it all out), reading aloud and the
+// wind-down. The view (MorningView.qml in Mivel.Morning) only draws it. Main thread.
+//
+//   morning::MorningModel card(brief, services);
+//   engine.setInitialProperties({{"card", QVariant::fromValue<QObject *>(&card)}});
+//
+// Work it starts (a calendar write, an undo, the wind-down) that ends after the model went
+// writes nothing.
+
+#include "agent/tools/undoable.h"
+#include "brief/briefpromiserow.h"
+#include "coach/userprofile.h"
+#include "day/dayplan.h"
+#include "morning/morningbrief.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVariantList>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace mivel {
+class Speaker;
+class UndoJournal;
+} // namespace mivel
+
+namespace mivel::morning {
+
+struct MorningServices {
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<TripClock()> clock = [] { return TripClock::desktop(); };
+    std::function<void()> close; // the window's close
+    // Marks the reminder done in its task list; the undo reopens it (its error: what stayed).
+    // None: the to-dos show without their tick.
+    std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
+    brief::PromiseMarks *marks = nullptr; // none: promises shown without their buttons
+    std::function<void()> reloadDashboard;
+    QStringList arguments; // the launch arguments (the sample promise opens itself)
+    Speaker *speaker = nullptr; // none: no Read aloud
+    // The Night mode through the day area's wind_down tool: its reply's "done"/"failed" lists
+    // and the journal entry that puts it back. None: no Wind down.
+    struct WindDownResult {
+        QStringList done;
+        QStringList failed;
+        std::optional<QUuid> undo;
+        QString error; // the tool's refusal; empty when it ran
+    };
+    std::function<QCoro::Task<WindDownResult>()> windDown;
+    // The plan: the profile its working day comes from, where and how its blocks are written,
+    // the journal, and the undo of an entry (its text: what didn't go back). Without a journal
+    // there is no plan.
+    std::function<UserProfile()> profile;
+    std::function<day::CalendarTarget()> target;
+    day::EventWriter write;
+    UndoJournal *journal = nullptr;
+    std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
+    // Opens a link outside (Join, the calendar app); false when nothing opened it.
+    std::function<bool(const QUrl &)> openExternal;
+};
+
+class MorningModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool wide READ wide CONSTANT)
+    Q_PROPERTY(bool evening READ evening CONSTANT)
+    Q_PROPERTY(bool sample READ sample CONSTANT)
+    Q_PROPERTY(int cardWidth READ cardWidth CONSTANT)
+    Q_PROPERTY(QString greeting READ greeting CONSTANT)
+    Q_PROPERTY(QString dateText READ dateText CONSTANT)
+    // [{"symbol", "text", "tint"}]
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY minuteChanged)
+    // [{"kind": "event"|"free"|"now", "key", "time", "title", "detail", "tint", "soon", "join",
+    //   "past", "allDay"}]
+    Q_PROPERTY(QVariantList timeline READ timeline NOTIFY minuteChanged)
+    Q_PROPERTY(QString timelineTitle READ timelineTitle CONSTANT)
+    Q_PROPERTY(QString timelineEmpty READ timelineEmpty CONSTANT)
+    Q_PROPERTY(bool showsTimeline READ showsTimeline CONSTANT)
+    // [{"id", "title", "due", "list"}] of the to-dos not ticked in this window.
+    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY remindersChanged)
+    Q_PROPERTY(bool canTick READ canTick CONSTANT)
+    Q_PROPERTY(QList<QObject *> promises READ promises CONSTANT)
+    Q_PROPERTY(bool hasTodo READ hasTodo CONSTANT)
+    Q_PROPERTY(QObject *undoBar READ undoBar CONSTANT)
+    Q_PROPERTY(QString todoProblem READ todoProblem NOTIFY remindersChanged)
+    // The first trip's value for TripCard (null without trips) and the section's title.
+    Q_PROPERTY(QVariant trip READ trip CONSTANT)
+    Q_PROPERTY(QString tripTitle READ tripTitle CONSTANT)
+    Q_PROPERTY(QString tripSymbol READ tripSymbol CONSTANT)
+    // {"bedtime", "wake", "hours", "reason"} of an evening brief; empty otherwise.
+    Q_PROPERTY(QVariantMap tonight READ tonight CONSTANT)
+    // {"title", "detail", "symbol", "tint"}; empty without a note.
+    Q_PROPERTY(QVariantMap health READ health CONSTANT)
+    Q_PROPERTY(QStringList notes READ notes CONSTANT)
+    // The plan.
+    Q_PROPERTY(bool canPlan READ canPlan CONSTANT)
+    Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
+    Q_PROPERTY(bool planBusy READ planBusy NOTIFY planChanged)
+    Q_PROPERTY(bool planAdded READ planAdded NOTIFY planChanged)
+    Q_PROPERTY(QString planEmpty READ planEmpty NOTIFY planChanged)
+    // [{"key", "title", "time", "why"}] of the blocks, and those left out.
+    Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
+    Q_PROPERTY(QStringList planLeft READ planLeft NOTIFY planChanged)
+    Q_PROPERTY(QString planProblem READ planProblem NOTIFY planChanged)
+    // Reading aloud and the wind-down.
+    Q_PROPERTY(bool canSpeak READ canSpeak CONSTANT)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+    Q_PROPERTY(bool canWindDown READ canWindDown CONSTANT)
+    Q_PROPERTY(bool windingDown READ windingDown NOTIFY windDownChanged)
+    Q_PROPERTY(bool windDownBusy READ windDownBusy NOTIFY windDownChanged)
+    Q_PROPERTY(QString windDownText READ windDownText NOTIFY windDownChanged)
+    Q_PROPERTY(bool windDownUndoable READ windDownUndoable NOTIFY windDownChanged)
+    // The card's place in its panel, from the height the card measures (`measured`).
+    Q_PROPERTY(double placeTop READ placeTop NOTIFY placementChanged)
+    Q_PROPERTY(double placeMaxHeight READ placeMaxHeight NOTIFY placementChanged)
+
+public:
+    MorningModel(MorningBrief day, MorningServices services, QObject *parent = nullptr);
+    ~MorningModel() override;
+
+    [[nodiscard]] const MorningBrief &day() const { return m_day; }
+    [[nodiscard]] bool wide() const { return isWide(m_day); }
+    [[nodiscard]] bool evening() const { return m_day.brief.evening.has_value(); }
+    [[nodiscard]] bool sample() const { return m_day.sample; }
+    [[nodiscard]] int cardWidth() const { return wide() ? kWideCard : kNarrowCard; }
+    [[nodiscard]] QString greeting() const { return m_day.brief.greeting; }
+    [[nodiscard]] QString dateText() const;
+    [[nodiscard]] QVariantList chips() const;
+    [[nodiscard]] QVariantList timeline() const { return m_timeline; }
+    [[nodiscard]] QString timelineTitle() const;
+    [[nodiscard]] QString timelineEmpty() const;
+    [[nodiscard]] bool showsTimeline() const;
+    [[nodiscard]] QVariantList reminders() const;
+    [[nodiscard]] bool canTick() const { return bool(m_services.complete) && !m_day.sample; }
+    [[nodiscard]] QList<QObject *> promises() const;
+    [[nodiscard]] bool hasTodo() const { return !m_day.brief.reminders.isEmpty() || !m_day.brief.promises.isEmpty(); }
+    [[nodiscard]] QObject *undoBar() const;
+    [[nodiscard]] QString todoProblem() const { return m_todoProblem; }
+    [[nodiscard]] QVariant trip() const;
+    [[nodiscard]] QString tripTitle() const;
+    [[nodiscard]] QString tripSymbol() const;
+    [[nodiscard]] QVariantMap tonight() const;
+    [[nodiscard]] QVariantMap health() const;
+    [[nodiscard]] QStringList notes() const { return m_day.brief.notes; }
+    [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
+    [[nodiscard]] bool planOpen() const { return m_planOpen; }
+    [[nodiscard]] bool planBusy() const { return m_planBusy; }
+    [[nodiscard]] bool planAdded() const { return m_planEntry.has_value(); }
+    [[nodiscard]] QString planEmpty() const;
+    [[nodiscard]] QVariantList planBlocks() const;
+    [[nodiscard]] QStringList planLeft() const;
+    [[nodiscard]] QString planProblem() const { return m_planProblem; }
+    [[nodiscard]] bool canSpeak() const { return m_services.speaker != nullptr; }
+    [[nodiscard]] bool speaking() const { return m_speaking; }
+    [[nodiscard]] bool canWindDown() const { return bool(m_services.windDown) && !m_day.sample; }
+    [[nodiscard]] bool windingDown() const { return m_windingDown; }
+    [[nodiscard]] bool windDownBusy() const { return m_windDownBusy; }
+    [[nodiscard]] QString windDownText() const { return m_windDownText; }
+    [[nodiscard]] bool windDownUndoable() const { return m_windDownUndo.has_value(); }
+
+    // The to-do's tick: marked done in its list, the row leaves with "<title> — done" in the undo
+    // bar; a failure keeps the row and says why.
+    Q_INVOKABLE void tick(const QString &id);
+    Q_INVOKABLE void togglePlan();
+    // Adds the plan's blocks to the calendar (ignored while an add runs or once added); Undo
+    // takes them out again.
+    Q_INVOKABLE void addPlan();
+    Q_INVOKABLE void undoPlan();
+    Q_INVOKABLE void toggleSpeaking();
+    Q_INVOKABLE void windDown();
+    Q_INVOKABLE void undoWindDown();
+    [[nodiscard]] double placeTop() const { return m_placement.top; }
+    [[nodiscard]] double placeMaxHeight() const { return m_placement.maxHeight; }
+    void setPanelHeight(double height);
+    // The card's content measured `height` (before it is drawn, and again when it changes).
+    Q_INVOKABLE void measured(double height);
+
+    // Join: only a meeting service's https link.
+    Q_INVOKABLE bool join(const QString &link);
+    Q_INVOKABLE void close();
+    // Stops reading aloud and the minute's tick (the window is closing).
+    void shutDown();
+
+    // The timeline's rows at `now` (for tests and the minute's tick).
+    void rebuild(const QDateTime &now);
+
+Q_SIGNALS:
+    void minuteChanged();
+    void remindersChanged();
+    void planChanged();
+    void speakingChanged();
+    void windDownChanged();
+    // The plan opened (the view scrolls it into the middle).
+    void planOpened();
+    void placementChanged();
+
+private:
+    static QCoro::Task<void> runPlanUndo(QPointer<MorningModel> self, QUuid entry);
+    static QCoro::Task<void> runWindDown(QPointer<MorningModel> self);
+    void offer(Undoable undo);
+
+    MorningBrief m_day;
+    MorningServices m_services;
+    QVariantList m_timeline;
+    double m_panelHeight = 0;
+    Placement m_placement;
+    QTimer m_minute;
+    QSet<QString> m_done;
+    QString m_todoProblem;
+    QList<brief::BriefPromiseRowModel *> m_promiseRows;
+    QObject *m_undoBar = nullptr;
+    bool m_planOpen = false;
+    bool m_planBusy = false;
+    std::optional<day::DayPlan> m_plan;
+    std::optional<QUuid> m_planEntry;
+    QString m_planProblem;
+    bool m_speaking = false;
+    bool m_windingDown = false;
+    bool m_windDownBusy = false;
+    QString m_windDownText;
+    std::optional<QUuid> m_windDownUndo;
+};
+
+} // namespace mivel::morning

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+// The day's calendar as rows: the all-day events, then the timed ones by start with the red Now
+// line and the dashed free stretches of an hour or more (to 18:00). A row shows its time, the
+// calendar's colour, the title, "until …" and the place, "in 12 min" within the hour and Join for
+// a meeting link; a finished event is dimmed. The rows come from the model, rebuilt on the minute.
+ColumnLayout {
+    id: root
+
+    property QtObject card: null
+    readonly property color ink: Theme.primary
+
+    spacing: 2
+
+    RowLayout {
+        visible: root.card && root.card.timeline.length === 0
+        spacing: 6
+        Symbol { name: "sun.max.fill"; size: 13; color: Theme.alpha(root.ink, 0.78) }
+        Text {
+            objectName: "timelineEmpty"
+            text: root.card ? root.card.timelineEmpty : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.alpha(root.ink, 0.78)
+        }
+    }
+
+    Repeater {
+        model: root.card ? root.card.timeline : []
+        delegate: Loader {
+            required property var modelData
+            Layout.fillWidth: true
+            sourceComponent: modelData.kind === "event" ? eventRow : modelData.kind === "free" ? freeRow : nowRow
+            property var line: modelData
+        }
+    }
+
+    Component {
+        id: eventRow
+        Rectangle {
+            objectName: "timelineEvent"
+            readonly property var line: parent ? parent.line : ({})
+            implicitHeight: row.implicitHeight + 12
+            radius: 12
+            color: hover.hovered ? Theme.alpha(root.ink, 0.09) : Theme.alpha(root.ink, 0)
+            opacity: line.past ? 0.62 : 1
+            HoverHandler { id: hover }
+            RowLayout {
+                id: row
+                x: 6
+                y: 6
+                width: parent.width - 12
+                spacing: 12
+                Text {
+                    text: line.time || ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignRight
+                    Layout.preferredWidth: 62
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.alpha(root.ink, 0.78)
+                }
+                Rectangle {
+                    width: 4
+                    height: 34
+                    radius: 2
+                    color: Graphite.fromHex(line.tint || "")
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        objectName: "eventTitle"
+                        Layout.fillWidth: true
+                        text: line.title || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: root.ink
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: line.detail || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.alpha(root.ink, 0.78)
+                    }
+                }
+                Text {
+                    objectName: "countdown"
+                    visible: !!line.soon
+                    text: line.soon || ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Graphite.accent
+                }
+                GraphiteButton {
+                    objectName: "joinButton"
+                    visible: !!line.join
+                    controlSize: Graphite.Small
+                    prominent: true
+                    symbol: "video.fill"
+                    text: "Join"
+                    onClicked: root.card.join(line.join)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: freeRow
+        RowLayout {
+            objectName: "timelineFree"
+            readonly property var line: parent ? parent.line : ({})
+            spacing: 12
+            Item { Layout.preferredWidth: 68; implicitHeight: 18 }
+            Rectangle {
+                width: 4
+                height: 18
+                color: Theme.alpha(root.ink, 0)
+                border.width: 1.5
+                border.color: Theme.alpha(root.ink, 0.58)
+            }
+            Text {
+                objectName: "freeText"
+                Layout.fillWidth: true
+                text: line.title || ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.alpha(root.ink, 0.58)
+            }
+        }
+    }
+
+    Component {
+        id: nowRow
+        RowLayout {
+            objectName: "timelineNow"
+            spacing: 6
+            Text {
+                text: "Now"
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignRight
+                Layout.preferredWidth: 68
+                font.pixelSize: 11
+                font.bold: true
+                color: Theme.red
+            }
+            Rectangle { width: 7; height: 7; radius: 3.5; color: Theme.red }
+            Rectangle { Layout.fillWidth: true; height: 1.5; color: Theme.alpha(Theme.red, 0.6) }
+        }
+    }
+}

@@ -1,0 +1,413 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Brief
+import Mivel.Trips
+
+// The morning window's card over its MorningModel (`card`): the header and chips, the sections
+// in the narrow, wide or evening layout, the notes and the action row, coming in in stages (the
+// header at 0.19 s, the chips at 0.26 s, then the sections of stages 3 to 5 and the action row).
+// No blur (software renderer): a stage fades, rises 14 points and grows from 98 %. Every text
+// from outside (titles, places, notes, to-dos) is plain text.
+Item {
+    id: root
+
+    property QtObject card: null
+    property real cardTop: 20
+    property real maxHeight: 600
+    property bool openPlan: false
+    property bool opaque: false
+    // Stage reached by the entrance, 0 to 6.
+    property int shown: 0
+    property bool entered: false
+    readonly property real contentHeight: content.implicitHeight + 52
+    readonly property real cardHeight: Math.min(maxHeight, contentHeight)
+    readonly property var spring: Motion.spring(0.46, 0.86)
+    readonly property bool moves: !Appearance.reduceMotion
+    readonly property color ink: Theme.primary
+
+    signal closeRequested()
+
+    implicitWidth: card ? card.cardWidth : 580
+    implicitHeight: cardHeight
+
+    function stageOpacity(stage) { return shown >= stage ? 1 : 0 }
+
+    Component.onCompleted: entrance.begin()
+
+    // The entrance: each stage at 0.12 + n × 0.07 s; the plan 0.7 s in when asked. Owned by the
+    // view, so nothing fires after the window went.
+    Timer {
+        id: entrance
+        interval: 70
+        repeat: true
+        property int step: 0
+        onTriggered: {
+            step += 1
+            if (step === 1) root.entered = true
+            if (step >= 2) root.shown = Math.min(6, step - 1)
+            if (root.shown >= 6) stop()
+        }
+        function begin() { step = 0; root.shown = 0; restart() }
+    }
+    Timer {
+        interval: 700
+        running: root.openPlan && root.card && root.card.canPlan
+        onTriggered: if (!root.card.planOpen) root.card.togglePlan()
+    }
+    Connections {
+        target: root.card
+        function onPlanOpened() { scrollToPlan.restart() }
+    }
+    Timer {
+        id: scrollToPlan
+        interval: 180
+        onTriggered: {
+            if (!planSection.visible) return
+            const y = planSection.mapToItem(content, 0, 0).y + planSection.height / 2 - flick.height / 2
+            flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+        }
+    }
+
+    Rectangle {
+        id: glass
+        objectName: "morningCard"
+        width: root.implicitWidth
+        height: root.cardHeight
+        radius: root.opaque ? 0 : 30
+        color: root.opaque ? Theme.windowFill : Theme.alpha(Theme.windowFill, Appearance.dark ? 0.9 : 0.94)
+        border.width: 1
+        border.color: Theme.alpha(root.ink, 0.08)
+        opacity: root.entered ? 1 : 0
+        scale: root.entered || !root.moves ? 1 : 0.94
+        transformOrigin: Item.Top
+        transform: Translate { y: root.entered || !root.moves ? 0 : 18 }
+        Behavior on opacity { NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: 420; easing.type: Easing.OutBack } }
+        Behavior on height { enabled: root.moves && root.entered; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            contentWidth: width
+            contentHeight: content.implicitHeight + 52
+            boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+            interactive: contentHeight > height
+            Behavior on contentY { NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+            ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+            ColumnLayout {
+                id: content
+                x: 26
+                y: 26
+                width: flick.width - 52
+                spacing: 18
+
+                // 1. The header.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+                    opacity: root.stageOpacity(1)
+                    Behavior on opacity { NumberAnimation { duration: 260 } }
+                    ColumnLayout {
+                        spacing: 2
+                        Text {
+                            objectName: "greeting"
+                            text: root.card ? root.card.greeting : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 30
+                            font.bold: true
+                            color: root.ink
+                        }
+                        Text {
+                            objectName: "dateText"
+                            text: root.card ? root.card.dateText : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 15
+                            font.weight: Font.Medium
+                            color: Theme.alpha(root.ink, 0.78)
+                        }
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
+                }
+
+                // 2. The chips.
+                Flow {
+                    objectName: "chips"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    opacity: root.stageOpacity(2)
+                    Behavior on opacity { NumberAnimation { duration: 260 } }
+                    Repeater {
+                        model: root.card ? root.card.chips : []
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property color tint: Graphite.fromHex(modelData.tint)
+                            radius: height / 2
+                            color: Theme.alpha(tint, 0.14)
+                            implicitWidth: chipRow.implicitWidth + 20
+                            implicitHeight: chipRow.implicitHeight + 12
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 5
+                                Symbol { name: modelData.symbol; size: 12; color: parent.parent.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Text {
+                                    text: modelData.text
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    color: parent.parent.tint
+                                }
+                            }
+                        }
+                    }
+                }
+
+                // 3. The sections.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 18
+                    ColumnLayout {
+                        objectName: "sideColumn"
+                        visible: root.card && root.card.wide
+                        Layout.preferredWidth: 380
+                        Layout.maximumWidth: 380
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 18
+
+                        MorningSection {
+                            objectName: "tonightSection"
+                            visible: root.card && root.card.evening
+                            title: "Tonight"
+                            symbol: "moon.stars.fill"
+                            stage: 3
+                            shownStage: root.shown
+                            ColumnLayout {
+                                spacing: 4
+                                Text {
+                                    objectName: "tonightBed"
+                                    text: root.card && root.card.evening ? "Bed by " + root.card.tonight.bedtime : ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 20
+                                    font.bold: true
+                                    color: root.ink
+                                }
+                                Text {
+                                    text: {
+                                        if (!root.card || !root.card.evening) return ""
+                                        const t = root.card.tonight
+                                        return "Up at " + t.wake + (t.hours ? " · " + t.hours + " h of sleep" : "")
+                                    }
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 13
+                                    font.weight: Font.Medium
+                                    color: Theme.alpha(root.ink, 0.78)
+                                }
+                                Text {
+                                    visible: text.length > 0
+                                    text: root.card && root.card.evening && root.card.tonight.reason ? "For " + root.card.tonight.reason : ""
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    Layout.fillWidth: true
+                                    font.pixelSize: 12
+                                    color: Theme.alpha(root.ink, 0.58)
+                                }
+                            }
+                        }
+                        MorningSection {
+                            objectName: "healthSection"
+                            visible: root.card && root.card.health.title !== undefined
+                            title: root.card && root.card.evening ? "Tomorrow" : "Noticed"
+                            symbol: root.card && root.card.evening ? "sunrise.fill" : "lightbulb"
+                            stage: 3
+                            shownStage: root.shown
+                            RowLayout {
+                                spacing: 10
+                                Symbol {
+                                    name: root.card && root.card.health.symbol ? root.card.health.symbol : "lightbulb"
+                                    size: 18
+                                    color: root.card && root.card.health.tint ? Graphite.fromHex(root.card.health.tint) : Graphite.accent
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Text {
+                                        text: root.card && root.card.health.title ? root.card.health.title : ""
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 14
+                                        font.weight: Font.DemiBold
+                                        color: root.ink
+                                        Layout.fillWidth: true
+                                        wrapMode: Text.Wrap
+                                    }
+                                    Text {
+                                        text: root.card && root.card.health.detail ? root.card.health.detail : ""
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 12
+                                        color: Theme.alpha(root.ink, 0.78)
+                                        Layout.fillWidth: true
+                                        wrapMode: Text.Wrap
+                                    }
+                                }
+                            }
+                        }
+                        Item { Layout.fillHeight: true }
+                    }
+
+                    ColumnLayout {
+                        objectName: "sectionColumn"
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 18
+
+                        MorningSection {
+                            objectName: "tripSection"
+                            visible: root.card && root.card.trip !== undefined && root.card.trip !== null
+                            title: root.card ? root.card.tripTitle : ""
+                            symbol: root.card ? root.card.tripSymbol : "airplane"
+                            stage: 3
+                            shownStage: root.shown
+                            TripCard {
+                                Layout.fillWidth: true
+                                compact: true
+                                value: root.card ? root.card.trip : null
+                            }
+                        }
+
+                        MorningSection {
+                            objectName: "daySection"
+                            visible: root.card && root.card.showsTimeline
+                            title: root.card ? root.card.timelineTitle : ""
+                            symbol: "calendar"
+                            stage: 3
+                            shownStage: root.shown
+                            DayTimeline {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+
+                        MorningSection {
+                            id: planSection
+                            objectName: "planSection"
+                            visible: root.card && root.card.planOpen
+                            title: "Your plan"
+                            symbol: "calendar.badge.clock"
+                            stage: 0
+                            shownStage: root.shown
+                            DayPlanView {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+
+                        MorningSection {
+                            objectName: "todoSection"
+                            visible: root.card && root.card.hasTodo
+                            title: root.card && root.card.evening ? "Still open" : "To do"
+                            symbol: "checklist"
+                            stage: 4
+                            shownStage: root.shown
+                            TodoList {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+                    }
+                }
+
+                // 4. The notes, in view with the card.
+                Repeater {
+                    model: root.card ? root.card.notes : []
+                    delegate: RowLayout {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Symbol { name: "info.circle"; size: 13; color: Theme.alpha(root.ink, 0.58) }
+                        Text {
+                            objectName: "note"
+                            Layout.fillWidth: true
+                            text: modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            color: Theme.alpha(root.ink, 0.78)
+                        }
+                    }
+                }
+
+                // 5. The action row.
+                RowLayout {
+                    objectName: "actions"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    opacity: root.stageOpacity(5)
+                    Behavior on opacity { NumberAnimation { duration: 260 } }
+                    GraphiteButton {
+                        objectName: "planButton"
+                        visible: root.card && root.card.canPlan
+                        symbol: "calendar.badge.clock"
+                        text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
+                        onClicked: root.card.togglePlan()
+                    }
+                    GraphiteButton {
+                        objectName: "windDownButton"
+                        visible: root.card && root.card.canWindDown && root.card.evening
+                        enabled: root.card && !root.card.windDownBusy
+                        symbol: "moon.fill"
+                        text: root.card && root.card.windingDown ? "Undo night mode" : "Wind down"
+                        onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
+                    }
+                    GraphiteButton {
+                        objectName: "readButton"
+                        visible: root.card && root.card.canSpeak
+                        symbol: root.card && root.card.speaking ? "stop.fill" : "speaker.wave.2.fill"
+                        text: root.card && root.card.speaking ? "Stop" : "Read it to me"
+                        onClicked: root.card.toggleSpeaking()
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        text: "Esc to close"
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: Theme.alpha(root.ink, 0.58)
+                    }
+                }
+                Text {
+                    objectName: "windDownText"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    text: root.card ? root.card.windDownText : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.alpha(root.ink, 0.78)
+                }
+            }
+        }
+
+        // The close button, fixed in its corner while the content scrolls.
+        AbstractButton {
+            id: closeButton
+            objectName: "closeButton"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 14
+            width: 26
+            height: 26
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: "Close (Esc)"
+            Accessible.name: "Close"
+            onClicked: root.closeRequested()
+            background: Rectangle { radius: 13; color: Theme.alpha(root.ink, closeButton.hovered ? 0.16 : 0.1) }
+            contentItem: Item {
+                Symbol { anchors.centerIn: parent; name: "xmark"; size: 11; color: root.ink }
+            }
+        }
+    }
+}

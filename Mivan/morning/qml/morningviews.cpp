@@ -1,0 +1,21 @@
+#include "morning/qml/morningviews.h"
+
+#include "brief/qml/briefviews.h"
+#include "ui/uikit.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+// The views are a static QML plugin: importing it here registers it with every engine.
+Q_IMPORT_QML_PLUGIN(MivelMorningPlugin)
+
+namespace mivel::morning {
+
+void prepareMorningViews(QQmlEngine &engine, const TripViewServices &trips)
+{
+    prepareUiKit(engine);
+    prepareBriefViews(engine);
+    prepareTripViews(engine, trips);
+}
+
+} // namespace mivel::morning

@@ -1,0 +1,101 @@
+#include "shell/morningarea.h"
+
+#include "morning/morningbrief.h"
+
+#include <QPointer>
+#include <QTimeZone>
+
+namespace mivel {
+
+MorningArea::MorningArea(Parts parts)
+    : m_parts(std::move(parts))
+    , m_window(std::make_unique<morning::MorningWindow>(m_parts.prepare, m_parts.services))
+    , m_endOfDay(std::make_unique<morning::EndOfDayWindow>(m_parts.prepare, m_parts.services))
+{
+}
+
+MorningArea::~MorningArea() = default;
+
+QList<AreaStep> MorningArea::steps()
+{
+    // "--show-brief-sample": the window on the sample brief, once the services run.
+    return {AreaStep{QStringLiteral("brief sample"), AreaStep::When::Services, [this] {
+                         if (m_shell && m_shell->arguments().contains(QStringLiteral("--show-brief-sample")))
+                             openSample();
+                     }}};
+}
+
+QList<AreaRoute> MorningArea::routes()
+{
+    return {AreaRoute{QStringLiteral("today"), [this](const QUrl &) { openToday(false); }}};
+}
+
+QList<AreaMenuItem> MorningArea::menuItems() const
+{
+    auto *self = const_cast<MorningArea *>(this);
+    if (!m_parts.today)
+        return {};
+    return {AreaMenuItem{QStringLiteral("Your Day"), [self] { self->openToday(false); }}};
+}
+
+QList<AreaNoticeRoute> MorningArea::noticeRoutes()
+{
+    QList<AreaNoticeRoute> routes;
+    if (m_parts.today)
+        routes << AreaNoticeRoute{QStringLiteral("mivel:plan-my-day"), [this] { openToday(true); }};
+    if (m_parts.evening)
+        routes << AreaNoticeRoute{QStringLiteral("mivel:recap"), [this] { openEndOfDay(); }};
+    return routes;
+}
+
+void MorningArea::shutDown()
+{
+    m_context.reset();
+    m_window->shutDown();
+    m_endOfDay->shutDown();
+}
+
+void MorningArea::openToday(bool openPlan)
+{
+    if (!m_parts.today || !m_context)
+        return;
+    QCoro::connect(openBuilt(QPointer<QObject>(m_context.get()), this, false, openPlan), m_context.get(), [] {});
+}
+
+void MorningArea::openEndOfDay()
+{
+    if (!m_parts.evening || !m_context)
+        return;
+    QCoro::connect(openBuilt(QPointer<QObject>(m_context.get()), this, true, false), m_context.get(), [] {});
+}
+
+QCoro::Task<void> MorningArea::openBuilt(QPointer<QObject> context, MorningArea *self, bool evening, bool openPlan)
+{
+    const QDateTime now = self->m_parts.clock();
+    QCoro::Task<morning::MorningBrief> building = evening ? self->m_parts.evening(now) : self->m_parts.today(now);
+    const morning::MorningBrief day = co_await std::move(building);
+    // The area shut down meanwhile: nothing opens.
+    if (!context)
+        co_return;
+    if (evening)
+        self->m_endOfDay->show(day);
+    else
+        self->show(day, openPlan, false);
+}
+
+void MorningArea::openSample()
+{
+    show(morning::sampleBrief(m_parts.clock(), QTimeZone::systemTimeZone()), false, false);
+}
+
+void MorningArea::show(const morning::MorningBrief &day, bool openPlan, bool speak)
+{
+    if (!m_context)
+        return;
+    m_window->show(day, openPlan);
+    if (speak)
+        if (morning::MorningModel *card = m_window->card())
+            card->toggleSpeaking();
+}
+
+} // namespace mivel

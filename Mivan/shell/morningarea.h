@@ -1,0 +1,68 @@
+#pragma once
+
+// The morning window as an area of the root: "Your Day" in the status menu and mivel://today
+// open it on today's brief, the clash notices' "mivel:plan-my-day" with the plan open, the recap
+// notice's "mivel:recap" the end-of-day panel on the evening brief, and "--show-brief-sample"
+// opens it on a sample brief at the start. The briefs, the card's services and the views'
+// set-up come from the root; the proactive scheduler shows the briefs it builds through `show`.
+
+#include "app/area.h"
+#include "morning/endofdaywindow.h"
+#include "morning/morningwindow.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace mivel {
+
+class MorningArea final : public Area
+{
+public:
+    struct Parts {
+        std::function<void(QQmlEngine &)> prepare;
+        std::function<morning::MorningServices()> services;
+        // Today's brief, and the evening brief (the next day's, with tonight's bedtime).
+        std::function<QCoro::Task<morning::MorningBrief>(QDateTime)> today;
+        std::function<QCoro::Task<morning::MorningBrief>(QDateTime)> evening;
+        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    };
+
+    explicit MorningArea(Parts parts);
+    ~MorningArea() override;
+
+    [[nodiscard]] QString name() const override { return QStringLiteral("morning"); }
+    void attach(AreaShell &shell) override { m_shell = &shell; }
+    [[nodiscard]] QList<AreaStep> steps() override;
+    [[nodiscard]] QList<AreaRoute> routes() override;
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
+    [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
+    // Closes both windows at once; a brief still being built opens nothing.
+    void shutDown() override;
+
+    // Builds today's brief and opens the window on it (the plan open when asked).
+    void openToday(bool openPlan);
+    // Builds the evening brief and opens the end-of-day panel on it.
+    void openEndOfDay();
+    void openSample();
+    // Opens the window on a brief already built, reading it aloud when asked.
+    void show(const morning::MorningBrief &day, bool openPlan, bool speak);
+
+    [[nodiscard]] morning::MorningWindow &window() { return *m_window; }
+    [[nodiscard]] morning::EndOfDayWindow &endOfDay() { return *m_endOfDay; }
+    [[nodiscard]] const Parts &parts() const { return m_parts; }
+
+private:
+    static QCoro::Task<void> openBuilt(QPointer<QObject> context, MorningArea *self, bool evening, bool openPlan);
+
+    Parts m_parts;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>(); // the builds end with it
+    std::unique_ptr<morning::MorningWindow> m_window;
+    std::unique_ptr<morning::EndOfDayWindow> m_endOfDay;
+    AreaShell *m_shell = nullptr;
+};
+
+} // namespace mivel

@@ -1,0 +1,258 @@
+// The morning window's rules as tables: the timeline's lines (Now, free stretches of an hour
+// or more, the trailing stretch to 18:00 of the brief's day, keys of repeating events), the free
+// and countdown texts, the wide rule, the card's place in its panel and the panel's on the screen,
+// the chip rows, the notification's summary and the spoken form; in Rome's time zone, across the
+// day the clocks go forward.
+#include "morning/morningbrief.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace mivel;
+using namespace mivel::morning;
+
+namespace {
+
+const bool kRome = [] {
+    qputenv("TZ", "Europe/Rome");
+    ::tzset();
+    return true;
+}();
+
+const QTimeZone kZone("Europe/Rome");
+const QDate kDay(2026, 6, 15);
+
+QDateTime at(int h, int m, int s = 0, QDate day = kDay)
+{
+    return QDateTime(day, QTime(h, m, s), kZone);
+}
+
+brief::Event ev(const char *uid, QDateTime start, QDateTime end, bool allDay = false)
+{
+    brief::Event e;
+    e.uid = QString::fromLatin1(uid);
+    e.title = e.uid;
+    e.start = start;
+    e.end = end;
+    e.allDay = allDay;
+    e.id = brief::eventId(e.uid, start);
+    return e;
+}
+
+// "E:a", "F:10:00-14:00", "N": the lines in short form.
+QStringList shape(const QList<TimelineLine> &lines)
+{
+    QStringList out;
+    for (const TimelineLine &l : lines) {
+        switch (l.kind) {
+        case TimelineLine::Kind::Event:
+            out << QStringLiteral("E:") + l.event.uid;
+            break;
+        case TimelineLine::Kind::Now:
+            out << QStringLiteral("N");
+            break;
+        case TimelineLine::Kind::Free:
+            out << QStringLiteral("F:") + l.from.toTimeZone(kZone).toString(QStringLiteral("HH:mm:ss")) + u'-'
+                    + l.to.toTimeZone(kZone).toString(QStringLiteral("HH:mm"));
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(MorningTimeline, LinesAsTheDayRuns)
+{
+    ASSERT_TRUE(kRome);
+    struct Case {
+        const char *name;
+        QList<brief::Event> events;
+        QDateTime now;
+        bool showsNow, showsFree;
+        QStringList lines;
+    };
+    const brief::Event a = ev("a", at(9, 0), at(10, 0));
+    const brief::Event b = ev("b", at(11, 0), at(11, 30));
+    const brief::Event allDay = ev("h", at(0, 0), at(23, 59), true);
+    const Case cases[] = {
+        {"empty", {}, at(8, 0), true, true, {}},
+        {"all-day alone", {allDay, ev("h2", at(0, 0), at(23, 59), true)}, at(8, 0), true, true, {"E:h", "E:h2"}},
+        {"one event ahead", {a}, at(8, 0), true, true, {"N", "E:a", "F:10:00:00-18:00"}},
+        {"an hour is enough, now at the end before the trailing stretch", {b, a}, at(12, 0), true, true,
+         {"E:a", "F:10:00:00-11:00", "E:b", "N", "F:11:30:00-18:00"}},
+        {"now inside an event, before the free line",
+         {ev("x", at(10, 0), at(11, 0)), ev("y", at(12, 0), at(13, 0))}, at(10, 30), true, true,
+         {"E:x", "N", "F:11:00:00-12:00", "E:y", "F:13:00:00-18:00"}},
+        {"3599 s is no free stretch", {a, ev("c", at(10, 59, 59), at(11, 30))}, at(8, 0), false, true,
+         {"E:a", "E:c", "F:11:30:00-18:00"}},
+        {"a nested event opens nothing",
+         {ev("l", at(9, 0), at(12, 0)), ev("n", at(10, 0), at(10, 30)), ev("m", at(13, 0), at(14, 0))}, at(8, 0), false,
+         true, {"E:l", "E:n", "F:12:00:00-13:00", "E:m", "F:14:00:00-18:00"}},
+        {"ends at 17:00: the last hour", {ev("e", at(16, 0), at(17, 0))}, at(8, 0), false, true,
+         {"E:e", "F:17:00:00-18:00"}},
+        {"ends at 17:00:01: none", {ev("e", at(16, 0), at(17, 0, 1))}, at(8, 0), false, true, {"E:e"}},
+        {"ends after 18:00: none", {ev("e", at(16, 0), at(19, 0))}, at(8, 0), false, true, {"E:e"}},
+        {"an event starting now stays above the line", {ev("s", at(9, 0), at(9, 30)), b}, at(9, 0), true, false,
+         {"E:s", "N", "E:b"}},
+        {"all-day first, even before a leading now", {a, allDay}, at(8, 0), true, false, {"E:h", "N", "E:a"}},
+        {"same start keeps the given order", {ev("p", at(9, 0), at(9, 30)), ev("q", at(9, 0), at(9, 20))}, at(8, 0),
+         false, false, {"E:p", "E:q"}},
+        // An event that began yesterday evening doesn't take today's trailing stretch away.
+        {"begun yesterday", {ev("y", at(22, 0, 0, kDay.addDays(-1)), at(9, 0))}, at(8, 0), false, true,
+         {"E:y", "F:09:00:00-18:00"}},
+        {"a free line is never before the first event", {ev("late", at(15, 0), at(16, 0))}, at(8, 0), false, true,
+         {"E:late", "F:16:00:00-18:00"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shape(timelineLines(c.events, c.showsNow, c.showsFree, c.now, kDay, kZone)), c.lines) << c.name;
+}
+
+TEST(MorningTimeline, KeysOfARepeatingEventDiffer)
+{
+    // Two occurrences share the UID; their lines keep apart by the start.
+    brief::Event first = ev("daily", at(9, 0), at(9, 15));
+    brief::Event second = ev("daily", at(17, 0), at(17, 15));
+    second.id = first.id; // as a reader that keys by UID alone would give them
+    const QList<TimelineLine> lines = timelineLines({first, second}, true, true, at(8, 0), kDay, kZone);
+    QStringList keys;
+    for (const TimelineLine &l : lines)
+        keys << l.key();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(u' ').toStdString();
+}
+
+TEST(MorningTimeline, TheTrailingStretchOnTheDayTheClocksGoForward)
+{
+    // 29 March 2026: 02:00 doesn't exist in Rome; 18:00 does, an hour nearer in UTC.
+    const QDate spring(2026, 3, 29);
+    const QList<TimelineLine> lines =
+        timelineLines({ev("m", at(1, 0, 0, spring), at(3, 30, 0, spring))}, false, true, at(0, 0, 0, spring), spring, kZone);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].to, QDateTime(spring, QTime(18, 0), kZone));
+    EXPECT_EQ(lines[1].to.toUTC().time(), QTime(16, 0));
+}
+
+TEST(MorningTexts, FreeLengthAndCountdown)
+{
+    struct Length {
+        qint64 seconds;
+        const char *text;
+    };
+    for (const Length &c : {Length{3600, "60 min"}, Length{116 * 60, "116 min"}, Length{117 * 60, "2 h"},
+                            Length{4 * 3600, "4 h"}, Length{9000, "3 h"}, Length{3 * 3600 + 1800, "4 h"}})
+        EXPECT_EQ(freeLengthText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+    struct Soon {
+        qint64 ahead;
+        std::optional<int> minutes;
+    };
+    for (const Soon &c : {Soon{30, 1}, Soon{59 * 60 + 50, 59}, Soon{3600, std::nullopt}, Soon{0, std::nullopt},
+                          Soon{-60, std::nullopt}, Soon{12 * 60 + 5, 12}})
+        EXPECT_EQ(soonMinutes(at(9, 0).addSecs(c.ahead), at(9, 0)), c.minutes) << c.ahead;
+}
+
+TEST(MorningLayout, WideOnlyWithSideMatter)
+{
+    MorningBrief day;
+    day.brief.greeting = QStringLiteral("Good morning");
+    day.brief.events << ev("a", at(9, 0), at(10, 0));
+    day.brief.reminders << brief::Reminder{QStringLiteral("r"), QStringLiteral("Call"), std::nullopt, {}, {}};
+    day.trips << Trip{};
+    EXPECT_FALSE(isWide(day)) << "events, to-dos and trips alone stay narrow";
+    MorningBrief withNote = day;
+    withNote.brief.health = brief::HealthNote{QStringLiteral("Resting heart rate up"), {}, {}, {}};
+    EXPECT_TRUE(isWide(withNote));
+    MorningBrief evening = day;
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0, 0, kDay.addDays(1)), 8, {}, {}};
+    EXPECT_TRUE(isWide(evening));
+}
+
+TEST(MorningLayout, TheCardsPlaceInItsPanel)
+{
+    struct Case {
+        double panel, measured, top, maxHeight;
+    };
+    const Case cases[] = {
+        {980, 400, 250, 710},     // centred, raised 40
+        {980, 2000, 20, 940},     // taller than the room: from the top, scrolling
+        {980, 940, 20, 940},      // exactly the room
+        {300, 100, 60, 220},
+        {980, std::nan(""), 20, 940}, // a height that isn't a number measures as the room
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(placeCard(c.panel, c.measured), (Placement{c.top, c.maxHeight})) << c.panel << " " << c.measured;
+    // The panel: centred on the free area, 10 free above and below, never wider than the screen.
+    EXPECT_EQ(panelGeometry(QRect(0, 27, 1920, 1053), true), QRect(450, 37, 1020, 1033));
+    EXPECT_EQ(panelGeometry(QRect(1920, 0, 1280, 1000), false), QRect(1920 + 310, 10, 660, 980));
+    EXPECT_EQ(panelGeometry(QRect(0, 0, 800, 600), true), QRect(0, 10, 800, 580));
+}
+
+TEST(MorningChips, TheRowsSayWhatTheBriefHolds)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    MorningBrief day;
+    auto texts = [&](const QList<Chip> &chips) {
+        QStringList t;
+        for (const Chip &c : chips)
+            t << c.text;
+        return t;
+    };
+    day.brief.events << ev("h", at(0, 0), at(23, 59), true) << ev("h2", at(0, 0), at(23, 59), true);
+    EXPECT_EQ(texts(dayChips(day, at(8, 0), clock)), QStringList{"No meetings"});
+    day.brief.events << ev("a", at(9, 0), at(10, 0)) << ev("b", at(11, 0), at(12, 0));
+    day.brief.reminders << brief::Reminder{QStringLiteral("r"), QStringLiteral("Call"), std::nullopt, {}, {}};
+    // The meeting under way is the next one.
+    EXPECT_EQ(texts(dayChips(day, at(9, 30), clock)), (QStringList{"2 events", "Next 09:00", "1 to do"}));
+    EXPECT_EQ(texts(dayChips(day, at(12, 30), clock)), (QStringList{"2 events", "1 to do"}));
+    day.brief.weather = brief::Weather{{}, 18, 21, 12, 39, {}, {}};
+    EXPECT_EQ(texts(dayChips(day, at(12, 30), clock)).size(), 2);
+    day.brief.weather->rain = 40;
+    EXPECT_EQ(texts(dayChips(day, at(12, 30), clock)).last(), "40% rain");
+
+    day.brief.evening = brief::Evening{at(23, 0), at(7, 0, 0, kDay.addDays(1)), 8, {}, {}};
+    EXPECT_EQ(texts(eveningChips(day, clock)), (QStringList{"Bed by 23:00", "Up at 07:00", "Tomorrow 09:00", "1 still open"}));
+    clock.hours = HourCycle::Twelve;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(texts(eveningChips(day, clock)).first(), "Bed by 11:00\u202FPM");
+}
+
+TEST(MorningTexts, SummaryAndSpeech)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    MorningBrief day;
+    day.brief.greeting = QStringLiteral("Good morning");
+    EXPECT_EQ(summary(day, at(8, 0), clock), "no events ahead");
+    EXPECT_EQ(speech(day, at(8, 0), clock), "Good morning. Your calendar is clear.");
+    day.brief.events << ev("Stand-up", at(9, 30), at(9, 45)) << ev("Review", at(11, 0), at(12, 0))
+                     << ev("Old", at(7, 0), at(7, 30));
+    day.brief.reminders << brief::Reminder{QStringLiteral("r"), QStringLiteral("Send the slides"), std::nullopt, {}, {}};
+    brief::Promise promise;
+    promise.text = QStringLiteral("I'll send you the photos");
+    promise.to = QStringLiteral("Anna");
+    day.brief.promises << promise;
+    EXPECT_EQ(summary(day, at(8, 0), clock), "2 events, the first at 09:30 · 1 to-do · 1 promise");
+    EXPECT_EQ(speech(day, at(8, 0), clock),
+              "Good morning. 2 events left today. Next is Stand-up at 09:30. 1 to-do due, starting with Send the slides. "
+              "And you promised: Send Anna the photos.");
+    day.brief.greeting = QStringLiteral("Good evening");
+    day.brief.evening = brief::Evening{at(23, 0), at(7, 0, 0, kDay.addDays(1)), 8, {}, {}};
+    EXPECT_EQ(speech(day, at(21, 0), clock),
+              "Good evening. 2 things still open, starting with Send the slides. Tomorrow starts with Old at 07:00. Bed by 23:00.");
+}
+
+TEST(MorningSample, ASampleDayOfItsOwn)
+{
+    const MorningBrief day = sampleBrief(at(8, 0), kZone);
+    EXPECT_TRUE(day.sample);
+    ASSERT_FALSE(day.brief.promises.isEmpty());
+    EXPECT_TRUE(day.brief.promises.first().source.endsWith(QStringLiteral("(sample)")));
+    for (const brief::Event &e : day.brief.events)
+        EXPECT_TRUE(e.title.startsWith(QStringLiteral("Sample: "))) << e.title.toStdString();
+    EXPECT_FALSE(isWide(day));
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// The morning window over its views on the offscreen platform: the tool window kept above and
+// placed on the screen's free area, the card's sections for what the brief holds, Esc and the
+// close button with their fade, a second opening replacing the first, the plan written into a
+// real task folder once (a second press and a reopened plan add nothing twice, a failed write
+// says why and leaves nothing), a to-do's tick and its undo, and the card light and dark.
+#include "agent/tools/undobarmodel.h"
+#include "app/undojournal.h"
+#include "app/vdircalendar.h"
+#include "day/dayplan.h"
+#include "morning/endofdaywindow.h"
+#include "morning/morningwindow.h"
+#include "morning/qml/morningviews.h"
+#include "support/finditem.h"
+#include "support/wait.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::morning;
+
+namespace {
+
+QDateTime at(int h, int m)
+{
+    return QDateTime(QDate::currentDate(), QTime(h, m));
+}
+
+class MorningWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferDark);
+        UiServices::instance().setAppearance(&appearance);
+        window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); },
+                                                 [this] { return services(); });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        UiServices::instance().setAppearance(nullptr);
+    }
+
+    MorningServices services()
+    {
+        MorningServices s;
+        s.now = [this] { return now; };
+        s.journal = &journal;
+        s.target = [this] {
+            day::CalendarTarget t;
+            t.folder = folder;
+            t.allowed = true;
+            return t;
+        };
+        s.complete = complete;
+        return s;
+    }
+
+    bool visible(const char *name)
+    {
+        auto *item = qobject_cast<QQuickItem *>(test::find(window->window(), QString::fromLatin1(name)));
+        return item && item->isVisible();
+    }
+    int count(const char *name)
+    {
+        int n = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String(name) && item->isVisible())
+                ++n;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->window()->contentItem());
+        return n;
+    }
+    MorningBrief dayWithTodos()
+    {
+        MorningBrief day;
+        day.brief.greeting = QStringLiteral("Good morning");
+        day.brief.date = now;
+        day.brief.reminders << brief::Reminder{QStringLiteral("todo-1"), QStringLiteral("Write the <b>report</b>"),
+                                               std::nullopt, QStringLiteral("Work"), {}}
+                            << brief::Reminder{QStringLiteral("todo-2"), QStringLiteral("Call the bank"), std::nullopt, {}, {}};
+        return day;
+    }
+
+    FakeAppearanceSettings appearance;
+    std::unique_ptr<MorningWindow> window;
+    UndoJournal journal{std::nullopt};
+    QTemporaryDir vdir;
+    QString folder = vdir.path();
+    QDateTime now = at(8, 0);
+    std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
+};
+
+TEST_F(MorningWindowTest, AToolWindowKeptAboveWithTheSectionsTheBriefHolds)
+{
+    window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);
+    QQuickWindow *shown = window->window();
+    ASSERT_TRUE(shown);
+    const Qt::WindowFlags flags = shown->flags();
+    EXPECT_TRUE(flags.testFlag(Qt::Tool));
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    // No compositor here: the window is the card, opaque, centred on the free area.
+    EXPECT_FALSE(window->transparent());
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->panelRect(), panelGeometry(free, false));
+    ASSERT_TRUE(test::waitUntil([&] { return shown->width() == kNarrowCard; }));
+    EXPECT_EQ(shown->x(), window->panelRect().x() + (kNarrowPanel - kNarrowCard) / 2);
+    EXPECT_GE(shown->y(), window->panelRect().y() + 20);
+    EXPECT_LE(shown->height(), window->panelRect().height() - 40);
+
+    ASSERT_TRUE(test::waitUntil([&] { return visible("daySection"); }));
+    EXPECT_TRUE(visible("todoSection"));
+    EXPECT_FALSE(visible("tripSection")) << "no trip in the sample";
+    EXPECT_FALSE(visible("tonightSection"));
+    EXPECT_FALSE(visible("sideColumn"));
+    EXPECT_EQ(count("timelineNow"), 1);
+    EXPECT_EQ(count("timelineEvent"), 4);
+    EXPECT_EQ(count("todoRow"), 2);
+    // The sample can't tick or plan what isn't the user's.
+    EXPECT_EQ(count("tickButton"), 0);
+    EXPECT_FALSE(visible("planButton"));
+}
+
+TEST_F(MorningWindowTest, EscAndTheCloseButtonFadeOutAndASecondOpeningReplacesTheFirst)
+{
+    window->show(dayWithTodos(), false);
+    QPointer<QQuickWindow> first = window->window();
+    ASSERT_TRUE(first);
+    window->show(dayWithTodos(), false);
+    QPointer<QQuickWindow> second = window->window();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first) << "the old one fades for 0.2 s";
+    ASSERT_TRUE(test::waitUntil([&] { return first.isNull(); }, std::chrono::milliseconds(2000)));
+    second->requestActivate();
+    QTest::keyClick(second.data(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpen(); }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(test::waitUntil([&] { return second.isNull(); }, std::chrono::milliseconds(2000)));
+    // The close button does the same.
+    window->show(dayWithTodos(), false);
+    QPointer<QQuickWindow> third = window->window();
+    auto *button = qobject_cast<QQuickItem *>(test::find(third, QStringLiteral("closeButton")));
+    ASSERT_TRUE(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return third.isNull(); }, std::chrono::milliseconds(2000)));
+    // Closing with nothing open does nothing.
+    window->close();
+    EXPECT_FALSE(window->isOpen());
+}
+
+TEST_F(MorningWindowTest, ThePlanIsWrittenOnceAndAReopenedPlanSkipsWhatIsIn)
+{
+    now = at(9, 0);
+    window->show(dayWithTodos(), true);
+    MorningModel *card = window->card();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return card->planOpen(); }, std::chrono::milliseconds(3000)))
+        << "the plan opens by itself when asked";
+    ASSERT_FALSE(card->planBlocks().isEmpty()) << card->planEmpty().toStdString();
+    const qsizetype blocks = card->planBlocks().size();
+    card->addPlan();
+    card->addPlan(); // a second press adds nothing
+    ASSERT_TRUE(card->planAdded()) << card->planProblem().toStdString();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.ics")});
+    EXPECT_EQ(files.size(), blocks);
+
+    // The same brief with those events read back: the reopened plan has nothing left to add.
+    MorningBrief again = dayWithTodos();
+    const brief::Events read = brief::readEvents(VdirCalendar({folder}, QTimeZone::systemTimeZone()), true,
+                                                 at(0, 0), at(23, 59));
+    again.brief.events = read.events;
+    ASSERT_EQ(again.brief.events.size(), blocks);
+    window->show(again, true);
+    MorningModel *reopened = window->card();
+    ASSERT_TRUE(test::waitUntil([&] { return reopened->planOpen(); }, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(reopened->planBlocks().isEmpty());
+    EXPECT_EQ(reopened->planEmpty(), "Your plan is already in today's calendar.");
+}
+
+TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
+{
+    now = at(9, 0);
+    folder = vdir.path() + QStringLiteral("/missing/nested");
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_FALSE(card->planBlocks().isEmpty());
+    card->addPlan();
+    EXPECT_FALSE(card->planAdded());
+    EXPECT_FALSE(card->planProblem().isEmpty());
+    EXPECT_TRUE(QDir(vdir.path()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
+}
+
+TEST_F(MorningWindowTest, ATickedToDoLeavesWithItsUndoAndAFailureKeepsIt)
+{
+    QStringList completed;
+    bool reopenFails = false;
+    complete = [&](const brief::Reminder &r) -> std::expected<Undoable, QString> {
+        if (r.id == QLatin1String("todo-2"))
+            return std::unexpected(QStringLiteral("the task list can't be written"));
+        completed << r.id;
+        Undoable undo;
+        undo.run = [&, id = r.id]() -> std::expected<void, QString> {
+            if (reopenFails)
+                return std::unexpected(QStringLiteral("gone"));
+            completed.removeAll(id);
+            return {};
+        };
+        return undo;
+    };
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    card->tick(QStringLiteral("todo-2"));
+    EXPECT_EQ(card->reminders().size(), 2) << "a failed tick keeps its row";
+    EXPECT_EQ(card->todoProblem(), "Couldn't mark “Call the bank” done: the task list can't be written");
+    card->tick(QStringLiteral("todo-1"));
+    EXPECT_EQ(card->reminders().size(), 1);
+    EXPECT_TRUE(card->todoProblem().isEmpty());
+    auto *bar = qobject_cast<UndoBarModel *>(card->undoBar());
+    ASSERT_TRUE(bar && bar->shown());
+    EXPECT_EQ(bar->title(), "Write the <b>report</b> — done");
+    // A failed reopen leaves the row out and says so; then it goes back.
+    reopenFails = true;
+    bar->undo();
+    EXPECT_EQ(card->reminders().size(), 1);
+    EXPECT_EQ(bar->error(), "gone");
+    reopenFails = false;
+    bar->undo();
+    EXPECT_EQ(card->reminders().size(), 2);
+    EXPECT_TRUE(completed.isEmpty());
+}
+
+TEST_F(MorningWindowTest, TheCardFollowsLightAndDark)
+{
+    MorningBrief day = dayWithTodos();
+    auto shot = [&](bool dark) {
+        appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark : AppearanceSettings::ColorScheme::PreferLight);
+        window->show(day, false);
+        QQuickWindow *shown = window->window();
+        EXPECT_TRUE(test::waitUntil([&] { return shown->isExposed(); }));
+        QTest::qWait(900); // past the entrance
+        QImage image = shown->grabWindow();
+        image.save(QDir::currentPath() + (dark ? QStringLiteral("/morning-dark.png") : QStringLiteral("/morning-light.png")));
+        return image;
+    };
+    const QImage dark = shot(true);
+    const QImage light = shot(false);
+    ASSERT_FALSE(dark.isNull());
+    ASSERT_FALSE(light.isNull());
+    const QColor darkFill = dark.pixelColor(dark.width() / 2, dark.height() - 8);
+    const QColor lightFill = light.pixelColor(light.width() / 2, light.height() - 8);
+    EXPECT_LT(darkFill.lightness(), 100) << darkFill.name().toStdString();
+    EXPECT_GT(lightFill.lightness(), 155) << lightFill.name().toStdString();
+}
+
+TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
+{
+    EndOfDayWindow endOfDay([](QQmlEngine &engine) { prepareMorningViews(engine); }, [this] { return services(); });
+    EXPECT_FALSE(endOfDay.show(dayWithTodos()));
+    MorningBrief evening = dayWithTodos();
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("your 8:15 meeting"), {}};
+    ASSERT_TRUE(endOfDay.show(evening));
+    MorningWindow &panel = endOfDay.panel();
+    ASSERT_TRUE(panel.window());
+    EXPECT_EQ(panel.panelRect().width(), std::min(kWidePanel, QGuiApplication::primaryScreen()->availableGeometry().width()));
+    window.reset();
+    auto visibleIn = [&](const char *name) {
+        auto *item = qobject_cast<QQuickItem *>(test::find(panel.window(), QString::fromLatin1(name)));
+        return item && item->isVisible();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return visibleIn("tonightSection"); }));
+    EXPECT_TRUE(visibleIn("sideColumn"));
+    EXPECT_FALSE(visibleIn("planButton")) << "no plan in the evening";
+}
+
+} // namespace
