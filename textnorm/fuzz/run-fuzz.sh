@@ -46,7 +46,10 @@ for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'qu
          'Jg. 1980, Mo.–Fr. 9–17 Uhr, u. a. m., i. Allg., Frankfurt a. M., Müller & Söhne, max. 5 Pers.' \
          '¿Cuesta 25 $? 1 millón, 21 horas, 200 personas, P. D., S. M., 900 €/mes, MXN 500' \
          'email me at john dot smith at gmail dot com, contact a dot b at c dot org' \
-         'ibid., op. cit., c/o M. Martin, मो. 98765 43210, Capt. Singh, jane.doe@mail.example.edu.'; do
+         'ibid., op. cit., c/o M. Martin, मो. 98765 43210, Capt. Singh, jane.doe@mail.example.edu.' \
+         'der ehem. Präsident, stellv. Vorsitzende, lfd. Nr. 4, zahlr. Besucher, ein dt. Unternehmen (ehem.)' \
+         'a las 21 h, 10:30 p. m., 12 a.m., 201 ha, 1.5 kg, 3.500 kg' \
+         'à 21h, 1 h, 0,5 l, 81 t, 01 23 45 67 89, +33 (0)1 23 45 67 89, 06.12.34.56.78, +32 2 123 45 67'; do
   # picks 5, 21, 37, 53, 69, 85, 101: the grammar road in en, de, es, fr, hi, ja, zh
   for p in 0 1 2 3 4 5 21 37 53 69 85 101 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done

@@ -85,6 +85,33 @@ std::string capital(const std::string &w) {
   return w;
 }
 
+// The abbreviated adjectives of the Duden's list, written -> stem: before a noun they take
+// the ending an ordinal takes there ("der ehem. Präsident": der ehemalige, "im stellv.
+// Vorsitz": im stellvertretenden, "ein dt. Unternehmen": ein deutsches); elsewhere the
+// listed word stands as it is (ehem.: ehemals). Left out: what also abbreviates a noun or
+// a title's part ("min." Minute, "gem." gemäß, "Dr. med.", "Dr. jur.").
+const std::pair<const char *, const char *> ADJECTIVES[] = {
+    {"ehem.", "ehemalig"},        {"stellv.", "stellvertretend"}, {"sog.", "sogenannt"},
+    {"kath.", "katholisch"},      {"ev.", "evangelisch"},         {"evang.", "evangelisch"},
+    {"allg.", "allgemein"},       {"dt.", "deutsch"},             {"engl.", "englisch"},
+    {"frz.", "französisch"},      {"franz.", "französisch"},      {"ital.", "italienisch"},
+    {"span.", "spanisch"},        {"lat.", "lateinisch"},         {"griech.", "griechisch"},
+    {"russ.", "russisch"},        {"österr.", "österreichisch"},  {"schweiz.", "schweizerisch"},
+    {"europ.", "europäisch"},     {"amerik.", "amerikanisch"},    {"internat.", "international"},
+    {"öffentl.", "öffentlich"},   {"städt.", "städtisch"},        {"staatl.", "staatlich"},
+    {"techn.", "technisch"},      {"wiss.", "wissenschaftlich"},  {"wirtsch.", "wirtschaftlich"},
+    {"lfd.", "laufend"},
+    {"versch.", "verschieden"},   {"entspr.", "entsprechend"},    {"urspr.", "ursprünglich"},
+    {"übl.", "üblich"},           {"gesetzl.", "gesetzlich"},     {"amtl.", "amtlich"},
+    {"jährl.", "jährlich"},       {"monatl.", "monatlich"},       {"mtl.", "monatlich"},
+    {"tägl.", "täglich"},         {"wöchentl.", "wöchentlich"},   {"zust.", "zuständig"},
+    {"gepr.", "geprüft"},         {"möbl.", "möbliert"},          {"verst.", "verstorben"},
+    {"zahlr.", "zahlreich"},      {"nördl.", "nördlich"},         {"südl.", "südlich"},
+    {"östl.", "östlich"},         {"westl.", "westlich"},         {"zul.", "zulässig"},
+    {"erf.", "erforderlich"},     {"max.", "maximal"},            {"bish.", "bisherig"},
+    {"ehrenamtl.", "ehrenamtlich"},
+};
+
 // Ordinals in running text inflect like adjectives, so the word before one picks its
 // ending (Duden: weak declension after der, die, das and their kin, mixed after ein and the
 // possessives):
@@ -124,6 +151,11 @@ F readings(const Kit &k, bool last) {
   const auto ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
     for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    // and the abbreviated adjectives, which take the same endings after the same words
+    for (const auto &[w, stem] : ADJECTIVES) {
+      t.emplace_back(w, stem + ending);
+      t.emplace_back(capital(w), stem + ending);
+    }
     return k.ordinal(table(t));
   };
   const auto day = [](const std::string &ending) {
@@ -162,6 +194,9 @@ F readings(const Kit &k, bool last) {
                           "Männer", "Lieder", "Bilder", "Stücke", "Akte", "Mannschaften"},
                          {"en"});
   const F neuter = nouns({"Mal", "Tor", "Jahr", "Kind", "Buch", "Spiel", "Rennen", "Treffen", "Semester",
+                          "Unternehmen", "Verfahren", "Zeichen", "Leben", "Essen", "Wappen", "Becken", "Schreiben",
+                          "Vermögen", "Verbrechen", "Abkommen", "Einkommen", "Zentrum", "Museum", "Institut",
+                          "Amt", "Gericht", "Ministerium", "Parlament", "Rathaus", "Krankenhaus", "Gymnasium",
                           "Kapitel", "Quartal", "Jahrhundert", "Jahrzehnt", "Jahrtausend", "Stockwerk", "Programm",
                           "Team", "Mitglied", "Auto", "Haus", "Land", "Lied", "Werk", "Konzert", "Gesetz", "Finale",
                           "Bild", "Wort", "Stück", "Gebot", "Level", "Match", "Turnier", "Projekt", "Zimmer",
@@ -216,7 +251,52 @@ F readings(const Kit &k, bool last) {
                            "Geschoss", "Buch", "Jahrhundert", "Jahrtausend", "Quartal", "Halbjahr", "Gebot",
                            "Klavierkonzert", "Schuljahr", "Lebensjahr"});
   const float strong = bonus + 0.05f;
+  // An abbreviated adjective without an article before a noun takes the strong ending of the
+  // noun's gender, guessed from the noun: a listed neuter or a neuter suffix -es
+  // ("dt. Unternehmen" deutsches); a feminine suffix, a listed feminine, a word in -e or a
+  // plural in -en -e ("ehem. Präsidentin" ehemalige, "zahlr. Besucherinnen" zahlreiche); a
+  // masculine in -e that is listed -er ("ehem. Kollege" ehemaliger); any other noun -er
+  // ("stellv. Bürgermeister" stellvertretender).
+  const auto adj = [&k](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (const auto &[w, stem] : ADJECTIVES) {
+      t.emplace_back(w, stem + ending);
+      t.emplace_back(capital(w), stem + ending);
+    }
+    return k.ordinal(table(t));
+  };
+  const F letters = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80 || c == '-'; }));
+  // A mark after it, but no period after a word of five letters or fewer: "Nr." and its
+  // kin are abbreviations with readings of their own.
+  const F no_dot = opt(bytes([](int c) { return std::string(",!?;:").find(static_cast<char>(c)) != std::string::npos && c; }));
+  const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80 || c == '-'; });
+  const F any_noun = k.name(uni(cat(cap, opt(letters), no_dot),
+                                cat(cap, letter, letter, letter, letter, letter, star(letter), acc("."))));
+  const F noun_fem = nouns({"Bahn", "Bank", "Post", "Stadt", "Welt", "Zeit", "Frau", "Kunst", "Nacht", "Macht",
+                            "Fahrt", "Wahl", "Kraft", "Schrift", "Hand", "Arbeit", "Uni", "Polizei", "Partei",
+                            "Regierung", "Gemeinde", "Kirche", "Schule", "Firma"},
+                           {"ung", "heit", "keit", "schaft", "ion", "tät", "in", "ei", "ie", "ik", "e", "en"});
+  const F noun_masc_e = nouns({"Kollege", "Experte", "Kunde", "Junge", "Zeuge", "Franzose", "Name", "Gedanke",
+                               "Biologe", "Psychologe", "Pädagoge", "Geologe", "Soziologe"},
+                              {"loge"});
+  // "zahlr." counts: always the plural (zahlreiche Besucher).
+  const F many = k.ordinal(table({{"zahlr.", "zahlreiche"}, {"Zahlr.", "zahlreiche"}}));
+  // An abbreviated noun after the adjective keeps its reading ("lfd. Nr." laufende nummer).
+  const F short_noun_f = k.said(table({{"Nr.", "nummer"}, {"Nrn.", "nummern"}}));
+  // One machine for them all, each reading's weight after its adjective (not at its start,
+  // nor at its end, where it would become a final weight that the loop of tokens does not
+  // carry), so that its readings share the token's opening: a composition walks that
+  // opening once at each word, not once for each reading.
+  const auto then = [&sep](const F &adjective, float w, const F &noun) { return cat(adjective, eps(w), sep, noun); };
+  const F adjectives = optimize(uni(std::vector<F>{
+      then(many, strong - 0.05f, any_noun),
+      then(adj("e"), strong - 0.05f, short_noun_f),
+      then(adj("es"), strong - 0.03f, neuter),
+      then(adj("er"), strong - 0.04f, noun_masc_e),
+      then(adj("e"), strong - 0.02f, noun_fem),
+      then(adj("er"), strong, any_noun)}));
   return uni(std::vector<F>{
+      adjectives,
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), sep, noun_n), strong),
@@ -397,6 +477,12 @@ Lang german() {
                  {"jun.", "junior"}, {"übl.", "üblich"},
                  {"versch.", "verschieden"}, {"Vorw.", "vorwort"}, {"Zs.", "zeitschrift"}, {"zit.", "zitiert"},
                  {"&", "und"}};
+  // The abbreviated adjectives not listed above, where no noun follows: the word as it stands.
+  for (const auto &[w, stem] : ADJECTIVES) {
+    bool listed = false;
+    for (const auto &[form, said] : L.whitelist) listed = listed || form == w;
+    if (!listed) L.whitelist.emplace_back(w, std::string(w) == "ehem." ? "ehemals" : stem);
+  }
   // Ranges of weekdays ("Mo.-Fr.", "Mo–Sa"): von ... bis.
   const char *week[7][2] = {{"Mo", "montag"}, {"Di", "dienstag"}, {"Mi", "mittwoch"}, {"Do", "donnerstag"},
                             {"Fr", "freitag"}, {"Sa", "samstag"}, {"So", "sonntag"}};

@@ -183,7 +183,32 @@ F context(const Kit &k) {
                               "cucharada", "cucharadas", "vuelta", "vueltas", "parada", "paradas", "escuela",
                               "escuelas", "ciudad", "ciudades", "provincia", "provincias", "especie", "especies"});
   const F m_num = k.said(table(masc)), f_num = k.said(table(fem));
-  return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+  // The part of the day after a time of the twelve-hour clock, as it is said (RAE, DPD
+  // "a. m."): from eight in the evening "de la noche", noon "del mediodía", midnight "de la
+  // noche" and the small hours "de la madrugada"; the other hours keep "de la tarde" and "de
+  // la mañana" of the listed abbreviations.
+  const auto part_of_day = [](std::initializer_list<int> hours, const char *mark, const char *said) {
+    std::vector<std::pair<std::string, std::string>> times;
+    for (int h : hours)
+      for (int m = -1; m < 60; ++m) {
+        const std::string hour = h == 1 ? "una" : cardinal(h);
+        if (m < 0) times.emplace_back(std::to_string(h), hour);
+        else
+          times.emplace_back(std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m),
+                             m == 0 ? hour + " en punto"
+                                    : hour + " y " + (m == 15 ? std::string("cuarto")
+                                                      : m == 30 ? std::string("media") : cardinal(m)));
+      }
+    const std::string dotted = std::string(mark) + ". m.", tight = std::string(mark) + ".m.";
+    return cat(table(times), del(" "), ins(" "),
+               uni(std::vector<F>{cross(dotted, said), cross(tight, said)}));
+  };
+  const F day_part = k.said(optimize(uni(std::vector<F>{part_of_day({8, 9, 10, 11}, "p", "de la noche"),
+                                                        part_of_day({12}, "p", "del mediodía"),
+                                                        part_of_day({12}, "a", "de la noche"),
+                                                        part_of_day({1, 2, 3, 4, 5}, "a", "de la madrugada")})));
+  return uni(std::vector<F>{cat(eps(-0.3f), day_part, k.punct),
+                            cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
@@ -406,6 +431,9 @@ Lang spanish() {
   // The feminine units take "una" (una hora, una tonelada, una hectárea).
   L.feminine_units = {"h", "t", "ha", "kcal", "uds."};
   L.one_feminine = "una";
+  // and "veintiuna", "doscientas", "trescientas una" (RAE: "21 h" veintiuna horas).
+  for (long n = 2; n < 1000; ++n)
+    if (feminine(n) != before_noun(n)) L.feminine_counts.emplace_back(std::to_string(n), feminine(n));
   return L;
 }
 }  // namespace gen

@@ -63,6 +63,15 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n, false);
   return out;
 }
+// Before a feminine noun a final "un" is "une": une heure, vingt et une tonnes,
+// quatre-vingt-une minutes (Grevisse).
+std::string feminine(long n) {
+  std::string c = cardinal(n);
+  if (c == "un" || (c.size() > 2 && c.compare(c.size() - 2, 2, "un") == 0 &&
+                    (c[c.size() - 3] == ' ' || c[c.size() - 3] == '-')))
+    c += "e";
+  return c;
+}
 // Ordinal words from 2: the cardinal with "-ième", its final "e" dropped, "cinq" and
 // "neuf" changed, a final "un" as "unième" and the plural "s" of "vingts"/"cents" gone.
 bool ends(const std::string &s, const std::string &tail) {
@@ -114,8 +123,9 @@ Lang french() {
   L.day = day_word;
   L.context = context;
   L.year = [](int y) { return cardinal(y); };
+  // The hour agrees with "heure": une heure, vingt et une heures.
   L.clock = [](int h, int m) {
-    return cardinal(h) + (h == 1 ? " heure" : " heures") + (m ? " " + cardinal(m) : "");
+    return feminine(h) + (h < 2 ? " heure" : " heures") + (m ? " " + cardinal(m) : "");
   };
   L.clock_h = true;  // 14h30
   // Titles, with the raised letters of French typography or without.
@@ -124,6 +134,8 @@ Lang french() {
                  {"M\u1D38\u1D38\u1D49", "mademoiselle"}, {"Pr", "professeur"}};
   L.numeric_dmy = true;
   L.name_dmy = true;
+  L.phone_plus = "plus";
+  L.phone_pairs = true;
   L.at_word = "arobase";
   L.dot_word = "point";
   L.slash_word = "barre oblique";
@@ -223,7 +235,29 @@ Lang french() {
                    {"m³", {"mètre cube", "mètres cubes"}}, {"h", {"heure", "heures"}},
                    {"min", {"minute", "minutes"}}, {"s", {"seconde", "secondes"}}, {"t", {"tonne", "tonnes"}},
                    {"kWh", {"kilowattheure", "kilowattheures"}}, {"Mo", {"mégaoctet", "mégaoctets"}},
-                   {"Go", {"gigaoctet", "gigaoctets"}}};
+                   {"Go", {"gigaoctet", "gigaoctets"}},
+                   // More of the units of the Système international people type (Imprimerie
+                   // nationale: the symbol is never written in the plural).
+                   {"mg", {"milligramme", "milligrammes"}}, {"cl", {"centilitre", "centilitres"}},
+                   {"dl", {"décilitre", "décilitres"}}, {"ha", {"hectare", "hectares"}},
+                   {"cm²", {"centimètre carré", "centimètres carrés"}},
+                   {"cm³", {"centimètre cube", "centimètres cubes"}}, {"m/s", {"mètre par seconde", "mètres par seconde"}},
+                   {"°F", {"degré fahrenheit", "degrés fahrenheit"}}, {"V", {"volt", "volts"}},
+                   {"W", {"watt", "watts"}}, {"kW", {"kilowatt", "kilowatts"}}, {"A", {"ampère", "ampères"}},
+                   {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}}, {"MHz", {"mégahertz", "mégahertz"}},
+                   {"GHz", {"gigahertz", "gigahertz"}}, {"ko", {"kilooctet", "kilooctets"}},
+                   {"To", {"téraoctet", "téraoctets"}}, {"Mbit/s", {"mégabit par seconde", "mégabits par seconde"}},
+                   {"dB", {"décibel", "décibels"}}, {"kcal", {"kilocalorie", "kilocalories"}},
+                   {"cal", {"calorie", "calories"}}, {"mn", {"minute", "minutes"}}, {"sec", {"seconde", "secondes"}},
+                   {"€/kg", {"euro le kilo", "euros le kilo"}}, {"€/h", {"euro de l'heure", "euros de l'heure"}},
+                   {"€/mois", {"euro par mois", "euros par mois"}}, {"€/l", {"euro le litre", "euros le litre"}},
+                   {"€/m²", {"euro le mètre carré", "euros le mètre carré"}}};
+  // The feminine units take "une" (une heure, vingt et une tonnes).
+  L.feminine_units = {"h", "min", "mn", "s", "sec", "t", "kcal", "cal"};
+  L.one_feminine = "une";
+  for (long n = 2; n < 1000; ++n)
+    if (feminine(n) != cardinal(n)) L.feminine_counts.emplace_back(std::to_string(n), feminine(n));
+  L.decimal_singular_below_two = true;
   return L;
 }
 }  // namespace gen

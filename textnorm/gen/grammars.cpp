@@ -425,6 +425,29 @@ F fraction_digits(const Lang &L, const std::string &sp) {
   return uni(table(short_runs), cat(one, next, next, next, star(next)));
 }
 
+// The digits after the second decimal separator (`Lang::decimal_alt`): one or two, said as
+// the first separator's are, or four and more digit by digit (three are a group of thousands).
+F alt_fraction_digits(const Lang &L) {
+  const std::string fsp = L.spaced ? " " : "";
+  std::vector<std::pair<std::string, std::string>> dig, short_runs;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  for (int len = 1, top = 10; len <= 2; ++len, top *= 10)
+    for (int v = 0; v < top; ++v) {
+      const std::string w = pad(v, len);
+      std::string said;
+      if (L.decimal_as_number) {
+        size_t z = 0;
+        while (z + 1 < w.size() && w[z] == '0') { said += L.digits[0] + fsp; ++z; }
+        said += L.cardinal(std::stol(w.substr(z)));
+      } else {
+        for (size_t i = 0; i < w.size(); ++i) said += (i ? fsp : "") + L.digits[static_cast<size_t>(w[i] - '0')];
+      }
+      short_runs.emplace_back(w, said);
+    }
+  const F one = table(dig), next = cat(ins(fsp), one);
+  return optimize(uni(table(short_runs), cat(one, next, next, next, star(next))));
+}
+
 void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std::string &sp) {
   // cardinal: "-5" -> negative: "true" integer: "five"
   const F neg_c = opt(cf("negative", cat(del("-"), ins("true"))));
@@ -440,24 +463,7 @@ void add_numbers(const Lang &L, Built &b, const F &num, const F &copy, const std
     // A second separator: one or two digits after it, or four and more (three are a group of
     // thousands); its word rides in a field of its own. One copy of the number machine reads
     // the whole part of both.
-    const std::string fsp = L.spaced ? " " : "";
-    std::vector<std::pair<std::string, std::string>> dig, short_runs;
-    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
-    for (int len = 1, top = 10; len <= 2; ++len, top *= 10)
-      for (int v = 0; v < top; ++v) {
-        const std::string w = pad(v, len);
-        std::string said;
-        if (L.decimal_as_number) {
-          size_t z = 0;
-          while (z + 1 < w.size() && w[z] == '0') { said += L.digits[0] + fsp; ++z; }
-          said += L.cardinal(std::stol(w.substr(z)));
-        } else {
-          for (size_t i = 0; i < w.size(); ++i) said += (i ? fsp : "") + L.digits[static_cast<size_t>(w[i] - '0')];
-        }
-        short_runs.emplace_back(w, said);
-      }
-    const F one = table(dig), next = cat(ins(fsp), one);
-    const F frac_alt = optimize(uni(table(short_runs), cat(one, next, next, next, star(next))));
+    const F frac_alt = alt_fraction_digits(L);
     after_int = uni(after_int, cat(del(L.decimal_alt), cf("quantity", ins(L.point_alt)), eps(0.05f),
                                    cf("fractional_part", frac_alt)));
     after_int_v = uni(after_int_v, cat(vf("quantity", copy, sp), vf("fractional_part", copy, sp)));
@@ -821,16 +827,23 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
   if (!L.plain_units.empty()) {
-    std::vector<F> one, one_f, many;
+    std::vector<F> one, one_f, many, many_f, singular;
     for (const auto &[w, names] : L.plain_units) {
       const bool fem = std::find(L.feminine_units.begin(), L.feminine_units.end(), w) != L.feminine_units.end();
       (fem && !L.one_feminine.empty() ? one_f : one).push_back(cross(w, names.first));
       many.push_back(cross(w, names.second));
+      if (fem) many_f.push_back(cross(w, names.second));
+      singular.push_back(cross(w, names.first));
     }
     const std::string one_word = L.before_noun ? L.before_noun(1) : L.cardinal(1);
     const F gap = opt(del(" "));
-    // Whole amounts in the noun form, or a decimal amount ("2,5 km": always the plural).
-    const F decimal = cat(num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
+    // Whole amounts in the noun form, or a decimal amount ("2,5 km": the plural), also with
+    // the second separator ("1.5 kg" in the Americas: uno punto cinco kilogramos).
+    const F after_sep = cat(cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
+    const F decimal = cat(num, L.decimal_alt.empty()
+                                   ? after_sep
+                                   : uni(after_sep, cat(cross(L.decimal_alt, sp + L.point_alt + sp),
+                                                        alt_fraction_digits(L), eps(0.05f))));
     // A minus before the amount ("-5 °C", also U+2212) is said: minus fünf grad celsius.
     const F neg = L.minus.empty() ? eps() : opt(uni(cross("-", L.minus + sp), cross("\u2212", L.minus + sp)));
     const F amount = cat(neg, uni(noun_num_or(L, num), decimal));
@@ -838,6 +851,14 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
                  cat(cf("integer", amount), gap, cf("units", uni(many))));
     if (!one_f.empty())
       meas = uni(meas, weighted(cat(cf("integer", cross("1", L.one_feminine)), gap, cf("units", uni(one_f))), -0.1f));
+    if (!L.feminine_counts.empty() && !many_f.empty())
+      meas = uni(meas, weighted(cat(cf("integer", cat(neg, table(L.feminine_counts))), gap, cf("units", uni(many_f))),
+                                -0.1f));
+    if (L.decimal_singular_below_two) {
+      const F below_two = uni(cross("0", L.cardinal(0)), cross("1", L.cardinal(1)));
+      meas = uni(meas, weighted(cat(cf("integer", cat(neg, below_two, after_sep)), gap, cf("units", uni(singular))),
+                                -0.1f));
+    }
     b.classify.push_back(cls("measure", meas, 0.05f));
     b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
   }
@@ -912,6 +933,58 @@ void add_extras(const Lang &L, Built &b, const F &num, const F &copy, const std:
                        cat(cf("numerator", table(nums)), del("/"), cf("denominator", table(many_den))));
   b.classify.push_back(cls("fraction", frac_c, 0.1f));
   b.verbalize.push_back(vcls("fraction", cat(vf("numerator", copy, sp), vf("denominator", copy, sp))));
+}
+
+// A digit from 1 to 9 and its word.
+F cross_digit_nonzero(const Lang &L) {
+  std::vector<std::pair<std::string, std::string>> d;
+  for (int v = 1; v < 10; ++v) d.emplace_back(std::to_string(v), L.digits[static_cast<size_t>(v)]);
+  return table(d);
+}
+
+// Telephone numbers said group by group, each group as a number (`Lang::phone_pairs`, French
+// usage): ten digits opening with 0 in five pairs apart by a space, dot or hyphen, or written
+// whole ("01 23 45 67 89", "06.12.34.56.78", "0123456789": zéro un, vingt-trois, ...); "+33"
+// or "0033" and the nine digits after the 0 (also "+33 (0)1 ...", and written whole); any
+// other country code after a "+" and two to six groups of one to three digits ("+32 2 123 45
+// 67", "+41 22 345 67 89"). A zero opening a group is said ("05": zéro cinq).
+void add_phone_pairs(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  std::vector<std::pair<std::string, std::string>> one, two, three;
+  const auto said = [&](const std::string &w) {
+    std::string out;
+    size_t z = 0;
+    while (z + 1 < w.size() && w[z] == '0') { out += L.digits[0] + sp; ++z; }
+    return out + L.cardinal(std::stol(w.substr(z)));
+  };
+  for (int v = 0; v < 10; ++v) one.emplace_back(pad(v, 1), said(pad(v, 1)));
+  for (int v = 0; v < 100; ++v) two.emplace_back(pad(v, 2), said(pad(v, 2)));
+  for (int v = 0; v < 1000; ++v) three.emplace_back(pad(v, 3), said(pad(v, 3)));
+  const F d1 = table(one), d2 = table(two), d3 = table(three);
+  const F mark = uni(std::vector<F>{del(" "), del("."), del("-"), del("\u00A0")});
+  const F comma = ins(", ");
+  // The first digit after the 0 or the country code, then four pairs.
+  const F nine = [&](const F &sep) {
+    F f = cross_digit_nonzero(L);
+    for (int i = 0; i < 4; ++i) f = cat(f, sep, comma, d2);
+    return f;
+  }(mark);
+  F whole_nine = cross_digit_nonzero(L);
+  for (int i = 0; i < 4; ++i) whole_nine = cat(whole_nine, comma, d2);
+  const F national = cat(cross("0", L.digits[0] + sp), uni(nine, cat(whole_nine, eps(0.01f))));
+  const F plus = cat(del("+"), ins(L.phone_plus + sp));
+  const F france = cat(uni(cat(plus, cross("33", L.cardinal(33))),
+                           cat(cross("00", L.digits[0] + sp + L.digits[0] + sp), cross("33", L.cardinal(33)))),
+                       comma,
+                       uni(cat(opt(uni(del(" "), del("-"))), opt(cat(del("(0)"), opt(del(" ")))), nine),
+                           cat(whole_nine, eps(0.01f))));
+  const F group = uni(std::vector<F>{d1, d2, d3});
+  F rest = eps();
+  for (int i = 2; i < 6; ++i) rest = opt(cat(mark, comma, group, rest));
+  const F code = uni(std::vector<F>{d1, d2, d3});
+  const F abroad = cat(plus, code, mark, comma, group, mark, comma, group, rest, eps(0.02f));
+  const F number = optimize(uni(std::vector<F>{national, france, abroad}));
+  b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));
+  b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
 }
 
 // Telephone numbers in languages without the English classes: an optional "+" and country
@@ -1211,7 +1284,8 @@ Grammars build(const Lang &L) {
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
   add_listed(L, b, num, copy, sp);
-  if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);
+  if (L.phone_pairs) add_phone_pairs(L, b, copy, sp);
+  else if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);
   if (!L.at_word.empty()) add_mail(L, b, copy, sp);
   if (L.extras) {
     add_extras(L, b, num, copy, sp);
@@ -1323,7 +1397,8 @@ Grammars build(const Lang &L) {
     loop.SetFinal(space, W::One());  // white space at the end of the text
     for (int b = 1; b < 256; ++b) {
       if (!ascii_ws(b)) continue;
-      for (int f : finals) loop.AddArc(f, StdArc(b, ' ', W::One(), space));
+      // (a token's final weight is paid where it goes on, as where it ends the text)
+      for (int f : finals) loop.AddArc(f, StdArc(b, ' ', loop.Final(f), space));
       loop.AddArc(space, StdArc(b, 0, W::One(), space));
     }
     loop.AddArc(space, StdArc(0, 0, W::One(), start));

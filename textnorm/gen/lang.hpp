@@ -106,6 +106,12 @@ struct Lang {
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> plain_units;
   std::vector<std::string> feminine_units;
   std::string one_feminine;
+  // Counts before a feminine unit where they differ from the form before a masculine one
+  // (es "21 h" veintiuna horas, "200 t" doscientas toneladas; fr "21 h" vingt et une heures).
+  std::vector<std::pair<std::string, std::string>> feminine_counts;
+  // A decimal amount below two takes the unit in the singular (fr "1,5 kg" un virgule cinq
+  // kilogramme, "0,5 l" zéro virgule cinq litre: the plural begins at two).
+  bool decimal_singular_below_two = false;
   // Scale words after an amount of one, said with their own one and singular ("1 Mio. €":
   // eine million euro): written -> said.
   std::vector<std::pair<std::string, std::string>> money_scales_one;
@@ -126,6 +132,9 @@ struct Lang {
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
   // groups apart; the word for the plus sign, empty when the language reads none this way.
   std::string phone_plus;
+  // Telephone numbers said in groups, each group as a number with each zero before it said
+  // (fr "01 23 45 67 89": zéro un, vingt-trois, quarante-cinq, ...), not digit by digit.
+  bool phone_pairs = false;
   // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;

@@ -52,10 +52,8 @@ struct Grammar {
   // Set by loading: each state's arcs are in the order of OpenFST's input-label arc sort
   // (input label, then output label), the order that composition reads them in.
   bool arc_sorted = false;
-  // Whether some cycle of the grammar reads no input (only then can a composition loop);
-  // such grammars also keep an OpenFST form, built on first need, for trimming and
-  // epsilon removal of a looping composition.
-  bool epsilon_loops = false;
+  // A composition loops only where some cycle of the grammar reads no input; then the
+  // grammar's OpenFST form, built on that first need, trims it and removes its epsilons.
   std::shared_ptr<EpsilonLoopForm> loop_form;
 };
 
@@ -64,14 +62,16 @@ const char *describe(ReadError e) noexcept;
 
 // gzip (RFC 1952) member to bytes; false on any reader error.
 bool gunzip(const uint8_t *data, size_t size, std::string &out);
-// Parses the OpenFST binary form; `error` says why a file was rejected.
-std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error);
-// Sorts each state's arcs as composition reads them and finds epsilon loops.
+// Parses the OpenFST binary form; `error` says why a file was rejected. With `pack`, each
+// state's arcs are sorted as composition reads them and packed as `pack_arcs` packs them
+// (where every label is a byte), without holding the wide rows.
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack = false);
+// Sorts each state's arcs as composition reads them (packed rows already are).
 void prepare_for_composition(Grammar &g);
 // Replaces the arcs by their packed rows when every label is a byte and there are at most
 // 65536 distinct weights (every built-in grammar); otherwise leaves them as they are.
 void pack_arcs(Grammar &g);
-// The OpenFST form (a `fst::StdVectorFst`) of a grammar with epsilon loops, else null.
+// The OpenFST form (a `fst::StdVectorFst`) of a prepared grammar, built on first need.
 const void *epsilon_loop_fst(const Grammar &g);
 // Decompresses and parses; stops the process on damaged built-in data.
 std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t size);

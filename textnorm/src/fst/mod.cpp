@@ -120,7 +120,68 @@ bool symbols(Cursor &c, std::string &raw) {
 }
 }  // namespace
 
-std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
+namespace {
+// The order of OpenFST's ArcSort with ILabelCompare: std::sort of each state's arcs by
+// (input label, output label). std::sort is not stable, so where equal keys could be
+// moved (more than 16 arcs, where it leaves insertion sort) it is run exactly as OpenFST
+// runs it; that order decides between paths of equal weight.
+void sort_state_arcs(Arc *begin, Arc *end) {
+  const auto less = [](const Arc &a, const Arc &b) {
+    return a.ilabel < b.ilabel || (a.ilabel == b.ilabel && a.olabel < b.olabel);
+  };
+  const size_t count = static_cast<size_t>(end - begin);
+  bool sorted = true, strict = true;
+  for (Arc *a = begin + (count ? 1 : 0); a < end; ++a) {
+    if (less(*a, a[-1])) { sorted = false; break; }
+    if (!less(a[-1], *a)) strict = false;
+  }
+  if (sorted && (strict || count <= 16)) return;
+  std::sort(begin, end, less);
+}
+
+// Packs a sorted state's arcs onto `g.packed`; false (nothing added) when a label is above a
+// byte or the weight table is full.
+bool pack_state_arcs(Grammar &g, const Arc *begin, const Arc *end, std::unordered_map<uint32_t, uint16_t> &index) {
+  for (const Arc *a = begin; a < end; ++a)
+    if (a->ilabel > 255 || a->olabel > 255) return false;
+  for (const Arc *a = begin; a < end; ++a) {
+    uint32_t bits;
+    std::memcpy(&bits, &a->weight, sizeof bits);
+    // Grammars hold a handful of distinct weights: a linear search over their bits, a map
+    // only for a long table.
+    size_t w = 0;
+    const size_t n = index.empty() ? g.weights.size() : 0;
+    while (w < n && std::memcmp(&g.weights[w], &bits, sizeof bits) != 0) ++w;
+    if (index.empty() && w == n) {
+      if (n == 32)
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t b;
+          std::memcpy(&b, &g.weights[i], sizeof b);
+          index.emplace(b, static_cast<uint16_t>(i));
+        }
+      else
+        g.weights.push_back(a->weight);
+    }
+    if (!index.empty()) {
+      auto it = index.find(bits);
+      if (it == index.end()) {
+        if (g.weights.size() == 65536) {
+          g.packed.resize(g.packed.size() - static_cast<size_t>(a - begin));
+          return false;
+        }
+        it = index.emplace(bits, static_cast<uint16_t>(g.weights.size())).first;
+        g.weights.push_back(a->weight);
+      }
+      w = it->second;
+    }
+    g.packed.push_back({static_cast<uint8_t>(a->ilabel), static_cast<uint8_t>(a->olabel), static_cast<uint16_t>(w),
+                        a->nextstate});
+  }
+  return true;
+}
+}  // namespace
+
+std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack) {
   static_assert(sizeof(float) == 4);
   Cursor c{bytes};
   Grammar g;
@@ -148,30 +209,50 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error) {
   if (start < -1 || start >= nstates) return fail(ReadError::bad_state);
   g.start = start;
   g.states.reserve(static_cast<size_t>(nstates));
-  if (narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16) g.arcs.reserve(static_cast<size_t>(narcs));
+  const bool narcs_fit = narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16;
+  // Packing: each state's arcs are read into `one`, sorted and packed, until a state cannot
+  // be; then the rows packed so far are widened again and the rest is read wide.
+  std::vector<Arc> one;
+  std::unordered_map<uint32_t, uint16_t> index;
+  if (pack && narcs_fit) g.packed.reserve(static_cast<size_t>(narcs));
+  else if (narcs_fit) g.arcs.reserve(static_cast<size_t>(narcs));
+  const auto total = [&] { return pack ? g.packed.size() : g.arcs.size(); };
   for (int64_t s = 0; s < nstates; ++s) {
     float final_weight;
     int64_t count;
     if (!c.get(final_weight) || !c.get(count)) return fail(ReadError::truncated);
     if (std::isnan(final_weight)) return fail(ReadError::bad_state);
     if (count < 0 || static_cast<uint64_t>(count) > c.left() / 16) return fail(ReadError::truncated);
-    if (g.arcs.size() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
-    g.states.push_back({final_weight, static_cast<uint32_t>(g.arcs.size()), static_cast<uint32_t>(count)});
+    if (total() + static_cast<uint64_t>(count) > UINT32_MAX) return fail(ReadError::bad_arc);
+    g.states.push_back({final_weight, static_cast<uint32_t>(total()), static_cast<uint32_t>(count)});
     // Arc records are laid out as our Arc (input, output, weight, next state): copied whole,
     // then checked.
     static_assert(sizeof(Arc) == 16);
-    const size_t first = g.arcs.size();
-    g.arcs.resize(first + static_cast<size_t>(count));
+    std::vector<Arc> &into = pack ? one : g.arcs;
+    const size_t first = pack ? 0 : g.arcs.size();
+    into.resize(first + static_cast<size_t>(count));
     if (count > 0) // a state without arcs: nothing to copy (an empty list has no storage yet)
-      std::memcpy(g.arcs.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
+      std::memcpy(into.data() + first, c.b.data() + c.at, static_cast<size_t>(count) * sizeof(Arc));
     c.at += static_cast<size_t>(count) * sizeof(Arc);
-    for (size_t k = first; k < g.arcs.size(); ++k) {
-      const Arc &a = g.arcs[k];
+    for (size_t k = first; k < into.size(); ++k) {
+      const Arc &a = into[k];
       if (a.ilabel < 0 || a.olabel < 0 || a.nextstate < 0 || a.nextstate >= nstates || std::isnan(a.weight) ||
           a.weight == std::numeric_limits<float>::infinity())
         return fail(ReadError::bad_arc);
     }
+    if (!pack) continue;
+    sort_state_arcs(one.data(), one.data() + one.size());
+    if (pack_state_arcs(g, one.data(), one.data() + one.size(), index)) continue;
+    // Not packable: every row so far widened, this state's after them, the rest read wide.
+    pack = false;
+    g.arcs.reserve(narcs_fit ? static_cast<size_t>(narcs) : g.packed.size() + one.size());
+    for (size_t k = 0; k < g.packed.size(); ++k) g.arcs.push_back(g.arc(k));
+    g.arcs.insert(g.arcs.end(), one.begin(), one.end());
+    std::vector<PackedArc>().swap(g.packed);
+    std::vector<float>().swap(g.weights);
   }
+  // Packed rows are already in composition order.
+  if (pack) g.arc_sorted = true;
   error = ReadError::none;
   return g;
 }
@@ -190,49 +271,12 @@ void quiet_libfst() {
 }  // namespace
 
 void prepare_for_composition(Grammar &g) {
-  // The order of OpenFST's ArcSort with ILabelCompare: std::sort of each state's arcs by
-  // (input label, output label). std::sort is not stable, so where equal keys could be
-  // moved (more than 16 arcs, where it leaves insertion sort) it is run exactly as
-  // OpenFST runs it; that order decides between paths of equal weight.
-  const auto less = [](const Arc &a, const Arc &b) {
-    return a.ilabel < b.ilabel || (a.ilabel == b.ilabel && a.olabel < b.olabel);
-  };
-  for (const State &st : g.states) {
-    Arc *begin = g.arcs.data() + st.first_arc;
-    Arc *end = begin + st.arc_count;
-    bool sorted = true, strict = true;
-    for (Arc *a = begin + (st.arc_count ? 1 : 0); a < end; ++a) {
-      if (less(*a, a[-1])) { sorted = false; break; }
-      if (!less(a[-1], *a)) strict = false;
-    }
-    if (sorted && (strict || st.arc_count <= 16)) continue;
-    std::sort(begin, end, less);
-  }
+  if (!g.is_packed())
+    for (const State &st : g.states) sort_state_arcs(g.arcs.data() + st.first_arc, g.arcs.data() + st.first_arc + st.arc_count);
   g.arc_sorted = true;
-  // A cycle of arcs reading no input: a depth-first search over the input-epsilon arcs.
-  const size_t n = g.states.size();
-  std::vector<uint8_t> colour(n, 0);  // 0 new, 1 on the path, 2 done
-  std::vector<std::pair<uint32_t, uint32_t>> stack;  // (state, next arc offset)
-  for (size_t root = 0; root < n && !g.epsilon_loops; ++root) {
-    if (colour[root] != 0) continue;
-    colour[root] = 1;
-    stack.assign(1, {static_cast<uint32_t>(root), 0});
-    while (!stack.empty() && !g.epsilon_loops) {
-      auto &[s, k] = stack.back();
-      const State &st = g.states[s];
-      // Input-epsilon arcs come first in the sorted order.
-      if (k < st.arc_count && g.arcs[st.first_arc + k].ilabel == 0) {
-        const uint32_t t = static_cast<uint32_t>(g.arcs[st.first_arc + k].nextstate);
-        ++k;
-        if (colour[t] == 1) g.epsilon_loops = true;
-        else if (colour[t] == 0) { colour[t] = 1; stack.push_back({t, 0}); }
-      } else {
-        colour[s] = 2;
-        stack.pop_back();
-      }
-    }
-  }
-  if (g.epsilon_loops) g.loop_form = std::make_shared<EpsilonLoopForm>();
+  // A composition meets a cycle only where the grammar has a cycle of arcs reading no
+  // input; the OpenFST form for such a composition is built when one first does.
+  g.loop_form = std::make_shared<EpsilonLoopForm>();
 }
 
 const void *epsilon_loop_fst(const Grammar &g) {
@@ -262,30 +306,13 @@ const void *epsilon_loop_fst(const Grammar &g) {
 }
 
 void pack_arcs(Grammar &g) {
-  if (g.arcs.empty()) return;
-  std::vector<float> weights;
-  std::vector<PackedArc> packed;
-  packed.reserve(g.arcs.size());
-  std::unordered_map<uint32_t, uint16_t> index;  // a weight's bits -> its place in the table
-  uint32_t last_bits = 0;
-  uint16_t last = 0;
-  for (const Arc &a : g.arcs) {
-    if (a.ilabel > 255 || a.olabel > 255) return;
-    uint32_t bits;
-    std::memcpy(&bits, &a.weight, sizeof bits);
-    if (weights.empty() || bits != last_bits) {
-      auto [at, fresh] = index.try_emplace(bits, static_cast<uint16_t>(weights.size()));
-      if (fresh) {
-        if (weights.size() == 65536) return;
-        weights.push_back(a.weight);
-      }
-      last_bits = bits;
-      last = at->second;
-    }
-    packed.push_back({static_cast<uint8_t>(a.ilabel), static_cast<uint8_t>(a.olabel), last, a.nextstate});
-  }
-  g.packed = std::move(packed);
-  g.weights = std::move(weights);
+  if (g.arcs.empty() || g.is_packed()) return;
+  Grammar packed;
+  packed.packed.reserve(g.arcs.size());
+  std::unordered_map<uint32_t, uint16_t> index;
+  if (!pack_state_arcs(packed, g.arcs.data(), g.arcs.data() + g.arcs.size(), index)) return;
+  g.packed = std::move(packed.packed);
+  g.weights = std::move(packed.weights);
   std::vector<Arc>().swap(g.arcs);
 }
 
@@ -294,7 +321,7 @@ std::shared_ptr<const Grammar> load_builtin_grammar(const uint8_t *data, size_t 
   std::string bytes;
   if (!gunzip(data, size, bytes)) stop("bundled grammar is valid gzip");
   ReadError e;
-  auto g = read_fst(bytes, e);
+  auto g = read_fst(bytes, e, true);
   if (!g) stop("bundled grammar is valid OpenFST binary");
   std::string().swap(bytes);
   prepare_for_composition(*g);
