@@ -5,18 +5,30 @@
 #include "brief/signalpromisemarks.h"
 #include "day/dailybrieftool.h"
 #include "day/qml/dayviews.h"
+#include "day/estimates.h"
+#include "day/eventcache.h"
+#include "day/rhythm.h"
 #include "day/todaymodel.h"
+#include "day/winddowntool.h"
+#include "routines/moderunner.h"
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace mivel {
 
-DayArea::DayArea(SettingsStore &settings, day::TodayLoaders loaders)
+DayArea::DayArea(SettingsStore &settings, DesktopSettings &desktop, UndoJournal &journal, day::TodayLoaders loaders)
     : m_settings(settings)
+    , m_desktop(desktop)
+    , m_journal(journal)
+    , m_events(std::make_unique<day::EventCache>())
 {
     loaders.brief = [this](QDateTime now) { return buildBrief(now); };
     m_findPromises = loaders.promises;
+    m_sessions = loaders.sessions;
     m_today = std::make_unique<day::TodaySources>(std::move(loaders));
 }
 
@@ -68,7 +80,18 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         self->m_pages << model;
         return {{QStringLiteral("today"), QVariant::fromValue<QObject *>(model)}};
     };
-    page.prepareEngine = [](QQmlEngine &engine) { day::prepareTodayPage(engine); };
+    // The overview cards the root hands in ride along as "overview" (one model per owner).
+    page.properties = [self, made = std::move(page.properties)](QObject *owner) {
+        QVariantMap properties = made(owner);
+        if (self->m_overview.make)
+            properties.insert(QStringLiteral("overview"), QVariant::fromValue<QObject *>(self->m_overview.make(owner)));
+        return properties;
+    };
+    page.prepareEngine = [self](QQmlEngine &engine) {
+        day::prepareTodayPage(engine);
+        if (self->m_overview.prepare)
+            self->m_overview.prepare(engine);
+    };
     page.reload = [self] {
         for (const QPointer<day::TodayModel> &model : std::as_const(self->m_pages))
             if (model)
@@ -81,11 +104,16 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
     return {page};
 }
 
-QCoro::Task<brief::Brief> DayArea::buildBrief(QDateTime now) const
+brief::Loaders DayArea::briefLoaders(QDateTime now) const
 {
     brief::Loaders loaders;
     const brief::EventReach events = brief::EventReach::fromSettings(m_settings);
-    loaders.events = [events](QDateTime from, QDateTime to) { return brief::fetchEvents(events, from, to); };
+    QPointer<day::EventCache> cache(m_events.get());
+    loaders.events = [cache, events](QDateTime from, QDateTime to) -> QCoro::Task<brief::Events> {
+        if (!cache)
+            return brief::fetchEvents(events, from, to);
+        return cache->events(events, from, to);
+    };
     const brief::EventReach tasks = brief::reminderReach(m_settings);
     loaders.reminders = [tasks] { return brief::fetchReminders(tasks); };
     // The promises of the last 14 days within six seconds, through the sources' one search (a
@@ -100,23 +128,121 @@ QCoro::Task<brief::Brief> DayArea::buildBrief(QDateTime now) const
             return wait->within(day::TodaySources::kPromiseLimit, search);
         };
     }
-    return brief::build(now, std::move(loaders));
+    return loaders;
+}
+
+QCoro::Task<brief::Brief> DayArea::buildBrief(QDateTime now) const
+{
+    return brief::build(now, briefLoaders(now));
+}
+
+namespace {
+
+// What the evening reads of the screen memory: the usual start and the late-screen sentence.
+struct Rhythm {
+    std::optional<int> usualStart;
+    std::optional<QString> insight;
+};
+
+// Tonight's brief: the rhythm read on a worker (the area waits for it at its shut-down), then
+// the next morning's events and the estimate.
+QCoro::Task<brief::Brief> eveningOf(QDateTime now, brief::Loaders loaders, day::EveningInputs inputs,
+                                    QFuture<Rhythm> rhythm)
+{
+    const Rhythm read = co_await rhythm;
+    inputs.usualStart = read.usualStart;
+    inputs.insight = read.insight;
+    QCoro::Task<brief::Brief> building = day::buildEvening(now, std::move(loaders), std::move(inputs), TripClock::desktop());
+    co_return co_await std::move(building);
+}
+
+// wind_down's Night mode through the area's runner (kept for the run), as "Wind down" with the
+// tool's call as the parent context: its confirmation was the user's one question.
+QCoro::Task<ModeOutcome> runNight(std::shared_ptr<ModeRunner> runner, Mode mode, ToolContext &context)
+{
+    if (!runner) {
+        ModeOutcome outcome;
+        outcome.mode = mode;
+        for (const ModeStep &step : std::as_const(mode.steps))
+            outcome.failed << stepText(step.tool, step.argsJSON) + QStringLiteral(" (Mivel is still starting)");
+        co_return outcome;
+    }
+    // The call's context outlives the run (the registry keeps it until the call ends): the
+    // mode's context holds it without owning it.
+    ToolContextPtr parent(std::shared_ptr<void>(), &context);
+    QCoro::Task<ModeOutcome> running = runner->run(std::move(mode), parent, QStringLiteral("Wind down"));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<brief::Evening> eveningPart(QCoro::Task<brief::Brief> building)
+{
+    const brief::Brief tonight = co_await std::move(building);
+    co_return tonight.evening.value_or(brief::Evening{});
+}
+
+} // namespace
+
+QCoro::Task<brief::Brief> DayArea::buildEvening(QDateTime now) const
+{
+    day::EveningInputs inputs;
+    if (m_health.sleep)
+        inputs.sleep = m_health.sleep();
+    if (m_health.lastNight)
+        inputs.lastNight = m_health.lastNight(now);
+    QFuture<Rhythm> rhythm;
+    const day::SessionReader read = m_sessions && !m_down ? m_sessions() : day::SessionReader();
+    if (read) {
+        const TripClock clock = TripClock::desktop();
+        const QMap<QDate, double> recovery = m_health.recovery ? m_health.recovery(now) : QMap<QDate, double>();
+        rhythm = QtConcurrent::run([read, now, clock, recovery] {
+            const QTimeZone zone = clock.userZone();
+            const QDate today = day::localDate(now, zone);
+            // One read for both: the 45 days of the late-screen sentence hold the usual start's 14.
+            const std::optional<QList<MemorySession>> sessions = read(day::dayStart(today.addDays(-day::kLateScreenDays), zone), now);
+            if (!sessions)
+                return Rhythm{};
+            return Rhythm{day::usualStartMinutes(*sessions, now, zone),
+                          recovery.isEmpty() ? std::nullopt : day::lateScreenInsight(*sessions, recovery, now, clock)};
+        });
+        m_reads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+        m_reads << QFuture<void>(rhythm);
+    } else {
+        rhythm = QtFuture::makeReadyFuture(Rhythm{});
+    }
+    return eveningOf(now, briefLoaders(now), std::move(inputs), std::move(rhythm));
+}
+
+void DayArea::useRegistry(const ToolRegistry &registry)
+{
+    m_runner = std::make_shared<ModeRunner>(ModeRunner::Parts{registry, m_journal, nullptr, {}});
 }
 
 void DayArea::addTools(ToolCatalogue &catalogue)
 {
     catalogue.addTools([this]() -> QList<ToolPtr> {
-        return {std::make_shared<day::DailyBriefTool>([this](QDateTime now) { return buildBrief(now); })};
+        auto windDown = std::make_shared<day::WindDownTool>(
+            m_desktop,
+            [this](Mode mode, ToolContext &context) { return runNight(m_runner, std::move(mode), context); },
+            [this](QDateTime now) { return eveningPart(buildEvening(now)); });
+        return {std::make_shared<day::DailyBriefTool>([this](QDateTime now) { return buildBrief(now); }), windDown};
     });
 }
 
 void DayArea::shutDown()
 {
+    if (m_overview.shutDown)
+        m_overview.shutDown();
     // The pages' models stop their minute's tick and read no sources after this.
     for (const QPointer<day::TodayModel> &model : std::as_const(m_pages))
         if (model)
             model->shutDown();
     m_today.reset();
+    m_events->shutDown();
+    // No new reads of the screen memory; those under way are waited for.
+    m_down = true;
+    for (QFuture<void> &read : m_reads)
+        read.waitForFinished();
+    m_reads.clear();
 }
 
 } // namespace mivel

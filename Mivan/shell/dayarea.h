@@ -4,12 +4,16 @@
 // calendar folders and the task lists, the trips, promises and screen memory the root hands in),
 // the dashboard's today page over them (section "today": the day's timeline, "Plan my day" with
 // its calendar write and Undo, what needs the user, what is coming up; the orb opens the panel),
-// and the daily_brief tool over the same brief.
+// the daily_brief tool over the same brief, tonight's evening brief, and the wind_down tool (the
+// Night mode run through the one tool registry by a mode runner of the area's own, one Undo).
 
 #include "app/area.h"
+#include "day/estimates.h"
 #include "day/todaysources.h"
 
+#include <QFuture>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QUuid>
 
@@ -19,6 +23,8 @@
 
 namespace mivel {
 
+class DesktopSettings;
+class ModeRunner;
 class SettingsStore;
 class SignalMarks;
 class UndoJournal;
@@ -26,6 +32,7 @@ namespace brief {
 class PromiseMarks;
 }
 namespace day {
+class EventCache;
 class TodayModel;
 }
 
@@ -33,13 +40,16 @@ class DayArea final : public Area
 {
 public:
     // `loaders`: the trips, promises, promise marks, screen memory and distractions the root
-    // gathered from their areas; the area adds the brief.
-    DayArea(SettingsStore &settings, day::TodayLoaders loaders);
+    // gathered from their areas; the area adds the brief. `desktop`: the desktop's settings
+    // wind_down reads the output level of; `journal`: the one undo journal its mode records in.
+    DayArea(SettingsStore &settings, DesktopSettings &desktop, UndoJournal &journal, day::TodayLoaders loaders);
     ~DayArea() override;
 
     [[nodiscard]] QString name() const override { return QStringLiteral("day"); }
-    // daily_brief.
+    // daily_brief and wind_down.
     void addTools(ToolCatalogue &catalogue) override;
+    // The mode runner wind_down's Night mode runs through.
+    void useRegistry(const ToolRegistry &registry) override;
     // The today page.
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
     void attach(AreaShell &shell) override { m_shell = &shell; }
@@ -57,17 +67,54 @@ public:
     };
     void usePlanning(Planning planning);
 
+    // What the evening estimate reads of the health area (through the root, on the main
+    // thread): the sleep coach's numbers, last night's hours, and the recovery scores by day of
+    // the 45 days before `now` (for the late-screen sentence). Each none: not known.
+    struct Health {
+        std::function<std::optional<day::SleepNeed>()> sleep;
+        std::function<std::optional<double>(QDateTime now)> lastNight;
+        std::function<QMap<QDate, double>(QDateTime now)> recovery;
+    };
+    void useHealth(Health health) { m_health = std::move(health); }
+
+    // The overview cards of the today page (from the root): the model of a page owner, the
+    // views' engine set-up and the models' shut-down (before the sources go).
+    struct Overview {
+        std::function<QObject *(QObject *owner)> make;
+        std::function<void(QQmlEngine &)> prepare;
+        std::function<void()> shutDown;
+    };
+    void useOverview(Overview overview) { m_overview = std::move(overview); }
+
     // Today's sources (null after the shut-down).
     [[nodiscard]] day::TodaySources *today() const { return m_today.get(); }
     // Today's brief as of `now`: the day's events, the reminders and the promises (within six
     // seconds, else the last ones found).
     [[nodiscard]] QCoro::Task<brief::Brief> buildBrief(QDateTime now) const;
+    // Tonight's brief as of `now` (`day::buildEvening`): the next morning's events and the
+    // evening estimate, with the usual start and the late-screen sentence read from the screen
+    // memory on a worker and the sleep numbers from the health area.
+    [[nodiscard]] QCoro::Task<brief::Brief> buildEvening(QDateTime now) const;
 
 private:
+    [[nodiscard]] brief::Loaders briefLoaders(QDateTime now) const;
+
     SettingsStore &m_settings;
+    DesktopSettings &m_desktop;
+    UndoJournal &m_journal;
+    std::function<day::SessionReader()> m_sessions;
+    // The calendar reads the brief and the evening share, kept while the folders don't change.
+    std::unique_ptr<day::EventCache> m_events;
+    // Kept by each wind_down run too, so a run outlives the area's own hold.
+    std::shared_ptr<ModeRunner> m_runner;
+    // The rhythm reads on workers, waited for at the shut-down.
+    mutable QList<QFuture<void>> m_reads;
+    bool m_down = false;
     std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> m_findPromises;
     std::unique_ptr<day::TodaySources> m_today;
     Planning m_planning;
+    Health m_health;
+    Overview m_overview;
     std::unique_ptr<brief::PromiseMarks> m_marks;
     AreaShell *m_shell = nullptr;
     // The pages' models (the dashboard window owns them), stopped at the shut-down.

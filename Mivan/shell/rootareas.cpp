@@ -47,6 +47,9 @@
 #include "shell/filesarea.h"
 #include "healthstore/healthinsights.h"
 #include "shell/healtharea.h"
+#include "healthcoach/readiness.h"
+#include "healthstore/healthstore.h"
+#include "day/rhythm.h"
 #include "wearables/latesthealth.h"
 #include "healthtools/healthtools.h"
 #include "shell/homearea.h"
@@ -883,7 +886,7 @@ RootAreas::RootAreas(const RootParts &p)
                 };
             };
         loaders.distractions = defaultDistractions();
-        measured(std::make_unique<DayArea>(p.settings, std::move(loaders)));
+        measured(std::make_unique<DayArea>(p.settings, p.desktop.desktopSettings, p.journal, std::move(loaders)));
     }
     // The morning window over the day area's brief and the sure trips of the next week; the
     // evening brief from the same calendars and task lists; the card reads aloud through the one
@@ -1538,6 +1541,36 @@ RootAreas::RootAreas(const RootParts &p)
                 dashboard->dashboard()->model().reload();
         };
         dayArea->usePlanning(std::move(planning));
+        // The evening estimate's health: the sleep coach's numbers, last night's sleep and the
+        // recovery scores (the health area is looked up at each call).
+        DayArea::Health health;
+        health.sleep = [this]() -> std::optional<day::SleepNeed> {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+            if (!insights || !insights->sleepResult())
+                return std::nullopt;
+            return day::SleepNeed{insights->sleepResult()->need, insights->sleepResult()->debt};
+        };
+        health.lastNight = [this](QDateTime now) -> std::optional<double> {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            if (!healthArea)
+                return std::nullopt;
+            const health::HealthStore &store = healthArea->store();
+            const QDateTime yesterday = now.toTimeZone(store.zone()).date().addDays(-1).startOfDay(store.zone());
+            return health::Readiness::latestAndUsual(health::MetricKind::Sleep, store, now, yesterday).latest;
+        };
+        health.recovery = [this](QDateTime now) {
+            QMap<QDate, double> byDay;
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            if (!healthArea)
+                return byDay;
+            const health::HealthStore &store = healthArea->store();
+            QList<std::pair<QDate, double>> values;
+            for (const health::DailyMetric &m : store.series(health::MetricKind::Recovery, day::kLateScreenDays, now))
+                values.append({m.day.toTimeZone(store.zone()).date(), m.value});
+            return day::valuesByDate(values);
+        };
+        dayArea->useHealth(std::move(health));
     }
     // A pull of the latest health that ended reloads a shown dashboard (whose pass then pulls
     // nothing: the pull was just now).
