@@ -1,16 +1,20 @@
 #include "food/foodtools.h"
 
+#include "agent/engines/engineimages.h"
 #include "agent/engines/toolhost.h"
 #include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
+#include "food/mealcard.h"
 #include "food/mealstore.h"
 #include "food/nutritiongoals.h"
 #include "memory/timephrase.h"
+#include "platform/trash.h"
 
 #include <QCoro/QCoroFuture>
+#include <QFile>
 #include <QJsonArray>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,9 +49,11 @@ std::expected<std::optional<double>, ToolError> bounded(const QJsonObject &objec
     return v;
 }
 
-std::expected<QList<FoodItem>, ToolError> readFoods(const ToolArguments &arguments)
+std::expected<QList<FoodItem>, ToolError>
+readFoods(const ToolArguments &arguments,
+          const QString &noneText = QStringLiteral("Give at least one food with its calories, protein, carbs and fat."))
 {
-    const ToolError none{QStringLiteral("Give at least one food with its calories, protein, carbs and fat.")};
+    const ToolError none{noneText};
     const QJsonValue items = arguments.value(QStringLiteral("items"));
     if (!items.isArray())
         return std::unexpected(none);
@@ -96,6 +102,80 @@ std::expected<QList<FoodItem>, ToolError> readFoods(const ToolArguments &argumen
     return foods;
 }
 
+QJsonObject kindSchema()
+{
+    QJsonObject kind = typedProperty("string");
+    kind.insert(QStringLiteral("enum"), QJsonArray{QStringLiteral("breakfast"), QStringLiteral("lunch"),
+                                                   QStringLiteral("dinner"), QStringLiteral("snack")});
+    return kind;
+}
+
+QJsonObject itemsSchema()
+{
+    const QJsonObject item = MivanTool::objectSchema(
+        {{QStringLiteral("name"), typedProperty("string")},
+         {QStringLiteral("grams"), typedProperty("number", QStringLiteral("Food portion in grams"))},
+         {QStringLiteral("ml"), typedProperty("number", QStringLiteral("Drinks: the amount in millilitres (then leave grams out)"))},
+         {QStringLiteral("calories"), typedProperty("number")},
+         {QStringLiteral("protein"), typedProperty("number", QStringLiteral("grams"))},
+         {QStringLiteral("carbs"), typedProperty("number", QStringLiteral("grams"))},
+         {QStringLiteral("fat"), typedProperty("number", QStringLiteral("grams"))},
+         {QStringLiteral("fiber"), typedProperty("number", QStringLiteral("grams"))},
+         {QStringLiteral("sugar"), typedProperty("number", QStringLiteral("grams"))},
+         {QStringLiteral("sodium_mg"), typedProperty("number")}},
+        {QStringLiteral("name"), QStringLiteral("calories"), QStringLiteral("protein"), QStringLiteral("carbs"),
+         QStringLiteral("fat")});
+    QJsonObject items = typedProperty("array");
+    items.insert(QStringLiteral("items"), item);
+    return items;
+}
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+const ToolError kNoSuchMeal{QStringLiteral("No such meal.")};
+
+// The meal "id" names: "last" (the latest by time; equal times, the one added last), else a
+// UUID in its 36-character form in either case. Runs off the main thread.
+std::optional<QUuid> resolveMeal(const QString &text, MealStore &store)
+{
+    if (text == QLatin1String("last")) {
+        QList<Meal> meals = store.all();
+        if (meals.isEmpty())
+            return std::nullopt;
+        sortMealsByDate(meals);
+        return meals.constLast().id;
+    }
+    if (text.size() != 36)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+// How long a picture attached in the chat stays the one a logged meal may keep.
+constexpr qint64 kRecentPhotoSeconds = 900;
+
+// The chat's attached picture when it is less than 900 s old, cleared as it is taken so one
+// picture goes to one meal.
+std::optional<AttachedPhoto> takeRecentPhoto(const QDateTime &now)
+{
+    return lastAttachedPhoto().update([&](std::optional<AttachedPhoto> &p) -> std::optional<AttachedPhoto> {
+        if (!p || !p->at.isValid() || p->at.secsTo(now) >= kRecentPhotoSeconds || p->at.secsTo(now) < -60)
+            return std::nullopt;
+        return std::exchange(p, std::nullopt);
+    });
+}
+
+QString mealText(const Meal &meal)
+{
+    const auto text = json::encode(meal);
+    return text ? QString::fromUtf8(*text) : QString();
+}
+
 Meal::Kind kindForHour(const QDateTime &at, const QTimeZone &zone)
 {
     const int hour = at.toTimeZone(zone).time().hour();
@@ -137,33 +217,18 @@ public:
 
     QJsonObject schema() const override
     {
-        QJsonObject kind = typedProperty("string");
-        kind.insert(QStringLiteral("enum"), QJsonArray{QStringLiteral("breakfast"), QStringLiteral("lunch"),
-                                                       QStringLiteral("dinner"), QStringLiteral("snack")});
-        const QJsonObject item = objectSchema(
-            {{QStringLiteral("name"), typedProperty("string")},
-             {QStringLiteral("grams"), typedProperty("number", QStringLiteral("Food portion in grams"))},
-             {QStringLiteral("ml"), typedProperty("number", QStringLiteral("Drinks: the amount in millilitres (then leave grams out)"))},
-             {QStringLiteral("calories"), typedProperty("number")},
-             {QStringLiteral("protein"), typedProperty("number", QStringLiteral("grams"))},
-             {QStringLiteral("carbs"), typedProperty("number", QStringLiteral("grams"))},
-             {QStringLiteral("fat"), typedProperty("number", QStringLiteral("grams"))},
-             {QStringLiteral("fiber"), typedProperty("number", QStringLiteral("grams"))},
-             {QStringLiteral("sugar"), typedProperty("number", QStringLiteral("grams"))},
-             {QStringLiteral("sodium_mg"), typedProperty("number")}},
-            {QStringLiteral("name"), QStringLiteral("calories"), QStringLiteral("protein"), QStringLiteral("carbs"),
-             QStringLiteral("fat")});
-        QJsonObject items = typedProperty("array");
-        items.insert(QStringLiteral("items"), item);
         return objectSchema({{QStringLiteral("title"), typedProperty("string", QStringLiteral("Short, e.g. \"Chicken shawarma plate\"."))},
-                             {QStringLiteral("kind"), kind},
+                             {QStringLiteral("kind"), kindSchema()},
                              {QStringLiteral("at"), typedProperty("string", QStringLiteral("When it was eaten, ISO. Default: now."))},
-                             {QStringLiteral("items"), items},
-                             {QStringLiteral("note"), typedProperty("string")}},
+                             {QStringLiteral("items"), itemsSchema()},
+                             {QStringLiteral("note"), typedProperty("string")},
+                             {QStringLiteral("photo"),
+                              typedProperty("boolean", QStringLiteral("true when the picture the user attached in this chat "
+                                                                      "shows this food: it is kept with it"))}},
                             {QStringLiteral("title"), QStringLiteral("items")});
     }
 
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const auto foods = readFoods(arguments);
         if (!foods)
@@ -195,23 +260,53 @@ public:
                                                     .arg(kMostNoteChars)});
         meal.items = *foods;
 
+        // Only the picture attached in the chat, and only when the model says it shows this food
+        // (never a file named in the arguments): taken once, copied under the meal's own name.
+        const bool withPhoto = arguments.value(QStringLiteral("photo")).isBool()
+                               && arguments.value(QStringLiteral("photo")).toBool();
         const auto storeOf = m_s.store;
-        auto work = [storeOf, meal]() -> std::expected<Nutrients, QString> {
-            MealStore &store = storeOf();
-            const auto added = store.add(meal);
-            if (!added)
-                return std::unexpected(added.error());
-            return store.totals(meal.date);
+        struct Logged {
+            Nutrients day;
+            bool photo = false;
         };
-        const auto day = co_await offMain(m_s.pool, std::move(work));
+        auto work = [storeOf, meal, withPhoto, now]() mutable -> std::expected<Logged, QString> {
+            MealStore &store = storeOf();
+            const std::optional<AttachedPhoto> attached =
+                withPhoto ? takeRecentPhoto(now) : std::optional<AttachedPhoto>{};
+            if (attached)
+                meal.photo = store.savePhoto(attached->path, meal.id);
+            const auto added = store.add(meal);
+            if (!added) {
+                if (meal.photo)
+                    if (const std::optional<QString> path = store.photoPath(*meal.photo))
+                        QFile::remove(*path);
+                if (attached) // not used: the next meal may take it
+                    lastAttachedPhoto().update([&](std::optional<AttachedPhoto> &p) {
+                        if (!p)
+                            p = attached;
+                    });
+                return std::unexpected(added.error());
+            }
+            return Logged{store.totals(meal.date), meal.photo.has_value()};
+        };
+        const auto logged = co_await offMain(m_s.pool, std::move(work));
+        const std::expected<Nutrients, QString> day =
+            logged ? std::expected<Nutrients, QString>(logged->day) : std::unexpected(logged.error());
+        if (logged && logged->photo)
+            meal.photo = Meal::photoName(meal.id);
         if (!day)
             co_return std::unexpected(ToolError{
                 QStringLiteral("Couldn't save the meal in your food log, so it isn't logged: %1").arg(day.error())});
-        co_return jsonReply(QJsonObject{{QStringLiteral("logged"), meal.title},
-                                        {QStringLiteral("id"), meal.id.toString(QUuid::WithoutBraces).toUpper()},
-                                        {QStringLiteral("meal"), meal.total().jsonFields()},
-                                        {QStringLiteral("today"), day->jsonFields()},
-                                        {QStringLiteral("goals"), goalsObject(goalsNow(m_s.settings, now))}});
+        if (context.showsCards())
+            co_await context.show(mealCard(meal));
+        QJsonObject reply{{QStringLiteral("logged"), meal.title},
+                          {QStringLiteral("id"), meal.id.toString(QUuid::WithoutBraces).toUpper()},
+                          {QStringLiteral("meal"), meal.total().jsonFields()},
+                          {QStringLiteral("today"), day->jsonFields()},
+                          {QStringLiteral("goals"), goalsObject(goalsNow(m_s.settings, now))}};
+        if (withPhoto)
+            reply.insert(QStringLiteral("photo_kept"), meal.photo.has_value());
+        co_return jsonReply(reply);
     }
 
 private:
@@ -275,11 +370,307 @@ private:
     FoodToolServices m_s;
 };
 
+// ---- update_meal
+
+class UpdateMeal final : public MivanTool
+{
+public:
+    explicit UpdateMeal(FoodToolServices s)
+        : MivanTool(listedTraits("update_meal",
+                                 u"Correct a meal already logged, when the user says a portion or a food was wrong: by id, "
+                                 u"or \"last\". Give the whole corrected list of foods (each with its portion and "
+                                 u"nutrients) \u2014 it replaces the old one; the photo and the time stay."))
+        , m_s(std::move(s))
+    {
+    }
+
+    QJsonObject schema() const override
+    {
+        return objectSchema({{QStringLiteral("title"), typedProperty("string", QStringLiteral("Short, e.g. \"Chicken shawarma plate\"."))},
+                             {QStringLiteral("kind"), kindSchema()},
+                             {QStringLiteral("items"), itemsSchema()},
+                             {QStringLiteral("note"), typedProperty("string")},
+                             {QStringLiteral("id"), typedProperty("string", QStringLiteral("The meal's id, or \"last\""))}},
+                            {QStringLiteral("id"), QStringLiteral("items")});
+    }
+
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
+    {
+        const std::optional<QString> idArg = stringArg(QStringLiteral("id"), arguments);
+        if (!idArg)
+            co_return std::unexpected(kNoSuchMeal);
+        const std::optional<QString> title = stringArg(QStringLiteral("title"), arguments);
+        const std::optional<QString> note = stringArg(QStringLiteral("note"), arguments);
+        const std::optional<QString> kindText = stringArg(QStringLiteral("kind"), arguments);
+        const std::optional<Meal::Kind> kind = kindText ? Meal::kindFromName(*kindText) : std::nullopt;
+        const auto storeOf = m_s.store;
+        const QString which = *idArg;
+        // Named, not a temporary in the awaited call: the compiler's coroutines mishandle those.
+        auto find = [storeOf, which]() -> std::optional<Meal> {
+            MealStore &store = storeOf();
+            const std::optional<QUuid> id = resolveMeal(which, store);
+            return id ? store.meal(*id) : std::nullopt;
+        };
+        const std::optional<Meal> found = co_await offMain(m_s.pool, std::move(find));
+        if (!found)
+            co_return std::unexpected(kNoSuchMeal);
+        const auto foods =
+            readFoods(arguments, QStringLiteral("Give the corrected foods with their calories, protein, carbs and fat."));
+        if (!foods)
+            co_return std::unexpected(foods.error());
+        if ((title && title->size() > kMostNameChars) || (note && note->size() > kMostNoteChars))
+            co_return std::unexpected(ToolError{QStringLiteral("The title can be at most %1 characters and the note %2.")
+                                                    .arg(kMostNameChars)
+                                                    .arg(kMostNoteChars)});
+        Meal changed = *found;
+        changed.items = *foods;
+        if (title)
+            changed.title = *title;
+        if (note)
+            changed.note = *note;
+        if (kind)
+            changed.kind = *kind;
+
+        auto work = [storeOf, changed]() -> std::expected<std::optional<Nutrients>, QString> {
+            MealStore &store = storeOf();
+            const auto replaced = store.replace(changed);
+            if (!replaced)
+                return std::unexpected(replaced.error());
+            if (!*replaced)
+                return std::optional<Nutrients>{};
+            return std::optional<Nutrients>(store.totals(changed.date));
+        };
+        const auto day = co_await offMain(m_s.pool, std::move(work));
+        if (!day)
+            co_return std::unexpected(ToolError{
+                QStringLiteral("Couldn't save the corrected meal in your food log, so it stays as it was: %1").arg(day.error())});
+        if (!*day) // removed meanwhile
+            co_return std::unexpected(kNoSuchMeal);
+        const QUuid undo = context.journal().recordRecords(
+            QStringLiteral("Corrected the meal %1").arg(changed.title),
+            {UndoJournal::Record{QString::fromLatin1(kMealUndoStore), idText(changed.id), mealText(*found)}});
+        context.madeUndoEntry(undo);
+        if (context.showsCards())
+            co_await context.show(mealCard(changed));
+        co_return jsonReply(QJsonObject{{QStringLiteral("updated"), changed.title},
+                                        {QStringLiteral("meal"), changed.total().jsonFields()},
+                                        {QStringLiteral("today"), (*day)->jsonFields()}});
+    }
+
+private:
+    FoodToolServices m_s;
+};
+
+// ---- remove_meal
+
+class RemoveMeal final : public MivanTool
+{
+public:
+    explicit RemoveMeal(FoodToolServices s)
+        : MivanTool(listedTraits("remove_meal", u"Remove a logged meal: by id, or \"last\" for the most recent. It can be "
+                                                u"undone."))
+        , m_s(std::move(s))
+    {
+    }
+
+    QJsonObject schema() const override
+    {
+        return objectSchema({{QStringLiteral("id"), typedProperty("string")}}, {QStringLiteral("id")});
+    }
+
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
+    {
+        const std::optional<QString> idArg = stringArg(QStringLiteral("id"), arguments);
+        if (!idArg)
+            co_return std::unexpected(kNoSuchMeal);
+        const auto storeOf = m_s.store;
+        Trash *trash = m_s.trash;
+        const QString which = *idArg;
+        auto work = [storeOf, trash, which]() -> std::expected<std::optional<RemovedMeal>, QString> {
+            MealStore &store = storeOf();
+            const std::optional<QUuid> id = resolveMeal(which, store);
+            if (!id)
+                return std::optional<RemovedMeal>{};
+            return removeMeal(store, trash, *id);
+        };
+        const auto removed = co_await offMain(m_s.pool, std::move(work));
+        if (!removed)
+            co_return std::unexpected(ToolError{
+                QStringLiteral("Couldn't save your food log, so the meal is still there: %1").arg(removed.error())});
+        if (!*removed)
+            co_return std::unexpected(kNoSuchMeal);
+        const RemovedMeal &gone = **removed;
+        UndoJournal::Entry entry;
+        entry.title = QStringLiteral("Removed the meal %1").arg(gone.meal.title);
+        entry.records = QList<UndoJournal::Record>{
+            UndoJournal::Record{QString::fromLatin1(kMealUndoStore), idText(gone.meal.id), mealText(gone.meal)}};
+        if (gone.photo)
+            entry.moves = {*gone.photo};
+        entry.id = QUuid::createUuid();
+        entry.date = QDateTime::currentDateTimeUtc();
+        const QUuid undo = entry.id;
+        context.journal().append(std::move(entry));
+        (void)context.journal().save();
+        context.madeUndoEntry(undo);
+        co_return jsonReply(QJsonObject{{QStringLiteral("removed"), gone.meal.title}});
+    }
+
+private:
+    FoodToolServices m_s;
+};
+
+// ---- set_nutrition_goals
+
+class SetNutritionGoals final : public MivanTool
+{
+public:
+    explicit SetNutritionGoals(FoodToolServices s)
+        : MivanTool(listedTraits("set_nutrition_goals",
+                                 u"Set the user's daily goals: calories and protein (and carbs or fat if they want)."))
+        , m_s(std::move(s))
+    {
+    }
+
+    QJsonObject schema() const override
+    {
+        return objectSchema({{QStringLiteral("calories"), typedProperty("number")},
+                             {QStringLiteral("protein"), typedProperty("number", QStringLiteral("grams"))},
+                             {QStringLiteral("carbs"), typedProperty("number")},
+                             {QStringLiteral("fat"), typedProperty("number")}});
+    }
+
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
+    {
+        if (!m_s.settings)
+            co_return std::unexpected(ToolError{QStringLiteral("The goals can't be kept here.")});
+        const QDateTime now = m_s.clock.current();
+        NutritionGoals goals = goalsNow(m_s.settings, now);
+        struct Target {
+            const char *key;
+            double most;
+            double *into;
+            std::optional<double> *optionalInto;
+        };
+        double carbs = 0;
+        double fat = 0;
+        std::optional<double> carbsGiven;
+        std::optional<double> fatGiven;
+        const Target targets[] = {{"calories", NutritionGoals::kMostCalories, &goals.calories, nullptr},
+                                  {"protein", NutritionGoals::kMostGrams, &goals.protein, nullptr},
+                                  {"carbs", NutritionGoals::kMostGrams, &carbs, &carbsGiven},
+                                  {"fat", NutritionGoals::kMostGrams, &fat, &fatGiven}};
+        bool any = false;
+        for (const Target &t : targets) {
+            const QString key = QLatin1String(t.key);
+            if (!given(arguments.value(key)))
+                continue;
+            const std::optional<double> v = numberArg(key, arguments); // finite only
+            if (!v || *v <= 0 || *v > t.most)
+                co_return std::unexpected(ToolError{
+                    QStringLiteral("The %1 goal must be a number above 0 and at most %2; the goals stay as they were.")
+                        .arg(key, QString::number(t.most))});
+            *t.into = *v;
+            if (t.optionalInto)
+                *t.optionalInto = *v;
+            any = true;
+        }
+        if (!any)
+            co_return jsonReply(goalsObject(goals));
+        if (carbsGiven)
+            goals.carbs = carbsGiven;
+        if (fatGiven)
+            goals.fat = fatGiven;
+
+        SettingsStore &settings = *m_s.settings;
+        const QString key = QLatin1String(NutritionGoals::kKey);
+        const std::optional<QVariant> before = settings.object(key);
+        const auto saved = NutritionGoals::save(settings, goals);
+        if (!saved)
+            co_return std::unexpected(ToolError{QStringLiteral("The goals stay as they were: %1").arg(saved.error())});
+        settings.sync();
+        if (const QString failure = settings.writeError(); !failure.isEmpty()) {
+            if (before)
+                settings.setValue(key, *before);
+            else
+                settings.remove(key);
+            co_return std::unexpected(
+                ToolError{QStringLiteral("Couldn't save your goals, so they stay as they were: %1").arg(failure)});
+        }
+        // Undo writes the text that was there; none (suggested goals) comes back as an empty text,
+        // which reads as no goals set.
+        const QUuid undo = context.journal().recordSettings(
+            QStringLiteral("Set the daily goals"),
+            {UndoJournal::SettingRestore{key, before ? before->toString() : QString()}});
+        context.madeUndoEntry(undo);
+        co_return jsonReply(goalsObject(goals));
+    }
+
+private:
+    FoodToolServices m_s;
+};
+
 } // namespace
+
+std::expected<std::optional<RemovedMeal>, QString> removeMeal(MealStore &store, Trash *trash, const QUuid &id)
+{
+    const auto removed = store.remove(id, trash ? MealStore::PhotoFate::Keep : MealStore::PhotoFate::Delete);
+    if (!removed)
+        return std::unexpected(removed.error());
+    if (!*removed)
+        return std::optional<RemovedMeal>{};
+    RemovedMeal out{**removed, std::nullopt};
+    if (out.meal.photo && trash)
+        if (const std::optional<QString> path = store.photoPath(*out.meal.photo); path && QFile::exists(*path)) {
+            if (const auto moved = trash->moveToTrash(*path))
+                out.photo = UndoJournal::Move{*path, *moved, std::nullopt};
+            else
+                QFile::remove(*path); // the meal is gone: its photo doesn't stay behind
+        }
+    if (out.meal.photo && !out.photo)
+        out.meal.photo.reset(); // it comes back without the photo that's gone
+    return std::optional<RemovedMeal>(std::move(out));
+}
+
+std::expected<void, QString> putBack(MealStore &store, Trash *trash, const RemovedMeal &removed)
+{
+    Meal meal = removed.meal;
+    if (removed.photo) {
+        const auto back = trash ? trash->moveBack(removed.photo->to, removed.photo->from)
+                                : std::expected<void, QString>(std::unexpected(QStringLiteral("the Trash can't be reached")));
+        if (!back)
+            meal.photo.reset(); // the meal still comes back, its photo's placeholder shown
+    }
+    const auto replaced = store.replace(meal);
+    if (replaced && *replaced)
+        return {};
+    const auto saved = replaced ? store.add(meal) : std::expected<void, QString>(std::unexpected(replaced.error()));
+    if (!saved)
+        return std::unexpected(QStringLiteral("Couldn't save your food log: %1").arg(saved.error()));
+    return {};
+}
+
+std::expected<void, QString> restoreMeal(MealStore &store, const UndoJournal::Record &record)
+{
+    const QUuid id = QUuid::fromString(record.id);
+    if (id.isNull() || !record.before)
+        return std::unexpected(QStringLiteral("The meal to put back has no record of how it was."));
+    const auto meal = json::decode<Meal>(record.before->toUtf8());
+    if (!meal || meal->id != id || !meal->isWritable())
+        return std::unexpected(QStringLiteral("The meal as it was couldn't be read back."));
+    const auto replaced = store.replace(*meal);
+    if (replaced && *replaced)
+        return {};
+    const auto saved = replaced ? store.add(*meal) : std::expected<void, QString>(std::unexpected(replaced.error()));
+    if (!saved)
+        return std::unexpected(QStringLiteral("Couldn't save your food log: %1").arg(saved.error()));
+    return {};
+}
 
 QList<ToolPtr> foodTools(const FoodToolServices &services)
 {
-    return {std::make_shared<LogMeal>(services), std::make_shared<FoodLog>(services)};
+    return {std::make_shared<LogMeal>(services), std::make_shared<UpdateMeal>(services),
+            std::make_shared<FoodLog>(services), std::make_shared<RemoveMeal>(services),
+            std::make_shared<SetNutritionGoals>(services)};
 }
 
 } // namespace mivel::food

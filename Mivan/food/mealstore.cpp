@@ -154,7 +154,7 @@ std::expected<bool, QString> MealStore::replace(const Meal &meal)
     return true;
 }
 
-std::expected<std::optional<Meal>, QString> MealStore::remove(const QUuid &id)
+std::expected<std::optional<Meal>, QString> MealStore::remove(const QUuid &id, PhotoFate photo)
 {
     const std::optional<std::pair<qsizetype, Meal>> removed =
         m_store.modify([&](MealLog &log) -> std::optional<std::pair<qsizetype, Meal>> {
@@ -172,7 +172,7 @@ std::expected<std::optional<Meal>, QString> MealStore::remove(const QUuid &id)
     }
     if (!removed)
         return std::optional<Meal>{};
-    if (removed->second.photo)
+    if (removed->second.photo && photo == PhotoFate::Delete)
         if (const std::optional<QString> path = photoPath(*removed->second.photo))
             QFile::remove(*path);
     return std::optional<Meal>(removed->second);

@@ -67,8 +67,11 @@ public:
     std::expected<void, QString> add(const Meal &meal);
     // Replaces the first meal with the same id in its place; false when there is none.
     std::expected<bool, QString> replace(const Meal &meal);
+    // What a removal does with the meal's photo: deletes it, or leaves it for the caller (who
+    // moves it to the Trash so the removal can be undone).
+    enum class PhotoFate { Delete, Keep };
     // Removes the first meal with `id` and then its photo; none when there is none.
-    std::expected<std::optional<Meal>, QString> remove(const QUuid &id);
+    std::expected<std::optional<Meal>, QString> remove(const QUuid &id, PhotoFate photo = PhotoFate::Delete);
     // A JPEG of the image at `source` as the photo of meal `id`: its file name, or none when the
     // source isn't an image or the write failed. Changes no meal.
     [[nodiscard]] std::optional<QString> savePhoto(const QString &source, const QUuid &id);

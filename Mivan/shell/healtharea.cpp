@@ -3,8 +3,12 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
 #include "app/log.h"
+#include "app/undoservices.h"
 #include "food/foodtools.h"
+#include "food/mealcard.h"
 #include "food/mealstore.h"
+#include "food/qml/foodviews.h"
+#include "food/qml/mealcardmodel.h"
 #include "healthcoach/insightengines.h"
 #include "healthstore/followups.h"
 #include "healthstore/followupsmail.h"
@@ -208,6 +212,24 @@ public:
     explicit FoodPiece(HealthArea &area)
         : m_area(area)
     {
+        // A meal the tools corrected or removed is put back on undo.
+        if (RecordRestorers *records = area.parts().records)
+            records->add(QString::fromLatin1(food::kMealUndoStore),
+                         [this](const UndoJournal::Record &record) { return food::restoreMeal(store(), record); });
+        // The meal card's Remove and day totals reach the same store (its work on the piece's pool).
+        food::MealCardServices card;
+        card.store = [this]() -> food::MealStore & { return store(); };
+        card.settings = &area.settings();
+        card.trash = area.parts().trash;
+        card.pool = &m_pool;
+        food::MealCardModel::setServices(std::move(card));
+    }
+
+    // The meal card the food tools put into the chat.
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override
+    {
+        return {{QString::fromLatin1(food::kMealCardKind), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Food/MealCard.qml")),
+                 [](QQmlEngine &engine) { food::prepareFoodViews(engine); }, {}}};
     }
 
     void addTools(ToolCatalogue &catalogue) override
@@ -218,11 +240,16 @@ public:
             services.store = [self]() -> food::MealStore & { return self->store(); };
             services.settings = &self->m_area.settings();
             services.pool = &self->m_pool;
+            services.trash = self->m_area.parts().trash;
             return food::foodTools(services);
         });
     }
 
-    void shutDown() override { m_pool.waitForDone(); }
+    void shutDown() override
+    {
+        food::MealCardModel::setServices({});
+        m_pool.waitForDone();
+    }
 
     // The food log as the insights' day table reads it; safe off the main thread.
     QList<health::DayMeal> dayMeals()

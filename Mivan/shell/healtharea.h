@@ -41,8 +41,10 @@ class QObject;
 
 namespace mivel {
 
+class RecordRestorers;
 class SecretStore;
 class SettingsStore;
+class Trash;
 
 namespace health {
 class Appointments;
@@ -112,6 +114,10 @@ public:
         std::function<QCoro::Task<std::optional<QUrl>>()> browserPage;
         // The loopback port of the sign-ins (tests: another one).
         quint16 signInPort = 8789;
+        // Where a removed meal's photo goes, so the removal can be undone (none: deleted).
+        Trash *trash = nullptr;
+        // The undoer's record restorers, where the food log registers how a meal goes back.
+        RecordRestorers *records = nullptr;
     };
 
     explicit HealthArea(Parts parts);

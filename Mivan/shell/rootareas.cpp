@@ -1349,6 +1349,8 @@ RootAreas::RootAreas(const RootParts &p)
         HealthArea::Parts health{p.settings, p.engines.secretStore(), dataFolder(), isTestRun(),
                                  [](const QUrl &address) { return QDesktopServices::openUrl(address); },
                                  signInBrowserPage(&p.desktop.front, &p.settings)};
+        health.trash = &p.desktop.trash;
+        health.records = &p.desktop.records;
         auto area = std::make_unique<HealthArea>(std::move(health));
         // The jet-lag plans on the trips' preparation rows start from the bedtime and sleep of the
         // user's recorded days (the health area is looked up at each call: it goes before trips).

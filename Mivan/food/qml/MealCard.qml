@@ -1,0 +1,302 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Food
+
+// The meal card of the chat: the meal a food tool logged or corrected, at a glance — its photo or
+// kind symbol, title, kind and time, energy, the protein, carbs and fat chips, the foods with
+// their portions, fiber, sugar and salt, and the day's energy and protein against the goals —
+// and Remove, after which the card stays dimmed with Undo. A failed save shows its reason and the
+// meal stays. The chat's item view sets `chat` and `value`.
+Item {
+    id: root
+
+    property QtObject chat // the conversation the card is shown in; only carried
+    property var value: null
+
+    readonly property MealCardModel model: MealCardModel { value: root.value }
+
+    objectName: "mealCard"
+    implicitWidth: 320
+    implicitHeight: model.valid ? column.implicitHeight + 28 : 0
+    visible: model.valid
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 18
+        color: Theme.alpha(Theme.primary, 0.06)
+    }
+
+    ColumnLayout {
+        id: column
+        x: 14
+        y: 14
+        width: root.width - 28
+        spacing: 10
+        opacity: root.model.removed ? 0.5 : 1
+        Behavior on opacity { enabled: !Design.still && !Appearance.reduceMotion; NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
+
+        // The header: thumbnail, title and when, energy.
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+            MealPhoto {
+                objectName: "thumbnail"
+                size: 58
+                source: root.model.photo
+                symbol: root.model.symbol
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Layout.minimumWidth: 8
+                Text {
+                    objectName: "title"
+                    text: root.model.title
+                    Accessible.name: text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "subtitle"
+                    text: root.model.subtitle
+                    Accessible.name: text
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: Theme.inkSoft
+                    Layout.fillWidth: true
+                }
+            }
+            ColumnLayout {
+                spacing: 0
+                Text {
+                    objectName: "calories"
+                    text: root.model.calories
+                    Accessible.name: text + " kcal"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 24
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                    Layout.alignment: Qt.AlignRight
+                }
+                Text {
+                    text: "kcal"
+                    Accessible.ignored: true
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    color: Theme.inkSoft
+                    Layout.alignment: Qt.AlignRight
+                }
+            }
+        }
+
+        // Protein, carbs and fat: the grams, and the share of the energy from them as a bar.
+        RowLayout {
+            objectName: "macros"
+            spacing: 6
+            Layout.fillWidth: true
+            Repeater {
+                model: root.model.macros
+                delegate: Rectangle {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    readonly property color tint: [Theme.violet, Theme.orange, Theme.sky][index]
+                    Layout.fillWidth: true
+                    implicitHeight: chipColumn.implicitHeight + 14
+                    radius: 8
+                    color: Theme.alpha(tint, 0.08)
+                    ColumnLayout {
+                        id: chipColumn
+                        x: 8
+                        y: 7
+                        width: chip.width - 16
+                        spacing: 4
+                        RowLayout {
+                            spacing: 4
+                            Text {
+                                text: chip.modelData.name
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: chip.tint
+                            }
+                            Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
+                            Text {
+                                text: chip.modelData.grams
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: Theme.primary
+                            }
+                        }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: 4
+                            radius: 2
+                            color: Theme.alpha(chip.tint, 0.18)
+                            Rectangle {
+                                height: parent.height
+                                radius: 2
+                                width: Math.max(3, parent.width * Math.min(1, chip.modelData.share))
+                                color: chip.tint
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The foods.
+        Rectangle {
+            objectName: "foods"
+            Layout.fillWidth: true
+            implicitHeight: foodColumn.implicitHeight + 18
+            radius: 9
+            color: Theme.softFill
+            ColumnLayout {
+                id: foodColumn
+                x: 9
+                y: 9
+                width: parent.width - 18
+                spacing: 3
+                Repeater {
+                    model: root.model.foods
+                    delegate: RowLayout {
+                        id: food
+                        required property var modelData
+                        spacing: 6
+                        Layout.fillWidth: true
+                        Text {
+                            text: food.modelData.name
+                            Accessible.name: text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Theme.primary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Layout.maximumWidth: food.width * 0.6
+                        }
+                        Text {
+                            visible: text.length > 0
+                            text: food.modelData.portion
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: Theme.alpha(Theme.primary, 0.45)
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            text: food.modelData.calories
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Theme.inkSoft
+                        }
+                    }
+                }
+                Text {
+                    objectName: "extras"
+                    visible: text.length > 0
+                    text: root.model.extras
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: Theme.alpha(Theme.primary, 0.45)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Layout.topMargin: 2
+                }
+            }
+        }
+
+        // The day: energy and protein against the goals.
+        RowLayout {
+            objectName: "day"
+            spacing: 14
+            Layout.fillWidth: true
+            Repeater {
+                model: root.model.day
+                delegate: ColumnLayout {
+                    id: dayColumn
+                    required property var modelData
+                    required property int index
+                    readonly property color tint: modelData.over ? Theme.red : (index === 0 ? Theme.orange : Theme.violet)
+                    spacing: 4
+                    Layout.fillWidth: true
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Text {
+                            text: dayColumn.modelData.label
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: Theme.inkSoft
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            text: dayColumn.modelData.text
+                            Accessible.name: dayColumn.modelData.label + " " + text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: Theme.inkSoft
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 5
+                        radius: 2.5
+                        color: Theme.softFill
+                        Rectangle {
+                            height: parent.height
+                            radius: 2.5
+                            width: Math.max(4, parent.width * dayColumn.modelData.fraction)
+                            color: dayColumn.tint
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "note"
+            visible: text.length > 0
+            text: root.model.note
+            Accessible.name: text
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: root.model.noteIsProblem ? Theme.red : Theme.inkSoft
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: root.model.canRemove
+            Item { Layout.fillWidth: true }
+            GraphiteButton {
+                objectName: "undoButton"
+                visible: root.model.removed
+                enabled: !root.model.busy
+                controlSize: Graphite.Small
+                text: "Undo"
+                onClicked: root.model.undo()
+            }
+            GraphiteButton {
+                objectName: "removeButton"
+                enabled: !root.model.removed && !root.model.busy
+                controlSize: Graphite.Small
+                text: root.model.removed ? "Removed" : "Remove"
+                onClicked: root.model.remove()
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// The meal card's model: the meal of a "meal" card (the copy the tool made when it logged or
+// corrected it) as the texts the card shows, the day's totals against the goals read from the
+// store when the value is set and after a change, and the card's Remove with its Undo. Remove
+// takes the meal out of the same store the tools use, its photo to the Trash, off the main
+// thread; a failed save is shown on the card and the meal stays. Undo puts both back. Every text
+// is plain; the card draws it with Text.PlainText.
+
+#include "app/undojournal.h"
+#include "food/foodtools.h"
+#include "food/meals.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimeZone>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace mivel {
+class SettingsStore;
+class Trash;
+} // namespace mivel
+
+namespace mivel::food {
+
+class MealStore;
+
+struct MealCardServices {
+    // The one meal store (none: the card shows the meal, but no day and no Remove).
+    std::function<MealStore &()> store;
+    SettingsStore *settings = nullptr; // the goals
+    Trash *trash = nullptr;            // a removed meal's photo; none: deleted
+    QThreadPool *pool = nullptr;       // where Remove and Undo run; none: the global pool
+    QTimeZone zone = QTimeZone::systemTimeZone();
+};
+
+class MealCardModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(bool valid READ valid NOTIFY valueChanged)
+    Q_PROPERTY(QString title READ title NOTIFY valueChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY valueChanged)
+    Q_PROPERTY(QString calories READ calories NOTIFY valueChanged)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY valueChanged)
+    Q_PROPERTY(QUrl photo READ photo NOTIFY valueChanged)
+    // [{name, portion, calories}] in the meal's order.
+    Q_PROPERTY(QVariantList foods READ foods NOTIFY valueChanged)
+    // "Fiber 3 g · sugar 12 g · salt 1.2 g", empty when all three are 0.
+    Q_PROPERTY(QString extras READ extras NOTIFY valueChanged)
+    // [{name, grams, share}] for protein, carbs and fat.
+    Q_PROPERTY(QVariantList macros READ macros NOTIFY valueChanged)
+    // [{label, text, fraction, over}] for the day's energy and protein against the goals.
+    Q_PROPERTY(QVariantList day READ day NOTIFY dayChanged)
+    Q_PROPERTY(bool canRemove READ canRemove NOTIFY valueChanged)
+    Q_PROPERTY(bool removed READ removed NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(QString note READ note NOTIFY stateChanged)
+    Q_PROPERTY(bool noteIsProblem READ noteIsProblem NOTIFY stateChanged)
+
+public:
+    explicit MealCardModel(QObject *parent = nullptr);
+
+    // Set by the health area before the first card loads (tests set their own).
+    static void setServices(MealCardServices services);
+    [[nodiscard]] static const MealCardServices &services();
+
+    [[nodiscard]] QVariant value() const { return m_value; }
+    void setValue(const QVariant &value);
+    [[nodiscard]] bool valid() const { return m_meal.has_value(); }
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString subtitle() const;
+    [[nodiscard]] QString calories() const;
+    [[nodiscard]] QString symbol() const;
+    [[nodiscard]] QUrl photo() const;
+    [[nodiscard]] QVariantList foods() const;
+    [[nodiscard]] QString extras() const;
+    [[nodiscard]] QVariantList macros() const;
+    [[nodiscard]] QVariantList day() const { return m_day; }
+    [[nodiscard]] bool canRemove() const;
+    [[nodiscard]] bool removed() const { return m_removed.has_value(); }
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] QString note() const { return m_note; }
+    [[nodiscard]] bool noteIsProblem() const { return m_problem; }
+
+    // The share of a macro in the energy from protein, carbs and fat (4, 4 and 9 kcal a gram);
+    // 0 when that energy isn't above 0.
+    [[nodiscard]] static double macroShare(const Nutrients &total, double grams, double kcalPerGram);
+
+    Q_INVOKABLE void remove();
+    Q_INVOKABLE void undo();
+    // Reads the day's totals and the goals again.
+    Q_INVOKABLE void refreshDay();
+
+Q_SIGNALS:
+    void valueChanged();
+    void dayChanged();
+    void stateChanged();
+
+private:
+    void settle(const QString &note, bool problem);
+
+    QVariant m_value;
+    std::optional<Meal> m_meal;
+    QVariantList m_day;
+    std::optional<RemovedMeal> m_removed;
+    bool m_busy = false;
+    QString m_note;
+    bool m_problem = false;
+};
+
+} // namespace mivel::food

@@ -1,0 +1,92 @@
+import QtQuick
+import QtTest
+import Mivel.Food
+
+Item {
+    id: window
+    width: 380
+    height: 520
+
+    MealCard {
+        id: card
+        width: 360
+        value: storeHooks.lunch()
+    }
+    MealCard {
+        id: snack
+        y: 400
+        width: 360
+        value: storeHooks.snack()
+    }
+
+    function find(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = find(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "MealCard"
+        when: windowShown
+
+        function test_1_drawsTheMealAsPlainText() {
+            compare(find(card, "title").text, "<b>Pizza</b> margherita")
+            compare(find(card, "title").textFormat, Text.PlainText)
+            verify(find(card, "subtitle").text.startsWith("Lunch \u00B7 1:30"), find(card, "subtitle").text)
+            compare(find(card, "calories").text, "939")
+            compare(card.model.foods.map(f => f.portion), ["350 g", "330 ml"])
+            compare(find(card, "extras").text, "Fiber 4 g \u00B7 sugar 41 g \u00B7 salt 3.0 g")
+            // The day: both meals of today, against the goals (the fraction of the protein goal
+            // dropped, not rounded).
+            compare(card.model.day.map(d => d.text), ["1059 / 2000 kcal", "33 / 120 g"])
+            // Sodium alone brings the line; the thumbnail falls back to the kind's symbol.
+            compare(find(snack, "extras").text, "Fiber 0 g \u00B7 sugar 0 g \u00B7 salt 1.2 g")
+            compare(snack.model.symbol, "carrot.fill")
+            compare(find(snack, "photo").visible, false)
+            tryCompare(find(card, "photo"), "status", Image.Ready)
+            verify(find(card, "photo").visible)
+            // Protein 30 g, carbs 135 g, fat 25 g: 120 of 885 kcal from them.
+            fuzzyCompare(card.model.macros[0].share, 120 / 885, 1e-9)
+        }
+
+        function test_2_aRemovalThatCantBeSavedIsShownAndTheMealStays() {
+            verify(storeHooks.block())
+            mouseClick(find(card, "removeButton"))
+            tryCompare(card.model, "busy", false)
+            verify(card.model.noteIsProblem)
+            verify(find(card, "note").visible)
+            verify(find(card, "note").text.indexOf("still there") >= 0, find(card, "note").text)
+            compare(find(card, "removeButton").text, "Remove")
+            verify(storeHooks.lunchStored())
+            verify(storeHooks.photoThere())
+            verify(storeHooks.unblock())
+        }
+
+        function test_3_removeTakesTheMealAndPhotoAwayAndUndoBringsThemBack() {
+            mouseClick(find(card, "removeButton"))
+            tryCompare(card.model, "removed", true)
+            compare(find(card, "removeButton").text, "Removed")
+            compare(find(card, "removeButton").enabled, false)
+            compare(card.model.note, "")
+            verify(!storeHooks.lunchOnDisk())
+            verify(!storeHooks.photoThere())
+            compare(card.model.day[0].text, "120 / 2000 kcal")
+            const image = grabImage(window)
+            image.save(screenshotFolder + "/mealcard.png")
+
+            mouseClick(find(card, "undoButton"))
+            tryCompare(card.model, "removed", false)
+            verify(storeHooks.lunchOnDisk())
+            verify(storeHooks.photoThere())
+            compare(find(card, "removeButton").text, "Remove")
+            compare(card.model.day[0].text, "1059 / 2000 kcal")
+        }
+    }
+}
