@@ -393,8 +393,10 @@ Lang german() {
     L.month_forms.emplace_back(form, m);
   L.day = [](int d) { return ordinal(d); };
   L.year = year;
-  L.clock = [](int h, int m) { return cardinal(h) + " uhr" + (m ? " " + cardinal(m) : ""); };
+  // One o'clock is "ein Uhr" (Duden), and the Duden also writes times with a period ("14.30 Uhr").
+  L.clock = [](int h, int m) { return (h == 1 ? std::string("ein") : cardinal(h)) + " uhr" + (m ? " " + cardinal(m) : ""); };
   L.clock_suffix = "Uhr";
+  L.clock_dot = true;
   L.phone_plus = "plus";
   L.numeric_dmy = true;
   L.name_dmy = true;
