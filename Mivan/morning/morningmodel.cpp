@@ -50,12 +50,13 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
     auto *bar = new UndoBarModel(this);
     m_undoBar = bar;
     QQmlEngine::setObjectOwnership(bar, QQmlEngine::CppOwnership);
-    // An undone tick brings its row back through the offer's own run.
+    // The sample's promise settles into nothing: its verdicts are kept nowhere.
+    brief::PromiseMarks *marks = m_day.sample ? &m_sampleMarks : m_services.marks;
     for (const brief::Promise &promise : std::as_const(m_day.brief.promises)) {
-        if (!m_services.marks)
+        if (!marks)
             break;
         brief::BriefPromiseRowServices rowServices;
-        rowServices.marks = m_services.marks;
+        rowServices.marks = marks;
         rowServices.reloadDashboard = m_services.reloadDashboard;
         rowServices.settled = [this](Undoable undo) { offer(std::move(undo)); };
         rowServices.now = m_services.now;

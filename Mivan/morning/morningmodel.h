@@ -211,8 +211,16 @@ private:
     static QCoro::Task<void> runWindDown(QPointer<MorningModel> self);
     void offer(Undoable undo);
 
+    // The sample's promise marks: nothing recorded.
+    class SampleMarks final : public brief::PromiseMarks
+    {
+    public:
+        std::function<void()> setMarked(const brief::Promise &, bool) override { return [] {}; }
+    };
+
     MorningBrief m_day;
     MorningServices m_services;
+    SampleMarks m_sampleMarks;
     QVariantList m_timeline;
     double m_panelHeight = 0;
     Placement m_placement;

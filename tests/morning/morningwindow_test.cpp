@@ -28,6 +28,18 @@ using namespace mivel::morning;
 
 namespace {
 
+// The signal marks the promise rows settle into.
+class RecordingMarks final : public brief::PromiseMarks
+{
+public:
+    int calls = 0;
+    std::function<void()> setMarked(const brief::Promise &, bool) override
+    {
+        ++calls;
+        return [] {};
+    }
+};
+
 QDateTime at(int h, int m)
 {
     return QDateTime(QDate::currentDate(), QTime(h, m));
@@ -61,6 +73,7 @@ protected:
             return t;
         };
         s.complete = complete;
+        s.marks = &marks;
         return s;
     }
 
@@ -92,6 +105,7 @@ protected:
         return day;
     }
 
+    RecordingMarks marks;
     FakeAppearanceSettings appearance;
     std::unique_ptr<MorningWindow> window;
     UndoJournal journal{std::nullopt};
@@ -130,6 +144,13 @@ TEST_F(MorningWindowTest, AToolWindowKeptAboveWithTheSectionsTheBriefHolds)
     // The sample can't tick or plan what isn't the user's.
     EXPECT_EQ(count("tickButton"), 0);
     EXPECT_FALSE(visible("planButton"));
+    // Its promise settles into nothing of the user's.
+    MorningModel *card = window->card();
+    ASSERT_EQ(card->promises().size(), 1);
+    auto *row = qobject_cast<brief::BriefPromiseRowModel *>(card->promises().first());
+    row->settle(false);
+    EXPECT_TRUE(row->gone());
+    EXPECT_EQ(marks.calls, 0);
 }
 
 TEST_F(MorningWindowTest, EscAndTheCloseButtonFadeOutAndASecondOpeningReplacesTheFirst)
