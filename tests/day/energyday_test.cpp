@@ -241,6 +241,13 @@ TEST(EnergyPlanner, MakesThePlanAgainOnlyWhenItsInputsChange)
     (void)planner.plan(blocks, at(13, 40), 9, 18, EnergyDay::Inputs{50, 0}, kZone);
     (void)planner.plan(blocks, at(13, 51), 9, 18, EnergyDay::Inputs{50, 0}, kZone);
     EXPECT_EQ(planner.made(), 5);
+    // The same earliest slot (14:15), but a block at 14:10 comes within ten minutes: no move now.
+    EnergyPlanner soon;
+    const QList<EnergyDay::Block> at1410{block("a", at(14, 10), 60)};
+    EXPECT_EQ(soon.plan(at1410, at(13, 59), 9, 18, in, kZone).moves.size(), 1);
+    const EnergyDay::Plan later = soon.plan(at1410, at(14, 1), 9, 18, in, kZone);
+    EXPECT_TRUE(later.moves.isEmpty());
+    EXPECT_TRUE(later.alreadyGood);
 }
 
 } // namespace
