@@ -1,5 +1,6 @@
 #include "shell/workarea.h"
 
+#include "work/agentlog.h"
 #include "work/qml/workviews.h"
 
 #include <QUrl>
@@ -14,6 +15,22 @@ const QUrl kPage(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml"));
 WorkArea::WorkArea(Parts parts)
     : m_parts(std::move(parts))
 {
+    if (m_parts.settings && m_parts.agents.list && m_parts.agents.follow) {
+        m_recorder = std::make_unique<QObject>();
+        m_seen = m_parts.agents.list();
+        m_parts.agents.follow(m_recorder.get(), [this] { recordRuns(); });
+    }
+}
+
+void WorkArea::recordRuns()
+{
+    const QList<AgentProcess> now = m_parts.agents.list();
+    QList<AgentProcess> gone;
+    for (const AgentProcess &agent : work::goneAgents(m_seen, now))
+        if (agent.kind != QLatin1String("Mivel"))
+            gone << agent;
+    m_seen = now;
+    work::recordRuns(*m_parts.settings, gone, m_parts.clock ? m_parts.clock() : QDateTime::currentDateTimeUtc());
 }
 
 WorkArea::~WorkArea()
@@ -74,6 +91,7 @@ void WorkArea::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    m_recorder.reset(); // no more recording
     for (work::WorkPage *model : pages())
         model->waitForWork();
 }

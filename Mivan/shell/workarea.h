@@ -4,13 +4,18 @@
 // "mivel://dashboard?section=work") over the work page model, fed through what the root hands
 // in: the coding agents of the computer monitor, the dev servers, promises and mails waiting for
 // an answer, raising a window, showing a folder and opening a web address. Its badge counts the
-// coding agents waiting for the user. At shut-down each page's worker is waited for.
+// coding agents waiting for the user. After each change of the monitor's coding agents it records
+// the runs that ended ("work.agentRuns"), page or no page. At shut-down the recording stops and
+// each page's worker is waited for.
 
 #include "app/area.h"
 #include "work/workpage.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 namespace mivel {
 
@@ -31,7 +36,11 @@ public:
     [[nodiscard]] QList<work::WorkPage *> pages() const;
 
 private:
+    void recordRuns();
+
     Parts m_parts;
+    std::unique_ptr<QObject> m_recorder; // follows the agents while the area runs
+    QList<AgentProcess> m_seen;          // the agents of the last change
     mutable QList<QPointer<work::WorkPage>> m_pages;
     bool m_shutDown = false;
 };

@@ -5,6 +5,7 @@
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
 #include "platform/terminallauncher.h"
+#include "work/agentlog.h"
 #include "work/agentsessions.h"
 
 #include "codingagents/claudelimits.h"
@@ -300,6 +301,13 @@ void WorkPage::build()
     if (m_skip >= m_items.size())
         m_skip = 0;
     readLimits(at);
+    m_runs.clear();
+    if (m_services.settings)
+        for (const AgentRun &run : loadRuns(*m_services.settings, at))
+            m_runs << QVariantMap{{QStringLiteral("id"), run.id()},
+                                  {QStringLiteral("kind"), plainName(run.kind)},
+                                  {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
+                                  {QStringLiteral("text"), runText(run, m_services.timeText)}};
     emit changed();
 }
 

@@ -66,6 +66,8 @@ class WorkPage : public QObject
     // A start under way (its Start is busy), and the last start's failure.
     Q_PROPERTY(bool starting READ starting NOTIFY startChanged)
     Q_PROPERTY(QString startProblem READ startProblem NOTIFY startChanged)
+    // Today's finished agent runs, the latest first: [{id, kind, folder, text}].
+    Q_PROPERTY(QVariantList doneRuns READ doneRuns NOTIFY changed)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -128,6 +130,7 @@ public:
     [[nodiscard]] QVariantList sourceRows() const { return m_sources; }
     [[nodiscard]] QVariantMap limitsSwitch() const;
     [[nodiscard]] QVariantList startFolders() const;
+    [[nodiscard]] QVariantList doneRuns() const { return m_runs; }
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
     // Claude Code's folder, where its settings and the limits script are (home's ".claude").
@@ -248,6 +251,7 @@ private:
     bool m_limitsOn = false;
     QVariantMap m_limits;
     QVariantList m_sources;
+    QVariantList m_runs;
     std::optional<std::pair<QString, QString>> m_startAgent; // folder, task
     bool m_starting = false;
     QString m_startProblem;

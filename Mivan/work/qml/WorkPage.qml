@@ -222,6 +222,32 @@ SectionScroll {
         }
     }
 
+    // Today's finished agent runs.
+    PageCard {
+        id: doneCard
+        objectName: "doneRunsCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.doneRuns.length > 0
+        Column {
+            width: doneCard.width - 2 * doneCard.padding
+            spacing: 8
+            Words { text: "Done today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Repeater {
+                objectName: "doneRunRows"
+                model: root.work ? root.work.doneRuns : []
+                Row {
+                    id: runRow
+                    required property var modelData
+                    spacing: 12
+                    Rectangle { width: 9; height: 9; radius: 4.5; anchors.verticalCenter: parent.verticalCenter; color: PageKit.white(0.35) }
+                    Words { text: runRow.modelData.kind; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    Words { text: runRow.modelData.folder; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                    Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                }
+            }
+        }
+    }
+
     // The account's limits: Claude's own figures once Claude Code passes them on, else the
     // estimate of the open five-hour window from this computer's logs.
     PageCard {
