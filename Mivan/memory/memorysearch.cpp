@@ -45,7 +45,67 @@ struct RankData {
     std::vector<double> idf; // per phrase of the unexpanded query
     std::vector<double> frequency;
     double averageLength = 0;
+    // The row sizes FTS5 keeps ("fts_docsize"), read directly: FTS5's own xColumnSize runs a
+    // statement per row, which costs most of a row's score.
+    sqlite3_blob *sizes = nullptr;
+    bool sizesUnreadable = false;
+    ~RankData()
+    {
+        if (sizes)
+            sqlite3_blob_close(sizes);
+    }
 };
+
+} // namespace
+
+std::optional<int> MemorySearch::sizeRecordTokens(std::span<const unsigned char> record, int columns)
+{
+    // One SQLite varint per column of the table, nothing after them.
+    qint64 total = 0;
+    size_t at = 0;
+    for (int column = 0; column < columns; ++column) {
+        quint32 value = 0;
+        for (int byte = 0;; ++byte) {
+            if (at >= record.size() || byte == 5)
+                return std::nullopt;
+            const unsigned char c = record[at++];
+            value = (value << 7) | (c & 0x7f);
+            if (!(c & 0x80))
+                break;
+        }
+        total += value;
+    }
+    if (at != record.size() || total > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(total);
+}
+
+namespace {
+
+// The tokens of the current row, as FTS5's xColumnSize(-1) gives them, from the row's size
+// record; none when it can't be read that way (the caller then asks FTS5).
+std::optional<int> rowTokens(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context *context, RankData &data)
+{
+    if (data.sizesUnreadable)
+        return std::nullopt;
+    const sqlite3_int64 rowid = api->xRowid(fts);
+    const int rc = data.sizes ? sqlite3_blob_reopen(data.sizes, rowid)
+                              : sqlite3_blob_open(sqlite3_context_db_handle(context), "main", "fts_docsize", "sz",
+                                                  rowid, 0, &data.sizes);
+    if (rc != SQLITE_OK) {
+        // An aborted handle reads nothing more; FTS5 answers from here on.
+        if (data.sizes)
+            sqlite3_blob_close(data.sizes);
+        data.sizes = nullptr;
+        data.sizesUnreadable = true;
+        return std::nullopt;
+    }
+    unsigned char record[64];
+    const int bytes = sqlite3_blob_bytes(data.sizes);
+    if (bytes <= 0 || bytes > int(sizeof record) || sqlite3_blob_read(data.sizes, record, bytes, 0) != SQLITE_OK)
+        return std::nullopt;
+    return MemorySearch::sizeRecordTokens(std::span<const unsigned char>(record, size_t(bytes)), api->xColumnCount(fts));
+}
 
 // mivel_bm25(fts, w0, w1, w2, 'origin,origin,...', rows0, rows1, ...): FTS5's own bm25 (same
 // constants, same arithmetic in the same order) computed as if the MATCH text were the
@@ -123,7 +183,10 @@ void rankFunction(const Fts5ExtensionApi *api, Fts5Context *fts, sqlite3_context
     double length = 0.0;
     if (rc == SQLITE_OK) {
         int tokens = 0;
-        rc = api->xColumnSize(fts, -1, &tokens);
+        if (const std::optional<int> read = rowTokens(api, fts, context, *data))
+            tokens = *read;
+        else
+            rc = api->xColumnSize(fts, -1, &tokens);
         length = double(tokens);
     }
     if (rc != SQLITE_OK) {
@@ -268,15 +331,24 @@ std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expans
 MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, Expansion use)
 {
     Rendered rendered;
+    rendered.all = all;
     QStringList groups;
+    // A single word's bytes in the index, when it comes back from the tokenizer as itself.
+    const auto keptAs = [this](const QString &text) -> std::optional<std::string> {
+        if (!m_vocabulary)
+            return std::nullopt;
+        return m_vocabulary->singleTerm(text);
+    };
     for (const SearchQuery::Group &group : query.groups) {
         if (group.tokens.size() != 1) {
             rendered.phrases.append({group.tokens.join(QLatin1Char(' ')), false});
             rendered.origin.append(int(rendered.phrases.size()) - 1);
             groups.append(group.expression());
+            rendered.groups.append({Rendered::Part{group.expression(), rendered.origin.last(), {}, {}}});
             continue;
         }
         QStringList parts;
+        QList<Rendered::Part> structured;
         for (const SearchQuery::Variant &variant : group.variants()) {
             rendered.phrases.append({variant.text, variant.prefix});
             const int index = int(rendered.phrases.size()) - 1;
@@ -285,21 +357,101 @@ MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, 
             if (!members) {
                 parts.append(SearchQuery::quoted(variant.text) + (variant.prefix ? QStringLiteral("*") : QString()));
                 rendered.origin.append(index);
+                Rendered::Part part{parts.last(), index, {}, {}};
+                (variant.prefix ? part.prefix : part.term) = keptAs(variant.text);
+                structured.append(part);
                 continue;
             }
             // A prefix that stands for no term matches nothing and adds nothing to the rank.
             for (const QString &member : *members) {
                 parts.append(SearchQuery::quoted(member));
                 rendered.origin.append(index);
+                structured.append(Rendered::Part{parts.last(), index, keptAs(member), {}});
             }
         }
-        if (parts.isEmpty())
+        if (parts.isEmpty()) {
             parts.append(group.expression()); // not reached: a word's first variant is itself
+            structured.append(Rendered::Part{group.expression(), int(rendered.phrases.size()) - 1, {}, {}});
+        }
         groups.append(parts.size() == 1 ? parts.first()
                                         : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+        rendered.groups.append(structured);
     }
     rendered.match = groups.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
     return rendered;
+}
+
+std::optional<std::vector<std::string>> MemorySearch::rangeTokens(const RowRange &range)
+{
+    if (!m_vocabulary)
+        return std::nullopt;
+    auto statement = m_db.prepare(QStringLiteral("SELECT body, title, app FROM fts WHERE rowid >= ? AND rowid <= ?"));
+    if (!statement || !statement->bind({range.first, range.last}))
+        return std::nullopt;
+    std::vector<std::string> tokens;
+    for (;;) {
+        auto row = statement->step();
+        if (!row)
+            return std::nullopt;
+        if (!*row)
+            break;
+        // Each column is tokenized apart, as the index does.
+        for (int column = 0; column < 3; ++column)
+            for (std::string &token : m_vocabulary->tokenize(statement->text(column)))
+                tokens.push_back(std::move(token));
+    }
+    std::sort(tokens.begin(), tokens.end());
+    tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+    return tokens;
+}
+
+std::optional<MemorySearch::Rendered> MemorySearch::narrowed(const Rendered &rendered,
+                                                             const std::vector<std::string> &tokens)
+{
+    // A term no row has matches none of them; a prefix matches the words there that begin with
+    // it, each written out as a term of the same phrase (FTS5 counts the same instances, in the
+    // same order, so the rank is the same to the bit). A phrase of several words stays as it is.
+    Rendered narrow;
+    narrow.phrases = rendered.phrases;
+    narrow.all = rendered.all;
+    QStringList groups;
+    for (const QList<Rendered::Part> &group : rendered.groups) {
+        QList<Rendered::Part> kept;
+        for (const Rendered::Part &part : group) {
+            if (part.term) {
+                if (std::binary_search(tokens.begin(), tokens.end(), *part.term))
+                    kept.append(part);
+            } else if (part.prefix) {
+                for (auto it = std::lower_bound(tokens.begin(), tokens.end(), *part.prefix);
+                     it != tokens.end() && it->starts_with(*part.prefix); ++it) {
+                    const QString text = QString::fromUtf8(it->data(), qsizetype(it->size()));
+                    const std::optional<std::string> again = m_vocabulary->singleTerm(text);
+                    if (!again || *again != *it)
+                        return rendered; // a word the query can't name: the statement as it was
+                    kept.append(Rendered::Part{SearchQuery::quoted(text), part.origin, *it, {}});
+                }
+            } else {
+                kept.append(part);
+            }
+        }
+        if (kept.isEmpty()) {
+            if (rendered.all)
+                return std::nullopt;
+            continue;
+        }
+        QStringList parts;
+        for (const Rendered::Part &part : kept) {
+            parts.append(part.match);
+            narrow.origin.append(part.origin);
+        }
+        groups.append(parts.size() == 1 ? parts.first()
+                                        : QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+        narrow.groups.append(kept);
+    }
+    if (groups.isEmpty())
+        return std::nullopt;
+    narrow.match = groups.join(rendered.all ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    return narrow;
 }
 
 QString MemorySearch::expression(const SearchQuery &query, bool all)
@@ -667,6 +819,42 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         "LEFT JOIN files fi ON f.kind = 'file' AND fi.id = f.ref\n"
         "LEFT JOIN sessions se ON se.id = COALESCE(sc.session, CASE WHEN f.kind = 'session' THEN f.ref END)");
     const QString score = scoreExpression(rendered);
+    // A range of a few rows (a session indexed again long after its hour, say) would cost as much
+    // as the whole period to set up the query's terms in: its statement asks only for the terms
+    // its rows hold, or it is passed over when they can't match.
+    enum class Few { AsIs, Skip, Narrowed };
+    const auto fewRows = [&](const RowRange &range, Rendered &narrow) {
+        if (!ranges || range.last - range.first >= kFewRows)
+            return Few::AsIs;
+        const std::optional<std::vector<std::string>> tokens = rangeTokens(range);
+        if (!tokens)
+            return Few::AsIs;
+        std::optional<Rendered> narrower = narrowed(rendered, *tokens);
+        if (!narrower)
+            return Few::Skip;
+        if (narrower->match == rendered.match)
+            return Few::AsIs;
+        narrow = std::move(*narrower);
+        return Few::Narrowed;
+    };
+    // `sql` made for `narrow` (its MATCH and its rank), bound for `range`.
+    const auto prepareNarrowed = [&](const QString &sql, const Rendered &narrow,
+                                     const RowRange &range) -> std::optional<SqliteStatement> {
+        auto statement = m_db.prepare(QString(sql).replace(score, scoreExpression(narrow)));
+        if (!statement) {
+            qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
+            fail(statement.error());
+            return std::nullopt;
+        }
+        QList<SqliteValue> all = values;
+        all[0] = narrow.match;
+        all << range.first << range.last;
+        if (auto bound = statement->bind(std::span<const SqliteValue>(all.constData(), all.size())); !bound) {
+            fail(bound.error());
+            return std::nullopt;
+        }
+        return std::move(*statement);
+    };
 
     QSet<qint64> seen;
     // Reads the rows of a statement of `details` into the list, each row once, at most `most`.
@@ -720,24 +908,40 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
             return list;
         }
         std::vector<std::pair<qint64, double>> matches; // rowid, score, by rowid
-        for (qsizetype part = 0; part < parts.size(); ++part) {
-            if (stopAt > 0 && qint64(matches.size()) >= stopAt)
-                break;
-            if (part > 0)
-                statement->reset();
-            if (!bindFor(*statement, parts[part]))
-                return list;
+        const auto walk = [&](SqliteStatement &on) {
             for (;;) {
-                auto row = statement->step();
+                auto row = on.step();
                 if (!row) {
                     qCWarning(lcMemory) << "search candidates failed:" << row.error().code;
                     fail(row.error());
-                    return list;
+                    return false;
                 }
                 if (!*row)
-                    break;
-                matches.emplace_back(statement->int64(0), statement->real(1));
+                    return true;
+                matches.emplace_back(on.int64(0), on.real(1));
             }
+        };
+        bool used = false; // whether `statement` ran and must be reset before it runs again
+        for (qsizetype part = 0; part < parts.size(); ++part) {
+            if (stopAt > 0 && qint64(matches.size()) >= stopAt)
+                break;
+            const RowRange &range = parts[part];
+            Rendered narrow;
+            if (const Few few = fewRows(range, narrow); few == Few::Skip) {
+                continue;
+            } else if (few == Few::Narrowed) {
+                std::optional<SqliteStatement> fewStatement = prepareNarrowed(sql, narrow, range);
+                if (!fewStatement || !walk(*fewStatement))
+                    return list;
+                continue;
+            }
+            if (used)
+                statement->reset();
+            used = true;
+            if (!bindFor(*statement, range))
+                return list;
+            if (!walk(*statement))
+                return list;
         }
         if (stopAt > 0 && qint64(matches.size()) >= stopAt) {
             if (stopped)
@@ -754,6 +958,37 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         });
         chosen.insert(chosen.end(), best.begin(), best.begin() + qsizetype(bestCount));
 
+        // The chosen rows in one statement, from the index's own content table in rowid order
+        // (through FTS5 each row would be a lookup of its own), then put in the chosen order.
+        QString wanted = QStringLiteral("[");
+        for (const auto &[rowid, rowScore] : chosen)
+            wanted += (wanted.size() > 1 ? QStringLiteral(",") : QString()) + QString::number(rowid);
+        wanted += QLatin1Char(']');
+        if (auto batch = m_db.prepare(details.arg(QStringLiteral(
+                "SELECT id AS rowid, c3 AS kind, c4 AS ref, c5 AS at, c2 AS app, c1 AS title, 0.0 AS score "
+                "FROM fts_content WHERE id IN (SELECT value FROM json_each(?))")));
+            batch && batch->bind({wanted})) {
+            read(*batch, kAll);
+            QHash<qint64, qsizetype> at;
+            for (qsizetype i = 0; i < list.size(); ++i)
+                at.insert(list.at(i).rowid, i);
+            QList<Candidate> ordered;
+            ordered.reserve(list.size());
+            QSet<qint64> placed;
+            for (const auto &[rowid, rowScore] : chosen) {
+                const auto found = at.constFind(rowid);
+                if (found == at.constEnd() || placed.contains(rowid))
+                    continue;
+                placed.insert(rowid);
+                ordered.append(std::move(list[found.value()]));
+                ordered.last().relevance = -rowScore;
+            }
+            if (!m_failure)
+                return ordered;
+            return {};
+        }
+        list.clear();
+        seen.clear();
         auto row = m_db.prepare(details.arg(QStringLiteral("SELECT rowid, kind, ref, at, app, title, ? AS score "
                                                             "FROM fts WHERE rowid = ?")));
         if (!row) {
@@ -785,9 +1020,21 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         qCWarning(lcMemory) << "search candidates failed:" << statement.error().code;
         fail(statement.error());
     } else {
+        bool used = false; // whether `statement` ran and must be reset before it runs again
         for (qsizetype part = parts.size() - 1; part >= 0 && list.size() < newest; --part) {
-            if (part < parts.size() - 1)
+            Rendered narrow;
+            if (const Few few = fewRows(parts[part], narrow); few == Few::Skip) {
+                continue;
+            } else if (few == Few::Narrowed) {
+                std::optional<SqliteStatement> fewStatement = prepareNarrowed(newestSql, narrow, parts[part]);
+                if (!fewStatement)
+                    break;
+                read(*fewStatement, newest - list.size());
+                continue;
+            }
+            if (used)
                 statement->reset();
+            used = true;
             if (!bindFor(*statement, parts[part]))
                 break;
             read(*statement, newest - list.size());

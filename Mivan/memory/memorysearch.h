@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace mivel {
 
@@ -138,6 +141,14 @@ public:
     // The ranking weight of a kind.
     [[nodiscard]] static double kindWeight(MemoryKind kind);
 
+    // The tokens of a row by its record in the full-text index's size table (one SQLite varint
+    // per column of the table): their sum, what FTS5's xColumnSize(-1) gives; none when the
+    // record isn't `columns` varints.
+    [[nodiscard]] static std::optional<int> sizeRecordTokens(std::span<const unsigned char> record, int columns);
+    // A period range spanning at most this many rowids is read by the words its rows hold: the
+    // rows are tokenized, and the statement asks only for the query's terms they have.
+    static constexpr qint64 kFewRows = 64;
+
 private:
     // One phrase of the unexpanded query, as FTS5 numbers them (left to right).
     struct Phrase {
@@ -150,7 +161,22 @@ private:
         QString match;
         QList<Phrase> phrases;
         QList<int> origin;
+        // The MATCH text by group and alternative, each with its phrase of the unexpanded query
+        // and, for a single term or a prefix, its bytes as the index keeps them.
+        struct Part {
+            QString match;
+            int origin = 0;
+            std::optional<std::string> term;
+            std::optional<std::string> prefix;
+        };
+        QList<QList<Part>> groups;
+        bool all = true;
     };
+    // `rendered` narrowed to the rows whose words are `tokens` (sorted): the same rows match and
+    // score the same; none when no row there can match.
+    [[nodiscard]] std::optional<Rendered> narrowed(const Rendered &rendered, const std::vector<std::string> &tokens);
+    // The words of the rows in `range`, sorted; none when they can't be read.
+    [[nodiscard]] std::optional<std::vector<std::string>> rangeTokens(const RowRange &range);
     enum class Expansion { WhenMergingCosts, Always };
     [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts);
     // The rows a single word's group matches, from the vocabulary copy: at least those of its

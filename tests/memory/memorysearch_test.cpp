@@ -643,6 +643,106 @@ TEST_F(SearchEquivalenceTest, ALateRowInAnOldHourKeepsItsDayNarrow)
     expectSameWithSpans(db, words, now);
 }
 
+// A row indexed again long after its hour is a range of its own in its day, read by the words it
+// holds: the query's terms it has (a prefix's among them, written out), or nothing when it lacks
+// a word all must have. Its day's hits and their order stay those of the index alone, for words
+// the row has, words it lacks, a prefix it has a term of, and words never seen together.
+TEST_F(SearchEquivalenceTest, ARowIndexedAgainLaterIsReadByTheWordsItHolds)
+{
+    const QDateTime old = now.addDays(-30);
+    const qint64 session = addSession(QStringLiteral("Editor"), old, old.addSecs(600),
+                                      words[3] + QLatin1Char(' ') + words[41] + QStringLiteral(" latearrival"));
+    // Weeks of rows in between, then the session indexed again: its new row has the newest rowid.
+    {
+        auto transaction = SqliteTransaction::begin(db.connection());
+        ASSERT_TRUE(db.insertClip(old.addDays(-2), QStringLiteral("Notes"), QStringLiteral("notes"),
+                                  QStringLiteral("lateafternoon")));
+        for (int i = 0; i < 2 * MemorySearch::kRangeGap; ++i)
+            ASSERT_TRUE(db.insertScreen(std::nullopt, now.addSecs(-3000 + i), QStringLiteral("Viewer"),
+                                        QStringLiteral("viewer"), words[i % 11], words[i % 17] + QLatin1Char(' ')
+                                                                                     + words[3]));
+        ASSERT_TRUE(transaction->commit());
+    }
+    ASSERT_TRUE(db.updateSession(session, QStringLiteral("/home/u/late.odt"), std::nullopt));
+    const MemoryFilter day = dayOf(old);
+    const std::optional<QList<MemorySearch::RowRange>> ranges =
+        MemorySearch(db.connection(), &db.vocabulary(), {}, TimeSpans::Used).rowRanges(day);
+    ASSERT_TRUE(ranges.has_value());
+    ASSERT_TRUE(std::any_of(ranges->begin(), ranges->end(), [](const MemorySearch::RowRange &r) {
+        return r.last - r.first < MemorySearch::kFewRows;
+    })) << "the late row is no range of a few rows";
+
+    struct Case {
+        QString text;
+        bool findsTheLateRow;
+    };
+    const Case cases[] = {
+        {QStringLiteral("latearrival"), true},
+        {words[3] + QStringLiteral(" latearr"), true}, // the last word is also a prefix
+        {QStringLiteral("latea"), true}, // a prefix of two terms, one of them the row's
+        {words[0] + QLatin1Char(' ') + words[1], false}, // words the row lacks, found together that day
+        {QStringLiteral("latearrival ") + words[299], true}, // never together: any word
+        {words[0], false},
+    };
+    for (const Case &c : cases) {
+        const SearchQuery query = SearchQuery::parse(c.text);
+        const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, day, 8, now);
+        // Prefixes written out as their terms, and prefixes of more than one term left to FTS5.
+        for (const PrefixExpansion expansion : {PrefixExpansion{}, PrefixExpansion{1, 0}}) {
+            const QList<MemoryHit> read =
+                MemorySearch(db.connection(), &db.vocabulary(), expansion, TimeSpans::Used).run(query, day, 8, now);
+            EXPECT_EQ(read, plain) << c.text.toStdString() << " expanding up to " << expansion.maxTerms;
+        }
+        const bool late = std::any_of(plain.begin(), plain.end(), [&](const MemoryHit &hit) {
+            return hit.kind == MemoryKind::Session && hit.ref == session;
+        });
+        EXPECT_EQ(late, c.findsTheLateRow) << c.text.toStdString();
+    }
+}
+
+// The row sizes the rank reads from FTS5's size table: the varints FTS5 wrote for rows of known
+// lengths (one, two and three bytes), and records that aren't one varint per column.
+TEST_F(SearchEquivalenceTest, RowSizesAreReadAsFts5WroteThem)
+{
+    struct Written {
+        int body;
+        int title;
+    };
+    for (const Written w : {Written{1, 1}, Written{127, 3}, Written{128, 200}, Written{20000, 16384}}) {
+        QStringList body;
+        QStringList title;
+        for (int i = 0; i < w.body; ++i)
+            body << words[i % 300];
+        for (int i = 0; i < w.title; ++i)
+            title << words[(i * 7) % 300];
+        ASSERT_TRUE(db.insertScreen(std::nullopt, now, QStringLiteral("Viewer"), QStringLiteral("viewer"),
+                                    title.join(QLatin1Char(' ')), body.join(QLatin1Char(' '))));
+        auto record = db.connection().prepare(
+            QStringLiteral("SELECT hex(sz) FROM fts_docsize WHERE id = (SELECT max(rowid) FROM fts)"));
+        ASSERT_TRUE(record && record->step().value_or(false));
+        const QByteArray bytes = QByteArray::fromHex(record->text(0).toLatin1());
+        const auto tokens = MemorySearch::sizeRecordTokens(
+            std::span<const unsigned char>(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size())), 6);
+        EXPECT_EQ(tokens, std::optional<int>(w.body + w.title + 1)) << w.body << " " << w.title; // app: one word
+    }
+    struct Bad {
+        std::vector<unsigned char> record;
+        int columns;
+        std::optional<int> tokens;
+    };
+    const Bad records[] = {
+        {{0x05, 0x05, 0x01, 0x00, 0x00, 0x00}, 6, 11},
+        {{0x81, 0x00, 0x02}, 2, 130}, // 128, then 2
+        {{0x05, 0x05, 0x01}, 6, std::nullopt}, // too few columns
+        {{0x05, 0x05, 0x01, 0x00}, 3, std::nullopt}, // a byte after the last column
+        {{0x05, 0x85}, 2, std::nullopt}, // ends inside a varint
+        {{0xff, 0xff, 0xff, 0xff, 0xff, 0x01}, 1, std::nullopt}, // longer than a size can be
+        {{}, 1, std::nullopt},
+    };
+    for (const Bad &b : records)
+        EXPECT_EQ(MemorySearch::sizeRecordTokens(b.record, b.columns), b.tokens) << b.record.size();
+}
+
 TEST_F(SearchEquivalenceTest, AFileFromBeforeTheRunsGetsThemWhenOpened)
 {
     // A file of the version that kept one span per hour, widened by a late row, and one from
