@@ -11,6 +11,9 @@
 #include "phone/requests/photos.h"
 #include "phone/requests/questions.h"
 #include "phone/requests/todayparts.h"
+#include "coach/userprofile.h"
+#include "food/mealstore.h"
+#include "food/nutritiongoals.h"
 #include "intake/filetexts.h"
 #include "platform/signalwait.h"
 
@@ -166,6 +169,76 @@ QCoro::Task<bool> today(StatePtr state, std::shared_ptr<LinkChannel> channel)
     logTiming(state, QStringLiteral("today"), clock);
     QCoro::Task<bool> sending = reply(state, std::move(channel), event::Today{std::move(snapshot)});
     (void)co_await std::move(sending);
+    co_return true;
+}
+
+QCoro::Task<bool> healthPage(StatePtr state, std::shared_ptr<LinkChannel> channel)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (state->stores.pullHealth) {
+        QCoro::Task<void> pulling = state->stores.pullHealth();
+        co_await std::move(pulling);
+    }
+    HealthSources sources;
+    sources.store = state->stores.health ? state->stores.health() : nullptr;
+    sources.meals = state->stores.meals ? state->stores.meals() : nullptr;
+    sources.insights = state->stores.insights ? state->stores.insights() : InsightsNow{};
+    const QDateTime now = state->now();
+    const SettingsStore *settings = &state->stores.settings;
+    QFuture<HealthSnapshot> building = QtConcurrent::run(&state->pool, [sources, now, settings]() mutable {
+        sources.goals = food::NutritionGoals::load(*settings, sources.store, UserProfile::load(*settings), now);
+        return healthSnapshot(sources, now);
+    });
+    HealthSnapshot snapshot = co_await building;
+    QCoro::Task<bool> sending = reply(state, std::move(channel), event::Health{std::move(snapshot)});
+    (void)co_await std::move(sending);
+    logTiming(state, QStringLiteral("health"), clock);
+    co_return true;
+}
+
+// A correction of a logged meal: each edit to the food at its position; a meal left without food
+// goes (its photo with it).
+QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel, request::EditMeal edit, food::MealStore &store)
+{
+    if (co_await repeated(state, channel, edit.id))
+        co_return true;
+    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(edit.id.value);
+    QList<food::MealEdit> edits;
+    const auto amount = [](const std::optional<Whole> &v) -> std::optional<int> {
+        // An amount beyond any food's is no amount: it changes nothing, as a negative one.
+        if (!v || qint64(*v) > 1000000 || qint64(*v) < -1000000)
+            return std::nullopt;
+        return int(qint64(*v));
+    };
+    for (const MealEdit &e : std::as_const(edit.items))
+        edits << food::MealEdit{amount(e.grams), amount(e.ml), e.removed};
+    food::MealStore *kept = &store;
+    QFuture<std::optional<QString>> correcting = QtConcurrent::run(&state->pool, [kept, id = edit.meal.value, edits]() -> std::optional<QString> {
+        const QString gone = QStringLiteral("That meal isn't on this computer any more.");
+        const QString unsaved = QStringLiteral("Mivel couldn't save the meal on this computer.");
+        const std::optional<food::Meal> meal = kept->meal(id);
+        if (!meal)
+            return gone;
+        if (const std::optional<food::Meal> edited = meal->applyingEdits(edits)) {
+            const std::expected<bool, QString> replaced = kept->replace(*edited);
+            if (!replaced)
+                return unsaved;
+            return *replaced ? std::nullopt : std::optional<QString>(gone);
+        }
+        const auto removed = kept->remove(id);
+        if (!removed)
+            return unsaved;
+        return *removed ? std::nullopt : std::optional<QString>(gone);
+    });
+    const std::optional<QString> error = co_await correcting;
+    if (!error) {
+        state->log(QStringLiteral("a meal corrected from the phone"));
+        state->changed(QStringLiteral("health"));
+    }
+    Handled::end(entry, error);
+    QCoro::Task<void> finishing = finish(state, std::move(channel), edit.id, error);
+    co_await std::move(finishing);
     co_return true;
 }
 
@@ -456,6 +529,11 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
         return money(state, std::move(channel));
     if (request.as<request::Today>())
         return today(state, std::move(channel));
+    if (request.as<request::Health>())
+        return healthPage(state, std::move(channel));
+    if (const auto *edit = request.as<request::EditMeal>())
+        if (food::MealStore *meals = state->stores.meals ? state->stores.meals() : nullptr)
+            return editMeal(state, std::move(channel), *edit, *meals);
     if (const auto *log = request.as<request::Log>(); log && log->entry.kind == QLatin1String("payment"))
         return payment(state, std::move(channel), *log);
     if (const auto *log = request.as<request::Log>())
@@ -476,8 +554,8 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
             (void)state->questions->answer(answer->confirm.value, answer->yes, channel.get());
         return []() -> QCoro::Task<bool> { co_return true; }();
     }
-    // Meals and the day's choices (and health data without the health store): nothing here
-    // answers them.
+    // The day's choices (and health data without the health store, meal corrections without
+    // the food log): nothing here answers them.
     return []() -> QCoro::Task<bool> { co_return false; }();
 }
 

@@ -24,6 +24,7 @@
 // Main thread; a photo's decoding and the ledger's month run on worker threads.
 
 #include "phone/linkservice.h"
+#include "phone/requests/healthsnapshot.h"
 
 #include "agent/chat/chatports.h"
 #include "mail/filereading.h"
@@ -105,6 +106,14 @@ public:
         // The one health store, asked for at each note (none, or it gives null: notes are not
         // answered).
         std::function<health::HealthStore *()> health;
+        // The food log's meal store (none, or it gives null: no meals are sent and meal
+        // corrections are not answered).
+        std::function<food::MealStore *()> meals;
+        // What the health analysis holds now, read on the main thread (none: no insights).
+        std::function<InsightsNow()> insights;
+        // A pull of the latest health that waits 4 s at most, before a health snapshot is built
+        // (none: no pull).
+        std::function<QCoro::Task<void>()> pullHealth;
 
         // A photo's paper: its text (documentText), the mail reader's reading of it (the
         // reader's ReadNow) and the route of a reading (FileReader::routeReading). Without a

@@ -212,6 +212,7 @@ public:
     explicit FoodPiece(HealthArea &area)
         : m_area(area)
     {
+        area.holdMeals([this]() -> food::MealStore & { return store(); });
         // A meal the tools corrected or removed is put back on undo.
         if (RecordRestorers *records = area.parts().records)
             records->add(QString::fromLatin1(food::kMealUndoStore),

@@ -46,6 +46,10 @@ class SecretStore;
 class SettingsStore;
 class Trash;
 
+namespace food {
+class MealStore;
+}
+
 namespace health {
 class Appointments;
 class Checkups;
@@ -223,6 +227,10 @@ public:
     // What the health analysis last concluded (the insights piece's; none before it is made).
     [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
     void holdInsights(health::HealthInsights *insights) { m_insights = insights; }
+    // The food log's one meal store, made at its first use (safe off the main thread); none
+    // before the food piece is made.
+    [[nodiscard]] food::MealStore *meals() const { return m_meals ? &m_meals() : nullptr; }
+    void holdMeals(std::function<food::MealStore &()> meals) { m_meals = std::move(meals); }
 
     // The imports' work on workers (blood tests, the phone's health export), stopped and waited
     // for by the shut-down.
@@ -263,6 +271,7 @@ private:
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
+    std::function<food::MealStore &()> m_meals;
     wearables::LatestHealth *m_latest = nullptr;
     std::function<QList<wearables::LatestHealth::Source>()> m_otherSources;
     std::shared_ptr<health::ImportWork> m_importWork;

@@ -239,11 +239,12 @@ std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppRead
 }
 
 // The dashboard pass's pull of the latest health: the six seconds its pages hold for it at most.
-QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, bool force)
+QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, bool force,
+                                   std::chrono::milliseconds budget = std::chrono::seconds(6))
 {
     if (!latest)
         co_return;
-    QCoro::Task<void> pulling = latest->pullAndWait(force, std::chrono::seconds(6));
+    QCoro::Task<void> pulling = latest->pullAndWait(force, budget);
     co_await std::move(pulling);
 }
 
@@ -1284,6 +1285,23 @@ RootAreas::RootAreas(const RootParts &p)
             stores.health = [this]() -> health::HealthStore * {
                 HealthArea *healthArea = areaPart<HealthArea>(list());
                 return healthArea ? &healthArea->store() : nullptr;
+            };
+            stores.meals = [this]() -> food::MealStore * {
+                HealthArea *healthArea = areaPart<HealthArea>(list());
+                return healthArea ? healthArea->meals() : nullptr;
+            };
+            stores.insights = [this] {
+                const HealthArea *healthArea = areaPart<HealthArea>(list());
+                const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+                if (!insights)
+                    return phone::InsightsNow{};
+                return phone::InsightsNow{insights->phoneInsights(), insights->forecastResult(), insights->sleepResult()};
+            };
+            // The phone's health page waits for the wearables' latest, 4 s at most.
+            stores.pullHealth = [this]() -> QCoro::Task<void> {
+                HealthArea *healthArea = areaPart<HealthArea>(list());
+                return pullLatestHealth(healthArea ? QPointer<wearables::LatestHealth>(healthArea->latestHealth()) : nullptr,
+                                        false, std::chrono::seconds(4));
             };
             stores.documentText = [recognizer](QString path) -> QCoro::Task<QString> {
                 auto reading = ReadFile::documentText(std::move(path), recognizer);

@@ -150,7 +150,6 @@ TEST(PhonePayments, KindsThisComputerDoesntKeepAreLeftToTheLinkService)
     water.kind = QStringLiteral("water");
     water.value = 250;
     const QList<LinkRequest> unanswered{request::Log{QUuid::createUuid(), water},
-                                        request::Health{},
                                         request::Choose{QUuid::createUuid(), QStringLiteral("walk"), QStringLiteral("done")},
                                         request::EditMeal{QUuid::createUuid(), QUuid::createUuid(), {}}};
     for (const LinkRequest &r : unanswered) {

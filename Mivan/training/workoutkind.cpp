@@ -1,0 +1,65 @@
+#include "training/workoutkind.h"
+
+#include <initializer_list>
+
+namespace mivel::training {
+
+namespace {
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *word : words)
+        if (text.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+WorkoutKind workoutKind(const QString &sport)
+{
+    const QString s = sport.toLower();
+    if (containsAny(s, {"weight", "strength", "functional", "crossfit", "powerlifting", "hiit", "pilates", "boxing", "calisthenics"}))
+        return WorkoutKind::Strength;
+    if (containsAny(s, {"yoga", "stretch", "mobility", "meditation", "breath"}))
+        return WorkoutKind::Mobility;
+    if (containsAny(s, {"walk", "hik"}))
+        return WorkoutKind::Walk;
+    if (containsAny(s, {"tennis", "padel", "football", "soccer", "basketball", "squash", "volleyball", "golf", "climb", "martial"}))
+        return WorkoutKind::Sport;
+    return WorkoutKind::Cardio;
+}
+
+QString workoutSymbol(const QString &sport)
+{
+    const QString s = sport.toLower();
+    if (s.contains(QLatin1String("run")))
+        return QStringLiteral("figure.run");
+    if (containsAny(s, {"cycl", "bike", "spin"}))
+        return QStringLiteral("figure.outdoor.cycle");
+    if (s.contains(QLatin1String("swim")))
+        return QStringLiteral("figure.pool.swim");
+    if (containsAny(s, {"padel", "tennis", "squash"}))
+        return QStringLiteral("figure.tennis");
+    if (containsAny(s, {"football", "soccer"}))
+        return QStringLiteral("figure.indoor.soccer");
+    if (s.contains(QLatin1String("yoga")))
+        return QStringLiteral("figure.yoga");
+    if (s.contains(QLatin1String("hik")))
+        return QStringLiteral("figure.hiking");
+    switch (workoutKind(sport)) {
+    case WorkoutKind::Strength:
+        return QStringLiteral("figure.strengthtraining.traditional");
+    case WorkoutKind::Sport:
+        return QStringLiteral("sportscourt.fill");
+    case WorkoutKind::Mobility:
+        return QStringLiteral("figure.flexibility");
+    case WorkoutKind::Walk:
+        return QStringLiteral("figure.walk");
+    case WorkoutKind::Cardio:
+        break;
+    }
+    return QStringLiteral("figure.mixed.cardio");
+}
+
+} // namespace mivel::training
