@@ -4,8 +4,9 @@ import Mivel.Ui
 import Mivel.Dashboard
 
 // The dashboard's work page: the next move, the coding agents running now, the rest of the
-// queue and the week's projects with their git state and dev servers, from the work page
-// model. Each card shows only with something in it. Names, folders, commit subjects and what
+// queue and the week's projects with their git state and dev servers, then today's finished
+// runs, Claude's limits, the start of an agent and what is read on this computer, from the work
+// page model. Each card shows only with something in it. Names, folders, commit subjects and what
 // an agent said come from outside: plain text. Stopping an agent or a server asks first.
 SectionScroll {
     id: root
@@ -222,6 +223,112 @@ SectionScroll {
         }
     }
 
+    // The rest of the queue, by section.
+    PageCard {
+        id: queueCard
+        objectName: "queueCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.queue.length > 0
+        Column {
+            width: queueCard.width - 2 * queueCard.padding
+            spacing: 8
+            Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Repeater {
+                objectName: "queueRows"
+                model: root.work ? root.work.queue : []
+                Column {
+                    id: queueRow
+                    required property var modelData
+                    required property int index
+                    width: queueCard.width - 2 * queueCard.padding
+                    spacing: 2
+                    Words {
+                        visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
+                        topPadding: queueRow.index === 0 ? 0 : 8
+                        text: queueRow.modelData.group
+                        color: PageKit.white(0.5)
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                    Row {
+                        spacing: 10
+                        Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
+                        Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                        GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
+                        GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
+                        GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
+                        GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
+                    }
+                }
+            }
+        }
+    }
+
+    // The week's projects: status, git state, servers.
+    PageCard {
+        id: projectsCard
+        objectName: "projectsCard"
+        width: parent ? parent.width : 0
+        visible: root.work !== null && root.work.projects.length > 0
+        Column {
+            width: projectsCard.width - 2 * projectsCard.padding
+            spacing: 12
+            Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            Flow {
+                width: parent.width
+                spacing: 12
+                Repeater {
+                    objectName: "projectTiles"
+                    model: root.work ? root.work.projects : []
+                    Rectangle {
+                        id: tile
+                        required property var modelData
+                        objectName: "projectTile"
+                        width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
+                        height: tileColumn.implicitHeight + 24
+                        radius: 16
+                        color: PageKit.white(0.05)
+                        border.color: Theme.alpha(Qt.color(tile.modelData.tint), 0.5)
+                        opacity: tile.modelData.quiet ? 0.7 : 1
+                        Column {
+                            id: tileColumn
+                            x: 12; y: 12
+                            width: tile.width - 24
+                            spacing: 4
+                            Row {
+                                spacing: 8
+                                Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            }
+                            Words { objectName: "projectLine"; visible: text.length > 0; width: parent.width; text: tile.modelData.line; color: PageKit.white(0.75); font.pixelSize: 13 }
+                            Words { objectName: "projectCommit"; visible: text.length > 0; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.lastCommit; color: PageKit.white(0.6); font.pixelSize: 13 }
+                            Words { objectName: "projectChanges"; visible: text.length > 0; text: tile.modelData.changes; color: PageKit.white(0.6); font.pixelSize: 12 }
+                            Repeater {
+                                model: tile.modelData.servers
+                                Row {
+                                    id: serverRow
+                                    required property var modelData
+                                    spacing: 8
+                                    Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                    GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
+                                    GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
+                                }
+                            }
+                            GraphiteButton {
+                                objectName: "showFolderButton"
+                                visible: tile.modelData.path.length > 0
+                                text: "Show folder"
+                                onClicked: root.work.showFolder(tile.modelData.path)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     // Today's finished agent runs.
     PageCard {
         id: doneCard
@@ -405,112 +512,6 @@ SectionScroll {
                 ToolTip.visible: hovered
                 ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
                 onClicked: root.askStartAgent(startCard.chosen, taskField.text)
-            }
-        }
-    }
-
-    // The rest of the queue, by section.
-    PageCard {
-        id: queueCard
-        objectName: "queueCard"
-        width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.queue.length > 0
-        Column {
-            width: queueCard.width - 2 * queueCard.padding
-            spacing: 8
-            Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Repeater {
-                objectName: "queueRows"
-                model: root.work ? root.work.queue : []
-                Column {
-                    id: queueRow
-                    required property var modelData
-                    required property int index
-                    width: queueCard.width - 2 * queueCard.padding
-                    spacing: 2
-                    Words {
-                        visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
-                        topPadding: queueRow.index === 0 ? 0 : 8
-                        text: queueRow.modelData.group
-                        color: PageKit.white(0.5)
-                        font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                    }
-                    Row {
-                        spacing: 10
-                        Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                        Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
-                        Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                        GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
-                        GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
-                        GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
-                        GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
-                    }
-                }
-            }
-        }
-    }
-
-    // The week's projects: status, git state, servers.
-    PageCard {
-        id: projectsCard
-        objectName: "projectsCard"
-        width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.projects.length > 0
-        Column {
-            width: projectsCard.width - 2 * projectsCard.padding
-            spacing: 12
-            Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Flow {
-                width: parent.width
-                spacing: 12
-                Repeater {
-                    objectName: "projectTiles"
-                    model: root.work ? root.work.projects : []
-                    Rectangle {
-                        id: tile
-                        required property var modelData
-                        objectName: "projectTile"
-                        width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
-                        height: tileColumn.implicitHeight + 24
-                        radius: 16
-                        color: PageKit.white(0.05)
-                        border.color: Theme.alpha(Qt.color(tile.modelData.tint), 0.5)
-                        opacity: tile.modelData.quiet ? 0.7 : 1
-                        Column {
-                            id: tileColumn
-                            x: 12; y: 12
-                            width: tile.width - 24
-                            spacing: 4
-                            Row {
-                                spacing: 8
-                                Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                            }
-                            Words { objectName: "projectLine"; visible: text.length > 0; width: parent.width; text: tile.modelData.line; color: PageKit.white(0.75); font.pixelSize: 13 }
-                            Words { objectName: "projectCommit"; visible: text.length > 0; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.lastCommit; color: PageKit.white(0.6); font.pixelSize: 13 }
-                            Words { objectName: "projectChanges"; visible: text.length > 0; text: tile.modelData.changes; color: PageKit.white(0.6); font.pixelSize: 12 }
-                            Repeater {
-                                model: tile.modelData.servers
-                                Row {
-                                    id: serverRow
-                                    required property var modelData
-                                    spacing: 8
-                                    Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
-                                    GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
-                                    GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
-                                }
-                            }
-                            GraphiteButton {
-                                objectName: "showFolderButton"
-                                visible: tile.modelData.path.length > 0
-                                text: "Show folder"
-                                onClicked: root.work.showFolder(tile.modelData.path)
-                            }
-                        }
-                    }
-                }
             }
         }
     }
