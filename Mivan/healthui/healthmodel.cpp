@@ -190,7 +190,14 @@ void HealthModel::reload()
     // The store's first use may load it: that happens on the worker too.
     m_works.removeIf([](const QFuture<Snapshot> &work) { return work.isFinished(); });
     const int range = m_range;
-    QFuture<Snapshot> work = QtConcurrent::run([store, now, range] { return read(store(), now, range); });
+    // The blood work shown now, compared on the worker (the lists are shared, never changed).
+    QFuture<Snapshot> work = QtConcurrent::run([store, now, range, shown = m_loaded ? std::optional<QVariantMap>(m_blood)
+                                                                                 : std::nullopt]() mutable {
+        Snapshot snapshot = read(store(), now, range);
+        snapshot.sameBlood = shown && *shown == snapshot.blood;
+        shown.reset();
+        return snapshot;
+    });
     m_works << work;
     if (++m_running == 1)
         Q_EMIT reloadingChanged();
@@ -213,8 +220,10 @@ void HealthModel::apply(const Snapshot &snapshot)
         QVariantMap statRow, vitals, blood;
     };
     m_frees.removeIf([](const QFuture<void> &work) { return work.isFinished(); });
+    const bool bloodMoved = !snapshot.sameBlood;
     m_frees << QtConcurrent::run([old = std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_statRow, {}),
-                                                                  std::exchange(m_vitals, {}), std::exchange(m_blood, {})})]() mutable {
+                                                                  std::exchange(m_vitals, {}),
+                                                                  bloodMoved ? std::exchange(m_blood, {}) : QVariantMap()})]() mutable {
         old.reset();
     });
     m_readiness = readinessMap(snapshot.readiness);
@@ -222,8 +231,11 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_hasData = snapshot.hasData;
     m_statRow = snapshot.statRow;
     m_vitals = snapshot.vitals;
-    m_blood = snapshot.blood;
+    if (bloodMoved)
+        m_blood = snapshot.blood;
     m_loaded = true;
+    if (bloodMoved)
+        Q_EMIT bloodChanged();
     Q_EMIT changed();
 }
 

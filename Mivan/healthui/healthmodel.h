@@ -55,7 +55,9 @@ class HealthModel : public QObject
     // healthfigures.h: statRow, vitals, bloodWork.
     Q_PROPERTY(QVariantMap statRow READ statRow NOTIFY changed)
     Q_PROPERTY(QVariantMap vitals READ vitals NOTIFY changed)
-    Q_PROPERTY(QVariantMap blood READ blood NOTIFY changed)
+    // Told only when the blood work's figures differ from the last ones: a reload that reads the
+    // same results makes no panel or row again (a row scrolled to stays where it is).
+    Q_PROPERTY(QVariantMap blood READ blood NOTIFY bloodChanged)
     // The vitals' range in days: 7, 30 or 90; written to "health.range".
     Q_PROPERTY(int range READ range WRITE setRange NOTIFY rangeChanged)
     // Whether a sync can run (a wearable is connected), and what runs and what came of it.
@@ -98,6 +100,7 @@ public:
         QVariantMap statRow;
         QVariantMap vitals;
         QVariantMap blood;
+        bool sameBlood = false; // equal to the figures shown when the reading started
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30);
@@ -154,6 +157,7 @@ Q_SIGNALS:
     void onScreenChanged();
     void viewChanged();
     void removalChanged();
+    void bloodChanged();
 
 private:
     void apply(const Snapshot &snapshot);

@@ -521,6 +521,16 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     EXPECT_EQ(again->property("part").toString(), QStringLiteral("blood"));
     EXPECT_TRUE(test::findIn(again.get(), QStringLiteral("row-ferritin"))->property("expanded").toBool());
     EXPECT_TRUE(test::waitUntil([&] { return rowInView(again.get()); }));
+    // The dashboard's next pass reads the same results: no row is made again, the row stays.
+    QObject *row = test::findIn(again.get(), QStringLiteral("row-ferritin"));
+    int told = 0;
+    QObject::connect(&model, &HealthModel::bloodChanged, [&told] { ++told; });
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.reloading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
+    EXPECT_TRUE(rowInView(again.get()));
 }
 
 } // namespace

@@ -69,7 +69,9 @@ SectionScroll {
         focusKey = ""
         setPart(partFor(key))
         asked = part
-        const panels = blood.panels || []
+        // Read from the model itself: the page's own bindings may still hold the last figures
+        // when `loaded` turns true.
+        const panels = (health.blood || {}).panels || []
         for (const panel of panels)
             for (const m of panel.markers)
                 if (m.key === key) {
