@@ -1,7 +1,8 @@
 // Runs the Qt Quick tests of the meal card (qml-mealcard/) in a real window over a real meal
 // store with a photo folder and a real freedesktop Trash in a temporary folder: the card's
 // texts, its thumbnail, a Remove whose save fails (shown, the meal kept), a Remove that works
-// (the meal and its photo gone) and its Undo (both back). A screenshot is kept in the output
+// (the meal and its photo gone) and its Undo (both back), and the editor: an amount taken when its
+// editing ends, a text that isn't one refused, a failed save kept to try again. A screenshot is kept in the output
 // folder.
 #include "food/mealcard.h"
 #include "food/mealstore.h"
@@ -50,6 +51,11 @@ public:
     Q_INVOKABLE bool lunchOnDisk() const
     {
         return MealStore(mealsFile(), std::nullopt, g_store->zone()).meal(g_lunch.id).has_value();
+    }
+    Q_INVOKABLE double lunchCaloriesOnDisk() const
+    {
+        const auto meal = MealStore(mealsFile(), std::nullopt, g_store->zone()).meal(g_lunch.id);
+        return meal ? meal->total().calories : -1;
     }
     Q_INVOKABLE bool photoThere() const { return QFile::exists(*g_store->photoPath(*g_lunch.photo)); }
     Q_INVOKABLE QVariant lunch() const { return cardValue(g_lunch); }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Food
@@ -6,15 +7,23 @@ import Mivel.Food
 // The meal card of the chat: the meal a food tool logged or corrected, at a glance — its photo or
 // kind symbol, title, kind and time, energy, the protein, carbs and fat chips, the foods with
 // their portions, fiber, sugar and salt, and the day's energy and protein against the goals —
-// and Remove, after which the card stays dimmed with Undo. A failed save shows its reason and the
-// meal stays. The chat's item view sets `chat` and `value`.
+// and Remove, after which the card stays dimmed with Undo. Edit turns each food's portion into a
+// field: an amount is taken when its editing ends (never per keystroke), its nutrients in
+// proportion, and Save writes the meal. A failed save shows its reason and nothing is lost. The
+// chat's item view sets `chat` and `value`.
 Item {
     id: root
 
     property QtObject chat // the conversation the card is shown in; only carried
     property var value: null
 
-    readonly property MealCardModel model: MealCardModel { value: root.value }
+    readonly property MealCardModel model: MealCardModel {
+        value: root.value
+        // A save that worked leaves the editor.
+        onStateChanged: if (root.editing && !busy && !noteIsProblem && !edited) root.editing = false
+    }
+    property bool editing: false
+    property string amountProblem
 
     objectName: "mealCard"
     implicitWidth: 320
@@ -173,6 +182,7 @@ Item {
                     delegate: RowLayout {
                         id: food
                         required property var modelData
+                        required property int index
                         spacing: 6
                         Layout.fillWidth: true
                         Text {
@@ -186,8 +196,32 @@ Item {
                             maximumLineCount: 1
                             Layout.maximumWidth: food.width * 0.6
                         }
+                        TextField {
+                            objectName: "amount" + food.index
+                            visible: root.editing && food.modelData.unit.length > 0
+                            text: food.modelData.amount
+                            Accessible.name: food.modelData.name + " in " + food.modelData.unit
+                            font.pixelSize: 11
+                            implicitWidth: 64
+                            inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            onEditingFinished: {
+                                if (root.model.setAmount(food.index, text)) {
+                                    root.amountProblem = ""
+                                } else {
+                                    root.amountProblem = "\u201C" + text + "\u201D isn't an amount in " + food.modelData.unit + "."
+                                    text = food.modelData.amount
+                                }
+                            }
+                        }
                         Text {
-                            visible: text.length > 0
+                            visible: root.editing && food.modelData.unit.length > 0
+                            text: food.modelData.unit
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: Theme.alpha(Theme.primary, 0.45)
+                        }
+                        Text {
+                            visible: !root.editing && text.length > 0
                             text: food.modelData.portion
                             textFormat: Text.PlainText
                             font.pixelSize: 11
@@ -267,6 +301,17 @@ Item {
         }
 
         Text {
+            objectName: "amountProblem"
+            visible: root.editing && text.length > 0
+            text: root.amountProblem
+            Accessible.name: text
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.red
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Text {
             objectName: "note"
             visible: text.length > 0
             text: root.model.note
@@ -283,6 +328,35 @@ Item {
             visible: root.model.canRemove
             Item { Layout.fillWidth: true }
             GraphiteButton {
+                objectName: "editButton"
+                visible: !root.editing && !root.model.removed
+                enabled: !root.model.busy
+                controlSize: Graphite.Small
+                text: "Edit"
+                onClicked: root.editing = true
+            }
+            GraphiteButton {
+                objectName: "cancelButton"
+                visible: root.editing
+                enabled: !root.model.busy
+                controlSize: Graphite.Small
+                text: "Cancel"
+                onClicked: {
+                    root.model.cancel()
+                    root.amountProblem = ""
+                    root.editing = false
+                }
+            }
+            GraphiteButton {
+                objectName: "saveButton"
+                visible: root.editing
+                enabled: !root.model.busy && root.model.edited
+                prominent: true
+                controlSize: Graphite.Small
+                text: "Save"
+                onClicked: root.model.save()
+            }
+            GraphiteButton {
                 objectName: "undoButton"
                 visible: root.model.removed
                 enabled: !root.model.busy
@@ -292,6 +366,7 @@ Item {
             }
             GraphiteButton {
                 objectName: "removeButton"
+                visible: !root.editing
                 enabled: !root.model.removed && !root.model.busy
                 controlSize: Graphite.Small
                 text: root.model.removed ? "Removed" : "Remove"

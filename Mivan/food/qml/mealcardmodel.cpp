@@ -68,6 +68,7 @@ void MealCardModel::setValue(const QVariant &value)
 {
     m_value = value;
     m_meal = mealOfPayload(value);
+    m_saved = m_meal;
     emit valueChanged();
     refreshDay();
 }
@@ -126,10 +127,16 @@ QVariantList MealCardModel::foods() const
     QVariantList list;
     if (!m_meal)
         return list;
-    for (const FoodItem &item : m_meal->items)
-        list.append(QVariantMap{{QStringLiteral("name"), item.name},
-                                {QStringLiteral("portion"), item.portion().value_or(QString())},
-                                {QStringLiteral("calories"), whole(item.calories) + QStringLiteral(" kcal")}});
+    const QLocale locale = QLocale::system();
+    for (const FoodItem &item : m_meal->items) {
+        const std::optional<double> amount = item.ml ? item.ml : item.grams;
+        list.append(QVariantMap{
+            {QStringLiteral("name"), item.name},
+            {QStringLiteral("portion"), item.portion().value_or(QString())},
+            {QStringLiteral("calories"), whole(item.calories) + QStringLiteral(" kcal")},
+            {QStringLiteral("amount"), amount && std::isfinite(*amount) ? locale.toString(*amount, 'g', 6) : QString()},
+            {QStringLiteral("unit"), item.ml ? QStringLiteral("ml") : (item.grams ? QStringLiteral("g") : QString())}});
+    }
     return list;
 }
 
@@ -212,6 +219,60 @@ void MealCardModel::settle(const QString &note, bool problem)
     m_note = note;
     m_problem = problem;
     emit stateChanged();
+}
+
+bool MealCardModel::setAmount(int index, const QString &text)
+{
+    if (!m_meal || m_removed || m_busy || index < 0 || index >= m_meal->items.size())
+        return false;
+    bool ok = false;
+    double amount = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        amount = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(amount) || amount <= 0 || amount > kMostPortion)
+        return false;
+    m_meal->items[index] = m_meal->items[index].scaled(amount);
+    emit valueChanged();
+    return true;
+}
+
+void MealCardModel::cancel()
+{
+    if (m_busy || !edited())
+        return;
+    m_meal = m_saved;
+    m_note.clear();
+    m_problem = false;
+    emit stateChanged();
+    emit valueChanged();
+}
+
+void MealCardModel::save()
+{
+    if (!m_meal || !edited() || m_busy || m_removed || !services().store)
+        return;
+    const MealCardServices s = services();
+    m_busy = true;
+    m_note.clear();
+    emit stateChanged();
+    const auto storeOf = s.store;
+    const Meal changed = *m_meal;
+    whenFinished(this, QtConcurrent::run(poolOf(s), [storeOf, changed] { return storeOf().replace(changed); }),
+                 [this, changed](const std::expected<bool, QString> &saved) {
+                     if (!saved) {
+                         settle(QStringLiteral("Couldn't save your food log, so the meal stays as it was: %1").arg(saved.error()),
+                                true);
+                         return;
+                     }
+                     if (!*saved) {
+                         settle(QStringLiteral("This meal isn't in your food log any more."), true);
+                         return;
+                     }
+                     m_saved = changed;
+                     settle(QString(), false);
+                     emit valueChanged();
+                     refreshDay();
+                 });
 }
 
 void MealCardModel::remove()

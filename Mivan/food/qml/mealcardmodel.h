@@ -50,7 +50,8 @@ class MealCardModel : public QObject
     Q_PROPERTY(QString calories READ calories NOTIFY valueChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY valueChanged)
     Q_PROPERTY(QUrl photo READ photo NOTIFY valueChanged)
-    // [{name, portion, calories}] in the meal's order.
+    // [{name, portion, calories, amount, unit}] in the meal's order (amount: the grams or ml in
+    // the locale's digits, unit "g" or "ml"; both empty for a food without a portion).
     Q_PROPERTY(QVariantList foods READ foods NOTIFY valueChanged)
     // "Fiber 3 g · sugar 12 g · salt 1.2 g", empty when all three are 0.
     Q_PROPERTY(QString extras READ extras NOTIFY valueChanged)
@@ -59,6 +60,8 @@ class MealCardModel : public QObject
     // [{label, text, fraction, over}] for the day's energy and protein against the goals.
     Q_PROPERTY(QVariantList day READ day NOTIFY dayChanged)
     Q_PROPERTY(bool canRemove READ canRemove NOTIFY valueChanged)
+    // The amounts changed in the editor and not saved yet.
+    Q_PROPERTY(bool edited READ edited NOTIFY valueChanged)
     Q_PROPERTY(bool removed READ removed NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString note READ note NOTIFY stateChanged)
@@ -93,6 +96,15 @@ public:
     // 0 when that energy isn't above 0.
     [[nodiscard]] static double macroShare(const Nutrients &total, double grams, double kcalPerGram);
 
+    // The editor: a food's amount from the field's text once editing of it ends (the locale's
+    // number, above 0 and at most kMostPortion), its nutrients in proportion; false, nothing
+    // changed, for a text that isn't such an amount. Save writes the meal through the store
+    // off the main thread (a failure is shown, the edits kept to try again); Cancel drops them.
+    Q_INVOKABLE bool setAmount(int index, const QString &text);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void cancel();
+    [[nodiscard]] bool edited() const { return m_meal != m_saved; }
+
     Q_INVOKABLE void remove();
     Q_INVOKABLE void undo();
     // Reads the day's totals and the goals again.
@@ -107,7 +119,8 @@ private:
     void settle(const QString &note, bool problem);
 
     QVariant m_value;
-    std::optional<Meal> m_meal;
+    std::optional<Meal> m_meal;  // as shown: with the editor's changes
+    std::optional<Meal> m_saved; // as the store holds it
     QVariantList m_day;
     std::optional<RemovedMeal> m_removed;
     bool m_busy = false;

@@ -88,5 +88,50 @@ Item {
             compare(find(card, "removeButton").text, "Remove")
             compare(card.model.day[0].text, "1059 / 2000 kcal")
         }
+
+        function test_4_theEditorTakesAnAmountWhenItsEditingEndsAndSavesThroughTheStore() {
+            mouseClick(find(card, "editButton"))
+            const field = find(card, "amount0")
+            verify(field.visible)
+            compare(field.text, "350")
+            // Typing changes nothing until the editing ends: no 0 or 7 g on the way to 700.
+            field.forceActiveFocus()
+            field.selectAll()
+            keyClick(Qt.Key_7)
+            compare(card.model.calories, "939")
+            keyClick(Qt.Key_0)
+            keyClick(Qt.Key_0)
+            compare(card.model.calories, "939")
+            keyClick(Qt.Key_Return)
+            compare(card.model.calories, "1739")
+            verify(card.model.edited)
+            compare(storeHooks.lunchCaloriesOnDisk(), 939)
+
+            // A text that isn't an amount is refused; the row keeps its amount. (The rows are
+            // made again after a change: the field is looked up afresh.)
+            let again = find(card, "amount0")
+            again.forceActiveFocus()
+            again.selectAll()
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_Return)
+            verify(find(card, "amountProblem").visible)
+            compare(find(card, "amount0").text, "700")
+            compare(card.model.calories, "1739")
+
+            // A save that fails keeps the edits and says so; the next one works.
+            verify(storeHooks.block())
+            mouseClick(find(card, "saveButton"))
+            tryCompare(card.model, "busy", false)
+            verify(card.model.noteIsProblem)
+            verify(card.model.edited)
+            verify(find(card, "saveButton").visible)
+            verify(storeHooks.unblock())
+            mouseClick(find(card, "saveButton"))
+            tryCompare(card.model, "edited", false)
+            compare(card.model.noteIsProblem, false)
+            compare(storeHooks.lunchCaloriesOnDisk(), 1739)
+            compare(find(card, "editButton").visible, true)
+            compare(card.model.day[0].text, "1859 / 2000 kcal")
+        }
     }
 }
