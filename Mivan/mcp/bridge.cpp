@@ -221,8 +221,18 @@ private:
             if (id.isString())
                 f(message, "s" + id.toString().toStdString());
             else if (id.isDouble())
-                f(message, "n" + QByteArray::number(id.toDouble(), 'g', 17).toStdString());
+                f(message, numberKey(id.toDouble()));
         }
+    }
+
+    // A number id's key: a whole number (nearly every id) as its digits, any other number by
+    // its shortest exact form ("%.17g" takes a big-number division for a whole number).
+    static std::string numberKey(double number)
+    {
+        constexpr double kExact = 9007199254740992.0; // 2^53
+        if (number >= -kExact && number <= kExact && number == double(qint64(number)))
+            return "n" + std::to_string(qint64(number));
+        return "n" + QByteArray::number(number, 'g', 17).toStdString();
     }
 
     std::set<std::string> m_ids;

@@ -218,9 +218,15 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ListFacts::run(ToolArguments, T
     }
     // {"facts":[...]} as jsonText writes it, without building a JSON object first: an outside
     // app's list_facts costs about as much as an echo.
-    QByteArray text = QByteArrayLiteral("{\"facts\":[");
+    const QStringList texts = Facts::texts(facts);
+    qsizetype room = 16;
+    for (const QString &fact : texts)
+        room += fact.size() + fact.size() / 8 + 4;
+    QByteArray text;
+    text.reserve(room); // written once, without growing on the way
+    text += "{\"facts\":[";
     bool first = true;
-    for (const QString &fact : Facts::texts(facts)) {
+    for (const QString &fact : texts) {
         if (!std::exchange(first, false))
             text += ',';
         appendJsonString(text, fact);

@@ -84,9 +84,10 @@ std::optional<QByteArray> MCPServer::textCallReply(const QJsonValue &id, const Q
     }
     if (!QStringView(text).isValidUtf16())
         return std::nullopt;
-    // Keys in the writer's order (ascending), compact.
+    // Keys in the writer's order (ascending), compact. Room for the text's escapes and some
+    // multi-byte characters besides, so that the reply is allocated once.
     QByteArray out;
-    out.reserve(text.size() + 96);
+    out.reserve(text.size() + text.size() / 8 + idText.size() + 96);
     out += "{\"id\":";
     out += idText;
     out += ",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":";
