@@ -347,8 +347,9 @@ SectionScroll {
                     required property var modelData
                     spacing: 12
                     Rectangle { width: 9; height: 9; radius: 4.5; anchors.verticalCenter: parent.verticalCenter; color: PageKit.white(0.35) }
-                    Words { text: runRow.modelData.kind; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                    Words { text: runRow.modelData.folder; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                    // Read out as one: the finished run, never mistaken for a running agent's name.
+                    Words { text: runRow.modelData.kind; Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    Words { text: runRow.modelData.folder; Accessible.name: runRow.modelData.folder + ", finished run"; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
                     Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
             }
@@ -443,7 +444,7 @@ SectionScroll {
             Row {
                 spacing: 12
                 Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                Words { anchors.bottom: parent.bottom; text: "Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
             }
             Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
             Repeater {
@@ -542,7 +543,7 @@ SectionScroll {
                         anchors.verticalCenter: parent.verticalCenter
                         color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
                     }
-                    Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
+                    Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
                     Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
                     Words { objectName: "sourceFound"; text: sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
