@@ -89,9 +89,24 @@ std::string ordinal(long n) {
 // Day and month in digits after the article ("le 25/12", "du 24/12 au 2/1"): a date, le
 // vingt-cinq décembre, the first day premier.
 std::string day_word(int d) { return d == 1 ? std::string("premier") : cardinal(d); }
+// A count before a feminine noun ends in "une" (Grevisse: vingt et une personnes, une
+// semaine, quatre-vingt-une pages).
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("le"), acc("Le"), acc("du"), acc("Du"), acc("au"), acc("Au")}));
-  return cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct);
+  std::vector<std::pair<std::string, std::string>> fem;
+  for (long n = 1; n < 1000; ++n)
+    if (feminine(n) != cardinal(n)) fem.emplace_back(std::to_string(n), feminine(n));
+  std::vector<F> nouns;
+  for (const char *w : {"personne", "heure", "minute", "seconde", "semaine", "année", "fois", "page", "femme", "fille",
+                        "maison", "voiture", "ville", "place", "tonne", "classe", "journée", "nuit", "chambre",
+                        "entreprise", "étoile", "victime", "question", "langue", "lettre", "ligne", "école", "région",
+                        "commune", "équipe", "victoire", "chose", "pièce", "bouteille", "tasse", "cuillère", "étape",
+                        "édition", "saison", "fiche", "photo", "vidéo", "carte", "porte", "table", "chaise", "réponse"}) {
+    nouns.push_back(acc(w));
+    if (std::string(w) != "fois") nouns.push_back(acc(std::string(w) + "s"));
+  }
+  return uni(cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+             cat(eps(-0.3f), k.said(table(fem)), k.sep, k.name(uni(nouns)), k.punct));
 }
 }  // namespace
 
