@@ -1,5 +1,6 @@
 // The phone's requests at size: the money snapshot over a ledger of 50,000 records (target
-// 50 ms), and a 20 MB photo taken in through the photo handler while the main thread's longest
+// 50 ms), the health snapshot with its history over a year of every daily kind from three
+// sources, 800 workouts and 1,400 meals (target 1 s), and a 20 MB photo taken in through the photo handler while the main thread's longest
 // stall is measured by a 5 ms timer (target 50 ms).
 #include "benchmain.h"
 
@@ -13,6 +14,9 @@
 #include "phone/linkmessages.h"
 #include "phone/phonerequests.h"
 #include "phone/requests/moneysnapshot.h"
+#include "phone/requests/healthsnapshot.h"
+#include "food/mealstore.h"
+#include "healthstore/healthstore.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -75,6 +79,56 @@ void BM_MoneySnapshot(benchmark::State &state)
     bench::setTarget(state, "median_ms", 50);
 }
 BENCHMARK(BM_MoneySnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_HealthSnapshotOverAYear(benchmark::State &state)
+{
+    health::HealthStore store(std::nullopt);
+    food::MealStore meals(std::nullopt, std::nullopt);
+    QRandomGenerator random(7);
+    QList<health::DailyMetric> metrics;
+    const QStringList names{QStringLiteral("WHOOP"), QStringLiteral("Apple Health"), QStringLiteral("Fitbit")};
+    for (int day = 0; day < 365; ++day)
+        for (int kind = 0; kind < health::kMetricKindCount; ++kind)
+            for (const QString &source : names)
+                metrics << health::DailyMetric{g_now.date().addDays(-day).startOfDay(), health::MetricKind(kind),
+                                               double(random.bounded(1, 200)), source};
+    (void)store.change([&](health::HealthEdit &e) { return e.addMetrics(metrics); });
+    QList<health::Workout> workouts;
+    for (int i = 0; i < 800; ++i) {
+        health::Workout w;
+        w.id = QStringLiteral("w%1").arg(i);
+        w.sport = i % 3 ? QStringLiteral("Running") : QStringLiteral("Functional Fitness");
+        w.start = g_now.addSecs(-qint64(random.bounded(365 * 86400)));
+        w.end = w.start.addSecs(45 * 60);
+        w.source = QStringLiteral("WHOOP");
+        workouts << w;
+    }
+    (void)store.importWorkouts(workouts);
+    for (int i = 0; i < 1400; ++i) {
+        food::Meal meal;
+        meal.date = g_now.addSecs(-qint64(random.bounded(365 * 86400)));
+        meal.title = QStringLiteral("Meal %1").arg(i);
+        meal.items = {food::FoodItem{QStringLiteral("Rice"), 150.0, std::nullopt, 200, 4, 45, 1},
+                      food::FoodItem{QStringLiteral("Chicken"), 120.0, std::nullopt, 180, 30, 0, 6}};
+        (void)meals.add(meal);
+    }
+    HealthSources sources;
+    sources.store = &store;
+    sources.meals = &meals;
+    std::vector<double> ms;
+    qsizetype days = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const HealthSnapshot snapshot = healthSnapshot(sources, g_now);
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        days = snapshot.history ? snapshot.history->days.size() : 0;
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["days"] = double(days);
+    bench::setTarget(state, "median_ms", 1000);
+}
+BENCHMARK(BM_HealthSnapshotOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A photo of about 20 MB: a JPEG of noise at full quality.
 QByteArray twentyMegabytePhoto()
