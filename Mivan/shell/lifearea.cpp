@@ -6,6 +6,7 @@
 #include "agent/tools/toolregistry.h"
 #include "app/environment.h"
 #include "app/settingsstore.h"
+#include "life/cards/comingupmodel.h"
 #include "life/cards/lifebento.h"
 #include "life/lifefeature.h"
 #include "life/lifemodel.h"
@@ -303,6 +304,7 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
         QVariantMap properties{{QStringLiteral("life"), object(self->m_model.get())},
                                {QStringLiteral("page"), object(self->m_page.get())},
                                {QStringLiteral("bento"), object(&parts.bento())},
+                               {QStringLiteral("comingUp"), object(&parts.comingUp())},
                                {QStringLiteral("watch"), object(parts.watchObject())},
                                {QStringLiteral("orders"), object(self->m_orders.section)},
                                {QStringLiteral("ordersView"), self->m_orders.view},

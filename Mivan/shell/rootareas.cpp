@@ -79,6 +79,8 @@
 #include "shell/tripsarea.h"
 #include "shell/promisesarea.h"
 #include "shell/dayarea.h"
+#include "overview/overviewfeed.h"
+#include "overview/qml/overviewviews.h"
 #include "shell/morningarea.h"
 #include "morning/qml/morningviews.h"
 #include "morning/taskcompletion.h"
@@ -105,6 +107,7 @@
 #include "money/moneystore.h"
 #include "app/environment.h"
 #include <QDesktopServices>
+#include <QUrlQuery>
 #include <QFileInfo>
 #include "paperwork/ordernotices.h"
 #include "paperwork/ordersection.h"
@@ -1591,6 +1594,39 @@ RootAreas::RootAreas(const RootParts &p)
             return day::valuesByDate(values);
         };
         dayArea->useHealth(std::move(health));
+    }
+    // The today page's overview cards: the day's sources, the money ledger and subscriptions, the
+    // documents, the health store and the trips' entry answers; a card opens its section.
+    if (DayArea *dayArea = areaPart<DayArea>(list())) {
+        overview::StoreReach reach;
+        reach.settings = &p.settings;
+        if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+            reach.ledger = &money->ledger();
+            reach.subscriptions = &money->subscriptions();
+        }
+        if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
+            reach.documents = &documentsArea->documents();
+        if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+            reach.health = [healthArea]() -> const health::HealthStore * { return &healthArea->store(); };
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            reach.entry = [prep = &tripsArea->preparation()](QList<Trip> trips, QDateTime now) {
+                if (!prep->visas || !prep->tripsOn())
+                    return QHash<QString, VisaCheck::EntryFlag>{};
+                return VisaCheck::entryFlags(trips, now, prep->known(), prep->visas->handled, prep->visaCheckOn());
+            };
+        DashboardArea *dashboard = areaPart<DashboardArea>(list());
+        auto pages = std::make_shared<overview::OverviewPages>(
+            QPointer<day::TodaySources>(dayArea->today()), std::move(reach), [dashboard](const QUrl &url) {
+                const QUrlQuery query(url);
+                const std::optional<DashboardSection> section =
+                    dashboardSectionNamed(query.queryItemValue(QStringLiteral("section")));
+                const QString focus = query.queryItemValue(QStringLiteral("focus"));
+                if (dashboard && section)
+                    dashboard->show(*section, focus.isEmpty() ? std::nullopt : std::optional<QString>(focus));
+            });
+        dayArea->useOverview({[pages](QObject *owner) -> QObject * { return pages->make(owner); },
+                              [](QQmlEngine &engine) { overview::prepareOverviewViews(engine); },
+                              [pages] { pages->shutDown(); }});
     }
     // A pull of the latest health that ended reloads a shown dashboard (whose pass then pulls
     // nothing: the pull was just now).

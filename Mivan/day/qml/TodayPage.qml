@@ -18,6 +18,7 @@ SectionScroll {
     id: root
 
     property var today: null // TodayModel
+    property var overview: null // OverviewModel (Mivel.Overview): the summary line and section cards
     property string focusKey: ""
 
     readonly property bool loaded: today !== null && today.loaded
@@ -124,6 +125,16 @@ SectionScroll {
                 ToolTip.text: "Ask Mivel"
             }
         }
+    }
+
+    // ---- the overview: the day's summary line and the health, work, life and trips cards ----
+    // (loaded by its address, so the page stands without the overview's module where none is given)
+    Loader {
+        objectName: "overviewHolder"
+        width: parent ? parent.width : 0
+        active: root.overview !== null
+        source: "qrc:/qt/qml/Mivel/Overview/OverviewCards.qml"
+        onLoaded: item.overview = Qt.binding(() => root.overview)
     }
 
     // ---- the lower row ----

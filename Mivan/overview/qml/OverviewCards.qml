@@ -119,7 +119,7 @@ ColumnLayout {
                     }
                     Row {
                         id: bars
-                        readonly property real top: Math.max.apply(null, [0.0001].concat(card.modelData.bars))
+                        readonly property real highest: Math.max.apply(null, [0.0001].concat(card.modelData.bars))
                         visible: card.modelData.bars.length > 1
                         height: 22
                         spacing: 3
@@ -129,7 +129,7 @@ ColumnLayout {
                                 required property var modelData
                                 anchors.bottom: parent.bottom
                                 width: 6
-                                height: Math.max(2, 22 * Math.max(0, modelData) / bars.top)
+                                height: Math.max(2, 22 * Math.max(0, modelData) / bars.highest)
                                 radius: 2
                                 color: card.tint
                                 opacity: 0.75
@@ -195,7 +195,9 @@ ColumnLayout {
                         }
                     }
                 }
+                // The whole card, its padding included, opens the section.
                 MouseArea {
+                    parent: card
                     anchors.fill: parent
                     z: -1
                     cursorShape: Qt.PointingHandCursor

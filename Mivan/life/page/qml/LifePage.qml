@@ -22,6 +22,7 @@ Item {
     property var life: null      // LifeModel
     property var page: null      // LifePageActions
     property var bento: null     // LifeBento
+    property var comingUp: null  // ComingUpModel: the payments of the next 30 days, with "Mark paid"
     property var watch: null     // MoneyWatchActions
     property var orders: null    // the orders section's model, while orders are kept
     property url ordersView      // the view that draws it
@@ -253,6 +254,12 @@ Item {
                 visible: root.part === "money" && root.life !== null && root.life.recent.length > 0 && root.bento !== null
                 Layout.fillWidth: true
                 bento: root.bento
+            }
+            ComingUpList {
+                objectName: "comingUp"
+                visible: root.part === "money" && root.comingUp !== null
+                Layout.fillWidth: true
+                model: root.comingUp
             }
             FlagsCard {
                 objectName: "flags"

@@ -1,5 +1,6 @@
 #include "life/page/qml/lifepageparts.h"
 
+#include "life/cards/comingupmodel.h"
 #include "life/cards/lifebento.h"
 #include "life/lifefeature.h"
 #include "life/lifemodel.h"
@@ -31,6 +32,19 @@ LifePageParts::LifePageParts(SettingsStore &settings, LifeModel &model, LifeSett
     QObject::connect(&life, &LifeSettings::changed, bento, feed);
     // Made after the model's first passes: it starts from what the model holds now.
     feed();
+
+    // The coming-up card reads the same lists after each reload; "Mark paid" marks the row's bill
+    // in the bills store and reloads the model, which feeds the card again.
+    m_comingUp = std::make_unique<ComingUpModel>();
+    m_comingUp->setRegion(homeRegion(settings).region);
+    m_comingUp->setBills(&bills, [model = &model] { model->reload(); });
+    ComingUpModel *comingUp = m_comingUp.get();
+    auto feedComingUp = [comingUp, model = &model] {
+        const LifeData &data = model->data();
+        comingUp->setFeed(ComingUp::Feed{data.outgoing, data.bills, data.subscriptions});
+    };
+    QObject::connect(&model, &LifeModel::reloaded, comingUp, feedComingUp);
+    feedComingUp();
 }
 
 LifePageParts::~LifePageParts() = default;

@@ -3,8 +3,10 @@
 // The life page's objects over the money area's stores, made once by the life area when the
 // page is first shown: the money
 // bento's model (fed with the life model's summary of the ledger after every reload), the money
-// watch's actions (a typed balance, a flag waved through), the house-bills card's model, and the
-// home currency the sweep settles bills in.
+// watch's actions (a typed balance, a flag waved through), the house-bills card's model, the
+// coming-up card's model (the life model's payments, bills and subscriptions after every reload;
+// its "Mark paid" marks the bill and reloads the life model), and the home currency the sweep
+// settles bills in.
 
 #include <QString>
 
@@ -15,6 +17,7 @@ class QObject;
 namespace mivel {
 
 class Bills;
+class ComingUpModel;
 class HouseBillsModel;
 class LifeBento;
 class LifeModel;
@@ -40,6 +43,7 @@ public:
     // The same, as the object the page's cards take.
     [[nodiscard]] QObject *watchObject() const;
     [[nodiscard]] HouseBillsModel &houseBills() { return *m_houseBills; }
+    [[nodiscard]] ComingUpModel &comingUp() { return *m_comingUp; }
     // The currency of the user's home region ("EUR").
     [[nodiscard]] static QString homeCurrency(SettingsStore &settings);
 
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<LifeBento> m_bento;
     std::unique_ptr<MoneyWatchActions> m_watch;
     std::unique_ptr<HouseBillsModel> m_houseBills;
+    std::unique_ptr<ComingUpModel> m_comingUp;
 };
 
 } // namespace mivel
