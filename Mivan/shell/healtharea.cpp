@@ -852,6 +852,9 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
                                       QStringLiteral("heart.fill"), QStringLiteral("recovery")},
                    AreaDashboardPlace{QStringLiteral("Sleep and heart"), QStringLiteral("Sleep, heart and activity over time"),
                                       QStringLiteral("waveform.path.ecg"), QStringLiteral("vitals")},
+                   // The follow-ups piece is always made: Body & habits is always on the page.
+                   AreaDashboardPlace{QStringLiteral("Body and habits"), QStringLiteral("Appointments and check-ups"),
+                                      QStringLiteral("figure.stand"), QStringLiteral("body")},
                    AreaDashboardPlace{QStringLiteral("Blood work"), QStringLiteral("Your lab results against their ranges"),
                                       QStringLiteral("drop.fill"), QStringLiteral("blood")}};
     return {page};
