@@ -6,6 +6,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/settingsstore.h"
+#include "app/skeletondate.h"
 #include "coach/userprofile.h"
 #include "food/mealcard.h"
 #include "food/mealstore.h"
@@ -297,8 +298,10 @@ public:
         if (!day)
             co_return std::unexpected(ToolError{
                 QStringLiteral("Couldn't save the meal in your food log, so it isn't logged: %1").arg(day.error())});
-        if (context.showsCards())
-            co_await context.show(mealCard(meal));
+        if (context.showsCards()) {
+            Card shown = mealCard(meal);
+            co_await context.show(std::move(shown));
+        }
         QJsonObject reply{{QStringLiteral("logged"), meal.title},
                           {QStringLiteral("id"), meal.id.toString(QUuid::WithoutBraces).toUpper()},
                           {QStringLiteral("meal"), meal.total().jsonFields()},
@@ -330,7 +333,7 @@ public:
         return objectSchema({{QStringLiteral("days"), typedProperty("integer", QStringLiteral("1 (today, default) to 30."))}});
     }
 
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const int days = static_cast<int>(wholeNumberArg(QStringLiteral("days"), arguments, 1, kMostDays).value_or(1));
         const QDateTime now = m_s.clock.current().toTimeZone(m_s.clock.zone);
@@ -348,6 +351,18 @@ public:
                                              {QStringLiteral("time"), m.date.toTimeZone(zone).toString(QStringLiteral("HH:mm"))},
                                              {QStringLiteral("nutrients"), m.total().jsonFields()}});
                 reply.insert(QStringLiteral("meals"), meals);
+                // The rows of today's card: each meal's title, kind and time, energy.
+                QJsonArray rows;
+                const QLocale locale = QLocale::system();
+                for (const Meal &m : store.meals(now)) {
+                    const QDateTime local = m.date.toTimeZone(zone);
+                    const QString time = skeletonText(local.date(), local.time(), "jmm", locale)
+                                             .value_or(locale.toString(local.time(), QLocale::ShortFormat));
+                    rows.append(QJsonObject{{QStringLiteral("title"), m.title},
+                                            {QStringLiteral("subtitle"), kindTitle(m.kind) + QStringLiteral(" \u00B7 ") + time},
+                                            {QStringLiteral("trailing"), m.total().jsonFields().value(QStringLiteral("calories")).toInteger()}});
+                }
+                reply.insert(QStringLiteral("rows"), rows);
                 reply.insert(QStringLiteral("today"), store.totals(now).jsonFields());
             } else {
                 QJsonArray list;
@@ -362,7 +377,33 @@ public:
             return reply;
         };
         QJsonObject reply = co_await offMain(m_s.pool, std::move(work));
-        reply.insert(QStringLiteral("goals"), goalsObject(goalsNow(m_s.settings, now)));
+        const NutritionGoals goals = goalsNow(m_s.settings, now);
+        reply.insert(QStringLiteral("goals"), goalsObject(goals));
+        const QJsonArray rows = reply.take(QStringLiteral("rows")).toArray();
+        if (!rows.isEmpty() && context.showsCards()) {
+            // Today's card: the day against the goals, a row per meal.
+            const QJsonObject today = reply.value(QStringLiteral("today")).toObject();
+            Card::ListCard card;
+            card.title = QStringLiteral("Today \u00B7 %1 of %2 kcal")
+                             .arg(today.value(QStringLiteral("calories")).toInteger())
+                             .arg(goalsObject(goals).value(QStringLiteral("calories")).toInteger());
+            card.subtitle = QStringLiteral("%1 of %2 g protein")
+                                .arg(today.value(QStringLiteral("protein_g")).toInteger())
+                                .arg(goalsObject(goals).value(QStringLiteral("protein_g")).toInteger());
+            card.symbol = QStringLiteral("fork.knife");
+            for (const QJsonValue &r : rows) {
+                const QJsonObject o = r.toObject();
+                Card::ListCard::Row row;
+                row.title = o.value(QStringLiteral("title")).toString();
+                row.subtitle = o.value(QStringLiteral("subtitle")).toString();
+                row.trailing = QString::number(o.value(QStringLiteral("trailing")).toInteger()) + QStringLiteral(" kcal");
+                row.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("fork.knife"), QStringLiteral("#F97316")};
+                card.rows.append(row);
+            }
+            // Named, not a temporary in the awaited call: the compiler's coroutines mishandle those.
+            Card shown{card};
+            co_await context.show(std::move(shown));
+        }
         co_return jsonReply(reply);
     }
 
@@ -450,8 +491,10 @@ public:
             QStringLiteral("Corrected the meal %1").arg(changed.title),
             {UndoJournal::Record{QString::fromLatin1(kMealUndoStore), idText(changed.id), mealText(*found)}});
         context.madeUndoEntry(undo);
-        if (context.showsCards())
-            co_await context.show(mealCard(changed));
+        if (context.showsCards()) {
+            Card shown = mealCard(changed);
+            co_await context.show(std::move(shown));
+        }
         co_return jsonReply(QJsonObject{{QStringLiteral("updated"), changed.title},
                                         {QStringLiteral("meal"), changed.total().jsonFields()},
                                         {QStringLiteral("today"), (*day)->jsonFields()}});

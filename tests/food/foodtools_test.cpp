@@ -141,6 +141,15 @@ TEST_F(FoodToolsTest, ALoggedMealIsSavedAndCountsInTheDayAgainstTheGoals)
     EXPECT_EQ(meals[1].title, QStringLiteral("Pasta al pomodoro"));
 
     const ToolReply today = call(QStringLiteral("food_log"), {});
+    // Today's card: the day against the goals (the goal's fraction dropped), a row per meal.
+    const auto *card = context->shown.constLast().as<Card::ListCard>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title, QStringLiteral("Today \u00B7 760 of 2200 kcal"));
+    EXPECT_EQ(card->subtitle, QStringLiteral("23 of 120 g protein"));
+    ASSERT_EQ(card->rows.size(), 2);
+    EXPECT_EQ(card->rows[0].title, QStringLiteral("Breakfast at the bar"));
+    EXPECT_TRUE(card->rows[0].subtitle.startsWith(QStringLiteral("Breakfast \u00B7 "))) << card->rows[0].subtitle.toStdString();
+    EXPECT_EQ(card->rows[1].trailing, QStringLiteral("450 kcal"));
     expectJq(today.text, QStringLiteral("(.meals | map(.title)) == [\"Breakfast at the bar\", \"Pasta al pomodoro\"] and "
                                         ".today.calories == 760 and .today.protein_g == 23 and .goals.calories == 2200"));
     const ToolReply week = call(QStringLiteral("food_log"), {{QStringLiteral("days"), 7}});
@@ -201,6 +210,8 @@ TEST_F(FoodToolsTest, AFailedSaveIsTheToolsErrorAndLogsNothing)
     EXPECT_TRUE(store->all().isEmpty());
     const QJsonObject log = QJsonDocument::fromJson(call(QStringLiteral("food_log"), {}).text.toUtf8()).object();
     EXPECT_TRUE(log.value(QStringLiteral("meals")).toArray().isEmpty());
+    EXPECT_TRUE(context->shown.isEmpty()) << "no card for a day without meals";
+    EXPECT_FALSE(log.contains(QStringLiteral("rows"))) << "the card's rows stay out of the reply";
 }
 
 TEST_F(FoodToolsTest, AMealKeepsOnlyTheChatsRecentPictureAndOnlyWhenAsked)
