@@ -78,9 +78,15 @@ QCoro::Task<void> MorningArea::openBuilt(QPointer<QObject> context, MorningArea 
     if (!context)
         co_return;
     if (evening)
-        self->m_endOfDay->show(day);
+        self->showEvening(day);
     else
         self->show(day, openPlan, false);
+}
+
+void MorningArea::showEvening(const morning::MorningBrief &evening)
+{
+    if (m_context)
+        m_endOfDay->show(evening);
 }
 
 void MorningArea::openSample()

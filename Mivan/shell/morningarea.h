@@ -48,8 +48,10 @@ public:
     // Builds the evening brief and opens the end-of-day panel on it.
     void openEndOfDay();
     void openSample();
-    // Opens the window on a brief already built, reading it aloud when asked.
+    // Opens the window on a brief already built, reading it aloud when asked; the end-of-day
+    // panel on an evening brief. Neither after the shut-down.
     void show(const morning::MorningBrief &day, bool openPlan, bool speak);
+    void showEvening(const morning::MorningBrief &evening);
 
     [[nodiscard]] morning::MorningWindow &window() { return *m_window; }
     [[nodiscard]] morning::EndOfDayWindow &endOfDay() { return *m_endOfDay; }

@@ -1120,7 +1120,7 @@ RootAreas::RootAreas(const RootParts &p)
             }
             told.show = [morningArea, day](bool speak) {
                 if (day.brief.evening)
-                    morningArea->endOfDay().show(day);
+                    morningArea->showEvening(day);
                 else
                     morningArea->show(day, false, speak);
             };

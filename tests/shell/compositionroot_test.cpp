@@ -287,7 +287,7 @@ TEST(CompositionRoot, ListsEachAreaOnce)
     for (const Area *area : root.areas.list())
         names << area->name();
     EXPECT_EQ(names,
-              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "promises", "day", "work", "documents", "updates", "backup", "proactive", "phone", "intake", "health", "onboarding", "settings", "dashboard"}));
+              (QStringList{"conversation", "voice", "mcp", "memory", "files", "money", "life", "paperwork", "home", "computer", "monitor", "apps", "mail", "trips", "promises", "day", "morning", "work", "documents", "updates", "backup", "proactive", "phone", "intake", "health", "onboarding", "settings", "dashboard"}));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
     const ShellServices services = root.areas.shellServices();
@@ -320,6 +320,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
         } else if (area->name() == "health") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "health");
+        } else if (area->name() == "morning") {
+            ASSERT_EQ(area->routes().size(), 1);
+            EXPECT_EQ(area->routes()[0].host, "today");
         } else {
             EXPECT_TRUE(area->routes().isEmpty()) << area->name().toStdString();
         }

@@ -14,7 +14,8 @@ ColumnLayout {
     property var settings: null
     // Outcomes (Mivan/proactive/outcomes.h): the kinds of offer muted with "Not for me".
     property var outcomes: null
-    // Which sections show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits".
+    // Which sections show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"
+    // ("weather": the brief's place for its weather).
     property var features: []
 
     objectName: "proactiveSettingsPage"
@@ -91,7 +92,10 @@ ColumnLayout {
             checked: page.settings ? page.settings.briefSpeak : false
             onToggled: on => page.settings.briefSpeak = on
         }
+        // The brief has no weather in this build (no geocoder): the place shows once it does.
         RowLayout {
+            objectName: "briefCityRow"
+            visible: page.has("weather")
             Layout.fillWidth: true
             Label { text: "Weather for"; color: Theme.primary; Layout.fillWidth: true }
             TextField {
