@@ -9,7 +9,9 @@
 #include "life/lifemodel.h"
 #include "life/page/lifepagetexts.h"
 #include "life/page/qml/housebillsqml.h"
+#include "life/page/qml/lifepageparts.h"
 #include "life/page/qml/lifepageqml.h"
+#include "life/cards/comingupmodel.h"
 #include "money/bills.h"
 #include "money/lockedfiles.h"
 #include "money/moneystore.h"
@@ -407,6 +409,46 @@ TEST(LifePageTexts, MerchantsLatestAndStatements)
     EXPECT_EQ(rows[0].fileName, "estratto marzo.csv");
     EXPECT_EQ(rows[0].detail, "42 payments · up to Mar 15, 2026");
     EXPECT_EQ(lifepage::statementsDetail(sources), "1 on this computer");
+}
+
+} // namespace
+} // namespace mivel
+
+namespace mivel {
+namespace {
+
+// The coming-up card on the Money part follows the life model: a bill due in two days comes
+// with the model's reload, its "Mark paid" marks that bill paid and reloads the model, which
+// feeds the card again without the button.
+TEST(LifePageComingUp, FedAfterEachReloadAndMarkPaidReloads)
+{
+    Page page;
+    LifePageParts parts(page.settings, page.model, page.life, page.ledger, page.bills, page.watch);
+    EXPECT_TRUE(parts.comingUp().rows().isEmpty());
+    Bill bill;
+    bill.id = QUuid::createUuid();
+    bill.payee = QStringLiteral("Enel Energia");
+    bill.amount = 40;
+    bill.currency = QStringLiteral("EUR");
+    bill.due = QDateTime::currentDateTime().addDays(2);
+    bill.status = Bill::Status::Due;
+    const auto stored = page.bills.upsert(bill);
+    ASSERT_TRUE(stored.has_value()) << stored.error().toStdString();
+    page.reload();
+    const QList<ComingUp::Row> rows = parts.comingUp().rows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().name, QStringLiteral("Enel Energia"));
+    ASSERT_TRUE(rows.first().payable.has_value());
+
+    QSignalSpy reloaded(&page.model, &LifeModel::reloaded);
+    parts.comingUp().markPaid(rows.first().id);
+    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_TRUE(waitFor([&] { return !parts.comingUp().marking(); }));
+    const std::vector<Bill> listed = page.bills.listed();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().status, Bill::Status::Paid);
+    for (const ComingUp::Row &row : parts.comingUp().rows())
+        EXPECT_FALSE(row.payable.has_value()) << row.name.toStdString();
 }
 
 } // namespace
