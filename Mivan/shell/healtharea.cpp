@@ -16,6 +16,7 @@
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
 #include "healthui/followupscard.h"
+#include "healthui/healthlink.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthnudgesettings.h"
 #include "healthui/healthsettings.h"
@@ -694,17 +695,10 @@ QList<AreaRoute> HealthArea::routes()
     routes << AreaRoute{QStringLiteral("health"), [this](const QUrl &url) {
                             if (!m_shell)
                                 return;
-                            QUrl dashboard(QStringLiteral("mivel://dashboard"));
-                            QUrlQuery query;
-                            query.addQueryItem(QStringLiteral("section"), QStringLiteral("health"));
-                            const QString focus =
-                                QUrlQuery(url).queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded);
-                            if (!focus.isEmpty())
-                                query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(focus)));
-                            dashboard.setQuery(query);
-                            m_shell->openUrl(dashboard);
+                            const health::HealthLink link = health::healthLink(url);
+                            m_shell->openUrl(link.dashboard);
                             // "sync=1", as its own query item: the wearables sync.
-                            if (QUrlQuery(url).queryItemValue(QStringLiteral("sync")) == QStringLiteral("1"))
+                            if (link.sync)
                                 m_model->syncWearables();
                         }};
     for (const auto &piece : m_pieces)

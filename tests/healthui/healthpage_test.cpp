@@ -1,6 +1,7 @@
 // The health page's model (readiness and trends read on a worker, an older reading dropped,
 // nothing applied after the shut-down) and the page itself in QML over a store with a few days.
 
+#include "healthui/healthlink.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
 
@@ -358,6 +359,28 @@ TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
         labels << p.toMap().value(QStringLiteral("label")).toString();
     // Nothing for today: only the blood work is offered.
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Blood work")}));
+}
+
+// The page's own link read as its query items, never as substrings.
+TEST(HealthLink, FocusAndSyncAreQueryItems)
+{
+    const struct {
+        const char *link;
+        const char *dashboard;
+        bool sync;
+    } cases[] = {
+        {"mivel://health", "mivel://dashboard?section=health", false},
+        {"mivel://health?focus=vitamin%5Fd", "mivel://dashboard?section=health&focus=vitamin_d", false},
+        {"mivel://health?focus=a%26section%3Dlife", "mivel://dashboard?section=health&focus=a%26section%3Dlife", false},
+        {"mivel://health?sync=1&focus=blood", "mivel://dashboard?section=health&focus=blood", true},
+        {"mivel://health?sync=10", "mivel://dashboard?section=health", false},
+        {"mivel://health?focus=sync=1", "mivel://dashboard?section=health&focus=sync%3D1", false},
+    };
+    for (const auto &c : cases) {
+        const HealthLink link = healthLink(QUrl(QString::fromLatin1(c.link)));
+        EXPECT_EQ(link.dashboard.toString(QUrl::FullyEncoded), QString::fromLatin1(c.dashboard)) << c.link;
+        EXPECT_EQ(link.sync, c.sync) << c.link;
+    }
 }
 
 // The reports' rows as the model gives them.

@@ -1,0 +1,22 @@
+#include "healthui/healthlink.h"
+
+#include <QUrlQuery>
+
+namespace mivel::health {
+
+HealthLink healthLink(const QUrl &url)
+{
+    const QUrlQuery given(url);
+    HealthLink link;
+    link.dashboard = QUrl(QStringLiteral("mivel://dashboard"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("section"), QStringLiteral("health"));
+    const QString focus = given.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded);
+    if (!focus.isEmpty())
+        query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(focus)));
+    link.dashboard.setQuery(query);
+    link.sync = given.queryItemValue(QStringLiteral("sync"), QUrl::FullyDecoded) == QStringLiteral("1");
+    return link;
+}
+
+} // namespace mivel::health

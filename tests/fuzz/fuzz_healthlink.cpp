@@ -1,0 +1,41 @@
+// fuzz-sources: healthui/healthlink.cpp
+// fuzz-packages: Qt6Core
+// fuzz-options: -max_len=2048
+//
+// libFuzzer target: the health page's link as another program or a chat row hands it over.
+// Properties besides not crashing: the dashboard link names the health section once and no other
+// item but a focus, its focus decodes back to the link's own, and the sync is asked only by a
+// "sync" item that is exactly "1".
+#include "healthui/healthlink.h"
+
+#include <QUrlQuery>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace mivel::health;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QUrl url(QStringLiteral("mivel://health?") + text);
+    const HealthLink link = healthLink(url);
+    const QUrlQuery given(url);
+    const QUrlQuery made(link.dashboard);
+    if (link.dashboard.scheme() != QLatin1String("mivel") || link.dashboard.host() != QLatin1String("dashboard"))
+        std::abort();
+    const auto items = made.queryItems(QUrl::FullyDecoded);
+    if (items.isEmpty() || items.first() != qMakePair(QStringLiteral("section"), QStringLiteral("health")))
+        std::abort();
+    const QString focus = given.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded);
+    if (focus.isEmpty()) {
+        if (items.size() != 1)
+            std::abort();
+    } else if (items.size() != 2 || items.at(1).first != QLatin1String("focus")
+               || made.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded) != focus) {
+        std::abort();
+    }
+    if (link.sync != (given.queryItemValue(QStringLiteral("sync"), QUrl::FullyDecoded) == QLatin1String("1")))
+        std::abort();
+    return 0;
+}
