@@ -924,21 +924,10 @@ RootAreas::RootAreas(const RootParts &p)
             }
             co_return brief;
         };
-        std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> promisesSince;
-        if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
-            if (auto found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource()))
-                promisesSince = surePromises(found);
-        morning.evening = [settings = &p.settings, promisesSince, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
-            brief::Loaders loaders;
-            const brief::EventReach events = brief::EventReach::fromSettings(*settings);
-            loaders.events = [events](QDateTime from, QDateTime to) { return brief::fetchEvents(events, from, to); };
-            const brief::EventReach tasks = brief::reminderReach(*settings);
-            loaders.reminders = [tasks] { return brief::fetchReminders(tasks); };
-            if (promisesSince)
-                loaders.promises = [promisesSince, now] {
-                    return promisesSince(now.addSecs(-day::TodaySources::kPromiseLookBack.count()));
-                };
-            auto building = day::buildEvening(now, std::move(loaders), day::EveningInputs{}, TripClock::desktop());
+        // Tonight's estimate as wind_down's: the usual start, the late-screen sentence and the
+        // sleep coach's numbers with the next morning's events.
+        morning.evening = [dayArea, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
+            auto building = dayArea->buildEvening(now);
             morning::MorningBrief brief{co_await std::move(building), {}, false};
             if (trips) {
                 auto reading = trips(now);
