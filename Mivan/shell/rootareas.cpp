@@ -96,7 +96,6 @@
 #include "platform/foldershower.h"
 #include "platform/terminallauncher.h"
 #include "agent/engines/claudecodeengine.h"
-#include "trips/triptexts.h"
 #include "trips/tripstore.h"
 #include "proactive/distractions.h"
 #include "promises/promisesource.h"
@@ -1019,6 +1018,7 @@ RootAreas::RootAreas(const RootParts &p)
         work.events = [settings = &p.settings](QDateTime from, QDateTime to) {
             return brief::fetchEvents(brief::EventReach::fromSettings(*settings), from, to);
         };
+        measured(std::make_unique<WorkArea>(std::move(work)));
     }
     // The life page's Documents part comes from the documents area.
     if (LifeArea *life = areaPart<LifeArea>(list())) {
