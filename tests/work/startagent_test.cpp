@@ -19,6 +19,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -110,6 +113,12 @@ TEST(Terminal, TheUsersTerminalElseAKnownOneOnThePath)
 TEST(Terminal, TheTaskReachesClaudeAsOneArgumentInTheFolder)
 {
     QTemporaryDir dir;
+    // Each xterm keeps a shell open after the agent, as it does for the user, and with it the
+    // test's output: they are ended when the test ends, however it ends.
+    struct EndTerminals {
+        QString pattern;
+        ~EndTerminals() { QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), pattern}); }
+    } endTerminals{QStringLiteral("mivel-terminal ") + QRegularExpression::escape(dir.path())};
     const QString claude = fakeClaude(dir);
     const QString folder = dir.path() + QStringLiteral("/bob's app $HOME");
     ASSERT_TRUE(QDir().mkpath(folder));
