@@ -250,6 +250,18 @@ QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, boo
     co_await std::move(pulling);
 }
 
+// A brief for the morning window with the week's sure trips beside it.
+QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
+                                             std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now)
+{
+    morning::MorningBrief brief{co_await std::move(building), {}, false};
+    if (trips) {
+        auto reading = trips(now);
+        brief.trips = co_await std::move(reading);
+    }
+    co_return brief;
+}
+
 // The automations page's Undo: what didn't go back, in words, or none.
 QCoro::Task<std::optional<QString>> undoJournalEntry(Undoer *undoer, QUuid entry)
 {
@@ -914,26 +926,10 @@ RootAreas::RootAreas(const RootParts &p)
         } else {
             morning.prepare = [](QQmlEngine &engine) { morning::prepareMorningViews(engine); };
         }
-        morning.today = [dayArea, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
-            auto building = dayArea->buildBrief(now);
-            morning::MorningBrief brief{co_await std::move(building), {}, false};
-            if (trips) {
-                auto reading = trips(now);
-                brief.trips = co_await std::move(reading);
-            }
-            co_return brief;
-        };
+        morning.today = [dayArea, trips](QDateTime now) { return withTrips(dayArea->buildBrief(now), trips, now); };
         // Tonight's estimate as wind_down's: the usual start, the late-screen sentence and the
         // sleep coach's numbers with the next morning's events.
-        morning.evening = [dayArea, trips](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
-            auto building = dayArea->buildEvening(now);
-            morning::MorningBrief brief{co_await std::move(building), {}, false};
-            if (trips) {
-                auto reading = trips(now);
-                brief.trips = co_await std::move(reading);
-            }
-            co_return brief;
-        };
+        morning.evening = [dayArea, trips](QDateTime now) { return withTrips(dayArea->buildEvening(now), trips, now); };
         auto marks = std::make_shared<brief::SignalPromiseMarks>(
             *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
         Speaker *speaker = nullptr;

@@ -1,20 +1,8 @@
 #include "training/workoutkind.h"
 
-#include <initializer_list>
+#include "app/containsany.h"
 
 namespace mivel::training {
-
-namespace {
-
-bool containsAny(const QString &text, std::initializer_list<const char *> words)
-{
-    for (const char *word : words)
-        if (text.contains(QLatin1String(word)))
-            return true;
-    return false;
-}
-
-} // namespace
 
 WorkoutKind workoutKind(const QString &sport)
 {

@@ -2,6 +2,7 @@
 
 #include "agent/engines/childrun.h"
 #include "agent/engines/locked.h"
+#include "app/containsany.h"
 #include "app/environment.h"
 
 #include <QCoreApplication>
@@ -127,18 +128,6 @@ QCoro::Task<std::optional<QString>> loginShellLookup(QString program, std::chron
     }
     co_return std::nullopt;
 }
-
-namespace {
-
-bool containsAny(const QString &text, std::initializer_list<const char *> words)
-{
-    for (const char *word : words)
-        if (text.contains(QLatin1String(word)))
-            return true;
-    return false;
-}
-
-} // namespace
 
 EngineFailure classifyClaudeError(const QString &text)
 {
