@@ -216,17 +216,7 @@ class NewUser:
     # The app.
 
     def start(self, log=None, args=()):
-        """Starts Mivel as the desktop's launcher would. The morning brief and the evening wind-down
-        are switched off first unless the run chose them: each opens its window over everything 20 s
-        after a start in its hours, so a run would meet it or not by the hour it happens to start."""
-        path = os.path.join(self.desktop.home, SETTINGS_FILE)
-        stored = self.stored()
-        if "pro.brief" not in stored or "pro.evening" not in stored:
-            stored.setdefault("pro.brief", "off")
-            stored.setdefault("pro.evening", "off")
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                json.dump(stored, f)
+        """Starts Mivel as the desktop's launcher would."""
         return self.desktop.start([self.mivel, *args], extra=self.env, log=log)
 
     def open_link(self, link):

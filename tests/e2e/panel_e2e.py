@@ -113,6 +113,11 @@ class Desktop:
         self.home = os.path.join(self.root, "home")
         for sub in ("config/Mivan", "data", "run"):
             os.makedirs(os.path.join(self.home, sub), mode=0o700)
+        # The morning brief and the evening wind-down start off (a run turns them on itself): each
+        # opens its window over everything 20 s after a start in its hours, so a run would meet it
+        # or not by the hour it happens to start.
+        with open(os.path.join(self.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+            json.dump({"pro.brief": "off", "pro.evening": "off"}, f)
         self.processes = []
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("XDG_", "DBUS_", "QT_", "WAYLAND", "MIVEL"))}
