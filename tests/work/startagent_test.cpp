@@ -7,6 +7,7 @@
 #include "platform/terminallauncher.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
+#include "workpageview.h"
 
 #include "support/wait.h"
 
@@ -168,16 +169,6 @@ public:
     QList<QStringList> starts;
 };
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
@@ -199,20 +190,9 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     services.terminal = terminal;
     services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
     WorkPage page(std::move(services));
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1200, 1600);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
-    ASSERT_TRUE(made) << component.errorString().toStdString();
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    item->setParentItem(window.contentItem());
-    item->setSize(QSizeF(1200, 1600));
-    window.show();
-    page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    QQuickItem *item = view.item;
     QQuickItem *card = findItem(item, QStringLiteral("startAgentCard"));
     QQuickItem *field = findItem(item, QStringLiteral("startTaskField"));
     QQuickItem *start = findItem(item, QStringLiteral("startAgentButton"));
@@ -226,9 +206,9 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     EXPECT_EQ(field->property("textFormat").toInt(), int(Qt::PlainText));
 
     QMetaObject::invokeMethod(start, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Start Claude Code in shop?"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Start Claude Code in shop?"); }));
     EXPECT_TRUE(terminal->starts.isEmpty()); // asked, not started
-    QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+    QQuickItem *top = view.window.contentItem()->parentItem() ? view.window.contentItem()->parentItem() : view.window.contentItem();
     QQuickItem *confirm = findItem(top, QStringLiteral("confirmButton"));
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->property("text").toString(), QStringLiteral("Start"));

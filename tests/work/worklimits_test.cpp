@@ -7,6 +7,7 @@
 #include "app/settingsstore.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
+#include "workpageview.h"
 #include "work/worklimits.h"
 
 #include "support/wait.h"
@@ -69,16 +70,6 @@ void write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
 }
 
 } // namespace
@@ -328,20 +319,9 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     LimitsRig rig;
     write(rig.settingsPath, kUserSettings);
     WorkPage page(rig.services());
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1200, 1600);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
-    ASSERT_TRUE(made) << component.errorString().toStdString();
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    item->setParentItem(window.contentItem());
-    item->setSize(QSizeF(1200, 1600));
-    window.show();
-    page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    QQuickItem *item = view.item;
 
     QQuickItem *card = findItem(item, QStringLiteral("limitsCard"));
     QQuickItem *computer = findItem(item, QStringLiteral("onThisComputerCard"));
@@ -354,21 +334,21 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Turn on"));
 
     QMetaObject::invokeMethod(ask, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Show Claude's real limits?"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Show Claude's real limits?"); }));
     EXPECT_EQ(readAll(rig.settingsPath), kUserSettings);
-    QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+    QQuickItem *top = view.window.contentItem()->parentItem() ? view.window.contentItem()->parentItem() : view.window.contentItem();
     QQuickItem *cancel = findItem(top, QStringLiteral("cancelButton"));
     QQuickItem *confirm = findItem(top, QStringLiteral("confirmButton"));
     ASSERT_TRUE(cancel && confirm);
     EXPECT_EQ(cancel->property("text").toString(), QStringLiteral("Not now"));
     EXPECT_EQ(confirm->property("text").toString(), QStringLiteral("Turn on"));
     QMetaObject::invokeMethod(cancel, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return !made->property("asking").toMap().contains("title"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !view.made->property("asking").toMap().contains("title"); }));
     EXPECT_EQ(readAll(rig.settingsPath), kUserSettings);
 
     // From the switch: asks the same, and its Turn on installs.
     QMetaObject::invokeMethod(toggle, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Show Claude's real limits?"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Show Claude's real limits?"); }));
     QMetaObject::invokeMethod(confirm, "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return toggle->property("text").toString() == QStringLiteral("Turn off"); }));
     EXPECT_TRUE(ClaudeLimits::isInstalled(rig.folder));

@@ -11,6 +11,7 @@
 #include "work/agentsessions.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
+#include "workpageview.h"
 
 #include "support/devserver.h"
 #include "support/wait.h"
@@ -125,16 +126,6 @@ struct Rig {
     QList<QUrl> opened;
     bool watching = false;
 };
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 QVariantMap projectNamed(const WorkPage &page, const QString &name)
 {
@@ -271,20 +262,9 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     Rig rig;
     WorkPage page(rig.services(nullptr, nullptr));
-    QQmlEngine engine;
-    prepareWorkPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1200, 1600);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
-    ASSERT_TRUE(made) << component.errorString().toStdString();
-    auto *item = qobject_cast<QQuickItem *>(made.get());
-    item->setParentItem(window.contentItem());
-    item->setSize(QSizeF(1200, 1600));
-    window.show();
-    page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    QQuickItem *item = view.item;
     QQuickItem *next = findItem(item, QStringLiteral("nextMoveCard"));
     QQuickItem *agents = findItem(item, QStringLiteral("workAgentsCard"));
     QQuickItem *projects = findItem(item, QStringLiteral("projectsCard"));
@@ -310,16 +290,16 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     QQuickItem *stop = findItem(item, QStringLiteral("stopAgentButton"));
     ASSERT_TRUE(stop);
     QMetaObject::invokeMethod(stop, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code?"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code?"); }));
     EXPECT_TRUE(rig.stopped.isEmpty());
     EXPECT_TRUE(rig.watching); // the monitor is watched while the page is on screen
 
     // Its Answer it looks for the agent's window; without one it shows the folder.
-    QQuickItem *top = window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem();
+    QQuickItem *top = view.window.contentItem()->parentItem() ? view.window.contentItem()->parentItem() : view.window.contentItem();
     QQuickItem *cancel = findItem(top, QStringLiteral("cancelButton"));
     ASSERT_TRUE(cancel);
     QMetaObject::invokeMethod(cancel, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return made->property("asking").isNull() || !made->property("asking").toMap().contains("title"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").isNull() || !view.made->property("asking").toMap().contains("title"); }));
     EXPECT_FALSE(page.confirm()); // cancelled: nothing left to confirm
     QQuickItem *answer = findItem(item, QStringLiteral("answerAgentButton"));
     ASSERT_TRUE(answer);

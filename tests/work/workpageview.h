@@ -1,0 +1,61 @@
+#pragma once
+
+// The work page's view over a page model in a window drawn by the software renderer, shown and
+// loaded, for the tests that click through it; and the finder of its items by object name.
+
+#include "work/qml/workviews.h"
+#include "work/workpage.h"
+
+#include "support/wait.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mivel::work {
+
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+struct WorkPageView {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *item = nullptr;
+
+    // Makes the view over `page` in a 1200 × 1600 window, shows it and waits for the first load.
+    ::testing::AssertionResult open(WorkPage &page)
+    {
+        prepareWorkPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml")));
+        if (!component.isReady())
+            return ::testing::AssertionFailure() << component.errorString().toStdString();
+        window.resize(1200, 1600);
+        made.reset(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
+        item = qobject_cast<QQuickItem *>(made.get());
+        if (!item)
+            return ::testing::AssertionFailure() << component.errorString().toStdString();
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(1200, 1600));
+        window.show();
+        page.reload();
+        if (!mivel::test::waitUntil([&] { return page.loaded(); }))
+            return ::testing::AssertionFailure() << "the page never loaded";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace mivel::work
