@@ -397,6 +397,7 @@ Lang german() {
   L.clock = [](int h, int m) { return (h == 1 ? std::string("ein") : cardinal(h)) + " uhr" + (m ? " " + cardinal(m) : ""); };
   L.clock_suffix = "Uhr";
   L.clock_dot = true;
+  L.clock_end_of_day = true;
   L.phone_plus = "plus";
   L.numeric_dmy = true;
   L.name_dmy = true;

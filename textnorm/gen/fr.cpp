@@ -151,6 +151,7 @@ Lang french() {
   L.name_dmy = true;
   L.phone_plus = "plus";
   L.phone_pairs = true;
+  L.phone_special = "8";
   L.at_word = "arobase";
   L.dot_word = "point";
   L.slash_word = "barre oblique";

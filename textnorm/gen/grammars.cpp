@@ -607,12 +607,14 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
         if (m == 0) clock.emplace_back(std::to_string(h) + "h", L.clock(h, m));
       }
     }
+  if (L.clock_end_of_day) clock.emplace_back("24:00", L.clock(24, 0));
   F value = table(clock);
   if (!L.clock_suffix.empty()) {
     value = cat(value, opt(del(" " + L.clock_suffix)));
     // The hour alone with the word after it ("9 Uhr", "22 h").
     std::vector<std::pair<std::string, std::string>> hours;
     for (int h = 0; h < 24; ++h) hours.emplace_back(std::to_string(h), L.clock(h, 0));
+    if (L.clock_end_of_day) hours.emplace_back("24", L.clock(24, 0));
     value = uni(value, cat(table(hours), del(" " + L.clock_suffix)));
     if (L.clock_dot) {
       std::vector<std::pair<std::string, std::string>> dotted;
@@ -621,6 +623,7 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
           dotted.emplace_back(std::to_string(h) + "." + pad(m, 2), L.clock(h, m));
           if (h < 10) dotted.emplace_back(pad(h, 2) + "." + pad(m, 2), L.clock(h, m));
         }
+      if (L.clock_end_of_day) dotted.emplace_back("24.00", L.clock(24, 0));
       value = uni(value, cat(table(dotted), del(" " + L.clock_suffix)));
     }
   }
@@ -947,7 +950,9 @@ F cross_digit_nonzero(const Lang &L) {
 // whole ("01 23 45 67 89", "06.12.34.56.78", "0123456789": zéro un, vingt-trois, ...); "+33"
 // or "0033" and the nine digits after the 0 (also "+33 (0)1 ...", and written whole); any
 // other country code after a "+" and two to six groups of one to three digits ("+32 2 123 45
-// 67", "+41 22 345 67 89"). A zero opening a group is said ("05": zéro cinq).
+// 67", "+41 22 345 67 89"). A zero opening a group is said ("05": zéro cinq). Numbers of
+// the special range (`Lang::phone_special`) are also written 0, three digits and then three
+// and three or two, two and two ("0 800 123 456": zéro huit cents, cent vingt-trois, ...).
 void add_phone_pairs(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   std::vector<std::pair<std::string, std::string>> one, two, three;
   const auto said = [&](const std::string &w) {
@@ -982,7 +987,20 @@ void add_phone_pairs(const Lang &L, Built &b, const F &copy, const std::string &
   for (int i = 2; i < 6; ++i) rest = opt(cat(mark, comma, group, rest));
   const F code = uni(std::vector<F>{d1, d2, d3});
   const F abroad = cat(plus, code, mark, comma, group, mark, comma, group, rest, eps(0.02f));
-  const F number = optimize(uni(std::vector<F>{national, france, abroad}));
+  std::vector<F> shapes{national, france, abroad};
+  if (!L.phone_special.empty()) {
+    std::vector<std::pair<std::string, std::string>> open;
+    for (char c : L.phone_special)
+      for (int v = 0; v < 100; ++v) {
+        const std::string g = std::string(1, c) + pad(v, 2);
+        open.emplace_back(g, said(g));
+      }
+    const F space = uni(std::vector<F>{del(" "), del("\u00A0")});
+    const F head = cat(cross("0", L.digits[0] + sp), opt(space), table(open));
+    shapes.push_back(cat(head, uni(cat(mark, comma, d3, mark, comma, d3),
+                                   cat(mark, comma, d2, mark, comma, d2, mark, comma, d2))));
+  }
+  const F number = optimize(uni(shapes));
   b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));
   b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
 }

@@ -127,6 +127,9 @@ struct Lang {
   std::string decimal_alt, point_alt;
   bool clock_h = false;           // times are also written "14h30", "14h" (fr)
   bool clock_dot = false;         // and "9.30" before the clock suffix ("9.30 h", es)
+  // The end of the day is also written 24:00 (de "bis 24:00 Uhr", "24.00 Uhr", "24 Uhr":
+  // vierundzwanzig uhr, DIN 5008), said as clock(24, 0).
+  bool clock_end_of_day = false;
   std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
   bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
@@ -135,6 +138,10 @@ struct Lang {
   // Telephone numbers said in groups, each group as a number with each zero before it said
   // (fr "01 23 45 67 89": zéro un, vingt-trois, quarante-cinq, ...), not digit by digit.
   bool phone_pairs = false;
+  // With phone_pairs: the digits after the 0 that open a number of the special range written
+  // as 0, a group of three and two of three or three of two (fr numéros verts "0 800 123 456",
+  // "0800 12 34 56": zéro huit cents, cent vingt-trois, quatre cent cinquante-six).
+  std::string phone_special;
   // Groups that open a telephone number without a country code or a leading 0 (hi "1800",
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
