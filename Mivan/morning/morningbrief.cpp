@@ -9,7 +9,82 @@ namespace mivel::morning {
 
 bool isWide(const MorningBrief &day)
 {
-    return day.brief.evening.has_value() || day.brief.health.has_value();
+    return day.brief.evening.has_value() || day.brief.health.has_value() || showsReadiness(day.readiness)
+        || day.food.has_value();
+}
+
+std::optional<FoodPart> foodPart(QString label, const QList<food::Meal> &meals, const food::NutritionGoals &goals,
+                                 bool hideCalories)
+{
+    if (meals.isEmpty())
+        return std::nullopt;
+    FoodPart part{std::move(label), {}, int(meals.size()), goals, hideCalories};
+    for (const food::Meal &meal : meals)
+        part.total += meal.total();
+    return part;
+}
+
+bool showsReadiness(const std::optional<health::Readiness> &readiness)
+{
+    return readiness && readiness->tier != health::Readiness::Tier::Unknown;
+}
+
+namespace {
+
+// A number that can be shown: finite. Anything else reads as absent (a cast of it would be
+// undefined).
+std::optional<double> finite(std::optional<double> x)
+{
+    if (x && std::isfinite(*x))
+        return x;
+    return std::nullopt;
+}
+
+QString rounded(double x)
+{
+    return QString::number(qint64(std::round(x))); // std::round: halves away from zero
+}
+
+} // namespace
+
+ReadinessCard readinessCard(const health::Readiness &readiness)
+{
+    using Tier = health::Readiness::Tier;
+    static const QString tints[] = {QStringLiteral("#22C55E"), QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"),
+                                    QStringLiteral("#94A3B8")};
+    ReadinessCard card;
+    card.title = health::Readiness::title(readiness.tier);
+    card.tint = tints[std::size_t(readiness.tier)];
+    if (readiness.score && readiness.tier != Tier::Unknown)
+        card.score = std::clamp(*readiness.score, 0, 100);
+    if (!finite(readiness.recovery))
+        card.source = QStringLiteral("From your sleep and heart, against your usual");
+    else if (readiness.recoverySource == QStringLiteral("WHOOP"))
+        card.source = QStringLiteral("Recovery from WHOOP");
+    else
+        card.source = QStringLiteral("Recovery from your night's HRV, heart and sleep");
+    if (const auto sleep = finite(readiness.sleep)) {
+        const auto usual = finite(readiness.usualSleep);
+        card.stats << ReadinessCard::Stat{QStringLiteral("Sleep"), health::hoursText(*sleep),
+                                          usual ? QStringLiteral("usual ") + health::hoursText(*usual) : QString(),
+                                          QStringLiteral("bed.double.fill"), QStringLiteral("#6366F1")};
+    }
+    if (const auto hrv = finite(readiness.hrv)) {
+        const auto usual = finite(readiness.usualHRV);
+        card.stats << ReadinessCard::Stat{QStringLiteral("HRV"), rounded(*hrv) + QStringLiteral(" ms"),
+                                          usual ? QStringLiteral("usual ") + rounded(*usual) : QString(),
+                                          QStringLiteral("waveform.path.ecg"), QStringLiteral("#8B5CF6")};
+    }
+    if (const auto resting = finite(readiness.restingHR)) {
+        const auto usual = finite(readiness.usualRestingHR);
+        card.stats << ReadinessCard::Stat{QStringLiteral("Resting HR"), rounded(*resting),
+                                          usual ? QStringLiteral("usual ") + rounded(*usual) : QString(),
+                                          QStringLiteral("heart.fill"), QStringLiteral("#EF4444")};
+    }
+    for (const QString &note : readiness.notes)
+        if (!note.startsWith(QStringLiteral("Recovery")))
+            card.notes << note;
+    return card;
 }
 
 QString TimelineLine::key() const

@@ -11,6 +11,9 @@
 //   const morning::Placement placed = morning::placeCard(panelHeight, measuredHeight);
 
 #include "brief/dailybrief.h"
+#include "food/meals.h"
+#include "food/nutritiongoals.h"
+#include "healthcoach/readiness.h"
 #include "trips/trip.h"
 #include "trips/triptexts.h"
 
@@ -24,20 +27,59 @@
 
 namespace mivel::morning {
 
+// The food of one day as the window shows it: the day it belongs to ("Yesterday" in a morning
+// brief, "Today" in an evening one), its totals against the goals, and how many meals.
+struct FoodPart {
+    QString label;
+    food::Nutrients total;
+    int meals = 0;
+    food::NutritionGoals goals;
+    bool hideCalories = false; // the profile's "Don't show calories": protein only
+    bool operator==(const FoodPart &) const = default;
+};
+
 // The day's brief as the window reads it: the brief (events, reminders, promises, notes, the
-// evening part of an evening brief, the health note) and the sure trips coming up, the next one
-// first. What this build has no store for (readiness, movement, payments, food, spending,
-// renewals, mail, maybes, work) is absent and shows no section.
+// evening part of an evening brief, the health note), the sure trips coming up, the next one
+// first, the day's readiness and the food of the day before (of the day, in the evening). What
+// this build has no store for (movement, spending, renewals, mail, maybes, work) is absent and
+// shows no section.
 struct MorningBrief {
     brief::Brief brief;
     QList<Trip> trips;
     bool sample = false; // the sample brief of "--show-brief-sample"
+    std::optional<health::Readiness> readiness;
+    std::optional<FoodPart> food;
     bool operator==(const MorningBrief &) const = default;
 };
 
-// The wide form (two columns, the 1020-point panel): the brief carries side matter, here an
-// evening part or a health note (the other side parts have no store in this build).
+// The food part of `meals` (a day's, any order); none without a meal.
+[[nodiscard]] std::optional<FoodPart> foodPart(QString label, const QList<food::Meal> &meals,
+                                               const food::NutritionGoals &goals, bool hideCalories);
+
+// The wide form (two columns, the 1020-point panel): the brief carries side matter: an evening
+// part, a health note, a readiness whose tier is known, or food.
 [[nodiscard]] bool isWide(const MorningBrief &day);
+
+// The "Last night" card of a readiness: the tier's title and tint, the score held to 0…100
+// (none without one), where the recovery figure comes from, up to three stats (sleep, HRV,
+// resting heart rate, each against its usual value when known; a value that isn't a number is
+// absent) and the notes that don't begin with "Recovery".
+struct ReadinessCard {
+    struct Stat {
+        QString title, value, note, symbol, tint;
+        bool operator==(const Stat &) const = default;
+    };
+    QString title;
+    QString tint;
+    std::optional<int> score;
+    QString source;
+    QList<Stat> stats;
+    QStringList notes;
+    bool operator==(const ReadinessCard &) const = default;
+};
+// Shown only for a known tier.
+[[nodiscard]] bool showsReadiness(const std::optional<health::Readiness> &readiness);
+[[nodiscard]] ReadinessCard readinessCard(const health::Readiness &readiness);
 
 inline constexpr int kWidePanel = 1020;
 inline constexpr int kNarrowPanel = 660;

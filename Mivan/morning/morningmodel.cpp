@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 
 #include <cmath>
+#include <algorithm>
 
 namespace mivel::morning {
 namespace {
@@ -300,6 +301,52 @@ QVariantMap MorningModel::health() const
             {QStringLiteral("detail"), n.detail},
             {QStringLiteral("symbol"), n.symbol},
             {QStringLiteral("tint"), n.tint}};
+}
+
+QVariantMap MorningModel::readiness() const
+{
+    if (!showsReadiness(m_day.readiness))
+        return {};
+    const ReadinessCard card = readinessCard(*m_day.readiness);
+    QVariantList stats;
+    for (const ReadinessCard::Stat &s : card.stats)
+        stats << QVariantMap{{QStringLiteral("title"), s.title},
+                             {QStringLiteral("value"), s.value},
+                             {QStringLiteral("note"), s.note},
+                             {QStringLiteral("symbol"), s.symbol},
+                             {QStringLiteral("tint"), s.tint}};
+    QVariantMap map{{QStringLiteral("title"), card.title},
+                    {QStringLiteral("tint"), card.tint},
+                    {QStringLiteral("source"), card.source},
+                    {QStringLiteral("stats"), stats},
+                    {QStringLiteral("notes"), card.notes}};
+    if (card.score)
+        map.insert(QStringLiteral("score"), *card.score);
+    return map;
+}
+
+QVariantMap MorningModel::food() const
+{
+    if (!m_day.food)
+        return {};
+    const FoodPart &f = *m_day.food;
+    const QLocale locale;
+    auto row = [&](const QString &label, double value, double goal, const QString &unit, const QString &tint) {
+        const double progress = goal > 0 && std::isfinite(value) ? std::clamp(value / goal, 0.0, 1.0) : 0.0;
+        return QVariantMap{{QStringLiteral("label"), label},
+                           {QStringLiteral("value"), locale.toString(std::isfinite(value) ? std::round(value) : 0, 'f', 0) + unit},
+                           {QStringLiteral("goal"), QStringLiteral("of ") + locale.toString(std::round(goal), 'f', 0) + unit},
+                           {QStringLiteral("progress"), progress},
+                           {QStringLiteral("tint"), tint}};
+    };
+    QVariantList rows;
+    if (!f.hideCalories)
+        rows << row(QStringLiteral("Energy"), f.total.calories, f.goals.calories, QStringLiteral(" kcal"), QStringLiteral("#F97316"));
+    rows << row(QStringLiteral("Protein"), f.total.protein, f.goals.protein, QStringLiteral(" g"), QStringLiteral("#22C55E"));
+    const QString title = evening() ? QStringLiteral("Food today") : QStringLiteral("Food ") + f.label.toLower();
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("meals"), f.meals == 1 ? QStringLiteral("1 meal logged") : QStringLiteral("%1 meals logged").arg(f.meals)},
+            {QStringLiteral("rows"), rows}};
 }
 
 // ---- the plan ----

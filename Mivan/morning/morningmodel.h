@@ -104,6 +104,12 @@ class MorningModel : public QObject
     // {"title", "detail", "symbol", "tint"}; empty without a note.
     Q_PROPERTY(QVariantMap health READ health CONSTANT)
     Q_PROPERTY(QStringList notes READ notes CONSTANT)
+    // "Last night": {"title", "tint", "score" (absent without one), "source", "stats":
+    // [{"title", "value", "note", "symbol", "tint"}], "notes"}; empty unless the tier is known.
+    Q_PROPERTY(QVariantMap readiness READ readiness CONSTANT)
+    // The food section: {"title", "meals", "rows": [{"label", "value", "goal", "progress",
+    // "tint"}]}; empty without meals.
+    Q_PROPERTY(QVariantMap food READ food CONSTANT)
     // The plan.
     Q_PROPERTY(bool canPlan READ canPlan CONSTANT)
     Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
@@ -154,6 +160,8 @@ public:
     [[nodiscard]] QVariantMap tonight() const;
     [[nodiscard]] QVariantMap health() const;
     [[nodiscard]] QStringList notes() const { return m_day.brief.notes; }
+    [[nodiscard]] QVariantMap readiness() const;
+    [[nodiscard]] QVariantMap food() const;
     [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
     [[nodiscard]] bool planBusy() const { return m_planBusy; }

@@ -1,6 +1,7 @@
 #include "shell/morningarea.h"
 
 #include "morning/morningbrief.h"
+#include "morning/winddownrun.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -9,9 +10,19 @@ namespace mivel {
 
 MorningArea::MorningArea(Parts parts)
     : m_parts(std::move(parts))
-    , m_window(std::make_unique<morning::MorningWindow>(m_parts.prepare, m_parts.services))
-    , m_endOfDay(std::make_unique<morning::EndOfDayWindow>(m_parts.prepare, m_parts.services))
+    , m_window(std::make_unique<morning::MorningWindow>(m_parts.prepare, [this] { return services(); }))
+    , m_endOfDay(std::make_unique<morning::EndOfDayWindow>(m_parts.prepare, [this] { return services(); }))
 {
+}
+
+morning::MorningServices MorningArea::services() const
+{
+    morning::MorningServices services = m_parts.services ? m_parts.services() : morning::MorningServices{};
+    if (m_registry && services.journal && !services.windDown)
+        services.windDown = [registry = *m_registry, journal = services.journal] {
+            return morning::windDownThrough(registry, *journal);
+        };
+    return services;
 }
 
 MorningArea::~MorningArea() = default;

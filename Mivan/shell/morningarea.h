@@ -6,6 +6,7 @@
 // opens it on a sample brief at the start. The briefs, the card's services and the views'
 // set-up come from the root; the proactive scheduler shows the briefs it builds through `show`.
 
+#include "agent/tools/toolregistry.h"
 #include "app/area.h"
 #include "morning/endofdaywindow.h"
 #include "morning/morningwindow.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mivel {
 
@@ -36,6 +38,8 @@ public:
 
     [[nodiscard]] QString name() const override { return QStringLiteral("morning"); }
     void attach(AreaShell &shell) override { m_shell = &shell; }
+    // The window's Wind down runs the registry's wind_down.
+    void useRegistry(const ToolRegistry &registry) override { m_registry = registry; }
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
@@ -57,6 +61,9 @@ public:
     [[nodiscard]] morning::EndOfDayWindow &endOfDay() { return *m_endOfDay; }
     [[nodiscard]] const Parts &parts() const { return m_parts; }
 
+    // The root's services with Wind down through the registry (once it is given and a journal is).
+    [[nodiscard]] morning::MorningServices services() const;
+
 private:
     static QCoro::Task<void> openBuilt(QPointer<QObject> context, MorningArea *self, bool evening, bool openPlan);
 
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<morning::MorningWindow> m_window;
     std::unique_ptr<morning::EndOfDayWindow> m_endOfDay;
     AreaShell *m_shell = nullptr;
+    std::optional<ToolRegistry> m_registry;
 };
 
 } // namespace mivel

@@ -83,6 +83,8 @@
 #include "overview/qml/overviewviews.h"
 #include "shell/morningarea.h"
 #include "morning/qml/morningviews.h"
+#include "food/mealstore.h"
+#include "morning/morningstores.h"
 #include "morning/taskcompletion.h"
 #include "app/calendarfolders.h"
 #include "day/estimates.h"
@@ -250,15 +252,19 @@ QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, boo
     co_await std::move(pulling);
 }
 
-// A brief for the morning window with the week's sure trips beside it.
+// A brief for the morning window with the week's sure trips beside it, and what the stores add
+// (the readiness, the food).
 QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
-                                             std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now)
+                                             std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now,
+                                             std::function<void(morning::MorningBrief &, QDateTime)> stores = {})
 {
     morning::MorningBrief brief{co_await std::move(building), {}, false};
     if (trips) {
         auto reading = trips(now);
         brief.trips = co_await std::move(reading);
     }
+    if (stores)
+        stores(brief, now);
     co_return brief;
 }
 
@@ -926,10 +932,20 @@ RootAreas::RootAreas(const RootParts &p)
         } else {
             morning.prepare = [](QQmlEngine &engine) { morning::prepareMorningViews(engine); };
         }
-        morning.today = [dayArea, trips](QDateTime now) { return withTrips(dayArea->buildBrief(now), trips, now); };
+        // The readiness and the food from the health area (made later, so looked up at each brief).
+        auto stores = [this, settings = &p.settings](morning::MorningBrief &day, QDateTime now) {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            morning::addStores(day, healthArea ? &healthArea->store() : nullptr, healthArea ? healthArea->meals() : nullptr,
+                               *settings, now);
+        };
+        morning.today = [dayArea, trips, stores](QDateTime now) {
+            return withTrips(dayArea->buildBrief(now), trips, now, stores);
+        };
         // Tonight's estimate as wind_down's: the usual start, the late-screen sentence and the
         // sleep coach's numbers with the next morning's events.
-        morning.evening = [dayArea, trips](QDateTime now) { return withTrips(dayArea->buildEvening(now), trips, now); };
+        morning.evening = [dayArea, trips, stores](QDateTime now) {
+            return withTrips(dayArea->buildEvening(now), trips, now, stores);
+        };
         auto marks = std::make_shared<brief::SignalPromiseMarks>(
             *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
         Speaker *speaker = nullptr;
@@ -1591,8 +1607,19 @@ RootAreas::RootAreas(const RootParts &p)
         }
         if (DocumentsArea *documentsArea = areaPart<DocumentsArea>(list()))
             reach.documents = &documentsArea->documents();
-        if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+        if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
             reach.health = [healthArea]() -> const health::HealthStore * { return &healthArea->store(); };
+            // The food card's meals and the newest one's photo from the health area's food log.
+            if (food::MealStore *meals = healthArea->meals()) {
+                reach.meals = [meals](QDateTime now) { return meals->meals(now); };
+                reach.photo = [meals](const QString &photo) -> std::optional<QUrl> {
+                    const std::optional<QString> path = meals->photoPath(photo);
+                    if (!path || !QFileInfo::exists(*path))
+                        return std::nullopt;
+                    return QUrl::fromLocalFile(*path);
+                };
+            }
+        }
         if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
             reach.entry = [prep = &tripsArea->preparation()](QList<Trip> trips, QDateTime now) {
                 if (!prep->visas || !prep->tripsOn())

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 using namespace mivel;
 using namespace mivel::morning;
@@ -256,3 +257,85 @@ TEST(MorningSample, ASampleDayOfItsOwn)
 }
 
 } // namespace
+
+TEST(MorningLayout, ReadinessAndFoodMakeItWide)
+{
+    MorningBrief day;
+    day.brief.greeting = QStringLiteral("Good morning");
+    day.readiness = health::Readiness{};
+    EXPECT_FALSE(isWide(day)) << "a readiness of unknown tier shows nothing";
+    day.readiness->tier = health::Readiness::Tier::Steady;
+    EXPECT_TRUE(isWide(day));
+    MorningBrief fed;
+    fed.food = FoodPart{QStringLiteral("Yesterday"), {}, 1, {}, false};
+    EXPECT_TRUE(isWide(fed));
+}
+
+TEST(MorningReadiness, TheLastNightCard)
+{
+    using Tier = health::Readiness::Tier;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *name;
+        health::Readiness in;
+        QString title, tint;
+        std::optional<int> score;
+        QString source;
+        QStringList stats; // "title=value|note"
+        QStringList notes;
+    };
+    const QString fromHeart = QStringLiteral("From your sleep and heart, against your usual");
+    const QString fromNight = QStringLiteral("Recovery from your night's HRV, heart and sleep");
+    const Case cases[] = {
+        {"every stat, rounded halves away from zero",
+         {Tier::Push, 88, 7.5, 7.0, 81.0, QStringLiteral("WHOOP"), 54.5, 60.2, 51.5, 53.4,
+          {QStringLiteral("Recovery is 81%."), QStringLiteral("Resting heart rate is a little low.")}},
+         QStringLiteral("Ready to push"), QStringLiteral("#22C55E"), 88, QStringLiteral("Recovery from WHOOP"),
+         {QStringLiteral("Sleep=7 h 30|usual 7 h"), QStringLiteral("HRV=55 ms|usual 60"), QStringLiteral("Resting HR=52|usual 53")},
+         {QStringLiteral("Resting heart rate is a little low.")}},
+        {"the source in lower case is another source",
+         {Tier::Steady, 60, std::nullopt, std::nullopt, 60.0, QStringLiteral("whoop"), std::nullopt, std::nullopt,
+          std::nullopt, std::nullopt, {}},
+         QStringLiteral("A steady day"), QStringLiteral("#F59E0B"), 60, fromNight, {}, {}},
+        {"a score out of range is held to 0…100",
+         {Tier::Easy, 140, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          std::nullopt, std::nullopt, {}},
+         QStringLiteral("Take it easy today"), QStringLiteral("#EF4444"), 100, fromHeart, {}, {}},
+        {"below zero too", {Tier::Easy, -3, {}, {}, {}, {}, {}, {}, {}, {}, {}}, QStringLiteral("Take it easy today"),
+         QStringLiteral("#EF4444"), 0, fromHeart, {}, {}},
+        {"what isn't a number is absent, a usual that isn't one drops only the note",
+         {Tier::Steady, std::nullopt, nan, 7.0, nan, QStringLiteral("Oura"), nan, 60.0, 48.0, nan, {}},
+         QStringLiteral("A steady day"), QStringLiteral("#F59E0B"), std::nullopt, fromHeart,
+         {QStringLiteral("Resting HR=48|")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadinessCard card = readinessCard(c.in);
+        EXPECT_EQ(card.title, c.title);
+        EXPECT_EQ(card.tint, c.tint);
+        EXPECT_EQ(card.score, c.score);
+        EXPECT_EQ(card.source, c.source);
+        QStringList stats;
+        for (const ReadinessCard::Stat &s : card.stats)
+            stats << s.title + u'=' + s.value + u'|' + s.note;
+        EXPECT_EQ(stats, c.stats);
+        EXPECT_EQ(card.notes, c.notes);
+    }
+}
+
+TEST(MorningFood, TheDaysTotalsAndNoPartWithoutMeals)
+{
+    food::Meal breakfast;
+    breakfast.items << food::FoodItem{};
+    breakfast.items[0].calories = 420;
+    breakfast.items[0].protein = 21;
+    food::Meal lunch = breakfast;
+    lunch.items[0].calories = 650.4;
+    const std::optional<FoodPart> part = foodPart(QStringLiteral("Yesterday"), {breakfast, lunch}, {}, true);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->meals, 2);
+    EXPECT_DOUBLE_EQ(part->total.calories, 1070.4);
+    EXPECT_DOUBLE_EQ(part->total.protein, 42);
+    EXPECT_TRUE(part->hideCalories);
+    EXPECT_FALSE(foodPart(QStringLiteral("Yesterday"), {}, {}, false));
+}

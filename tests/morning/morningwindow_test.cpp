@@ -307,3 +307,34 @@ TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
 }
 
 } // namespace
+
+TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
+{
+    MorningBrief day = dayWithTodos();
+    day.readiness = health::Readiness{};
+    day.readiness->tier = health::Readiness::Tier::Push;
+    day.readiness->score = 130;
+    day.readiness->hrv = 54.5;
+    day.readiness->notes = {QStringLiteral("Recovery is high."), QStringLiteral("<b>Slept</b> well.")};
+    day.food = FoodPart{QStringLiteral("Yesterday"), {}, 2, {}, true};
+    day.food->total.protein = 45;
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("readinessSection") && visible("foodSection"); }));
+    EXPECT_TRUE(visible("sideColumn"));
+    EXPECT_EQ(window->window()->width(), kWideCard);
+    auto *score = test::find(window->window(), QStringLiteral("readinessScore"));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->property("text").toString(), QStringLiteral("100")) << "the ring is held to 100";
+    EXPECT_EQ(count("readinessStat"), 1);
+    EXPECT_EQ(count("readinessNote"), 1) << "the recovery note isn't repeated";
+    EXPECT_EQ(count("foodRow"), 1) << "calories hidden: protein alone";
+    EXPECT_EQ(window->card()->food().value(QStringLiteral("title")).toString(), QStringLiteral("Food yesterday"));
+
+    // Unknown readiness and no meals: neither section, and the card is narrow again.
+    MorningBrief plain = dayWithTodos();
+    plain.readiness = health::Readiness{};
+    window->show(plain, false);
+    ASSERT_TRUE(test::waitUntil([&] { return window->window() && window->window()->width() == kNarrowCard; }));
+    EXPECT_FALSE(visible("readinessSection"));
+    EXPECT_FALSE(visible("foodSection"));
+}

@@ -219,6 +219,18 @@ Item {
                             }
                         }
                         MorningSection {
+                            objectName: "readinessSection"
+                            visible: root.card && !root.card.evening && root.card.readiness.title !== undefined
+                            title: "Last night"
+                            symbol: "moon.zzz.fill"
+                            stage: 3
+                            shownStage: root.shown
+                            ReadinessView {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.readiness : ({})
+                            }
+                        }
+                        MorningSection {
                             objectName: "healthSection"
                             visible: root.card && root.card.health.title !== undefined
                             title: root.card && root.card.evening ? "Tomorrow" : "Noticed"
@@ -253,6 +265,18 @@ Item {
                                         wrapMode: Text.Wrap
                                     }
                                 }
+                            }
+                        }
+                        MorningSection {
+                            objectName: "foodSection"
+                            visible: root.card && root.card.food.title !== undefined
+                            title: root.card && root.card.food.title ? root.card.food.title : ""
+                            symbol: "fork.knife"
+                            stage: root.card && root.card.evening ? 4 : 5
+                            shownStage: root.shown
+                            FoodSummary {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.food : ({})
                             }
                         }
                         Item { Layout.fillHeight: true }

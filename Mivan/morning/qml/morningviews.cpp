@@ -1,6 +1,7 @@
 #include "morning/qml/morningviews.h"
 
 #include "brief/qml/briefviews.h"
+#include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -15,6 +16,7 @@ void prepareMorningViews(QQmlEngine &engine, const TripViewServices &trips)
 {
     prepareUiKit(engine);
     prepareBriefViews(engine);
+    prepareHealthKit(engine);
     prepareTripViews(engine, trips);
 }
 
