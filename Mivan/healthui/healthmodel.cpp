@@ -3,6 +3,9 @@
 #include "app/settingsstore.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
+#include "food/mealcard.h"
+#include "food/mealstore.h"
+#include "healthui/foodfigures.h"
 #include "healthui/healthfigures.h"
 
 #include <QFileInfo>
@@ -84,6 +87,17 @@ constexpr auto kRangeKey = "health.range";
 int HealthModel::rangeOf(int stored)
 {
     return stored == 7 || stored == 90 ? stored : 30;
+}
+
+QVariantMap HealthModel::readFood(const food::MealStore &meals, const food::NutritionGoals &goals, const QDateTime &now)
+{
+    FoodInput input;
+    input.today = meals.meals(now);
+    input.week = meals.dayTotals(7, now);
+    input.goals = goals;
+    input.now = now;
+    input.zone = meals.zone();
+    return foodFigures(input);
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays)
@@ -190,10 +204,15 @@ void HealthModel::reload()
     // The store's first use may load it: that happens on the worker too.
     m_works.removeIf([](const QFuture<Snapshot> &work) { return work.isFinished(); });
     const int range = m_range;
+    const std::function<food::MealStore &()> meals = m_services.meals;
+    const std::function<food::NutritionGoals(const QDateTime &)> goals = m_services.goals;
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
-    QFuture<Snapshot> work = QtConcurrent::run([store, now, range, shown = m_loaded ? std::optional<QVariantMap>(m_blood)
-                                                                                 : std::nullopt]() mutable {
+    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range,
+                                                shown = m_loaded ? std::optional<QVariantMap>(m_blood)
+                                                                 : std::nullopt]() mutable {
         Snapshot snapshot = read(store(), now, range);
+        if (meals)
+            snapshot.food = readFood(meals(), goals ? goals(now) : food::NutritionGoals{}, now);
         snapshot.sameBlood = shown && *shown == snapshot.blood;
         shown.reset();
         return snapshot;
@@ -217,13 +236,14 @@ void HealthModel::apply(const Snapshot &snapshot)
     // The last reading's figures are freed on a worker: thousands of small maps.
     struct Old {
         QVariantList trends;
-        QVariantMap statRow, vitals, blood;
+        QVariantMap statRow, vitals, blood, food;
     };
     m_frees.removeIf([](const QFuture<void> &work) { return work.isFinished(); });
     const bool bloodMoved = !snapshot.sameBlood;
     m_frees << QtConcurrent::run([old = std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_statRow, {}),
                                                                   std::exchange(m_vitals, {}),
-                                                                  bloodMoved ? std::exchange(m_blood, {}) : QVariantMap()})]() mutable {
+                                                                  bloodMoved ? std::exchange(m_blood, {}) : QVariantMap(),
+                                                                  std::exchange(m_food, {})})]() mutable {
         old.reset();
     });
     m_readiness = readinessMap(snapshot.readiness);
@@ -231,6 +251,7 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_hasData = snapshot.hasData;
     m_statRow = snapshot.statRow;
     m_vitals = snapshot.vitals;
+    m_food = snapshot.food;
     if (bloodMoved)
         m_blood = snapshot.blood;
     m_loaded = true;
@@ -295,6 +316,7 @@ void HealthModel::removeReport(const QString &key)
                 return;
             }
             m_removed = result.markers;
+            m_removedMeal.reset();
             m_removedDay = day;
             const int n = int(result.markers.size());
             setRemoval(QStringLiteral("Removed %1 %2 of the report of %3. The file stays where it is.")
@@ -305,8 +327,81 @@ void HealthModel::removeReport(const QString &key)
         });
 }
 
+void HealthModel::runMealEdit(std::function<MealEdit(food::MealStore &)> edit, std::function<void(const MealEdit &)> done)
+{
+    m_removing = true;
+    Q_EMIT removalChanged();
+    const std::function<food::MealStore &()> meals = m_services.meals;
+    m_mealEdits.removeIf([](const QFuture<MealEdit> &work) { return work.isFinished(); });
+    QFuture<MealEdit> work = QtConcurrent::run([meals, edit = std::move(edit)] { return edit(meals()); });
+    m_mealEdits << work;
+    const std::shared_ptr<bool> alive = m_alive;
+    work.then(this, [this, alive, done = std::move(done)](const MealEdit &result) {
+        if (!*alive)
+            return;
+        m_removing = false;
+        done(result);
+        reload();
+    });
+}
+
+void HealthModel::removeMeal(const QString &id)
+{
+    const QUuid uuid(id);
+    if (!*m_alive || !m_services.meals || m_removing || uuid.isNull())
+        return;
+    Trash *trash = m_services.trash;
+    runMealEdit(
+        [uuid, trash](food::MealStore &meals) {
+            MealEdit out;
+            const auto removed = food::removeMeal(meals, trash, uuid);
+            if (!removed)
+                out.saved = std::unexpected(removed.error());
+            else
+                out.removed = *removed;
+            return out;
+        },
+        [this](const MealEdit &result) {
+            m_removed.clear();
+            if (!result.saved) {
+                m_removedMeal.reset();
+                setRemoval(QStringLiteral("The meal couldn't be removed: %1. It's still here.").arg(result.saved.error()),
+                           false, true);
+                return;
+            }
+            m_removedMeal = result.removed;
+            if (!m_removedMeal) {
+                setRemoval(QStringLiteral("That meal was already gone."), false, false);
+                return;
+            }
+            const QString title = m_removedMeal->meal.title.isEmpty() ? food::kindTitle(m_removedMeal->meal.kind)
+                                                                      : m_removedMeal->meal.title;
+            setRemoval(QStringLiteral("Removed \u201c%1\u201d from today's meals%2.")
+                           .arg(title, m_removedMeal->photo ? QStringLiteral(", its photo to the Trash") : QString()),
+                       true, false);
+        });
+}
+
 void HealthModel::undoRemoval()
 {
+    if (*m_alive && m_services.meals && !m_removing && m_removedMeal) {
+        const food::RemovedMeal removed = *std::exchange(m_removedMeal, std::nullopt);
+        Trash *trash = m_services.trash;
+        runMealEdit(
+            [removed, trash](food::MealStore &meals) {
+                MealEdit out;
+                out.saved = food::putBack(meals, trash, removed);
+                out.removed = removed;
+                return out;
+            },
+            [this](const MealEdit &result) {
+                if (!result.saved)
+                    setRemoval(QStringLiteral("The meal couldn't be put back: %1.").arg(result.saved.error()), false, true);
+                else
+                    setRemoval(QStringLiteral("The meal is back."), false, false);
+            });
+        return;
+    }
     if (!*m_alive || !m_services.store || m_removing || m_removed.isEmpty())
         return;
     const QList<LabMarker> markers = std::exchange(m_removed, {});
@@ -335,12 +430,15 @@ void HealthModel::undoRemoval()
 void HealthModel::dismissRemoval()
 {
     m_removed.clear();
+    m_removedMeal.reset();
     setRemoval(QString(), false, false);
 }
 
 void HealthModel::waitForReload()
 {
     for (QFuture<Edit> &work : m_edits)
+        work.waitForFinished();
+    for (QFuture<MealEdit> &work : m_mealEdits)
         work.waitForFinished();
     for (QFuture<Snapshot> &work : m_works)
         work.waitForFinished();
@@ -355,6 +453,7 @@ void HealthModel::shutDown()
     waitForReload();
     m_works.clear();
     m_edits.clear();
+    m_mealEdits.clear();
     if (m_running > 0) {
         m_running = 0;
         Q_EMIT reloadingChanged();

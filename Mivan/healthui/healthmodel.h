@@ -11,6 +11,8 @@
 // store (`storeChanged`, from any thread) reloads it 400 ms after the last one while the page is
 // on screen, else once the page comes back.
 
+#include "food/foodtools.h"
+#include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
 #include "healthstore/healthrecords.h"
 
@@ -29,10 +31,15 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mivel {
 class SettingsStore;
+class Trash;
+namespace food {
+class MealStore;
 }
+} // namespace mivel
 
 namespace mivel::health {
 
@@ -76,6 +83,9 @@ class HealthModel : public QObject
     // (empty: nothing to say), and whether one is under way.
     Q_PROPERTY(QVariantMap removal READ removal NOTIFY removalChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)
+    // The food section (foodfigures.h): today's meals against the goals, the week's calories, the
+    // tiles; empty without a meal store.
+    Q_PROPERTY(QVariantMap food READ food NOTIFY changed)
     // Set by the page while it is on screen.
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
@@ -88,6 +98,11 @@ public:
         // (the failure's text). None: no sync.
         std::function<QStringList()> wearables;
         std::function<QCoro::Task<std::expected<void, QString>>(QString name)> sync;
+        // The one meal store (none: no food section), the goals in force on a day (read on the
+        // worker; none: the default goals), and where a removed meal's photo goes (none: deleted).
+        std::function<food::MealStore &()> meals;
+        std::function<food::NutritionGoals(const QDateTime &)> goals;
+        Trash *trash = nullptr;
         // Milliseconds between a store change and its reload.
         int settleMs = 400;
     };
@@ -101,11 +116,15 @@ public:
         QVariantMap vitals;
         QVariantMap blood;
         bool sameBlood = false; // equal to the figures shown when the reading started
+        QVariantMap food;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30);
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.
     [[nodiscard]] static int rangeOf(int stored);
+    // The food section's figures from the meal store, on any thread.
+    [[nodiscard]] static QVariantMap readFood(const food::MealStore &meals, const food::NutritionGoals &goals,
+                                              const QDateTime &now);
 
     explicit HealthModel(Services services, QObject *parent = nullptr);
     ~HealthModel() override;
@@ -118,6 +137,7 @@ public:
     [[nodiscard]] QVariantMap statRow() const { return m_statRow; }
     [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
     [[nodiscard]] QVariantMap blood() const { return m_blood; }
+    [[nodiscard]] QVariantMap food() const { return m_food; }
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
@@ -136,7 +156,10 @@ public:
     // Removes the results of one report row (its `key` in blood.reports) in one change of the
     // store, on a worker; the report file stays. A save that fails puts them back and says why.
     Q_INVOKABLE void removeReport(const QString &key);
-    // Puts back what the last removal took.
+    // Removes one of today's meals (its `id`) from the meal store on a worker, its photo to the
+    // Trash; the notice at the page's top says so with Undo. A save that fails keeps the meal.
+    Q_INVOKABLE void removeMeal(const QString &id);
+    // Puts back what the last removal (a report's values or a meal) took.
     Q_INVOKABLE void undoRemoval();
     Q_INVOKABLE void dismissRemoval();
     [[nodiscard]] QVariantMap removal() const { return m_removal; }
@@ -169,6 +192,12 @@ private:
     };
     void runEdit(std::function<Edit(HealthStore &)> edit, std::function<void(const Edit &)> done);
     void setRemoval(const QString &text, bool canUndo, bool failed);
+    // A meal's removal or its undoing, on the worker.
+    struct MealEdit {
+        std::expected<void, QString> saved;
+        std::optional<food::RemovedMeal> removed;
+    };
+    void runMealEdit(std::function<MealEdit(food::MealStore &)> edit, std::function<void(const MealEdit &)> done);
 
     Services m_services;
     QVariantMap m_readiness;
@@ -178,6 +207,7 @@ private:
     QVariantMap m_statRow;
     QVariantMap m_vitals;
     QVariantMap m_blood;
+    QVariantMap m_food;
     int m_range = 30;
     QString m_busy;
     QString m_message;
@@ -192,6 +222,8 @@ private:
     QList<QFuture<Snapshot>> m_works; // every reading that may still run
     QList<QFuture<void>> m_frees;     // the older figures being freed
     QList<QFuture<Edit>> m_edits;     // removals and their undoing
+    QList<QFuture<MealEdit>> m_mealEdits;
+    std::optional<food::RemovedMeal> m_removedMeal; // what the last meal removal took
     QVariantMap m_removal;
     bool m_removing = false;
     QList<LabMarker> m_removed; // what the last removal took, for its undo

@@ -1,6 +1,7 @@
 #include "healthui/healthuiviews.h"
 
 #include "dashboard/dashboardkit.h"
+#include "food/qml/foodviews.h"
 #include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
@@ -23,6 +24,8 @@ void prepareHealthPage(QQmlEngine &engine)
 {
     prepareDashboardKit(engine);
     prepareHealthAreaViews(engine);
+    // The food section's tiles open the meal card (Mivel.Food).
+    food::prepareFoodViews(engine);
 }
 
 } // namespace mivel::health

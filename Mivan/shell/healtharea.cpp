@@ -271,6 +271,9 @@ private:
             const QDir folder(m_area.folder());
             m_store = std::make_unique<food::MealStore>(folder.filePath(QString::fromLatin1(food::MealStore::kFileName)),
                                                         folder.filePath(QString::fromLatin1(food::MealStore::kPhotoFolder)));
+            // The health page's food section follows the log's changes while it shows.
+            HealthArea *area = &m_area;
+            m_store->setOnChange([area] { area->model().storeChanged(); });
         });
         return *m_store;
     }
@@ -601,6 +604,12 @@ HealthArea::HealthArea(Parts parts)
         co_return co_await m_firstSync(name == QStringLiteral("WHOOP") ? QString::fromLatin1(wearables::kWhoopKey)
                                                                       : QString::fromLatin1(wearables::kFitbitKey));
     };
+    // The food section over the one meal store, the goals in force read on the model's worker.
+    modelServices.meals = [this]() -> food::MealStore & { return *meals(); };
+    modelServices.goals = [this](const QDateTime &now) {
+        return food::NutritionGoals::load(m_parts.settings, &store(), UserProfile::load(m_parts.settings), now);
+    };
+    modelServices.trash = m_parts.trash;
     m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
 }
 
@@ -849,6 +858,9 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
                    // The follow-ups piece is always made: Body & habits is always on the page.
                    AreaDashboardPlace{QStringLiteral("Body and habits"), QStringLiteral("Appointments and check-ups"),
                                       QStringLiteral("figure.stand"), QStringLiteral("body")},
+                   // The food part is there with the meal store, which the area always makes.
+                   AreaDashboardPlace{QStringLiteral("Food"), QStringLiteral("Today's meals against your goals"),
+                                      QStringLiteral("fork.knife"), QStringLiteral("food")},
                    AreaDashboardPlace{QStringLiteral("Blood work"), QStringLiteral("Your lab results against their ranges"),
                                       QStringLiteral("drop.fill"), QStringLiteral("blood")}};
     return {page};

@@ -9,10 +9,11 @@ import Mivel.Health
 // today's readiness and the wearables' Sync, then one of its parts, picked with the tabs:
 // Today (the stat row and the sentences behind the verdict, what the insights last concluded:
 // `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
-// days), Body & habits (the follow-ups card, `followUps`) and Blood work (the summary card, the
+// days), Body & habits (the follow-ups card, `followUps`), Food (today's meals against the
+// goals, the week's calories and the meal tiles, FoodSection) and Blood work (the summary card, the
 // ten panels of marker rows, the reports). A part without data isn't offered; with no value at
 // all the page says how data arrives. A focus key picks the part ("recovery", "insights", "today";
-// "vitals", "sleep"; "body", "followups"; "blood", "reports" or a marker's key, whose row opens and
+// "vitals", "sleep"; "body", "followups"; "food"; "blood", "reports" or a marker's key, whose row opens and
 // is scrolled to). Every text from the stores is plain text. The page is always on the dark
 // dashboard.
 SectionScroll {
@@ -36,7 +37,11 @@ SectionScroll {
     readonly property var blood: health ? health.blood : ({})
     readonly property bool hasVitals: (vitals.stories || []).length > 0 || (vitals.measures || []).length > 0
     readonly property bool hasBlood: (blood.count || 0) > 0
-    readonly property bool anything: hasData || hasBlood
+    readonly property var food: health ? health.food : ({})
+    // The food part is there with a meal store, also before the first meal (it says how they come).
+    readonly property bool hasFood: food.hasMeals !== undefined
+    readonly property bool hasMealsLately: food.hasMeals === true || food.hasWeek === true
+    readonly property bool anything: hasData || hasBlood || hasMealsLately
 
     // The part shown, and the marker row a focus or a click opened.
     readonly property string part: health ? health.part : "today"
@@ -46,9 +51,10 @@ SectionScroll {
     property bool allMeasures: false
     readonly property var parts: {
         const list = []
-        if (hasData || hasInsights || !hasBlood) list.push({ value: "today", label: "Today" })
+        if (hasData || hasInsights || (!hasBlood && !hasMealsLately)) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
         if (followUps !== null) list.push({ value: "body", label: "Body & habits" })
+        if (hasFood) list.push({ value: "food", label: "Food" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
         return list
     }
@@ -59,6 +65,7 @@ SectionScroll {
         if (key === "recovery" || key === "insights" || key === "today") return "today"
         if (key === "vitals" || key === "sleep") return "sleep"
         if (key === "body" || key === "followups") return "body"
+        if (key === "food" || key === "meals") return "food"
         return "blood"
     }
     // Takes the focus key once the model has been read (a marker key needs the markers).
@@ -671,6 +678,23 @@ SectionScroll {
                 width: parent.width
                 model: root.followUps
             }
+        }
+    }
+
+    // Food: today's meals against the goals, the week's calories, the meal tiles.
+    Arrive {
+        objectName: "foodPart"
+        index: 1
+        shown: root.shown
+        visible: root.hasFood && root.part === "food"
+        width: parent ? parent.width : 0
+        height: visible ? foodSection.implicitHeight : 0
+        FoodSection {
+            id: foodSection
+            width: parent.width
+            health: root.health
+            food: root.food
+            shown: root.shown && root.part === "food"
         }
     }
 

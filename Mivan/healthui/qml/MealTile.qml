@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Food
+import Mivel.Health
+
+// One of today's meals in the food section's row: its photo (or its kind's symbol), title, and
+// kind with its energy and protein. It lifts a little under the pointer; a click opens the meal's
+// card (`opened`), which shows what it holds and edits or removes it; its context menu offers the
+// same and a direct removal (`removed`), which the page's notice can undo. Every text is plain.
+Item {
+    id: root
+
+    property var meal: ({}) // {id, title, detail, card}
+    signal opened(var tile)
+    signal removed(string id)
+
+    readonly property MealCardModel card: MealCardModel { value: root.meal.card || null }
+
+    objectName: "mealTile_" + (meal.id || "")
+    implicitWidth: 150 + 24
+    implicitHeight: tile.implicitHeight
+    Accessible.role: Accessible.Button
+    Accessible.name: (meal.title || "") + ", " + (meal.detail || "")
+
+    HealthCard {
+        id: tile
+        width: root.width
+        implicitHeight: column.implicitHeight + 2 * padding
+        dark: true
+        radius: 20
+        padding: 12
+        scale: hover.hovered ? 1.03 : 1
+        Behavior on scale {
+            enabled: !Design.still && !Appearance.reduceMotion
+            NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 1.2 }
+        }
+        ColumnLayout {
+            id: column
+            width: 150
+            spacing: 8
+            MealPhoto {
+                objectName: "mealPhoto"
+                size: 150
+                source: root.card.photo
+                symbol: root.card.symbol
+            }
+            Text {
+                objectName: "mealTitle"
+                Layout.preferredWidth: 150
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: root.meal.title || ""
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: HealthKit.text
+            }
+            Text {
+                objectName: "mealDetail"
+                Layout.preferredWidth: 150
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: root.meal.detail || ""
+                font.pixelSize: 12
+                color: HealthKit.secondaryText
+            }
+        }
+    }
+
+    HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: root.opened(root)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    Keys.onReturnPressed: root.opened(root)
+    Keys.onSpacePressed: root.opened(root)
+    activeFocusOnTab: true
+
+    ToolTip.visible: hover.hovered && !menu.visible
+    ToolTip.delay: 600
+    ToolTip.text: "See what's in it"
+
+    Menu {
+        id: menu
+        objectName: "mealMenu"
+        MenuItem {
+            objectName: "mealMenuOpen"
+            text: "Open"
+            onTriggered: root.opened(root)
+        }
+        MenuItem {
+            objectName: "mealMenuRemove"
+            text: "Remove"
+            onTriggered: root.removed(root.meal.id)
+        }
+    }
+}
