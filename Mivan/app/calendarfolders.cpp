@@ -100,4 +100,11 @@ std::expected<void, CalendarError> SettingFolderEventStore::moveEvent(const QStr
         .moveEvent(id, start, end);
 }
 
+std::expected<void, CalendarError> SettingFolderEventStore::moveOccurrence(const QString &id, const QDateTime &at,
+                                                                           const QDateTime &start, const QDateTime &end)
+{
+    return VdirEventStore(calendarfolders::collections(calendarfolders::configured(m_settings)))
+        .moveOccurrence(id, at, start, end);
+}
+
 } // namespace mivel

@@ -46,6 +46,8 @@ public:
     std::expected<void, CalendarError> reopenReminder(const QString &id) override;
     std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &start,
                                                  const QDateTime &end) override;
+    std::expected<void, CalendarError> moveOccurrence(const QString &id, const QDateTime &at, const QDateTime &start,
+                                                      const QDateTime &end) override;
 
 private:
     const SettingsStore &m_settings;

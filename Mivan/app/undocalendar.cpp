@@ -202,6 +202,24 @@ icalcomponent *overrideFor(icalcomponent *root, const QByteArray &uid, const ica
     return nullptr;
 }
 
+// Gives the item (an event or one override of it) new times in the forms the event's own
+// start and end are written in.
+void setTimes(icalcomponent *target, icalproperty *startProp, const TimeForm &form, icalproperty *endProp,
+              const TimeForm &endForm, const QDateTime &start, const QDateTime &end)
+{
+    setTime(target, ICAL_DTSTART_PROPERTY, fromQt(start, form));
+    removeAll(target, ICAL_DURATION_PROPERTY);
+    if (!icalcomponent_get_first_property(target, ICAL_DTEND_PROPERTY) && endProp == nullptr) {
+        // An event given by a duration gets an end in the start's form.
+        icalproperty *made = icalproperty_new_dtend(fromQt(end, form));
+        copyParameters(startProp, made);
+        icalcomponent_add_property(target, made);
+    } else {
+        setTime(target, ICAL_DTEND_PROPERTY, fromQt(end, endForm));
+    }
+    touch(target);
+}
+
 } // namespace
 
 VdirEventStore::VdirEventStore(QStringList collections)
@@ -318,17 +336,57 @@ std::expected<void, CalendarError> VdirEventStore::moveEvent(const QString &id, 
             icalcomponent_add_component(root, target);
         }
     }
-    setTime(target, ICAL_DTSTART_PROPERTY, fromQt(start, form));
-    removeAll(target, ICAL_DURATION_PROPERTY);
-    if (!icalcomponent_get_first_property(target, ICAL_DTEND_PROPERTY) && endProp == nullptr) {
-        // An event given by a duration gets an end in the start's form.
-        icalproperty *made = icalproperty_new_dtend(fromQt(end, form));
+    setTimes(target, startProp, form, endProp, endForm, start, end);
+    return writeCalendar(*found);
+}
+
+std::expected<void, CalendarError> VdirEventStore::moveOccurrence(const QString &id, const QDateTime &at,
+                                                                  const QDateTime &start, const QDateTime &end)
+{
+    if (!at.isValid() || !start.isValid() || !end.isValid() || end < start)
+        return failed(QStringLiteral("the recorded times are not valid"));
+    auto found = findItem(m_collections, id, ICAL_VEVENT_COMPONENT, nullptr);
+    if (!found)
+        return missing();
+    icalcomponent *root = found->calendar.get();
+    icalcomponent *event = found->item;
+    if (!isRepeating(event))
+        return moveEvent(id, start, end);
+    icalproperty *startProp = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (!startProp)
+        return failed(QStringLiteral("the event has no start"));
+    const TimeForm form = formOf(root, startProp);
+    icalproperty *endProp = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
+    const TimeForm endForm = endProp ? formOf(root, endProp) : form;
+    const QByteArray uid = id.toUtf8();
+
+    // An occurrence moved before is its override that starts at `at` now.
+    icalcomponent *target = nullptr;
+    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c && !target;
+         c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+        const char *cid = icalcomponent_get_uid(c);
+        icalproperty *own = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+        if (cid && uid == cid && isOverride(c) && own
+            && icaltime_compare(icalproperty_get_dtstart(own), fromQt(at, formOf(root, own))) == 0)
+            target = c;
+    }
+    if (!target) {
+        // One the rule makes at `at`: a new override with `at` as its RECURRENCE-ID. An override
+        // already named by that time starts elsewhere, so nothing starts at `at` any more.
+        const icaltimetype occurrence = fromQt(at, form);
+        if (overrideFor(root, uid, occurrence))
+            return missing();
+        target = icalcomponent_new_clone(event);
+        removeAll(target, ICAL_RRULE_PROPERTY);
+        removeAll(target, ICAL_RDATE_PROPERTY);
+        removeAll(target, ICAL_EXDATE_PROPERTY);
+        removeAll(target, ICAL_RECURRENCEID_PROPERTY);
+        icalproperty *made = icalproperty_new_recurrenceid(occurrence);
         copyParameters(startProp, made);
         icalcomponent_add_property(target, made);
-    } else {
-        setTime(target, ICAL_DTEND_PROPERTY, fromQt(end, endForm));
+        icalcomponent_add_component(root, target);
     }
-    touch(target);
+    setTimes(target, startProp, form, endProp, endForm, start, end);
     return writeCalendar(*found);
 }
 

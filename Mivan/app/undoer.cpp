@@ -257,6 +257,8 @@ void Undoer::moveEventsBack(Walk &walk)
     calendarStep(walk, m_services.events, walk.entry.eventTimes, walk.remaining.eventTimes,
                  QStringLiteral("that calendar event is gone"),
                  [](EventStore &store, const UndoJournal::EventTime &time) {
+                     if (time.occurrence)
+                         return store.moveOccurrence(time.id, *time.occurrence, time.start, time.end);
                      return store.moveEvent(time.id, time.start, time.end);
                  });
 }

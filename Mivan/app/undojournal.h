@@ -74,16 +74,19 @@ public:
         }
     };
 
-    // A calendar event the change moved, with its earlier times.
+    // A calendar event the change moved, with its earlier times. `occurrence`: for one
+    // occurrence of a repeating event, where that occurrence starts now (after the change);
+    // absent (and in older entries): the event itself, or a repeating event's first occurrence.
     struct EventTime {
         QString id;
         QDateTime start;
         QDateTime end;
+        std::optional<QDateTime> occurrence;
         bool operator==(const EventTime &) const = default;
         static auto jsonFields()
         {
             return std::tuple{json::field("id", &EventTime::id), json::field("start", &EventTime::start),
-                              json::field("end", &EventTime::end)};
+                              json::field("end", &EventTime::end), json::field("occurrence", &EventTime::occurrence)};
         }
     };
 

@@ -53,6 +53,15 @@ public:
     // Puts an event (only this occurrence of a repeating one) at `start`..`end`.
     virtual std::expected<void, CalendarError> moveEvent(const QString &id, const QDateTime &start,
                                                          const QDateTime &end) = 0;
+    // Puts the occurrence of a repeating event that starts at `at` now at `start`..`end`, that
+    // occurrence only (an event that doesn't repeat is moved as a whole). By default the first
+    // occurrence (`moveEvent`).
+    virtual std::expected<void, CalendarError> moveOccurrence(const QString &id, const QDateTime &at,
+                                                              const QDateTime &start, const QDateTime &end)
+    {
+        Q_UNUSED(at);
+        return moveEvent(id, start, end);
+    }
 };
 
 // Puts one recorded setting back to its earlier value.

@@ -44,6 +44,28 @@ QString dateOf(const QDateTime &now, const TripClock &clock)
 
 } // namespace
 
+QString suggestionTitle(const EnergyDay::Move &move)
+{
+    const qsizetype cut = move.title.indexOf(QStringLiteral(" · "));
+    const QString shortTitle = (cut < 0 ? move.title : move.title.left(cut)).trimmed().toLower();
+    return QStringLiteral("Better time for ") + (shortTitle.isEmpty() ? QStringLiteral("this block") : shortTitle);
+}
+
+QString suggestionBasis(const health::Readiness &readiness)
+{
+    if (readiness.sleep || readiness.recovery)
+        return QStringLiteral("a typical day and your sleep");
+    return QStringLiteral("a typical day");
+}
+
+bool likelyDip(const brief::Event &event, const EnergyDay::Plan &plan)
+{
+    if (!plan.dip || !std::ranges::any_of(plan.moves, [&](const EnergyDay::Move &m) { return m.id == event.id; }))
+        return false;
+    const QDateTime end = std::max(event.end, event.start);
+    return event.start <= plan.dip->end && end >= plan.dip->start;
+}
+
 QString countdownText(qint64 seconds)
 {
     if (seconds < 60)
@@ -321,6 +343,7 @@ void TodayModel::rebuild()
     for (const brief::Event &e : std::as_const(timed))
         spans << Interval{std::max(e.start, m_span.top), std::max(std::min(e.end, m_span.bottom), std::max(e.start, m_span.top))};
     const QList<Placed> placed = placeEvents(spans);
+    suggest(timed, now, user, clock);
     m_events.clear();
     bool countdownGiven = false;
     for (qsizetype i = 0; i < timed.size(); ++i) {
@@ -343,6 +366,7 @@ void TodayModel::rebuild()
                                 {QStringLiteral("join"), joinShown(e, now)},
                                 {QStringLiteral("planned"), isPlanned(e)},
                                 {QStringLiteral("past"), e.end <= now},
+                                {QStringLiteral("dip"), likelyDip(e, m_energy)},
                                 {QStringLiteral("y"), top},
                                 {QStringLiteral("height"), std::max(18.0, m_span.y(spans[i].end) - top)},
                                 {QStringLiteral("column"), placed[i].column},
@@ -412,6 +436,170 @@ void TodayModel::rebuild()
     }
     placeBlocks();
     Q_EMIT changed();
+    Q_EMIT suggestionsChanged();
+}
+
+EnergyCalendar TodayModel::energyCalendar() const
+{
+    if (m_services.energyCalendar)
+        return m_services.energyCalendar();
+    if (m_services.settings)
+        return EnergyCalendar::fromSettings(*m_services.settings);
+    return {};
+}
+
+void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now, const UserProfile &user,
+                         const TripClock &clock)
+{
+    m_suggestions.clear();
+    m_dip.clear();
+    m_energy = {};
+    // Nothing to suggest over a calendar Mivel can't read, and nothing new while an applied
+    // suggestion can still be taken back.
+    if (m_shutDown || !m_brief || m_brief->calendarBlocked || (m_result && m_result->undo))
+        return;
+    const QTimeZone zone = clock.userZone();
+    const QDate today = localDate(now, zone);
+    const health::Readiness readiness = m_services.readiness ? m_services.readiness() : health::Readiness{};
+    const QStringList notFocus = m_services.settings ? EnergyDay::notFocus(*m_services.settings) : QStringList{};
+    QList<EnergyDay::Block> blocks = EnergyDay::blocks(timed, m_services.focusReading, notFocus, {});
+    if (std::ranges::any_of(blocks, [](const EnergyDay::Block &b) { return b.focus; })) {
+        // Only a block read as focus needs the calendar's own word (attendees, a writable
+        // calendar): read once for each set of events.
+        if (!m_facts || m_facts->first != timed)
+            m_facts = std::pair{timed, energyCalendar().facts(today)};
+        blocks = EnergyDay::blocks(timed, m_services.focusReading, notFocus, m_facts->second);
+    }
+    m_energy = m_planner.plan(blocks, now, user.workStart, user.workEnd, EnergyDay::inputs(readiness), zone);
+
+    const QString basis = suggestionBasis(readiness);
+    for (const EnergyDay::Move &move : std::as_const(m_energy.moves)) {
+        const QDateTime end = move.to.addSecs(std::max<qint64>(qint64(move.length), EnergyDay::kSlot));
+        const double top = m_span.y(move.to);
+        m_suggestions << QVariantMap{
+            {QStringLiteral("id"), QStringLiteral("m") + move.id},
+            {QStringLiteral("kind"), QStringLiteral("move")},
+            {QStringLiteral("title"), suggestionTitle(move)},
+            {QStringLiteral("detail"), shortTime(move.to, clock) + QStringLiteral(" · estimated from ") + basis},
+            {QStringLiteral("y"), top},
+            {QStringLiteral("height"), std::max(74.0, m_span.y(end) - top)},
+            {QStringLiteral("keep"), QStringLiteral("Keep it")},
+            {QStringLiteral("act"), QStringLiteral("Move it")},
+            {QStringLiteral("keepHelp"), QStringLiteral("Mivel won't offer to move “%1” again").arg(move.title)},
+            {QStringLiteral("actHelp"), QStringLiteral("Moves it in your calendar. Undo puts it back.")}};
+    }
+    const double dismissed = m_services.settings ? m_services.settings->doubleValue(QString::fromUtf8(kOfferDismissedKey)) : 0;
+    if (m_energy.newFocus && dismissed != double(dayStart(today, zone).toSecsSinceEpoch())) {
+        const Interval focus = *m_energy.newFocus;
+        const double top = m_span.y(focus.start);
+        m_suggestions << QVariantMap{
+            {QStringLiteral("id"), QStringLiteral("f") + QString::number(focus.start.toSecsSinceEpoch())},
+            {QStringLiteral("kind"), QStringLiteral("focus")},
+            {QStringLiteral("title"), QStringLiteral("Your best stretch for focus")},
+            {QStringLiteral("detail"), shortTime(focus.start, clock) + QStringLiteral("–") + shortTime(focus.end, clock)
+                                           + QStringLiteral(" · estimated from ") + basis},
+            {QStringLiteral("y"), top},
+            {QStringLiteral("height"), std::max(74.0, m_span.y(focus.end) - top)},
+            {QStringLiteral("keep"), QStringLiteral("Not today")},
+            {QStringLiteral("act"), QStringLiteral("Block it")},
+            {QStringLiteral("keepHelp"), QStringLiteral("Quiet until tomorrow")},
+            {QStringLiteral("actHelp"), QStringLiteral("Adds a Focus event to your calendar. Undo takes it out.")}};
+    }
+    if (m_energy.dip) {
+        const double top = m_span.y(m_energy.dip->start);
+        m_dip = {{QStringLiteral("y"), top}, {QStringLiteral("height"), m_span.y(m_energy.dip->end) - top}};
+    }
+}
+
+void TodayModel::keepSuggestion(const QString &id)
+{
+    if (m_shutDown || m_suggestionBusy || !m_services.settings)
+        return;
+    for (const EnergyDay::Move &move : std::as_const(m_energy.moves))
+        if (QStringLiteral("m") + move.id == id) {
+            EnergyDay::markNotFocus(*m_services.settings, move.title);
+            rebuild();
+            return;
+        }
+}
+
+void TodayModel::dismissSuggestion(const QString &id)
+{
+    if (m_shutDown || m_suggestionBusy || !m_services.settings || !m_energy.newFocus
+        || id != QStringLiteral("f") + QString::number(m_energy.newFocus->start.toSecsSinceEpoch()))
+        return;
+    const QTimeZone zone = m_services.clock().userZone();
+    m_services.settings->setValue(QString::fromUtf8(kOfferDismissedKey),
+                                  double(dayStart(localDate(m_services.now(), zone), zone).toSecsSinceEpoch()));
+    rebuild();
+}
+
+void TodayModel::acceptSuggestion(const QString &id)
+{
+    // The suggestion must still be on the page: a second click after the first applied finds
+    // nothing, so nothing is moved or added twice.
+    if (m_shutDown || m_suggestionBusy || !m_services.journal)
+        return;
+    const bool shown = std::ranges::any_of(m_suggestions, [&](const QVariant &v) {
+        return v.toMap().value(QStringLiteral("id")).toString() == id;
+    });
+    if (!shown)
+        return;
+    EnergyDay::Plan plan;
+    for (const EnergyDay::Move &move : std::as_const(m_energy.moves))
+        if (QStringLiteral("m") + move.id == id)
+            plan.moves = {move};
+    if (plan.moves.isEmpty() && m_energy.newFocus
+        && id == QStringLiteral("f") + QString::number(m_energy.newFocus->start.toSecsSinceEpoch()))
+        plan.newFocus = m_energy.newFocus;
+    if (plan.moves.isEmpty() && !plan.newFocus)
+        return;
+    apply(plan);
+}
+
+void TodayModel::apply(const EnergyDay::Plan &plan)
+{
+    m_suggestionBusy = true;
+    Q_EMIT suggestionsChanged();
+    const auto applied = applyEnergy(plan, *m_services.journal, energyCalendar(), m_services.now());
+    m_suggestionBusy = false;
+    if (applied) {
+        m_result = *applied;
+        m_suggestionProblem.clear();
+    } else {
+        m_suggestionProblem = applied.error();
+    }
+    rebuild();
+    if (applied && applied->undo && m_services.reloadDashboard)
+        m_services.reloadDashboard();
+}
+
+void TodayModel::undoSuggestion()
+{
+    if (m_shutDown || m_suggestionBusy || !m_result || !m_result->undo || !m_services.undo)
+        return;
+    m_suggestionBusy = true;
+    Q_EMIT suggestionsChanged();
+    runSuggestionUndo(QPointer<TodayModel>(this), *m_result->undo);
+}
+
+QCoro::Task<void> TodayModel::runSuggestionUndo(QPointer<TodayModel> self, QUuid id)
+{
+    QCoro::Task<std::optional<QString>> undoing = self->m_services.undo(id);
+    const std::optional<QString> problem = co_await std::move(undoing);
+    if (!self || self->m_shutDown)
+        co_return;
+    self->m_suggestionBusy = false;
+    if (problem) {
+        // What stayed is still in the entry: the result stays, so Undo can be tried again.
+        self->m_suggestionProblem = QStringLiteral("Undo didn't put everything back: ") + *problem;
+    } else {
+        self->m_result.reset();
+        self->m_suggestionProblem.clear();
+    }
+    self->rebuild();
+    if (self->m_services.reloadDashboard)
+        self->m_services.reloadDashboard();
 }
 
 void TodayModel::placeBlocks()

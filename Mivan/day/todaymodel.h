@@ -17,6 +17,9 @@
 #include "brief/dailybrief.h"
 #include "coach/userprofile.h"
 #include "day/dayplan.h"
+#include "day/energyapply.h"
+#include "day/energyday.h"
+#include "healthcoach/readiness.h"
 #include "day/todaysources.h"
 #include "trips/triptexts.h"
 
@@ -49,6 +52,15 @@ namespace mivel::day {
 [[nodiscard]] QString countdownText(qint64 seconds);
 // A length of time: "45 min", "2 h", "1 h 20".
 [[nodiscard]] QString lengthText(qint64 seconds);
+// The planner's suggestion lines: "Better time for deep work" (the title before " · ", lower
+// case), "Your best stretch for focus"; the second line's basis: "a typical day", or "a typical
+// day and your sleep" when the readiness knows last night's sleep or the recovery.
+[[nodiscard]] QString suggestionTitle(const EnergyDay::Move &move);
+[[nodiscard]] QString suggestionBasis(const health::Readiness &readiness);
+// An event is in the likely dip when its move is proposed and its span (closed) meets the dip.
+[[nodiscard]] bool likelyDip(const brief::Event &event, const EnergyDay::Plan &plan);
+inline constexpr auto kOfferDismissedKey = "energy.offerDismissed";
+
 // The day's load: "3 events · 1 h 20 free", "1 event", "a free day" (no busy timed event left
 // and the free time not counted: nothing planned).
 [[nodiscard]] QString loadLine(const QList<brief::Event> &events, const QList<Interval> &free);
@@ -115,6 +127,12 @@ struct TodayServices {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<UserProfile()> profile;     // none: UserProfile::load of the settings
     std::function<TripClock()> clock = [] { return TripClock::desktop(); };
+    // The planner's inputs: the cached "focus" reading of an event title (none: not read), and
+    // today's readiness (none: not known).
+    EnergyDay::FocusReading focusReading;
+    std::function<health::Readiness()> readiness;
+    // Where the planner's suggestions are applied (none: EnergyCalendar::fromSettings).
+    std::function<EnergyCalendar()> energyCalendar;
 };
 
 class TodayModel : public QObject
@@ -154,6 +172,16 @@ class TodayModel : public QObject
     Q_PROPERTY(QString planProblem READ planProblem NOTIFY planChanged)
     // [{"title", "time", "why", "y", "height"}]: the proposed blocks, drawn dashed while proposed.
     Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
+    // The energy planner's suggestions on the timeline: [{"id", "kind" ("move", "focus"),
+    // "title", "detail", "y", "height", "keep", "act", "keepHelp", "actHelp"}], and its dip
+    // ({"y", "height"}; empty: none). None while a suggestion's result is shown.
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(QVariantMap dip READ dip NOTIFY suggestionsChanged)
+    // The last applied suggestion's sentence, whether Undo can take it back, and the last error.
+    Q_PROPERTY(QString suggestionResult READ suggestionResult NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool suggestionUndoable READ suggestionUndoable NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool suggestionBusy READ suggestionBusy NOTIFY suggestionsChanged)
+    Q_PROPERTY(QString suggestionProblem READ suggestionProblem NOTIFY suggestionsChanged)
 
 public:
     static constexpr int kTickMs = 60000;
@@ -188,6 +216,14 @@ public:
     [[nodiscard]] QVariantList planBlocks() const { return m_planBlocks; }
     [[nodiscard]] const std::optional<DayPlan> &plan() const { return m_plan; }
     [[nodiscard]] const std::optional<Added> &added() const { return m_added; }
+    [[nodiscard]] QVariantList suggestions() const { return m_suggestions; }
+    [[nodiscard]] QVariantMap dip() const { return m_dip; }
+    [[nodiscard]] QString suggestionResult() const { return m_result ? m_result->said : QString(); }
+    [[nodiscard]] bool suggestionUndoable() const { return m_result && m_result->undo; }
+    [[nodiscard]] bool suggestionBusy() const { return m_suggestionBusy; }
+    [[nodiscard]] QString suggestionProblem() const { return m_suggestionProblem; }
+    // The plan the suggestions come from (empty while a result is shown).
+    [[nodiscard]] const EnergyDay::Plan &energyPlan() const { return m_energy; }
 
     // Reads the sources again (the dashboard's pass, the minute's tick).
     Q_INVOKABLE void refresh();
@@ -209,16 +245,30 @@ public:
     // Settings › General, where the calendars are allowed.
     Q_INVOKABLE void openCalendarSettings();
     Q_INVOKABLE void openTrips();
+    // The suggestions' buttons, by suggestion id. "Keep it": the event's title is never a focus
+    // block again. "Move it" / "Block it": the move or the new block applied to the calendar
+    // (ignored while one runs, or once the suggestion has gone). "Not today": no new block
+    // offered again today, after a relaunch too.
+    Q_INVOKABLE void keepSuggestion(const QString &id);
+    Q_INVOKABLE void acceptSuggestion(const QString &id);
+    Q_INVOKABLE void dismissSuggestion(const QString &id);
+    // Takes the applied suggestion back; a failure is shown and the result stays.
+    Q_INVOKABLE void undoSuggestion();
 
 Q_SIGNALS:
     void changed();
     void planChanged();
+    void suggestionsChanged();
 
 private:
     void rebuild();
     void placeBlocks();
     [[nodiscard]] UserProfile profile() const;
     static QCoro::Task<void> runUndo(QPointer<TodayModel> self, QUuid id);
+    static QCoro::Task<void> runSuggestionUndo(QPointer<TodayModel> self, QUuid id);
+    void suggest(const QList<brief::Event> &timed, const QDateTime &now, const UserProfile &user, const TripClock &clock);
+    void apply(const EnergyDay::Plan &plan);
+    [[nodiscard]] EnergyCalendar energyCalendar() const;
 
     TodayServices m_services;
     QTimer m_tick;
@@ -245,6 +295,16 @@ private:
     std::optional<Added> m_added;
     QString m_problem;
     QVariantList m_planBlocks;
+    // The energy planner's suggestions.
+    EnergyPlanner m_planner;
+    EnergyDay::Plan m_energy;
+    QVariantList m_suggestions;
+    QVariantMap m_dip;
+    std::optional<EnergyApplied> m_result;
+    QString m_suggestionProblem;
+    bool m_suggestionBusy = false;
+    // The calendar's own facts of today's occurrences, read again when the brief's events change.
+    std::optional<std::pair<QList<brief::Event>, QList<EnergyDay::CalendarFacts>>> m_facts;
 };
 
 } // namespace mivel::day

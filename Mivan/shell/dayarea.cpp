@@ -66,6 +66,9 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         services.undo = self->m_planning.undo;
         services.reloadDashboard = self->m_planning.reloadDashboard;
         services.marks = self->m_marks.get();
+        services.focusReading = self->m_planning.focusReading;
+        if (self->m_planning.readiness)
+            services.readiness = [readiness = self->m_planning.readiness] { return readiness(QDateTime::currentDateTime()); };
         services.showPanel = [self] {
             if (self->m_shell)
                 self->m_shell->showPanel();

@@ -8,6 +8,7 @@
 // Night mode run through the one tool registry by a mode runner of the area's own, one Undo).
 
 #include "app/area.h"
+#include "day/energyday.h"
 #include "day/estimates.h"
 #include "day/todaysources.h"
 
@@ -58,12 +59,15 @@ public:
 
     // What the today page's actions reach (through the root): the undo journal the plan is
     // recorded in and the undo that takes it out again (the text: what didn't go back), the
-    // signal marks the promise rows settle in, and another pass of the dashboard.
+    // signal marks the promise rows settle in, and another pass of the dashboard; the energy
+    // planner's cached focus readings of event titles and today's readiness (none: not known).
     struct Planning {
         UndoJournal *journal = nullptr;
         std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
         SignalMarks *marks = nullptr;
         std::function<void()> reloadDashboard;
+        day::EnergyDay::FocusReading focusReading;
+        std::function<health::Readiness(QDateTime now)> readiness;
     };
     void usePlanning(Planning planning);
 

@@ -1564,6 +1564,18 @@ RootAreas::RootAreas(const RootParts &p)
             if (dashboard && dashboard->dashboard())
                 dashboard->dashboard()->model().reload();
         };
+        // The energy planner's focus blocks: the text reader's cached readings of event titles.
+        if (MailArea *mailArea = areaPart<MailArea>(list()))
+            planning.focusReading = [sense = &mailArea->textSense()](const QString &title) -> std::optional<bool> {
+                const std::optional<TextSense::Fields> fields = sense->cached(TextSense::Kind::Event, title);
+                if (!fields || !fields->contains(QStringLiteral("focus")))
+                    return std::nullopt;
+                return fields->at(QStringLiteral("focus")) == QLatin1String("true");
+            };
+        planning.readiness = [this](QDateTime now) {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            return healthArea ? health::Readiness::assess(healthArea->store(), now) : health::Readiness{};
+        };
         dayArea->usePlanning(std::move(planning));
         // The evening estimate's health: the sleep coach's numbers, last night's sleep and the
         // recovery scores (the health area is looked up at each call).

@@ -391,6 +391,26 @@ SectionScroll {
                             }
                         }
 
+                        // The afternoon dip the planner expects, behind the events.
+                        Rectangle {
+                            objectName: "dip"
+                            visible: root.today !== null && root.today.dip.height !== undefined && root.today.dip.height > 0
+                            x: timeline.gutter
+                            y: (visible ? root.today.dip.y : 0) + 6
+                            width: timeline.lane
+                            height: visible ? root.today.dip.height : 0
+                            color: Theme.alpha(Graphite.amber, 0.05)
+                            Text {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 6
+                                y: 3
+                                textFormat: Text.PlainText
+                                text: "likely dip"
+                                font.pixelSize: 10
+                                color: Theme.alpha(Graphite.amber, 0.6)
+                            }
+                        }
+
                         Repeater {
                             model: root.today ? root.today.events : []
                             delegate: Rectangle {
@@ -412,6 +432,7 @@ SectionScroll {
                                 Accessible.name: modelData.title + ", " + modelData.time
                                                  + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
                                                  + (modelData.countdown.length > 0 ? ", " + modelData.countdown : "")
+                                                 + (modelData.dip ? ", likely dip" : "")
                                 Column {
                                     x: 8
                                     y: 4
@@ -436,6 +457,7 @@ SectionScroll {
                                               + (block.modelData.zone.length > 0 ? " · " + block.modelData.zone : "")
                                               + (block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
                                               + (block.modelData.place.length > 0 ? " · " + block.modelData.place : "")
+                                              + (block.modelData.dip ? " · likely dip" : "")
                                         font.pixelSize: 11
                                         color: Graphite.textTertiary
                                         elide: Text.ElideRight
@@ -497,6 +519,86 @@ SectionScroll {
                             }
                         }
 
+                        // The energy planner's suggestions: a focus block at a better time, or
+                        // a new one in the day's best stretch, dashed in amber with two buttons.
+                        Repeater {
+                            model: root.today ? root.today.suggestions : []
+                            delegate: Item {
+                                id: suggestion
+                                required property var modelData
+                                objectName: "suggestion_" + modelData.kind
+                                x: timeline.gutter + 2
+                                y: modelData.y + 7
+                                width: timeline.lane - 4
+                                height: modelData.height - 2
+                                Accessible.role: Accessible.Grouping
+                                Accessible.name: "Suggestion: " + modelData.title + ", " + modelData.detail
+                                Shape {
+                                    anchors.fill: parent
+                                    ShapePath {
+                                        strokeColor: Theme.alpha(Graphite.amber, 0.5)
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        dashPattern: [4, 3]
+                                        fillColor: Theme.alpha(Graphite.amber, 0.06)
+                                        startX: 0; startY: 0
+                                        PathLine { x: suggestion.width; y: 0 }
+                                        PathLine { x: suggestion.width; y: suggestion.height }
+                                        PathLine { x: 0; y: suggestion.height }
+                                        PathLine { x: 0; y: 0 }
+                                    }
+                                }
+                                Column {
+                                    x: 9
+                                    y: 6
+                                    width: parent.width - 18
+                                    spacing: 4
+                                    Text {
+                                        width: parent.width
+                                        textFormat: Text.PlainText
+                                        text: suggestion.modelData.title
+                                        font.pixelSize: 13
+                                        font.weight: Font.Medium
+                                        color: Graphite.text
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        textFormat: Text.PlainText
+                                        text: suggestion.modelData.detail
+                                        font.pixelSize: 11
+                                        color: Graphite.textSecondary
+                                        elide: Text.ElideRight
+                                    }
+                                    Row {
+                                        spacing: 6
+                                        topPadding: 2
+                                        GraphiteButton {
+                                            objectName: "suggestionKeep"
+                                            controlSize: Graphite.Small
+                                            enabled: !root.today.suggestionBusy
+                                            text: suggestion.modelData.keep
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: suggestion.modelData.keepHelp
+                                            onClicked: suggestion.modelData.kind === "move"
+                                                       ? root.today.keepSuggestion(suggestion.modelData.id)
+                                                       : root.today.dismissSuggestion(suggestion.modelData.id)
+                                        }
+                                        GraphiteButton {
+                                            objectName: "suggestionAct"
+                                            controlSize: Graphite.Small
+                                            prominent: true
+                                            enabled: !root.today.suggestionBusy
+                                            text: suggestion.modelData.act
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: suggestion.modelData.actHelp
+                                            onClicked: root.today.acceptSuggestion(suggestion.modelData.id)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
                         // Now.
                         Rectangle {
                             objectName: "nowLine"
@@ -507,6 +609,43 @@ SectionScroll {
                             height: 2
                             color: Theme.red
                         }
+                    }
+
+                    // The last applied suggestion, with its Undo, and what went wrong.
+                    RowLayout {
+                        objectName: "suggestionResult"
+                        visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
+                        Text {
+                            objectName: "suggestionSaid"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.suggestionResult : ""
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: Graphite.text
+                            elide: Text.ElideRight
+                        }
+                        GraphiteButton {
+                            objectName: "undoSuggestion"
+                            visible: root.today !== null && root.today.suggestionUndoable
+                            enabled: root.today !== null && !root.today.suggestionBusy
+                            controlSize: Graphite.Small
+                            text: "Undo"
+                            onClicked: root.today.undoSuggestion()
+                        }
+                    }
+                    Text {
+                        objectName: "suggestionProblem"
+                        visible: root.loaded && !root.blocked && text.length > 0
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: root.today ? root.today.suggestionProblem : ""
+                        font.pixelSize: 12
+                        color: Graphite.bad
                     }
 
                     // The free time left.
