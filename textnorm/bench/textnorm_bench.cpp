@@ -30,8 +30,11 @@ double us_since(Clock::time_point t) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
 }
 
+// The median of `iterations` timed calls, after as many untimed ones: the first calls of a
+// road run while the processor is still raising its clock and its caches are cold.
 template <typename F>
 double p50_us(int iterations, F &&f) {
+  for (int i = 0; i < iterations; ++i) f();
   std::vector<double> t;
   for (int i = 0; i < iterations; ++i) {
     const auto s = Clock::now();

@@ -185,6 +185,22 @@ Answer telephone_in_text(std::string_view span) {
   }
   return itnr::telephone::parse(span);
 }
+
+// Every word a digit word ("zero" ... "nine", "oh"), as ASCII.
+bool all_digit_words(std::string_view span) {
+  size_t i = 0;
+  while (i < span.size()) {
+    const size_t end = std::min(span.find(' ', i), span.size());
+    const std::string_view w = span.substr(i, end - i);
+    i = end + 1;
+    if (w.empty()) continue;
+    if (w.size() > 5) return false;
+    char low[6] = {};
+    for (size_t i = 0; i < w.size(); ++i) low[i] = static_cast<char>(w[i] >= 'A' && w[i] <= 'Z' ? w[i] + 32 : w[i]);
+    if (itnr::digit_word_value(std::string_view(low, w.size())) < 0) return false;
+  }
+  return true;
+}
 }  // namespace
 
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
@@ -200,21 +216,32 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   if (cardinal_first)
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
-  static constexpr Entry TAIL[] = {{itnr::date::parse, 88},    {itnr::time::parse, 85},
+  static constexpr Entry TAIL[] = {{itnr::address::parse, 89}, {itnr::date::parse, 88}, {itnr::time::parse, 85},
                                    {electronic_in_text, 82}, {itnr::decimal::parse, 80},
                                    {itnr::fraction::parse, 78}, {telephone_in_text, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   if (!(protect_second && words == 1 && is_second(trim(span))))
     if (auto a = itnr::ordinal::parse(span)) return Ranked{std::move(*a), 75};
-  // Past four words only a number said whole is read, so that a long number is not cut into
-  // pieces while runs of digit words stay with the readings made for them.
-  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span)))
+  // Past four words only a number said whole or digit by digit is read, so that a long
+  // number is not cut into pieces ("nine four one zero three" 94103, a postcode, not 9410 3)
+  // while runs of groups stay with the readings made for them.
+  if (!cardinal_first && (words < 5 || itnr::is_whole_number_words(span) || all_digit_words(span)))
     if (auto a = itnr::cardinal::parse(span)) return Ranked{std::move(*a), 70};
   return std::nullopt;
 }
 
 namespace {
+// The end of a contraction or possessive after an apostrophe, written without a space
+// ("it's", "we'll", "don't"): part of the word before, never the start of a reading.
+bool contraction_tail(const std::vector<Token> &tokens, size_t p) {
+  if (p == 0 || !tokens[p].separator.empty() || tokens[p - 1].text != "'") return false;
+  static constexpr std::string_view TAILS[] = {"s", "t", "d", "ll", "re", "ve", "m"};
+  for (std::string_view t : TAILS)
+    if (iequals_ascii(tokens[p].text, t)) return true;
+  return false;
+}
+
 template <typename Chain>
 std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Chain &&chain) {
   const size_t n = tokens.size();
@@ -225,6 +252,12 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
   std::vector<size_t> ends;
   size_t p = 0;
   while (p < n) {
+    if (contraction_tail(tokens, p)) {
+      // "it's five": the "s" after the apostrophe is the word's end, no letter of a code.
+      append_token(out, tokens[p].separator, tokens[p].text);
+      ++p;
+      continue;
+    }
     const size_t last = std::min(p + s, n);
     joined.assign(tokens[p].text);
     ends.assign(1, joined.size());

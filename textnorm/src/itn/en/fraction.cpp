@@ -31,6 +31,15 @@ Answer parse(std::string_view text) {
     const bool singular = last == d.one, plural = last == d.many;
     if (!singular && !plural) continue;
     const std::string head(std::string_view(l).substr(0, static_cast<size_t>(last.data() - l.data())));
+    // A whole number and a fraction: "one and a half" 1 1/2, "two and three quarters" 2 3/4.
+    if (const size_t a = head.rfind(" and "); a != std::string::npos && a > 0) {
+      const std::string_view part = trim(std::string_view(head).substr(a + 5));
+      const auto whole = parse_cardinal_words(std::string_view(head).substr(0, a));
+      const auto n = part == "a" || part == "one" ? std::optional<i128>(1) : parse_cardinal_words(part);
+      if (whole && *whole > 0 && n && *n > 0 && *n < d.value && singular == (*n == 1) && d.value < 100)
+        return to_string_i128(*whole) + " " + to_string_i128(*n) + "/" + std::to_string(d.value);
+      return std::nullopt;
+    }
     const auto n = parse_cardinal_words(head);
     if (!n || *n <= 0) return std::nullopt;
     if (singular != (*n == 1)) return std::nullopt;

@@ -28,7 +28,11 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"megabyte", "megabytes", "MB"},    {"gigabyte", "gigabytes", "GB"},    {"terabyte", "terabytes", "TB"},
     {"hertz", "hertz", "Hz"},           {"kilohertz", "kilohertz", "kHz"},  {"megahertz", "megahertz", "MHz"},
     {"gigahertz", "gigahertz", "GHz"},  {"kilowatt", "kilowatts", "kW"},    {"watt", "watts", "W"},
-    {"volt", "volts", "V"}};
+    {"volt", "volts", "V"},             {"mile per gallon", "miles per gallon", "mpg"},
+    {"tablespoon", "tablespoons", "tbsp"}, {"teaspoon", "teaspoons", "tsp"},
+    {"kilocalorie", "kilocalories", "kcal"}, {"millisecond", "milliseconds", "ms"},
+    {"nanometer", "nanometers", "nm"},  {"decibel", "decibels", "dB"},   {"milliamp hour", "milliamp hours", "mAh"},
+    {"fluid ounce", "fluid ounces", "fl oz"}};
 
 std::optional<std::string> number(std::string_view t) {
   if (t.find("point") != std::string_view::npos) return parse_decimal_words(t);
@@ -102,6 +106,11 @@ Answer parse(std::string_view text) {
     const std::string_view tail = std::string_view(l).substr(head.size());
     const auto u = unit(tail);
     if (!u) continue;
+    // A range before the unit: "five to ten kilograms" 5-10 kg.
+    if (const size_t to = head.find(" to "); to != std::string_view::npos && !u->second) {
+      const auto lo = number(trim(head.substr(0, to))), hi = number(trim(head.substr(to + 4)));
+      if (lo && hi) return *lo + "-" + *hi + " " + u->first;
+    }
     const auto n = number(trim(head));
     if (!n) continue;
     const bool one = *n == "1";

@@ -33,6 +33,7 @@ namespace decimal { Answer parse(std::string_view); }
 namespace telephone { Answer parse(std::string_view); }
 namespace electronic { Answer parse(std::string_view); }
 namespace fraction { Answer parse(std::string_view); }
+namespace address { Answer parse(std::string_view); }
 namespace ordinal { Answer parse(std::string_view); }
 namespace cardinal {
 Answer parse(std::string_view);

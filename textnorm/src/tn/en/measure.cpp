@@ -32,7 +32,16 @@ constexpr Unit MEASURE_UNITS[] = {
     {"m/s\u00B2", "meter per second squared", "meters per second squared"},
     {"kW", "kilowatt", "kilowatts"}, {"kWh", "kilowatt hour", "kilowatt hours"}, {"mAh", "milliamp hour", "milliamp hours"},
     {"ms", "millisecond", "milliseconds"}, {"fl oz", "fluid ounce", "fluid ounces"},
-    {"%", "percent", "percent"}};
+    {"%", "percent", "percent"}, {"mpg", "mile per gallon", "miles per gallon"},
+    {"tbsp", "tablespoon", "tablespoons"}, {"tsp", "teaspoon", "teaspoons"}, {"kcal", "kilocalorie", "kilocalories"},
+    {"cal", "calorie", "calories"}, {"nm", "nanometer", "nanometers"}, {"dB", "decibel", "decibels"},
+    {"W", "watt", "watts"}, {"MW", "megawatt", "megawatts"}, {"GW", "gigawatt", "gigawatts"},
+    {"MWh", "megawatt hour", "megawatt hours"}, {"V", "volt", "volts"}, {"kV", "kilovolt", "kilovolts"},
+    {"mA", "milliamp", "milliamps"}, {"qt", "quart", "quarts"}, {"kPa", "kilopascal", "kilopascals"},
+    {"hPa", "hectopascal", "hectopascals"}, {"mmHg", "millimeter of mercury", "millimeters of mercury"},
+    {"\u00B5m", "micrometer", "micrometers"}, {"\u00B5g", "microgram", "micrograms"},
+    {"mcg", "microgram", "micrograms"}, {"yr", "year", "years"}, {"yrs", "year", "years"},
+    {"wk", "week", "weeks"}, {"wks", "week", "weeks"}};
 constexpr std::pair<std::string_view, std::string_view> DIMENSION_UNITS[] = {
     {"m2", "square meters"}, {"m\u00B2", "square meters"}, {"m3", "cubic meters"}, {"m\u00B3", "cubic meters"},
     {"km2", "square kilometers"}, {"km\u00B2", "square kilometers"}, {"cm2", "square centimeters"},
@@ -107,6 +116,17 @@ Answer parse(std::string_view text) {
       if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(per->one);
   if (!(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return std::nullopt;
   if (auto d = dimension(t)) return d;
+  // Feet and inches: 5'11" (also with the prime marks, 5′11″).
+  for (const auto &[foot, inch] : {std::pair<std::string_view, std::string_view>{"'", "\""},
+                                   {"\u2032", "\u2033"}}) {
+    const size_t f = t.find(foot);
+    if (f == std::string_view::npos || f == 0 || !ends_with(t, inch)) continue;
+    const std::string_view ft = t.substr(0, f), in = t.substr(f + foot.size(), t.size() - f - foot.size() - inch.size());
+    if (!all_digits(ft) || ft.size() > 2 || in.empty() || !all_digits(in) || in.size() > 2) continue;
+    const int64_t a = *parse_i64(ft), b = *parse_i64(in);
+    if (b >= 12) continue;
+    return number_to_words(a) + (a == 1 ? " foot " : " feet ") + number_to_words(b) + (b == 1 ? " inch" : " inches");
+  }
   // "2.5-inch": a hyphenated unit reads in the singular.
   if (const size_t hy = t.rfind('-'); hy != std::string_view::npos && hy > 0) {
     if (const Unit *u = nullptr; true) {

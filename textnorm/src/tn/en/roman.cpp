@@ -5,7 +5,9 @@ namespace textnorm::tn::en::roman {
 namespace {
 constexpr std::string_view KEYWORDS[] = {"chapter", "volume", "part", "book", "act", "scene", "section",
                                          "article", "phase", "level", "season", "episode", "war", "vol.",
-                                         "chap.", "appendix", "type", "class", "grade", "stage"};
+                                         "chap.", "appendix", "type", "class", "grade", "stage", "bowl", "title",
+                                         "mark", "fantasy", "rocky", "wrestlemania", "vatican", "tier",
+                                         "division", "annex", "figure", "plate", "table", "psalm", "canto"};
 
 std::optional<int> roman_value(std::string_view r) {
   if (r.empty() || r.size() > 15) return std::nullopt;
