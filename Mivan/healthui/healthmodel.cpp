@@ -6,6 +6,7 @@
 #include "food/mealcard.h"
 #include "food/mealstore.h"
 #include "healthui/foodfigures.h"
+#include "healthui/healthcards.h"
 #include "healthui/healthfigures.h"
 
 #include <QFileInfo>
@@ -100,7 +101,8 @@ QVariantMap HealthModel::readFood(const food::MealStore &meals, const food::Nutr
     return foodFigures(input);
 }
 
-HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays)
+HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
+                                        const QStringList &connected)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
@@ -115,6 +117,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
             history.insert(k.kind, values);
     }
     snapshot.statRow = health::statRow(snapshot.readiness, history, now, store.zone());
+    snapshot.headline = health::headline(snapshot.readiness, history, connected, now, QLocale());
+    snapshot.contributors = health::contributors(snapshot.readiness, history, now, store.zone());
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
     snapshot.vitals = health::vitals(history, range, now, store.zone());
     QList<LabMarker> latest = store.latestMarkers();
@@ -206,11 +210,13 @@ void HealthModel::reload()
     const int range = m_range;
     const std::function<food::MealStore &()> meals = m_services.meals;
     const std::function<food::NutritionGoals(const QDateTime &)> goals = m_services.goals;
+    // Asks the sign-ins only whether tokens are there.
+    const QStringList connected = m_services.wearables ? m_services.wearables() : QStringList();
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
-    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range,
+    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range, connected,
                                                 shown = m_loaded ? std::optional<QVariantMap>(m_blood)
                                                                  : std::nullopt]() mutable {
-        Snapshot snapshot = read(store(), now, range);
+        Snapshot snapshot = read(store(), now, range, connected);
         if (meals)
             snapshot.food = readFood(meals(), goals ? goals(now) : food::NutritionGoals{}, now);
         snapshot.sameBlood = shown && *shown == snapshot.blood;
@@ -252,6 +258,8 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_statRow = snapshot.statRow;
     m_vitals = snapshot.vitals;
     m_food = snapshot.food;
+    m_headline = snapshot.headline;
+    m_contributors = snapshot.contributors;
     if (bloodMoved)
         m_blood = snapshot.blood;
     m_loaded = true;

@@ -83,6 +83,9 @@ class HealthModel : public QObject
     // (empty: nothing to say), and whether one is under way.
     Q_PROPERTY(QVariantMap removal READ removal NOTIFY removalChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)
+    // healthcards.h: the headline and the recovery contributors.
+    Q_PROPERTY(QVariantMap headline READ headline NOTIFY changed)
+    Q_PROPERTY(QVariantMap contributors READ contributors NOTIFY changed)
     // The food section (foodfigures.h): today's meals against the goals, the week's calories, the
     // tiles; empty without a meal store.
     Q_PROPERTY(QVariantMap food READ food NOTIFY changed)
@@ -117,9 +120,13 @@ public:
         QVariantMap blood;
         bool sameBlood = false; // equal to the figures shown when the reading started
         QVariantMap food;
+        QVariantMap headline;
+        QVariantMap contributors;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
-    [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30);
+    // `connected`: the wearables whose sign-in holds tokens, named in the headline.
+    [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30,
+                                       const QStringList &connected = {});
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.
     [[nodiscard]] static int rangeOf(int stored);
     // The food section's figures from the meal store, on any thread.
@@ -138,6 +145,8 @@ public:
     [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
     [[nodiscard]] QVariantMap blood() const { return m_blood; }
     [[nodiscard]] QVariantMap food() const { return m_food; }
+    [[nodiscard]] QVariantMap headline() const { return m_headline; }
+    [[nodiscard]] QVariantMap contributors() const { return m_contributors; }
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
@@ -208,6 +217,8 @@ private:
     QVariantMap m_vitals;
     QVariantMap m_blood;
     QVariantMap m_food;
+    QVariantMap m_headline;
+    QVariantMap m_contributors;
     int m_range = 30;
     QString m_busy;
     QString m_message;

@@ -173,18 +173,31 @@ SectionScroll {
     Binding { target: root.health; property: "onScreen"; value: root.onScreen; when: root.health !== null }
     Component.onDestruction: if (health) health.onScreen = false
 
+    // The headline: where the numbers come from, the kind of day and its week, the summary; the
+    // page's actions at the row's foot.
     Arrive {
         index: 0
         shown: root.shown
         width: parent ? parent.width : 0
-        height: header.height
+        height: headRow.implicitHeight
+        RowLayout {
+            id: headRow
+            width: parent.width
+            spacing: 12
+            HealthHeadline {
+                Layout.fillWidth: true
+                headline: root.health ? root.health.headline : ({})
+                fallback: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : root.hasBlood ? (root.blood.lastTest || "")
+                                       : root.hasMealsLately ? "Your meals of the last seven days are under Food"
+                                       : "No health numbers yet"
+            }
         PageHeader {
             id: header
-            width: parent.width
+            Layout.alignment: Qt.AlignBottom
+            Layout.bottomMargin: 6
+            Layout.preferredWidth: implicitWidth
             eyebrow: "Health"
             title: "Health"
-            subtitle: !root.loaded ? "" : root.hasData ? (root.readiness.title || "")
-                                    : root.hasBlood ? (root.blood.lastTest || "") : "No health numbers yet"
             HeaderAction {
                 objectName: "syncButton"
                 visible: root.health !== null && root.health.canSync
@@ -193,6 +206,7 @@ SectionScroll {
                 symbol: "arrow.triangle.2.circlepath"
                 onClicked: root.health.syncWearables()
             }
+        }
         }
     }
 
@@ -306,6 +320,10 @@ SectionScroll {
                 height: implicitHeight
                 row: root.health ? root.health.statRow : ({})
                 shown: root.shown
+            }
+            RecoveryContributors {
+                width: parent.width
+                contributors: root.health ? root.health.contributors : ({})
             }
             Repeater {
                 model: root.readiness.notes || []

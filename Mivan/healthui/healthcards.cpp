@@ -1,0 +1,187 @@
+#include "healthui/healthcards.h"
+
+#include <QSet>
+#include <QVariantList>
+
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace mivel::health {
+
+namespace {
+
+std::optional<double> finite(const std::optional<double> &value)
+{
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+qint64 whole(double value)
+{
+    return std::llround(std::clamp(value, -1e15, 1e15));
+}
+
+QString tierWords(Readiness::Tier tier)
+{
+    switch (tier) {
+    case Readiness::Tier::Push:
+        return QStringLiteral("Ready to push");
+    case Readiness::Tier::Steady:
+        return QStringLiteral("A steady day");
+    case Readiness::Tier::Easy:
+        return QStringLiteral("Take it easy today");
+    case Readiness::Tier::Unknown:
+        break;
+    }
+    return QStringLiteral("Health");
+}
+
+QString tierAdvice(Readiness::Tier tier)
+{
+    switch (tier) {
+    case Readiness::Tier::Push:
+        return QStringLiteral("a good day for a hard session");
+    case Readiness::Tier::Steady:
+        return QStringLiteral("a day for steady effort");
+    case Readiness::Tier::Easy:
+        return QStringLiteral("a day to take it easy");
+    case Readiness::Tier::Unknown:
+        break;
+    }
+    return {};
+}
+
+struct Verdict {
+    const char *key;
+    const char *label;
+    const char *colour;
+};
+constexpr Verdict kOptimal{"optimal", "Optimal", "#4ADE80"};
+constexpr Verdict kGood{"good", "Good", "#7DD3FC"};
+constexpr Verdict kAttention{"attention", "Pay attention", "#FDBA74"};
+
+QVariantMap row(const QString &name, const QString &value, const Verdict &verdict, double fill, const QString &why)
+{
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("verdict"), QString::fromLatin1(verdict.key)},
+            {QStringLiteral("label"), QString::fromLatin1(verdict.label)},
+            {QStringLiteral("colour"), QString::fromLatin1(verdict.colour)},
+            {QStringLiteral("fill"), std::clamp(fill, 0.0, 1.0)},
+            {QStringLiteral("why"), why}};
+}
+
+const Verdict &higherIsBetter(double ratio)
+{
+    return ratio >= 1 ? kOptimal : ratio >= 0.92 ? kGood : kAttention;
+}
+
+} // namespace
+
+QString sourcesLine(const MetricHistory &history, const QStringList &connected)
+{
+    QSet<QString> seen;
+    for (const QList<DailyMetric> &values : history)
+        for (qsizetype i = std::max<qsizetype>(0, values.size() - 14); i < values.size(); ++i)
+            seen.insert(values[i].source.toLower());
+    const auto any = [&seen](const char *part) {
+        return std::any_of(seen.cbegin(), seen.cend(), [part](const QString &s) { return s.contains(QLatin1String(part)); });
+    };
+    QStringList names;
+    if (connected.contains(QStringLiteral("WHOOP")) || any("whoop"))
+        names << QStringLiteral("WHOOP");
+    if (connected.contains(QStringLiteral("Fitbit")) || any("fitbit"))
+        names << QStringLiteral("Fitbit");
+    if (any("apple"))
+        names << QStringLiteral("Apple Health");
+    if (names.size() < 2)
+        return names.value(0);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+int weekOfYear(QDate day, const QLocale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where(locale.name().toLatin1().constData());
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(where, status));
+    if (U_FAILURE(status) || !calendar)
+        return day.weekNumber();
+    calendar->clear();
+    calendar->set(day.year(), day.month() - 1, day.day(), 12, 0, 0);
+    const int week = calendar->get(UCAL_WEEK_OF_YEAR, status);
+    return U_FAILURE(status) ? day.weekNumber() : week;
+}
+
+QVariantMap headline(const Readiness &readiness, const MetricHistory &history, const QStringList &connected,
+                     const QDateTime &now, const QLocale &locale)
+{
+    const QString sources = sourcesLine(history, connected);
+    QStringList parts;
+    if (const auto sleep = finite(readiness.sleep))
+        parts << hoursText(*sleep) + QStringLiteral(" asleep");
+    if (const auto recovery = finite(readiness.recovery))
+        parts << QString::number(whole(*recovery)) + QStringLiteral("% recovered");
+    if (const QString advice = tierAdvice(readiness.tier); !advice.isEmpty())
+        parts << advice;
+    return {{QStringLiteral("eyebrow"), sources.isEmpty() ? QStringLiteral("Health") : QStringLiteral("Health \u00b7 ") + sources},
+            {QStringLiteral("words"), tierWords(readiness.tier)},
+            {QStringLiteral("week"), QStringLiteral(" \u00b7 week %1").arg(weekOfYear(now.date(), locale))},
+            {QStringLiteral("subtitle"), parts.join(QStringLiteral(" \u00b7 "))}};
+}
+
+QVariantMap contributors(const Readiness &readiness, const MetricHistory &history, const QDateTime &now,
+                         const QTimeZone &zone)
+{
+    const auto usualOf = [&](const std::optional<double> &given, MetricKind kind) -> std::optional<double> {
+        if (const auto u = finite(given))
+            return u;
+        return finite(usualValue(history.value(kind), now, zone));
+    };
+    QVariantList rows;
+    if (const auto hrv = finite(readiness.hrv)) {
+        if (const auto u = usualOf(readiness.usualHRV, MetricKind::Hrv); u && *u > 0) {
+            const double ratio = *hrv / *u;
+            rows << row(QStringLiteral("Heart-rate variability"), QStringLiteral("%1 ms").arg(whole(*hrv)),
+                        higherIsBetter(ratio), std::min(ratio * 0.75, 1.0),
+                        QStringLiteral("Your usual is %1 ms: higher means more recovered").arg(whole(*u)));
+        }
+    }
+    if (const auto rest = finite(readiness.restingHR)) {
+        if (const auto u = usualOf(readiness.usualRestingHR, MetricKind::RestingHR); u && *u > 0) {
+            const double t = 2 - *rest / *u;
+            rows << row(QStringLiteral("Resting heart rate"), QStringLiteral("%1 bpm").arg(whole(*rest)), higherIsBetter(t),
+                        std::min(std::max(t * 0.75, 0.1), 1.0),
+                        QStringLiteral("Your usual is %1 bpm: lower means more rested").arg(whole(*u)));
+        }
+    }
+    const auto sleep = finite(readiness.sleep);
+    const auto usualSleep = finite(readiness.usualSleep);
+    if (sleep && usualSleep && *usualSleep > 0) {
+        const double ratio = *sleep / *usualSleep;
+        rows << row(QStringLiteral("Sleep"), hoursText(*sleep), higherIsBetter(ratio), std::min(ratio * 0.75, 1.0),
+                    QStringLiteral("Your usual night is ") + hoursText(*usualSleep));
+    }
+    // The newest strain, whatever its day (the history holds finite values only).
+    const QList<DailyMetric> strain = history.value(MetricKind::Strain);
+    if (!strain.isEmpty()) {
+        if (const auto u = finite(usualValue(strain, now, zone)); u && *u > 0) {
+            const double latest = strain.constLast().value;
+            const double ratio = latest / *u;
+            const Verdict &verdict = ratio <= 1.1 ? kOptimal : ratio <= 1.4 ? kGood : kAttention;
+            rows << row(QStringLiteral("Yesterday's strain"), QString::asprintf("%.1f", latest), verdict,
+                        std::min(latest / 21.0, 1.0),
+                        QStringLiteral("Your usual day is %1: a much harder day takes more recovering from")
+                            .arg(QString::asprintf("%.1f", *u)));
+        }
+    }
+    const auto recovery = finite(readiness.recovery);
+    return {{QStringLiteral("title"), recovery ? QStringLiteral("What made today's %1%").arg(whole(*recovery))
+                                               : QStringLiteral("What made today")},
+            {QStringLiteral("rows"), rows}};
+}
+
+} // namespace mivel::health

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// What made today's recovery, over the model's `contributors` (healthcards.h): heart-rate
+// variability, resting heart rate, sleep and the newest strain against the usual values, each
+// with its verdict, a bar of how it stands and, under the pointer, its help text. Without a row
+// it says what it waits for. Plain text only.
+HealthCard {
+    id: root
+
+    property var contributors: ({})
+    readonly property var rows: contributors.rows || []
+
+    objectName: "recoveryContributors"
+    dark: true
+    radius: 24
+    padding: 24
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            Text {
+                objectName: "contributorsTitle"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                text: root.contributors.title || "What made today"
+                font.pixelSize: 17
+                font.weight: Font.Medium
+                color: PageKit.white(0.82)
+            }
+            Text {
+                textFormat: Text.PlainText
+                text: "against your usual"
+                font.pixelSize: 14
+                color: PageKit.white(0.4)
+            }
+        }
+        Repeater {
+            model: root.rows
+            delegate: Item {
+                id: line
+                required property var modelData
+                objectName: "contributor_" + modelData.verdict + "_" + modelData.name
+                Layout.fillWidth: true
+                implicitHeight: lineColumn.implicitHeight + 14
+                HoverHandler { id: lineHover }
+                ToolTip.visible: lineHover.hovered
+                ToolTip.delay: 500
+                ToolTip.text: modelData.why
+                ColumnLayout {
+                    id: lineColumn
+                    y: 7
+                    width: parent.width
+                    spacing: 7
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Text {
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            text: line.modelData.name
+                            font.pixelSize: 15
+                            color: PageKit.white(0.95)
+                        }
+                        Text {
+                            objectName: "value"
+                            textFormat: Text.PlainText
+                            text: line.modelData.value
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: PageKit.white(0.55)
+                        }
+                        Text {
+                            objectName: "verdict"
+                            Layout.preferredWidth: 92
+                            horizontalAlignment: Text.AlignRight
+                            textFormat: Text.PlainText
+                            text: line.modelData.label
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: line.modelData.colour
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 5
+                        Rectangle { anchors.fill: parent; radius: 2.5; color: PageKit.white(0.08) }
+                        Rectangle {
+                            objectName: "bar"
+                            height: parent.height
+                            radius: 2.5
+                            width: Math.max(parent.width * line.modelData.fill, 6)
+                            gradient: Gradient {
+                                orientation: Gradient.Horizontal
+                                GradientStop { position: 0; color: Theme.alpha(line.modelData.colour, 0.6) }
+                                GradientStop { position: 1; color: line.modelData.colour }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "contributorsEmpty"
+            visible: root.rows.length === 0
+            Layout.topMargin: 8
+            textFormat: Text.PlainText
+            text: "Contributors show once a wearable has a few days of data"
+            font.pixelSize: 14
+            color: PageKit.white(0.4)
+        }
+    }
+}
