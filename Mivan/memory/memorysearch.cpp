@@ -302,7 +302,7 @@ bool MemorySearch::registerFunctions(SqliteDatabase &db)
 
 // ---- MATCH expressions and the statistics of their phrases ----------------------------------
 
-std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expansion use)
+std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expansion use, qint64 steps)
 {
     const std::optional<std::string> term = m_vocabulary->singleTerm(prefix);
     if (!term)
@@ -316,6 +316,10 @@ std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expans
         postings += member.documents;
     if (use == Expansion::WhenMergingCosts && postings < m_expansion.fromRows)
         return std::nullopt;
+    // Each step of the walk moves every term of the prefix on; FTS5's own prefix query merges
+    // their postings once.
+    if (use == Expansion::WhenSteppingCostsLess && qint64(members.size()) * steps > kMergeCost * postings)
+        return std::nullopt;
     QStringList texts;
     for (const MemoryVocabulary::Term &member : members) {
         // Written out as a quoted word, each term must come back from the tokenizer as itself.
@@ -328,7 +332,7 @@ std::optional<QStringList> MemorySearch::expansion(const QString &prefix, Expans
     return texts;
 }
 
-MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, Expansion use)
+MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, Expansion use, qint64 steps)
 {
     Rendered rendered;
     rendered.all = all;
@@ -353,7 +357,7 @@ MemorySearch::Rendered MemorySearch::render(const SearchQuery &query, bool all, 
             rendered.phrases.append({variant.text, variant.prefix});
             const int index = int(rendered.phrases.size()) - 1;
             const std::optional<QStringList> members =
-                variant.prefix && m_vocabulary ? expansion(variant.text, use) : std::nullopt;
+                variant.prefix && m_vocabulary ? expansion(variant.text, use, steps) : std::nullopt;
             if (!members) {
                 parts.append(SearchQuery::quoted(variant.text) + (variant.prefix ? QStringLiteral("*") : QString()));
                 rendered.origin.append(index);
@@ -760,11 +764,24 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
     // Over a small part of the index, a prefix written out as its terms seeks to the range in
     // each of them, where FTS5's own prefix query would first merge them over the whole index.
     Expansion use = Expansion::WhenMergingCosts;
+    qint64 steps = 0;
     if (m_vocabulary && all && query.groups.size() >= 2) {
         // Words that must all be there: FTS5 steps through the rarest word's rows and seeks the
         // others' terms to them, where a prefix of its own would first merge all its terms'
         // rows over the whole index.
         use = Expansion::Always;
+        // Walked over the whole index to the end (under the cap), a prefix of many terms among
+        // words of many rows each costs more stepped than merged once.
+        if (!capped && !ranges) {
+            std::optional<qint64> fewest;
+            for (const SearchQuery::Group &group : query.groups)
+                if (const std::optional<GroupRows> rows = groupRows(group))
+                    fewest = std::min(fewest.value_or(rows->atMost), rows->atMost);
+            if (fewest) {
+                use = Expansion::WhenSteppingCostsLess;
+                steps = *fewest;
+            }
+        }
     } else if (ranges && m_vocabulary) {
         qint64 covered = 0;
         for (const RowRange &range : *ranges)
@@ -772,7 +789,7 @@ QList<MemorySearch::Candidate> MemorySearch::candidates(const SearchQuery &query
         if (4 * covered <= m_db.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM fts")).value_or(0))
             use = Expansion::Always;
     }
-    const Rendered rendered = render(query, all, use);
+    const Rendered rendered = render(query, all, use, steps);
     QList<SqliteValue> values{rendered.match};
     QString clauses;
     if (filter.from) {

@@ -60,6 +60,9 @@ public:
     static constexpr int kContextWords = 48;
     // Seeking a row in a posting list costs about as much as reading this many postings.
     static constexpr qint64 kSeekCost = 12;
+    // Merging a posting of a prefix's terms costs about as much as stepping this many of its
+    // terms on to the next row of an intersection (measured over a year of memory).
+    static constexpr qint64 kMergeCost = 20;
 
     struct Candidate {
         qint64 rowid = 0; // the full-text row
@@ -177,8 +180,13 @@ private:
     [[nodiscard]] std::optional<Rendered> narrowed(const Rendered &rendered, const std::vector<std::string> &tokens);
     // The words of the rows in `range`, sorted; none when they can't be read.
     [[nodiscard]] std::optional<std::vector<std::string>> rangeTokens(const RowRange &range);
-    enum class Expansion { WhenMergingCosts, Always };
-    [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts);
+    // When a prefix is written out as its terms: when FTS5's merge of its terms would cost much
+    // over the whole index (WhenMergingCosts), always, or when stepping through its terms side by
+    // side for each of `steps` rows costs less than the merge (WhenSteppingCostsLess: a query of
+    // all words walked over the whole index, with `steps` the rows of its rarest word).
+    enum class Expansion { WhenMergingCosts, Always, WhenSteppingCostsLess };
+    [[nodiscard]] Rendered render(const SearchQuery &query, bool all, Expansion use = Expansion::WhenMergingCosts,
+                                  qint64 steps = 0);
     // The rows a single word's group matches, from the vocabulary copy: at least those of its
     // commonest term, at most the sum over its terms (and none only when that sum is 0); exactly
     // a counted prefix's rows when its other words all begin with that prefix.
@@ -189,7 +197,7 @@ private:
     [[nodiscard]] std::optional<GroupRows> groupRows(const SearchQuery::Group &group);
     // Terms a prefix stands for, when it can be written out as plain terms (and, unless
     // Expansion::Always, when that is cheaper than FTS5's own prefix query over the whole index).
-    [[nodiscard]] std::optional<QStringList> expansion(const QString &prefix, Expansion use);
+    [[nodiscard]] std::optional<QStringList> expansion(const QString &prefix, Expansion use, qint64 steps = 0);
     // Rows of the whole index that hold the phrase (what bm25 counts for its IDF).
     [[nodiscard]] qint64 phraseRows(const Phrase &phrase);
     [[nodiscard]] qint64 indexRows();

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -376,6 +379,66 @@ TEST_F(SearchEquivalenceTest, TheVocabularyCopyChangesNoHitAndNoOrder)
         }
     }
     EXPECT_GT(found, int(queries.size())); // most queries find something
+}
+
+// A query of all words walked over the whole index reads each prefix the way that costs less:
+// written out as its terms when they are few beside the rows of the rarest word, as FTS5's own
+// prefix when stepping through all its terms for each of those rows would cost more than
+// merging them once. Either way the hits and their order are those of the plain query.
+TEST_F(SearchEquivalenceTest, APrefixReadEitherWayInAWalkOfAllWordsChangesNoHit)
+{
+    // A prefix of many terms, each in a few rows, beside the commonest words.
+    const char *syllables[] = {"ka", "lo", "mi", "te", "su", "na", "ri", "po"};
+    QStringList zeta;
+    for (const char *first : syllables)
+        for (const char *second : syllables)
+            zeta << QStringLiteral("zeta") + QLatin1String(first) + QLatin1String(second);
+    for (qsizetype i = 0; i < zeta.size() * 2; ++i)
+        ASSERT_TRUE(db.insertScreen(std::nullopt, now.addSecs(-3600 - i * 60), QStringLiteral("Viewer"),
+                                    QStringLiteral("viewer"), words[i % 3],
+                                    words[i % 5] + QLatin1Char(' ') + zeta[i % zeta.size()] + QLatin1Char(' ')
+                                        + words[(i * 13) % 300]));
+    struct Walks {
+        int native = 0; // walks with a prefix left to FTS5
+        int written = 0; // walks with every prefix written out
+    } walks;
+    sqlite3_trace_v2(
+        db.connection().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            const char *text = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+            if (!text || !std::strstr(text, "mivel_bm25") || !std::strstr(text, "ORDER BY rowid"))
+                return 0;
+            char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            const QByteArray expanded(sql ? sql : text);
+            sqlite3_free(sql);
+            auto *seen = static_cast<Walks *>(context);
+            ++(expanded.contains("\"*") ? seen->native : seen->written);
+            return 0;
+        },
+        &walks);
+    QStringList queries;
+    for (int rank : {0, 1, 2, 3, 5, 8, 13, 21, 40, 80, 150, 299}) {
+        const QString word = words[rank];
+        const QString other = words[(rank * 7 + 3) % 300];
+        // A short word stands for many terms; a long one for few.
+        queries << word.left(4) + QLatin1Char(' ') + other << word + QLatin1Char(' ') + other
+                << other + QLatin1Char(' ') + word.left(4) << words[0] + QLatin1Char(' ') + word.left(4)
+                << word.left(4) + QLatin1Char(' ') + words[1].left(4) + QLatin1Char(' ') + other
+                << word + QStringLiteral(" zeta") << QStringLiteral("zeta ") + word
+                << QStringLiteral("zetak ") + word.left(4);
+    }
+    int found = 0;
+    for (const QString &text : queries) {
+        const SearchQuery query = SearchQuery::parse(text);
+        const QList<MemoryHit> plain = MemorySearch(db.connection()).run(query, {}, 8, now);
+        found += plain.isEmpty() ? 0 : 1;
+        EXPECT_EQ(MemorySearch(db.connection(), &db.vocabulary()).run(query, {}, 8, now), plain) << text.toStdString();
+    }
+    sqlite3_trace_v2(db.connection().handle(), 0, nullptr, nullptr);
+    EXPECT_GT(found, int(queries.size()) / 2);
+    // Both ways were taken.
+    EXPECT_GT(walks.native, 0);
+    EXPECT_GT(walks.written, 0);
 }
 
 // The counts a search takes from the vocabulary copy instead of walking the index tell what the
