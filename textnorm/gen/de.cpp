@@ -125,6 +125,41 @@ const std::pair<const char *, const char *> ADJECTIVES[] = {
 //                                                       noun -es: sein zweites Tor
 // Without such a word an ordinal stays as it was read ("3. Mai 2024": dritter mai ...).
 // `last`: the readings that end the text, whose dot also ends the sentence.
+// Roman numerals (Duden): a ruler's or pope's number after the name, written with the
+// ordinal's dot, is the ordinal after the article ("Ludwig XIV." Ludwig der vierzehnte,
+// "Elisabeth II." Elisabeth die zweite); after a word that numbers a part the cardinal,
+// a dot after it then ends the sentence ("Teil II" Teil zwei, "Band III." Band drei.).
+std::string roman(long n) {
+  static const char *R[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+  static const char *X[] = {"", "X", "XX", "XXX"};
+  return std::string(X[n / 10]) + R[n % 10];
+}
+F regnal(const Kit &k) {
+  std::vector<std::pair<std::string, std::string>> masc, fem, parts;
+  for (long n = 1; n <= 30; ++n) {
+    masc.emplace_back(roman(n) + ".", "der " + ordinal_stem(n) + "e");
+    fem.emplace_back(roman(n) + ".", "die " + ordinal_stem(n) + "e");
+    parts.emplace_back(roman(n), cardinal(n));
+  }
+  const auto listed = [&k](std::initializer_list<const char *> ws) {
+    std::vector<F> fs;
+    for (const char *w : ws) fs.push_back(acc(w));
+    return k.name(uni(fs));
+  };
+  // A name: a capital, then small letters (ASCII or any letter outside ASCII).
+  const F name = k.name(cat(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
+                            plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }))));
+  const F queens = listed({"Elisabeth", "Elizabeth", "Katharina", "Maria", "Viktoria", "Victoria", "Margarethe",
+                           "Margrethe", "Isabella", "Christina", "Beatrix", "Juliana", "Wilhelmina", "Johanna",
+                           "Anna", "Luise", "Mathilde", "Königin", "Kaiserin", "Zarin"});
+  const F part_words = listed({"Teil", "Band", "Kapitel", "Akt", "Szene", "Staffel", "Folge", "Abschnitt", "Buch",
+                               "Artikel", "Anhang", "Klasse", "Stufe", "Phase", "Punkt", "Typ", "Level", "Runde",
+                               "Tafel", "Abbildung", "Anlage", "Titel", "Psalm", "Gesang"});
+  return uni(std::vector<F>{cat(eps(-0.3f), name, k.sep, k.said(table(masc)), k.punct),
+                            cat(eps(-0.35f), queens, k.sep, k.said(table(fem)), k.punct),
+                            cat(eps(-0.4f), part_words, k.sep, k.said(table(parts)), k.punct)});
+}
+
 F readings(const Kit &k, bool last) {
   const auto words = [](std::initializer_list<const char *> ws) {
     std::vector<F> fs;
@@ -325,6 +360,7 @@ F readings(const Kit &k, bool last) {
       with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
       with(cat(er_pre, ords("er"), follow), bonus),
       with(cat(k.name(ein), sep, ords("es"), sep, neuter), bonus + noun_bonus),
+      regnal(k),
   });
 }
 

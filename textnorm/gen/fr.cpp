@@ -105,8 +105,29 @@ F context(const Kit &k) {
     nouns.push_back(acc(w));
     if (std::string(w) != "fois") nouns.push_back(acc(std::string(w) + "s"));
   }
-  return uni(cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
-             cat(eps(-0.3f), k.said(table(fem)), k.sep, k.name(uni(nouns)), k.punct));
+  // A ruler's or pope's number after the name is the cardinal, the first one "premier"
+  // (Imprimerie nationale: "Louis XIV" Louis quatorze, "Jean-Paul II" Jean-Paul deux,
+  // "François Ier" as a listed ordinal); so after a word that numbers a part ("tome III").
+  // "I" and "X" alone stay letters.
+  std::vector<std::pair<std::string, std::string>> regnal;
+  for (long n = 2; n <= 30; ++n) {
+    if (n == 10) continue;
+    static const char *R[] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    static const char *X[] = {"", "X", "XX", "XXX"};
+    regnal.emplace_back(std::string(X[n / 10]) + R[n % 10], cardinal(n));
+  }
+  // A name: capitalised parts, joined by hyphens ("Louis", "Jean-Paul").
+  const F part = cat(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
+                     plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; })));
+  const F name = k.name(cat(part, star(cat(acc("-"), part))));
+  std::vector<F> parts;
+  for (const char *w : {"tome", "livre", "chapitre", "acte", "scène", "titre", "article", "partie", "volume",
+                        "annexe", "section", "Tome", "Livre", "Chapitre", "Acte", "Scène", "Titre", "Article",
+                        "Partie", "Volume", "Annexe", "Section"})
+    parts.push_back(acc(w));
+  return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), k.said(table(fem)), k.sep, k.name(uni(nouns)), k.punct),
+                            cat(eps(-0.3f), uni(name, k.name(uni(parts))), k.sep, k.said(table(regnal)), k.punct)});
 }
 }  // namespace
 

@@ -863,6 +863,7 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
                                 -0.1f));
     }
     b.classify.push_back(cls("measure", meas, 0.05f));
+    b.measure = b.classify.size() - 1;
     b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
   }
 }
@@ -1310,6 +1311,17 @@ Grammars build(const Lang &L) {
     add_codes(L, b, copy, sp);
     add_ranges(b);
   }
+  if (!L.range_word.empty()) {
+    // Two times or two numbers (the second one possibly a measure) joined by a dash: the
+    // dash is the range word, where alone it would be read as a minus before the second
+    // ("10:00-18:00" is no "10:00", "-1", "8:00").
+    b.entry.assign(b.classify.size(), true);
+    b.exit.assign(b.classify.size(), true);
+    const F dash = cat(uni(std::vector<F>{del("-"), del("\u2013"), del("\u2014")}),
+                       ins(" tokens { name: \"" + L.range_word + "\" } "), eps(-0.1f));
+    b.links = {{b.time, b.time, dash}, {b.cardinal, b.cardinal, dash}};
+    if (b.measure) b.links.push_back({b.cardinal, b.measure, dash});
+  }
 
   if (std::getenv("TEXTNORM_GEN_SIZES"))
     for (size_t i = 0; i < b.classify.size(); ++i) {
@@ -1327,7 +1339,7 @@ Grammars build(const Lang &L) {
     // Every character that no class reads is a name token of its own; "ja" accepts no
     // ASCII white space at all, "zh" makes a space a token too.
     const F ch = cat(name_open, utf8_char(L.code == "zh"), name_close, eps(NAME_COST));
-    F tok = uni(uni(b.classify), ch);
+    F tok = uni(b.links.empty() ? uni(b.classify) : linked_union(b), ch);
     if (!L.whitelist.empty())  // signs said as words ("(金)" 金曜日, "〜" から)
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
     classify = plus(cat(tok, ins(" ")));

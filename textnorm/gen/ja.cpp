@@ -56,10 +56,12 @@ Lang japanese() {
   for (int m = 1; m <= 12; ++m) L.months.push_back(kanji(m));
   L.day = [](int d) { return kanji(d); };
   L.year = [](int y) { return kanji(y); };
-  L.clock = [](int h, int m) { return kanji(h) + "時" + (m ? kanji(m) + "分" : ""); };
+  // Midnight is 零時 (れいじ), as the clock says it, not the digit 〇.
+  L.clock = [](int h, int m) { return (h ? kanji(h) : std::string("零")) + "時" + (m ? kanji(m) + "分" : ""); };
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;
+  L.range_word = "から";
   L.era_letters = {{"R", "令和"}, {"H", "平成"}, {"S", "昭和"}};
   // "1/5" -> "五分の一": the denominator first.
   for (long d = 2; d <= 20; ++d)
@@ -95,8 +97,9 @@ Lang japanese() {
   // and alone, where the two numbers are no fraction this grammar reads ("5/3": 五月三日;
   // "1/5" stays 五分の一).
   L.slash_month_day = true;
-  // A hyphen or dash after a day or a month joins a range ("3日-5日": 三日から五日).
-  for (const char *unit : {"日", "月"})
+  // A hyphen or dash after a day, a month or an hour joins a range ("3日-5日": 三日から五日,
+  // "9時-17時": 九時から十七時).
+  for (const char *unit : {"日", "月", "時"})
     for (const char *dash : {"-", "\u2013", "\u2014"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "から");
   return L;
 }

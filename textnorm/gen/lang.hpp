@@ -79,6 +79,9 @@ struct Lang {
   bool name_dmy = true;     // "3 mai 2024", "3. Mai 2024", "3 de mayo de 2024"
   bool name_mdy = false;    // "Jan 5, 2024"
   bool cjk_date = false;
+  // The word a dash between two times or two numbers is read as, the dash then no minus
+  // (ja "10:00-18:00" 十時から十八時, zh "3-5天" 三至五天); empty: no such ranges.
+  std::string range_word;
   // Month and day with a slash and nothing else ("5/3": ja 五月三日), but where the two are a
   // fraction the language reads (a numerator below a denominator up to 20: "1/5").
   bool slash_month_day = false;

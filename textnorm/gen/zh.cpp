@@ -82,6 +82,7 @@ Lang chinese() {
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;
+  L.range_word = "至";
   // "1/5" -> "五分之一", "30%" -> "百分之三十": the whole first.
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < d; ++n)
@@ -103,9 +104,9 @@ Lang chinese() {
     for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
       L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
-  // A hyphen or dash after a day or a month joins a range, no minus ("5日-7日": 五日至七日,
-  // "5月-6月", "3号–5号").
-  for (const char *unit : {"日", "号", "月"})
+  // A hyphen or dash after a day, a month or an hour joins a range, no minus ("5日-7日":
+  // 五日至七日, "5月-6月", "3号–5号", "9点-17点").
+  for (const char *unit : {"日", "号", "月", "点"})
     for (const char *dash : {"-", "\u2013", "\u2014", "~"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "至");
   // The weekday written in full inside the brackets keeps its words, the brackets unsaid
   // ("（星期五）": 星期五, "(周五)": 周五, "(星期天)": 星期天).

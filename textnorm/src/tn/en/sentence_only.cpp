@@ -14,7 +14,10 @@ constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
     {"Avenue", "avenue"}, {"Road", "road"}, {"Pkwy", "parkway"}, {"Pkwy.", "parkway"}, {"Hwy", "highway"},
     {"Hwy.", "highway"}, {"Pl", "place"}, {"Pl.", "place"}, {"Ter", "terrace"}, {"Ter.", "terrace"},
     {"Cir", "circle"}, {"Cir.", "circle"}, {"Sq", "square"}, {"Sq.", "square"}, {"Way", "way"},
-    {"Lane", "lane"}, {"Drive", "drive"}, {"Court", "court"}, {"Boulevard", "boulevard"}, {"Place", "place"}};
+    {"Lane", "lane"}, {"Drive", "drive"}, {"Court", "court"}, {"Boulevard", "boulevard"}, {"Place", "place"},
+    {"Expy", "expressway"}, {"Expy.", "expressway"}, {"Fwy", "freeway"}, {"Fwy.", "freeway"}, {"Trl", "trail"},
+    {"Trl.", "trail"}, {"Plz", "plaza"}, {"Plz.", "plaza"}, {"Aly", "alley"}, {"Tpke", "turnpike"},
+    {"Pike", "pike"}, {"Terrace", "terrace"}, {"Parkway", "parkway"}, {"Highway", "highway"}};
 // Directions after a street ("Pennsylvania Ave NW").
 constexpr std::pair<std::string_view, std::string_view> DIRECTIONS[] = {
     {"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}, {"NE", "northeast"}, {"NW", "northwest"},
@@ -69,6 +72,14 @@ Answer parse(std::string_view text) {
     ++first_end;
   }
   const std::string_view head = t.substr(0, first_end);
+  // "PO Box 123", "P.O. Box 4567": the letters apart, the box's number as a house number.
+  if (head == "PO" || head == "P.O." || head == "P.O") {
+    if (count_words(t, 3) != 3) return std::nullopt;
+    const auto words = split_white(t);
+    if (words[1] != "Box" && words[1] != "box" && words[1] != "BOX") return std::nullopt;
+    if (!all_digits(words[2]) || words[2].empty() || words[2].size() > 5) return std::nullopt;
+    return "P O box " + year_to_words(*parse_u32(words[2]));
+  }
   if (!is_digit(t[0])) {
     const bool state = head.size() == 2 && head[0] >= 'A' && head[0] <= 'Z' && head[1] >= 'A' && head[1] <= 'Z';
     const bool unit = head.size() >= 2 && head.size() <= 5 && std::string_view("ASUFR").find(head[0]) != std::string_view::npos;
