@@ -325,6 +325,14 @@ QVariantMap MorningModel::readiness() const
     return map;
 }
 
+QObject *MorningModel::yourDay() const
+{
+    if (m_day.sample || !m_services.yourDay)
+        return nullptr;
+    QQmlEngine::setObjectOwnership(m_services.yourDay, QQmlEngine::CppOwnership);
+    return m_services.yourDay;
+}
+
 QVariantMap MorningModel::food() const
 {
     if (!m_day.food)

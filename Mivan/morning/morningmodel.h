@@ -67,6 +67,8 @@ struct MorningServices {
     day::EventWriter write;
     UndoJournal *journal = nullptr;
     std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
+    // The day's suggestions the window shows under "Mivel suggests"; none: no such section.
+    QPointer<QObject> yourDay;
     // Opens a link outside (Join, the calendar app); false when nothing opened it.
     std::function<bool(const QUrl &)> openExternal;
 };
@@ -110,6 +112,8 @@ class MorningModel : public QObject
     // The food section: {"title", "meals", "rows": [{"label", "value", "goal", "progress",
     // "tint"}]}; empty without meals.
     Q_PROPERTY(QVariantMap food READ food CONSTANT)
+    // The day's suggestions (a YourDayModel; null: none, as in the sample).
+    Q_PROPERTY(QObject *yourDay READ yourDay CONSTANT)
     // The plan.
     Q_PROPERTY(bool canPlan READ canPlan CONSTANT)
     Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
@@ -162,6 +166,7 @@ public:
     [[nodiscard]] QStringList notes() const { return m_day.brief.notes; }
     [[nodiscard]] QVariantMap readiness() const;
     [[nodiscard]] QVariantMap food() const;
+    [[nodiscard]] QObject *yourDay() const;
     [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
     [[nodiscard]] bool planBusy() const { return m_planBusy; }

@@ -4,6 +4,7 @@
 #include "morning/winddownrun.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimeZone>
 
 namespace mivel {
@@ -13,11 +14,30 @@ MorningArea::MorningArea(Parts parts)
     , m_window(std::make_unique<morning::MorningWindow>(m_parts.prepare, [this] { return services(); }))
     , m_endOfDay(std::make_unique<morning::EndOfDayWindow>(m_parts.prepare, [this] { return services(); }))
 {
+    if (m_parts.settings)
+        m_yourDay = std::make_unique<morning::YourDayModel>(
+            morning::YourDayModel::Parts{m_parts.settings, nullptr, m_parts.dayInput, m_parts.clock});
+}
+
+QList<AreaSettingsTab> MorningArea::settingsTabs() const
+{
+    if (!m_yourDay)
+        return {};
+    AreaSettingsTab tab{QStringLiteral("suggestions"), QStringLiteral("Suggestions"),
+                        QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Morning/YourDaySettings.qml")), {}, {}};
+    morning::YourDayModel *model = m_yourDay.get();
+    tab.properties = [model](QObject *) -> QVariantMap {
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        return {{QStringLiteral("model"), QVariant::fromValue(static_cast<QObject *>(model))}};
+    };
+    tab.prepareEngine = m_parts.prepare;
+    return {tab};
 }
 
 morning::MorningServices MorningArea::services() const
 {
     morning::MorningServices services = m_parts.services ? m_parts.services() : morning::MorningServices{};
+    services.yourDay = m_yourDay.get();
     if (m_registry && services.journal && !services.windDown)
         services.windDown = [registry = *m_registry, journal = services.journal] {
             return morning::windDownThrough(registry, *journal);

@@ -10,6 +10,7 @@
 #include "app/area.h"
 #include "morning/endofdaywindow.h"
 #include "morning/morningwindow.h"
+#include "morning/yourday.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -31,6 +32,10 @@ public:
         std::function<QCoro::Task<morning::MorningBrief>(QDateTime)> today;
         std::function<QCoro::Task<morning::MorningBrief>(QDateTime)> evening;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+        // Your day: the settings its learning period and switch live in, the answers, and the
+        // day's sources. Without settings there is no your-day box and no settings section.
+        SettingsStore *settings = nullptr;
+        std::function<morning::DayInput(QDateTime)> dayInput;
     };
 
     explicit MorningArea(Parts parts);
@@ -44,6 +49,8 @@ public:
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
+    // "Your day" in Settings › Suggestions.
+    [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     // Closes both windows at once; a brief still being built opens nothing.
     void shutDown() override;
 
@@ -60,6 +67,13 @@ public:
     [[nodiscard]] morning::MorningWindow &window() { return *m_window; }
     [[nodiscard]] morning::EndOfDayWindow &endOfDay() { return *m_endOfDay; }
     [[nodiscard]] const Parts &parts() const { return m_parts; }
+    [[nodiscard]] morning::YourDayModel *yourDay() const { return m_yourDay.get(); }
+    // The answers your day records and is picked by (the proactive area's, made later).
+    void useOutcomes(Outcomes *outcomes)
+    {
+        if (m_yourDay)
+            m_yourDay->useOutcomes(outcomes);
+    }
 
     // The root's services with Wind down through the registry (once it is given and a journal is).
     [[nodiscard]] morning::MorningServices services() const;
@@ -69,6 +83,7 @@ private:
 
     Parts m_parts;
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>(); // the builds end with it
+    std::unique_ptr<morning::YourDayModel> m_yourDay;
     std::unique_ptr<morning::MorningWindow> m_window;
     std::unique_ptr<morning::EndOfDayWindow> m_endOfDay;
     AreaShell *m_shell = nullptr;

@@ -976,6 +976,22 @@ RootAreas::RootAreas(const RootParts &p)
             };
             return services;
         };
+        // Your day over the answers kept by the proactive area, the bills due within three days
+        // and the returns still open (each while its life switch is on), and the coach profile.
+        morning.settings = &p.settings;
+        MoneyArea *moneyArea = areaPart<MoneyArea>(list());
+        LifeArea *lifeArea = areaPart<LifeArea>(list());
+        PaperworkArea *paperworkArea = areaPart<PaperworkArea>(list());
+        morning.dayInput = [settings = &p.settings, bills = moneyArea ? &moneyArea->bills() : nullptr,
+                            orders = paperworkArea ? &paperworkArea->orders() : nullptr,
+                            life = lifeArea ? &lifeArea->lifeSettings() : nullptr](QDateTime now) {
+            morning::DayInput input{now, UserProfile::load(*settings), {}, {}, 0};
+            if (bills && (!life || life->isOn(LifeFeature::Bills)))
+                input.bills = bills->dueSoon(morning::kBillDays, now);
+            if (orders && (!life || life->isOn(LifeFeature::Orders)))
+                input.returns = orders->returnsOpen(now);
+            return input;
+        };
         measured(std::make_unique<MorningArea>(std::move(morning)));
     }
     // The work page: the monitor's coding agents and the dev servers, promises, mails waiting
@@ -1140,6 +1156,10 @@ RootAreas::RootAreas(const RootParts &p)
         checks.recap = [memory](QDateTime from, QDateTime to) { return dayRecap(memory, from, to); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
                                              std::move(checks)));
+    // Your day records its answers in the proactive area's outcomes.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+        if (MorningArea *morningArea = areaPart<MorningArea>(list()))
+            morningArea->useOutcomes(&proactive->outcomes());
     // The automations run as windowless turns of the conversation's chats, started by the
     // scheduler on the desktop's context events.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {

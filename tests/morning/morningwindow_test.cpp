@@ -10,6 +10,8 @@
 #include "morning/endofdaywindow.h"
 #include "morning/morningwindow.h"
 #include "morning/qml/morningviews.h"
+#include "morning/yourday.h"
+#include "app/settingsstore.h"
 #include "support/finditem.h"
 #include "support/wait.h"
 #include "ui/fakeappearancesettings.h"
@@ -81,6 +83,19 @@ protected:
     {
         auto *item = qobject_cast<QQuickItem *>(test::find(window->window(), QString::fromLatin1(name)));
         return item && item->isVisible();
+    }
+    // The first item of that name on screen.
+    QQuickItem *shownItem(const char *name)
+    {
+        QQuickItem *found = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!found && item->objectName() == QLatin1String(name) && item->isVisible())
+                found = item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window->window()->contentItem());
+        return found;
     }
     int count(const char *name)
     {
@@ -337,4 +352,44 @@ TEST_F(MorningWindowTest, LastNightAndTheFoodOfTheDayBeforeShowInTheSideColumn)
     ASSERT_TRUE(test::waitUntil([&] { return window->window() && window->window()->width() == kNarrowCard; }));
     EXPECT_FALSE(visible("readinessSection"));
     EXPECT_FALSE(visible("foodSection"));
+}
+
+TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("test"));
+    Outcomes outcomes(std::nullopt);
+    Bill due;
+    due.payee = QStringLiteral("Stadtwerke <b>Berlin</b>");
+    due.due = now.addSecs(3600);
+    YourDayModel yourDay({&settings, &outcomes,
+                          [&](QDateTime when) { return DayInput{when, {}, {due}, {}, 0}; }, [this] { return now; }});
+    yourDay.setLive(true);
+    auto withYourDay = [&] {
+        MorningServices s = services();
+        s.yourDay = &yourDay;
+        return s;
+    };
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withYourDay);
+    window->show(dayWithTodos(), false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("suggestsNarrowSection"); }));
+    EXPECT_EQ(count("yourDayRow"), 1);
+    EXPECT_FALSE(visible("yourDayReviewButton"));
+    QQuickItem *title = shownItem("yourDayTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Pay Stadtwerke <b>Berlin</b>"));
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // In the learning period: no rows, the review's button with the days left.
+    settings.remove(QStringLiteral("engine.live"));
+    window->show(dayWithTodos(), false);
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("yourDayReviewButton") != nullptr; }));
+    EXPECT_EQ(count("yourDayRow"), 0);
+    QQuickItem *button = shownItem("yourDayReviewButton");
+    EXPECT_TRUE(button->property("text").toString().contains(QStringLiteral("(14 days left)")));
+
+    // The sample is not the user's day: no suggestions.
+    window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("daySection"); }));
+    EXPECT_FALSE(visible("suggestsNarrowSection"));
 }

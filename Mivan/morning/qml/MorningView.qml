@@ -26,6 +26,9 @@ Item {
     readonly property var spring: Motion.spring(0.46, 0.86)
     readonly property bool moves: !Appearance.reduceMotion
     readonly property color ink: Theme.primary
+    // "Mivel suggests": the day's picks (live) or their review (the learning period) once the
+    // model has any.
+    readonly property bool suggests: card !== null && card.yourDay !== null && card.yourDay.items.length > 0
 
     signal closeRequested()
 
@@ -268,6 +271,18 @@ Item {
                             }
                         }
                         MorningSection {
+                            objectName: "suggestsSection"
+                            visible: root.card && root.card.wide && !root.card.evening && root.suggests
+                            title: "Mivel suggests"
+                            symbol: "figure.mind.and.body"
+                            stage: 4
+                            shownStage: root.shown
+                            YourDayBox {
+                                Layout.fillWidth: true
+                                model: root.card && root.card.wide ? root.card.yourDay : null
+                            }
+                        }
+                        MorningSection {
                             objectName: "foodSection"
                             visible: root.card && root.card.food.title !== undefined
                             title: root.card && root.card.food.title ? root.card.food.title : ""
@@ -339,6 +354,20 @@ Item {
                             TodoList {
                                 Layout.fillWidth: true
                                 card: root.card
+                            }
+                        }
+
+                        // The narrow card has no side column: its suggestions follow the to-dos.
+                        MorningSection {
+                            objectName: "suggestsNarrowSection"
+                            visible: root.card && !root.card.wide && !root.card.evening && root.suggests
+                            title: "Mivel suggests"
+                            symbol: "figure.mind.and.body"
+                            stage: 4
+                            shownStage: root.shown
+                            YourDayBox {
+                                Layout.fillWidth: true
+                                model: root.card && !root.card.wide ? root.card.yourDay : null
                             }
                         }
                     }

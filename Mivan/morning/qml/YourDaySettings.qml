@@ -1,0 +1,123 @@
+// "Your day" in Settings › Suggestions, after the brief's section: the switch that puts the
+// picks into the day (written only when the user flips it), up to three aims, the three profile
+// toggles and the kinds turned away with "Not for me", each offered again with one press. Every
+// change is saved at once; the section reads everything again each time it is shown.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+FormSection {
+    id: section
+
+    property var model: null
+    readonly property color ink: Theme.primary
+
+    objectName: "yourDaySettings"
+    header: "Your day"
+    footer: "Worked out on this computer from your bills and orders. Nothing is sent anywhere to make the plan."
+    Component.onCompleted: if (model) model.reload()
+    onVisibleChanged: if (visible && model) model.reload()
+
+    SwitchRow {
+        objectName: "yourDayLive"
+        title: "Plan my day from everything Mivel knows"
+        detail: !section.model ? ""
+              : (section.model.liveSet || section.model.live)
+                ? "A few things a day — bills due and returns closing — each with why, from your own records."
+                : "Mivel is learning your days first — " + section.model.daysLeft + " days left. Until then its picks are only shown to review."
+        checked: section.model ? section.model.live : false
+        onToggled: on => { if (section.model) section.model.setLive(on) }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Text {
+            text: "Aim at"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: section.ink
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: section.model ? section.model.aims : []
+                delegate: GraphiteButton {
+                    required property var modelData
+                    objectName: "aim_" + modelData.goal
+                    controlSize: Graphite.Small
+                    prominent: modelData.chosen
+                    symbol: modelData.symbol
+                    text: modelData.title
+                    opacity: modelData.open ? 1 : 0.45
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.help
+                    onClicked: section.model.toggleGoal(modelData.goal)
+                }
+            }
+        }
+    }
+
+    SwitchRow {
+        objectName: "hideWeight"
+        title: "Don't show my weight"
+        checked: section.model ? section.model.hideWeight : false
+        onToggled: on => section.model.setProfileFlag("hideWeight", on)
+    }
+    SwitchRow {
+        objectName: "hideCalories"
+        title: "Don't show calories"
+        checked: section.model ? section.model.hideCalories : false
+        onToggled: on => section.model.setProfileFlag("hideCalories", on)
+    }
+    SwitchRow {
+        objectName: "noDiet"
+        title: "No suggestions about dieting"
+        checked: section.model ? section.model.noDiet : false
+        onToggled: on => section.model.setProfileFlag("noDiet", on)
+    }
+
+    ColumnLayout {
+        objectName: "notForYou"
+        visible: section.model && section.model.muted.length > 0
+        Layout.fillWidth: true
+        spacing: 6
+        Text {
+            text: "Not for you"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: section.ink
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: section.model ? section.model.muted : []
+                delegate: GraphiteButton {
+                    required property var modelData
+                    objectName: "suggestAgain"
+                    controlSize: Graphite.Small
+                    symbol: "xmark"
+                    text: modelData.label
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Suggest it again"
+                    onClicked: section.model.suggestAgain(modelData.kind)
+                }
+            }
+        }
+    }
+
+    Text {
+        Layout.fillWidth: true
+        visible: section.model && section.model.problem.length > 0
+        text: section.model ? section.model.problem : ""
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: Theme.red
+    }
+}

@@ -1,0 +1,505 @@
+#include "morning/yourday.h"
+
+#include "agent/chat/daysuggestions.h"
+#include "app/settingsstore.h"
+#include "app/skeletondate.h"
+#include "money/subscription.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace mivel::morning {
+
+namespace {
+
+const QString kStarted = QStringLiteral("engine.started");
+const QString kLive = QStringLiteral("engine.live");
+
+// The outcome store as the choice reads it: each question one locked reading.
+class StoredOutcomes final : public SuggestionOutcomes
+{
+public:
+    explicit StoredOutcomes(const Outcomes *outcomes)
+        : m_outcomes(outcomes)
+    {
+    }
+    [[nodiscard]] bool isMuted(const QString &kind) const override
+    {
+        return m_outcomes && m_outcomes->muted().contains(kind);
+    }
+    [[nodiscard]] bool lastSkipped(const QString &key) const override
+    {
+        return m_outcomes && m_outcomes->latest(key) == Outcomes::Choice::Skipped;
+    }
+    [[nodiscard]] int skipStreak(const QString &kind) const override
+    {
+        return m_outcomes ? m_outcomes->skipStreak(kind) : 0;
+    }
+
+private:
+    const Outcomes *m_outcomes;
+};
+
+// "today", "tomorrow", else the weekday and day ("Fri 3 Jul" in the locale's words).
+QString dayWords(const QDateTime &when, const QDateTime &now)
+{
+    const QDate day = when.toTimeZone(now.timeZone()).date();
+    const qint64 days = now.date().daysTo(day);
+    if (days == 0)
+        return QStringLiteral("today");
+    if (days == 1)
+        return QStringLiteral("tomorrow");
+    return skeletonText(day, QTime(12, 0), "EEEdMMM", QLocale()).value_or(QLocale().toString(day, QLocale::ShortFormat));
+}
+
+QList<LifeSuggestion> billSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    for (const Bill &bill : in.bills) {
+        if (!bill.due)
+            continue;
+        const qint64 days = in.now.date().daysTo(bill.due->toTimeZone(in.now.timeZone()).date());
+        LifeSuggestion s;
+        s.key = QStringLiteral("bill:") + bill.id.toString(QUuid::WithoutBraces);
+        s.kind = QStringLiteral("bill");
+        s.area = LifeSuggestion::Area::Money;
+        s.title = QStringLiteral("Pay ") + bill.payee;
+        const QString amount = bill.amount && std::isfinite(*bill.amount)
+            ? bill.currency.value_or(QString()) + plainAmount(*bill.amount) + u' '
+            : QString();
+        s.why = (amount.isEmpty() ? QStringLiteral("Due ") : amount + QStringLiteral("due ")) + dayWords(*bill.due, in.now)
+            + QStringLiteral(", from the bills Mivel found in your mail.");
+        s.symbol = QStringLiteral("creditcard.fill");
+        s.level = LifeSuggestion::Level::Tell;
+        s.when = bill.due;
+        s.benefit = 0.6;
+        s.confidence = 0.85;
+        s.urgency = days <= 0 ? 0.6 : days == 1 ? 0.4 : 0.2;
+        s.effort = 0.1;
+        s.goals = {QStringLiteral("money")};
+        out << s;
+    }
+    return out;
+}
+
+QList<LifeSuggestion> returnSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    for (const Order &order : in.returns) {
+        const std::optional<QDateTime> deadline = order.returnDeadline();
+        if (!deadline || !order.isReturnOpen(in.now))
+            continue;
+        const qint64 days = in.now.date().daysTo(deadline->toTimeZone(in.now.timeZone()).date());
+        if (days > kReturnDays)
+            continue;
+        LifeSuggestion s;
+        s.key = QStringLiteral("return:") + order.id.toString(QUuid::WithoutBraces);
+        s.kind = QStringLiteral("return");
+        s.area = LifeSuggestion::Area::Home;
+        const QString shop = order.shop.value_or(order.merchant);
+        s.title = QStringLiteral("Send back the ") + shop + QStringLiteral(" order?");
+        s.why = QStringLiteral("Its return window closes ") + dayWords(*deadline, in.now)
+            + (order.mightReturn.value_or(false) ? QStringLiteral(", and you thought of returning it.") : QStringLiteral("."));
+        s.symbol = QStringLiteral("shippingbox.fill");
+        s.when = deadline;
+        s.benefit = 0.5;
+        // Sure when the user said it might go back or the window closes within three days;
+        // else only for review.
+        s.confidence = order.mightReturn.value_or(false) || days <= 3 ? 0.8 : 0.6;
+        s.urgency = days <= 1 ? 0.5 : 0.2;
+        s.effort = 0.3;
+        s.goals = {QStringLiteral("money")};
+        out << s;
+    }
+    return out;
+}
+
+std::optional<QDateTime> storedDate(const SettingsStore &settings)
+{
+    const std::optional<QVariant> value = settings.object(kStarted);
+    if (!value || value->typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    const QDateTime date = value->toDateTime();
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+struct KindLabel {
+    const char *kind;
+    const char *label;
+};
+constexpr std::array kKindLabels{
+    KindLabel{"bedtime", "Bedtimes"},
+    KindLabel{"move", "Workouts"},
+    KindLabel{"dinner", "Dinner ideas"},
+    KindLabel{"groceries", "Grocery lists"},
+    KindLabel{"checkIn", "Check-in"},
+    KindLabel{"earlyFlight", "Early nights before flights"},
+    KindLabel{"pack", "Packing"},
+    KindLabel{"jetlag", "Jet lag"},
+    KindLabel{"bill", "Bills"},
+    KindLabel{"return", "Returns"},
+    KindLabel{"dayPlan", "Plan my day"},
+    KindLabel{"reply", "Replies"},
+    KindLabel{"renew", "Renewals"},
+    KindLabel{"habit.lateCaffeine", "Late coffee"},
+    KindLabel{"habit.caffeine", "Coffee"},
+    KindLabel{"habit.lateMeal", "Late dinners"},
+    KindLabel{"habit.lateScreen", "Late nights on the computer"},
+    KindLabel{"habit.bedtime", "Late nights"},
+    KindLabel{"habit.lateOut", "Nights out"},
+    KindLabel{"habit.eatingOut", "Eating out"},
+    KindLabel{"habit.lateMeetings", "Late meetings"},
+};
+
+std::optional<Outcomes::Choice> choiceNamed(const QString &text)
+{
+    return Outcomes::choiceFromText(text);
+}
+
+} // namespace
+
+QList<LifeSuggestion> dayCandidates(const DayInput &input)
+{
+    QList<LifeSuggestion> out = billSuggestions(input);
+    out << returnSuggestions(input);
+    return out;
+}
+
+QDateTime engineStart(SettingsStore &settings, const QDateTime &now)
+{
+    if (const std::optional<QDateTime> stored = storedDate(settings))
+        return *stored;
+    settings.setValue(kStarted, now);
+    return now;
+}
+
+int learningDaysLeft(SettingsStore &settings, const QDateTime &now)
+{
+    const QDate start = engineStart(settings, now).toTimeZone(now.timeZone()).date();
+    const qint64 passed = start.daysTo(now.date());
+    return int(std::clamp<qint64>(kLearningDays - passed, 0, kLearningDays));
+}
+
+std::optional<bool> liveOverride(const SettingsStore &settings)
+{
+    const std::optional<QVariant> value = settings.object(kLive);
+    if (!value || value->typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return value->toBool();
+}
+
+bool suggestionsLive(SettingsStore &settings, const QDateTime &now)
+{
+    if (const std::optional<bool> set = liveOverride(settings))
+        return *set;
+    return learningDaysLeft(settings, now) == 0;
+}
+
+QString mutedKindLabel(const QString &kind)
+{
+    for (const KindLabel &k : kKindLabels)
+        if (kind == QLatin1String(k.kind))
+            return QString::fromUtf8(k.label);
+    if (kind.startsWith(QStringLiteral("flag.")))
+        return QStringLiteral("Money checks");
+    return kind;
+}
+
+QString areaHex(LifeSuggestion::Area area)
+{
+    switch (area) {
+    case LifeSuggestion::Area::Sleep: return QStringLiteral("#6366F1");
+    case LifeSuggestion::Area::Training: return QStringLiteral("#F97316");
+    case LifeSuggestion::Area::Food: return QStringLiteral("#22C55E");
+    case LifeSuggestion::Area::Travel: return QStringLiteral("#06B6D4");
+    case LifeSuggestion::Area::Money: return QStringLiteral("#10B981");
+    case LifeSuggestion::Area::Focus: return QStringLiteral("#0EA5E9");
+    case LifeSuggestion::Area::Admin: return QStringLiteral("#64748B");
+    case LifeSuggestion::Area::Home: return QStringLiteral("#F59E0B");
+    }
+    return QStringLiteral("#64748B");
+}
+
+std::optional<int> usualGroceryDay(const QList<GroceryExpense> &expenses, const QDateTime &now)
+{
+    constexpr qint64 kWindow = 5184000; // 60 days
+    QList<int> kept;
+    for (const GroceryExpense &e : expenses)
+        if (e.groceries && e.amount <= -25 && e.date <= now && e.date.secsTo(now) < kWindow)
+            kept << e.date.toTimeZone(now.timeZone()).date().dayOfWeek() % 7 + 1; // Qt: Monday 1 … Sunday 7
+    if (kept.size() < 4)
+        return std::nullopt;
+    // Counts per weekday in the order first seen; a stable sort by count keeps that order.
+    QList<std::pair<int, int>> counts;
+    for (int day : std::as_const(kept)) {
+        auto it = std::find_if(counts.begin(), counts.end(), [day](const auto &p) { return p.first == day; });
+        if (it == counts.end())
+            counts.append({day, 1});
+        else
+            ++it->second;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    if (counts.first().second * 3 < kept.size())
+        return std::nullopt;
+    if (counts.size() == 1 || counts.at(1).second < counts.first().second)
+        return counts.first().first;
+    return std::nullopt;
+}
+
+// ---- the model ----
+
+YourDayModel::YourDayModel(Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+{
+    if (m_parts.settings)
+        m_profile = UserProfile::load(*m_parts.settings);
+    useOutcomes(m_parts.outcomes);
+}
+
+void YourDayModel::useOutcomes(Outcomes *outcomes)
+{
+    if (m_parts.outcomes)
+        disconnect(m_parts.outcomes, nullptr, this, nullptr);
+    m_parts.outcomes = outcomes;
+    if (outcomes)
+        connect(outcomes, &Outcomes::changed, this, &YourDayModel::mutedChanged);
+}
+
+QVariantMap YourDayModel::row(const LifeSuggestion &s) const
+{
+    const bool done = m_parts.outcomes && m_parts.outcomes->latest(s.key) == Outcomes::Choice::Done;
+    return {{QStringLiteral("key"), s.key},
+            {QStringLiteral("kind"), s.kind},
+            {QStringLiteral("title"), s.title},
+            {QStringLiteral("why"), s.why},
+            {QStringLiteral("symbol"), s.symbol},
+            {QStringLiteral("tint"), areaHex(s.area)},
+            {QStringLiteral("done"), done}};
+}
+
+QVariantList YourDayModel::items() const
+{
+    QVariantList rows;
+    for (const LifeSuggestion &s : m_day.items)
+        rows << row(s);
+    return rows;
+}
+
+QVariantList YourDayModel::reviewRows() const
+{
+    QVariantList rows = items();
+    for (const LifeSuggestion &s : m_day.unsure)
+        rows << row(s);
+    return rows;
+}
+
+bool YourDayModel::live() const
+{
+    return m_parts.settings && suggestionsLive(*m_parts.settings, m_parts.clock());
+}
+
+int YourDayModel::daysLeft() const
+{
+    return m_parts.settings ? learningDaysLeft(*m_parts.settings, m_parts.clock()) : kLearningDays;
+}
+
+bool YourDayModel::liveSet() const
+{
+    return m_parts.settings && liveOverride(*m_parts.settings).has_value();
+}
+
+void YourDayModel::refresh(bool force)
+{
+    refreshAt(m_parts.clock(), force);
+}
+
+void YourDayModel::refreshAt(const QDateTime &now, bool force)
+{
+    if (!force && m_updated && m_updated->secsTo(now) < kRefreshSeconds)
+        return;
+    if (m_working)
+        return;
+    m_working = true;
+    const DayInput input = m_parts.input ? m_parts.input(now) : DayInput{now, {}, {}, {}, 0};
+    const QList<LifeSuggestion> candidates = dayCandidates(input);
+    QList<QString> goals;
+    for (UserProfile::Goal g : input.profile.goals)
+        goals << UserProfile::rawValue(g);
+    const bool busy = isBusyDay(input.busyMinutes, input.profile.workStart * 60, input.profile.workEnd * 60);
+    // The answers are read now, after the sources: none given meanwhile is missed.
+    const StoredOutcomes outcomes(m_parts.outcomes);
+    const DayChoice<LifeSuggestion> chosen = chooseYourDay(candidates, goals, outcomes, busy);
+    const YourDay day{chosen.items, chosen.unsure, chosen.busy};
+    m_updated = now;
+    m_working = false;
+    if (day != m_day) {
+        m_day = day;
+        Q_EMIT dayChanged();
+    }
+    Q_EMIT liveChanged();
+}
+
+const LifeSuggestion *YourDayModel::find(const QString &key, bool withUnsure) const
+{
+    for (const LifeSuggestion &s : m_day.items)
+        if (s.key == key)
+            return &s;
+    if (withUnsure)
+        for (const LifeSuggestion &s : m_day.unsure)
+            if (s.key == key)
+                return &s;
+    return nullptr;
+}
+
+void YourDayModel::setProblem(QString problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = std::move(problem);
+    Q_EMIT problemChanged();
+}
+
+void YourDayModel::recordAnswer(const LifeSuggestion &s, Outcomes::Choice choice)
+{
+    if (!m_parts.outcomes)
+        return;
+    const std::expected<void, QString> saved = m_parts.outcomes->record(s.key, s.kind, choice, m_parts.clock());
+    setProblem(saved ? QString() : QStringLiteral("Your answer couldn't be saved: ") + saved.error());
+}
+
+bool YourDayModel::choose(const QString &key, const QString &choice)
+{
+    const std::optional<Outcomes::Choice> c = choiceNamed(choice);
+    const LifeSuggestion *found = find(key, false);
+    if (!found || !c || *c == Outcomes::Choice::WouldDo)
+        return false;
+    const LifeSuggestion s = *found;
+    recordAnswer(s, *c);
+    refresh(true);
+    Q_EMIT dayChanged(); // a done row keeps its place with its check
+    return true;
+}
+
+bool YourDayModel::answer(const QString &key, const QString &choice)
+{
+    const std::optional<Outcomes::Choice> c = choiceNamed(choice);
+    const LifeSuggestion *found = find(key, true);
+    if (!found || (c != Outcomes::Choice::WouldDo && c != Outcomes::Choice::NotForMe))
+        return false;
+    recordAnswer(*found, *c);
+    return true;
+}
+
+void YourDayModel::setStartNow(bool on)
+{
+    if (!m_parts.settings)
+        return;
+    if (on)
+        m_parts.settings->setValue(kLive, true);
+    else
+        m_parts.settings->remove(kLive);
+    Q_EMIT liveChanged();
+}
+
+void YourDayModel::setLive(bool on)
+{
+    if (!m_parts.settings)
+        return;
+    m_parts.settings->setValue(kLive, on);
+    Q_EMIT liveChanged();
+}
+
+void YourDayModel::reload()
+{
+    if (m_parts.settings)
+        m_profile = UserProfile::load(*m_parts.settings);
+    Q_EMIT profileChanged();
+    Q_EMIT liveChanged();
+    Q_EMIT mutedChanged();
+}
+
+QVariantList YourDayModel::aims() const
+{
+    static constexpr std::array kGoals{UserProfile::Goal::Energy, UserProfile::Goal::Fitness, UserProfile::Goal::Strength,
+                                       UserProfile::Goal::Weight, UserProfile::Goal::Sleep,   UserProfile::Goal::Stress,
+                                       UserProfile::Goal::Money};
+    static const std::map<UserProfile::Goal, QString> symbols{
+        {UserProfile::Goal::Energy, QStringLiteral("bolt.fill")},     {UserProfile::Goal::Fitness, QStringLiteral("figure.run")},
+        {UserProfile::Goal::Strength, QStringLiteral("dumbbell.fill")}, {UserProfile::Goal::Weight, QStringLiteral("scalemass.fill")},
+        {UserProfile::Goal::Sleep, QStringLiteral("moon.zzz.fill")},  {UserProfile::Goal::Stress, QStringLiteral("leaf.fill")},
+        {UserProfile::Goal::Money, QStringLiteral("banknote.fill")}};
+    const bool full = m_profile.goals.size() >= 3;
+    QVariantList out;
+    for (UserProfile::Goal g : kGoals) {
+        const bool chosen = m_profile.goals.contains(g);
+        out << QVariantMap{{QStringLiteral("goal"), UserProfile::rawValue(g)},
+                           {QStringLiteral("title"), UserProfile::shownName(g)},
+                           {QStringLiteral("symbol"), symbols.at(g)},
+                           {QStringLiteral("chosen"), chosen},
+                           {QStringLiteral("open"), chosen || !full},
+                           {QStringLiteral("help"), chosen ? QStringLiteral("Aimed at")
+                                                    : full ? QStringLiteral("Up to three: take one off first")
+                                                           : QStringLiteral("Aim at this")}};
+    }
+    return out;
+}
+
+void YourDayModel::toggleGoal(const QString &goal)
+{
+    if (!m_parts.settings)
+        return;
+    m_profile = UserProfile::load(*m_parts.settings);
+    for (UserProfile::Goal g : {UserProfile::Goal::Energy, UserProfile::Goal::Fitness, UserProfile::Goal::Strength,
+                                UserProfile::Goal::Weight, UserProfile::Goal::Sleep, UserProfile::Goal::Stress,
+                                UserProfile::Goal::Money}) {
+        if (UserProfile::rawValue(g) != goal)
+            continue;
+        if (const qsizetype at = m_profile.goals.indexOf(g); at >= 0)
+            m_profile.goals.removeAt(at);
+        else if (m_profile.goals.size() < 3)
+            m_profile.goals.append(g);
+    }
+    m_profile.save(*m_parts.settings);
+    Q_EMIT profileChanged();
+}
+
+void YourDayModel::setProfileFlag(const QString &which, bool on)
+{
+    if (!m_parts.settings)
+        return;
+    m_profile = UserProfile::load(*m_parts.settings);
+    std::optional<bool> *field = which == QLatin1String("hideWeight")     ? &m_profile.hideWeight
+                               : which == QLatin1String("hideCalories") ? &m_profile.hideCalories
+                               : which == QLatin1String("noDiet")       ? &m_profile.noDiet
+                                                                        : nullptr;
+    if (!field)
+        return;
+    *field = on ? std::optional<bool>(true) : std::nullopt;
+    m_profile.save(*m_parts.settings);
+    Q_EMIT profileChanged();
+}
+
+QVariantList YourDayModel::muted() const
+{
+    QVariantList out;
+    if (!m_parts.outcomes)
+        return out;
+    for (const QString &kind : m_parts.outcomes->muted())
+        out << QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("label"), mutedKindLabel(kind)}};
+    return out;
+}
+
+void YourDayModel::suggestAgain(const QString &kind)
+{
+    if (!m_parts.outcomes)
+        return;
+    if (!m_parts.outcomes->unmute(kind))
+        setProblem(QStringLiteral("“") + mutedKindLabel(kind) + QStringLiteral("” couldn't be offered again: the answers didn't save."));
+    Q_EMIT mutedChanged();
+}
+
+} // namespace mivel::morning

@@ -1,0 +1,173 @@
+#pragma once
+
+// Your day: the few suggestions for today, worked out on this computer from the stores that
+// keep the day's matters, chosen by `chooseYourDay` against the profile's aims and the answers
+// `Outcomes` keeps, and the learning period of the first fourteen calendar days, during which
+// the picks are only offered for review. Main thread.
+//
+// The candidates come from the builders whose stores this build has: bills due within three
+// days ("bill:<id>", while the life feature bills is on) and orders whose return window closes
+// within a week ("return:<id>", while orders is on). The builders of bedtimes, movement,
+// dinner, groceries, flights and packing, money flags, day plans, replies and renewals have no
+// input here and give nothing.
+//
+// Settings: "engine.started" (the moment the engine first ran) and "engine.live" (true: live
+// now; false: never; absent: once the learning period is over), written only by the user's
+// toggles.
+//
+//   YourDayModel model({&settings, &outcomes, input});
+//   model.refresh(false);      // at most once per 300 s unless forced
+//   model.choose(key, "done"); // records and refreshes
+
+#include "coach/userprofile.h"
+#include "life/lifesuggestion.h"
+#include "money/bill.h"
+#include "paperwork/order.h"
+#include "proactive/outcomes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mivel {
+class SettingsStore;
+}
+
+namespace mivel::morning {
+
+inline constexpr int kLearningDays = 14;
+inline constexpr qint64 kRefreshSeconds = 300;
+inline constexpr int kBillDays = 3;
+inline constexpr int kReturnDays = 7;
+
+// What the builders read of one day.
+struct DayInput {
+    QDateTime now;
+    UserProfile profile;
+    std::vector<Bill> bills;    // unpaid, due from the start of today to three days on
+    std::vector<Order> returns; // delivered orders that can still go back
+    int busyMinutes = 0;        // of the day's timed busy events within the working hours
+    bool operator==(const DayInput &) const = default;
+};
+
+// The day's candidates of every builder, in builder order.
+[[nodiscard]] QList<LifeSuggestion> dayCandidates(const DayInput &input);
+
+// The engine's start: "engine.started" when it holds a date, else `now`, stored.
+[[nodiscard]] QDateTime engineStart(SettingsStore &settings, const QDateTime &now);
+// 14 less the calendar days from the start's day to `day` (both in `now`'s zone), held to 0…14.
+[[nodiscard]] int learningDaysLeft(SettingsStore &settings, const QDateTime &now);
+// The Boolean under "engine.live"; none when absent or not a Boolean.
+[[nodiscard]] std::optional<bool> liveOverride(const SettingsStore &settings);
+// Live: the override when given, else no learning days left.
+[[nodiscard]] bool suggestionsLive(SettingsStore &settings, const QDateTime &now);
+
+// The settings' name of a muted kind ("renew" → "Renewals"; another "flag." kind "Money checks").
+[[nodiscard]] QString mutedKindLabel(const QString &kind);
+// The hex tint of a suggestion's area.
+[[nodiscard]] QString areaHex(LifeSuggestion::Area area);
+
+// The weekday (1 = Sunday … 7 = Saturday) of most grocery spending of −25 or less in the 60 days
+// up to `now`, when at least four such and the top day holds a third of them and no tie; none
+// otherwise. `expenses`: (date, amount, category is groceries).
+struct GroceryExpense {
+    QDateTime date;
+    double amount = 0;
+    bool groceries = false;
+};
+[[nodiscard]] std::optional<int> usualGroceryDay(const QList<GroceryExpense> &expenses, const QDateTime &now);
+
+class YourDayModel : public QObject
+{
+    Q_OBJECT
+    // Rows: [{"key", "kind", "title", "why", "symbol", "tint", "done"}].
+    Q_PROPERTY(QVariantList items READ items NOTIFY dayChanged)
+    // The picks, then the unsure ones (the review sheet's rows).
+    Q_PROPERTY(QVariantList reviewRows READ reviewRows NOTIFY dayChanged)
+    Q_PROPERTY(bool live READ live NOTIFY liveChanged)
+    Q_PROPERTY(int daysLeft READ daysLeft NOTIFY liveChanged)
+    Q_PROPERTY(bool liveSet READ liveSet NOTIFY liveChanged)
+    // A save that failed, in words; empty otherwise.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // The settings section: the aims [{"goal", "title", "chosen", "open", "help"}], the three
+    // profile toggles and the muted kinds [{"kind", "label"}].
+    Q_PROPERTY(QVariantList aims READ aims NOTIFY profileChanged)
+    Q_PROPERTY(bool hideWeight READ hideWeight NOTIFY profileChanged)
+    Q_PROPERTY(bool hideCalories READ hideCalories NOTIFY profileChanged)
+    Q_PROPERTY(bool noDiet READ noDiet NOTIFY profileChanged)
+    Q_PROPERTY(QVariantList muted READ muted NOTIFY mutedChanged)
+
+public:
+    struct Parts {
+        SettingsStore *settings = nullptr;
+        Outcomes *outcomes = nullptr;
+        // The day's sources at a time; none: no candidates.
+        std::function<DayInput(QDateTime)> input;
+        std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    };
+
+    explicit YourDayModel(Parts parts, QObject *parent = nullptr);
+    // The outcome store, when it comes after the model.
+    void useOutcomes(Outcomes *outcomes);
+
+    [[nodiscard]] const YourDay &day() const { return m_day; }
+    [[nodiscard]] std::optional<QDateTime> updated() const { return m_updated; }
+    [[nodiscard]] QVariantList items() const;
+    [[nodiscard]] QVariantList reviewRows() const;
+    [[nodiscard]] bool live() const;
+    [[nodiscard]] int daysLeft() const;
+    [[nodiscard]] bool liveSet() const;
+    [[nodiscard]] QString problem() const { return m_problem; }
+    [[nodiscard]] QVariantList aims() const;
+    [[nodiscard]] bool hideWeight() const { return m_profile.hideWeight.value_or(false); }
+    [[nodiscard]] bool hideCalories() const { return m_profile.hideCalories.value_or(false); }
+    [[nodiscard]] bool noDiet() const { return m_profile.noDiet.value_or(false); }
+    [[nodiscard]] QVariantList muted() const;
+
+    // Picks the day again: unforced at most once per 300 s.
+    Q_INVOKABLE void refresh(bool force = false);
+    void refreshAt(const QDateTime &now, bool force);
+    // A row's answer ("done", "skipped", "notForMe") to one of the day's items: recorded, then
+    // the day is picked again. False (nothing recorded) for a key not among the items.
+    Q_INVOKABLE bool choose(const QString &key, const QString &choice);
+    // The review sheet's answer ("wouldDo", "notForMe") to a pick or an unsure one: recorded
+    // straight in the outcomes, with no new pick while the sheet is open.
+    Q_INVOKABLE bool answer(const QString &key, const QString &choice);
+    // The review's "Show it in my day from now on": on sets "engine.live", off removes it.
+    Q_INVOKABLE void setStartNow(bool on);
+    // The settings' switch: writes true or false (only from the user's toggle).
+    Q_INVOKABLE void setLive(bool on);
+    // The settings section as it appears: the profile, the switch and the muted kinds read again.
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void toggleGoal(const QString &goal);
+    // "hideWeight", "hideCalories", "noDiet": on sets true, off clears it.
+    Q_INVOKABLE void setProfileFlag(const QString &which, bool on);
+    Q_INVOKABLE void suggestAgain(const QString &kind);
+
+Q_SIGNALS:
+    void dayChanged();
+    void liveChanged();
+    void problemChanged();
+    void profileChanged();
+    void mutedChanged();
+
+private:
+    [[nodiscard]] QVariantMap row(const LifeSuggestion &s) const;
+    [[nodiscard]] const LifeSuggestion *find(const QString &key, bool withUnsure) const;
+    void recordAnswer(const LifeSuggestion &s, Outcomes::Choice choice);
+    void setProblem(QString problem);
+
+    Parts m_parts;
+    YourDay m_day;
+    std::optional<QDateTime> m_updated;
+    bool m_working = false;
+    QString m_problem;
+    UserProfile m_profile;
+};
+
+} // namespace mivel::morning
