@@ -9,6 +9,7 @@
 #include "food/mealstore.h"
 #include "food/qml/foodviews.h"
 #include "food/qml/mealcardmodel.h"
+#include "healthcoach/activitytools.h"
 #include "healthcoach/insightengines.h"
 #include "healthstore/followups.h"
 #include "healthstore/followupsmail.h"
@@ -29,6 +30,7 @@
 #include "signin/healthsynclog.h"
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
+#include "trips/desktopclock.h"
 #include "wearables/fitbitauth.h"
 #include "wearables/wearablesyncs.h"
 #include "wearables/whoopauth.h"
@@ -202,6 +204,49 @@ public:
 
 private:
     HealthArea &m_area;
+};
+
+// The movement coach's tools, suggest_activity and schedule_activity (healthcoach/activitytools):
+// the day's readiness from the area's store, a free time of today's calendar, a booking with one
+// undo. Their store and calendar work runs on the piece's own pool, which the shut-down waits for.
+class MoveCoachPiece final : public HealthPiece
+{
+public:
+    explicit MoveCoachPiece(HealthArea &area)
+        : m_area(area)
+    {
+    }
+
+    void addTools(ToolCatalogue &catalogue) override
+    {
+        MoveCoachPiece *self = this;
+        catalogue.addTools([self] {
+            health::ActivityToolServices services;
+            HealthArea *area = &self->m_area;
+            services.store = [area]() -> health::HealthStore & { return area->store(); };
+            services.settings = &area->settings();
+            services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
+            services.twentyFourHours = []() -> std::optional<bool> {
+                switch (desktopHourCycle()) {
+                case HourCycle::TwentyFour:
+                    return true;
+                case HourCycle::Twelve:
+                    return false;
+                case HourCycle::Locale:
+                    break;
+                }
+                return std::nullopt;
+            };
+            services.pool = &self->m_pool;
+            return health::activityTools(services);
+        });
+    }
+
+    void shutDown() override { m_pool.waitForDone(); }
+
+private:
+    HealthArea &m_area;
+    QThreadPool m_pool;
 };
 
 // The food log: the one meal store ("meals.json" and the meal photos in the area's folder),
@@ -578,6 +623,7 @@ HealthArea::HealthArea(Parts parts)
     m_whoop = wearables::makeWhoopAuth(wearables::whoopHosts(m_parts.settings, m_parts.testRun), services);
     m_fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(m_parts.settings, m_parts.testRun), services);
     addPiece(std::make_unique<HealthToolsPiece>(*this));
+    addPiece(std::make_unique<MoveCoachPiece>(*this));
     auto food = std::make_unique<FoodPiece>(*this);
     FoodPiece &foodPiece = *food;
     addPiece(std::move(food));

@@ -239,8 +239,9 @@ SettingsPage {
     }
 
     // What the first-run window learned of the user's routine, and the way back into it. Before
-    // the first run there is nothing to sum up. Nothing plans movement in this build, so there is
-    // no planning switch and no word of sleep or recovery.
+    // the first run there is nothing to sum up. Movement is planned only when the user asks
+    // (suggest_activity); nothing books it on its own in this build, so there is no planning
+    // switch ("coach.auto") and no word of sleep or recovery.
     FormSection {
         id: aboutYouSection
         objectName: "aboutYou"
