@@ -160,15 +160,27 @@ std::optional<QUuid> resolveMeal(const QString &text, MealStore &store)
 // How long a picture attached in the chat stays the one a logged meal may keep.
 constexpr qint64 kRecentPhotoSeconds = 900;
 
+bool isRecent(const std::optional<AttachedPhoto> &p, const QDateTime &now)
+{
+    return p && p->at.isValid() && p->at.secsTo(now) < kRecentPhotoSeconds && p->at.secsTo(now) >= -60;
+}
+
 // The chat's attached picture when it is less than 900 s old, cleared as it is taken so one
-// picture goes to one meal.
-std::optional<AttachedPhoto> takeRecentPhoto(const QDateTime &now)
+// picture goes to one meal; with `only`, only when it is still that picture.
+std::optional<AttachedPhoto> takeRecentPhoto(const QDateTime &now, const std::optional<QString> &only = std::nullopt)
 {
     return lastAttachedPhoto().update([&](std::optional<AttachedPhoto> &p) -> std::optional<AttachedPhoto> {
-        if (!p || !p->at.isValid() || p->at.secsTo(now) >= kRecentPhotoSeconds || p->at.secsTo(now) < -60)
+        if (!isRecent(p, now) || (only && p->path != *only))
             return std::nullopt;
         return std::exchange(p, std::nullopt);
     });
+}
+
+// The same picture without taking it (it is taken when the meal is stored).
+std::optional<AttachedPhoto> recentPhoto(const QDateTime &now)
+{
+    const std::optional<AttachedPhoto> p = lastAttachedPhoto().get();
+    return isRecent(p, now) ? p : std::nullopt;
 }
 
 QString mealText(const Meal &meal)
@@ -211,7 +223,7 @@ public:
         : MivanTool(listedTraits("log_meal",
                              u"Log a meal the user ate, from their description: each food with an estimated portion "
                              u"and its nutrients. Judge portions from what's usual; round sensibly. Drinks go in ml, "
-                             u"never grams. Stays on this computer."))
+                             u"never grams. With \"photo\" true and no items, the foods are read from the attached picture."))
         , m_s(std::move(s))
     {
     }
@@ -231,10 +243,35 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
+        const QDateTime now = m_s.clock.current();
+        const bool withPhoto = arguments.value(QStringLiteral("photo")).isBool()
+                               && arguments.value(QStringLiteral("photo")).toBool();
+        // With the picture and no foods, the picture is read for them through the user's engine;
+        // what it says is checked as the model's own foods are.
+        std::optional<QString> readPath;
+        if (withPhoto && !given(arguments.value(QStringLiteral("items"))) && m_s.readPhoto) {
+            const std::optional<AttachedPhoto> attached = recentPhoto(now);
+            if (!attached)
+                co_return std::unexpected(ToolError{QStringLiteral(
+                    "No picture was attached in this chat in the last 15 minutes: ask the user to attach the photo.")});
+            QCoro::Task<std::expected<PhotoLook, QString>> reading = m_s.readPhoto(attached->path, now);
+            const std::expected<PhotoLook, QString> look = co_await std::move(reading);
+            if (!look)
+                co_return std::unexpected(ToolError{look.error()});
+            if (const auto *notFood = std::get_if<NotFood>(&*look))
+                co_return std::unexpected(ToolError{
+                    QStringLiteral("The picture doesn't look like food (%1), so nothing is logged.").arg(notFood->what)});
+            const auto &seen = std::get<PhotoMeal>(*look);
+            arguments.insert(QStringLiteral("items"), seen.items);
+            if (!stringArg(QStringLiteral("title"), arguments) && !seen.title.isEmpty())
+                arguments.insert(QStringLiteral("title"), seen.title);
+            if (!stringArg(QStringLiteral("kind"), arguments) && seen.kind)
+                arguments.insert(QStringLiteral("kind"), *seen.kind);
+            readPath = attached->path;
+        }
         const auto foods = readFoods(arguments);
         if (!foods)
             co_return std::unexpected(foods.error());
-        const QDateTime now = m_s.clock.current();
         QDateTime at = now;
         if (const std::optional<QString> text = stringArg(QStringLiteral("at"), arguments)) {
             const std::optional<QDateTime> when = parseWhen(text, now, m_s.clock.zone);
@@ -263,17 +300,15 @@ public:
 
         // Only the picture attached in the chat, and only when the model says it shows this food
         // (never a file named in the arguments): taken once, copied under the meal's own name.
-        const bool withPhoto = arguments.value(QStringLiteral("photo")).isBool()
-                               && arguments.value(QStringLiteral("photo")).toBool();
         const auto storeOf = m_s.store;
         struct Logged {
             Nutrients day;
             bool photo = false;
         };
-        auto work = [storeOf, meal, withPhoto, now]() mutable -> std::expected<Logged, QString> {
+        auto work = [storeOf, meal, withPhoto, now, readPath]() mutable -> std::expected<Logged, QString> {
             MealStore &store = storeOf();
             const std::optional<AttachedPhoto> attached =
-                withPhoto ? takeRecentPhoto(now) : std::optional<AttachedPhoto>{};
+                withPhoto ? takeRecentPhoto(now, readPath) : std::optional<AttachedPhoto>{};
             if (attached)
                 meal.photo = store.savePhoto(attached->path, meal.id);
             const auto added = store.add(meal);
@@ -707,6 +742,51 @@ std::expected<void, QString> restoreMeal(MealStore &store, const UndoJournal::Re
     if (!saved)
         return std::unexpected(QStringLiteral("Couldn't save your food log: %1").arg(saved.error()));
     return {};
+}
+
+QCoro::Task<std::expected<MealFromPhoto, QString>> readMealPhoto(FoodToolServices services, QString path)
+{
+    if (!services.readPhoto || !services.store)
+        co_return std::unexpected(QStringLiteral("No AI engine is set up to read photos."));
+    const QDateTime now = services.clock.current();
+    QCoro::Task<std::expected<PhotoLook, QString>> reading = services.readPhoto(path, now);
+    const std::expected<PhotoLook, QString> look = co_await std::move(reading);
+    if (!look)
+        co_return std::unexpected(look.error());
+    if (const auto *notFood = std::get_if<NotFood>(&*look))
+        co_return MealFromPhoto{*notFood};
+    const auto &seen = std::get<PhotoMeal>(*look);
+    const auto foods = readFoods(ToolArguments{{QStringLiteral("items"), seen.items}});
+    if (!foods)
+        co_return std::unexpected(QStringLiteral("Your AI's reading of the photo doesn't hold up, so nothing is logged: ")
+                                  + foods.error().message);
+    Meal meal;
+    meal.date = now;
+    meal.items = *foods;
+    const std::optional<Meal::Kind> kind = seen.kind ? Meal::kindFromName(*seen.kind) : std::nullopt;
+    meal.kind = kind.value_or(kindForHour(now, services.clock.zone));
+    QStringList names;
+    for (const FoodItem &f : meal.items)
+        names << f.name;
+    meal.title = seen.title.isEmpty() ? names.join(QStringLiteral(", ")).left(kMostNameChars) : seen.title;
+    const auto storeOf = services.store;
+    auto work = [storeOf, meal, path]() mutable -> std::expected<Meal, QString> {
+        MealStore &store = storeOf();
+        meal.photo = store.savePhoto(path, meal.id);
+        const auto added = store.add(meal);
+        if (!added) {
+            if (meal.photo)
+                if (const std::optional<QString> kept = store.photoPath(*meal.photo))
+                    QFile::remove(*kept);
+            return std::unexpected(added.error());
+        }
+        return meal;
+    };
+    const auto logged = co_await offMain(services.pool, std::move(work));
+    if (!logged)
+        co_return std::unexpected(
+            QStringLiteral("Couldn't save the meal in your food log, so it isn't logged: %1").arg(logged.error()));
+    co_return MealFromPhoto{*logged};
 }
 
 QList<ToolPtr> foodTools(const FoodToolServices &services)

@@ -2,7 +2,8 @@
 
 // The agent's food tools over the meal store: log_meal (a meal the user ate, its foods with
 // their portions and nutrients, and, when the model says so, the picture the user attached in
-// the chat in the last 900 s, copied under the meal's own name), update_meal (a logged meal's foods replaced by the corrected
+// the chat in the last 900 s, copied under the meal's own name; with the picture and no foods,
+// the picture is read for them through the user's AI engine, `readPhoto`), update_meal (a logged meal's foods replaced by the corrected
 // list, its time and photo kept), remove_meal (a logged meal taken out, its photo moved to the
 // Trash), food_log (today's meals and totals against the goals, or the day totals of the last N
 // days) and set_nutrition_goals (the daily goals). The health area makes the one meal store and
@@ -22,7 +23,10 @@
 #include "agent/tools/mivantool.h"
 #include "app/undojournal.h"
 #include "food/meals.h"
+#include "food/photoanswer.h"
 #include "memory/insights/insightformat.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QThreadPool>
 
@@ -49,6 +53,9 @@ struct FoodToolServices {
     // Where a removed meal's photo goes, so the removal can be undone; none: the photo is
     // deleted and an undo brings the meal back without it.
     Trash *trash = nullptr;
+    // Reads a meal photo through the user's AI engine (mealvision.h), from any thread; none:
+    // log_meal needs the foods given and photos aren't read.
+    std::function<QCoro::Task<std::expected<PhotoLook, QString>>(QString path, QDateTime at)> readPhoto;
 };
 
 // The undo journal's store name of meals the tools changed or removed.
@@ -77,6 +84,14 @@ struct RemovedMeal {
 std::expected<std::optional<RemovedMeal>, QString> removeMeal(MealStore &store, Trash *trash, const QUuid &id);
 // Puts a removed meal back: its photo out of the Trash, then the meal (as `restoreMeal`).
 std::expected<void, QString> putBack(MealStore &store, Trash *trash, const RemovedMeal &removed);
+
+// A photo read into the food log, without a chat (the health page's drop, the phone's photo):
+// the photo read through `services.readPhoto`, its foods checked as log_meal checks them, and the
+// meal logged at the current time with a copy of the photo under the meal's own name. Not food:
+// nothing is logged and the model's few words come back. The error is for the user; nothing is
+// stored then.
+using MealFromPhoto = std::variant<Meal, NotFood>;
+[[nodiscard]] QCoro::Task<std::expected<MealFromPhoto, QString>> readMealPhoto(FoodToolServices services, QString path);
 
 // Puts back a meal the tools changed or removed (an UndoJournal::Record of kMealUndoStore): the
 // meal as it was, in place of the one with its id or added again when it is gone. Registered

@@ -7,6 +7,8 @@
 #include "food/foodtools.h"
 #include "food/mealcard.h"
 #include "food/mealstore.h"
+#include "food/mealvision.h"
+#include "food/qml/foodsettings.h"
 #include "food/qml/foodviews.h"
 #include "food/qml/mealcardmodel.h"
 #include "healthcoach/activitytools.h"
@@ -251,14 +253,23 @@ private:
 
 // The food log: the one meal store ("meals.json" and the meal photos in the area's folder),
 // loaded at its first use on a worker, and the agent's food tools over it. Their store work runs
-// on the piece's own pool, which the shut-down waits for.
+// on the piece's own pool, which the shut-down waits for. Meal photos are read through the
+// user's engine ("food.photoModel", Settings › Food), one at a time; the shut-down stops a
+// reading under way.
 class FoodPiece final : public HealthPiece
 {
 public:
     explicit FoodPiece(HealthArea &area)
         : m_area(area)
+        , m_vision(std::make_unique<food::MealVision>([&area]() -> std::optional<food::PhotoEngine> {
+            if (!area.parts().engines)
+                return std::nullopt;
+            return food::photoEngine(*area.parts().engines, area.settings());
+        }))
     {
         area.holdMeals([this]() -> food::MealStore & { return store(); });
+        // The health page's and the phone's photos are read into the log without a chat.
+        area.holdMealPhotos([this](QString path) { return food::readMealPhoto(services(), std::move(path)); });
         // A meal the tools corrected or removed is put back on undo.
         if (RecordRestorers *records = area.parts().records)
             records->add(QString::fromLatin1(food::kMealUndoStore),
@@ -269,6 +280,10 @@ public:
         card.settings = &area.settings();
         card.trash = area.parts().trash;
         card.pool = &m_pool;
+        // A sensor's glucose readings around a meal, as the phone's health sync keeps them.
+        card.glucose = [&area](const QDateTime &from, const QDateTime &to) {
+            return area.store().readings(QString::fromLatin1(health::kGlucoseReading), from, to);
+        };
         food::MealCardModel::setServices(std::move(card));
     }
 
@@ -282,18 +297,13 @@ public:
     void addTools(ToolCatalogue &catalogue) override
     {
         FoodPiece *self = this;
-        catalogue.addTools([self] {
-            food::FoodToolServices services;
-            services.store = [self]() -> food::MealStore & { return self->store(); };
-            services.settings = &self->m_area.settings();
-            services.pool = &self->m_pool;
-            services.trash = self->m_area.parts().trash;
-            return food::foodTools(services);
-        });
+        catalogue.addTools([self] { return food::foodTools(self->services()); });
     }
 
     void shutDown() override
     {
+        m_area.holdMealPhotos({});
+        m_vision->shutDown();
         food::MealCardModel::setServices({});
         m_pool.waitForDone();
     }
@@ -310,6 +320,19 @@ public:
     }
 
 private:
+    [[nodiscard]] food::FoodToolServices services()
+    {
+        food::FoodToolServices made;
+        made.store = [this]() -> food::MealStore & { return store(); };
+        made.settings = &m_area.settings();
+        made.pool = &m_pool;
+        made.trash = m_area.parts().trash;
+        made.readPhoto = [vision = QPointer<food::MealVision>(m_vision.get())](QString path, QDateTime at) {
+            return food::MealVision::readFrom(vision, std::move(path), std::move(at));
+        };
+        return made;
+    }
+
     food::MealStore &store()
     {
         std::call_once(m_made, [this] {
@@ -327,6 +350,7 @@ private:
     std::once_flag m_made;
     std::unique_ptr<food::MealStore> m_store;
     QThreadPool m_pool;
+    std::unique_ptr<food::MealVision> m_vision;
 };
 
 // The health insights over the area's store and the health nudges. The insights refresh 8 s
@@ -664,6 +688,14 @@ HealthArea::~HealthArea()
     shutDown();
 }
 
+QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> HealthArea::readMealPhoto(QString path) const
+{
+    const MealPhotoRead read = m_mealPhotos;
+    if (!read)
+        co_return std::unexpected(QStringLiteral("Meal photos can't be read right now."));
+    co_return co_await read(std::move(path));
+}
+
 health::HealthStore &HealthArea::store() const
 {
     std::call_once(m_storeMade, [this] {
@@ -861,7 +893,15 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
                 {QStringLiteral("nudges"), QVariant::fromValue<QObject *>(nudges)}};
     };
     tab.prepareEngine = [](QQmlEngine &engine) { health::prepareHealthAreaViews(engine); };
-    return {tab};
+    // Settings › Food: the model that reads meal photos.
+    AreaSettingsTab food{QStringLiteral("food"), QStringLiteral("Food"),
+                         QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Food/FoodSettingsPage.qml")), {}, {}};
+    food.properties = [self](QObject *owner) -> QVariantMap {
+        auto *settings = new food::FoodSettings(self->m_parts.settings, self->m_parts.engines, owner);
+        return {{QStringLiteral("food"), QVariant::fromValue<QObject *>(settings)}};
+    };
+    food.prepareEngine = [](QQmlEngine &engine) { food::prepareFoodViews(engine); };
+    return {tab, food};
 }
 
 QList<AreaDashboardPage> HealthArea::dashboardPages() const

@@ -15,6 +15,8 @@
 // The area holds `busy()` while an import or sync runs (`holdBusy()`), so an update waits.
 
 #include "app/area.h"
+#include "food/meals.h"
+#include "food/photoanswer.h"
 #include "wearables/latesthealth.h"
 
 #include <QDateTime>
@@ -34,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -41,6 +44,7 @@ class QObject;
 
 namespace mivel {
 
+class EngineSettings;
 class RecordRestorers;
 class SecretStore;
 class SettingsStore;
@@ -122,6 +126,8 @@ public:
         Trash *trash = nullptr;
         // The undoer's record restorers, where the food log registers how a meal goes back.
         RecordRestorers *records = nullptr;
+        // The user's AI engine, which reads meal photos (none: photos aren't read).
+        EngineSettings *engines = nullptr;
     };
 
     explicit HealthArea(Parts parts);
@@ -231,6 +237,14 @@ public:
     // before the food piece is made.
     [[nodiscard]] food::MealStore *meals() const { return m_meals ? &m_meals() : nullptr; }
     void holdMeals(std::function<food::MealStore &()> meals) { m_meals = std::move(meals); }
+    // Reads a meal photo into the food log without a chat (the health page's drop, the phone's
+    // photo), from any thread: the logged meal with its copy of the photo, or what the photo
+    // shows when it isn't food; the error is for the user. The food piece's; before it is made
+    // and after the shut-down, an error.
+    using MealPhotoRead =
+        std::function<QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>>(QString path)>;
+    [[nodiscard]] QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> readMealPhoto(QString path) const;
+    void holdMealPhotos(MealPhotoRead read) { m_mealPhotos = std::move(read); }
 
     // The imports' work on workers (blood tests, the phone's health export), stopped and waited
     // for by the shut-down.
@@ -272,6 +286,7 @@ private:
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
     std::function<food::MealStore &()> m_meals;
+    MealPhotoRead m_mealPhotos;
     wearables::LatestHealth *m_latest = nullptr;
     std::function<QList<wearables::LatestHealth::Source>()> m_otherSources;
     std::shared_ptr<health::ImportWork> m_importWork;

@@ -1393,6 +1393,7 @@ RootAreas::RootAreas(const RootParts &p)
                                  signInBrowserPage(&p.desktop.front, &p.settings)};
         health.trash = &p.desktop.trash;
         health.records = &p.desktop.records;
+        health.engines = &p.engines;
         auto area = std::make_unique<HealthArea>(std::move(health));
         // The jet-lag plans on the trips' preparation rows start from the bedtime and sleep of the
         // user's recorded days (the health area is looked up at each call: it goes before trips).

@@ -25,6 +25,10 @@ they'll do something ("I'll ...", either apostrophe), copied as it stands; a rea
 ("NAME made each promise below in a message. ...") words each item's "I'll ..." as a task for the
 person it was made to ("I'll send you the slides" to Anna: "Send Anna the slides"), area "work",
 no reply, not done.
+A meal photo's reading ("The photo is something I'm eating, at ...") is answered, in a little prose
+around a fenced block, with a cappuccino (150 ml) and a croissant (60 g) as breakfast when an image
+came with it, else with "food": false.
+In a "call" message with files attached, the "Attached: ..." line after the arguments is no part of them.
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
 
@@ -138,6 +142,30 @@ def reading_answer(prompt):
     return json.dumps(answer)
 
 
+MEAL_PHOTO = "The photo is something I'm eating, at "
+BREAKFAST = {"food": True, "title": "Cappuccino and croissant", "kind": "breakfast", "items": [
+    {"name": "Cappuccino", "ml": 150, "calories": 80, "protein": 4, "carbs": 6, "fat": 4, "fiber": 0, "sugar": 6,
+     "sodium_mg": 60},
+    {"name": "Croissant", "grams": 60, "calories": 250, "protein": 5, "carbs": 26, "fat": 14, "fiber": 1, "sugar": 6,
+     "sodium_mg": 240}]}
+
+
+def has_image(message):
+    """Whether a user message carries a picture (OpenAI's image_url part, or Ollama's images)."""
+    content = message.get("content")
+    parts = content if isinstance(content, list) else []
+    return bool(message.get("images")) or any(
+        isinstance(part, dict) and part.get("type") == "image_url"
+        and str((part.get("image_url") or {}).get("url", "")).startswith("data:image/") for part in parts)
+
+
+def meal_photo_answer(message):
+    """The canned reading of a meal photo, wrapped as models wrap their JSON."""
+    if not has_image(message):
+        return json.dumps({"food": False, "what": "no picture came with the question"})
+    return "Here is what I see:\n```json\n" + json.dumps(BREAKFAST) + "\n```\nPortions are estimates."
+
+
 CONVERSATION = "Below is a conversation as it was on someone's screen."
 PROMISE_READING = " made each promise below in a message."
 WILL = re.compile(r"\bI['\u2019]ll\s+(.*)")
@@ -208,8 +236,9 @@ class Handler(BaseHTTPRequestHandler):
         users = [m for m in messages if m.get("role") == "user"]
         last = text_of(users[-1]) if users else ""
         if self.path.rstrip("/") == "/api/chat":
+            content = meal_photo_answer(users[-1]) if last.startswith(MEAL_PHOTO) else reply_text(last, [])
             return self.reply_json(200, {"model": MODEL, "done": True,
-                                         "message": {"role": "assistant", "content": reply_text(last, [])}})
+                                         "message": {"role": "assistant", "content": content}})
         if self.path.rstrip("/") != "/v1/chat/completions":
             return self.reply_json(404, {"error": "not found"})
         # Only results that came after the newest user message answer it.
@@ -231,11 +260,12 @@ class Handler(BaseHTTPRequestHandler):
         marker = last.find("call ")
         if marker >= 0 and not results:
             name, _, arguments = last[marker + 5:].strip().partition(" ")
+            arguments = re.sub(r"\n\nAttached: .*\Z", "", arguments, flags=re.S)
             send({"tool_calls": [{"index": 0, "id": "call_1", "type": "function",
                                   "function": {"name": name, "arguments": arguments.strip() or "{}"}}]})
             send({}, "tool_calls")
         else:
-            answer = reply_text(last, results)
+            answer = meal_photo_answer(users[-1]) if last.startswith(MEAL_PHOTO) else reply_text(last, results)
             for start in range(0, len(answer), 8):
                 send({"content": answer[start:start + 8]})
                 time.sleep(0.02)

@@ -107,6 +107,20 @@ public Q_SLOTS:
         services.settings = g_settings.get();
         services.trash = g_trash.get();
         services.zone = rome;
+        // A sensor's readings around the lunch only: 95 before, a rise to 141 at 45 minutes, back
+        // at 105.
+        services.glucose = [](const QDateTime &from, const QDateTime &to) {
+            QList<health::HealthReading> readings;
+            const QList<double> after{110, 130, 141, 135, 120, 110, 104, 100};
+            readings.append({QStringLiteral("glucose"), g_lunch.date.addSecs(-20 * 60), 95, std::nullopt, {}});
+            for (qsizetype i = 0; i < after.size(); ++i)
+                readings.append({QStringLiteral("glucose"), g_lunch.date.addSecs((i + 1) * 15 * 60), after[i], std::nullopt, {}});
+            QList<health::HealthReading> within;
+            for (const health::HealthReading &r : readings)
+                if (r.date >= from && r.date <= to)
+                    within.append(r);
+            return within;
+        };
         MealCardModel::setServices(std::move(services));
     }
     void qmlEngineAvailable(QQmlEngine *engine)

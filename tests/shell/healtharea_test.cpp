@@ -94,7 +94,15 @@ TEST(HealthArea, TheInsightsAndNudgesRunOnTheSchedulersRefreshes)
 
     QObject page;
     const QList<AreaSettingsTab> tabs = area.settingsTabs();
-    ASSERT_EQ(tabs.size(), 1);
+    ASSERT_EQ(tabs.size(), 2);
+    // Settings › Food: the photo model's field writes its setting; with no engine handed in, it
+    // says photos can't be read.
+    EXPECT_EQ(tabs[1].id, QStringLiteral("food"));
+    QObject *food = tabs[1].properties(&page).value(QStringLiteral("food")).value<QObject *>();
+    ASSERT_NE(food, nullptr);
+    QMetaObject::invokeMethod(food, "setPhotoModel", Q_ARG(QString, QStringLiteral(" llava:7b ")));
+    EXPECT_EQ(settings.stringValue(QStringLiteral("food.photoModel")), QStringLiteral("llava:7b"));
+    EXPECT_TRUE(food->property("place").toString().contains(QStringLiteral("can't be read")));
     QObject *switches = tabs[0].properties(&page).value(QStringLiteral("nudges")).value<QObject *>();
     ASSERT_NE(switches, nullptr);
     EXPECT_TRUE(switches->property("breaks").toBool());

@@ -5,6 +5,7 @@
 #include "app/skeletondate.h"
 #include "coach/userprofile.h"
 #include "food/mealcard.h"
+#include "food/mealglucose.h"
 #include "food/mealstore.h"
 #include "food/nutritiongoals.h"
 
@@ -42,6 +43,25 @@ QString truncated(double value)
     return QString::number(static_cast<qint64>(std::trunc(value)));
 }
 
+// The card's glucose section: the response over the readings of an hour before to four after.
+QVariantMap glucoseOf(const std::optional<Meal> &meal, const MealCardServices &s)
+{
+    if (!meal || !s.glucose)
+        return {};
+    const std::optional<GlucoseResponse> response =
+        glucoseResponse(meal->date, s.glucose(meal->date.addSecs(-3600), meal->date.addSecs(4 * 3600)));
+    if (!response)
+        return {};
+    QVariantList points;
+    for (const GlucosePoint &p : response->curve)
+        points.append(QVariantMap{{QStringLiteral("minute"), p.after / 60}, {QStringLiteral("value"), p.value}});
+    return {{QStringLiteral("verdict"), response->verdict()},
+            {QStringLiteral("tone"), response->verdictColour()},
+            {QStringLiteral("sentence"), response->sentence() + u'.'},
+            {QStringLiteral("baseline"), response->baseline},
+            {QStringLiteral("points"), points}};
+}
+
 QThreadPool *poolOf(const MealCardServices &s)
 {
     return s.pool ? s.pool : QThreadPool::globalInstance();
@@ -69,6 +89,7 @@ void MealCardModel::setValue(const QVariant &value)
     m_value = value;
     m_meal = mealOfPayload(value);
     m_saved = m_meal;
+    m_glucose = glucoseOf(m_meal, services());
     emit valueChanged();
     refreshDay();
 }

@@ -10,6 +10,7 @@
 #include "app/undojournal.h"
 #include "food/foodtools.h"
 #include "food/meals.h"
+#include "healthstore/healthrecords.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -37,6 +38,8 @@ struct MealCardServices {
     Trash *trash = nullptr;            // a removed meal's photo; none: deleted
     QThreadPool *pool = nullptr;       // where Remove and Undo run; none: the global pool
     QTimeZone zone = QTimeZone::systemTimeZone();
+    // The glucose readings from `from` to `to` (the health store's; none: no glucose shown).
+    std::function<QList<health::HealthReading>(const QDateTime &from, const QDateTime &to)> glucose;
 };
 
 class MealCardModel : public QObject
@@ -59,6 +62,9 @@ class MealCardModel : public QObject
     Q_PROPERTY(QVariantList macros READ macros NOTIFY valueChanged)
     // [{label, text, fraction, over}] for the day's energy and protein against the goals.
     Q_PROPERTY(QVariantList day READ day NOTIFY dayChanged)
+    // What the meal did to blood glucose: {verdict, tone ("green", "orange", "red"), sentence,
+    // baseline, points: [{minute, value}]}; empty without the sensor's readings around it.
+    Q_PROPERTY(QVariantMap glucose READ glucose NOTIFY valueChanged)
     Q_PROPERTY(bool canRemove READ canRemove NOTIFY valueChanged)
     // The amounts changed in the editor and not saved yet.
     Q_PROPERTY(bool edited READ edited NOTIFY valueChanged)
@@ -86,6 +92,7 @@ public:
     [[nodiscard]] QString extras() const;
     [[nodiscard]] QVariantList macros() const;
     [[nodiscard]] QVariantList day() const { return m_day; }
+    [[nodiscard]] QVariantMap glucose() const { return m_glucose; }
     [[nodiscard]] bool canRemove() const;
     [[nodiscard]] bool removed() const { return m_removed.has_value(); }
     [[nodiscard]] bool busy() const { return m_busy; }
@@ -122,6 +129,7 @@ private:
     std::optional<Meal> m_meal;  // as shown: with the editor's changes
     std::optional<Meal> m_saved; // as the store holds it
     QVariantList m_day;
+    QVariantMap m_glucose;
     std::optional<RemovedMeal> m_removed;
     bool m_busy = false;
     QString m_note;

@@ -56,6 +56,18 @@ Item {
             fuzzyCompare(card.model.macros[0].share, 120 / 885, 1e-9)
         }
 
+        function test_1b_theGlucoseAfterTheMealShowsOnlyWithReadings() {
+            verify(find(card, "glucose").visible)
+            compare(find(card, "glucoseVerdict").text, "A moderate rise")
+            compare(find(card, "glucoseSentence").text, "Rose 46 mg/dL, peaked after 45 min, back near where it started in 1 h 45.")
+            compare(find(card, "glucoseSentence").textFormat, Text.PlainText)
+            compare(card.model.glucose.points.length, 9)
+            compare(card.model.glucose.points[3].minute, 45)
+            // The snack at 16:00 has no readings around it: no section.
+            compare(find(snack, "glucose").visible, false)
+            compare(snack.model.glucose.verdict, undefined)
+        }
+
         function test_2_aRemovalThatCantBeSavedIsShownAndTheMealStays() {
             verify(storeHooks.block())
             mouseClick(find(card, "removeButton"))
