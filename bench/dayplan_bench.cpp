@@ -6,6 +6,9 @@
 // with a warm parse cache, after a change, reported beside); the today page's rebuild over
 // the day read from those files and 200 events more (16 ms of main thread), and 100 overlapping
 // events placed side by side (1 ms); the energy plan over 200 events (1 ms fresh, 0.1 ms kept).
+// The rebuild carries the energy planner's suggestions, one event in ten read as focus: the
+// calendar's own facts of the day are read once per set of events (its first pass, reported
+// as first_ms, 50 ms), every later pass keeps them.
 #include "benchmain.h"
 #include "app/vdircalendar.h"
 #include "brief/briefevent.h"
@@ -39,6 +42,7 @@ QList<brief::Event> events(int count)
     for (int i = 0; i < count; ++i) {
         brief::Event e;
         e.uid = QStringLiteral("e%1").arg(i);
+        e.title = QStringLiteral("Block %1").arg(i);
         e.start = kNow.addSecs(i * 137 % 40000);
         e.end = e.start.addSecs(600 + i % 5 * 300);
         e.busy = i % 7 != 0;
@@ -242,16 +246,34 @@ void TodayPageRebuild(benchmark::State &state)
         clock.zone = kZone;
         return clock;
     };
-    day::TodayModel model(services);
-    model.openPlan();
+    services.focusReading = [](const QString &title) { return std::optional<bool>(title.endsWith(u'0')); };
+    services.energyCalendar = [&calendar] {
+        day::EnergyCalendar c;
+        c.allowed = true;
+        c.zone = kZone;
+        c.read = [&calendar](const QDateTime &from, const QDateTime &to) {
+            QList<std::pair<CalendarEvent, bool>> read;
+            for (const CalendarEvent &e : calendar.events(from, to))
+                read.append({e, true});
+            return read;
+        };
+        return c;
+    };
+    double first = 0;
+    std::optional<day::TodayModel> model;
+    first = millisecondsOf([&] { model.emplace(services); });
+    model->openPlan();
     double worst = 0;
     for (auto _ : state) {
-        double ms = millisecondsOf([&] { model.refresh(); });
+        double ms = millisecondsOf([&] { model->refresh(); });
         worst = std::max(worst, ms);
     }
     state.counters["events"] = double(today.events.size());
+    state.counters["suggestions"] = double(model->suggestions().size());
+    state.counters["first_ms"] = first;
     state.counters["worst_ms"] = worst;
     bench::setTarget(state, "worst_ms", 16.0);
+    bench::setTarget(state, "first_ms", 50.0);
 }
 BENCHMARK(TodayPageRebuild)->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -462,6 +462,7 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
     const QDate today = localDate(now, zone);
     const health::Readiness readiness = m_services.readiness ? m_services.readiness() : health::Readiness{};
     const QStringList notFocus = m_services.settings ? EnergyDay::notFocus(*m_services.settings) : QStringList{};
+    askFocus(timed);
     QList<EnergyDay::Block> blocks = EnergyDay::blocks(timed, m_services.focusReading, notFocus, {});
     if (std::ranges::any_of(blocks, [](const EnergyDay::Block &b) { return b.focus; })) {
         // Only a block read as focus needs the calendar's own word (attendees, a writable
@@ -509,6 +510,33 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
         const double top = m_span.y(m_energy.dip->start);
         m_dip = {{QStringLiteral("y"), top}, {QStringLiteral("height"), m_span.y(m_energy.dip->end) - top}};
     }
+}
+
+void TodayModel::askFocus(const QList<brief::Event> &timed)
+{
+    if (!m_services.readFocus || !m_services.focusReading || m_reading)
+        return;
+    QStringList titles;
+    for (const brief::Event &e : timed)
+        if (!e.title.trimmed().isEmpty() && !m_asked.contains(e.title) && !m_services.focusReading(e.title)) {
+            m_asked.insert(e.title);
+            titles << e.title;
+        }
+    if (titles.isEmpty())
+        return;
+    m_reading = true;
+    runFocusRead(QPointer<TodayModel>(this), titles);
+}
+
+QCoro::Task<void> TodayModel::runFocusRead(QPointer<TodayModel> self, QStringList titles)
+{
+    QCoro::Task<void> reading = self->m_services.readFocus(std::move(titles));
+    co_await std::move(reading);
+    if (!self || self->m_shutDown)
+        co_return;
+    self->m_reading = false;
+    // Drawn again from the event loop: a reader that answers at once is inside this pass.
+    QMetaObject::invokeMethod(self.data(), &TodayModel::rebuild, Qt::QueuedConnection);
 }
 
 void TodayModel::keepSuggestion(const QString &id)

@@ -28,6 +28,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -130,6 +131,9 @@ struct TodayServices {
     // The planner's inputs: the cached "focus" reading of an event title (none: not read), and
     // today's readiness (none: not known).
     EnergyDay::FocusReading focusReading;
+    // Asks the text reader for the readings of titles it has none of (it asks the AI only as
+    // the user allowed); the page draws again when it answers.
+    std::function<QCoro::Task<void>(QStringList titles)> readFocus;
     std::function<health::Readiness()> readiness;
     // Where the planner's suggestions are applied (none: EnergyCalendar::fromSettings).
     std::function<EnergyCalendar()> energyCalendar;
@@ -266,6 +270,8 @@ private:
     [[nodiscard]] UserProfile profile() const;
     static QCoro::Task<void> runUndo(QPointer<TodayModel> self, QUuid id);
     static QCoro::Task<void> runSuggestionUndo(QPointer<TodayModel> self, QUuid id);
+    static QCoro::Task<void> runFocusRead(QPointer<TodayModel> self, QStringList titles);
+    void askFocus(const QList<brief::Event> &timed);
     void suggest(const QList<brief::Event> &timed, const QDateTime &now, const UserProfile &user, const TripClock &clock);
     void apply(const EnergyDay::Plan &plan);
     [[nodiscard]] EnergyCalendar energyCalendar() const;
@@ -305,6 +311,9 @@ private:
     bool m_suggestionBusy = false;
     // The calendar's own facts of today's occurrences, read again when the brief's events change.
     std::optional<std::pair<QList<brief::Event>, QList<EnergyDay::CalendarFacts>>> m_facts;
+    // The titles the text reader was asked about (each once a page), and whether it is reading.
+    QSet<QString> m_asked;
+    bool m_reading = false;
 };
 
 } // namespace mivel::day

@@ -67,6 +67,7 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         services.reloadDashboard = self->m_planning.reloadDashboard;
         services.marks = self->m_marks.get();
         services.focusReading = self->m_planning.focusReading;
+        services.readFocus = self->m_planning.readFocus;
         if (self->m_planning.readiness)
             services.readiness = [readiness = self->m_planning.readiness] { return readiness(QDateTime::currentDateTime()); };
         services.showPanel = [self] {

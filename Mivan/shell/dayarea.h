@@ -67,6 +67,7 @@ public:
         SignalMarks *marks = nullptr;
         std::function<void()> reloadDashboard;
         day::EnergyDay::FocusReading focusReading;
+        std::function<QCoro::Task<void>(QStringList titles)> readFocus;
         std::function<health::Readiness(QDateTime now)> readiness;
     };
     void usePlanning(Planning planning);

@@ -1593,6 +1593,12 @@ RootAreas::RootAreas(const RootParts &p)
                     return std::nullopt;
                 return fields->at(QStringLiteral("focus")) == QLatin1String("true");
             };
+        // Titles without a reading are read as the mail readings are (only as the user allowed).
+        if (MailArea *mailArea = areaPart<MailArea>(list()))
+            planning.readFocus = [sense = QPointer<TextSense>(&mailArea->textSense())](QStringList titles) -> QCoro::Task<void> {
+                if (sense)
+                    co_await sense->read(TextSense::Kind::Event, std::move(titles));
+            };
         planning.readiness = [this](QDateTime now) {
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             return healthArea ? health::Readiness::assess(healthArea->store(), now) : health::Readiness{};

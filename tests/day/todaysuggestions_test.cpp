@@ -220,6 +220,25 @@ TEST_F(Suggestions, AFailedMoveIsShownAndTheSuggestionStays)
     EXPECT_FALSE(written().contains("RECURRENCE-ID"));
 }
 
+TEST_F(Suggestions, TitlesWithoutAReadingAreReadOnceAndThePageDrawsAgain)
+{
+    TodayServices s = services();
+    bool read = false;
+    QList<QStringList> asked;
+    s.focusReading = [&](const QString &) -> std::optional<bool> { return read ? std::optional(true) : std::nullopt; };
+    s.readFocus = [&](QStringList titles) -> QCoro::Task<void> {
+        asked << titles;
+        read = true;
+        co_return;
+    };
+    TodayModel model(std::move(s));
+    ASSERT_TRUE(test::waitUntil([&] { return kinds(model) == QStringList{QStringLiteral("move")}; }));
+    EXPECT_EQ(asked, QList<QStringList>{QStringList{QStringLiteral("Deep work · Report")}});
+    read = false;
+    model.refresh();
+    EXPECT_EQ(asked.size(), 1) << "a title is asked about once";
+}
+
 QQuickItem *shown(QQuickItem *root, const QString &name)
 {
     return qobject_cast<QQuickItem *>(test::findIn(root, name));

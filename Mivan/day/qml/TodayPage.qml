@@ -621,6 +621,8 @@ SectionScroll {
                         Text {
                             objectName: "suggestionSaid"
                             Layout.fillWidth: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             text: root.today ? root.today.suggestionResult : ""
                             font.pixelSize: 14
