@@ -107,14 +107,17 @@ Answer parse(std::string_view text) {
     const auto u = unit(tail);
     if (!u) continue;
     // A range before the unit: "five to ten kilograms" 5-10 kg.
-    if (const size_t to = head.find(" to "); to != std::string_view::npos && !u->second) {
+    if (const size_t to = head.find(" to "); to != std::string_view::npos) {
       const auto lo = number(trim(head.substr(0, to))), hi = number(trim(head.substr(to + 4)));
       if (lo && hi) return *lo + "-" + *hi + " " + u->first;
     }
     const auto n = number(trim(head));
     if (!n) continue;
     const bool one = *n == "1";
-    if (one != u->second && *n != "-1") return std::nullopt;
+    // A unit whose plural is its singular ("percent", "hertz") takes any count.
+    const bool same = std::any_of(std::begin(SPOKEN_UNITS), std::end(SPOKEN_UNITS),
+                                  [&](const Unit &s) { return s.one == s.many && tail == s.one; });
+    if (one != u->second && *n != "-1" && !same) return std::nullopt;
     return *n + " " + u->first;
   }
   // "five liters per minute": a unit with a "per" rate.
