@@ -188,7 +188,11 @@ QVariantMap foodFigures(const FoodInput &input, const QLocale &locale)
     out.insert(QStringLiteral("spoken"), spoken.join(QStringLiteral(", ")));
     QVariantList axis;
     for (int slot = 0; slot < 7; ++slot)
-        axis << locale.dayName(today.addDays(slot - 6).dayOfWeek(), QLocale::NarrowFormat);
+    {
+        // The narrow weekday ("M", "T") as ICU writes it for the locale; Qt's C locale gives digits.
+        const QDate day = today.addDays(slot - 6);
+        axis << skeletonText(day, QTime(12, 0), "EEEEE", locale).value_or(locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat));
+    }
     out.insert(QStringLiteral("axis"), axis);
 
     const FoodScale scale = foodScale(highest);

@@ -1,5 +1,8 @@
 #include "healthui/healthcards.h"
 
+#include "app/skeletondate.h"
+
+#include <QMap>
 #include <QSet>
 #include <QVariantList>
 
@@ -182,6 +185,112 @@ QVariantMap contributors(const Readiness &readiness, const MetricHistory &histor
     return {{QStringLiteral("title"), recovery ? QStringLiteral("What made today's %1%").arg(whole(*recovery))
                                                : QStringLiteral("What made today")},
             {QStringLiteral("rows"), rows}};
+}
+
+QVariantMap sleepColumns(const Readiness &readiness, const MetricHistory &history, const QList<SleepNight> &recorded,
+                         const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    const auto dayOf = [&zone](const QDateTime &at) { return at.toTimeZone(zone).date(); };
+    // The last 30 calendar days (today and the 29 before), their last seven values.
+    QList<DailyMetric> source;
+    for (const DailyMetric &m : history.value(MetricKind::Sleep))
+        if (std::isfinite(m.value) && dayOf(m.day).isValid() && dayOf(m.day).daysTo(today) <= 29)
+            source << m;
+    std::stable_sort(source.begin(), source.end(), [](const DailyMetric &a, const DailyMetric &b) { return a.day < b.day; });
+    source = source.mid(std::max<qsizetype>(0, source.size() - 7));
+    // A day's value of a kind: the first one of that day.
+    const auto dayValues = [&](MetricKind kind) {
+        QMap<QDate, double> out;
+        for (const DailyMetric &m : history.value(kind))
+            if (std::isfinite(m.value) && !out.contains(dayOf(m.day)))
+                out.insert(dayOf(m.day), m.value);
+        return out;
+    };
+    const QMap<QDate, double> deepOf = dayValues(MetricKind::DeepSleep), remOf = dayValues(MetricKind::RemSleep),
+                              lightOf = dayValues(MetricKind::LightSleep), awakeOf = dayValues(MetricKind::AwakeSleep);
+    QList<SleepNight> ended = recorded;
+    std::stable_sort(ended.begin(), ended.end(), [](const SleepNight &a, const SleepNight &b) { return a.end < b.end; });
+    QMap<QDate, double> recordedAwake;
+    for (const SleepNight &night : ended)
+        if (night.awake && std::isfinite(*night.awake) && !recordedAwake.contains(dayOf(night.end)))
+            recordedAwake.insert(dayOf(night.end), *night.awake);
+
+    std::optional<double> usual = finite(readiness.usualSleep);
+    if (!usual)
+        usual = finite(usualValue(history.value(MetricKind::Sleep), now, zone));
+
+    struct Night {
+        DailyMetric metric;
+        double deep, rem, light;
+        std::optional<double> awake;
+    };
+    QList<Night> nights;
+    bool anyAwake = false;
+    double highest = 0;
+    for (const DailyMetric &m : source) {
+        const QDate day = dayOf(m.day);
+        Night n{m, std::max(0.0, deepOf.value(day, 0)), std::max(0.0, remOf.value(day, 0)), 0, std::nullopt};
+        n.light = lightOf.contains(day) ? std::max(0.0, lightOf.value(day)) : std::max(0.0, m.value - n.deep - n.rem);
+        if (awakeOf.contains(day))
+            n.awake = std::max(0.0, awakeOf.value(day));
+        else if (recordedAwake.contains(day))
+            n.awake = std::max(0.0, recordedAwake.value(day));
+        anyAwake = anyAwake || n.awake.has_value();
+        highest = std::max(highest, m.value + n.awake.value_or(0));
+        nights << n;
+    }
+    const double ceiling = nights.isEmpty() ? 9.0 : std::max(highest + 0.5, 9.0);
+
+    struct Stage {
+        const char *name;
+        const char *label;
+        const char *colour;
+        bool glows;
+    };
+    constexpr Stage kDeep{"deep", "Deep", "#4F46E5", true}, kLight{"light", "Light", "#60A5FA", false},
+        kRem{"rem", "REM", "#7DD3FC", true}, kAwake{"awake", "Awake", "#FB923C", true};
+    QVariantList columns;
+    for (const Night &n : nights) {
+        const QDate day = dayOf(n.metric.day);
+        const auto part = [](const Stage &stage, double value) {
+            return QVariantMap{{QStringLiteral("value"), value},
+                               {QStringLiteral("color"), QString::fromLatin1(stage.colour)},
+                               {QStringLiteral("glows"), stage.glows}};
+        };
+        const auto readout = [](const Stage &stage, double value) {
+            return QVariantMap{{QStringLiteral("color"), QString::fromLatin1(stage.colour)},
+                               {QStringLiteral("label"), QString::fromLatin1(stage.label)},
+                               {QStringLiteral("value"), hoursText(value)}};
+        };
+        QVariantList parts{part(kDeep, n.deep), part(kLight, n.light), part(kRem, n.rem)};
+        QVariantList rows{readout(kDeep, n.deep), readout(kLight, n.light), readout(kRem, n.rem)};
+        if (anyAwake)
+            parts << part(kAwake, n.awake.value_or(0));
+        if (n.awake)
+            rows << readout(kAwake, *n.awake);
+        const QString title = skeletonText(day, QTime(12, 0), "EEEEdMMM", locale).value_or(locale.toString(day, QStringLiteral("dddd d MMM")))
+            + QStringLiteral(" \u00b7 ") + hoursText(n.metric.value) + QStringLiteral(" asleep");
+        columns << QVariantMap{
+            {QStringLiteral("day"), skeletonText(day, QTime(12, 0), "EEE", locale).value_or(locale.dayName(day.dayOfWeek(), QLocale::ShortFormat))},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("hours"), hoursText(n.metric.value)},
+            {QStringLiteral("short"), usual.has_value() && n.metric.value < *usual - 0.35},
+            {QStringLiteral("value"), std::max(n.metric.value + n.awake.value_or(0), 0.01)},
+            {QStringLiteral("parts"), parts},
+            {QStringLiteral("rows"), rows},
+        };
+    }
+    QVariantMap out{{QStringLiteral("nights"), columns}, {QStringLiteral("ceiling"), ceiling}};
+    QStringList stages{QStringLiteral("deep"), QStringLiteral("light"), QStringLiteral("rem")};
+    if (anyAwake)
+        stages << QStringLiteral("awake");
+    out.insert(QStringLiteral("stages"), stages);
+    if (usual) {
+        out.insert(QStringLiteral("usual"), *usual);
+        out.insert(QStringLiteral("usualText"), QStringLiteral("usual ") + hoursText(*usual));
+    }
+    return out;
 }
 
 } // namespace mivel::health

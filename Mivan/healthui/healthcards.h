@@ -41,4 +41,16 @@ namespace mivel::health {
 [[nodiscard]] QVariantMap contributors(const Readiness &readiness, const MetricHistory &history,
                                        const QDateTime &now, const QTimeZone &zone);
 
+// The last seven nights (of the 30 calendar days up to today, oldest first) as the sleep columns
+// draw them: {nights: [{day (short weekday), title ("Monday, Mar 8 · 7 h 30 asleep"), hours,
+// short (more than 0.35 h under the usual), value (asleep plus awake), parts: [{value, color,
+// glows}] in the stage order, rows (the read-out's)}], ceiling (the largest value plus 0.5, at
+// least 9 h), usual (hours, absent without one), usualText ("usual 7 h 30"), stages (deep, light,
+// rem, and awake when a night has it)}. A night's stages come from the day's deep, REM, light and
+// awake values, the awake time else from the recorded night ending that day; light is what the
+// stages leave of the total, never below 0.
+[[nodiscard]] QVariantMap sleepColumns(const Readiness &readiness, const MetricHistory &history,
+                                       const QList<SleepNight> &recorded, const QDateTime &now, const QTimeZone &zone,
+                                       const QLocale &locale);
+
 } // namespace mivel::health

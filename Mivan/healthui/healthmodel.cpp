@@ -119,6 +119,7 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     snapshot.statRow = health::statRow(snapshot.readiness, history, now, store.zone());
     snapshot.headline = health::headline(snapshot.readiness, history, connected, now, QLocale());
     snapshot.contributors = health::contributors(snapshot.readiness, history, now, store.zone());
+    snapshot.sleepColumns = health::sleepColumns(snapshot.readiness, history, store.data().nights, now, store.zone(), QLocale());
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
     snapshot.vitals = health::vitals(history, range, now, store.zone());
     QList<LabMarker> latest = store.latestMarkers();
@@ -260,6 +261,7 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_food = snapshot.food;
     m_headline = snapshot.headline;
     m_contributors = snapshot.contributors;
+    m_sleepColumns = snapshot.sleepColumns;
     if (bloodMoved)
         m_blood = snapshot.blood;
     m_loaded = true;

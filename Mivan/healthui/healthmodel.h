@@ -86,6 +86,8 @@ class HealthModel : public QObject
     // healthcards.h: the headline and the recovery contributors.
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY changed)
     Q_PROPERTY(QVariantMap contributors READ contributors NOTIFY changed)
+    // The last seven nights as the sleep columns draw them.
+    Q_PROPERTY(QVariantMap sleepColumns READ sleepColumns NOTIFY changed)
     // The food section (foodfigures.h): today's meals against the goals, the week's calories, the
     // tiles; empty without a meal store.
     Q_PROPERTY(QVariantMap food READ food NOTIFY changed)
@@ -122,6 +124,7 @@ public:
         QVariantMap food;
         QVariantMap headline;
         QVariantMap contributors;
+        QVariantMap sleepColumns;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     // `connected`: the wearables whose sign-in holds tokens, named in the headline.
@@ -147,6 +150,7 @@ public:
     [[nodiscard]] QVariantMap food() const { return m_food; }
     [[nodiscard]] QVariantMap headline() const { return m_headline; }
     [[nodiscard]] QVariantMap contributors() const { return m_contributors; }
+    [[nodiscard]] QVariantMap sleepColumns() const { return m_sleepColumns; }
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
@@ -219,6 +223,7 @@ private:
     QVariantMap m_food;
     QVariantMap m_headline;
     QVariantMap m_contributors;
+    QVariantMap m_sleepColumns;
     int m_range = 30;
     QString m_busy;
     QString m_message;

@@ -198,3 +198,81 @@ TEST(HealthHeadline, TheWeekOfTheYearFollowsTheLocale)
     for (const auto &c : cases)
         EXPECT_EQ(weekOfYear(c.day, c.locale), c.week) << c.day.toString(Qt::ISODate).toStdString() << " " << c.locale.name().toStdString();
 }
+
+// The sleep columns: the last seven nights of the thirty calendar days, the ceiling, short
+// nights against the usual, the stages with light as what's left, awake from the recorded night.
+TEST(SleepColumns, NightsCeilingAndShortNights)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    MetricHistory history;
+    QList<DailyMetric> sleep;
+    // Nine nights: the two oldest fall out of the seven.
+    const double totals[] = {7, 7, 7.5, 8, 7.65, 7.64, 10.2, 7.2, 7.8};
+    for (int i = 0; i < 9; ++i)
+        sleep << DailyMetric{kNow.addDays(i - 8), MetricKind::Sleep, totals[i], QStringLiteral("whoop")};
+    history.insert(MetricKind::Sleep, sleep);
+    history.insert(MetricKind::DeepSleep, {DailyMetric{kNow.addDays(-2), MetricKind::DeepSleep, 1.5, QStringLiteral("whoop")}});
+    history.insert(MetricKind::RemSleep, {DailyMetric{kNow.addDays(-2), MetricKind::RemSleep, 9, QStringLiteral("whoop")}});
+    SleepNight recorded;
+    recorded.start = kNow.addDays(-2).addSecs(-8 * 3600);
+    recorded.end = kNow.addDays(-2);
+    recorded.asleep = 10.2;
+    recorded.awake = 0.4;
+    Readiness r;
+    r.usualSleep = 8;
+    const QVariantMap card = sleepColumns(r, history, {recorded}, kNow, zone, us);
+    const QVariantList nights = card.value(QStringLiteral("nights")).toList();
+    ASSERT_EQ(nights.size(), 7);
+    EXPECT_EQ(nights.first().toMap().value(QStringLiteral("hours")).toString(), hoursText(7.5));
+    // 10.2 asleep and 0.4 awake: the ceiling is 11.1.
+    EXPECT_NEAR(card.value(QStringLiteral("ceiling")).toDouble(), 11.1, 1e-9);
+    const QVariantMap longNight = nights[4].toMap();
+    EXPECT_NEAR(longNight.value(QStringLiteral("value")).toDouble(), 10.6, 1e-9);
+    // Deep and REM above the total leave light at 0, never below.
+    const QVariantList parts = longNight.value(QStringLiteral("parts")).toList();
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[1].toMap().value(QStringLiteral("value")).toDouble(), 0);
+    EXPECT_EQ(parts[3].toMap().value(QStringLiteral("value")).toDouble(), 0.4);
+    EXPECT_EQ(longNight.value(QStringLiteral("rows")).toList().size(), 4);
+    EXPECT_EQ(nights[3].toMap().value(QStringLiteral("rows")).toList().size(), 3); // no awake of its own
+    EXPECT_EQ(card.value(QStringLiteral("stages")).toStringList(),
+              (QStringList{QStringLiteral("deep"), QStringLiteral("light"), QStringLiteral("rem"), QStringLiteral("awake")}));
+    // 0.35 h under the usual isn't short, 0.36 h is.
+    EXPECT_FALSE(nights[2].toMap().value(QStringLiteral("short")).toBool()); // 7.65
+    EXPECT_TRUE(nights[3].toMap().value(QStringLiteral("short")).toBool());  // 7.64
+    EXPECT_EQ(card.value(QStringLiteral("usualText")).toString(), QStringLiteral("usual ") + hoursText(8));
+
+    // Five nights of 7 to 8 hours and no usual (four before today are too few for one): a
+    // ceiling of 9, nothing short, three stages.
+    MetricHistory plain;
+    QList<DailyMetric> week;
+    for (int i = 0; i < 5; ++i)
+        week << DailyMetric{kNow.addDays(i - 4), MetricKind::Sleep, 7 + i / 4.0, QStringLiteral("whoop")};
+    plain.insert(MetricKind::Sleep, week);
+    const QVariantMap simple = sleepColumns(Readiness{}, plain, {}, kNow, zone, us);
+    EXPECT_EQ(simple.value(QStringLiteral("ceiling")).toDouble(), 9);
+    EXPECT_FALSE(simple.contains(QStringLiteral("usual")));
+    EXPECT_EQ(simple.value(QStringLiteral("stages")).toStringList().size(), 3);
+    for (const QVariant &n : simple.value(QStringLiteral("nights")).toList())
+        EXPECT_FALSE(n.toMap().value(QStringLiteral("short")).toBool());
+    // No nights: the ceiling stays 9.
+    EXPECT_EQ(sleepColumns(Readiness{}, {}, {}, kNow, zone, us).value(QStringLiteral("ceiling")).toDouble(), 9);
+}
+
+// The thirty days count calendar days: across the clocks' change in October a night 29 days back
+// stays in (29 days of seconds from today's start would end an hour into it), one 30 days back doesn't.
+TEST(SleepColumns, TheWindowCountsCalendarDaysAcrossTheClockChange)
+{
+    const QTimeZone london("Europe/London");
+    const QDateTime now(QDate(2027, 11, 5), QTime(0, 30), london);
+    MetricHistory history;
+    history.insert(MetricKind::Sleep,
+                   {DailyMetric{QDateTime(QDate(2027, 10, 6), QTime(0, 0), london), MetricKind::Sleep, 7, QStringLiteral("whoop")},
+                    DailyMetric{QDateTime(QDate(2027, 10, 7), QTime(0, 0), london), MetricKind::Sleep, 8, QStringLiteral("whoop")}});
+    const QVariantList nights = sleepColumns(Readiness{}, history, {}, now, london, QLocale(QLocale::English, QLocale::UnitedStates))
+                                    .value(QStringLiteral("nights"))
+                                    .toList();
+    ASSERT_EQ(nights.size(), 1);
+    EXPECT_EQ(nights.first().toMap().value(QStringLiteral("hours")).toString(), hoursText(8));
+}

@@ -238,11 +238,11 @@ Column {
                 RowLayout {
                     Layout.fillWidth: true
                     Eyebrow {
+                        Layout.fillWidth: true
                         text: "Calories \u00b7 7 days"
                         symbol: "chart.bar.fill"
                         tint: root.foodTint
                     }
-                    Item { Layout.fillWidth: true }
                     Text {
                         objectName: "weekPicked"
                         textFormat: Text.PlainText
@@ -324,9 +324,8 @@ Column {
                                 enabled: !Design.still && !Appearance.reduceMotion
                                 NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
                             }
-                            // Rounded at the top, square at the base.
+                            // Rounded at the top; the clip cuts the base square.
                             Rectangle { width: parent.width; height: parent.height + 4; radius: 4; color: root.foodTint }
-                            Rectangle { y: Math.max(0, parent.height - 4); width: parent.width; height: Math.min(4, parent.height); color: root.foodTint }
                         }
                     }
                     Repeater {

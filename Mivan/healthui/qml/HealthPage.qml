@@ -367,6 +367,14 @@ SectionScroll {
                     onRangeChanged: if (root.health && root.health.range !== range) root.health.range = range
                 }
             }
+            // Shown from three nights on.
+            SleepColumns {
+                visible: ((root.health ? root.health.sleepColumns : ({})).nights || []).length >= 3
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                sleep: root.health ? root.health.sleepColumns : ({})
+                shown: root.shown && root.part === "sleep"
+            }
             Grid {
                 id: storyGrid
                 readonly property int count: (root.vitals.stories || []).length

@@ -64,7 +64,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 text: root.meal.detail || ""
-                font.pixelSize: 12
+                font.pixelSize: 11
                 color: HealthKit.secondaryText
             }
         }
