@@ -237,11 +237,13 @@ Column {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Eyebrow {
+                    Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: "Calories \u00b7 7 days"
-                        symbol: "chart.bar.fill"
-                        tint: root.foodTint
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: HealthKit.text
                     }
                     Text {
                         objectName: "weekPicked"
