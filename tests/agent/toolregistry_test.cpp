@@ -219,6 +219,54 @@ TEST(ToolRegistry, AnArgumentOfTheWrongTypeIsAnErrorTheModelCanActOn)
     }
 }
 
+// The schema of a tool is made once for the registry, and only for a call that gives arguments:
+// a call on the hot path of an outside app builds no JSON it doesn't need, and the check still
+// refuses with the kept schema.
+TEST(ToolRegistry, ArgumentSchemasAreMadeOnceAndOnlyForArguments)
+{
+    class CountedSchema final : public MivanTool
+    {
+    public:
+        CountedSchema()
+            : MivanTool(ToolTraits{QStringLiteral("count_things"), QStringLiteral("Counts."), Risk::Safe, true})
+        {
+        }
+        QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &) const override
+        {
+            co_return ToolReply{QStringLiteral("done"), false};
+        }
+        QJsonObject schema() const override
+        {
+            ++made;
+            return objectSchema({{"limit", QJsonObject{{"type", "integer"}}}});
+        }
+        mutable int made = 0;
+    };
+    Fixture f;
+    auto tool = std::make_shared<CountedSchema>();
+    const ToolRegistry registry = f.registry({tool});
+    const struct {
+        QJsonObject arguments;
+        bool refused;
+        int made; // schemas made so far
+    } cases[] = {
+        {{}, false, 0},
+        {{{"limit", 3}}, false, 1},
+        {{{"limit", "many"}}, true, 1},
+        {{{"limit", 4}}, false, 1},
+        {{}, false, 1},
+    };
+    for (const auto &c : cases) {
+        const std::string shown = QJsonDocument(c.arguments).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(call(registry, "count_things", f.context, c.arguments).isError, c.refused) << shown;
+        EXPECT_EQ(tool->made, c.made) << shown;
+    }
+    // A copy of the registry shares what it made.
+    const ToolRegistry copy = registry;
+    EXPECT_TRUE(call(copy, "count_things", f.context, {{"limit", "few"}}).isError);
+    EXPECT_EQ(tool->made, 1);
+}
+
 TEST(ToolRegistry, ActivityEntryOfAChangeWithoutUndoEntries)
 {
     Fixture f;

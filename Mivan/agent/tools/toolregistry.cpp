@@ -20,6 +20,26 @@ struct ToolRegistry::State {
     QHash<QString, ToolPtr> byName; // the first base tool of each name
     Connection connection = Connection::Local;
     Services services;
+    // The argument schemas of the base tools, made once each (a tool's schema is fixed for its
+    // lifetime), by name; calls on any thread read them.
+    mutable QMutex schemaLock;
+    mutable QHash<QString, QJsonObject> schemas;
+
+    // The schema `tool` takes its arguments by: the kept one of a base tool.
+    [[nodiscard]] QJsonObject schemaOf(const ToolPtr &tool, const QString &name) const
+    {
+        if (byName.value(name) != tool)
+            return tool->schema(); // a remote tool, which may be made again with another
+        {
+            QMutexLocker locker(&schemaLock);
+            if (const auto kept = schemas.constFind(name); kept != schemas.constEnd())
+                return *kept;
+        }
+        QJsonObject made = tool->schema();
+        QMutexLocker locker(&schemaLock);
+        schemas.insert(name, made);
+        return made;
+    }
 };
 
 namespace {
@@ -230,9 +250,11 @@ QCoro::Task<ToolReply> ToolRegistry::runCall(std::shared_ptr<const State> state,
 
     // An argument of a type the tool doesn't take would be read as not given: the call is
     // refused with words the model can act on, before anything is asked or run.
+    // No argument at all can't be of a wrong type.
     std::optional<QString> misfit;
     try {
-        misfit = argumentTypeError(name, tool->schema(), arguments);
+        if (!arguments.isEmpty())
+            misfit = argumentTypeError(name, state->schemaOf(tool, name), arguments);
     } catch (...) {
         misfit = exceptionText(name, std::current_exception());
     }
