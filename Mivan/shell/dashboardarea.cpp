@@ -189,6 +189,8 @@ QList<PaletteAction> DashboardArea::paletteCommands(const QList<DashboardSection
                                   return paletteDone();
                               },
                               {}, {}, {}};
+    if (m_parts.workCommands)
+        commands << m_parts.workCommands();
     // A bill marked or put back: the pages and badges follow while the window is shown. An
     // answer from the worker that comes after the area went finds the guard gone.
     commands << markPaidCommands(

@@ -45,6 +45,9 @@ public:
         // The bills the palette offers to mark paid (the money area's, through the root); none:
         // no "Mark … paid".
         PaletteBills bills = {};
+        // The work commands, after "Plan my day" and before the bills (the work area's, through the
+        // root): the focus block and the agent starts. None: no work commands.
+        std::function<QList<PaletteAction>()> workCommands = {};
         // Makes the update control (the section bar's button, Ctrl+R, the palette's "Update now"
         // and its footer button) over the dashboard's forced reload; the area keeps it. Its
         // object has `updating`, `label`, `symbol`, `help` and `updateNow()`. None: no update.

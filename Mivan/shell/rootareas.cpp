@@ -89,6 +89,8 @@
 #include "app/calendarfolders.h"
 #include "day/estimates.h"
 #include "day/winddown.h"
+#include "day/dayplan.h"
+#include "day/daystats.h"
 #include "brief/signalpromisemarks.h"
 #include "memory/insights/projectkey.h"
 #include "memory/tools/timeline.h"
@@ -140,6 +142,7 @@
 #include "shell/updatesarea.h"
 #include "shell/voicearea.h"
 #include "shell/workarea.h"
+#include "shell/workpalette.h"
 #include "monitor/codingagentmonitor.h"
 #include "monitor/devservers.h"
 #include "monitor/macmonitor.h"
@@ -1046,6 +1049,28 @@ RootAreas::RootAreas(const RootParts &p)
         work.events = [settings = &p.settings](QDateTime from, QDateTime to) {
             return brief::fetchEvents(brief::EventReach::fromSettings(*settings), from, to);
         };
+        // Today's free time as the day plan finds it in the user's working day; Keep writes into
+        // the calendar the settings name, with an entry in the one undo journal.
+        work.freeTime = [settings = &p.settings](const QList<brief::Event> &events, const QDateTime &now) {
+            QList<work::FreeSpan> free;
+            for (const day::Interval &span : day::freeTime(events, UserProfile::load(*settings), now))
+                free << work::FreeSpan{span.start, span.end};
+            return free;
+        };
+        work.journal = &p.journal;
+        work.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+        // The week's active hours from the screen memory, as the today page read them last.
+        if (DayArea *dayArea = areaPart<DayArea>(list()))
+            work.week = [dayArea] {
+                QList<work::DayHours> days;
+                day::TodaySources *today = dayArea->today();
+                if (!today || !today->week())
+                    return days;
+                for (const day::WorkDay &day : *today->week())
+                    if (day.stats)
+                        days << work::DayHours{day.day.toLocalTime().date(), day.stats->hours};
+                return days;
+            };
         measured(std::make_unique<WorkArea>(std::move(work)));
     }
     // The life page's Documents part comes from the documents area.
@@ -1512,6 +1537,16 @@ RootAreas::RootAreas(const RootParts &p)
     // The palette marks the money area's bills paid while the life switch for bills is on.
     if (MoneyArea *money = areaPart<MoneyArea>(list()))
         dashboardParts.bills = paletteBillsOf(money->bills(), p.settings);
+    // The palette keeps the week's best stretch tomorrow as deep work and starts coding agents
+    // through the work area.
+    if (WorkArea *workArea = areaPart<WorkArea>(list()))
+        dashboardParts.workCommands = [workArea, undoer = &p.desktop.undoer] {
+            WorkPaletteParts work;
+            work.area = workArea;
+            work.undo = [undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+            work.timeText = [](const QDateTime &at) { return shortTime(at, TripClock::desktop()); };
+            return workPaletteCommands(work);
+        };
     // The update control reads new mail through the mail area's reader, sharing its status
     // with the Mail tab's Update.
     if (MailArea *mailArea = areaPart<MailArea>(list()))

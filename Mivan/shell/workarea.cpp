@@ -1,8 +1,11 @@
 #include "shell/workarea.h"
 
 #include "work/agentlog.h"
+#include "work/keeptime.h"
 #include "work/qml/workviews.h"
+#include "work/workplan.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace mivel {
@@ -84,6 +87,58 @@ QList<AreaDashboardPage> WorkArea::dashboardPages() const
         return waiting;
     };
     return {page};
+}
+
+std::optional<std::pair<int, int>> WorkArea::bestStretch() const
+{
+    if (!m_parts.week)
+        return std::nullopt;
+    return work::bestStretch(m_parts.week());
+}
+
+std::expected<QUuid, QString> WorkArea::keepFocusBlock(const QDateTime &start, int minutes) const
+{
+    if (!m_parts.journal || (!m_parts.calendar && !m_parts.settings))
+        return std::unexpected(QStringLiteral("Mivel can't keep time in a calendar here."));
+    const work::KeepTarget target = m_parts.calendar ? m_parts.calendar() : work::KeepTarget::fromSettings(*m_parts.settings);
+    return work::keepTime(*m_parts.journal, target,
+                          {QStringLiteral("Deep work"), start, minutes, QStringLiteral("Your strongest hours this week, kept by Mivel")});
+}
+
+QList<work::Project> WorkArea::startFolders(const QDateTime &now) const
+{
+    if (!m_parts.terminal)
+        return {};
+    QList<work::ProjectSeen> seen;
+    if (m_parts.agents.tokens)
+        if (const auto tokens = m_parts.agents.tokens())
+            for (const TokenUsage::ProjectUsage &p : tokens->projects)
+                seen << work::ProjectSeen{p.path.isEmpty() ? p.name : QFileInfo(p.path).fileName(), p.path, 0, p.totals.total()};
+    if (m_parts.agents.list)
+        for (const AgentProcess &agent : m_parts.agents.list()) {
+            if (agent.kind == QLatin1String("Mivel") || agent.folderPath.isEmpty())
+                continue;
+            seen << work::ProjectSeen{QFileInfo(agent.folderPath).fileName(), agent.folderPath, 0, 0, 1, agent.isWorking() ? 0 : 1};
+        }
+    QList<work::Project> found;
+    for (const work::Project &project : work::projects(seen, now, 4))
+        if (project.path && !project.path->isEmpty())
+            found << project;
+    return found;
+}
+
+QCoro::Task<std::expected<void, QString>> WorkArea::startAgent(QString path) const
+{
+    bool offered = false;
+    for (const work::Project &project : startFolders(m_parts.clock ? m_parts.clock() : QDateTime::currentDateTimeUtc()))
+        offered = offered || project.path == path;
+    if (m_shutDown || !offered)
+        co_return std::unexpected(QStringLiteral("That folder isn't offered any more."));
+    auto starting = work::WorkPage::startClaude(m_parts.terminal, m_parts.locateClaude, path, QString());
+    const std::expected<void, QString> started = co_await std::move(starting);
+    if (!started)
+        co_return std::unexpected(QStringLiteral("Claude Code didn't start: ") + started.error() + QLatin1Char('.'));
+    co_return started;
 }
 
 void WorkArea::shutDown()

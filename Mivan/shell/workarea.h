@@ -11,11 +11,16 @@
 #include "app/area.h"
 #include "work/workpage.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
+#include <expected>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace mivel {
 
@@ -34,6 +39,18 @@ public:
 
     // The pages made for the dashboard windows, still alive.
     [[nodiscard]] QList<work::WorkPage *> pages() const;
+
+    // What the palette's work commands stand on (the root makes the commands):
+    // the week's best two hours on weekdays, as start and end hour; none without a week.
+    [[nodiscard]] std::optional<std::pair<int, int>> bestStretch() const;
+    // "Deep work" kept in the calendar from `start` for `minutes`, with the journal entry that
+    // takes it out again; why not, when it wasn't written.
+    [[nodiscard]] std::expected<QUuid, QString> keepFocusBlock(const QDateTime &start, int minutes) const;
+    // The folders an agent can be started in: those of the first four projects of the coding
+    // agents' token use and running agents (a project without a folder is skipped, not replaced).
+    [[nodiscard]] QList<work::Project> startFolders(const QDateTime &now) const;
+    // Starts Claude Code in a new terminal in `path`, a folder offered now; why not, when it didn't.
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> startAgent(QString path) const;
 
 private:
     void recordRuns();

@@ -1,6 +1,7 @@
 #include "work/workpage.h"
 
 #include "app/log.h"
+#include "app/undojournal.h"
 #include "app/settingsstore.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
@@ -100,6 +101,9 @@ void WorkPage::setOnScreen(bool on)
         m_timer->start();
     } else {
         m_timer->stop();
+        // What was kept from the card is the card's while it is on screen (the journal keeps the undo).
+        m_kept.clear();
+        m_timeProblem.clear();
     }
     if (!m_gone)
         emit onScreenChanged();
@@ -120,8 +124,12 @@ void WorkPage::loadEvents()
     if (!m_services.events || m_eventsLoading)
         return;
     m_eventsLoading = true;
-    // Wide enough that the meetings stay right between two loads.
+    // Wide enough that the meetings stay right between two loads, and to the day's end for the
+    // free time.
     const QDateTime at = now();
+    const QDateTime local = at.toLocalTime();
+    const QDateTime dayEnd(local.date().addDays(1), QTime(0, 0), local.timeZone());
+    const QDateTime until = std::max(at.addSecs(2 * 3600), dayEnd);
     auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<brief::Events>(QDateTime, QDateTime)> events,
                    QDateTime from, QDateTime to) -> QCoro::Task<> {
         brief::Events found = co_await events(from, to);
@@ -129,9 +137,10 @@ void WorkPage::loadEvents()
             co_return;
         self->m_eventsLoading = false;
         self->m_events = std::move(found.events);
+        self->m_calendarBlocked = found.blocked;
         self->build();
     };
-    QCoro::connect(load(QPointer<WorkPage>(this), m_services.events, at.addSecs(-3600), at.addSecs(2 * 3600)), this, [] {});
+    QCoro::connect(load(QPointer<WorkPage>(this), m_services.events, at.addSecs(-3600), until), this, [] {});
 }
 
 void WorkPage::loadPromises()
@@ -300,6 +309,7 @@ void WorkPage::build()
     m_items = queue(inputs, rules);
     if (m_skip >= m_items.size())
         m_skip = 0;
+    buildTime(at);
     readLimits(at);
     m_runs.clear();
     if (m_services.settings)
@@ -426,26 +436,34 @@ QVariantMap WorkPage::askStartAgent(const QString &path, const QString &task)
             {QStringLiteral("destructive"), false}};
 }
 
+QCoro::Task<std::expected<void, QString>> WorkPage::startClaude(std::shared_ptr<TerminalLauncher> terminal,
+                                                                 std::function<QCoro::Task<std::optional<QString>>()> locate,
+                                                                 QString path, QString task)
+{
+    if (!terminal)
+        co_return std::unexpected(QStringLiteral("no terminal can be opened here"));
+    std::optional<QString> claude;
+    if (locate) {
+        auto locating = locate();
+        claude = co_await std::move(locating);
+    }
+    if (!claude || !QFileInfo(*claude).isAbsolute())
+        co_return std::unexpected(QStringLiteral("Claude Code isn't installed here"));
+    // The folder is checked again at the moment of the start.
+    if (!QFileInfo(path).isDir())
+        co_return std::unexpected(QStringLiteral("the folder %1 isn't there any more").arg(path));
+    co_return terminal->start(path, *claude, task.isEmpty() ? QStringList() : QStringList{QStringLiteral("--"), task});
+}
+
 QCoro::Task<> WorkPage::startAgentNow(QString path, QString task)
 {
     QPointer<WorkPage> self(this);
     m_starting = true;
     emit startChanged();
-    std::optional<QString> claude;
-    if (m_services.locateClaude) {
-        auto locating = m_services.locateClaude();
-        claude = co_await std::move(locating);
-    }
+    auto starting = startClaude(m_services.terminal, m_services.locateClaude, path, task);
+    const std::expected<void, QString> started = co_await std::move(starting);
     if (!self || self->m_gone)
         co_return;
-    std::expected<void, QString> started = std::unexpected(QStringLiteral("Claude Code isn't installed here"));
-    if (claude && QFileInfo(*claude).isAbsolute()) {
-        // The folder is checked again at the moment of the start.
-        if (!QFileInfo(path).isDir())
-            started = std::unexpected(QStringLiteral("the folder %1 isn't there any more").arg(path));
-        else
-            started = m_services.terminal->start(path, *claude, task.isEmpty() ? QStringList() : QStringList{QStringLiteral("--"), task});
-    }
     m_starting = false;
     if (started) {
         setStartProblem(QString());
@@ -879,6 +897,138 @@ void WorkPage::addDone(SettingsStore &settings, const QString &title, const QDat
         titles.removeFirst();
     settings.setValue(kDoneKey, QVariantMap{{QStringLiteral("day"), now.toLocalTime().date().toString(Qt::ISODate)},
                                             {QStringLiteral("titles"), titles}});
+}
+
+// ---- the time card ----------------------------------------------------------------------
+
+void WorkPage::buildTime(const QDateTime &at)
+{
+    m_free = m_services.freeTime && !m_calendarBlocked ? m_services.freeTime(m_events, at) : QList<FreeSpan>();
+    // Kept time is busy, also before the calendar has been read again.
+    for (const Kept &kept : std::as_const(m_kept)) {
+        QList<FreeSpan> cut;
+        for (const FreeSpan &span : std::as_const(m_free)) {
+            if (kept.slot.end <= span.start || kept.slot.start >= span.end) {
+                cut << span;
+                continue;
+            }
+            if (span.start < kept.slot.start)
+                cut << FreeSpan{span.start, kept.slot.start};
+            if (kept.slot.end < span.end)
+                cut << FreeSpan{kept.slot.end, span.end};
+        }
+        m_free = cut;
+    }
+    // What was kept is the planner's no more: its items and, once deep work is kept, the projects
+    // (so it isn't offered again at another hour).
+    QList<Item> open = m_items;
+    QList<Project> deepOn = m_projects;
+    for (const Kept &kept : std::as_const(m_kept)) {
+        if (kept.slot.use == Slot::Use::Deep)
+            deepOn.clear();
+        else
+            open.removeIf([&](const Item &item) { return kept.slot.ids.contains(item.id); });
+    }
+    QList<Slot> made = m_calendarBlocked ? QList<Slot>() : plan(open, m_free, deepOn);
+    for (const Kept &kept : std::as_const(m_kept)) {
+        if (kept.slot.end <= at)
+            continue;
+        const bool listed = std::any_of(made.begin(), made.end(), [&](const Slot &slot) { return slot.id() == kept.slot.id(); });
+        if (!listed)
+            made << kept.slot;
+    }
+    std::stable_sort(made.begin(), made.end(), [](const Slot &a, const Slot &b) { return a.start < b.start; });
+    m_slots = made;
+}
+
+QVariantMap WorkPage::timeCard() const
+{
+    const bool shown = bool(m_services.events) && bool(m_services.freeTime);
+    QVariantMap card{{QStringLiteral("shown"), shown}};
+    if (!shown)
+        return card;
+    const bool readable = !m_calendarBlocked;
+    const double left = freeLeft(m_free, m_builtAt);
+    card.insert(QStringLiteral("readable"), readable);
+    card.insert(QStringLiteral("status"), !readable       ? QStringLiteral("calendar not allowed")
+                                          : left >= 900.0 ? durationText(left) + QStringLiteral(" free")
+                                                          : QStringLiteral("no free time left"));
+    card.insert(QStringLiteral("full"), readable && m_slots.isEmpty());
+    card.insert(QStringLiteral("problem"), m_timeProblem);
+    card.insert(QStringLiteral("canKeep"), m_services.journal != nullptr);
+    QVariantList rows;
+    if (readable)
+        for (qsizetype i = 0; i < std::min<qsizetype>(m_slots.size(), 5); ++i) {
+            const Slot &slot = m_slots[i];
+            const bool kept = std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slot.id(); });
+            const QString tint = slot.tint(m_projects);
+            rows << QVariantMap{{QStringLiteral("id"), slot.id()},
+                                {QStringLiteral("time"), m_services.timeText ? m_services.timeText(slot.start)
+                                                                             : localeTimeText(slot.start)},
+                                {QStringLiteral("tint"), tint},
+                                {QStringLiteral("title"), plainName(slot.title)},
+                                {QStringLiteral("detail"), durationText(double(slot.minutes()) * 60.0) + QStringLiteral(" · ") + plainName(slot.detail)},
+                                {QStringLiteral("free"), slot.use == Slot::Use::Free},
+                                {QStringLiteral("kept"), kept}};
+        }
+    card.insert(QStringLiteral("rows"), rows);
+    return card;
+}
+
+bool WorkPage::keep(const QString &slotId)
+{
+    if (!m_services.journal)
+        return false;
+    const auto found = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot &slot) { return slot.id() == slotId; });
+    if (found == m_slots.end() || found->use == Slot::Use::Free)
+        return false;
+    if (std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slotId; }))
+        return false; // kept already: Undo takes it out
+    const Slot slot = *found;
+    const KeepTarget target = m_services.calendar ? m_services.calendar()
+                              : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
+                                                    : KeepTarget{};
+    const std::expected<QUuid, QString> kept = keepTime(*m_services.journal, target, {slot.title, slot.start, slot.minutes(), slot.detail});
+    if (!kept) {
+        setTimeProblem(kept.error());
+        emit changed();
+        return false;
+    }
+    m_kept << Kept{slot, *kept};
+    setTimeProblem(QString());
+    loadEvents(); // the new event comes back with the calendar
+    build();
+    return true;
+}
+
+void WorkPage::undoKeep(const QString &slotId)
+{
+    const auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slotId; });
+    if (found == m_kept.end() || !m_services.undo)
+        return;
+    QCoro::connect(undoKeepNow(slotId, found->entry), this, [] {});
+}
+
+QCoro::Task<> WorkPage::undoKeepNow(QString slotId, QUuid entry)
+{
+    QPointer<WorkPage> self(this);
+    auto undoing = m_services.undo(entry);
+    const std::optional<QString> problem = co_await std::move(undoing);
+    if (!self || self->m_gone)
+        co_return;
+    if (problem) {
+        setTimeProblem(QStringLiteral("Couldn't take it out of your calendar: ") + *problem);
+    } else {
+        m_kept.removeIf([&](const Kept &k) { return k.slot.id() == slotId; });
+        setTimeProblem(QString());
+        loadEvents();
+    }
+    build();
+}
+
+void WorkPage::setTimeProblem(const QString &text)
+{
+    m_timeProblem = text;
 }
 
 } // namespace mivel::work

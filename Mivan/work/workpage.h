@@ -13,7 +13,9 @@
 #include "codingagents/tokenusage.h"
 #include "monitor/devserverrows.h"
 #include "work/gitstate.h"
+#include "work/keeptime.h"
 #include "work/workcommand.h"
+#include "work/workplan.h"
 #include "work/worklimits.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +41,7 @@ class DevServerWatch;
 class ProcSource;
 class SettingsStore;
 class TerminalLauncher;
+class UndoJournal;
 
 namespace work {
 
@@ -68,6 +71,9 @@ class WorkPage : public QObject
     Q_PROPERTY(QString startProblem READ startProblem NOTIFY startChanged)
     // Today's finished agent runs, the latest first: [{id, kind, folder, text}].
     Q_PROPERTY(QVariantList doneRuns READ doneRuns NOTIFY changed)
+    // The time card: {shown, readable, status, full, problem, rows: [{id, time, tint, title,
+    // detail, free, kept}]} (the first five slots; a slot kept here stays listed as kept).
+    Q_PROPERTY(QVariantMap time READ timeCard NOTIFY changed)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -112,6 +118,17 @@ public:
         TimeText timeText;
         int refreshEvery = 10000;         // ms, while on screen
         std::chrono::milliseconds gitTimeout{4000};
+        // Today's free time between the busy events, from `now` to the end of the working day
+        // (none: no time card).
+        std::function<QList<FreeSpan>(const QList<brief::Event> &events, const QDateTime &now)> freeTime;
+        // Where Keep writes (none: the calendar settings) and the journal that takes it out
+        // again (none: no Keep).
+        std::function<KeepTarget()> calendar;
+        UndoJournal *journal = nullptr;
+        // Undoes a journal entry; the text is what didn't go back (none: all of it did).
+        std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
+        // The week's active time per hour, for the palette's focus block (none: not offered).
+        std::function<QList<DayHours>()> week;
     };
 
     explicit WorkPage(Services services, QObject *parent = nullptr);
@@ -131,6 +148,7 @@ public:
     [[nodiscard]] QVariantMap limitsSwitch() const;
     [[nodiscard]] QVariantList startFolders() const;
     [[nodiscard]] QVariantList doneRuns() const { return m_runs; }
+    [[nodiscard]] QVariantMap timeCard() const;
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
     // Claude Code's folder, where its settings and the limits script are (home's ".claude").
@@ -175,11 +193,22 @@ public:
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void clearProblem();
+    // Keeps the slot in the calendar (`keepTime`); false, and the card says why, when it wasn't.
+    Q_INVOKABLE bool keep(const QString &slotId);
+    // Takes a slot kept here out of the calendar again.
+    Q_INVOKABLE void undoKeep(const QString &slotId);
+
+    // Starts Claude Code (located now, an absolute path) in a new terminal in `path`, checked to
+    // be a folder at the moment of the start; a task after "--" as one argument.
+    [[nodiscard]] static QCoro::Task<std::expected<void, QString>> startClaude(
+        std::shared_ptr<TerminalLauncher> terminal, std::function<QCoro::Task<std::optional<QString>>()> locate,
+        QString path, QString task);
 
     // What the page built last (tests, the dashboard's badge).
     [[nodiscard]] const QList<Item> &items() const { return m_items; }
     [[nodiscard]] const QList<Project> &projectList() const { return m_projects; }
     [[nodiscard]] const QList<DevServer> &servers() const { return m_servers; }
+    [[nodiscard]] const QList<Slot> &planned() const { return m_slots; }
     // Waits for the worker (the area's shut-down).
     void waitForWork();
 
@@ -210,6 +239,7 @@ private:
     [[nodiscard]] QDateTime now() const;
     void build();
     void readLimits(const QDateTime &at);
+    void buildTime(const QDateTime &at);
     void setLimitsProblem(const QString &text, const QString &at);
     void startWork();
     void loadPromises();
@@ -221,6 +251,8 @@ private:
     QCoro::Task<> showFolderNow(QString path);
     QCoro::Task<> startAgentNow(QString path, QString task);
     void setStartProblem(const QString &text);
+    void setTimeProblem(const QString &text);
+    QCoro::Task<> undoKeepNow(QString slotId, QUuid entry);
 
     Services m_services;
     std::unique_ptr<QThreadPool> m_pool;
@@ -231,6 +263,15 @@ private:
     bool m_promising = false;
     bool m_eventsLoading = false;
     QList<brief::Event> m_events;
+    bool m_calendarBlocked = false;
+    QList<FreeSpan> m_free;
+    QList<Slot> m_slots;             // the plan of the last build, kept slots in it
+    struct Kept {
+        Slot slot;
+        QUuid entry;
+    };
+    QList<Kept> m_kept;              // kept from this page while on screen
+    QString m_timeProblem;
     bool m_onScreen = false;
     bool m_gone = false;
     QList<brief::Promise> m_promises;

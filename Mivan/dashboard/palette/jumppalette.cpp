@@ -218,7 +218,7 @@ void JumpPalette::choose(int position)
     }
     case PaletteRow::Kind::Command: {
         const PaletteAction action = m_actions.value(row.index);
-        if (action.command.changesData) {
+        if (action.command.changesData || !action.question.isEmpty()) {
             m_waiting = action;
             setQuestion(action.question);
             return;
@@ -267,7 +267,7 @@ QCoro::Task<void> JumpPalette::runAction(QPointer<JumpPalette> self, PaletteActi
         self->setError(done.error());
         co_return;
     }
-    if (action.command.changesData)
+    if (action.command.changesData && action.undo)
         self->m_undo.offer(action.doneTitle, action.undo);
     self->setOpen(false);
 }

@@ -45,7 +45,8 @@ struct PaletteAction {
     PaletteRun run;
     // For a command that changes data: the question put first ("Mark Acme paid?"), the title of
     // the change once made ("Marked Acme paid") and its undo. A command that changes data
-    // without an undo is not offered.
+    // without an undo is not offered. A command that changes no data but runs something (starts
+    // a program) puts its question too, and offers no undo.
     QString question;
     QString doneTitle;
     PaletteRun undo;

@@ -166,6 +166,112 @@ SectionScroll {
         }
     }
 
+    // The time left today: the free time, the planned slots and Keep, which puts one in the
+    // calendar with a reminder (Undo takes it out again).
+    PageCard {
+        id: timeCard
+        objectName: "timeCard"
+        width: parent ? parent.width : 0
+        readonly property var time: root.work ? root.work.time : ({})
+        visible: root.work !== null && root.work.loaded && time.shown === true
+        Column {
+            width: timeCard.width - 2 * timeCard.padding
+            spacing: 12
+            Item {
+                width: parent.width
+                height: timeTitle.implicitHeight
+                Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                Words {
+                    objectName: "timeStatus"
+                    anchors.right: parent.right
+                    anchors.baseline: timeTitle.baseline
+                    text: timeCard.time.status || ""
+                    color: PageKit.white(0.55)
+                    font.pixelSize: 13
+                    wrapMode: Text.NoWrap
+                }
+            }
+            Words {
+                objectName: "calendarNeeded"
+                visible: timeCard.time.readable === false
+                width: parent.width
+                text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
+                color: PageKit.white(0.65)
+                font.pixelSize: 13
+            }
+            Column {
+                width: parent.width
+                Repeater {
+                    objectName: "slotRows"
+                    model: timeCard.time.rows || []
+                    Item {
+                        id: slotRow
+                        required property var modelData
+                        objectName: "slotRow"
+                        width: timeCard.width - 2 * timeCard.padding
+                        height: Math.max(44, slotTexts.implicitHeight + 16)
+                        Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            Rectangle {
+                                width: 3; height: 28; radius: 2
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: Theme.alpha(Qt.color(slotRow.modelData.tint), slotRow.modelData.free ? 0.5 : 1)
+                            }
+                            Column {
+                                id: slotTexts
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 2
+                                width: Math.max(120, slotRow.width - 56 - 3 - 36 - 200)
+                                Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
+                                Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
+                            }
+                        }
+                        Row {
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 8
+                            GraphiteButton {
+                                objectName: "keepButton"
+                                visible: !slotRow.modelData.free && timeCard.time.canKeep === true
+                                enabled: !slotRow.modelData.kept
+                                text: slotRow.modelData.kept ? "Kept" : "Keep"
+                                Accessible.name: (slotRow.modelData.kept ? "Kept " : "Keep ") + slotRow.modelData.title
+                                ToolTip.visible: hovered
+                                ToolTip.text: "Puts it in your calendar, with a reminder 5 minutes before. Undo takes it out."
+                                onClicked: root.work.keep(slotRow.modelData.id)
+                            }
+                            GraphiteButton {
+                                objectName: "undoKeepButton"
+                                visible: slotRow.modelData.kept === true
+                                text: "Undo"
+                                Accessible.name: "Undo keeping " + slotRow.modelData.title
+                                onClicked: root.work.undoKeep(slotRow.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+            Words {
+                objectName: "calendarFull"
+                visible: timeCard.time.full === true
+                text: "Your calendar is full for the rest of the day"
+                color: PageKit.white(0.55)
+                font.pixelSize: 13
+            }
+            Words {
+                objectName: "timeProblem"
+                visible: text.length > 0
+                width: parent.width
+                text: timeCard.time.problem || ""
+                color: PageKit.statusAmber
+                font.pixelSize: 12
+            }
+        }
+    }
+
     // The coding agents running now.
     PageCard {
         id: agentsCard

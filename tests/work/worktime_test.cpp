@@ -1,0 +1,248 @@
+// The work page's time card over a real vdir calendar read as the briefs read it: the free
+// time left, the planned slots around a meeting, Keep writing the event with its journal entry
+// (kept across the reload that brings the event back, and not offered again at another hour),
+// Undo through the app's real undoer taking exactly it out; a calendar Mivel may not read shows
+// no slots, and a Keep with nowhere to write says why on the card. The view's Keep and Undo
+// buttons do the same from the page.
+#include "app/calendarfolders.h"
+#include "app/settingsstore.h"
+#include "app/undocalendar.h"
+#include "app/undoer.h"
+#include "app/undojournal.h"
+#include "brief/briefevent.h"
+#include "work/workpage.h"
+#include "workpageview.h"
+
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::work;
+
+namespace {
+
+QDateTime at(int h, int m = 0)
+{
+    return QDateTime(QDate(2026, 3, 10), QTime(h, m));
+}
+
+QString stamp(const QDateTime &t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+struct TimeRig {
+    TimeRig()
+        : settings(config.path(), QStringLiteral("test"))
+        , events(settings)
+        , undoer(journal, Undoer::Services{nullptr, &events, nullptr, nullptr, nullptr, nullptr})
+    {
+        folder = home.path() + QStringLiteral("/calendars/personal");
+        QDir().mkpath(folder);
+        settings.setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{home.path() + QStringLiteral("/calendars")});
+        settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+        QFile file(folder + QStringLiteral("/lunch.ics"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:lunch-1\r\n"
+                                  "DTSTAMP:%1\r\nDTSTART:%1\r\nDTEND:%2\r\nSUMMARY:Lunch with Ana\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                       .arg(stamp(at(12)), stamp(at(13)))
+                       .toUtf8());
+        file.close();
+        agent.pid = 4242;
+        agent.kind = QStringLiteral("Claude Code");
+        agent.folder = QStringLiteral("atlas");
+        agent.folderPath = home.path() + QStringLiteral("/atlas");
+        agent.status.working = true;
+    }
+
+    WorkPage::Services services()
+    {
+        WorkPage::Services s;
+        s.agents.list = [this] { return QList<AgentProcess>{agent}; };
+        s.settings = &settings;
+        s.home = home.path();
+        s.clock = [] { return at(8, 30); };
+        s.timeText = [](const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("HH:mm")); };
+        s.events = [this](QDateTime from, QDateTime to) {
+            return brief::fetchEvents(brief::EventReach::fromSettings(settings), from, to);
+        };
+        // 09:00 to 17:00 around the busy events.
+        s.freeTime = [](const QList<brief::Event> &busy, const QDateTime &) {
+            QList<FreeSpan> free{{at(9), at(17)}};
+            for (const brief::Event &event : busy) {
+                QList<FreeSpan> cut;
+                for (const FreeSpan &span : free) {
+                    if (!event.busy || event.end <= span.start || event.start >= span.end) {
+                        cut << span;
+                        continue;
+                    }
+                    if (span.start < event.start)
+                        cut << FreeSpan{span.start, event.start};
+                    if (event.end < span.end)
+                        cut << FreeSpan{event.end, span.end};
+                }
+                free = cut;
+            }
+            return free;
+        };
+        s.journal = &journal;
+        s.undo = [this](QUuid entry) -> QCoro::Task<std::optional<QString>> {
+            auto undoing = undoer.undo(entry);
+            const auto undone = co_await std::move(undoing);
+            if (!undone)
+                co_return undone.error().message;
+            const QString problem = undone->message();
+            co_return problem.isEmpty() ? std::nullopt : std::optional<QString>(problem);
+        };
+        return s;
+    }
+
+    [[nodiscard]] int files() const { return int(QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files).size()); }
+
+    QTemporaryDir home;
+    QTemporaryDir config;
+    SettingsStore settings;
+    UndoJournal journal{std::nullopt};
+    SettingFolderEventStore events;
+    Undoer undoer;
+    QString folder;
+    AgentProcess agent;
+};
+
+// "09:00 Free kept" per row.
+QStringList rows(const WorkPage &page)
+{
+    QStringList out;
+    for (const QVariant &v : page.timeCard().value(QStringLiteral("rows")).toList()) {
+        const QVariantMap row = v.toMap();
+        out << row.value("time").toString() + u' ' + row.value("title").toString() + (row.value("kept").toBool() ? " kept" : "");
+    }
+    return out;
+}
+
+QString rowId(const WorkPage &page, const QString &title)
+{
+    for (const QVariant &v : page.timeCard().value(QStringLiteral("rows")).toList())
+        if (v.toMap().value("title").toString() == title)
+            return v.toMap().value("id").toString();
+    return {};
+}
+
+QList<QQuickItem *> visibleNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName() == name && root->isVisible())
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << visibleNamed(child, name);
+    return found;
+}
+
+bool settle(WorkPage &page)
+{
+    return test::waitUntil([&] { return page.loaded() && !page.reloading(); });
+}
+
+} // namespace
+
+TEST(WorkTime, KeepWritesTheSlotKeepsItAcrossTheReloadAndUndoTakesExactlyItOut)
+{
+    TimeRig rig;
+    WorkPage page(rig.services());
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !rows(page).isEmpty(); }));
+    const QVariantMap card = page.timeCard();
+    EXPECT_TRUE(card.value("readable").toBool());
+    EXPECT_EQ(card.value("status").toString(), QStringLiteral("7 h free"));
+    EXPECT_EQ(rows(page), (QStringList{QStringLiteral("09:00 Free"), QStringLiteral("13:00 Deep work · atlas"),
+                                       QStringLiteral("14:30 Free")}));
+    // A free stretch has nothing to keep.
+    EXPECT_FALSE(page.keep(rowId(page, QStringLiteral("Free"))));
+    EXPECT_EQ(rig.files(), 1);
+
+    const QString deep = rowId(page, QStringLiteral("Deep work · atlas"));
+    ASSERT_TRUE(page.keep(deep));
+    EXPECT_EQ(rig.files(), 2);
+    ASSERT_EQ(rig.journal.entries().size(), 1);
+    EXPECT_EQ(rig.journal.entries().first().title, QStringLiteral("Kept 90 min for deep work · atlas"));
+    // A second press on a kept slot writes nothing more.
+    EXPECT_FALSE(page.keep(deep));
+    EXPECT_EQ(rig.files(), 2);
+
+    // The calendar brings the kept event back as busy time: the slot stays, kept, and the deep
+    // work isn't offered again in what is left.
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.timeCard().value("status").toString() == QStringLiteral("5 h 30 free"); }));
+    EXPECT_EQ(rows(page), (QStringList{QStringLiteral("09:00 Free"), QStringLiteral("13:00 Deep work · atlas kept"),
+                                       QStringLiteral("14:30 Free")}));
+
+    page.undoKeep(deep);
+    ASSERT_TRUE(test::waitUntil([&] { return rig.files() == 1 && !rows(page).join(u'|').contains(QStringLiteral("kept")); }));
+    EXPECT_TRUE(QFile::exists(rig.folder + QStringLiteral("/lunch.ics")));
+    EXPECT_TRUE(page.timeCard().value("problem").toString().isEmpty());
+}
+
+TEST(WorkTime, ACalendarMivelMayNotReadShowsNoSlotsAndAFailedKeepSaysWhy)
+{
+    TimeRig rig;
+    rig.settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
+    {
+        WorkPage page(rig.services());
+        page.reload();
+        ASSERT_TRUE(settle(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page.timeCard().value("status").toString() == QStringLiteral("calendar not allowed"); }));
+        const QVariantMap card = page.timeCard();
+        EXPECT_FALSE(card.value("readable").toBool());
+        EXPECT_TRUE(card.value("rows").toList().isEmpty());
+        EXPECT_FALSE(card.value("full").toBool());
+    }
+
+    rig.settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+    WorkPage::Services services = rig.services();
+    services.calendar = [] { return KeepTarget{std::nullopt, true}; }; // no folder to write to
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !rows(page).isEmpty(); }));
+    const QString deep = rowId(page, QStringLiteral("Deep work · atlas"));
+    EXPECT_FALSE(page.keep(deep));
+    EXPECT_EQ(page.timeCard().value("problem").toString(), QStringLiteral("There is no calendar Mivel can write to."));
+    EXPECT_FALSE(rows(page).join(u'|').contains(QStringLiteral("kept")));
+    EXPECT_TRUE(rig.journal.entries().isEmpty());
+}
+
+TEST(WorkTime, TheCardsKeepAndUndoButtons)
+{
+    TimeRig rig;
+    WorkPage page(rig.services());
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return rows(page).size() == 3; }));
+    QQuickItem *card = findItem(view.item, QStringLiteral("timeCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_EQ(findItem(card, QStringLiteral("timeStatus"))->property("text").toString(), QStringLiteral("7 h free"));
+
+    // The deep-work row's Keep; a free row has none. The rows are made again with each change of
+    // the card, so the buttons are looked for afresh.
+    ASSERT_TRUE(test::waitUntil([&] { return visibleNamed(card, QStringLiteral("keepButton")).size() == 1; }));
+    QQuickItem *keep = visibleNamed(card, QStringLiteral("keepButton")).first();
+    EXPECT_EQ(keep->property("text").toString(), QStringLiteral("Keep"));
+    QMetaObject::invokeMethod(keep, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QList<QQuickItem *> kept = visibleNamed(card, QStringLiteral("keepButton"));
+        return kept.size() == 1 && kept.first()->property("text").toString() == QStringLiteral("Kept") && !kept.first()->isEnabled();
+    }));
+    EXPECT_EQ(rig.files(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleNamed(card, QStringLiteral("undoKeepButton")).size() == 1; }));
+    QMetaObject::invokeMethod(visibleNamed(card, QStringLiteral("undoKeepButton")).first(), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return rig.files() == 1; }));
+}
