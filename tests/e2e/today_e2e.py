@@ -4,7 +4,9 @@ desktop: a calendar folder holding today's events (written with python3-icalenda
 New York's zone; khal reads them) and a todoman to-do, allowed in Settings › General; the
 mivel://dashboard?section=today link opens the page, which shows the events on the user's clock
 (the New York one also in its own time); Plan my day, Add to calendar clicked twice, then Undo:
-khal lists the planned block once, then not at all. Read through AT-SPI, driven with xdotool.
+khal lists the planned block once, then not at all; the timeline's focus offer, Block it clicked
+twice, then Undo: khal lists one Focus event, then none, and the offer is back. Read through
+AT-SPI, driven with xdotool.
 
 The app runs in a fixed-offset zone where it is now mid-morning, so the working day has free
 time whatever hour the test runs at.
@@ -173,6 +175,32 @@ class TodayEndToEnd(unittest.TestCase):
         self.click(undo)
         wait_for("the block gone from khal", lambda: TODO not in self.khal_today() or None, 15)
         wait_for("Add to calendar again", lambda: shown(dashboard(), role="push button", name="Add to calendar"), 15)
+
+    def test_3_block_it_then_undo(self):
+        # With no focus block on the calendar the timeline offers the day's best stretch.
+        wait_for("the dashboard window", dashboard, 30)
+        offer = wait_for("the focus offer", lambda: shown(dashboard(), contains="Suggestion: Your best stretch for focus"), 20)
+        self.assertIn("estimated from a typical day", offer.name)
+        block = wait_for("Block it", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
+        x, y, w, h = extents(block)
+        self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+        wait_for("the focus block in khal", lambda: "Focus" in self.khal_today() or None, 15)
+        try:
+            wait_for("the result", lambda: shown(dashboard(), contains="Added focus time to your calendar"), 15)
+        except AssertionError:
+            print([(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard()) if n.name and "ocus" in n.name])
+            raise
+        self.assertEqual(self.khal_today().count("Focus"), 1, self.khal_today())
+        self.assertIsNone(shown(dashboard(), role="push button", name="Block it"))
+        undo = wait_for("Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
+        self.click(undo)
+        try:
+            wait_for("the focus block gone from khal", lambda: "Focus" not in self.khal_today() or None, 15)
+        except AssertionError:
+            print([(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
+                   if n.name and ("Undo" in n.name or "ocus" in n.name or "didn" in n.name)])
+            raise
+        wait_for("the offer again", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
 
 
 if __name__ == "__main__":

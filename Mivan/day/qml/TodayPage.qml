@@ -327,6 +327,46 @@ SectionScroll {
                         }
                     }
 
+                    // The last applied suggestion, with its Undo, and what went wrong (above the timeline,
+                    // where it is seen without scrolling).
+                    RowLayout {
+                        objectName: "suggestionResult"
+                        visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
+                        Text {
+                            objectName: "suggestionSaid"
+                            Layout.fillWidth: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.suggestionResult : ""
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: Graphite.text
+                            elide: Text.ElideRight
+                        }
+                        GraphiteButton {
+                            objectName: "undoSuggestion"
+                            visible: root.today !== null && root.today.suggestionUndoable
+                            enabled: root.today !== null && !root.today.suggestionBusy
+                            controlSize: Graphite.Small
+                            text: "Undo"
+                            onClicked: root.today.undoSuggestion()
+                        }
+                    }
+                    Text {
+                        objectName: "suggestionProblem"
+                        visible: root.loaded && !root.blocked && text.length > 0
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: root.today ? root.today.suggestionProblem : ""
+                        font.pixelSize: 12
+                        color: Graphite.bad
+                    }
+
                     // All-day events.
                     Flow {
                         visible: root.loaded && !root.blocked && root.today.allDay.length > 0
@@ -609,45 +649,6 @@ SectionScroll {
                             height: 2
                             color: Theme.red
                         }
-                    }
-
-                    // The last applied suggestion, with its Undo, and what went wrong.
-                    RowLayout {
-                        objectName: "suggestionResult"
-                        visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
-                        Layout.fillWidth: true
-                        spacing: 12
-                        Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
-                        Text {
-                            objectName: "suggestionSaid"
-                            Layout.fillWidth: true
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            textFormat: Text.PlainText
-                            text: root.today ? root.today.suggestionResult : ""
-                            font.pixelSize: 14
-                            font.weight: Font.Medium
-                            color: Graphite.text
-                            elide: Text.ElideRight
-                        }
-                        GraphiteButton {
-                            objectName: "undoSuggestion"
-                            visible: root.today !== null && root.today.suggestionUndoable
-                            enabled: root.today !== null && !root.today.suggestionBusy
-                            controlSize: Graphite.Small
-                            text: "Undo"
-                            onClicked: root.today.undoSuggestion()
-                        }
-                    }
-                    Text {
-                        objectName: "suggestionProblem"
-                        visible: root.loaded && !root.blocked && text.length > 0
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        text: root.today ? root.today.suggestionProblem : ""
-                        font.pixelSize: 12
-                        color: Graphite.bad
                     }
 
                     // The free time left.
