@@ -5,6 +5,7 @@
 #include "training/trainingplan.h"
 
 #include <QHash>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,56 @@ void put(LifeDay &day, DayFeature feature, std::optional<double> value)
         day.values[feature] = *value;
 }
 
+// `hour`:00 of `date` in `zone`; none when the clocks skip it.
+std::optional<QDateTime> atHour(const QDate &date, int hour, const QTimeZone &zone)
+{
+    const QDateTime at(date, QTime(hour, 0), zone);
+    if (!at.isValid() || at.toTimeZone(zone).date() != date || at.toTimeZone(zone).time() != QTime(hour, 0))
+        return std::nullopt;
+    return at;
+}
+
+// Seconds of `spans` inside [from, to).
+double secondsWithin(const QList<TimeSpan> &spans, const QDateTime &from, const QDateTime &to)
+{
+    double seconds = 0;
+    for (const TimeSpan &span : spans) {
+        const QDateTime start = std::max(span.start, from);
+        const QDateTime end = std::min(span.end, to);
+        if (start.isValid() && end.isValid() && end > start)
+            seconds += double(start.msecsTo(end)) / 1000.0;
+    }
+    return seconds;
+}
+
+void putScreen(LifeDay &day, const QDateTime &next, const QTimeZone &zone, const DayExtras &extras)
+{
+    const std::optional<ScreenDay> use = extras.screen(day.day, next);
+    if (!use || !(use->active >= kScreenDaySeconds))
+        return;
+    put(day, DayFeature::Focus, use->focus / 3600.0);
+    put(day, DayFeature::MacHours, use->active / 3600.0);
+    if (!extras.sessions)
+        return;
+    const std::optional<QDateTime> from = atHour(day.day.toTimeZone(zone).date(), kLateScreenHour, zone);
+    if (!from)
+        return;
+    // Five hours later (05:00 after the night the clocks go forward, 03:00 when they go back).
+    const QDateTime to = from->addSecs(qint64(kLateScreenHours) * 3600);
+    put(day, DayFeature::LateScreen, secondsWithin(extras.sessions(*from, to), *from, to) / 60.0);
+}
+
 } // namespace
+
+bool isMeeting(const CalendarEvent &event)
+{
+    if (event.allDay || event.free || !event.start.isValid() || !event.end.isValid())
+        return false;
+    if (!event.url.isEmpty() && QUrl(event.url).scheme().compare(QLatin1String("mivel"), Qt::CaseInsensitive) == 0)
+        return false;
+    const qint64 length = event.start.secsTo(event.end);
+    return length >= kShortestMeetingSeconds && length <= kLongestMeetingSeconds;
+}
 
 QString featureName(DayFeature feature)
 {
@@ -242,10 +292,34 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
                     late += log.value;
             put(day, DayFeature::LateCaffeine, late);
         }
-        if (extras.lateScreen)
-            put(day, DayFeature::LateScreen, extras.lateScreen(day.day));
-        if (extras.meetings)
-            put(day, DayFeature::Meetings, extras.meetings(day.day));
+    }
+
+    const QDateTime windowStart = table.first().day;
+    auto nextDay = [&zone](const LifeDay &day) { return day.day.toTimeZone(zone).date().addDays(1).startOfDay(zone); };
+    if (extras.screen)
+        for (LifeDay &day : table)
+            putScreen(day, nextDay(day), zone, extras);
+
+    if (extras.meetings) {
+        QList<TimeSpan> meetings = extras.meetings(windowStart, now);
+        if (!meetings.isEmpty()) {
+            std::sort(meetings.begin(), meetings.end(), [](const TimeSpan &a, const TimeSpan &b) { return a.start < b.start; });
+            for (LifeDay &day : table) {
+                const QDateTime next = nextDay(day);
+                const std::optional<QDateTime> evening = atHour(day.day.toTimeZone(zone).date(), kLateMeetingHour, zone);
+                double seconds = 0;
+                bool late = false;
+                for (const TimeSpan &meeting : std::as_const(meetings)) {
+                    if (meeting.start < day.day || meeting.start >= next)
+                        continue;
+                    seconds += double(meeting.start.msecsTo(meeting.end)) / 1000.0;
+                    late = late || (evening && meeting.end > *evening);
+                }
+                put(day, DayFeature::Meetings, seconds / 3600.0);
+                if (evening)
+                    put(day, DayFeature::LateMeetings, late ? 1.0 : 0.0);
+            }
+        }
     }
     return table;
 }

@@ -78,9 +78,12 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
         env.settings = settings;
         env.recognizer = recognizer;
         // Tools may run off the main thread; the alarms look again on theirs.
-        env.calendarChanged = [alarms] {
+        const std::function<void()> *writes = &m_calendarWrites;
+        env.calendarChanged = [alarms, writes] {
             if (alarms)
                 QMetaObject::invokeMethod(alarms.data(), &CalendarAlarms::refresh, Qt::QueuedConnection);
+            if (*writes)
+                (*writes)();
         };
         env.notesFolder = dataFolder() + QStringLiteral("/notes");
         env.ownCalendars = dataFolder() + QStringLiteral("/calendars");

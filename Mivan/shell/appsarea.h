@@ -35,6 +35,9 @@ public:
     [[nodiscard]] std::shared_ptr<const EventSource> calendar() const { return m_calendar; }
     // The mail tools' reach into Gmail (the mail area's); set before the tools are added.
     void useMailHooks(MailToolHooks hooks) { m_mailHooks = std::move(hooks); }
+    // Told after a calendar tool wrote an event (from the tool's thread), beside the alarms'
+    // own look; set while the root wires its areas, before any tool runs.
+    void useCalendarWrites(std::function<void()> told) { m_calendarWrites = std::move(told); }
 
 private:
     DesktopServices &m_desktop;
@@ -46,6 +49,7 @@ private:
     // The gateway to the local mail store for the mail tools (notmuch's own configuration finds it).
     LocalMail &m_mail;
     MailToolHooks m_mailHooks;
+    std::function<void()> m_calendarWrites;
 };
 
 } // namespace mivel

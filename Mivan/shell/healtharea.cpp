@@ -339,9 +339,13 @@ private:
             const QDir folder(m_area.folder());
             m_store = std::make_unique<food::MealStore>(folder.filePath(QString::fromLatin1(food::MealStore::kFileName)),
                                                         folder.filePath(QString::fromLatin1(food::MealStore::kPhotoFolder)));
-            // The health page's food section follows the log's changes while it shows.
+            // The health page's food section follows the log's changes while it shows, and the
+            // insights read the meals again.
             HealthArea *area = &m_area;
-            m_store->setOnChange([area] { area->model().storeChanged(); });
+            m_store->setOnChange([area] {
+                area->model().storeChanged();
+                area->insightsSourceChanged();
+            });
         });
         return *m_store;
     }
@@ -433,7 +437,7 @@ private:
         health::HealthInsights::Services made;
         made.settings = &area.settings();
         made.days = [held, meals = &food](const QDateTime &now) {
-            health::DayExtras extras;
+            health::DayExtras extras = held->dayReaders();
             extras.meals = [meals] { return meals->dayMeals(); };
             return health::buildDayTable(held->store(), now, health::kInsightDays, extras);
         };
@@ -835,6 +839,15 @@ QCoro::Task<std::expected<QString, QString>> runHealthExport(std::shared_ptr<hea
 }
 
 } // namespace
+
+void HealthArea::insightsSourceChanged() const
+{
+    // Looked at on the main thread, where the insights live; after the area is gone nothing runs.
+    QMetaObject::invokeMethod(m_context.get(), [this] {
+        if (m_insights)
+            m_insights->scheduleRefresh();
+    }, Qt::QueuedConnection);
+}
 
 health::ExportRun HealthArea::importHealthExport(QString path)
 {

@@ -17,6 +17,7 @@
 #include "app/area.h"
 #include "food/meals.h"
 #include "food/photoanswer.h"
+#include "healthstore/daytable.h"
 #include "wearables/latesthealth.h"
 
 #include <QDateTime>
@@ -233,6 +234,14 @@ public:
     // What the health analysis last concluded (the insights piece's; none before it is made).
     [[nodiscard]] health::HealthInsights *insights() const { return m_insights; }
     void holdInsights(health::HealthInsights *insights) { m_insights = insights; }
+    // What the insights' day table reads beyond the health area (the screen memory's use, the
+    // calendar's meetings: `screen`, `sessions`, `meetings`; the food log is the area's own),
+    // handed in by the root before the first refresh and called on the refresh's worker.
+    void useDayReaders(health::DayExtras readers) { m_dayReaders = std::move(readers); }
+    [[nodiscard]] const health::DayExtras &dayReaders() const { return m_dayReaders; }
+    // Something the insights read changed outside the health store (a meal, a calendar write):
+    // a refresh is scheduled as after a change of the store. Any thread.
+    void insightsSourceChanged() const;
     // The food log's one meal store, made at its first use (safe off the main thread); none
     // before the food piece is made.
     [[nodiscard]] food::MealStore *meals() const { return m_meals ? &m_meals() : nullptr; }
@@ -285,6 +294,7 @@ private:
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
+    health::DayExtras m_dayReaders;
     std::function<food::MealStore &()> m_meals;
     MealPhotoRead m_mealPhotos;
     wearables::LatestHealth *m_latest = nullptr;

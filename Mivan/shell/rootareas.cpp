@@ -1670,6 +1670,48 @@ RootAreas::RootAreas(const RootParts &p)
         };
         dayArea->useHealth(std::move(health));
     }
+    // The health insights' day table reads the screen memory's use and the calendar's meetings
+    // (on the refresh's worker); a calendar tool's write schedules another refresh.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
+        health::DayExtras readers;
+        if (MemoryArea *memory = areaPart<MemoryArea>(list())) {
+            auto sessions = [memory](const QDateTime &from, const QDateTime &to) -> std::optional<QList<MemorySession>> {
+                MemoryStore *store = memory->openStore();
+                if (!store)
+                    return std::nullopt;
+                const MemoryResult<QList<MemoryStore::Session>> read = store->sessions(from, to, 0).result();
+                if (!read)
+                    return std::nullopt;
+                return *read;
+            };
+            readers.screen = [sessions](const QDateTime &from, const QDateTime &to) -> std::optional<health::ScreenDay> {
+                const std::optional<QList<MemorySession>> read = sessions(from, to);
+                if (!read)
+                    return std::nullopt;
+                const day::DayStats stats = day::computeStats(*read, from, to, defaultDistractions(), from.timeZone());
+                return health::ScreenDay{stats.active, stats.focus};
+            };
+            readers.sessions = [sessions](const QDateTime &from, const QDateTime &to) {
+                QList<health::TimeSpan> spans;
+                for (const MemorySession &session : sessions(from, to).value_or(QList<MemorySession>{}))
+                    spans.append(health::TimeSpan{session.start, session.end});
+                return spans;
+            };
+        }
+        if (AppsArea *appsArea = areaPart<AppsArea>(list()))
+            readers.meetings = [calendar = appsArea->calendar()](const QDateTime &from, const QDateTime &to) {
+                QList<health::TimeSpan> meetings;
+                if (!calendar || calendar->access() != EventSource::Access::Full)
+                    return meetings;
+                for (const CalendarEvent &event : calendar->events(from, to))
+                    if (health::isMeeting(event))
+                        meetings.append(health::TimeSpan{event.start, event.end});
+                return meetings;
+            };
+        healthArea->useDayReaders(std::move(readers));
+        if (AppsArea *appsArea = areaPart<AppsArea>(list()))
+            appsArea->useCalendarWrites([healthArea] { healthArea->insightsSourceChanged(); });
+    }
     // The today page's overview cards: the day's sources, the money ledger and subscriptions, the
     // documents, the health store and the trips' entry answers; a card opens its section.
     if (DayArea *dayArea = areaPart<DayArea>(list())) {

@@ -223,6 +223,127 @@ TEST(HealthDayTable, MealsGiveTheDaysFoodAndItsLastMeal)
         EXPECT_FALSE(table[6].values.contains(f)) << featureName(f).toStdString() << ": no meals that day";
 }
 
+// The screen memory's days: an hour of use at least gives focus, hours at the computer and the
+// minutes from 23:00 to 04:00 (a night's use after midnight counts for the evening before);
+// under an hour none of them. The late window is five hours long: on the night the clocks go
+// forward it ends at 05:00.
+TEST(HealthDayTable, ScreenUseNeedsAnHourAndTheLateWindowRunsFrom23To04)
+{
+    const QTimeZone zone("Europe/Berlin");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 31), QTime(12, 0), zone);
+    auto at = [&](int month, int day, int hour, int minute = 0) { return QDateTime(QDate(2026, month, day), QTime(hour, minute), zone); };
+    const QList<TimeSpan> sessions = {
+        {at(3, 27, 22, 30), at(3, 27, 23, 30)}, // 30 minutes of the 27th's late window
+        {at(3, 28, 3), at(3, 28, 5)},           // the 27th's too: 60 minutes until 04:00
+        {at(3, 28, 23, 50), at(3, 29, 0, 10)},  // the 28th, the night the clocks go forward
+        {at(3, 29, 4, 30), at(3, 29, 5)},       // still the 28th's: its window ends at 05:00
+        {at(3, 30, 4, 30), at(3, 30, 5)},       // after 04:00: nobody's late use
+        {at(3, 26, 23, 30), at(3, 27, 0, 30)},  // a day with under an hour of use
+    };
+    DayExtras extras;
+    extras.screen = [&](const QDateTime &from, const QDateTime &) -> std::optional<ScreenDay> {
+        const QDate date = from.toTimeZone(zone).date();
+        if (date == QDate(2026, 3, 26))
+            return ScreenDay{3599, 1000};
+        if (date == QDate(2026, 3, 25))
+            return std::nullopt; // the memory couldn't be read
+        return ScreenDay{3600, 1800};
+    };
+    extras.sessions = [&](const QDateTime &from, const QDateTime &to) {
+        QList<TimeSpan> overlapping;
+        for (const TimeSpan &s : sessions)
+            if (s.end > from && s.start < to)
+                overlapping.append(s);
+        return overlapping;
+    };
+    const QList<LifeDay> table = buildDayTable(store, now, 10, extras);
+    auto row = [&](int day) -> const LifeDay & {
+        for (const LifeDay &d : table)
+            if (d.day.date() == QDate(2026, 3, day))
+                return d;
+        throw std::runtime_error("no row");
+    };
+    EXPECT_EQ(row(27).values.at(DayFeature::LateScreen), 90);
+    EXPECT_EQ(row(27).values.at(DayFeature::Focus), 0.5);
+    EXPECT_EQ(row(27).values.at(DayFeature::MacHours), 1);
+    EXPECT_EQ(row(28).values.at(DayFeature::LateScreen), 50) << "23:00 to 05:00 summer time is five hours";
+    EXPECT_EQ(row(29).values.at(DayFeature::LateScreen), 0);
+    for (int day : {25, 26})
+        for (DayFeature f : {DayFeature::Focus, DayFeature::MacHours, DayFeature::LateScreen})
+            EXPECT_FALSE(row(day).values.contains(f)) << day << " " << featureName(f).toStdString();
+}
+
+// Meetings: hours of those that start on the day (one across midnight counts where it starts),
+// lateMeetings for an end after 19:00 (at 19:00 is not); without any meeting in the window both
+// stay out on every day, as no calendar access does.
+TEST(HealthDayTable, MeetingsCountWhereTheyStartAndAnEmptyCalendarIsNoData)
+{
+    const QTimeZone zone("Europe/Berlin");
+    HealthStore store(std::nullopt, nullptr, zone);
+    const QDateTime now(QDate(2026, 3, 12), QTime(12, 0), zone);
+    auto at = [&](int day, int hour, int minute = 0) { return QDateTime(QDate(2026, 3, day), QTime(hour, minute), zone); };
+    QList<TimeSpan> meetings = {
+        {at(10, 23, 30), at(11, 0, 30)},
+        {at(10, 9), at(10, 10, 30)},
+        {at(11, 18), at(11, 19)},
+        {at(9, 18, 30), at(9, 19, 15)},
+    };
+    DayExtras extras;
+    QDateTime askedFrom;
+    extras.meetings = [&](const QDateTime &from, const QDateTime &) {
+        askedFrom = from;
+        return meetings;
+    };
+    QList<LifeDay> table = buildDayTable(store, now, 5, extras);
+    EXPECT_EQ(askedFrom, at(8, 0));
+    EXPECT_EQ(table[2].values.at(DayFeature::Meetings), 2.5);
+    EXPECT_EQ(table[2].values.at(DayFeature::LateMeetings), 1);
+    EXPECT_EQ(table[3].values.at(DayFeature::Meetings), 1);
+    EXPECT_EQ(table[3].values.at(DayFeature::LateMeetings), 0) << "an end at 19:00 isn't late";
+    EXPECT_EQ(table[1].values.at(DayFeature::Meetings), 0.75);
+    EXPECT_EQ(table[1].values.at(DayFeature::LateMeetings), 1);
+    EXPECT_EQ(table[0].values.at(DayFeature::Meetings), 0);
+    EXPECT_EQ(table[0].values.at(DayFeature::LateMeetings), 0);
+
+    meetings.clear();
+    table = buildDayTable(store, now, 5, extras);
+    for (const LifeDay &day : table) {
+        EXPECT_FALSE(day.values.contains(DayFeature::Meetings));
+        EXPECT_FALSE(day.values.contains(DayFeature::LateMeetings));
+    }
+}
+
+TEST(HealthDayTable, OnlyTimedBusyEventsOfTenMinutesToFiveHoursAreMeetings)
+{
+    const QDateTime start(QDate(2026, 3, 10), QTime(9, 0), QTimeZone("Europe/Berlin"));
+    struct Case {
+        const char *what;
+        qint64 seconds;
+        bool allDay, free;
+        const char *url;
+        bool meeting;
+    } cases[] = {
+        {"nine minutes", 540, false, false, "", false},
+        {"ten minutes", 600, false, false, "", true},
+        {"five hours", 18000, false, false, "https://meet.example/abc", true},
+        {"over five hours", 18001, false, false, "", false},
+        {"all day", 3600, true, false, "", false},
+        {"shown as free", 3600, false, true, "", false},
+        {"Mivel's own session", 3600, false, false, "mivel://train/walk", false},
+        {"Mivel's own, upper case", 3600, false, false, "MIVEL://train/walk", false},
+    };
+    for (const Case &c : cases) {
+        CalendarEvent event;
+        event.start = start;
+        event.end = start.addSecs(c.seconds);
+        event.allDay = c.allDay;
+        event.free = c.free;
+        event.url = QString::fromLatin1(c.url);
+        EXPECT_EQ(isMeeting(event), c.meeting) << c.what;
+    }
+}
+
 // Glucose spread from 12 readings of a day on (sample deviation); 11 readings leave it out.
 TEST(HealthDayTable, GlucoseSpreadNeedsTwelveReadings)
 {

@@ -19,6 +19,7 @@
 #include "shell/desktopservices.h"
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
+#include "shell/healtharea.h"
 #include "app/eventsource.h"
 #include "mail/filereading.h"
 #include "mail/maillister.h"
@@ -1201,6 +1202,41 @@ TEST(CompositionRoot, TheReaderSeesTheCalendarOnlyWithAccess)
         EXPECT_EQ(calendar->access(), step.expected);
         EXPECT_EQ(calendar->events(from, to).size(), step.events);
     }
+}
+
+// The health insights' day table reads the meetings of the calendar the user allowed: a
+// meeting, not an all-day event; nothing before the access is given.
+TEST(CompositionRoot, TheHealthInsightsReadTheAllowedCalendarsMeetings)
+{
+    RootWithAreas root;
+    const QString folder = root.folder.file("calendars/home");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+    start.setTime(QTime(start.time().hour(), start.time().minute()));
+    auto write = [&](const char *name, const QString &body) {
+        QFile ics(folder + "/" + name);
+        ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+        ics.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n%1"
+                                 "DTSTAMP:20250101T000000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                      .arg(body)
+                      .toUtf8());
+    };
+    write("standup.ics", QStringLiteral("UID:standup\r\nDTSTART:%1\r\nDTEND:%2\r\nSUMMARY:Standup\r\n")
+                             .arg(start.toString("yyyyMMddTHHmmssZ"), start.addSecs(1800).toString("yyyyMMddTHHmmssZ")));
+    write("holiday.ics", QStringLiteral("UID:holiday\r\nDTSTART;VALUE=DATE:%1\r\nSUMMARY:Holiday\r\n")
+                             .arg(start.date().toString("yyyyMMdd")));
+    root.settings.setValue("apps.calendarFolders", QStringList{root.folder.file("calendars")});
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_NE(health, nullptr);
+    const auto &meetings = health->dayReaders().meetings;
+    ASSERT_TRUE(meetings);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(meetings(now.addDays(-7), now).isEmpty()) << "no access given yet";
+    root.settings.setValue("apps.calendarAccess", true);
+    const QList<health::TimeSpan> read = meetings(now.addDays(-7), now);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first().start, start);
+    EXPECT_EQ(read.first().end, start.addSecs(1800));
 }
 
 TEST(CompositionRoot, TheFirstRunConnectPageReachesTheMailAndTheCalendar)
