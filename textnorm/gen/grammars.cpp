@@ -510,9 +510,16 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       const F minor_one = cat(cf("fractional_part", cross("01", noun(1))),
                               cf("currency_min", ins(c.minor_one.empty() ? c.minor_many : c.minor_one)));
       const F many_minor = cat(cf("fractional_part", table(minor)), cf("currency_min", ins(c.minor_many)));
-      p.frac = uni(std::vector<F>{p.frac, cat(dsep, uni(minor_one, many_minor)), cat(dsep, del("00"))});
+      F minors = uni(minor_one, many_minor);
+      if (L.minor_said && c.minor_many == L.minor_unit) {
+        // said whole, the units in the words (zh "¥12.50": 十二元五角)
+        std::vector<std::pair<std::string, std::string>> said;
+        for (int m = 1; m < 100; ++m) said.emplace_back(pad(m, 2), L.minor_said(m));
+        minors = cat(cf("fractional_part", table(said)), cf("currency_min", ins("")));
+      }
+      p.frac = uni(std::vector<F>{p.frac, cat(dsep, minors), cat(dsep, del("00"))});
       // No whole units: the minor ones alone ("0,50 €": fünfzig cent).
-      p.alone = weighted(cat(del("0"), dsep, uni(minor_one, many_minor)), -0.3f);
+      p.alone = weighted(cat(del("0"), dsep, minors), -0.3f);
       p.has_alone = true;
     }
     std::vector<F> sym_fs;

@@ -52,7 +52,8 @@ Lang japanese() {
   L.minus = "マイナス";
   L.point = "点";
   L.digits = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
-  L.currencies = {{"\u00A5", false, "円", "円", "", ""}, {"円", true, "円", "円", "", ""}};
+  L.currencies = {{"\u00A5", false, "円", "円", "", ""}, {"\uFFE5", false, "円", "円", "", ""},
+                  {"円", true, "円", "円", "", ""}};
   for (int m = 1; m <= 12; ++m) L.months.push_back(kanji(m));
   L.day = [](int d) { return kanji(d); };
   L.year = [](int y) { return kanji(y); };

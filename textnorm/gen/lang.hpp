@@ -58,6 +58,10 @@ struct Lang {
   // longer runs digit by digit. False: every digit by itself (de "drei komma eins vier").
   bool decimal_as_number = false;
   std::vector<Currency> currencies;
+  // The minor units of the currencies whose minor unit is `minor_unit`, said whole with their
+  // units (zh 50 分 of a yuan: 五角, 5: 零五分, 55: 五角五分); empty: the number and the unit.
+  std::string minor_unit;
+  std::function<std::string(int)> minor_said;
   // Scale words written after an amount of money (de "Mio." -> "millionen": "1,5 Mio. €");
   // with them a decimal amount of money is read too ("12,5 €": zwölf komma fünf euro).
   std::vector<std::pair<std::string, std::string>> money_scales;

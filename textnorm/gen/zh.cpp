@@ -69,8 +69,17 @@ Lang chinese() {
   L.minus = "负";
   L.point = "点";
   L.digits = {D[0], D[1], D[2], D[3], D[4], D[5], D[6], D[7], D[8], D[9]};
-  L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"元", true, "元", "元", "", ""},
+  L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"\uFFE5", false, "元", "元", "分", "分"},
+                  {"元", true, "元", "元", "", ""},
                   {"$", false, "美元", "美元", "美分", "美分"}};
+  // A yuan's minor units are said in 角 (a tenth) and 分 (a hundredth): "¥12.50" 十二元五角,
+  // "¥12.05" 十二元零五分, "¥0.55" 五角五分.
+  L.minor_unit = "分";
+  L.minor_said = [](int m) {
+    const int j = m / 10, f = m % 10;
+    if (!j) return std::string("零") + D[f] + "分";
+    return std::string(D[j]) + "角" + (f ? std::string(D[f]) + "分" : "");
+  };
   for (int m = 1; m <= 12; ++m) L.months.push_back(hanzi(m));
   L.day = [](int d) { return hanzi(d); };
   L.year = [](int y) {

@@ -309,7 +309,8 @@ TEST_GROUP(pipeline) {
       {"ja", "2024年5月3日に1200円", "二千二十四年五月三日に千二百円"},
       {"ja", "14:30", "十四時三十分"},
       {"zh", "a 5", "a 五"},
-      {"zh", "\u00A512.50", "十二元五十分"},
+      // A yuan's fifty fen are five jiao: 十二元五角.
+      {"zh", "\u00A512.50", "十二元五角"},
       {"zh", "2024年5月3日14:30", "二零二四年五月三日十四点三十分"},
       {"en", "Call +1 555-123-4567 now", "Call plus one, five five five, one two three, four five six seven now"},
       {"en", "(555) 123-4567 ext 12", "five five five, one two three, four five six seven, extension one two"},
