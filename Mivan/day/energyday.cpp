@@ -293,6 +293,13 @@ void EnergyDay::markNotFocus(SettingsStore &settings, const QString &title)
     settings.setValue(QString::fromLatin1(kNotFocusKey), titles);
 }
 
+void EnergyDay::offerAgain(SettingsStore &settings, const QString &title)
+{
+    QStringList titles = notFocus(settings);
+    if (titles.removeAll(title.toLower()) > 0)
+        settings.setValue(QString::fromLatin1(kNotFocusKey), titles);
+}
+
 const EnergyDay::Plan &EnergyPlanner::plan(const QList<EnergyDay::Block> &blocks, const QDateTime &now, int workStart,
                                            int workEnd, const EnergyDay::Inputs &in, const QTimeZone &zone)
 {

@@ -115,6 +115,8 @@ struct EnergyDay {
     [[nodiscard]] static QStringList notFocus(const SettingsStore &settings);
     // Adds the title, lower-cased, once.
     static void markNotFocus(SettingsStore &settings, const QString &title);
+    // Takes the title (any letter case) out of the list again.
+    static void offerAgain(SettingsStore &settings, const QString &title);
 };
 
 // The last plan, made again only when what it depends on changed: the blocks, the working hours,

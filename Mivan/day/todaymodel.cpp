@@ -551,6 +551,19 @@ void TodayModel::keepSuggestion(const QString &id)
         }
 }
 
+QStringList TodayModel::keptInPlace() const
+{
+    return m_services.settings ? EnergyDay::notFocus(*m_services.settings) : QStringList{};
+}
+
+void TodayModel::offerAgain(const QString &title)
+{
+    if (m_shutDown || !m_services.settings)
+        return;
+    EnergyDay::offerAgain(*m_services.settings, title);
+    rebuild();
+}
+
 void TodayModel::dismissSuggestion(const QString &id)
 {
     if (m_shutDown || m_suggestionBusy || !m_services.settings || !m_energy.newFocus

@@ -186,6 +186,8 @@ class TodayModel : public QObject
     Q_PROPERTY(bool suggestionUndoable READ suggestionUndoable NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionBusy READ suggestionBusy NOTIFY suggestionsChanged)
     Q_PROPERTY(QString suggestionProblem READ suggestionProblem NOTIFY suggestionsChanged)
+    // The titles "Keep it" left in place (lower case), each with its "Offer again".
+    Q_PROPERTY(QStringList keptInPlace READ keptInPlace NOTIFY suggestionsChanged)
 
 public:
     static constexpr int kTickMs = 60000;
@@ -226,6 +228,7 @@ public:
     [[nodiscard]] bool suggestionUndoable() const { return m_result && m_result->undo; }
     [[nodiscard]] bool suggestionBusy() const { return m_suggestionBusy; }
     [[nodiscard]] QString suggestionProblem() const { return m_suggestionProblem; }
+    [[nodiscard]] QStringList keptInPlace() const;
     // The plan the suggestions come from (empty while a result is shown).
     [[nodiscard]] const EnergyDay::Plan &energyPlan() const { return m_energy; }
 
@@ -256,6 +259,8 @@ public:
     Q_INVOKABLE void keepSuggestion(const QString &id);
     Q_INVOKABLE void acceptSuggestion(const QString &id);
     Q_INVOKABLE void dismissSuggestion(const QString &id);
+    // The title may be offered a better time again.
+    Q_INVOKABLE void offerAgain(const QString &title);
     // Takes the applied suggestion back; a failure is shown and the result stays.
     Q_INVOKABLE void undoSuggestion();
 

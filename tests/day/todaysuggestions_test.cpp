@@ -181,7 +181,14 @@ TEST_F(Suggestions, KeepItAndNotTodayAreKeptAndNothingNeededMovingHoldsNothingBa
         TodayModel model(services());
         model.keepSuggestion(idOf(model, QStringLiteral("move")));
         EXPECT_EQ(EnergyDay::notFocus(*settings), QStringList{QStringLiteral("deep work · report")});
+        EXPECT_EQ(model.keptInPlace(), QStringList{QStringLiteral("deep work · report")});
         // A day without focus blocks is offered one.
+        ASSERT_EQ(kinds(model), QStringList{QStringLiteral("focus")});
+        // Offered again, and kept again.
+        model.offerAgain(QStringLiteral("Deep Work · Report"));
+        EXPECT_TRUE(model.keptInPlace().isEmpty());
+        EXPECT_EQ(kinds(model), QStringList{QStringLiteral("move")});
+        model.keepSuggestion(idOf(model, QStringLiteral("move")));
         ASSERT_EQ(kinds(model), QStringList{QStringLiteral("focus")});
         model.dismissSuggestion(idOf(model, QStringLiteral("focus")));
         EXPECT_TRUE(model.suggestions().isEmpty());

@@ -651,6 +651,36 @@ SectionScroll {
                         }
                     }
 
+                    // The blocks "Keep it" left in place, each to be offered again.
+                    Flow {
+                        objectName: "keptInPlace"
+                        visible: root.loaded && !root.blocked && root.today.keptInPlace.length > 0
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Text {
+                            height: 26
+                            verticalAlignment: Text.AlignVCenter
+                            textFormat: Text.PlainText
+                            text: "Left where they are:"
+                            font.pixelSize: 12
+                            color: Graphite.textTertiary
+                        }
+                        Repeater {
+                            model: root.today ? root.today.keptInPlace : []
+                            delegate: GraphiteButton {
+                                required property string modelData
+                                objectName: "offerAgain"
+                                controlSize: Graphite.Small
+                                text: modelData
+                                symbol: "arrow.uturn.backward"
+                                Accessible.name: "Offer a better time for " + modelData + " again"
+                                ToolTip.visible: hovered
+                                ToolTip.text: "Mivel may offer to move it again"
+                                onClicked: root.today.offerAgain(modelData)
+                            }
+                        }
+                    }
+
                     // The free time left.
                     Column {
                         objectName: "freeTime"
