@@ -8,6 +8,9 @@
 //  - MivelMcp/ListFactsFullLog: `mivel --mcp` to the app's tool socket, "list_facts" after 1,000
 //    logged calls, so every call adds to a full "activity.json" (target: p50 and p95 at most the
 //    reference echo's, the program exits 1 above them; the ratios are `x_ref_p50` and `x_ref_p95`).
+//    Its calls take turns with echo calls to a reference server of its own, 50 of each per
+//    iteration (which goes first alternates), and the targets are that server's figures: both
+//    meet the same load on a shared machine, where figures taken one after the other don't.
 //
 // The app's side is the tool socket as the app serves it (on a thread of its own with its event
 // loop, with the fact tools, the activity log and sharing on), at the path `mivel --mcp` computes
@@ -57,6 +60,7 @@ using namespace mivel;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLoggedCalls = 1000;
+constexpr int kTurnCalls = 50; // calls to one server before the other's turn
 
 
 QByteArray call(int id, const QString &tool, const QJsonObject &arguments = {})
@@ -88,8 +92,6 @@ std::vector<double> roundTrips(benchmark::State &state, StdioServer &server, con
     return micros;
 }
 
-double g_referenceP50 = 0; // set by Reference/Echo, which runs first
-double g_referenceP95 = 0;
 
 void BM_ReferenceEcho(benchmark::State &state)
 {
@@ -102,12 +104,8 @@ void BM_ReferenceEcho(benchmark::State &state)
     for (int i = 0; i < 200; ++i)
         (void)reference.exchange(call(100000 + i, QStringLiteral("echo"), {{QStringLiteral("message"), QStringLiteral("hello")}}),
                                  100000 + i);
-    const auto micros = roundTrips(state, reference, QStringLiteral("echo"),
-                                   {{QStringLiteral("message"), QStringLiteral("hello")}}, "Echo: hello", 1);
-    if (!micros.empty()) {
-        g_referenceP50 = percentile(micros, 0.50);
-        g_referenceP95 = percentile(micros, 0.95);
-    }
+    (void)roundTrips(state, reference, QStringLiteral("echo"), {{QStringLiteral("message"), QStringLiteral("hello")}},
+                     "Echo: hello", 1);
 }
 
 // A fresh folder that the environment's folders point into, for this process and the bridges it
@@ -158,19 +156,63 @@ void BM_MivelMcpListFactsFullLog(benchmark::State &state)
         state.SkipWithError("mivel --mcp didn't answer initialize");
         return;
     }
-    // 1,000 logged calls first: from here on every call adds to a full log.
-    for (int i = 0; i < kLoggedCalls; ++i)
+    StdioServer reference({QByteArray(MIVEL_NODE), QByteArray(MIVEL_REFERENCE_SERVER), QByteArray("stdio")});
+    if (!reference.initialize()) {
+        state.SkipWithError("the reference server didn't answer initialize");
+        return;
+    }
+    const QJsonObject hello{{QStringLiteral("message"), QStringLiteral("hello")}};
+    // 1,000 logged calls first: from here on every call adds to a full log. The reference warms up
+    // alongside.
+    for (int i = 0; i < kLoggedCalls; ++i) {
         (void)mivel.exchange(call(100000 + i, QStringLiteral("list_facts")), 100000 + i);
+        if (i < 200)
+            (void)reference.exchange(call(100000 + i, QStringLiteral("echo"), hello), 100000 + i);
+    }
     if (app.log->entries().size() < std::min<qsizetype>(kLoggedCalls, ActivityLog::kMaxEntries)) {
         state.SkipWithError("the calls weren't logged");
         return;
     }
-    const auto micros = roundTrips(state, mivel, QStringLiteral("list_facts"), {}, "fact number", 1);
-    if (!micros.empty() && g_referenceP50 > 0) {
-        state.counters["x_ref_p50"] = percentile(micros, 0.50) / g_referenceP50;
-        state.counters["x_ref_p95"] = percentile(micros, 0.95) / g_referenceP95;
-        mivel::bench::setTarget(state, "p50_us", g_referenceP50);
-        mivel::bench::setTarget(state, "p95_us", g_referenceP95);
+    std::vector<double> micros;
+    std::vector<double> referenceMicros;
+    const auto timed = [&state](StdioServer &server, const QByteArray &line, int id, const QByteArray &mustContain,
+                                std::vector<double> &into) {
+        const auto start = Clock::now();
+        const QByteArray reply = server.exchange(line, id);
+        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (reply.contains(mustContain) && !reply.contains("\"isError\":true"))
+            return true;
+        state.SkipWithError(("wrong reply: " + reply.left(300)).constData());
+        return false;
+    };
+    // Calls one after the other to one server, as a client sends them: taking turns call by call
+    // would measure two servers woken from sleep each time.
+    const auto block = [&](bool ours, int firstId) {
+        for (int id = firstId; id < firstId + kTurnCalls; ++id)
+            if (!(ours ? timed(mivel, call(id, QStringLiteral("list_facts")), id, "fact number", micros)
+                       : timed(reference, call(id, QStringLiteral("echo"), hello), id, "Echo: hello", referenceMicros)))
+                return false;
+        return true;
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        const bool oursFirst = turn % 2 == 0;
+        const int firstId = 1 + turn * kTurnCalls;
+        if (!block(oursFirst, firstId) || !block(!oursFirst, firstId))
+            break;
+        ++turn;
+    }
+    if (!micros.empty() && !referenceMicros.empty()) {
+        const double referenceP50 = percentile(referenceMicros, 0.50);
+        const double referenceP95 = percentile(referenceMicros, 0.95);
+        state.counters["p50_us"] = percentile(micros, 0.50);
+        state.counters["p95_us"] = percentile(micros, 0.95);
+        state.counters["ref_p50_us"] = referenceP50;
+        state.counters["ref_p95_us"] = referenceP95;
+        state.counters["x_ref_p50"] = percentile(micros, 0.50) / referenceP50;
+        state.counters["x_ref_p95"] = percentile(micros, 0.95) / referenceP95;
+        mivel::bench::setTarget(state, "p50_us", referenceP50);
+        mivel::bench::setTarget(state, "p95_us", referenceP95);
     }
     state.counters["log_entries"] = double(app.log->entries().size());
     if (!app.log->flush())
@@ -178,6 +220,7 @@ void BM_MivelMcpListFactsFullLog(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReferenceEcho)->Name("Reference/Echo")->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MivelMcpListFactsFullLog)->Name("MivelMcp/ListFactsFullLog")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+// 40 turns of 50 calls to each server: 2,000 calls each.
+BENCHMARK(BM_MivelMcpListFactsFullLog)->Name("MivelMcp/ListFactsFullLog")->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
