@@ -1,11 +1,12 @@
 // The health page's model over a large store (400 days of 39 kinds from three sources, 200 tests
-// in 30 reports): the main thread's share of a reload, which must stay under a 16 ms frame (the
+// in 30 reports, five years of meals, three a day): the main thread's share of a reload, which must stay under a 16 ms frame (the
 // reload itself, applying the worker's reading and the views reading every figure, counted in the
 // main thread's processor time, so the wait for the worker isn't counted), and the worker's
 // reading for comparison.
 #include "benchmain.h"
 
 #include "app/settingsstore.h"
+#include "food/mealstore.h"
 #include "healthstore/healthstore.h"
 #include "healthui/healthmodel.h"
 #include "privatehome.h"
@@ -38,9 +39,20 @@ struct Fixture {
     QString folder = bench::usePrivateHome("healthpage");
     SettingsStore settings{folder + "/config", QStringLiteral("healthpage-bench")};
     HealthStore store{std::nullopt, &settings, kZone};
+    food::MealStore meals{std::nullopt, std::nullopt, kZone};
 
     Fixture()
     {
+        for (int day = 0; day < 5 * 365; ++day)
+            for (int m = 0; m < 3; ++m) {
+                food::Meal meal;
+                meal.date = QDateTime(kNow.date().addDays(-day), QTime(8 + 5 * m, 0), kZone);
+                meal.kind = m == 0 ? food::Meal::Kind::Breakfast : m == 1 ? food::Meal::Kind::Lunch : food::Meal::Kind::Dinner;
+                meal.title = QStringLiteral("Meal %1").arg(m);
+                meal.items = {food::FoodItem{QStringLiteral("Oats"), 80.0, std::nullopt, 300, 10, 54, 6, 8.0, 1.0, 5.0},
+                              food::FoodItem{QStringLiteral("Milk"), std::nullopt, 200.0, 130, 7, 10, 7, std::nullopt, 10.0, 90.0}};
+                (void)meals.add(meal);
+            }
         QList<DailyMetric> values;
         const char *sources[] = {kAppleHealth, kWhoop, kFitbit};
         for (int day = 0; day < 400; ++day) {
@@ -75,6 +87,8 @@ struct Fixture {
         s.store = [this]() -> HealthStore & { return store; };
         s.now = [] { return kNow; };
         s.settings = &settings;
+        s.meals = [this]() -> food::MealStore & { return meals; };
+        s.goals = [](const QDateTime &) { return food::NutritionGoals{}; };
         return s;
     }
 };
@@ -94,6 +108,10 @@ void readAll(const HealthModel &model)
     benchmark::DoNotOptimize(model.vitals().value(QStringLiteral("measures")).toList().size());
     benchmark::DoNotOptimize(model.blood().value(QStringLiteral("panels")).toList().size());
     benchmark::DoNotOptimize(model.blood().value(QStringLiteral("reports")).toList().size());
+    benchmark::DoNotOptimize(model.food().value(QStringLiteral("meals")).toList().size());
+    benchmark::DoNotOptimize(model.headline());
+    benchmark::DoNotOptimize(model.contributors());
+    benchmark::DoNotOptimize(model.sleepColumns());
 }
 
 void BM_HealthModelReloadMainThread(benchmark::State &state)
@@ -130,5 +148,14 @@ void BM_HealthModelReadWorker(benchmark::State &state)
         benchmark::DoNotOptimize(HealthModel::read(f.store, kNow, 30));
 }
 BENCHMARK(BM_HealthModelReadWorker)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The worker's reading of the food part over five years of meals.
+void BM_HealthModelReadFoodWorker(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HealthModel::readFood(f.meals, food::NutritionGoals{}, kNow));
+}
+BENCHMARK(BM_HealthModelReadFoodWorker)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
