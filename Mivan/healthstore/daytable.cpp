@@ -321,6 +321,25 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
             }
         }
     }
+
+    if (extras.record) {
+        const LifeRecordDays record = extras.record();
+        for (LifeDay &day : table) {
+            const QDate date = day.day.toTimeZone(zone).date();
+            const auto recorded = record.values.constFind(date);
+            auto value = [&](DayFeature feature) -> std::optional<double> {
+                if (recorded == record.values.cend())
+                    return std::nullopt;
+                const auto at = recorded->find(feature);
+                return at == recorded->end() ? std::nullopt : std::optional<double>(at->second);
+            };
+            put(day, DayFeature::OutdoorHigh, value(DayFeature::OutdoorHigh));
+            put(day, DayFeature::RainMM, value(DayFeature::RainMM));
+            const bool kept = record.since && date >= *record.since;
+            for (DayFeature feature : {DayFeature::TravelDay, DayFeature::ZoneShift})
+                put(day, feature, kept ? value(feature).value_or(0.0) : value(feature));
+        }
+    }
     return table;
 }
 

@@ -14,6 +14,7 @@
 // off the main thread.
 
 #include "app/eventsource.h"
+#include "healthstore/liferecord.h"
 #include "proactive/outcomes.h"
 #include "recoveryforecast.h"
 
@@ -91,6 +92,9 @@ struct DayExtras {
     // day, 0 with none) and `lateMeetings` (1 when one of them ends after 19:00); with none
     // both stay out on every day: no calendar looks like no data, not like a free calendar.
     std::function<QList<TimeSpan>(const QDateTime &from, const QDateTime &to)> meetings;
+    // The life record: outdoorHigh and rainMM as recorded; travelDay and zoneShift as recorded,
+    // or 0 on a day since the record began that has none.
+    std::function<LifeRecordDays()> record;
 };
 
 // `days` days up to `now`'s day, in `store`'s zone.

@@ -1,0 +1,131 @@
+#include "healthstore/liferecord.h"
+
+#include "healthstore/daytable.h"
+
+#include <cmath>
+
+namespace mivel::health {
+namespace {
+
+QString dayKey(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QDate> keyDay(const QString &key)
+{
+    if (key.size() != 10)
+        return std::nullopt;
+    const QDate day = QDate::fromString(key, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+} // namespace
+
+std::optional<DayFeature> featureOfName(const QString &name)
+{
+    for (int i = 0; i <= int(DayFeature::LateMeetings); ++i)
+        if (featureName(DayFeature(i)) == name)
+            return DayFeature(i);
+    return std::nullopt;
+}
+
+LifeRecord::LifeRecord(std::optional<QString> file, QTimeZone zone)
+    : m_zone(std::move(zone))
+    , m_store(std::move(file), Saved{}, StoreFormat{})
+{
+}
+
+LifeRecordDays LifeRecord::days() const
+{
+    return m_store.read([this](const Saved &saved) {
+        LifeRecordDays read;
+        if (saved.since)
+            read.since = saved.since->toTimeZone(m_zone).date();
+        for (const auto &[key, named] : saved.days) {
+            const std::optional<QDate> day = keyDay(key);
+            if (!day)
+                continue;
+            std::map<DayFeature, double> &values = read.values[*day];
+            for (const auto &[name, value] : named)
+                if (const std::optional<DayFeature> feature = featureOfName(name); feature && std::isfinite(value))
+                    values[*feature] = value;
+        }
+        return read;
+    });
+}
+
+std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFeature, double>> &values,
+                                                const QDateTime &now)
+{
+    QMap<QDate, std::map<DayFeature, double>> finite;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        for (const auto &[feature, value] : it.value())
+            if (std::isfinite(value) && it.key().isValid())
+                finite[it.key()][feature] = value;
+    if (finite.isEmpty())
+        return false;
+    const QDate today = now.toTimeZone(m_zone).date();
+    const QDate cutoff = today.addDays(-kLifeRecordDays);
+    const bool changes = m_store.read([&](const Saved &saved) {
+        if (!saved.since)
+            return true;
+        for (auto it = finite.cbegin(); it != finite.cend(); ++it) {
+            const auto day = saved.days.find(dayKey(it.key()));
+            for (const auto &[feature, value] : it.value()) {
+                if (day == saved.days.end())
+                    return true;
+                const auto stored = day->second.find(featureName(feature));
+                if (stored == day->second.end() || stored->second != value)
+                    return true;
+            }
+        }
+        return false;
+    });
+    if (!changes)
+        return false;
+    m_store.modify([&](Saved &saved) {
+        if (!saved.since)
+            saved.since = today.startOfDay(m_zone);
+        for (auto it = finite.cbegin(); it != finite.cend(); ++it) {
+            if (it.key() < cutoff)
+                continue;
+            std::map<QString, double> &day = saved.days[dayKey(it.key())];
+            for (const auto &[feature, value] : it.value())
+                day[featureName(feature)] = value;
+        }
+        for (auto it = saved.days.begin(); it != saved.days.end();) {
+            const std::optional<QDate> day = keyDay(it->first);
+            if (!day || *day < cutoff)
+                it = saved.days.erase(it);
+            else
+                ++it;
+        }
+    });
+    if (auto saved = m_store.save(); !saved)
+        return std::unexpected(saved.error());
+    return true;
+}
+
+std::expected<bool, QString> LifeRecord::recordTrips(const QList<TravelLeg> &legs, const QDateTime &now)
+{
+    QMap<QDate, std::map<DayFeature, double>> values;
+    for (const TravelLeg &leg : legs) {
+        if (!leg.departs.isValid() || leg.departs > now)
+            continue;
+        values[leg.departs.toTimeZone(m_zone).date()][DayFeature::TravelDay] = 1;
+        if (!leg.arrives || !leg.arrives->isValid() || *leg.arrives > now)
+            continue;
+        std::map<DayFeature, double> &arrival = values[leg.arrives->toTimeZone(m_zone).date()];
+        arrival[DayFeature::TravelDay] = 1;
+        if (leg.zoneShift && std::isfinite(*leg.zoneShift)) {
+            const auto set = arrival.find(DayFeature::ZoneShift);
+            arrival[DayFeature::ZoneShift] = std::max(set == arrival.end() ? 0.0 : set->second, std::abs(*leg.zoneShift));
+        }
+    }
+    return record(values, now);
+}
+
+} // namespace mivel::health
