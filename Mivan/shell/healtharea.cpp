@@ -32,7 +32,6 @@
 #include "signin/healthsynclog.h"
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
-#include "trips/desktopclock.h"
 #include "wearables/fitbitauth.h"
 #include "wearables/wearablesyncs.h"
 #include "wearables/whoopauth.h"
@@ -228,17 +227,7 @@ public:
             services.store = [area]() -> health::HealthStore & { return area->store(); };
             services.settings = &area->settings();
             services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
-            services.twentyFourHours = []() -> std::optional<bool> {
-                switch (desktopHourCycle()) {
-                case HourCycle::TwentyFour:
-                    return true;
-                case HourCycle::Twelve:
-                    return false;
-                case HourCycle::Locale:
-                    break;
-                }
-                return std::nullopt;
-            };
+            services.twentyFourHours = area->parts().twentyFourHours;
             services.pool = &self->m_pool;
             return health::activityTools(services);
         });

@@ -127,6 +127,8 @@ public:
         Trash *trash = nullptr;
         // The undoer's record restorers, where the food log registers how a meal goes back.
         RecordRestorers *records = nullptr;
+        // Whether the desktop's clock shows 24 hours (none: the locale decides); any thread.
+        std::function<std::optional<bool>()> twentyFourHours;
         // The user's AI engine, which reads meal photos (none: photos aren't read).
         EngineSettings *engines = nullptr;
     };

@@ -36,6 +36,7 @@
 #include "shell/desktopservices.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
+#include "trips/desktopclock.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/dashboardarea.h"
@@ -1419,6 +1420,17 @@ RootAreas::RootAreas(const RootParts &p)
         health.trash = &p.desktop.trash;
         health.records = &p.desktop.records;
         health.engines = &p.engines;
+        health.twentyFourHours = []() -> std::optional<bool> {
+            switch (desktopHourCycle()) {
+            case HourCycle::TwentyFour:
+                return true;
+            case HourCycle::Twelve:
+                return false;
+            case HourCycle::Locale:
+                break;
+            }
+            return std::nullopt;
+        };
         auto area = std::make_unique<HealthArea>(std::move(health));
         // The jet-lag plans on the trips' preparation rows start from the bedtime and sleep of the
         // user's recorded days (the health area is looked up at each call: it goes before trips).
