@@ -262,7 +262,11 @@ QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
                                              std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now,
                                              std::function<void(morning::MorningBrief &, QDateTime)> stores = {})
 {
-    morning::MorningBrief brief{co_await std::move(building), {}, false};
+    // Awaited on a line of its own: GCC 12 destroys a temporary awaited inside a braced
+    // initializer twice, which freed the brief's events under the window.
+    brief::Brief built = co_await std::move(building);
+    morning::MorningBrief brief;
+    brief.brief = std::move(built);
     if (trips) {
         auto reading = trips(now);
         brief.trips = co_await std::move(reading);

@@ -100,7 +100,8 @@ TEST(TodaySources, APassPublishesEachPartAndMarksThePromisesShown)
     };
     TodaySources today(loaders);
     QSignalSpy briefs(&today, &TodaySources::briefChanged);
-    const QDateTime now = QDateTime::currentDateTime();
+    // An afternoon, so that the day's session (an hour after midnight) lies before it.
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 0));
     test::await(today.load(now));
     ASSERT_TRUE(today.brief());
     EXPECT_EQ(today.brief()->greeting, QStringLiteral("Good morning"));
