@@ -126,7 +126,8 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
       {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::roman::parse, 94},
       {tnr::money::parse, 95},      {tnr::measure::parse, 90},    {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
-      {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::codes::parse, 78},
+      {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::grouped::parse, 78},
+      {tnr::codes::parse, 78},
       {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {tnr::cardinal::parse, 70},
       {tnr::alphanumeric::parse, 65}, {tnr::symbols::parse, 60}};
   for (const Entry &e : CHAIN)

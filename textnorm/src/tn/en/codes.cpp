@@ -2,9 +2,30 @@
 #include "mod.hpp"
 
 namespace textnorm::tn::en::codes {
+namespace {
+// The toll-free codes after the leading 1 ("1-800-...", "1-888-...").
+bool toll_free(std::string_view g) {
+  return g.size() == 3 && g[0] == '8' && g[1] == g[2] && (g[1] == '0' || (g[1] >= '3' && g[1] <= '8'));
+}
+// A group said: 800 of a toll-free number "eight hundred", as it is always said; any other
+// group digit by digit.
+std::string said(std::string_view g, bool free_code) { return free_code && g == "800" ? "eight hundred" : spell_digits(g); }
+bool capitals(std::string_view g) {
+  if (g.size() < 2) return false;
+  for (char c : g) if (c < 'A' || c > 'Z') return false;
+  return true;
+}
+}  // namespace
+
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
-  std::vector<std::string> groups;
+  // A mark after the number ends the sentence, it is no separator ("Call 555-123-4567.").
+  if (!t.empty() && (t.back() == '.' || t.back() == '-')) return std::nullopt;
+  // A toll-free number written whole: 1, the code and seven digits ("18003569377").
+  if (t.size() == 11 && all_digits(t) && t[0] == '1' && toll_free(t.substr(1, 3)))
+    return "one, " + said(t.substr(1, 3), true) + ", " + spell_digits(t.substr(4, 3)) + ", " +
+           spell_digits(t.substr(7));
+  std::vector<std::string_view> raw;
   std::string prefix;
   if (starts_with(t, "+")) {
     const size_t end = t.find_first_of(" -", 1);
@@ -14,22 +35,40 @@ Answer parse(std::string_view text) {
     prefix = "plus " + spell_digits(cc);
     t = trim(t.substr(end + 1));
   }
-  std::string cur;
-  int groups_seen = 0;
+  size_t start = std::string_view::npos;
   for (size_t i = 0; i <= t.size(); ++i) {
     const char c = i < t.size() ? t[i] : ' ';
-    if (is_digit(c)) { cur += c; continue; }
-    if (c == '(' && cur.empty() && i == 0) continue;
+    if (is_digit(c) || (c >= 'A' && c <= 'Z')) {
+      if (start == std::string_view::npos) start = i;
+      continue;
+    }
+    if (c == '(' && start == std::string_view::npos && i == 0) continue;
     if (c == ')' || c == ' ' || c == '-' || c == '.') {
-      if (!cur.empty()) { groups.push_back(spell_digits(cur)); cur.clear(); ++groups_seen; }
+      if (start != std::string_view::npos) { raw.push_back(t.substr(start, i - start)); start = std::string_view::npos; }
       if (c == ')' && t[0] != '(') return std::nullopt;
       continue;
     }
     return std::nullopt;
   }
-  // A phone number or code has at least two groups and at least seven digits.
+  // A toll-free code opens the number, after a 1 or alone ("1-800-...", "800-...").
+  const size_t code_at = !raw.empty() && raw[0] == "1" ? 1 : 0;
+  const bool free_code = raw.size() > code_at && toll_free(raw[code_at]);
+  std::vector<std::string> groups;
   size_t digits = 0;
-  for (char c : t) if (is_digit(c)) ++digits;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const std::string_view g = raw[i];
+    if (all_digits(g)) {
+      digits += g.size();
+      groups.push_back(said(g, free_code && i == code_at));
+    } else if (free_code && i > code_at && capitals(g)) {
+      // A toll-free number spelled as a word ("1-800-FLOWERS"): the word as it is said.
+      groups.push_back(ascii_lower(g));
+      digits += g.size();
+    } else {
+      return std::nullopt;
+    }
+  }
+  // A phone number or code has at least two groups and at least seven digits.
   if (groups.size() < 2 || (digits < 7 && prefix.empty())) return std::nullopt;
   if (!prefix.empty()) groups.insert(groups.begin(), prefix);
   return join(groups, ", ");

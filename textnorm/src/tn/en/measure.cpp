@@ -67,8 +67,11 @@ std::optional<Amount> amount(std::string_view t) {
   if (t.empty()) return std::nullopt;
   bool negative = false;
   if (t[0] == '-') { negative = true; t.remove_prefix(1); }
+  // Thousands grouped with spaces ("5 000 km") or, before a decimal point, commas
+  // ("1,234.5 kg") read as the number.
   const size_t dot = t.find('.');
-  std::string_view integer = t.substr(0, dot);
+  const auto grouped = grouped_digits(t.substr(0, dot), dot == std::string_view::npos ? ' ' : ',');
+  std::string_view integer = grouped ? std::string_view(*grouped) : t.substr(0, dot);
   std::string words;
   bool one = false;
   if (dot != std::string_view::npos) {
@@ -150,6 +153,14 @@ Answer parse(std::string_view text) {
     const bool year_like = best->key == "s" && digits.size() == 4 && all_digits(digits) && digits[3] == '0';
     if ((spaced || !letter_key) && !year_like)
       if (auto a = amount(num)) return a->words + " " + std::string(a->one ? best->one : best->many);
+  }
+  // A number before a unit's name written in full ("1500 miles", "1 mile"): a count, never a
+  // year.
+  if (const size_t sp = t.rfind(' '); sp != std::string_view::npos) {
+    const std::string_view name = t.substr(sp + 1);
+    for (const Unit &u : MEASURE_UNITS)
+      if ((u.many == name || u.one == name) && u.one.find(' ') == std::string_view::npos)
+        if (auto a = amount(t.substr(0, sp))) return a->words + " " + std::string(a->one ? u.one : u.many);
   }
   // A unit written in capitals ("12KG", "5 LBS") reads as its usual lower-case unit when it
   // is no unit of its own.

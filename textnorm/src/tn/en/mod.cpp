@@ -114,6 +114,25 @@ std::string number_to_ordinal_words(int64_t n) { return to_ordinal_words(number_
 
 std::string remove_commas(std::string_view text) { return replace_all(text, ",", ""); }
 
+std::optional<std::string> grouped_digits(std::string_view text, char mark) {
+  std::string out;
+  size_t run = 0, groups = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (is_digit(c)) {
+      out += c;
+      ++run;
+      continue;
+    }
+    if (c != mark) return std::nullopt;
+    if (run == 0 || run > 3 || (groups > 0 && run != 3)) return std::nullopt;
+    ++groups;
+    run = 0;
+  }
+  if (groups == 0 || run != 3) return std::nullopt;
+  return out;
+}
+
 std::string year_to_words(uint32_t n) {
   const auto w = [](uint64_t x) { return number_to_words(static_cast<int64_t>(x)); };
   if (n == 0) return "zero";

@@ -13,6 +13,9 @@ std::string spell_digits(std::string_view text);
 std::string to_ordinal_words(std::string_view words);
 std::string number_to_ordinal_words(int64_t n);
 std::string remove_commas(std::string_view text);
+// The digits of a number whose thousands are grouped by `mark` (one to three digits, then
+// groups of three: "1,234", "12 345 678"); absent for anything else, digits alone too.
+std::optional<std::string> grouped_digits(std::string_view text, char mark);
 std::string year_to_words(uint32_t n);
 
 namespace whitelist { Answer parse(std::string_view); }
@@ -30,6 +33,7 @@ namespace codes { Answer parse(std::string_view); }
 namespace ordinal { Answer parse(std::string_view); }
 namespace decimal { Answer parse(std::string_view); }
 namespace cardinal { Answer parse(std::string_view); }
+namespace grouped { Answer parse(std::string_view); }
 namespace alphanumeric { Answer parse(std::string_view); }
 namespace symbols { Answer parse(std::string_view); }
 }  // namespace textnorm::tn::en

@@ -15,7 +15,18 @@ constexpr std::pair<std::string_view, std::string_view> RATES[] = {
     {"min", "minute"}, {"day", "day"}, {"month", "month"}, {"year", "year"}, {"week", "week"},
     {"hour", "hour"}, {"second", "second"}, {"minute", "minute"}};
 
-std::string amount_words(int64_t n) { return large_number_to_words(static_cast<u128>(n)); }
+// An amount says "and" before a last group below one hundred after a scale word ("one
+// thousand and fifty", "one million and one"), and between hundred and the rest of a last
+// group of its own ("one hundred and twenty three").
+std::string amount_words(int64_t n) {
+  if (n <= 0) return number_to_words(n);
+  if (n < 1000) return large_number_to_words(static_cast<u128>(n));
+  const int64_t rest = n % 1000;
+  const std::string head = number_to_words(n - rest);
+  if (rest == 0) return head;
+  if (rest < 100) return head + " and " + number_to_words(rest);
+  return head + " " + large_number_to_words(static_cast<u128>(rest));
+}
 }  // namespace
 
 Answer parse(std::string_view text) {

@@ -79,6 +79,7 @@ Answer parse(std::string_view text) {
   if (t.empty()) return std::nullopt;
   const bool negative = t[0] == '-';
   std::string_view rest = negative ? t.substr(1) : t;
+
   bool any_digit = false;
   for (char c : rest) {
     if (is_digit(c)) any_digit = true;
@@ -95,4 +96,25 @@ Answer parse(std::string_view text) {
   return (negative ? "minus " : "") + large_number_to_words(*v);
 }
 }  // namespace cardinal
+
+namespace grouped {
+// Grouped numbers in running text: thousands apart by spaces, as SI writes them ("1 500",
+// "12 345 678"), and a decimal whose whole part groups its thousands with commas
+// ("1,234.56" one thousand two hundred thirty four point five six).
+Answer parse(std::string_view text) {
+  std::string_view t = trim(text);
+  if (const size_t dot = t.find('.'); dot != std::string_view::npos) {
+    const bool minus = !t.empty() && t[0] == '-';
+    if (!grouped_digits(t.substr(minus, dot - minus), ',')) return std::nullopt;
+    return decimal::parse(remove_commas(t));
+  }
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  const auto digits = grouped_digits(t, ' ');
+  if (!digits) return std::nullopt;
+  const auto v = parse_u128(*digits);
+  if (!v) return std::nullopt;
+  return (negative ? "minus " : "") + large_number_to_words(*v);
+}
+}  // namespace grouped
 }  // namespace textnorm::tn::en
