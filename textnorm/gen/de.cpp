@@ -250,8 +250,22 @@ F readings(const Kit &k, bool last) {
     // bring a date ("Wir kommen am 3.": am dritten.); after an article alone it may be a
     // number ending the sentence ("Ich nehme die 3.").
     const F dot = k.written(".");
-    return with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot),
-                bonus - 0.01f);
+    // A placing after werden closing the sentence ("Er wurde 2.": er wurde zweiter, "Sie
+    // wurde 1." erste): the ending of the pronoun before it, else of the noun Zweiter. Only
+    // placings to 20, where a higher number is the age one turns ("Er wurde 80.").
+    const auto placing = [&k](const std::string &ending) {
+      std::vector<std::pair<std::string, std::string>> t;
+      for (long n = 1; n <= 20; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+      return k.ordinal(table(t));
+    };
+    const F become = k.name(words({"wurde", "wurden", "wird", "werden", "blieb", "bleibt"}));
+    const F placed = uni(std::vector<F>{
+        cat(k.name(words({"Er", "er"})), sep, become, sep, placing("er")),
+        cat(k.name(words({"Sie", "sie"})), sep, become, sep, placing("e")),
+        cat(become, eps(0.01f), sep, placing("er"))});
+    return uni(with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot),
+                    bonus - 0.01f),
+               with(cat(placed, dot), bonus - 0.01f));
   }
   // Inside the text a word follows the ordinal.
   const F follow = cat(sep, k.name(k.word));

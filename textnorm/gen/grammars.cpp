@@ -179,8 +179,12 @@ F cjk_number(const Lang &L) {
   const std::string ten = L.cardinal(10);  // 十
   const std::string places[4] = {"", ten, L.cardinal(100).substr(L.cardinal(1).size() * (zh ? 1 : 0)),
                                  L.cardinal(1000).substr(L.cardinal(1).size() * (zh ? 1 : 0))};
-  const std::string groups[3] = {"", L.cardinal(10000).substr(L.cardinal(1).size()),
-                                 L.cardinal(100000000).substr(L.cardinal(1).size())};
+  // The group units: 万, 億/亿, then ja 兆; zh says 万 again, and 亿 after the group below
+  // it even where that group is all zeros (一万亿, 二万零一亿).
+  const std::string one = L.cardinal(1);
+  const std::string yi = L.cardinal(100000000).substr(one.size());
+  const std::string groups[4] = {"", L.cardinal(10000).substr(one.size()), yi,
+                                 zh ? L.cardinal(10000).substr(one.size()) : L.cardinal(1000000000000L).substr(one.size())};
   F f;
   const int start = f.AddState();
   f.SetStart(start);
@@ -200,27 +204,25 @@ F cjk_number(const Lang &L) {
   // Each length twice: without separators and with a comma before every group of three
   // digits from the right (1,000, 12,345,678).
   for (int commas = 0; commas < 2; ++commas)
-  for (int k = commas ? 4 : 2; k <= 12; ++k) {
-    // state[i][nonzero][pending]: i digits read; the current group has a digit other
-    // than zero; a zero is waiting for a later digit (zh).
-    std::vector<std::array<std::array<int, 2>, 2>> state(static_cast<size_t>(k) + 1);
-    for (auto &per : state)
-      for (auto &row : per) for (int &x : row) x = -1;
-    const auto at = [&](int i, int nz, int pend) {
-      int &x = state[static_cast<size_t>(i)][static_cast<size_t>(nz)][static_cast<size_t>(pend)];
-      if (x < 0) {
-        x = f.AddState();
-        if (i == k) f.SetFinal(x, W::One());
-      }
+  for (int k = commas ? 4 : 2; k <= 16; ++k) {
+    // (i, nonzero, pending, yi): i digits read; the current group has a digit other than
+    // zero; a zero is waiting for a later digit (zh); the 亿 of a group of ten thousand
+    // hundred millions is still to be said (zh).
+    using Key = std::tuple<int, int, int, int>;
+    std::map<Key, int> state;
+    const auto at = [&](const Key &key) {
+      auto it = state.find(key);
+      if (it != state.end()) return it->second;
+      const int x = f.AddState();
+      if (std::get<0>(key) == k) f.SetFinal(x, W::One());
+      state.emplace(key, x);
       return x;
     };
-    // Walk positions; each source state created on demand from the start.
-    struct Item { int i, nz, pend; };
-    std::vector<Item> work;
-    std::set<std::tuple<int, int, int>> seen;
-    const auto reach = [&](int i, int nz, int pend) {
-      if (seen.insert({i, nz, pend}).second) work.push_back({i, nz, pend});
-      return at(i, nz, pend);
+    std::vector<Key> work;
+    std::set<Key> seen;
+    const auto reach = [&](const Key &key) {
+      if (seen.insert(key).second) work.push_back(key);
+      return at(key);
     };
     // The state after the digit of `power`: through a comma when one follows that digit.
     const auto then = [&](int target, int power) {
@@ -235,20 +237,24 @@ F cjk_number(const Lang &L) {
       for (int d = 1; d <= 9; ++d) {
         std::string out = (d == 1 && p > 0 && (!zh || p == 1)) ? "" : L.cardinal(d);
         out += places[p];
-        int nz = 1;
-        if (p == 0 && g > 0) { out += groups[g]; nz = 0; }
-        path(start, then(reach(1, nz, 0), power), '0' + d, out);
+        int nz = 1, yi_unsaid = 0;
+        if (p == 0 && g > 0) {
+          out += groups[g];
+          nz = 0;
+          yi_unsaid = zh && g == 3;
+        }
+        path(start, then(reach({1, nz, 0, yi_unsaid}), power), '0' + d, out);
       }
     }
     while (!work.empty()) {
-      const Item it = work.back();
+      const auto [i, it_nz, it_pend, it_yi] = work.back();
       work.pop_back();
-      if (it.i == k) continue;
-      const int from = at(it.i, it.nz, it.pend);
-      const int power = k - 1 - it.i, p = power % 4, g = power / 4;
+      if (i == k) continue;
+      const int from = at({i, it_nz, it_pend, it_yi});
+      const int power = k - 1 - i, p = power % 4, g = power / 4;
       for (int d = 0; d <= 9; ++d) {
         std::string out;
-        int nz = it.nz, pend = it.pend;
+        int nz = it_nz, pend = it_pend, yi_unsaid = it_yi;
         if (d == 0) {
           pend = zh ? 1 : 0;
         } else {
@@ -262,10 +268,17 @@ F cjk_number(const Lang &L) {
         }
         if (p == 0 && g > 0) {
           // Zeros closing a group that said its unit need no 零; a whole group of zeros does.
-          if (nz) { out += groups[g]; pend = 0; }
+          if (nz) {
+            out += groups[g];
+            pend = 0;
+          } else if (g == 2 && yi_unsaid) {
+            out += yi;
+          }
+          yi_unsaid = zh && g == 3 && nz;
+          if (g == 2) yi_unsaid = 0;
           nz = 0;
         }
-        path(from, then(reach(it.i + 1, nz, pend), power), '0' + d, out);
+        path(from, then(reach({i + 1, nz, pend, yi_unsaid}), power), '0' + d, out);
       }
     }
   }
@@ -298,7 +311,8 @@ void check_number(const Lang &L, const F &num, long limit) {
     values.push_back(n / 100000000 * 100000000 + n % 10000);
   }
   for (long n : {10000L, 10010L, 100000L, 110000L, 100001000L, 100010000L, 100000000L, 999999999999L,
-                 1000000000L, 10000000L, 10000001L, 200000005L})
+                 1000000000L, 10000000L, 10000001L, 200000005L, 1000000000000L, 1000000000001L, 1000000010000L,
+                 2000100000000L, 1234567890123456L, 9999999999999999L, 1000000000000005L, 100000000001000L})
     values.push_back(n);
   // Grouped as the language writes it: its separator, in the Indian places where it groups so.
   const std::string mark = L.thousands_sep.empty() ? "," : L.thousands_sep;
@@ -1100,6 +1114,73 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
 
 // E-mail addresses outside English: name@host.tld (the name opening with a letter), read
 // with the language's words for the signs and the labels as written.
+// Telephone numbers in Japanese and Chinese, said digit by digit (`Lang::phone_digits`: zh
+// says the one 幺 in them), the groups apart by `Lang::phone_joiner`. ja: a 0, the area code
+// and the local groups apart by hyphens or the area code in brackets ("03-1234-5678",
+// "(03)1234-5678", "03(1234)5678", "0120-123-456"), written whole ("09012345678"), and
+// "+81" before the number without its 0. zh: mobile numbers of eleven digits opening with
+// 1 and 3-9 (written whole or as 3, 4, 4: "138 1234 5678"), "+86" before them; numbers of
+// an area opening with 0 ("010-12345678", "(0755) 1234 5678"); the service numbers of
+// 400 and 800 in three groups ("400-123-4567").
+void add_cjk_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
+  const bool zh = L.code == "zh";
+  std::vector<std::pair<std::string, std::string>> dig;
+  for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.phone_digits[static_cast<size_t>(d)]);
+  const F d1 = table(dig);
+  const auto exactly = [&](int n) {
+    F g = d1;
+    for (int i = 1; i < n; ++i) g = cat(g, d1);
+    return optimize(g);
+  };
+  const auto digits = [&](int lo, int hi) {
+    F tail = eps();
+    for (int i = hi; i > lo; --i) tail = opt(cat(d1, tail));
+    return optimize(cat(exactly(lo), tail));
+  };
+  const F join = ins(L.phone_joiner);
+  const F zero = cross("0", L.phone_digits[0]);
+  const F plus = cat(del("+"), ins(L.phone_plus));
+  std::vector<F> shapes;
+  if (!zh) {
+    const F hy = cat(uni(std::vector<F>{del("-"), del("\u2010"), del("\u2212"), del("\uFF0D")}), join);
+    const F open = uni(del("("), del("\uFF08")), close = uni(del(")"), del("\uFF09"));
+    // Area code (with its 0) and the local number: two to five digits, one to four, four.
+    const F area = cat(zero, digits(1, 4));
+    const F local = cat(digits(1, 4), hy, digits(3, 4));
+    shapes.push_back(cat(area, hy, local));
+    shapes.push_back(cat(open, area, close, join, local));
+    shapes.push_back(cat(area, open, join, digits(1, 4), close, join, digits(3, 4)));
+    shapes.push_back(cat(zero, digits(9, 10), eps(0.01f)));  // written whole
+    // "+81" and the number without its 0 ("+81-3-1234-5678", "+81-90-1234-5678").
+    const F cc = cat(plus, cross("81", L.phone_digits[8] + L.phone_digits[1]), opt(del("-")), join);
+    shapes.push_back(cat(cc, digits(1, 4), hy, local));
+  } else {
+    const F gap = cat(uni(std::vector<F>{del(" "), del("-"), eps()}), join);
+    std::vector<std::pair<std::string, std::string>> second;
+    for (char c : std::string("3456789")) second.emplace_back(std::string(1, c), L.phone_digits[static_cast<size_t>(c - '0')]);
+    const F mobile = cat(cross("1", L.phone_digits[1]), table(second), d1, gap, exactly(4), gap, exactly(4));
+    const F cc = cat(plus, cross("86", L.phone_digits[8] + L.phone_digits[6]), opt(uni(del(" "), del("-"))), join);
+    shapes.push_back(cat(opt(cc), mobile));
+    const F sep = cat(uni(std::vector<F>{del(" "), del("-")}), join);
+    const F open = uni(del("("), del("\uFF08")), close = uni(del(")"), del("\uFF09"));
+    const F area = cat(zero, digits(2, 3));
+    // The local number: seven or eight digits, whole or as 3/4 and 4.
+    const F local = uni(digits(7, 8), cat(digits(3, 4), sep, exactly(4)));
+    shapes.push_back(cat(area, sep, local));
+    shapes.push_back(cat(open, area, close, opt(del(" ")), join, local));
+    shapes.push_back(cat(cc, digits(2, 3), sep, local));
+    for (const char *service : {"400", "800"}) {
+      F head = eps();
+      for (const char *c = service; *c; ++c) head = cat(head, cross(std::string(1, *c), L.phone_digits[static_cast<size_t>(*c - '0')]));
+      shapes.push_back(cat(head, sep, exactly(3), sep, exactly(4)));
+    }
+  }
+  // Cheaper than a cardinal (an eleven-digit mobile number is no count), dearer than a
+  // cardinal and a number apart (a 1 and eleven zeros stay one number).
+  b.classify.push_back(cls("telephone", cf("number_part", optimize(uni(shapes))), 0.1f));
+  b.verbalize.push_back(vcls("telephone", vf("number_part", copy, sp)));
+}
+
 void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                           (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
@@ -1303,14 +1384,15 @@ Grammars build(const Lang &L) {
   const F copy_any = any_bytes();
   F num = cjk ? cjk_number(L) : number(L, 1000, true);
   // Every number machine reads what the language's cardinal words say, to its end.
-  check_number(L, num, cjk || L.billions || L.indian_grouping ? 1000000000000L : L.millions ? 1000000000L : 1000000L);
+  check_number(L, num, cjk ? 10000000000000000L : L.billions || L.indian_grouping ? 1000000000000L : L.millions ? 1000000000L : 1000000L);
   Built b;
   add_numbers(L, b, num, copy, sp);
   add_money(L, b, num, copy, sp);
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
   add_listed(L, b, num, copy, sp);
-  if (L.phone_pairs) add_phone_pairs(L, b, copy, sp);
+  if (cjk && !L.phone_digits.empty()) add_cjk_phone(L, b, copy, sp);
+  else if (L.phone_pairs) add_phone_pairs(L, b, copy, sp);
   else if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);
   if (!L.at_word.empty()) add_mail(L, b, copy, sp);
   if (L.extras) {
@@ -1349,6 +1431,18 @@ Grammars build(const Lang &L) {
     F tok = uni(b.links.empty() ? uni(b.classify) : linked_union(b), ch);
     if (!L.whitelist.empty())  // signs said as words ("(金)" 金曜日, "〜" から)
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+    if (L.cjk_date && !L.range_word.empty()) {
+      // A range of years before 年, the first one said as a year too ("1990-1995年":
+      // 一九九零至一九九五年, "1990年～1995年", "2020至2024年"), where alone it would be a number.
+      std::vector<std::pair<std::string, std::string>> years;
+      for (int y = 1000; y <= 2099; ++y) years.emplace_back(std::to_string(y), L.year(y));
+      const F year = table(years);
+      const F to = uni(std::vector<F>{cross("-", L.range_word), cross("\u2013", L.range_word), cross("\u2014", L.range_word),
+                                      cross("\u301C", L.range_word), cross("\uFF5E", L.range_word), cross("~", L.range_word),
+                                      acc("\u5230"), acc(L.range_word)});
+      const F span = optimize(cat(year, opt(acc("\u5E74")), to, year, acc("\u5E74")));
+      tok = uni(tok, cat(name_open, span, name_close, eps(0.05f)));
+    }
     classify = plus(cat(tok, ins(" ")));
   } else {
     const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));

@@ -29,16 +29,22 @@ std::string group4(long n, bool inner = false) {
   return out;
 }
 
-// Cardinal words of 0 <= n < 10^12 in groups of four digits: 一万二千三百四十五, 二百万五,
-// 一億二千万 (a group of one reads 一万, 一億).
+// Cardinal words of 0 <= n < 10^16 in groups of four digits: 一万二千三百四十五, 二百万五,
+// 一億二千万, 三兆五億 (a group of one reads 一万, 一億, 一兆).
 std::string kanji(long n) {
   if (n == 0) return "〇";
-  const long oku = n / 100000000, man = n / 10000 % 10000, low = n % 10000;
+  static const char *UNITS[] = {"", "万", "億", "兆"};
   std::string out;
-  if (oku) out = group4(oku) + "億";
-  // Inside a number a group's thousands say 一千 (二万一千, 一億一千万); 千 alone heads one.
-  if (man) out += group4(man, oku != 0) + "万";
-  if (low) out += group4(low, oku != 0 || man != 0);
+  bool before = false;
+  for (int g = 3; g >= 0; --g) {
+    long scale = 1;
+    for (int i = 0; i < g; ++i) scale *= 10000;
+    const long part = n / scale % 10000;
+    if (!part) continue;
+    // Inside a number a group's thousands say 一千 (二万一千, 一億一千万); 千 alone heads one.
+    out += group4(part, before) + UNITS[g];
+    before = true;
+  }
   return out;
 }
 }  // namespace
@@ -59,6 +65,10 @@ Lang japanese() {
   L.year = [](int y) { return kanji(y); };
   // Midnight is 零時 (れいじ), as the clock says it, not the digit 〇.
   L.clock = [](int h, int m) { return (h ? kanji(h) : std::string("零")) + "時" + (m ? kanji(m) + "分" : ""); };
+  // Telephone numbers digit by digit, the hyphens said の (〇三の一二三四の五六七八).
+  L.phone_digits = L.digits;
+  L.phone_joiner = "の";
+  L.phone_plus = "プラス";
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;

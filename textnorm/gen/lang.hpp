@@ -153,6 +153,10 @@ struct Lang {
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
   int phone_groups_min = 2;  // groups in a number that opens with one of phone_open, at least
+  // ja, zh: the digits as a telephone number says them (zh one 幺) and the word or mark
+  // between its groups (ja "の"); empty: no telephone numbers read.
+  std::vector<std::string> phone_digits;
+  std::string phone_joiner;
   std::string phone_first;   // first digits of numbers of nine digits without a 0 before them (es "6789")
   // The groups such numbers are written in ("612 345 678", "91 123 45 67", "612345678").
   std::vector<std::vector<int>> phone_shapes{{3, 3, 3}};

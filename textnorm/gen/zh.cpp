@@ -33,28 +33,31 @@ std::string group4(long n, bool first) {
   return out;
 }
 
-// Cardinal words of 0 <= n < 10^12 in groups of four digits: 二十四万九千五百二十三,
-// 二百万零五, 一亿零五万, 一亿零一千. A 零 stands for the zeros between two digits read: a
-// group that opens with zeros after an earlier group, or a whole group of zeros.
+// Cardinal words of 0 <= n < 10^16 in groups of four digits: 二十四万九千五百二十三,
+// 二百万零五, 一亿零五万, 一亿零一千, 三万五千亿, 一万亿零一. A 零 stands for the zeros between
+// two digits read: a group that opens with zeros after an earlier group, or a whole group of
+// zeros. Above the hundred millions the groups say 万亿 (GB 3100 makes 兆 the prefix of 10^6),
+// the 亿 said once after the group of ten thousands hundred millions and the one after it.
 std::string hanzi(long n) {
   if (n == 0) return "零";
-  const long yi = n / 100000000, wan = n / 10000 % 10000, low = n % 10000;
+  static const char *UNITS[] = {"", "万", "亿", "万"};
   std::string out;
-  bool before = false, gap = false;
-  if (yi) {
-    out = group4(yi, true) + "亿";
-    before = true;
-  }
-  if (wan) {
-    if (before && wan < 1000) out += "零";
-    out += group4(wan, !before) + "万";
-    before = true;
-  } else if (before) {
-    gap = true;
-  }
-  if (low) {
-    if (before && (low < 1000 || gap)) out += "零";
-    out += group4(low, !before);
+  bool before = false, gap = false, yi_unsaid = false;
+  for (int g = 3; g >= 0; --g) {
+    long scale = 1;
+    for (int i = 0; i < g; ++i) scale *= 10000;
+    const long part = n / scale % 10000;
+    if (part) {
+      if (before && (part < 1000 || gap)) out += "零";
+      out += group4(part, !before) + UNITS[g];
+      before = true;
+      gap = false;
+      yi_unsaid = g == 3;
+    } else if (before) {
+      gap = true;
+      if (g == 2 && yi_unsaid) out += "亿";
+      yi_unsaid = false;
+    }
   }
   return out;
 }
@@ -88,6 +91,11 @@ Lang chinese() {
     return out;
   };
   L.clock = [](int h, int m) { return hanzi(h) + "点" + (m ? hanzi(m) + "分" : "整"); };
+  // Telephone numbers digit by digit, the one said 幺 as it is in them (幺三八 幺二三四 五六七八).
+  L.phone_digits = L.digits;
+  L.phone_digits[1] = "幺";
+  L.phone_joiner = " ";
+  L.phone_plus = "加";
   L.numeric_dmy = false;
   L.name_dmy = false;
   L.cjk_date = true;

@@ -114,15 +114,27 @@ def fr_mend(s):
 def zh_mend(s):
     # ICU writes the digit zero 〇 inside a number word; the number word is 零 (一百零一).
     s = s.replace("〇", "零")
+    # ICU says 10^12 兆; in the mainland 兆 is the prefix of 10^6 (GB 3100) and 10^12 is 万亿:
+    # the 亿 said once, after the group below the 万 or after the 万 where that group is all
+    # zeros (一兆〇一 一万亿零一, 二兆一亿 二万零一亿).
+    if "兆" in s:
+        head, tail = s.split("兆", 1)
+        if "亿" in tail:
+            gap = not tail.startswith("零") and not re.match(r"[一二三四五六七八九]?千", tail)
+            s = head + "万" + ("零" if gap else "") + tail
+        else:
+            s = head + "万亿" + tail
     # ICU says no 零 after 亿 when the group of ten thousands after it opens with a zero
     # (一亿六十五万); Chinese reads every skipped place once as 零 (一亿零六十五万).
-    return re.sub(r"亿(?![零千]|[一二三四五六七八九]千|$)", "亿零", s)
+    s = re.sub(r"亿(?![零千]|[一二三四五六七八九]千|$)", "亿零", s)
+    # After a 零 a ten inside the number says its 一 (二亿零一十八万, as 一千零一十).
+    return re.sub(r"(?<=零)十", "一十", s)
 
 
 def ja_mend(s):
     # ICU leaves 一 out before 千 inside a number at times (二万千 but 七十八万一千); Japanese
     # style guides (NHK) write 一千 inside a number and 千 only at its head.
-    return re.sub(r"(?<=[万億])千", "一千", s)
+    return re.sub(r"(?<=[万億兆])千", "一千", s)
 
 
 def de_mend(s):
@@ -173,6 +185,9 @@ def identity(s):
 
 # Cardinals: (language, ICU rule set, written form of n, limit, ICU mend, our mend).
 # Past `limit` a language's grammar reads no plain number (noted at each).
+# ja and zh read up to 16 digits; ICU's spellout goes through a double, exact below 2^53.
+EXACT = 9 * 10 ** 15
+
 CARDINALS = [
     ("en", "%spellout-cardinal", str, 10 ** 9, en_mend, en_ours),
     ("en", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, en_mend, en_ours),
@@ -186,10 +201,10 @@ CARDINALS = [
     # Ten digits and more without commas are a telephone number in India: grouped only.
     ("hi", "%spellout-cardinal", str, 10 ** 9, hi_mend, identity),
     ("hi", "%spellout-cardinal", lambda n: grouped(n, ",", indian=True), 10 ** 12, hi_mend, identity),
-    ("ja", "%spellout-cardinal", str, 10 ** 12, ja_mend, identity),
-    ("ja", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, ja_mend, identity),
-    ("zh", "%spellout-cardinal", str, 10 ** 12, zh_mend, identity),
-    ("zh", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, zh_mend, identity),
+    ("ja", "%spellout-cardinal", str, EXACT, ja_mend, identity),
+    ("ja", "%spellout-cardinal", lambda n: grouped(n, ","), EXACT, ja_mend, identity),
+    ("zh", "%spellout-cardinal", str, EXACT, zh_mend, identity),
+    ("zh", "%spellout-cardinal", lambda n: grouped(n, ","), EXACT, zh_mend, identity),
 ]
 
 failures = []
@@ -211,6 +226,10 @@ for lang, ruleset, form, limit, theirs, ours in CARDINALS:
         if lang == "en" and 1000 <= n <= 2099 and form is str:
             continue
         if lang == "en" and 1000 <= n <= 2099:
+            continue
+        # Eleven digits opening with 13 to 19 written whole are a Chinese mobile number, said
+        # digit by digit (zh.telephone.tsv).
+        if lang == "zh" and form is str and re.fullmatch(r"1[3-9]\d{9}", str(n)):
             continue
         compare(lang, form(n), theirs(words(n)), ours, f"{ruleset} ")
 

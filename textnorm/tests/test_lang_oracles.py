@@ -91,6 +91,10 @@ for lang, request, values, theirs_fix, ours_fix in CASES:
     # An English number from 1000 to 2099 alone reads as a year (compared below).
     if lang == "en":
         values = [v for v in values if not 1000 <= v <= 2099]
+    # Eleven digits opening with 13 to 19 are a Chinese mobile number, said digit by digit
+    # (pairs/zh.telephone.tsv).
+    if lang == "zh":
+        values = [v for v in values if not re.fullmatch(r"1[3-9]\d{9}", str(v))]
     ours = run([tool], [f"lang {lang} {v}" for v in values])
     theirs = run(oracle, [f"{request} {v}" for v in values])
     for v, a, b in zip(values, ours, theirs):
