@@ -102,6 +102,8 @@ void EventCache::watch(const QStringList &folders)
 
 void EventCache::readChanges()
 {
+    if (m_fd < 0)
+        return;
     alignas(inotify_event) char buffer[8192];
     bool any = false;
     for (;;) {
@@ -147,8 +149,12 @@ QCoro::Task<brief::Events> EventCache::events(brief::EventReach reach, QDateTime
 {
     if (m_down)
         co_return brief::Events{{}, true};
-    if (std::optional<brief::Events> known = kept(reach, from, to))
+    // What inotify has queued already (a write that has just ended) drops the kept reads first.
+    readChanges();
+    if (std::optional<brief::Events> known = kept(reach, from, to)) {
+        m_answered = m_generation;
         co_return *std::move(known);
+    }
     // The configured folders are watched before the read, so a collection added while it runs
     // drops its answer.
     watch(reach.folders);
@@ -164,6 +170,8 @@ QCoro::Task<brief::Events> EventCache::events(brief::EventReach reach, QDateTime
     Read read = co_await reading;
     if (!self || self->m_down)
         co_return read.events;
+    self->readChanges();
+    self->m_answered = std::max(self->m_answered, generation);
     // Kept only when every folder read was watched from before the read and none changed since.
     const bool sure = self->m_fd >= 0 && self->m_generation == generation
                       && std::ranges::all_of(span.folders, [&](const QString &f) { return before.contains(f); })

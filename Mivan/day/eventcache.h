@@ -6,7 +6,9 @@
 // collection in them) are watched with inotify for any change of a file or of the folder
 // (created, removed, moved, written, touched); any change drops what is kept. A read runs on a
 // worker and is kept only when every folder it read was already watched when it started and
-// nothing changed while it ran; without inotify nothing is kept and every call reads.
+// nothing changed while it ran; without inotify nothing is kept and every call reads. A call reads
+// the changes inotify has already queued before it answers from what is kept, so a write that has
+// just ended (a block added a moment ago) is never answered with the read from before it.
 // Main thread; the reads under way are waited for at `shutDown` and in the destructor.
 //
 //   day::EventCache cache;
@@ -54,6 +56,9 @@ public:
                                                     const QDateTime &to) const;
     // Whether inotify is open (else nothing is ever kept).
     [[nodiscard]] bool watching() const { return m_fd >= 0; }
+    // Whether a folder changed after the last call read what it answered (true before any call
+    // once something changed): a caller that shows the answers should read again.
+    [[nodiscard]] bool changedSinceAnswer() const { return m_generation != m_answered; }
     // Waits for the reads under way; later calls read nothing and answer blocked.
     void shutDown();
 
@@ -89,6 +94,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QHash<QString, int> m_watches; // folder -> watch descriptor
     quint64 m_generation = 0;
+    quint64 m_answered = 0; // the generation the last answer was read in
     QList<Entry> m_entries; // newest first
     QList<QFuture<void>> m_reads;
     bool m_down = false;

@@ -25,7 +25,16 @@ DayArea::DayArea(SettingsStore &settings, DesktopSettings &desktop, UndoJournal 
     , m_desktop(desktop)
     , m_journal(journal)
     , m_events(std::make_unique<day::EventCache>())
+    , m_folderQuiet(std::make_unique<QTimer>())
 {
+    m_folderQuiet->setSingleShot(true);
+    m_folderQuiet->setInterval(kFolderQuietMs);
+    QObject::connect(m_events.get(), &day::EventCache::changed, m_folderQuiet.get(), qOverload<>(&QTimer::start));
+    QObject::connect(m_folderQuiet.get(), &QTimer::timeout, m_folderQuiet.get(), [this] {
+        m_pages.removeAll(nullptr);
+        if (!m_down && !m_pages.isEmpty() && m_events->changedSinceAnswer() && m_planning.reloadDashboard)
+            m_planning.reloadDashboard();
+    });
     loaders.brief = [this](QDateTime now) { return buildBrief(now); };
     m_findPromises = loaders.promises;
     m_sessions = loaders.sessions;
@@ -240,6 +249,7 @@ void DayArea::shutDown()
     for (const QPointer<day::TodayModel> &model : std::as_const(m_pages))
         if (model)
             model->shutDown();
+    m_folderQuiet->stop();
     m_today.reset();
     m_events->shutDown();
     // No new reads of the screen memory; those under way are waited for.

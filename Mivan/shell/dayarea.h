@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -56,6 +57,11 @@ public:
     void attach(AreaShell &shell) override { m_shell = &shell; }
     // Drops the sources, waiting for their week readers.
     void shutDown() override;
+
+    // A change in a calendar folder (a block Mivel wrote, an event khal or a sync added) reloads
+    // the dashboard once the folders have been quiet this long, while a today page is made and
+    // no read since the change has shown it.
+    static constexpr int kFolderQuietMs = 1000;
 
     // What the today page's actions reach (through the root): the undo journal the plan is
     // recorded in and the undo that takes it out again (the text: what didn't go back), the
@@ -110,6 +116,7 @@ private:
     std::function<day::SessionReader()> m_sessions;
     // The calendar reads the brief and the evening share, kept while the folders don't change.
     std::unique_ptr<day::EventCache> m_events;
+    std::unique_ptr<QTimer> m_folderQuiet;
     // Kept by each wind_down run too, so a run outlives the area's own hold.
     std::shared_ptr<ModeRunner> m_runner;
     // The rhythm reads on workers, waited for at the shut-down.

@@ -164,6 +164,25 @@ TEST(EventCache, KeepsNothingOfAReadAFolderChangedUnder)
     EXPECT_EQ(calendar.reads, 3);
 }
 
+// A write that has just ended is in the next answer, before the event loop has handed inotify's
+// news over: a page reloaded straight after its own write shows the write.
+TEST(EventCache, AnswersAWriteJustEndedWithTheWrite)
+{
+    Calendar calendar;
+    (void)calendar.titles();
+    (void)calendar.titles(); // kept from here
+    ASSERT_TRUE(calendar.cache.kept(calendar.reach(), kFrom, kTo));
+    EXPECT_FALSE(calendar.cache.changedSinceAnswer());
+    calendar.add(QStringLiteral("Focus"), QTime(14, 0));
+    QStringList now = calendar.titles();
+    now.sort();
+    EXPECT_EQ(now, (QStringList{QStringLiteral("Focus"), QStringLiteral("Standup")}));
+    EXPECT_FALSE(calendar.cache.changedSinceAnswer());
+    // A change after the answer is told as one the answer hasn't seen.
+    calendar.add(QStringLiteral("Retro"), QTime(16, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.cache.changedSinceAnswer(); }));
+}
+
 // Without access nothing is read from the folders, and a shut-down cache reads nothing more.
 TEST(EventCache, ReadsNothingAfterItsShutDown)
 {
