@@ -10,10 +10,12 @@ namespace {
 
 // The outside apps' tools whose calls the socket runs on its own thread, however busy the main
 // thread is. list_facts reads the facts under their lock (the file at most once per version of
-// it), asks nothing, and makes no card for an outside app, whose context shows none.
+// it); memory_search hands each phrasing to the memory store's own thread (whose connection and
+// vocabulary copy stay there) and waits for it on the socket's event loop. Both ask nothing and
+// make no card for an outside app, whose context shows none.
 QSet<QString> anyThreadOutsideTools()
 {
-    return {QStringLiteral("list_facts")};
+    return {QStringLiteral("list_facts"), QStringLiteral("memory_search")};
 }
 
 // The chat runs' server: the registry is asked for at each message, not when the socket opens,

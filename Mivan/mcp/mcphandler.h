@@ -33,7 +33,8 @@ public:
     // handler's thread is), when that line needs nothing of the thread the handler lives on: a
     // "ping", or a call of a tool that runs on any thread (see MCPServer). None sends the line to
     // handle() on the handler's thread. Called from the socket's thread: it must only read what
-    // never changes or is safe from any thread, and the task it gives must not wait on anything.
+    // never changes or is safe from any thread, and the task it gives must not wait on the
+    // handler's thread (it may wait on a worker of its own, resumed by the calling thread's loop).
     [[nodiscard]] virtual std::optional<QCoro::Task<std::optional<QByteArray>>> handleHere(const QByteArray &line,
                                                                                          const McpContextPtr &context)
     {

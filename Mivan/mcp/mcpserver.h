@@ -28,7 +28,8 @@ public:
 
     // The tools whose calls may run on whatever thread the message arrives on. Each must be one
     // that only reads (Risk::Safe, never asking), touches nothing but what is safe from any thread
-    // and finishes without waiting on anything. Set before the server is shared.
+    // and never waits on the main thread (a store's own worker thread it may wait on: the thread
+    // the call arrived on runs its loop meanwhile). Set before the server is shared.
     void setAnyThreadTools(QSet<QString> names) { m_anyThreadTools = std::move(names); }
 
     // The reply to `line` when it is a "ping" request, the same as handle() gives; none for

@@ -16,6 +16,8 @@
 #include "mcp/sdkclient.h"
 #include "mcp/socketserver.h"
 #include "mcp/unixsocket.h"
+#include "memory/memorystore.h"
+#include "memory/tools/memorytools.h"
 #include "support/testenv.h"
 
 #include <QDeadlineTimer>
@@ -203,6 +205,58 @@ struct OutsidePeer {
         return object.value("result").toObject().value("content").toArray().at(0).toObject().value("text").toString();
     }
 };
+
+// The memory's own store and search tool, as the app registers them: an outside app's search is
+// answered while the main thread runs nothing at all, and a second one after the first, with the
+// store's worker doing the reading. (Sent to the main thread, neither would ever be answered.)
+TEST(AppToolSocket, AnOutsideAppsMemorySearchIsAnsweredWhileTheMainThreadIsHeld)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QLatin1String(kSharingSetting), true);
+    UndoJournal journal(std::nullopt);
+    MemoryStore store(folder.file(QStringLiteral("memory.sqlite")));
+    // The store's futures are finished by its own thread: waiting needs no event loop here.
+    const auto waitFor = [](auto future) { return future.result(); };
+    ASSERT_TRUE(waitFor(store.opened()).has_value());
+    const QDateTime seen = QDateTime(QDate(2025, 3, 14), QTime(9, 30), QTimeZone::utc());
+    const auto session = waitFor(store.insertSession(MemorySession{0, QStringLiteral("Chromium"), QStringLiteral("chromium"),
+                                                                   QStringLiteral("Flights"), std::nullopt, std::nullopt,
+                                                                   seen, seen.addSecs(60)}));
+    ASSERT_TRUE(session.has_value());
+    ASSERT_TRUE(waitFor(store.insertScreen(*session, seen.addSecs(10), QStringLiteral("Chromium"), QStringLiteral("chromium"),
+                                           QStringLiteral("Flights"), QStringLiteral("Cheap flight to Cairo for 129 euros")))
+                    .has_value());
+    MemoryToolEnv env = appMemoryToolEnv(store);
+    env.clock.zone = QTimeZone::utc();
+    const ToolRegistry registry(memoryTools(std::move(env)), ToolRegistry::Connection::Local);
+    auto services = std::make_shared<AppToolSocketServices>([registry] { return registry; }, settings, journal,
+                                                            std::make_shared<NotingApprovals>(),
+                                                            [](const QString &) { return McpContextPtr(); });
+    auto socket = makeToolSocket(folder.file(QStringLiteral("mcp.sock")), services, settings);
+    ASSERT_TRUE(socket->start());
+    const auto fd = connectToolSocket(socket->path());
+    ASSERT_TRUE(fd);
+    OutsidePeer peer{*fd, {}};
+    ASSERT_TRUE(peer.send(R"({"mivan_client":"test"})"));
+    ASSERT_TRUE(peer.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})"));
+    ASSERT_TRUE(peer.reply(5000, true));
+
+    // From here this thread runs no events, as a busy main thread.
+    for (const int id : {2, 3}) {
+        ASSERT_TRUE(peer.send(QStringLiteral(R"({"jsonrpc":"2.0","id":%1,"method":"tools/call",)"
+                                             R"("params":{"name":"memory_search","arguments":{"query":"Cairo flight"}}})")
+                                  .arg(id)
+                                  .toUtf8()));
+        const auto found = peer.reply(5000, false);
+        ASSERT_TRUE(found) << "search " << id << " answered while the main thread is held";
+        EXPECT_EQ(found->value("id").toInt(), id);
+        const QJsonObject result = QJsonDocument::fromJson(OutsidePeer::textOf(*found).toUtf8()).object();
+        const QJsonArray matches = result.value("matches").toArray();
+        ASSERT_EQ(matches.size(), 1) << OutsidePeer::textOf(*found).toStdString();
+        EXPECT_TRUE(matches.at(0).toObject().value("text").toString().contains(QStringLiteral("129 euros")));
+    }
+}
 
 TEST(AppToolSocket, TheOutsideServerFollowsTheRegistryAndTheSettingsFromTheVeryNextMessage)
 {
