@@ -3,9 +3,17 @@
 // (target 1 ms at the 95th percentile; it runs on the main thread at every refresh); what an
 // agent said last from a 200 MB transcript (only its tail is read: target 20 ms, as for a small
 // one); and the git state of a repository of 100,000 files (ten changed), which must end within its
-// 4 s time-out (target 5 s with the kill).
+// 4 s time-out (target 5 s with the kill). The build also plans the free time (in the 1 ms), and
+// today's strip is made over the plan, as the page does once per build (target 0.25 ms). The agents' lanes: a scan folded into 20 lanes of 10 and
+// of 500 spans and today's lanes read for drawing (target 1 ms), and a stored value of 20 lanes of
+// 16,000 spans (20 MB) read and cut once (target 500 ms); the card's drawing of the lanes within a
+// frame (16 ms).
 #include "benchmain.h"
+#include "app/settingsstore.h"
+#include "work/agentlanes.h"
 #include "work/agentsessions.h"
+#include "work/daystrip.h"
+#include "work/workplan.h"
 #include "work/gitstate.h"
 #include "work/workcommand.h"
 
@@ -85,22 +93,120 @@ void queueBuild(benchmark::State &state)
     Rules rules;
     rules.first = {QStringLiteral("anna 3"), QStringLiteral("/home/me/p3")};
     rules.snoozed.insert(QStringLiteral("person:m5"), now.addSecs(600));
+    QList<FreeSpan> free;
+    for (int i = 0; i < 6; ++i)
+        free << FreeSpan{now.addSecs(3600 * i), now.addSecs(3600 * i + 2700)};
+    const TimeText hhmm = [](const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("HH:mm")); };
     std::vector<double> times;
+    std::vector<double> stripTimes;
     qsizetype count = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         inputs.projects = projects(seen, now);
         const QList<Item> items = queue(inputs, rules);
+        const QList<Slot> slotsPlanned = plan(items, free, inputs.projects);
         count = items.size();
         benchmark::DoNotOptimize(items);
+        benchmark::DoNotOptimize(slotsPlanned);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // Today's strip over them, made once a build beside the queue.
+        QElapsedTimer stripTimer;
+        stripTimer.start();
+        const QVariantMap strip = stripMap(dayStrip({inputs.events, free, slotsPlanned, {}, inputs.projects, now}, hhmm));
+        benchmark::DoNotOptimize(strip);
+        stripTimes.push_back(double(stripTimer.nsecsElapsed()) / 1e6);
     }
     state.counters["items"] = double(count);
     state.counters["p95_ms"] = percentile(times, 0.95);
     bench::setTarget(state, "p95_ms", 1.0);
+    state.counters["strip_p95_ms"] = percentile(stripTimes, 0.95);
+    bench::setTarget(state, "strip_p95_ms", 0.25);
 }
 BENCHMARK(queueBuild)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+QList<AgentProcess> laneAgents(const QDateTime &now, bool working)
+{
+    QList<AgentProcess> agents;
+    for (int i = 0; i < 20; ++i) {
+        AgentProcess agent;
+        agent.pid = 2000 + i;
+        agent.kind = QStringLiteral("Claude Code");
+        agent.folder = QStringLiteral("p%1").arg(i);
+        agent.started = double(now.toSecsSinceEpoch()) - 7200;
+        agent.status.working = working;
+        agents << agent;
+    }
+    return agents;
+}
+
+void laneUpdate(benchmark::State &state)
+{
+    QTemporaryDir config;
+    SettingsStore settings(config.path(), QStringLiteral("bench"));
+    const QDateTime start = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
+    AgentDay day(settings);
+    // Each state change opens a span: range(0) spans a lane.
+    QDateTime at = start;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        at = at.addSecs(2);
+        day.update(laneAgents(start, i % 2 == 0), at);
+    }
+    std::vector<double> times;
+    bool working = int(state.range(0)) % 2 == 0;
+    for (auto _ : state) {
+        at = at.addSecs(1);
+        QElapsedTimer timer;
+        timer.start();
+        day.update(laneAgents(start, working), at);
+        const QList<AgentLane> lanes = day.lanes(at);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(lanes);
+    }
+    state.counters["p95_ms"] = percentile(times, 0.95);
+    bench::setTarget(state, "p95_ms", 1.0);
+    // The agents card's drawing of them, once a build of the page (a frame's time).
+    std::vector<double> drawing;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QVariantMap drawn = swimlanes(day.lanes(at), at, {});
+        drawing.push_back(double(timer.nsecsElapsed()) / 1e6);
+        benchmark::DoNotOptimize(drawn);
+    }
+    state.counters["draw_p95_ms"] = percentile(drawing, 0.95);
+    bench::setTarget(state, "draw_p95_ms", 16.0);
+}
+BENCHMARK(laneUpdate)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void laneStoredHuge(benchmark::State &state)
+{
+    QTemporaryDir config;
+    SettingsStore settings(config.path(), QStringLiteral("bench"));
+    const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(20, 0));
+    const double from = double(QDateTime(QDate(2026, 3, 10), QTime(8, 0)).toSecsSinceEpoch());
+    QList<AgentLane> lanes;
+    for (int i = 0; i < 20; ++i) {
+        AgentLane lane{2000 + i, from, QStringLiteral("Codex"), QStringLiteral("p%1").arg(i), {}, std::nullopt};
+        for (int k = 0; k < 16000; ++k)
+            lane.segments << LaneSegment{from + 2.0 * k, from + 2.0 * k + 1, k % 2 == 0};
+        lanes << lane;
+    }
+    settings.setValue(QLatin1String(kAgentDayKey), QString::fromUtf8(encodeLanes(lanes)));
+    double worst = 0;
+    for (auto _ : state) {
+        AgentDay day(settings);
+        QElapsedTimer timer;
+        timer.start();
+        const QList<AgentLane> read = day.lanes(now);
+        worst = std::max(worst, double(timer.nsecsElapsed()) / 1e6);
+        if (read.size() != 20 || read.first().segments.size() != kMostSegments)
+            state.SkipWithError("the stored lanes weren't cut to 500 spans");
+    }
+    state.counters["worst_ms"] = worst;
+    bench::setTarget(state, "worst_ms", 500.0);
+}
+BENCHMARK(laneStoredHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void transcriptTail(benchmark::State &state)
 {

@@ -1023,6 +1023,16 @@ RootAreas::RootAreas(const RootParts &p)
             QObject::connect(agents, &CodingAgentMonitor::tokensChanged, receiver, changed);
         };
         work.settings = &p.settings;
+        // The page's requests to the assistant: the dashboard's side chat, started afresh.
+        work.ask = [this](const QString &text) {
+            if (DashboardArea *dashboard = areaPart<DashboardArea>(list())) {
+                dashboard->show(DashboardSection::Work);
+                if (SideChat *side = dashboard->sideChat()) {
+                    side->newChat();
+                    side->askFromPage(DashboardSection::Work, text);
+                }
+            }
+        };
         work.servers = &DevServerWatch::shared();
         work.proc = &monitor->sampler().proc();
         if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))

@@ -1,5 +1,6 @@
 #include "shell/workarea.h"
 
+#include "work/agentlanes.h"
 #include "work/agentlog.h"
 #include "work/keeptime.h"
 #include "work/qml/workviews.h"
@@ -20,6 +21,8 @@ WorkArea::WorkArea(Parts parts)
 {
     if (m_parts.settings && m_parts.agents.list && m_parts.agents.follow) {
         m_recorder = std::make_unique<QObject>();
+        m_day = std::make_shared<work::AgentDay>(*m_parts.settings);
+        m_parts.lanes = [day = m_day](const QDateTime &now) { return day->lanes(now); };
         m_seen = m_parts.agents.list();
         m_parts.agents.follow(m_recorder.get(), [this] { recordRuns(); });
     }
@@ -33,7 +36,9 @@ void WorkArea::recordRuns()
         if (agent.kind != QLatin1String("Mivel"))
             gone << agent;
     m_seen = now;
-    work::recordRuns(*m_parts.settings, gone, m_parts.clock ? m_parts.clock() : QDateTime::currentDateTimeUtc());
+    const QDateTime at = m_parts.clock ? m_parts.clock() : QDateTime::currentDateTimeUtc();
+    work::recordRuns(*m_parts.settings, gone, at);
+    m_day->update(now, at);
 }
 
 WorkArea::~WorkArea()
@@ -147,6 +152,8 @@ void WorkArea::shutDown()
         return;
     m_shutDown = true;
     m_recorder.reset(); // no more recording
+    if (m_day)
+        m_day->flush();
     for (work::WorkPage *model : pages())
         model->waitForWork();
 }

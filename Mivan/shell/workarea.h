@@ -5,10 +5,11 @@
 // in: the coding agents of the computer monitor, the dev servers, promises and mails waiting for
 // an answer, raising a window, showing a folder and opening a web address. Its badge counts the
 // coding agents waiting for the user. After each change of the monitor's coding agents it records
-// the runs that ended ("work.agentRuns"), page or no page. At shut-down the recording stops and
+// the runs that ended ("work.agentRuns") and today's lanes ("work.agentDay"), page or no page. At shut-down the recording stops and
 // each page's worker is waited for.
 
 #include "app/area.h"
+#include "work/agentlanes.h"
 #include "work/workpage.h"
 
 #include <QCoro/QCoroTask>
@@ -57,6 +58,7 @@ private:
 
     Parts m_parts;
     std::unique_ptr<QObject> m_recorder; // follows the agents while the area runs
+    std::shared_ptr<work::AgentDay> m_day; // today's agent lanes (the pages read them too)
     QList<AgentProcess> m_seen;          // the agents of the last change
     mutable QList<QPointer<work::WorkPage>> m_pages;
     bool m_shutDown = false;

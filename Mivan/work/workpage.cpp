@@ -1,5 +1,9 @@
 #include "work/workpage.h"
 
+#include "work/agentlanes.h"
+#include "work/workglyphs.h"
+#include "work/workprompts.h"
+
 #include "app/log.h"
 #include "app/undojournal.h"
 #include "app/settingsstore.h"
@@ -130,6 +134,8 @@ void WorkPage::loadEvents()
     const QDateTime local = at.toLocalTime();
     const QDateTime dayEnd(local.date().addDays(1), QTime(0, 0), local.timeZone());
     const QDateTime until = std::max(at.addSecs(2 * 3600), dayEnd);
+    // From 08:00 on, for the day strip's meetings earlier today.
+    const QDateTime from = std::min(at.addSecs(-3600), local.date().startOfDay(local.timeZone()).addSecs(8 * 3600));
     auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<brief::Events>(QDateTime, QDateTime)> events,
                    QDateTime from, QDateTime to) -> QCoro::Task<> {
         brief::Events found = co_await events(from, to);
@@ -140,7 +146,7 @@ void WorkPage::loadEvents()
         self->m_calendarBlocked = found.blocked;
         self->build();
     };
-    QCoro::connect(load(QPointer<WorkPage>(this), m_services.events, at.addSecs(-3600), until), this, [] {});
+    QCoro::connect(load(QPointer<WorkPage>(this), m_services.events, from, until), this, [] {});
 }
 
 void WorkPage::loadPromises()
@@ -311,6 +317,10 @@ void WorkPage::build()
         m_skip = 0;
     buildTime(at);
     readLimits(at);
+    if (m_services.lanes)
+        m_lanes = swimlanes(m_services.lanes(at), at, m_services.timeText);
+    else
+        m_lanes = m_services.settings ? swimlanes(loadLanes(*m_services.settings, at), at, m_services.timeText) : QVariantMap();
     m_runs.clear();
     if (m_services.settings)
         for (const AgentRun &run : loadRuns(*m_services.settings, at))
@@ -515,6 +525,18 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
     }
     row.insert(QStringLiteral("quote"), quote);
     row.insert(QStringLiteral("tint"), item.project ? item.project->tint() : QString());
+    const KindGlyph glyph = kindGlyph(item.kind);
+    row.insert(QStringLiteral("symbol"), glyph.symbol);
+    row.insert(QStringLiteral("symbolTint"), glyph.tint);
+    row.insert(QStringLiteral("objectSymbol"), glyph.objectSymbol);
+    row.insert(QStringLiteral("objectSection"), glyph.section);
+    row.insert(QStringLiteral("objectTint"), glyph.objectTint);
+    // A person's initial in their name's colour ("" for other kinds).
+    const QString person = item.person ? (item.person->person.isEmpty() ? item.person->address : item.person->person) : QString();
+    const InitialMark initial = person.isEmpty() ? InitialMark{} : initialMark(plainName(person));
+    row.insert(QStringLiteral("initial"), initial.text);
+    row.insert(QStringLiteral("initialTint"), initial.colour);
+    row.insert(QStringLiteral("person"), plainName(person));
     return row;
 }
 
@@ -939,6 +961,13 @@ void WorkPage::buildTime(const QDateTime &at)
     }
     std::stable_sort(made.begin(), made.end(), [](const Slot &a, const Slot &b) { return a.start < b.start; });
     m_slots = made;
+    StripInputs strip{m_events, m_free, m_slots, {}, m_projects, at};
+    for (const Kept &kept : std::as_const(m_kept))
+        strip.kept.insert(kept.slot.id());
+    if (m_calendarBlocked)
+        strip.events.clear();
+    m_dayStrip = dayStrip(strip, m_services.timeText);
+    m_strip = stripMap(m_dayStrip);
 }
 
 QVariantMap WorkPage::timeCard() const
@@ -1024,6 +1053,68 @@ QCoro::Task<> WorkPage::undoKeepNow(QString slotId, QUuid entry)
         loadEvents();
     }
     build();
+}
+
+// ---- work handed to the assistant -----------------------------------------------------
+
+std::optional<brief::Event> WorkPage::upcomingMeeting() const
+{
+    // The earliest timed, busy event after now; the first listed among equal starts.
+    std::optional<brief::Event> next;
+    for (const brief::Event &event : m_events) {
+        if (event.allDay || !event.busy || !event.start.isValid() || event.start <= m_builtAt)
+            continue;
+        if (!next || event.start < next->start)
+            next = event;
+    }
+    return next;
+}
+
+QVariantList WorkPage::prepareFor() const
+{
+    QVariantList rows;
+    if (!m_services.ask || m_calendarBlocked)
+        return rows;
+    if (const std::optional<brief::Event> event = upcomingMeeting())
+        rows << QVariantMap{{QStringLiteral("id"), event->id},
+                            {QStringLiteral("title"), plainName(event->title.isEmpty() ? QStringLiteral("the next meeting") : event->title)},
+                            {QStringLiteral("time"), m_services.timeText ? m_services.timeText(event->start) : localeTimeText(event->start)}};
+    return rows;
+}
+
+bool WorkPage::askPlan()
+{
+    if (!m_services.ask || !m_loaded)
+        return false;
+    m_services.ask(planPrompt(m_items, m_slots, m_services.timeText));
+    return true;
+}
+
+bool WorkPage::askStatus()
+{
+    if (!m_services.ask || !m_loaded)
+        return false;
+    m_services.ask(statusPrompt(m_projects, m_promises, m_items));
+    return true;
+}
+
+bool WorkPage::askBlocking()
+{
+    if (!m_services.ask || !m_loaded)
+        return false;
+    m_services.ask(blockingPrompt(m_items, m_projects));
+    return true;
+}
+
+bool WorkPage::askPrepare(const QString &eventId)
+{
+    if (!m_services.ask || m_calendarBlocked)
+        return false;
+    const std::optional<brief::Event> event = upcomingMeeting();
+    if (!event || event->id != eventId)
+        return false;
+    m_services.ask(preparePrompt(*event, m_services.timeText));
+    return true;
 }
 
 void WorkPage::setTimeProblem(const QString &text)

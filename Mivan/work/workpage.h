@@ -12,6 +12,8 @@
 #include "codingagents/agentwatch.h"
 #include "codingagents/tokenusage.h"
 #include "monitor/devserverrows.h"
+#include "work/agentlanes.h"
+#include "work/daystrip.h"
 #include "work/gitstate.h"
 #include "work/keeptime.h"
 #include "work/workcommand.h"
@@ -74,6 +76,14 @@ class WorkPage : public QObject
     // The time card: {shown, readable, status, full, problem, rows: [{id, time, tint, title,
     // detail, free, kept}]} (the first five slots; a slot kept here stays listed as kept).
     Q_PROPERTY(QVariantMap time READ timeCard NOTIFY changed)
+    // Today from 8 to 8 under the time card (`stripMap`), made once a build.
+    Q_PROPERTY(QVariantMap strip READ strip NOTIFY changed)
+    // Today's agent lanes (`swimlanes` over "work.agentDay"), read once a build.
+    Q_PROPERTY(QVariantMap lanes READ lanes NOTIFY changed)
+    // Whether work can be handed to the assistant, and the meeting it can prepare the user for:
+    // [{id, title, time}] of the earliest timed, busy event after now (none: empty).
+    Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
+    Q_PROPERTY(QVariantList prepareFor READ prepareFor NOTIFY changed)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -129,6 +139,11 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
         // The week's active time per hour, for the palette's focus block (none: not offered).
         std::function<QList<DayHours>()> week;
+        // Shows the panel and sends a request there in a fresh chat, as the user's own (none:
+        // nothing is handed to the assistant).
+        std::function<void(const QString &text)> ask;
+        // Today's agent lanes (none: read from the settings at each build).
+        std::function<QList<AgentLane>(const QDateTime &now)> lanes;
     };
 
     explicit WorkPage(Services services, QObject *parent = nullptr);
@@ -149,6 +164,11 @@ public:
     [[nodiscard]] QVariantList startFolders() const;
     [[nodiscard]] QVariantList doneRuns() const { return m_runs; }
     [[nodiscard]] QVariantMap timeCard() const;
+    [[nodiscard]] QVariantMap strip() const { return m_strip; }
+    [[nodiscard]] QVariantMap lanes() const { return m_lanes; }
+    [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
+    [[nodiscard]] QVariantList prepareFor() const;
+    [[nodiscard]] const DayStrip &dayStripBuilt() const { return m_dayStrip; }
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
     // Claude Code's folder, where its settings and the limits script are (home's ".claude").
@@ -197,6 +217,12 @@ public:
     Q_INVOKABLE bool keep(const QString &slotId);
     // Takes a slot kept here out of the calendar again.
     Q_INVOKABLE void undoKeep(const QString &slotId);
+    // Hands work to the assistant in a fresh chat: the rest of the day with its plan, the weekly
+    // status update, what is blocking, the meeting of `prepareFor` (by id). False when not handed.
+    Q_INVOKABLE bool askPlan();
+    Q_INVOKABLE bool askStatus();
+    Q_INVOKABLE bool askBlocking();
+    Q_INVOKABLE bool askPrepare(const QString &eventId);
 
     // Starts Claude Code (located now, an absolute path) in a new terminal in `path`, checked to
     // be a folder at the moment of the start; a task after "--" as one argument.
@@ -240,6 +266,7 @@ private:
     void build();
     void readLimits(const QDateTime &at);
     void buildTime(const QDateTime &at);
+    [[nodiscard]] std::optional<brief::Event> upcomingMeeting() const;
     void setLimitsProblem(const QString &text, const QString &at);
     void startWork();
     void loadPromises();
@@ -266,6 +293,9 @@ private:
     bool m_calendarBlocked = false;
     QList<FreeSpan> m_free;
     QList<Slot> m_slots;             // the plan of the last build, kept slots in it
+    DayStrip m_dayStrip;             // and today's strip over it
+    QVariantMap m_strip;
+    QVariantMap m_lanes;
     struct Kept {
         Slot slot;
         QUuid entry;

@@ -348,3 +348,77 @@ TEST(WorkPage, AMeetingAboutToStartIsTheNextMoveAndJoinOpensItsLink)
     ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
     EXPECT_TRUE(page.nextMove().isEmpty());
 }
+
+// "Ask about work": each item of the header's menu hands its request to a fresh chat, built from
+// the page's own queue and plan; the meeting offered for preparation is the earliest timed, busy
+// one still to come (the first listed among equal starts), none while the calendar can't be read,
+// and an id that isn't that meeting sends nothing.
+TEST(WorkPage, TheAskMenuHandsThePagesWorkToAFreshChat)
+{
+    Rig rig;
+    const QDate day(2026, 3, 10);
+    const auto at = [&](int h, int m = 0) { return QDateTime(day, QTime(h, m)); };
+    const auto event = [&](const QString &title, const QDateTime &start, int minutes) {
+        brief::Event e;
+        e.uid = title;
+        e.title = title;
+        e.start = start;
+        e.end = start.addSecs(60 * minutes);
+        e.id = brief::eventId(e.uid, e.start);
+        return e;
+    };
+    brief::Event offsite = event("Offsite", at(0), 24 * 60);
+    offsite.allDay = true;
+    brief::Event optional = event("Optional talk", at(10, 10), 30);
+    optional.busy = false;
+    brief::Event review = event("Design review", at(10, 30), 30);
+    review.place = QStringLiteral("Room 4");
+    bool blocked = false;
+    QStringList asked;
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.clock = [&] { return at(10); };
+    services.timeText = [](const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("HH:mm")); };
+    services.events = [&](QDateTime, QDateTime) -> QCoro::Task<brief::Events> {
+        brief::Events found;
+        found.blocked = blocked;
+        if (!blocked)
+            found.events = {event("Earlier", at(9), 30), offsite, optional, review, event("Retro", at(10, 30), 30), event("Late", at(15), 60)};
+        co_return found;
+    };
+    services.ask = [&](const QString &text) { asked << text; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
+
+    QQuickItem *button = findItem(view.item, QStringLiteral("askButton"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    const QVariantList prepare = page.prepareFor();
+    ASSERT_EQ(prepare.size(), 1);
+    EXPECT_EQ(prepare[0].toMap().value("title").toString(), QStringLiteral("Design review"));
+    EXPECT_EQ(prepare[0].toMap().value("time").toString(), QStringLiteral("10:30"));
+
+    // The menu's items, as a person picks them.
+    QMetaObject::invokeMethod(button, "clicked");
+    const auto item = [&](const char *name) { return view.made->findChild<QObject *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(test::waitUntil([&] { return item("askPrepareItem") != nullptr; }));
+    EXPECT_EQ(item("askPrepareItem")->property("text").toString(), QStringLiteral("Prepare me for Design review"));
+    QMetaObject::invokeMethod(item("askPlanItem"), "triggered");
+    QMetaObject::invokeMethod(item("askPrepareItem"), "triggered");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Help me run the rest of my day. What's waiting on me, most pressing first:\n- Design review ("))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("\nMy free time and Mivel's first idea for it:\n")));
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Prepare me for \"Design review\" at 10:30 (Room 4). From my mail"))) << asked[1].toStdString();
+
+    EXPECT_FALSE(page.askPrepare(brief::eventId(QStringLiteral("Retro"), at(10, 30))));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(page.askBlocking());
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("What's blocking me at work right now?")));
+
+    blocked = true;
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
+    EXPECT_TRUE(page.prepareFor().isEmpty());
+    EXPECT_FALSE(page.askPrepare(review.id));
+}

@@ -66,6 +66,60 @@ SectionScroll {
         }
         art: "work"
         artHeight: 150
+        // Work handed to the assistant: each item opens the panel on a fresh chat with the request.
+        HeaderAction {
+            id: askButton
+            objectName: "askButton"
+            visible: root.work !== null && root.work.loaded && root.work.canAsk
+            text: "Ask about work"
+            symbol: "bubble.left.and.text.bubble.right"
+            Accessible.role: Accessible.ButtonMenu
+            ToolTip.visible: hovered
+            ToolTip.text: "Asks your AI, with what's on this page"
+            onClicked: askMenu.popup(askButton, 0, askButton.height + 4)
+            Menu {
+                id: askMenu
+                objectName: "askMenu"
+                MenuItem {
+                    objectName: "askPlanItem"
+                    text: "Plan the rest of my day"
+                    onTriggered: root.work.askPlan()
+                }
+                MenuItem {
+                    objectName: "askStatusItem"
+                    text: "Write my status update"
+                    onTriggered: root.work.askStatus()
+                }
+                MenuItem {
+                    objectName: "askBlockingItem"
+                    text: "What's blocking me?"
+                    onTriggered: root.work.askBlocking()
+                }
+                // Only with a meeting still to come.
+                Instantiator {
+                    model: root.work ? root.work.prepareFor : []
+                    onObjectAdded: (index, object) => askMenu.insertItem(3 + index, object)
+                    onObjectRemoved: (index, object) => askMenu.removeItem(object)
+                    delegate: MenuItem {
+                        id: prepareItem
+                        required property var modelData
+                        objectName: "askPrepareItem"
+                        text: "Prepare me for " + modelData.title
+                        // The meeting's title comes from outside: plain text.
+                        contentItem: Text {
+                            text: prepareItem.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: prepareItem.font
+                            color: prepareItem.palette.windowText
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        Accessible.name: "Prepare me for " + modelData.title + " at " + modelData.time
+                        onTriggered: root.work.askPrepare(modelData.id)
+                    }
+                }
+            }
+        }
         HeaderAction {
             objectName: "reloadButton"
             text: "Look again"
@@ -101,10 +155,23 @@ SectionScroll {
         Column {
             width: nextCard.width - 2 * nextCard.padding
             spacing: 10
+            // The item's picture, at the card's top right beside the texts.
+            Item {
+                width: parent.width
+                height: 0
+                WorkObject {
+                    objectName: "nextObject"
+                    x: parent.width - width
+                    size: 128
+                    symbol: root.hasNext ? root.next.objectSymbol : ""
+                    section: root.hasNext ? root.next.objectSection : ""
+                    tint: root.hasNext ? root.next.objectTint : ""
+                }
+            }
             Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
             Words {
                 objectName: "nextTitle"
-                width: parent.width
+                width: parent.width - 140
                 text: root.hasNext ? root.next.title : ""
                 color: PageKit.white(1)
                 font.pixelSize: 24
@@ -112,7 +179,7 @@ SectionScroll {
             }
             Words {
                 objectName: "nextWhy"
-                width: parent.width
+                width: parent.width - 140
                 text: root.hasNext ? root.next.why : ""
                 color: PageKit.white(0.7)
                 font.pixelSize: 14
@@ -198,6 +265,13 @@ SectionScroll {
                 text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
                 color: PageKit.white(0.65)
                 font.pixelSize: 13
+            }
+            DayStrip {
+                objectName: "dayStrip"
+                visible: timeCard.time.readable === true
+                width: parent.width
+                height: 76
+                strip: root.work ? root.work.strip : ({})
             }
             Column {
                 width: parent.width
@@ -358,6 +432,18 @@ SectionScroll {
                     }
                     Row {
                         spacing: 10
+                        WorkKindIcon {
+                            objectName: "queueKindIcon"
+                            visible: queueRow.modelData.initial.length === 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: queueRow.modelData.symbol; tint: queueRow.modelData.symbolTint; kindName: queueRow.modelData.kind
+                        }
+                        WorkInitial {
+                            objectName: "queueInitial"
+                            visible: queueRow.modelData.initial.length > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            letter: queueRow.modelData.initial; tint: queueRow.modelData.initialTint; personName: queueRow.modelData.person
+                        }
                         Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
                         Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
                         Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
@@ -431,6 +517,25 @@ SectionScroll {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // Today's coding agents, working and waiting, as lanes over the day.
+    PageCard {
+        id: lanesCard
+        objectName: "agentLanesCard"
+        width: parent ? parent.width : 0
+        readonly property var lanes: root.work ? root.work.lanes : ({})
+        visible: root.work !== null && (lanes.lanes || []).length > 0
+        Column {
+            width: lanesCard.width - 2 * lanesCard.padding
+            spacing: 10
+            Words { text: "Agents today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+            AgentSwimlanes {
+                objectName: "agentSwimlanes"
+                width: parent.width
+                lanes: lanesCard.lanes
             }
         }
     }

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+
+// Today's coding agents as lanes on one time axis: each agent's mark and folder, its working
+// (blue) and waiting (amber) spans, a green marker where a finished agent stopped, a line at now
+// and the hours underneath. `lanes` is the page's `lanes` (fractions of the bar's width, worked
+// out once a build). Folders and kinds come from outside: plain text.
+Column {
+    id: lanesView
+    property var lanes: ({})
+    readonly property real barLeft: 156
+    readonly property real barWidth: Math.max(0, width - barLeft)
+    spacing: 10
+
+    Repeater {
+        model: lanesView.lanes.lanes || []
+        Item {
+            id: lane
+            required property var modelData
+            objectName: "agentLane"
+            width: lanesView.width
+            height: 24
+            Accessible.role: Accessible.StaticText
+            Accessible.name: modelData.kind + " in " + modelData.folder + (modelData.ended >= 0 ? ", finished" : ", running")
+            Rectangle {
+                width: 22; height: 22; radius: 8
+                anchors.verticalCenter: parent.verticalCenter
+                color: Graphite.withOpacity(Graphite.fromHex(lane.modelData.markTint), 0.14)
+                Text {
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: lane.modelData.mark
+                    font.pixelSize: 8; font.weight: Font.DemiBold
+                    color: Graphite.fromHex(lane.modelData.markTint)
+                }
+            }
+            Text {
+                objectName: "laneFolder"
+                x: 34; width: 110
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: lane.modelData.folder
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13; font.weight: Font.Medium
+                color: "#F4F4F5"
+            }
+            Item {
+                id: bar
+                x: lanesView.barLeft; width: lanesView.barWidth; height: 24
+                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: bar.width; height: 12; radius: 6; color: Graphite.withOpacity(Graphite.text, 0.05) }
+                Repeater {
+                    model: lane.modelData.segments
+                    Rectangle {
+                        id: segment
+                        required property var modelData
+                        // [from, to, waiting, fromText, toText]
+                        readonly property string tip: (modelData[2] ? "Waited for you " : "Worked ") + modelData[3] + "\u2013" + modelData[4]
+                        objectName: modelData[2] ? "laneWaiting" : "laneWorking"
+                        x: bar.width * modelData[0]
+                        width: Math.max(bar.width * (modelData[1] - modelData[0]), 4)
+                        height: 12; radius: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: segment.modelData[2] ? "#FDE68A" : "#BFDBFE" }
+                            GradientStop { position: 1; color: segment.modelData[2] ? "#F59E0B" : "#60A5FA" }
+                        }
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: tip
+                        HoverHandler { id: segmentHover }
+                        ToolTip.visible: segmentHover.hovered
+                        ToolTip.text: tip
+                    }
+                }
+                Rectangle {
+                    objectName: "laneEnded"
+                    visible: lane.modelData.ended >= 0
+                    x: bar.width * lane.modelData.ended - 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12; height: 12; radius: 6
+                    color: "#4ADE80"
+                    border.width: 2; border.color: "#0E0E10"
+                }
+                Rectangle { x: bar.width * (lanesView.lanes.now || 0); width: 1.5; height: 24; color: Graphite.withOpacity(Graphite.text, 0.35) }
+            }
+        }
+    }
+    Item {
+        width: lanesView.width
+        height: 14
+        Repeater {
+            model: lanesView.lanes.hours || []
+            Text {
+                required property var modelData
+                objectName: "laneHour"
+                x: lanesView.barLeft + lanesView.barWidth * modelData.at - implicitWidth / 2
+                y: 6 - implicitHeight / 2
+                textFormat: Text.PlainText
+                text: modelData.text
+                font.pixelSize: 11
+                color: Qt.rgba(1, 1, 1, 0.4)
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#include "work/workglyphs.h"
+
+#include <QTextBoundaryFinder>
+
+namespace mivel::work {
+namespace {
+
+// The first `count` user-perceived characters of `text`.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+KindGlyph kindGlyph(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::Agent:
+        return {QStringLiteral("terminal"), QStringLiteral("#A78BFA"), {}, QStringLiteral("mac"), QStringLiteral("#8B5CF6")};
+    case ItemKind::Meeting:
+        return {QStringLiteral("calendar"), QStringLiteral("#38BDF8"), QStringLiteral("calendar"), {}, QStringLiteral("#38BDF8")};
+    case ItemKind::Promise:
+        return {QStringLiteral("quote.opening"), QStringLiteral("#8B5CF6"), QStringLiteral("quote.bubble.fill"), {}, QStringLiteral("#8B5CF6")};
+    case ItemKind::Person:
+        return {QStringLiteral("person"), QStringLiteral("#F59E0B"), QStringLiteral("envelope.open.fill"), {}, QStringLiteral("#F59E0B")};
+    case ItemKind::Project:
+        break;
+    }
+    return {QStringLiteral("folder"), QStringLiteral("#94A3B8"), {}, QStringLiteral("work"), QStringLiteral("#38BDF8")};
+}
+
+InitialMark initialMark(const QString &name)
+{
+    return {firstCharacters(name, 1).toUpper(), QString::fromLatin1(kPalette[nameHash(name, 5) % 8])};
+}
+
+AgentMark agentMark(const QString &kind)
+{
+    if (kind == QLatin1String("Claude Code"))
+        return {QStringLiteral("CC"), QStringLiteral("#D97757")};
+    if (kind == QLatin1String("Codex"))
+        return {QStringLiteral("CX"), QStringLiteral("#10A37F")};
+    if (kind == QLatin1String("Cursor Agent"))
+        return {QStringLiteral("CU"), QStringLiteral("#A1A1AA")};
+    if (kind == QLatin1String("Gemini CLI"))
+        return {QStringLiteral("GE"), QStringLiteral("#4285F4")};
+    return {firstCharacters(kind, 2).toUpper(), QStringLiteral("#A78BFA")};
+}
+
+} // namespace mivel::work
