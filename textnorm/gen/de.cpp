@@ -263,9 +263,11 @@ F readings(const Kit &k, bool last) {
         cat(k.name(words({"Er", "er"})), sep, become, sep, placing("er")),
         cat(k.name(words({"Sie", "sie"})), sep, become, sep, placing("e")),
         cat(become, eps(0.01f), sep, placing("er"))});
-    return uni(with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot),
-                    bonus - 0.01f),
-               with(cat(placed, dot), bonus - 0.01f));
+    // A day after der closing the sentence is a date ("Heute ist der 5.": der fünfte.).
+    return uni(std::vector<F>{
+        with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot), bonus - 0.01f),
+        with(cat(k.name(words({"der"})), sep, ord("e"), dot), bonus - 0.01f),
+        with(cat(placed, dot), bonus - 0.01f)});
   }
   // Inside the text a word follows the ordinal.
   const F follow = cat(sep, k.name(k.word));
@@ -344,8 +346,16 @@ F readings(const Kit &k, bool last) {
       then(adj("er"), strong - 0.04f, noun_masc_e),
       then(adj("e"), strong - 0.02f, noun_fem),
       then(adj("er"), strong, any_noun)}));
+  // The centuries and millennia abbreviated after their ordinal ("im 19. Jh.": im
+  // neunzehnten jahrhundert, "das 3. Jt." dritte, "19. Jh." neunzehntes).
+  const F ages = cat(sep, k.said(table({{"Jh.", "jahrhundert"}, {"Jhd.", "jahrhundert"}, {"Jht.", "jahrhundert"},
+                                        {"Jt.", "jahrtausend"}, {"Jtsd.", "jahrtausend"}})),
+                     k.punct);
   return uni(std::vector<F>{
       adjectives,
+      with(cat(en_pre, ords("en"), ages), bonus - 0.01f),
+      with(cat(e_pre, ords("e"), ages), bonus - 0.01f),
+      with(cat(small_ord("es"), ages), strong - 0.01f),
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), sep, noun_n), strong),

@@ -645,7 +645,9 @@ void add_time(const Lang &L, Built &b, const F &copy, const std::string &sp) {
           if (h < 10) dotted.emplace_back(pad(h, 2) + "." + pad(m, 2), L.clock(h, m));
         }
       if (L.clock_end_of_day) dotted.emplace_back("24.00", L.clock(24, 0));
-      value = uni(value, cat(table(dotted), del(" " + L.clock_suffix)));
+      // Cheaper than an amount with the decimal point of the Americas before the same "h"
+      // ("las 21.30 h": las veintiuna y media, not veintiuno punto treinta horas).
+      value = uni(value, weighted(cat(table(dotted), del(" " + L.clock_suffix)), -0.06f));
     }
   }
   if (!L.clock_word.empty()) {
@@ -840,6 +842,15 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
   if (!L.fractions.empty()) {
     b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
+  }
+  if (!L.fraction_of.empty()) {
+    // Any two numbers apart by a slash, dearer than the listed fractions and a date of month
+    // and day ("5/3"), the denominator said first: its fields come in the other order.
+    // A minus before it is said before the whole fraction ("-1/2": 负二分之一).
+    const F neg = opt(cf("negative", uni(cross("-", L.minus), cross("\u2212", L.minus))));
+    b.classify.push_back(cls("fraction", cat(neg, cf("numerator", num), del("/"), cf("denominator", num)), 0.15f));
+    b.verbalize.push_back(vcls("fraction", cat(opt(vf("negative", copy, sp)), vf("denominator", copy, sp),
+                                               ins(L.fraction_of), vf("numerator", copy, sp))));
   }
   if (!L.percent_prefix.empty()) {
     // "30%" -> "百分之三十", "12.5%" -> "百分之十二点五".

@@ -86,6 +86,9 @@ struct Lang {
   // The word a dash between two times or two numbers is read as, the dash then no minus
   // (ja "10:00-18:00" 十時から十八時, zh "3-5天" 三至五天); empty: no such ranges.
   std::string range_word;
+  // ja, zh: the word between the denominator, said first, and the numerator of a fraction
+  // of any two numbers ("1/250": 二百五十分の一); empty: only the listed fractions.
+  std::string fraction_of;
   // Month and day with a slash and nothing else ("5/3": ja 五月三日), but where the two are a
   // fraction the language reads (a numerator below a denominator up to 20: "1/5").
   bool slash_month_day = false;

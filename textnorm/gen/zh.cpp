@@ -104,12 +104,21 @@ Lang chinese() {
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < d; ++n)
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), hanzi(d) + "分之" + hanzi(n));
+  // A hundredth, a thousandth and a ten-thousandth say their denominator without 一, as a
+  // percentage does ("1/100": 百分之一, "3/1000" 千分之三, "1/10000" 万分之一).
+  for (const auto &[d, said] : {std::pair{100L, "百分之"}, std::pair{1000L, "千分之"}, std::pair{10000L, "万分之"}})
+    for (long n = 1; n < 1000 && n < d; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), said + hanzi(n));
   L.percent_prefix = "百分之";
+  L.fraction_of = "分之";
   L.plain_units = {{"kg", {"千克", "千克"}}, {"g", {"克", "克"}},     {"km", {"千米", "千米"}},
                    {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}},
                    {"°C", {"摄氏度", "摄氏度"}}, {"℃", {"摄氏度", "摄氏度"}}, {"km/h", {"公里每小时", "公里每小时"}},
                    {"ml", {"毫升", "毫升"}},   {"l", {"升", "升"}},       {"L", {"升", "升"}},
                    {"m²", {"平方米", "平方米"}}, {"km²", {"平方公里", "平方公里"}}, {"t", {"吨", "吨"}},
+                   {"cm²", {"平方厘米", "平方厘米"}}, {"m³", {"立方米", "立方米"}}, {"cm³", {"立方厘米", "立方厘米"}},
+                   {"mg", {"毫克", "毫克"}}, {"ha", {"公顷", "公顷"}}, {"kcal", {"千卡", "千卡"}},
+                   {"kW", {"千瓦", "千瓦"}}, {"kWh", {"千瓦时", "千瓦时"}},
                    // a rate written with a slash is said with 每 ("120公里/小时": 一百二十公里每小时)
                    {"m/s", {"米每秒", "米每秒"}}, {"公里/小时", {"公里每小时", "公里每小时"}},
                    {"千米/小时", {"千米每小时", "千米每小时"}}, {"米/秒", {"米每秒", "米每秒"}},
