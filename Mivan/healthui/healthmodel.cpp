@@ -5,6 +5,7 @@
 #include "healthstore/healthstore.h"
 #include "food/mealcard.h"
 #include "food/mealstore.h"
+#include "healthcoach/activitytools.h"
 #include "healthui/foodfigures.h"
 #include "healthui/healthcards.h"
 #include "healthui/healthfigures.h"
@@ -85,6 +86,13 @@ constexpr auto kRangeKey = "health.range";
 
 } // namespace
 
+void HealthModel::readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now)
+{
+    snapshot.windDownAt = windDownTime(now, snapshot.zone);
+    if (settings && snapshot.windDownAt)
+        snapshot.windDownUid = windDownTonight(*settings, *snapshot.windDownAt, snapshot.zone);
+}
+
 int HealthModel::rangeOf(int stored)
 {
     return stored == 7 || stored == 90 ? stored : 30;
@@ -120,6 +128,12 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     snapshot.headline = health::headline(snapshot.readiness, history, connected, now, QLocale());
     snapshot.contributors = health::contributors(snapshot.readiness, history, now, store.zone());
     snapshot.sleepColumns = health::sleepColumns(snapshot.readiness, history, store.data().nights, now, store.zone(), QLocale());
+    snapshot.chart = strainChart(history, now, store.zone());
+    snapshot.highlights = health::highlights(history, now, store.zone());
+    snapshot.zone = store.zone();
+    snapshot.bento.insert(QStringLiteral("training"), trainingCard(store.data().workouts, now, store.zone()));
+    // Every sleep value of the store's 90 days, whatever their age within them.
+    snapshot.bento.insert(QStringLiteral("sleepCount"), int(history.value(MetricKind::Sleep).size()));
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
     snapshot.vitals = health::vitals(history, range, now, store.zone());
     QList<LabMarker> latest = store.latestMarkers();
@@ -214,12 +228,20 @@ void HealthModel::reload()
     // Asks the sign-ins only whether tokens are there.
     const QStringList connected = m_services.wearables ? m_services.wearables() : QStringList();
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
-    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range, connected,
+    const SettingsStore *settings = m_services.settings;
+    const std::optional<bool> hours = m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt;
+    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range, connected, settings, hours,
                                                 shown = m_loaded ? std::optional<QVariantMap>(m_blood)
                                                                  : std::nullopt]() mutable {
         Snapshot snapshot = read(store(), now, range, connected);
-        if (meals)
-            snapshot.food = readFood(meals(), goals ? goals(now) : food::NutritionGoals{}, now);
+        readWindDown(snapshot, settings, now);
+        if (meals) {
+            const food::MealStore &mealStore = meals();
+            snapshot.food = readFood(mealStore, goals ? goals(now) : food::NutritionGoals{}, now);
+            snapshot.bento.insert(QStringLiteral("food"), foodCard(mealStore.meals(now), mealStore.zone(), QLocale(), hours));
+        } else {
+            snapshot.bento.insert(QStringLiteral("food"), foodCard({}, snapshot.zone, QLocale(), hours));
+        }
         snapshot.sameBlood = shown && *shown == snapshot.blood;
         shown.reset();
         return snapshot;
@@ -262,6 +284,15 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_headline = snapshot.headline;
     m_contributors = snapshot.contributors;
     m_sleepColumns = snapshot.sleepColumns;
+    m_chart = snapshot.chart;
+    m_highlights = snapshot.highlights;
+    m_bento = snapshot.bento;
+    m_zone = snapshot.zone;
+    const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid;
+    m_windDownAt = snapshot.windDownAt;
+    m_windDownUid = snapshot.windDownUid;
+    if (windDownMoved)
+        Q_EMIT windDownChanged();
     if (bloodMoved)
         m_blood = snapshot.blood;
     m_loaded = true;
@@ -446,6 +477,8 @@ void HealthModel::dismissRemoval()
 
 void HealthModel::waitForReload()
 {
+    for (auto &work : m_windDownSaves)
+        work.waitForFinished();
     for (QFuture<Edit> &work : m_edits)
         work.waitForFinished();
     for (QFuture<MealEdit> &work : m_mealEdits)
@@ -464,6 +497,7 @@ void HealthModel::shutDown()
     m_works.clear();
     m_edits.clear();
     m_mealEdits.clear();
+    m_windDownSaves.clear();
     if (m_running > 0) {
         m_running = 0;
         Q_EMIT reloadingChanged();
@@ -544,6 +578,87 @@ QString HealthModel::valueText(const QString &kind, double value) const
         if (QLatin1String(k.key) == kind)
             return health::valueText(k.kind, value);
     return numberText(value);
+}
+
+} // namespace mivel::health
+
+namespace mivel::health {
+
+QVariantMap HealthModel::chart() const
+{
+    return {{QStringLiteral("recoveries"), int(m_chart.recovery.size())},
+            {QStringLiteral("shown"), m_chart.recovery.size() >= kChartLeastRecoveries},
+            {QStringLiteral("colours"), strainChartColours()}};
+}
+
+QVariantMap HealthModel::chartGeometry(double width) const
+{
+    return strainChartGeometry(m_chart, width);
+}
+
+QVariantMap HealthModel::chartHover(double width, double x) const
+{
+    return strainChartHover(m_chart, width, x);
+}
+
+QVariantMap HealthModel::softLine(const QVariantList &values, int dayCount, double width, double height) const
+{
+    QList<double> numbers;
+    for (const QVariant &v : values)
+        numbers << v.toDouble();
+    return health::softLine(numbers, dayCount, width, height);
+}
+
+QVariantMap HealthModel::windDown() const
+{
+    QString label;
+    if (m_windDownUid)
+        label = QStringLiteral("Reminder set");
+    else if (m_windDownAt)
+    {
+        LocalClock clock;
+        clock.zone = m_zone;
+        label = QStringLiteral("Remind me at ")
+            + shownTime(*m_windDownAt, clock, m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt);
+    }
+    return {{QStringLiteral("available"), m_windDownAt.has_value()},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("set"), m_windDownUid.has_value()},
+            {QStringLiteral("saving"), m_windDownSaving},
+            {QStringLiteral("problem"), m_windDownProblem}};
+}
+
+void HealthModel::remindWindDown(const QString &notes)
+{
+    if (!*m_alive || m_windDownSaving || m_windDownUid || !m_windDownAt)
+        return;
+    if (!m_services.settings) {
+        m_windDownProblem = QStringLiteral("Reminders can't be saved from here.");
+        Q_EMIT windDownChanged();
+        return;
+    }
+    m_windDownSaving = true;
+    m_windDownProblem.clear();
+    Q_EMIT windDownChanged();
+    const SettingsStore *settings = m_services.settings;
+    // The time the card showed, also when pressed a minute after it.
+    const QDateTime at = *m_windDownAt;
+    const QTimeZone zone = m_zone;
+    m_windDownSaves.removeIf([](const auto &work) { return work.isFinished(); });
+    QFuture<std::expected<WindDownSaved, QString>> work =
+        QtConcurrent::run([settings, at, notes, zone] { return saveWindDown(*settings, at, notes, zone); });
+    m_windDownSaves << work;
+    const std::shared_ptr<bool> alive = m_alive;
+    work.then(this, [this, alive](const std::expected<WindDownSaved, QString> &saved) {
+        if (!*alive)
+            return;
+        m_windDownSaving = false;
+        if (saved)
+            m_windDownUid = saved->uid;
+        else
+            m_windDownProblem = saved.error();
+        Q_EMIT windDownChanged();
+    });
 }
 
 } // namespace mivel::health

@@ -15,6 +15,7 @@
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
 #include "healthstore/healthrecords.h"
+#include "healthui/healthbento.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -91,6 +92,19 @@ class HealthModel : public QObject
     // The food section (foodfigures.h): today's meals against the goals, the week's calories, the
     // tiles; empty without a meal store.
     Q_PROPERTY(QVariantMap food READ food NOTIFY changed)
+    // The recovery and strain chart of the last 30 days: {recoveries (how many), shown (from seven
+    // on)}; its geometry for a width through `chartGeometry`, its read-out through `chartHover`.
+    Q_PROPERTY(QVariantMap chart READ chart NOTIFY changed)
+    // The week's highlights (healthbento.h), none to three.
+    Q_PROPERTY(QVariantList highlights READ highlights NOTIFY changed)
+    // The bento's training card (this week's workouts) and food card (today's meals), and how
+    // many sleep values the store has (the sleep columns show from three on): {training, food,
+    // sleepCount} (healthbento.h).
+    Q_PROPERTY(QVariantMap bento READ bento NOTIFY changed)
+    // The tomorrow card's wind-down reminder: {available (22:30 still to come today), label ("Remind
+    // me at 22:30", "Reminder set"), set (tonight's is in the task list), saving, problem (why it
+    // couldn't be saved, naming the setting)}.
+    Q_PROPERTY(QVariantMap windDown READ windDown NOTIFY windDownChanged)
     // Set by the page while it is on screen.
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
 
@@ -108,6 +122,9 @@ public:
         std::function<food::MealStore &()> meals;
         std::function<food::NutritionGoals(const QDateTime &)> goals;
         Trash *trash = nullptr;
+        // Whether the desktop's clock shows 24 hours (none: the locale decides), for the reminder's
+        // time.
+        std::function<std::optional<bool>()> twentyFourHours;
         // Milliseconds between a store change and its reload.
         int settleMs = 400;
     };
@@ -125,11 +142,19 @@ public:
         QVariantMap headline;
         QVariantMap contributors;
         QVariantMap sleepColumns;
+        StrainChart chart;
+        QVariantList highlights;
+        QVariantMap bento;
+        std::optional<QDateTime> windDownAt;   // 22:30 tonight while still to come
+        std::optional<QString> windDownUid;    // tonight's reminder, when the task list has it
+        QTimeZone zone;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     // `connected`: the wearables whose sign-in holds tokens, named in the headline.
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30,
                                        const QStringList &connected = {});
+    // Tonight's wind-down reminder in the snapshot (the task lists read on the worker).
+    static void readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now);
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.
     [[nodiscard]] static int rangeOf(int stored);
     // The food section's figures from the meal store, on any thread.
@@ -151,6 +176,16 @@ public:
     [[nodiscard]] QVariantMap headline() const { return m_headline; }
     [[nodiscard]] QVariantMap contributors() const { return m_contributors; }
     [[nodiscard]] QVariantMap sleepColumns() const { return m_sleepColumns; }
+    [[nodiscard]] QVariantMap chart() const;
+    [[nodiscard]] QVariantList highlights() const { return m_highlights; }
+    [[nodiscard]] QVariantMap bento() const { return m_bento; }
+    [[nodiscard]] QVariantMap windDown() const;
+    Q_INVOKABLE QVariantMap chartGeometry(double width) const;
+    Q_INVOKABLE QVariantMap chartHover(double width, double x) const;
+    Q_INVOKABLE QVariantMap softLine(const QVariantList &values, int dayCount, double width, double height) const;
+    // Saves tonight's wind-down reminder (the forecast's first tip as its notes) on a worker,
+    // unless the task list has it already; `windDown` says how it went.
+    Q_INVOKABLE void remindWindDown(const QString &notes);
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
@@ -194,6 +229,7 @@ Q_SIGNALS:
     void viewChanged();
     void removalChanged();
     void bloodChanged();
+    void windDownChanged();
 
 private:
     void apply(const Snapshot &snapshot);
@@ -224,6 +260,15 @@ private:
     QVariantMap m_headline;
     QVariantMap m_contributors;
     QVariantMap m_sleepColumns;
+    StrainChart m_chart;
+    QVariantList m_highlights;
+    QVariantMap m_bento;
+    std::optional<QDateTime> m_windDownAt;
+    std::optional<QString> m_windDownUid;
+    QString m_windDownProblem;
+    bool m_windDownSaving = false;
+    QTimeZone m_zone;
+    QList<QFuture<std::expected<WindDownSaved, QString>>> m_windDownSaves;
     int m_range = 30;
     QString m_busy;
     QString m_message;

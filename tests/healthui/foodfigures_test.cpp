@@ -14,6 +14,7 @@
 #include "support/testenv.h"
 #include "support/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
@@ -359,4 +360,88 @@ TEST(HealthModel, AMealRemovalWhoseSaveFailsKeepsTheMeal)
     EXPECT_FALSE(model.removal().value(QStringLiteral("canUndo")).toBool());
     EXPECT_TRUE(f.meals->meal(lunch.id).has_value());
     EXPECT_EQ(model.food().value(QStringLiteral("meals")).toList().size(), 1);
+}
+
+// A tile's meal card opens in the window, under the tile when there is room and over it when the
+// tile sits low in the window, never past the window's edges, whichever way the page is scrolled.
+TEST(HealthPage, AMealsCardOpensInsideTheWindowBesideItsTile)
+{
+    FoodFixture f;
+    f.now = QDateTime(QDate(2027, 3, 10), QTime(13, 0));
+    food::Meal lunch = meal(f.now, {item(640, 38, 60, 20)}, food::Meal::Kind::Lunch, QStringLiteral("Chicken salad"));
+    ASSERT_TRUE(f.meals->add(lunch).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Mivel.HealthArea
+ApplicationWindow {
+    property alias section: section
+    property alias flick: flick
+    width: 900
+    height: 760
+    visible: true
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: section.height + 3000
+        FoodSection { id: section; y: 1000; x: 20; width: 860 }
+    }
+})",
+                      QUrl(QStringLiteral("qrc:/test/MealCardHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    auto *section = window->property("section").value<QQuickItem *>();
+    auto *flick = window->property("flick").value<QQuickItem *>();
+    ASSERT_NE(section, nullptr);
+    section->setProperty("health", QVariant::fromValue<QObject *>(&model));
+    section->setProperty("food", model.food());
+    const QString tileName = QStringLiteral("mealTile_") + lunch.id.toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(section, tileName) != nullptr; }));
+    auto *tile = qobject_cast<QQuickItem *>(test::findIn(section, tileName));
+    ASSERT_NE(tile, nullptr);
+    QObject *popup = nullptr;
+    for (QObject *child : section->findChildren<QObject *>(QStringLiteral("mealDetail")))
+        if (child->inherits("QQuickPopup"))
+            popup = child;
+    ASSERT_NE(popup, nullptr);
+
+    const double windowHeight = window->property("height").toDouble();
+    const double windowWidth = window->property("width").toDouble();
+    // Where the tile's top stands in the window.
+    for (const double tileTop : {40.0, 380.0, 640.0}) {
+        SCOPED_TRACE(tileTop);
+        // The page laid out, then scrolled so the tile stands there.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            const QRectF inSection = tile->mapRectToItem(section, QRectF(0, 0, tile->width(), tile->height()));
+            flick->setProperty("contentY", 1000 + inSection.y() - tileTop);
+        }
+        QCoreApplication::processEvents();
+        const QRectF at = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        ASSERT_NEAR(at.y(), tileTop, 0.5);
+        QMetaObject::invokeMethod(section, "openFrom", Q_ARG(QVariant, QVariant::fromValue<QObject *>(tile)));
+        ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); }));
+        const QRectF card(popup->property("x").toDouble(), popup->property("y").toDouble(),
+                          popup->property("width").toDouble(), popup->property("height").toDouble());
+        EXPECT_GT(card.height(), 50);
+        EXPECT_GE(card.top(), 12);
+        EXPECT_LE(card.bottom(), windowHeight - 12);
+        EXPECT_GE(card.left(), 12);
+        EXPECT_LE(card.right(), windowWidth - 12);
+        // Beside its tile: just under it, or just over it when there is no room under it.
+        const bool under = std::abs(card.top() - (at.bottom() + 6)) < 0.5;
+        const bool over = std::abs(card.bottom() - (at.top() - 6)) < 0.5;
+        EXPECT_TRUE(under || over) << card.top() << " " << card.bottom() << " tile " << at.top() << "-" << at.bottom();
+        EXPECT_EQ(under, at.bottom() + 6 + card.height() <= windowHeight - 12);
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(test::waitUntil([&] { return !popup->property("visible").toBool(); }));
+    }
 }

@@ -30,11 +30,24 @@ Column {
     objectName: "foodSection"
     spacing: 14
 
+    // The card opens in the window's overlay, under its tile, or over it when the window has no
+    // room below, always wholly inside the window (a card taller than the window scrolls).
+    readonly property real detailMargin: 12
     function openFrom(tile) {
         openMeal = tile.meal.card
-        const at = tile.mapToItem(root, 0, tile.height + 6)
-        detail.x = Math.max(0, Math.min(at.x, root.width - detail.width))
-        detail.y = at.y
+        const area = detail.parent
+        const r = tile.mapToItem(area, 0, 0, tile.width, tile.height)
+        const m = detailMargin
+        const w = detail.width
+        const h = Math.min(detail.implicitHeight, Math.max(0, area.height - 2 * m))
+        detail.height = h
+        detail.x = Math.max(m, Math.min(r.x, area.width - w - m))
+        let y = r.y + r.height + 6
+        if (y + h > area.height - m) {
+            const above = r.y - 6 - h
+            y = above >= m ? above : Math.max(m, area.height - m - h)
+        }
+        detail.y = y
         detail.open()
     }
 
@@ -432,7 +445,9 @@ Column {
     Popup {
         id: detail
         objectName: "mealDetail"
+        parent: root.Overlay.overlay ? root.Overlay.overlay : root
         width: Math.min(360, root.width)
+        margins: root.detailMargin
         padding: 10
         modal: false
         focus: true
@@ -444,10 +459,19 @@ Column {
             border.width: 1
             border.color: Theme.outline
         }
-        contentItem: MealCard {
-            objectName: "mealDetailCard"
+        contentItem: Flickable {
             implicitWidth: detail.width - 2 * detail.padding
-            value: root.openMeal
+            implicitHeight: detailCard.implicitHeight
+            contentHeight: detailCard.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            MealCard {
+                id: detailCard
+                objectName: "mealDetailCard"
+                width: detail.width - 2 * detail.padding
+                implicitWidth: detail.width - 2 * detail.padding
+                value: root.openMeal
+            }
         }
     }
 }

@@ -7,8 +7,8 @@ import Mivel.Health
 
 // The dashboard's health page, over the health area's HealthModel (`health`): the header with
 // today's readiness and the wearables' Sync, then one of its parts, picked with the tabs:
-// Today (the stat row and the sentences behind the verdict, what the insights last concluded:
-// `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
+// Today (the stat row and the sentences behind the verdict, the bento of today's cards under it,
+// HealthBento, and what the insights last concluded: `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
 // days), Body & habits (the follow-ups card, `followUps`), Food (today's meals against the
 // goals, the week's calories and the meal tiles, FoodSection) and Blood work (the summary card, the
 // ten panels of marker rows, the reports). A part without data isn't offered; with no value at
@@ -321,10 +321,6 @@ SectionScroll {
                 row: root.health ? root.health.statRow : ({})
                 shown: root.shown
             }
-            RecoveryContributors {
-                width: parent.width
-                contributors: root.health ? root.health.contributors : ({})
-            }
             Repeater {
                 model: root.readiness.notes || []
                 delegate: Text {
@@ -337,6 +333,24 @@ SectionScroll {
                     color: HealthKit.secondaryText
                 }
             }
+        }
+    }
+
+    // The bento of today's cards under the stat row.
+    Arrive {
+        objectName: "bentoSection"
+        index: 2
+        shown: root.shown
+        visible: root.anything && root.part === "today"
+        width: parent ? parent.width : 0
+        height: visible ? bento.implicitHeight : 0
+        HealthBento {
+            id: bento
+            width: parent.width
+            health: root.health
+            insights: root.insights
+            shown: root.shown
+            inView: root.onScreen && parent.visible
         }
     }
 
@@ -366,14 +380,6 @@ SectionScroll {
                     range: root.health ? root.health.range : 30
                     onRangeChanged: if (root.health && root.health.range !== range) root.health.range = range
                 }
-            }
-            // Shown from three nights on.
-            SleepColumns {
-                visible: ((root.health ? root.health.sleepColumns : ({})).nights || []).length >= 3
-                width: parent.width
-                height: visible ? implicitHeight : 0
-                sleep: root.health ? root.health.sleepColumns : ({})
-                shown: root.shown && root.part === "sleep"
             }
             Grid {
                 id: storyGrid

@@ -87,22 +87,14 @@ Item {
                     color: Graphite.textTertiary
                 }
             }
-            Ring {
+            GlowRing {
                 objectName: "readinessRing"
                 Layout.preferredWidth: Math.min(178, root.width * 0.18)
                 Layout.preferredHeight: Layout.preferredWidth
                 fraction: root.row.fraction || 0
+                value: root.row.figure !== undefined ? root.row.figure : 0
+                isRecovery: root.row.recoveryShown === true
                 shown: root.shown
-                lineWidth: 12
-                tint: PageKit.statusGreen
-                Text {
-                    objectName: "readinessScore"
-                    textFormat: Text.PlainText
-                    text: root.row.figure !== undefined ? String(root.row.figure) : ""
-                    font.pixelSize: 34
-                    font.weight: Font.DemiBold
-                    color: HealthKit.text
-                }
             }
         }
     }

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// The bento's training card ("Training", this week's workouts: `card` is the model's
+// bento.training) or food card ("Food", today's meals and their macros: bento.food), on the
+// shared card look: a head row, the big figure with its unit, then the rows in a small scroller
+// (the training card's strain line, the food card's three macro bars). Plain text only.
+HealthCard {
+    id: root
+
+    property string kind: "training" // or "food"
+    property var card: ({})
+    readonly property bool training: kind === "training"
+    readonly property var rows: card.rows || []
+
+    objectName: training ? "trainingCard" : "foodCard"
+    dark: true
+    radius: 24
+    padding: 0
+
+    Column {
+        id: column
+        x: 26
+        y: 24
+        width: root.width - 52
+        height: root.height - 48
+        spacing: 0
+        // The head row.
+        RowLayout {
+            width: parent.width
+            Text {
+                textFormat: Text.PlainText
+                text: root.training ? "Training" : "Food"
+                font.pixelSize: 17
+                font.weight: Font.Medium
+                color: PageKit.white(0.82)
+                maximumLineCount: 1
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                textFormat: Text.PlainText
+                text: root.training ? "This week" : "Today"
+                font.pixelSize: 14
+                color: PageKit.white(0.4)
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+        Item { width: 1; height: 10 }
+        Row {
+            objectName: "bigFigure"
+            Text {
+                id: figure
+                textFormat: Text.PlainText
+                text: root.training ? String(root.card.count || 0) : (root.card.calories || "0")
+                font.pixelSize: 44
+                font.letterSpacing: -1.4
+                color: "#F4F4F5"
+            }
+            Text {
+                anchors.baseline: figure.baseline
+                textFormat: Text.PlainText
+                text: root.training ? (root.card.unit || "  sessions") : "  kcal"
+                font.pixelSize: 15
+                color: PageKit.white(0.4)
+            }
+        }
+        Text {
+            objectName: "strainLine"
+            visible: root.training && (root.card.strain || "").length > 0
+            topPadding: 2
+            textFormat: Text.PlainText
+            text: root.card.strain || ""
+            font.pixelSize: 13
+            color: PageKit.white(0.55)
+        }
+        // The food card's macros: their grams and their shares of the three's energy.
+        Row {
+            id: macros
+            objectName: "macros"
+            visible: !root.training
+            topPadding: 12
+            width: parent.width
+            spacing: 14
+            readonly property real columnWidth: (width - 2 * spacing) / 3
+            Repeater {
+                model: root.training ? [] : (root.card.macros || [])
+                delegate: Column {
+                    id: macro
+                    required property var modelData
+                    objectName: "macro_" + modelData.label
+                    width: macros.columnWidth
+                    spacing: 6
+                    RowLayout {
+                        width: parent.width
+                        spacing: 6
+                        Text { textFormat: Text.PlainText; text: macro.modelData.label; font.pixelSize: 13; color: PageKit.white(0.5) }
+                        Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
+                        Text {
+                            textFormat: Text.PlainText
+                            text: macro.modelData.grams
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
+                                        color: "#F4F4F5"
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 3
+                        radius: 1.5
+                        color: PageKit.white(0.08)
+                        Rectangle {
+                            objectName: "macroFill"
+                            width: parent.width * Math.max(0, Math.min(1, macro.modelData.share || 0))
+                            height: parent.height
+                            radius: 1.5
+                            color: macro.modelData.colour
+                        }
+                    }
+                }
+            }
+        }
+        Item { width: 1; height: 12 }
+        BentoScroll {
+            objectName: "bentoRows"
+            width: parent.width
+            height: Math.max(0, column.height - y)
+            Text {
+                visible: root.rows.length === 0
+                topPadding: 8
+                width: parent.width
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                text: root.training ? "No workouts this week yet" : "Snap a meal and it's counted"
+                font.pixelSize: 14
+                color: PageKit.white(0.4)
+            }
+            Repeater {
+                model: root.rows
+                delegate: BentoRow {
+                    id: row
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    symbol: modelData.symbol
+                    tint: root.training ? "#2DD4BF" : "#FB7185"
+                    title: modelData.title
+                    detail: modelData.detail
+                    detailTint: PageKit.white(0.4)
+                    Accessible.name: modelData.title + ", " + modelData.detail
+                                     + (modelData.trailing.length > 0 ? ", " + modelData.trailing : "")
+                    trailing: Text {
+                        visible: text.length > 0
+                        textFormat: Text.PlainText
+                        text: row.modelData.trailing
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                                color: "#F4F4F5"
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Health
+
+// What moves the user's recovery: up to four of the insights' findings (`rows`, healthbento.h's
+// whatMoves), each a habit whose days go with a different recovery, with its basis, a bar of the
+// effect growing right (green) or left (red) of a centre tick, and the effect as a signed whole
+// number. Plain text only.
+HealthCard {
+    id: root
+
+    property var rows: []
+
+    objectName: "whatMovesCard"
+    dark: true
+    radius: 22
+    padding: 0
+    implicitHeight: column.implicitHeight + 48
+
+    Column {
+        id: column
+        x: 24
+        y: 24
+        width: root.width - 48
+        spacing: 0
+        RowLayout {
+            width: parent.width
+            Text {
+                textFormat: Text.PlainText
+                text: "What moves your recovery"
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: "#F4F4F5"
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                textFormat: Text.PlainText
+                text: "from your own days \u00b7 on this computer"
+                font.pixelSize: 13
+                color: "#8E8E96"
+            }
+        }
+        Item { width: 1; height: 16 }
+        Repeater {
+            model: root.rows
+            delegate: Item {
+                id: row
+                required property var modelData
+                objectName: "whatMoves_" + modelData.id
+                width: column.width
+                height: line.implicitHeight + 24
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.title + ", " + modelData.effect
+                Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+                RowLayout {
+                    id: line
+                    y: 12
+                    width: parent.width
+                    spacing: 16
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 1
+                        Text {
+                            width: parent.width
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            text: row.modelData.title
+                            font.pixelSize: 15
+                            font.weight: Font.Medium
+                            color: "#F4F4F5"
+                        }
+                        Text {
+                            width: parent.width
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            text: row.modelData.basis
+                            font.pixelSize: 13
+                            color: "#8E8E96"
+                        }
+                    }
+                    Item {
+                        objectName: "effectBar"
+                        Layout.preferredWidth: 120
+                        Layout.preferredHeight: 8
+                        Layout.leftMargin: 8
+                        Rectangle { x: 59.5; y: -4; width: 1; height: 16; color: PageKit.white(0.18) }
+                        Rectangle {
+                            objectName: "effectFill"
+                            x: row.modelData.barX
+                            width: row.modelData.barWidth
+                            height: 8
+                            radius: 4
+                            color: row.modelData.good ? "#4ADE80" : "#F87171"
+                        }
+                    }
+                    Text {
+                        objectName: "effectText"
+                        Layout.preferredWidth: 40
+                        horizontalAlignment: Text.AlignRight
+                        textFormat: Text.PlainText
+                        text: row.modelData.effect
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: row.modelData.good ? "#86EFAC" : "#FCA5A5"
+                    }
+                }
+            }
+        }
+    }
+}
