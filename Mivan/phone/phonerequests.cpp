@@ -10,6 +10,7 @@
 #include "phone/requests/payments.h"
 #include "phone/requests/photos.h"
 #include "phone/requests/questions.h"
+#include "phone/requests/todayday.h"
 #include "phone/requests/todayparts.h"
 #include "coach/userprofile.h"
 #include "food/mealstore.h"
@@ -161,9 +162,24 @@ QCoro::Task<bool> today(StatePtr state, std::shared_ptr<LinkChannel> channel)
 {
     QElapsedTimer clock;
     clock.start();
+    // Today's readiness reads what the wearables gave: a pull first, 4 s at most.
+    if (state->stores.pullHealth) {
+        QCoro::Task<void> pulling = state->stores.pullHealth();
+        co_await std::move(pulling);
+    }
     const PhoneRequests::Stores &s = state->stores;
     TodaySources sources{s.life, s.ledger, s.bills, s.documents, s.orders, s.looseEnds, s.trips, s.passes,
                          s.entryAnswers, s.eveningHour ? s.eveningHour() : 21, state->home()};
+    sources.brief = s.brief;
+    sources.figures = FigureSources{s.health ? s.health() : nullptr, s.meals ? s.meals() : nullptr, &s.settings,
+                                    &s.ledger, s.rates, sources.home};
+    sources.pool = &state->pool;
+    sources.picksLive = s.picksLive;
+    sources.yourDay = s.yourDay;
+    sources.outcomes = s.outcomes;
+    sources.overviewStores = s.overviewStores;
+    sources.overviewDay = s.overviewDay;
+    sources.findings = s.findings;
     QCoro::Task<TodaySnapshot> building = todaySnapshot(std::move(sources), state->now());
     TodaySnapshot snapshot = co_await std::move(building);
     logTiming(state, QStringLiteral("today"), clock);
@@ -470,14 +486,48 @@ QCoro::Task<bool> photo(StatePtr state, std::shared_ptr<LinkChannel> channel, QU
             co_return true;
         }
     }
-    // Nothing this computer files: the agent looks at it, asking the phone before every change.
+    // No paper: read as a meal and logged in the food log, as a photo dropped on the health page.
+    if (s.readMealPhoto) {
+        QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> reading = s.readMealPhoto(kept->path);
+        const std::expected<std::variant<food::Meal, food::NotFood>, QString> read = co_await std::move(reading);
+        if (!read)
+            state->log(QStringLiteral("a photo from the phone wasn't read as a meal: ") + read.error());
+        if (read && std::holds_alternative<food::Meal>(*read)) {
+            const food::Meal meal = std::get<food::Meal>(*read);
+            state->log(QStringLiteral("meal logged from a photo: %1 foods").arg(meal.items.size()));
+            state->changed(QStringLiteral("health"));
+            // The meal's small picture and the day's totals are read off the main thread.
+            food::MealStore *meals = s.meals ? s.meals() : nullptr;
+            health::HealthStore *health = s.health ? s.health() : nullptr;
+            const SettingsStore *settings = &s.settings;
+            const QDateTime now = state->now();
+            QFuture<std::pair<MealSnapshot, QString>> making =
+                QtConcurrent::run(&state->pool, [meal, meals, health, settings, now] {
+                    const UserProfile profile = UserProfile::load(*settings);
+                    const food::NutritionGoals goals = food::NutritionGoals::load(*settings, health, profile, now);
+                    const food::Nutrients eaten = meals ? meals->totals(now) : meal.total();
+                    return std::pair{mealSnapshot(meal, meals),
+                                     todayFoodLine(eaten, goals, profile.hideCalories.value_or(false))};
+                });
+            const std::pair<MealSnapshot, QString> made = co_await making;
+            QCoro::Task<bool> mealSent = reply(state, channel, event::Meal{id, made.first});
+            (void)co_await std::move(mealSent);
+            QCoro::Task<bool> lineSent = reply(state, channel, event::Text{id, made.second});
+            (void)co_await std::move(lineSent);
+            co_await done(std::nullopt);
+            co_return true;
+        }
+    }
+    // Nothing this computer files or logs: the agent looks at it as a meal (with no meal reader
+    // here, as a photo), asking the phone before every change.
     if (!state->questions) {
         co_await done(QStringLiteral("This computer couldn't tell what the photo shows."));
         co_return true;
     }
     QPointer<PhoneQuestions> questions(state->questions.get());
     if (questions) {
-        QCoro::Task<void> asking = questions->ask(id, photoQuestion(kept->path), kept->path, channel, device, true);
+        const QString question = s.readMealPhoto ? mealQuestion(kept->path) : photoQuestion(kept->path);
+        QCoro::Task<void> asking = questions->ask(id, question, kept->path, channel, device, true);
         co_await std::move(asking);
     }
     Handled::end(entry, std::nullopt);

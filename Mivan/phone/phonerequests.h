@@ -1,12 +1,13 @@
 #pragma once
 
-// What a paired phone's requests reach on this computer: the money snapshot, the today snapshot's
-// travel, parcel, open-loop and bill parts, payments logged on the phone and taken back, photos
+// What a paired phone's requests reach on this computer: the money snapshot, the today snapshot
+// (the brief, readiness, food, money, travel, parcels, open loops and bills, your day and the
+// dashboard's cards), the health page, payments logged on the phone and taken back, photos
 // of receipts and papers, and questions to the assistant with their confirmations put to the
 // phone. One PhoneRequests serves every session of the link service through handler().
 //
-// A phone reaches only these handlers. Kinds this build has no store for (meals, the day's
-// choices) are not answered here: the handler gives false, and the link service tells the phone
+// A phone reaches only these handlers. Kinds this build has no store for (the day's choices)
+// are not answered here: the handler gives false, and the link service tells the phone
 // this computer can't do that yet. Notes (mood, caffeine, water, supplement) go into the health
 // store as hand logs, and `unlog` takes one back by its request's id; a health batch is merged
 // into the health store on a worker (applehealthsync.h).
@@ -18,8 +19,9 @@
 // Questions run in a Chat of their own with the user's own switches (Computer, Files); every
 // change the agent asks for is put to the phone, under the computer's autopilot rule, and declined
 // when the phone doesn't answer within kConfirmLimit. An `answer` counts only from the session
-// its confirmation went to. A photo the computer can't file goes to the agent with every change
-// asked, autopilot or not.
+// its confirmation went to. A photo that is no paper is read as a meal and logged in the food
+// log; when no meal is logged it goes to the agent as a meal to look at, with every change asked,
+// autopilot or not.
 //
 // Main thread; a photo's decoding and the ledger's month run on worker threads.
 
@@ -27,6 +29,9 @@
 #include "phone/requests/healthsnapshot.h"
 
 #include "agent/chat/chatports.h"
+#include "brief/dailybrief.h"
+#include "food/photoanswer.h"
+#include "overview/overview.h"
 #include "mail/filereading.h"
 #include "trips/visacheck.h"
 
@@ -49,6 +54,7 @@ class LifeSettings;
 class LooseEndStore;
 class MoneyStore;
 class Orders;
+class Outcomes;
 class RateSource;
 class SettingsStore;
 class Subscriptions;
@@ -58,6 +64,10 @@ class UndoJournal;
 
 namespace mivel::health {
 class HealthStore;
+}
+
+namespace mivel::morning {
+class YourDayModel;
 }
 
 namespace mivel::phone {
@@ -111,6 +121,9 @@ public:
         std::function<food::MealStore *()> meals;
         // What the health analysis holds now, read on the main thread (none: no insights).
         std::function<InsightsNow()> insights;
+        // The sure findings of the health analysis, read on the main thread (none: nothing
+        // noticed).
+        std::function<QList<health::LifeFinding>()> findings;
         // A pull of the latest health that waits 4 s at most, before a health snapshot is built
         // (none: no pull).
         std::function<QCoro::Task<void>()> pullHealth;
@@ -121,8 +134,25 @@ public:
         std::function<QCoro::Task<QString>(QString path)> documentText;
         FileReader::ReadNow readNow;
         std::function<QCoro::Task<std::optional<FileRouteOutcome>>(FileReading reading)> routeReading;
+        // A photo read as a meal and logged in the food log (HealthArea::readMealPhoto): the
+        // meal, or what the photo shows when it isn't food; none: no photo is read as a meal.
+        std::function<QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>>(QString path)>
+            readMealPhoto;
         // "phone-inbox" in the data folder; none: photos can't be kept.
         std::optional<QString> inbox;
+
+        // The day's brief as of a time: the morning's, or with `evening` tonight's (the next
+        // day's with its evening part); none: the brief's fields stay empty.
+        std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief;
+        // Your day: whether the picks are live at a time, the shared model and the answers kept;
+        // none: no picks are sent.
+        std::function<bool(QDateTime now)> picksLive;
+        std::function<morning::YourDayModel *()> yourDay;
+        std::function<const Outcomes *()> outcomes;
+        // The dashboard overview's inputs as its feed reads them: the stores' part (any thread)
+        // and the day's part (main thread, the trips given kept); none: no section cards.
+        std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores;
+        std::function<void(overview::Inputs &in)> overviewDay;
 
         // Questions from the phone; none: they are not answered.
         std::optional<Questions> questions;

@@ -83,6 +83,7 @@
 #include "overview/overviewfeed.h"
 #include "overview/qml/overviewviews.h"
 #include "shell/morningarea.h"
+#include "morning/yourday.h"
 #include "morning/qml/morningviews.h"
 #include "food/mealstore.h"
 #include "morning/morningstores.h"
@@ -1313,7 +1314,9 @@ RootAreas::RootAreas(const RootParts &p)
             documentsArea->useNotices(paperworkNoticeQueue(proactive->notices()));
         }
     // The phone link: after the proactive assistant, before the Downloads watcher; announced through
-    // the desktop's one DNS-SD client.
+    // the desktop's one DNS-SD client. Its today view reads the dashboard overview's stores as the
+    // today page's cards do (their reach is handed in below).
+    auto phoneOverview = std::make_shared<std::optional<overview::StoreReach>>();
     {
         auto phoneArea = std::make_unique<PhoneArea>(PhoneArea::Parts{p.settings, *p.engines.secretStore(), p.desktop.discovery.get()});
         // What a paired phone's requests reach: the money area's ledger, bills and subscriptions,
@@ -1373,6 +1376,45 @@ RootAreas::RootAreas(const RootParts &p)
                 co_return text.value_or(QString());
             };
             stores.inbox = QDir(dataFolder()).filePath(QStringLiteral("phone-inbox"));
+            // A photo that is no paper is read as a meal as the health page reads a dropped one.
+            stores.readMealPhoto = [this](QString path) {
+                const HealthArea *healthArea = areaPart<HealthArea>(list());
+                if (!healthArea)
+                    return []() -> QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> {
+                        co_return std::unexpected(QStringLiteral("Meal photos can't be read right now."));
+                    }();
+                return healthArea->readMealPhoto(std::move(path));
+            };
+            stores.findings = [this] {
+                const HealthArea *healthArea = areaPart<HealthArea>(list());
+                const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+                return insights ? insights->highConfidenceFindings() : QList<health::LifeFinding>{};
+            };
+            // Today's brief (tonight's from the evening hour), the your-day picks and the
+            // dashboard overview's cards.
+            if (DayArea *dayArea = areaPart<DayArea>(list())) {
+                stores.brief = [dayArea](QDateTime now, bool evening) {
+                    return evening ? dayArea->buildEvening(now) : dayArea->buildBrief(now);
+                };
+                stores.overviewStores = [phoneOverview](QDateTime now, QList<Trip> trips) {
+                    return *phoneOverview ? overview::readStores(**phoneOverview, now, trips) : overview::Inputs{now};
+                };
+                stores.overviewDay = [phoneOverview, sources = QPointer<day::TodaySources>(dayArea->today())](overview::Inputs &in) {
+                    if (!*phoneOverview)
+                        return;
+                    const std::optional<QList<Trip>> trips = in.trips;
+                    overview::readDay(sources.data(), **phoneOverview, in);
+                    in.trips = trips;
+                    if ((*phoneOverview)->entry && trips)
+                        in.entry = (*phoneOverview)->entry(*trips, in.now);
+                };
+            }
+            if (MorningArea *morningArea = areaPart<MorningArea>(list()); morningArea && morningArea->yourDay()) {
+                stores.picksLive = [settings = &p.settings](QDateTime now) { return morning::suggestionsLive(*settings, now); };
+                stores.yourDay = [morningArea] { return morningArea->yourDay(); };
+            }
+            if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+                stores.outcomes = [outcomes = &proactive->outcomes()]() -> const Outcomes * { return outcomes; };
             if (ConversationArea *talk = areaPart<ConversationArea>(list()))
                 stores.questions.emplace(phone::PhoneRequests::Questions{talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
             phoneArea->useRequests(std::move(stores));
@@ -1768,6 +1810,7 @@ RootAreas::RootAreas(const RootParts &p)
                     return QHash<QString, VisaCheck::EntryFlag>{};
                 return VisaCheck::entryFlags(trips, now, prep->known(), prep->visas->handled, prep->visaCheckOn());
             };
+        *phoneOverview = reach;
         DashboardArea *dashboard = areaPart<DashboardArea>(list());
         auto pages = std::make_shared<overview::OverviewPages>(
             QPointer<day::TodaySources>(dayArea->today()), std::move(reach), [dashboard](const QUrl &url) {

@@ -1,13 +1,17 @@
 // Questions from the phone: the answer streams in chunks that join to the whole answer, the
 // question keeps the user's own Computer and Files switches, its changes are put to the phone
 // that asked under the computer's autopilot rule (always for a photo), an answer counts only
-// from the session the confirmation went to, and silence declines at the limit.
+// from the session the confirmation went to, and silence declines at the limit; a photo no meal
+// came of is put to the agent as a meal to look at.
 #include "requests_support.h"
 
 #include "agent/chattestsupport.h"
 #include "agent/tools/registrytoolhost.h"
 #include "agent/tools/toolregistry.h"
 #include "phone/requests/questions.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -240,4 +244,51 @@ TEST(PhoneQuestions, ABlankQuestionGetsOnlyItsEnd)
     EXPECT_EQ(events.first().as<event::Finished>()->error, std::nullopt);
     EXPECT_TRUE(engine->record->requests.isEmpty());
     EXPECT_EQ(a.store.saves, 0);
+}
+
+namespace {
+
+QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> notFood()
+{
+    co_return std::variant<food::Meal, food::NotFood>{food::NotFood{QStringLiteral("a cat")}};
+}
+
+} // namespace
+
+TEST(PhoneQuestions, APhotoNoMealCameOfIsPutToTheAgentAsAMealWithTheKeptCopy)
+{
+    Asked a;
+    auto engine = a.engine({EngineEvent::text(QStringLiteral("That looks like a cat, not a meal.")),
+                            EngineEvent::finished(QStringLiteral("m"))});
+    fixture::Stores f;
+    PhoneRequests::Stores stores = f.stores();
+    int mealReads = 0;
+    stores.readMealPhoto = [&mealReads](QString) {
+        ++mealReads;
+        return notFood();
+    };
+    stores.questions.emplace(PhoneRequests::Questions{a.ports(), a.journal, QStringLiteral("/run/mcp.sock")});
+    PhoneRequests requests(stores);
+    fixture::Session session;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(90, 140, 200));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpeg", 90);
+
+    const QUuid id = QUuid::createUuid();
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Photo{id, jpeg}, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(mealReads, 1);
+    ASSERT_EQ(engine->record->requests.size(), 1);
+    const QString inbox = f.dir.filePath(QStringLiteral("phone-inbox"));
+    const QString prompt = engine->record->requests.first().prompt;
+    EXPECT_TRUE(prompt.contains(QStringLiteral("This is a photo of something I ate (") + inbox)) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("log it with log_meal (photo: that path)"))) << prompt.toStdString();
+    const QList<LinkEvent> events = session.events();
+    const QList<event::Finished> ends = only<event::Finished>(events);
+    ASSERT_EQ(ends.size(), 1) << "one photo request ends once";
+    EXPECT_EQ(ends.first().id.value, id);
+    EXPECT_FALSE(ends.first().error);
+    EXPECT_EQ(joinedText(events), QStringLiteral("That looks like a cat, not a meal."));
 }

@@ -121,6 +121,26 @@ std::optional<double> weightChange(const health::HealthStore &store, const QDate
     return std::isfinite(change) ? std::optional<double>(change) : std::nullopt;
 }
 
+ReadinessWords readinessWords(health::Readiness::Tier tier)
+{
+    switch (tier) {
+    case health::Readiness::Tier::Push:
+        return {QStringLiteral("Ready to push"), QStringLiteral("#22C55E")};
+    case health::Readiness::Tier::Steady:
+        return {QStringLiteral("A steady day"), QStringLiteral("#F59E0B")};
+    case health::Readiness::Tier::Easy:
+        return {QStringLiteral("Take it easy today"), QStringLiteral("#EF4444")};
+    case health::Readiness::Tier::Unknown:
+        break;
+    }
+    return {std::nullopt, QStringLiteral("#94A3B8")};
+}
+
+std::optional<Whole> wholeNumber(double value, bool round)
+{
+    return whole(value, round);
+}
+
 HealthSnapshot healthBasics(const HealthSources &sources, const QDateTime &now)
 {
     HealthSnapshot s;
@@ -142,29 +162,15 @@ HealthSnapshot healthBasics(const HealthSources &sources, const QDateTime &now)
     }
 
     if (!sources.store) {
-        s.readinessTint = QStringLiteral("#94A3B8");
+        s.readinessTint = readinessWords(health::Readiness::Tier::Unknown).tint;
         return s;
     }
     const health::HealthStore &store = *sources.store;
 
     const health::Readiness readiness = health::Readiness::assess(store, now);
-    switch (readiness.tier) {
-    case health::Readiness::Tier::Push:
-        s.readiness = QStringLiteral("Ready to push");
-        s.readinessTint = QStringLiteral("#22C55E");
-        break;
-    case health::Readiness::Tier::Steady:
-        s.readiness = QStringLiteral("A steady day");
-        s.readinessTint = QStringLiteral("#F59E0B");
-        break;
-    case health::Readiness::Tier::Easy:
-        s.readiness = QStringLiteral("Take it easy today");
-        s.readinessTint = QStringLiteral("#EF4444");
-        break;
-    case health::Readiness::Tier::Unknown:
-        s.readinessTint = QStringLiteral("#94A3B8");
-        break;
-    }
+    const ReadinessWords words = readinessWords(readiness.tier);
+    s.readiness = words.label;
+    s.readinessTint = words.tint;
     s.recovery = wholeOf(readiness.recovery, false);
     s.sleepHours = finite(readiness.sleep);
     s.hrv = wholeOf(readiness.hrv, false);

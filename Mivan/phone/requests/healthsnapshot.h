@@ -8,6 +8,7 @@
 
 #include "food/meals.h"
 #include "food/nutritiongoals.h"
+#include "healthcoach/readiness.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthrecords.h"
 #include "phone/linkrecords.h"
@@ -40,6 +41,16 @@ struct HealthSources {
     food::NutritionGoals goals;                 // the goals in force
     InsightsNow insights;
 };
+
+// The readiness tier in the phone's words and tint (no words for the unknown tier).
+struct ReadinessWords {
+    std::optional<QString> label;
+    QString tint;
+};
+[[nodiscard]] ReadinessWords readinessWords(health::Readiness::Tier tier);
+// A stored number as a whole one, truncated or rounded; none when it isn't finite or is out of
+// range.
+[[nodiscard]] std::optional<Whole> wholeNumber(double value, bool round);
 
 // A logged meal as the phone shows it: whole numbers, the kind as a word, a small JPEG of its
 // photo (600 pixels at most on its longest side) when the store still has the file.

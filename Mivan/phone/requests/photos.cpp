@@ -166,4 +166,13 @@ QString photoQuestion(const QString &path)
                          "about it.");
 }
 
+QString mealQuestion(const QString &path)
+{
+    return QStringLiteral("This is a photo of something I ate (") + path
+        + QStringLiteral("). Look at it, name each food and estimate its portion in grams, then its calories, protein, "
+                         "carbs, fat, fiber, sugar and sodium, and log it with log_meal (photo: that path). Then say in "
+                         "one or two sentences what stands out for today, against my goals \u2014 and my blood work or "
+                         "recovery if it matters (lab_history, health_today).");
+}
+
 } // namespace mivel::phone

@@ -50,7 +50,10 @@ struct KeptPhoto {
 // The symbol of a routed paper's card.
 [[nodiscard]] QString paperSymbol(const QString &kind);
 
-// What the agent is asked about a photo the computer couldn't file.
+// What the agent is asked about a photo when this computer has no meal reader.
 [[nodiscard]] QString photoQuestion(const QString &path);
+// What the agent is asked about a photo that is no paper and that the meal reader logged nothing
+// from (no food seen, or the picture couldn't be read).
+[[nodiscard]] QString mealQuestion(const QString &path);
 
 } // namespace mivel::phone

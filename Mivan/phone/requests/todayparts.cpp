@@ -6,8 +6,10 @@
 #include "money/bills.h"
 #include "money/billexpense.h"
 #include "money/moneystore.h"
+#include "morning/yourday.h"
 #include "paperwork/order.h"
 #include "phone/phonerequests.h"
+#include "phone/requests/healthsnapshot.h"
 #include "phone/requests/moneysnapshot.h"
 #include "trips/passes/boardingpassstore.h"
 #include "trips/tripautopilot.h"
@@ -16,6 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -313,6 +319,42 @@ QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
     snapshot.date = Instant::of(now);
     snapshot.evening = now.toLocalTime().time().hour() >= sources.eveningHour;
     snapshot.currency = sources.home.homeCurrency();
+    snapshot.readinessTint = readinessWords(health::Readiness::Tier::Unknown).tint;
+
+    std::optional<brief::Brief> dayBrief;
+    if (sources.brief) {
+        QCoro::Task<brief::Brief> building = sources.brief(now, snapshot.evening);
+        dayBrief = co_await std::move(building);
+        fillBrief(snapshot, *dayBrief);
+    }
+
+    // The stores' figures, off the main thread when a pool is given.
+    const FigureSources figureSources = sources.figures;
+    const auto readFigures = [figureSources, now] {
+        TodaySnapshot figures;
+        fillFigures(figures, figureSources, now);
+        return figures;
+    };
+    TodaySnapshot figures;
+    if (sources.pool) {
+        QFuture<TodaySnapshot> reading = QtConcurrent::run(sources.pool, readFigures);
+        figures = co_await reading;
+    } else {
+        figures = readFigures();
+    }
+    snapshot.recovery = figures.recovery;
+    snapshot.readiness = figures.readiness;
+    snapshot.readinessTint = figures.readinessTint;
+    snapshot.sleepHours = figures.sleepHours;
+    snapshot.calories = figures.calories;
+    snapshot.protein = figures.protein;
+    snapshot.calorieGoal = figures.calorieGoal;
+    snapshot.proteinGoal = figures.proteinGoal;
+    snapshot.spentToday = figures.spentToday;
+    snapshot.spentMonth = figures.spentMonth;
+    if (figureSources.ledger)
+        snapshot.currency = figures.currency;
+
     if (sources.documents)
         snapshot.renewals = renewals(*sources.documents, now);
     if (sources.orders && sources.life.isOn(LifeFeature::Orders)) {
@@ -325,24 +367,56 @@ QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
         snapshot.parcels = parcels;
     }
     snapshot.looseEnds = looseEndLines(sources, now);
-    if (sources.life.isOn(LifeFeature::Trips)) {
-        if (sources.trips) {
-            QCoro::Task<QList<Trip>> gathering = sources.trips->upcoming(now, kTripDays, false);
-            const QList<Trip> upcoming = co_await std::move(gathering);
-            snapshot.trip = tripLine(upcoming, now);
-            const QList<Trip> sure = sureTrips(upcoming);
-            if (!sure.isEmpty()) {
-                std::optional<VisaCheck::Known> entries;
-                if (sources.entryAnswers && sources.life.isVisaCheckOn())
-                    entries = sources.entryAnswers();
-                QList<TodaySnapshot::TripCard> cards;
-                for (const Trip &t : sure.mid(0, kMostTripCards))
-                    cards << tripCard(t, now, sure, entries);
-                snapshot.trips = cards;
-            }
+
+    QList<Trip> sure;
+    if (sources.life.isOn(LifeFeature::Trips) && sources.trips) {
+        QCoro::Task<QList<Trip>> gathering = sources.trips->upcoming(now, kTripDays, false);
+        const QList<Trip> upcoming = co_await std::move(gathering);
+        snapshot.trip = tripLine(upcoming, now);
+        sure = sureTrips(upcoming);
+    }
+
+    // Your day, once its picks are live.
+    if (sources.picksLive && sources.yourDay && sources.picksLive(now)) {
+        if (morning::YourDayModel *model = sources.yourDay()) {
+            model->refreshAt(now, false);
+            snapshot.yourDay = dayItems(model->day().items, sources.outcomes ? sources.outcomes() : nullptr);
         }
-        if (sources.passes)
-            snapshot.boardingPasses = boardingPasses(*sources.passes, now);
+    }
+
+    if (sources.life.isOn(LifeFeature::Trips) && sources.passes)
+        snapshot.boardingPasses = boardingPasses(*sources.passes, now);
+
+    // The dashboard's overview of the same brief and trips.
+    if (sources.overviewStores) {
+        const auto readStores = [read = sources.overviewStores, now, sure] { return read(now, sure); };
+        overview::Inputs in;
+        if (sources.pool) {
+            QFuture<overview::Inputs> reading = QtConcurrent::run(sources.pool, readStores);
+            in = co_await reading;
+        } else {
+            in = readStores();
+        }
+        in.now = now;
+        in.clock = TripClock::desktop(); // the dashboard's own zone, locale and clock format
+        in.trips = sure;
+        if (sources.overviewDay)
+            sources.overviewDay(in);
+        if (dayBrief)
+            in.brief = dayBrief;
+        fillSections(snapshot, in);
+    }
+    if (sources.findings)
+        if (const QList<health::LifeFinding> noticed = beyondHealth(sources.findings()); !noticed.isEmpty())
+            snapshot.noticed = noticed.first().title;
+    if (!sure.isEmpty()) {
+        std::optional<VisaCheck::Known> entries;
+        if (sources.entryAnswers && sources.life.isVisaCheckOn())
+            entries = sources.entryAnswers();
+        QList<TodaySnapshot::TripCard> cards;
+        for (const Trip &t : sure.mid(0, kMostTripCards))
+            cards << tripCard(t, now, sure, entries);
+        snapshot.trips = cards;
     }
     co_return snapshot;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// The parts of the phone's today view whose stores this computer keeps: parcels on their way,
-// the open loops (people waiting for an answer, bills due in three days, returns to make), the
-// next trip of the week with the coming trips' cards and their entry answers, and the kept
-// boarding passes with their barcodes and wallet pass files. The day's brief, health, food and
-// the day's plan have no builder here: their fields stay empty or absent.
+// The phone's today view: the day's brief (the morning's, or from the evening hour tonight's),
+// today's readiness, food and money (todayday.h), parcels on their way, the open loops (people
+// waiting for an answer, bills due in three days, returns to make), the next trip of the week
+// with the coming trips' cards and their entry answers, the kept boarding passes with their
+// barcodes and wallet pass files, the your-day picks once they are live, and the dashboard's
+// section cards with their summary line and the first sure finding beyond health. The week
+// brief has no builder here: `week` stays absent.
 
 #include "money/moneywatch.h"
+#include "phone/requests/todayday.h"
 #include "phone/linkrecords.h"
 #include "trips/trip.h"
 #include "trips/visacheck.h"
@@ -23,6 +26,7 @@
 namespace mivel {
 class Bills;
 class BoardingPassStore;
+class Outcomes;
 class DocumentStore;
 class LifeSettings;
 class LooseEndStore;
@@ -33,6 +37,12 @@ struct Bill;
 struct BillExpense;
 struct Order;
 } // namespace mivel
+
+namespace mivel::morning {
+class YourDayModel;
+}
+
+class QThreadPool;
 
 namespace mivel::phone {
 
@@ -57,6 +67,24 @@ struct TodaySources {
     std::function<VisaCheck::Known()> entryAnswers;
     int eveningHour = 21;
     HomeRegion home;
+    // The brief of `now`'s day, or with `evening` tonight's (the next day's, with its evening
+    // part); none: the brief's fields stay empty.
+    std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief;
+    // Where today's readiness, food and money are read (on `pool`; none: here).
+    FigureSources figures;
+    QThreadPool *pool = nullptr;
+    // Whether the your-day picks are live at a time, the shared model (asked to refresh,
+    // unforced) and the answers kept; none: no picks.
+    std::function<bool(QDateTime now)> picksLive;
+    std::function<morning::YourDayModel *()> yourDay;
+    std::function<const Outcomes *()> outcomes;
+    // The dashboard overview's inputs, as its feed reads them: the stores' part as of `now` with
+    // `trips` (on `pool`), then the day's part on the main thread (`trips` set, kept with their
+    // entry flags); none: no section cards and no summary line.
+    std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores;
+    std::function<void(overview::Inputs &in)> overviewDay;
+    // The sure findings of the health insights (main thread); none: nothing noticed.
+    std::function<QList<health::LifeFinding>()> findings;
 };
 
 // One parcel: the shop (and its first item), the status and the arrival, the stage 0 to 4.
@@ -81,8 +109,8 @@ struct TodaySources {
 [[nodiscard]] std::optional<QList<TodaySnapshot::BoardingPass>> boardingPasses(const BoardingPassStore &passes,
                                                                                const QDateTime &now);
 
-// The today snapshot of what this computer keeps. Waits for the trips' gathering when its list
-// is old.
+// The today snapshot. Waits for the brief, the figures' worker, the trips' gathering when its
+// list is old and the overview's read; never fails (what can't be read stays absent).
 [[nodiscard]] QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now);
 
 } // namespace mivel::phone
