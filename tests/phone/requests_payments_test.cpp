@@ -64,6 +64,7 @@ TEST(PhonePayments, WhatAPaymentMustHold)
         {"a list, not an object", 4.5, QStringLiteral(R"(["merchant"])"), std::nullopt},
         {"no merchant", 4.5, QStringLiteral(R"({"card":"Visa"})"), std::nullopt},
         {"a merchant of spaces", 4.5, QStringLiteral(R"({"merchant":"   "})"), std::nullopt},
+        {"a merchant of marks and tabs only", 4.5, QStringLiteral("{\"merchant\":\"\uFFFD**\\t\\t**.*...\"}"), std::nullopt},
         {"a merchant that isn't text", 4.5, QStringLiteral(R"({"merchant":12})"), std::nullopt},
     };
     for (const Case &c : cases) {

@@ -32,7 +32,9 @@ std::optional<Expense> paymentExpense(const LogEntry &entry, const QString &ref,
     if (!merchantValue.isString())
         return std::nullopt;
     const QString merchant = merchantValue.toString().trimmed();
-    if (merchant.isEmpty())
+    // A name that cleans to nothing (only marks and spaces) names no merchant.
+    const QString name = merchantName(merchant);
+    if (name.trimmed().isEmpty())
         return std::nullopt;
     const QJsonValue currencyValue = fields.value(QLatin1String("currency"));
     const QString currencyText = currencyValue.isString() ? currencyValue.toString().trimmed() : QString();
@@ -49,7 +51,7 @@ std::optional<Expense> paymentExpense(const LogEntry &entry, const QString &ref,
 
     Expense e;
     e.date = date;
-    e.merchant = merchantName(merchant);
+    e.merchant = name;
     e.amount = -entry.value;
     e.currency = currency;
     e.category = guessCategory(merchant, lookups);
