@@ -14,6 +14,7 @@
 #include "food/meals.h"
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
+#include "morning/morningmoney.h"
 #include "trips/trip.h"
 #include "trips/triptexts.h"
 
@@ -40,15 +41,16 @@ struct FoodPart {
 
 // The day's brief as the window reads it: the brief (events, reminders, promises, notes, the
 // evening part of an evening brief, the health note), the sure trips coming up, the next one
-// first, the day's readiness and the food of the day before (of the day, in the evening). What
-// this build has no store for (movement, spending, renewals, mail, maybes, work) is absent and
-// shows no section.
+// first, the day's readiness, the food of the day before (of the day, in the evening) and the
+// money part (the week's payments, the day's spending, the documents to renew). What this build
+// has no store for (movement, mail, maybes, work) is absent and shows no section.
 struct MorningBrief {
     brief::Brief brief;
     QList<Trip> trips;
     bool sample = false; // the sample brief of "--show-brief-sample"
     std::optional<health::Readiness> readiness;
     std::optional<FoodPart> food;
+    MoneyPart money;
     bool operator==(const MorningBrief &) const = default;
 };
 
@@ -57,7 +59,8 @@ struct MorningBrief {
                                                const food::NutritionGoals &goals, bool hideCalories);
 
 // The wide form (two columns, the 1020-point panel): the brief carries side matter: an evening
-// part, a health note, a readiness whose tier is known, or food.
+// part, a health note, a readiness whose tier is known, food, a payment due, the day's spending
+// or a document to renew.
 [[nodiscard]] bool isWide(const MorningBrief &day);
 
 // The "Last night" card of a readiness: the tier's title and tint, the score held to 0…100

@@ -4,11 +4,14 @@
 #include "app/undojournal.h"
 #include "agent/tools/undobarmodel.h"
 #include "brief/briefevent.h"
+#include "money/brands.h"
+#include "money/moneytext.h"
 #include "proactive/planclashes.h"
 #include "trips/tripvalue.h"
 #include "voice/speaker.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -565,6 +568,114 @@ void MorningModel::close()
 {
     if (m_services.close)
         m_services.close();
+}
+
+QVariantList MorningModel::payments() const
+{
+    QVariantList rows;
+    if (!m_day.money.payments)
+        return rows;
+    const TripClock clock = m_services.clock();
+    const QTimeZone zone = clock.userZone();
+    const QDate today = m_services.now().toTimeZone(zone).date();
+    for (const Subscription &s : *m_day.money.payments) {
+        const QDate due = s.next.isValid() ? s.next.toTimeZone(zone).date() : today;
+        const qint64 days = today.daysTo(due);
+        QString when;
+        if (days == 0)
+            when = QStringLiteral("today");
+        else if (days == 1)
+            when = QStringLiteral("tomorrow");
+        else
+            when = skeletonText(due, QTime(12, 0), "EEEEdMMM", clock.locale)
+                       .value_or(clock.locale.toString(due, QStringLiteral("dddd d MMM")));
+        rows << QVariantMap{{QStringLiteral("id"), s.id.toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("name"), s.name},
+                            // The tile's brand: the catalogue's by its id, else the name's match.
+                            {QStringLiteral("brand"), s.brand && Brand::withID(*s.brand) ? *s.brand : QString()},
+                            {QStringLiteral("due"), when},
+                            {QStringLiteral("soon"), days <= 1},
+                            {QStringLiteral("amount"), s.amount && std::isfinite(*s.amount)
+                                                           ? s.currency + plainAmount(*s.amount, clock.locale)
+                                                           : QString()}};
+    }
+    return rows;
+}
+
+QString MorningModel::paymentTotal() const
+{
+    if (!m_day.money.payments || m_day.money.payments->size() < 2)
+        return {};
+    const TripClock clock = m_services.clock();
+    QStringList parts;
+    for (const CurrencyTotal &total : paymentTotals(*m_day.money.payments))
+        if (total.amount > 0)
+            parts << total.currency + plainAmount(total.amount, clock.locale);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QVariantMap MorningModel::spent() const
+{
+    if (!m_day.money.spent)
+        return {};
+    const SpentPart &s = *m_day.money.spent;
+    const QString symbol = currencySymbol(s.currency);
+    return {{QStringLiteral("title"), QStringLiteral("Spent ") + s.label.toLower()},
+            {QStringLiteral("label"), s.label},
+            {QStringLiteral("amount"), formatMoney(s.amount, symbol)},
+            {QStringLiteral("note"), s.top ? QStringLiteral("mostly ") + s.top->toLower() : QString()},
+            {QStringLiteral("month"), formatMoney(s.month, symbol)},
+            // The month's tile: the month the day read belongs to, through that day.
+            {QStringLiteral("monthLabel"), m_services.clock().locale.standaloneMonthName(s.day.isValid() ? s.day.month() : 1)
+                                               + QStringLiteral(" so far")}};
+}
+
+QVariantList MorningModel::renewals() const
+{
+    QVariantList rows;
+    const QDateTime now = m_services.now();
+    const QTimeZone zone = m_services.clock().userZone();
+    for (const LifeDocument &d : m_day.money.renewals)
+        rows << QVariantMap{{QStringLiteral("id"), d.id.toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("title"), d.title},
+                            {QStringLiteral("expiry"), d.expiryText(now, zone)},
+                            {QStringLiteral("symbol"), LifeDocument::symbol(d.kind)},
+                            {QStringLiteral("tint"), LifeDocument::colorHex(d.kind)}};
+    return rows;
+}
+
+void MorningModel::findSubscriptions()
+{
+    if (m_finding || !m_services.findSubscriptions)
+        return;
+    m_finding = true;
+    Q_EMIT findingChanged();
+    QCoro::connect(runFinder(QPointer<MorningModel>(this)), this, [] {});
+}
+
+QCoro::Task<void> MorningModel::runFinder(QPointer<MorningModel> self)
+{
+    auto finding = self->m_services.findSubscriptions();
+    co_await std::move(finding);
+    if (!self)
+        co_return;
+    self->m_finding = false;
+    Q_EMIT self->findingChanged();
+    if (self->m_services.openMoney)
+        self->m_services.openMoney();
+}
+
+void MorningModel::openMoney()
+{
+    if (m_services.openMoney)
+        m_services.openMoney();
+}
+
+void MorningModel::renew(int index)
+{
+    if (!m_services.ask || index < 0 || index >= m_day.money.renewals.size())
+        return;
+    m_services.ask(m_day.money.renewals.at(index).renewalPrompt(m_services.now()));
 }
 
 } // namespace mivel::morning

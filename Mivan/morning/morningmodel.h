@@ -71,6 +71,12 @@ struct MorningServices {
     QPointer<QObject> yourDay;
     // Opens a link outside (Join, the calendar app); false when nothing opened it.
     std::function<bool(const QUrl &)> openExternal;
+    // The money sections' actions: the life page's money part in the dashboard; the
+    // subscription finder's run (the life page opens after it); a request to the assistant in
+    // a fresh conversation (a document's renewal). None: the action isn't offered.
+    std::function<void()> openMoney;
+    std::function<QCoro::Task<void>()> findSubscriptions;
+    std::function<void(const QString &request)> ask;
 };
 
 class MorningModel : public QObject
@@ -112,6 +118,19 @@ class MorningModel : public QObject
     // The food section: {"title", "meals", "rows": [{"label", "value", "goal", "progress",
     // "tint"}]}; empty without meals.
     Q_PROPERTY(QVariantMap food READ food CONSTANT)
+    // "Coming up to pay": shown whenever subscriptions are kept; its rows (name, due, soon,
+    // amount), the week's totals per currency (more than one payment with an amount), and
+    // whether the finder is offered (nothing due) or running.
+    Q_PROPERTY(bool showsPayments READ showsPayments CONSTANT)
+    Q_PROPERTY(QVariantList payments READ payments CONSTANT)
+    Q_PROPERTY(QString paymentTotal READ paymentTotal CONSTANT)
+    Q_PROPERTY(bool canFind READ canFind CONSTANT)
+    Q_PROPERTY(bool finding READ finding NOTIFY findingChanged)
+    // The day's spending: its section title and two tiles; empty when nothing was spent.
+    Q_PROPERTY(QVariantMap spent READ spent CONSTANT)
+    // "To renew": a row per document (title, expiry line, symbol, tint).
+    Q_PROPERTY(QVariantList renewals READ renewals CONSTANT)
+    Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
     // The day's suggestions (a YourDayModel; null: none, as in the sample).
     Q_PROPERTY(QObject *yourDay READ yourDay CONSTANT)
     // The plan.
@@ -166,6 +185,14 @@ public:
     [[nodiscard]] QStringList notes() const { return m_day.brief.notes; }
     [[nodiscard]] QVariantMap readiness() const;
     [[nodiscard]] QVariantMap food() const;
+    [[nodiscard]] bool showsPayments() const { return m_day.money.payments.has_value(); }
+    [[nodiscard]] QVariantList payments() const;
+    [[nodiscard]] QString paymentTotal() const;
+    [[nodiscard]] bool canFind() const { return bool(m_services.findSubscriptions); }
+    [[nodiscard]] bool finding() const { return m_finding; }
+    [[nodiscard]] QVariantMap spent() const;
+    [[nodiscard]] QVariantList renewals() const;
+    [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
     [[nodiscard]] QObject *yourDay() const;
     [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
@@ -203,6 +230,12 @@ public:
     // Join: only a meeting service's https link.
     Q_INVOKABLE bool join(const QString &link);
     Q_INVOKABLE void close();
+    // "Find my subscriptions": one run at a time, then the life page.
+    Q_INVOKABLE void findSubscriptions();
+    // The spending card's click: the life page's money part.
+    Q_INVOKABLE void openMoney();
+    // "Renew" on the row of `index`: the document's renewal request to the assistant.
+    Q_INVOKABLE void renew(int index);
     // Stops reading aloud and the minute's tick (the window is closing).
     void shutDown();
 
@@ -218,8 +251,10 @@ Q_SIGNALS:
     // The plan opened (the view scrolls it into the middle).
     void planOpened();
     void placementChanged();
+    void findingChanged();
 
 private:
+    static QCoro::Task<void> runFinder(QPointer<MorningModel> self);
     static QCoro::Task<void> runPlanUndo(QPointer<MorningModel> self, QUuid entry);
     static QCoro::Task<void> runWindDown(QPointer<MorningModel> self);
     void offer(Undoable undo);
@@ -243,6 +278,7 @@ private:
     QList<brief::BriefPromiseRowModel *> m_promiseRows;
     QObject *m_undoBar = nullptr;
     bool m_planOpen = false;
+    bool m_finding = false;
     bool m_planBusy = false;
     std::optional<day::DayPlan> m_plan;
     std::optional<QUuid> m_planEntry;

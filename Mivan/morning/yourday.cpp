@@ -3,6 +3,7 @@
 #include "agent/chat/daysuggestions.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
+#include "app/wallclock.h"
 #include "money/subscription.h"
 
 #include <QLocale>
@@ -160,6 +161,41 @@ std::optional<Outcomes::Choice> choiceNamed(const QString &text)
 }
 
 } // namespace
+
+int busyMinutes(const QList<brief::Event> &events, const UserProfile &profile, const QDateTime &now, const QTimeZone &zone)
+{
+    const QDate day = now.toTimeZone(zone).date();
+    if (profile.workStart < 0 || profile.workEnd > 24 || profile.workEnd <= profile.workStart)
+        return 0;
+    const std::optional<QDateTime> from = wallClockTime(day, QTime(profile.workStart, 0), zone);
+    const std::optional<QDateTime> to = profile.workEnd == 24 ? wallClockTime(day.addDays(1), QTime(0, 0), zone)
+                                                              : wallClockTime(day, QTime(profile.workEnd, 0), zone);
+    if (!from || !to || *to <= *from)
+        return 0;
+    // The busy spans inside the working hours, merged where they overlap.
+    std::vector<std::pair<qint64, qint64>> spans;
+    const qint64 start = from->toSecsSinceEpoch();
+    const qint64 end = to->toSecsSinceEpoch();
+    for (const brief::Event &event : events) {
+        if (event.allDay || !event.busy || !event.start.isValid() || !event.end.isValid())
+            continue;
+        const qint64 a = std::max(start, event.start.toSecsSinceEpoch());
+        const qint64 b = std::min(end, event.end.toSecsSinceEpoch());
+        if (b > a)
+            spans.emplace_back(a, b);
+    }
+    std::sort(spans.begin(), spans.end());
+    qint64 covered = 0;
+    qint64 reach = start;
+    for (const auto &[a, b] : spans) {
+        const qint64 from = std::max(a, reach);
+        if (b > from) {
+            covered += b - from;
+            reach = b;
+        }
+    }
+    return int(covered / 60);
+}
 
 QList<LifeSuggestion> dayCandidates(const DayInput &input)
 {

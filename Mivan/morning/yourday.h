@@ -19,6 +19,7 @@
 //   model.refresh(false);      // at most once per 300 s unless forced
 //   model.choose(key, "done"); // records and refreshes
 
+#include "brief/briefevent.h"
 #include "coach/userprofile.h"
 #include "life/lifesuggestion.h"
 #include "money/bill.h"
@@ -26,6 +27,7 @@
 #include "proactive/outcomes.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -54,6 +56,12 @@ struct DayInput {
     int busyMinutes = 0;        // of the day's timed busy events within the working hours
     bool operator==(const DayInput &) const = default;
 };
+
+// The minutes of today's working hours (the profile's workStart to workEnd on the wall clock of
+// `zone`, the day of `now`) that the busy, timed events cover; overlapping events count once.
+// A working day that doesn't end after it starts has none.
+[[nodiscard]] int busyMinutes(const QList<brief::Event> &events, const UserProfile &profile, const QDateTime &now,
+                              const QTimeZone &zone);
 
 // The day's candidates of every builder, in builder order.
 [[nodiscard]] QList<LifeSuggestion> dayCandidates(const DayInput &input);

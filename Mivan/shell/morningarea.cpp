@@ -1,6 +1,7 @@
 #include "shell/morningarea.h"
 
 #include "morning/morningbrief.h"
+#include "morning/morningmoney.h"
 #include "morning/winddownrun.h"
 
 #include <QPointer>
@@ -82,6 +83,8 @@ QList<AreaNoticeRoute> MorningArea::noticeRoutes()
 void MorningArea::shutDown()
 {
     m_context.reset();
+    if (m_parts.money)
+        m_parts.money->shutDown();
     m_window->shutDown();
     m_endOfDay->shutDown();
 }

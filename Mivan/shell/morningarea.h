@@ -36,6 +36,9 @@ public:
         // day's sources. Without settings there is no your-day box and no settings section.
         SettingsStore *settings = nullptr;
         std::function<morning::DayInput(QDateTime)> dayInput;
+        // The money part's reader (its worker), which the briefs above read through; stopped
+        // and waited for at the shut-down.
+        std::shared_ptr<morning::MoneyReader> money;
     };
 
     explicit MorningArea(Parts parts);

@@ -83,6 +83,7 @@
 #include "overview/overviewfeed.h"
 #include "overview/qml/overviewviews.h"
 #include "shell/morningarea.h"
+#include "money/subscriptionfinder.h"
 #include "morning/yourday.h"
 #include "morning/qml/morningviews.h"
 #include "food/mealstore.h"
@@ -257,11 +258,22 @@ QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, boo
     co_await std::move(pulling);
 }
 
-// A brief for the morning window with the week's sure trips beside it, and what the stores add
-// (the readiness, the food).
+// One pass of the subscription finder for the morning window's button; a pass under way is that
+// pass.
+QCoro::Task<void> findSubscriptionsNow(SubscriptionFinder *finder)
+{
+    if (finder->running())
+        co_return;
+    auto finding = finder->run(QDateTime::currentDateTimeUtc());
+    (void)co_await std::move(finding);
+}
+
+// A brief for the morning window with the week's sure trips beside it, what the stores add
+// (the readiness, the food) and the money part read on its reader's worker.
 QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
                                              std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now,
-                                             std::function<void(morning::MorningBrief &, QDateTime)> stores = {})
+                                             std::function<void(morning::MorningBrief &, QDateTime)> stores = {},
+                                             std::shared_ptr<morning::MoneyReader> money = {}, bool evening = false)
 {
     // Awaited on a line of its own: GCC 12 destroys a temporary awaited inside a braced
     // initializer twice, which freed the brief's events under the window.
@@ -274,6 +286,10 @@ QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
     }
     if (stores)
         stores(brief, now);
+    if (money) {
+        auto reading = money->read(now, evening);
+        brief.money = co_await std::move(reading);
+    }
     co_return brief;
 }
 
@@ -947,13 +963,23 @@ RootAreas::RootAreas(const RootParts &p)
             morning::addStores(day, healthArea ? &healthArea->store() : nullptr, healthArea ? healthArea->meals() : nullptr,
                                *settings, now);
         };
-        morning.today = [dayArea, trips, stores](QDateTime now) {
-            return withTrips(dayArea->buildBrief(now), trips, now, stores);
+        // The week's payments, the day's spending and the documents to renew, read on a worker.
+        morning::MoneyReach moneyReach;
+        if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+            moneyReach.ledger = &money->ledger();
+            moneyReach.subscriptions = &money->subscriptions();
+        }
+        // (The documents' area joins the list further down; its store is made with it.)
+        moneyReach.documents = &documents->documents();
+        auto money = std::make_shared<morning::MoneyReader>(moneyReach);
+        morning.money = money;
+        morning.today = [dayArea, trips, stores, money](QDateTime now) {
+            return withTrips(dayArea->buildBrief(now), trips, now, stores, money, false);
         };
         // Tonight's estimate as wind_down's: the usual start, the late-screen sentence and the
         // sleep coach's numbers with the next morning's events.
-        morning.evening = [dayArea, trips, stores](QDateTime now) {
-            return withTrips(dayArea->buildEvening(now), trips, now, stores);
+        morning.evening = [dayArea, trips, stores, money](QDateTime now) {
+            return withTrips(dayArea->buildEvening(now), trips, now, stores, money, true);
         };
         auto marks = std::make_shared<brief::SignalPromiseMarks>(
             *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
@@ -983,6 +1009,24 @@ RootAreas::RootAreas(const RootParts &p)
                     if (dashboard->dashboard())
                         dashboard->dashboard()->model().reload();
             };
+            // The money sections: the spending card opens the life page's money part, "Find my
+            // subscriptions" runs the money area's finder (a pass under way is that pass), a
+            // document's renewal asks in a fresh conversation of the side chat over the life page.
+            services.openMoney = [this] {
+                if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+                    dashboard->show(DashboardSection::Life);
+            };
+            if (MoneyArea *moneyArea = areaPart<MoneyArea>(list()))
+                services.findSubscriptions = [finder = &moneyArea->finder()] { return findSubscriptionsNow(finder); };
+            services.ask = [this](const QString &request) {
+                if (DashboardArea *dashboard = areaPart<DashboardArea>(list())) {
+                    dashboard->show(DashboardSection::Life);
+                    if (SideChat *side = dashboard->sideChat()) {
+                        side->newChat();
+                        side->askFromPage(DashboardSection::Life, request);
+                    }
+                }
+            };
             return services;
         };
         // Your day over the answers kept by the proactive area, the bills due within three days
@@ -993,12 +1037,18 @@ RootAreas::RootAreas(const RootParts &p)
         PaperworkArea *paperworkArea = areaPart<PaperworkArea>(list());
         morning.dayInput = [settings = &p.settings, bills = moneyArea ? &moneyArea->bills() : nullptr,
                             orders = paperworkArea ? &paperworkArea->orders() : nullptr,
-                            life = lifeArea ? &lifeArea->lifeSettings() : nullptr](QDateTime now) {
+                            life = lifeArea ? &lifeArea->lifeSettings() : nullptr,
+                            sources = QPointer<day::TodaySources>(dayArea->today())](QDateTime now) {
             morning::DayInput input{now, UserProfile::load(*settings), {}, {}, 0};
             if (bills && (!life || life->isOn(LifeFeature::Bills)))
                 input.bills = bills->dueSoon(morning::kBillDays, now);
             if (orders && (!life || life->isOn(LifeFeature::Orders)))
                 input.returns = orders->returnsOpen(now);
+            // The busy day from today's calendar as the day area last read it (none read yet,
+            // or another day's: not busy).
+            const QTimeZone zone = QTimeZone::systemTimeZone();
+            if (sources && sources->brief() && sources->brief()->date.toTimeZone(zone).date() == now.toTimeZone(zone).date())
+                input.busyMinutes = morning::busyMinutes(sources->brief()->events, input.profile, now, zone);
             return input;
         };
         measured(std::make_unique<MorningArea>(std::move(morning)));

@@ -17,6 +17,7 @@
 #include "ui/fakeappearancesettings.h"
 #include "ui/uiservices.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -76,6 +77,7 @@ protected:
         };
         s.complete = complete;
         s.marks = &marks;
+        s.findSubscriptions = findSubscriptions;
         return s;
     }
 
@@ -128,7 +130,14 @@ protected:
     QString folder = vdir.path();
     QDateTime now = at(8, 0);
     std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
+    std::function<QCoro::Task<void>()> findSubscriptions;
 };
+
+QCoro::Task<void> waitForRelease(bool *release)
+{
+    while (!*release)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+}
 
 TEST_F(MorningWindowTest, AToolWindowKeptAboveWithTheSectionsTheBriefHolds)
 {
@@ -392,4 +401,78 @@ TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
     window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);
     ASSERT_TRUE(test::waitUntil([&] { return visible("daySection"); }));
     EXPECT_FALSE(visible("suggestsNarrowSection"));
+}
+
+TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsOnce)
+{
+    MorningBrief day = dayWithTodos();
+    Subscription netflix;
+    netflix.name = QStringLiteral("Netflix <i>family</i>");
+    netflix.amount = 13.99;
+    netflix.currency = QStringLiteral("€");
+    netflix.next = now.addDays(1);
+    Subscription github = netflix;
+    github.name = QStringLiteral("GitHub");
+    github.amount = 4;
+    github.currency = QStringLiteral("$");
+    day.money.payments = QList<Subscription>{netflix, github};
+    day.money.spent = SpentPart{QStringLiteral("Yesterday"), 47.75, QStringLiteral("€"), QStringLiteral("Transport"), 120,
+                                now.date().addDays(-1)};
+    LifeDocument passport;
+    passport.kind = LifeDocument::Kind::Passport;
+    passport.title = QStringLiteral("Passport");
+    passport.expires = now.addDays(40);
+    day.money.renewals << passport;
+    ASSERT_TRUE(isWide(day)) << "payments, spending and renewals are side matter";
+
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("paymentsSection"); }));
+    EXPECT_TRUE(visible("renewSection"));
+    EXPECT_TRUE(visible("spentSection"));
+    EXPECT_FALSE(visible("spentEveningSection"));
+    EXPECT_EQ(count("paymentRow"), 2);
+    EXPECT_EQ(count("renewalRow"), 1);
+    QQuickItem *total = shownItem("paymentTotalText");
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->property("text").toString(), QStringLiteral("€13.99 \u00B7 $4")) << "kept per currency";
+    // Outside names are drawn as plain text.
+    bool plain = false;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->property("text").toString() == netflix.name)
+            plain = item->property("textFormat").toInt() == 0; // Text.PlainText
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window->window()->contentItem());
+    EXPECT_TRUE(plain);
+
+    // Nothing due: the section still shows, with the finder's button, disabled while it runs.
+    bool release = false;
+    int runs = 0;
+    findSubscriptions = [&release, &runs] {
+        ++runs;
+        return waitForRelease(&release);
+    };
+    MorningBrief empty = dayWithTodos();
+    empty.money.payments = QList<Subscription>{};
+    window->show(empty, false);
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("findSubscriptions") != nullptr; }));
+    QQuickItem *find = shownItem("findSubscriptions");
+    EXPECT_EQ(count("paymentRow"), 0);
+    QMetaObject::invokeMethod(find, "clicked");
+    EXPECT_FALSE(find->isEnabled());
+    QMetaObject::invokeMethod(find, "clicked");
+    EXPECT_EQ(runs, 1);
+    release = true;
+    ASSERT_TRUE(test::waitUntil([&] { return find->isEnabled(); }));
+
+    // The evening form: spending and renewals, no payments.
+    MorningBrief evening = day;
+    evening.brief.evening = brief::Evening{};
+    evening.money.spent->label = QStringLiteral("Today");
+    window->show(evening, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("spentEveningSection"); }));
+    EXPECT_FALSE(visible("spentSection"));
+    EXPECT_FALSE(visible("paymentsSection"));
+    EXPECT_TRUE(visible("renewSection"));
 }

@@ -274,3 +274,56 @@ TEST(YourDaySettings, MutedNamesAndUpToThreeAims)
     f.model.setProfileFlag(QStringLiteral("hideCalories"), false);
     EXPECT_EQ(UserProfile::load(f.settings).hideCalories, std::nullopt) << "off leaves no value";
 }
+
+namespace {
+
+brief::Event event(QDateTime start, int minutes, bool busy = true, bool allDay = false)
+{
+    brief::Event e;
+    e.id = QStringLiteral("e") + QString::number(start.toSecsSinceEpoch());
+    e.title = QStringLiteral("meeting");
+    e.start = start;
+    e.end = start.addSecs(minutes * 60);
+    e.busy = busy;
+    e.allDay = allDay;
+    return e;
+}
+
+} // namespace
+
+TEST(YourDayBusy, TheWorkingHoursTheBusyTimedEventsCover)
+{
+    UserProfile profile; // 9 to 18
+    const QDateTime now = at(0, 7);
+    struct Case {
+        const char *name;
+        QList<brief::Event> events;
+        int minutes;
+    } cases[] = {
+        {"inside", {event(at(0, 10), 60), event(at(0, 14), 90)}, 150},
+        {"clipped to the working hours", {event(at(0, 8), 120), event(at(0, 17, 30), 120)}, 60 + 30},
+        {"overlapping events count once", {event(at(0, 10), 120), event(at(0, 11), 120)}, 180},
+        {"one inside another", {event(at(0, 10), 240), event(at(0, 11), 30)}, 240},
+        {"free and all-day events count nothing",
+         {event(at(0, 10), 60, false), event(QDateTime(at(0, 0).date(), QTime(0, 0), kZone), 24 * 60, true, true)}, 0},
+        {"another day counts nothing", {event(at(1, 10), 60), event(at(-1, 10), 60)}, 0},
+        {"an event begun the day before counts from nine", {event(at(-1, 22), 13 * 60)}, 120},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(busyMinutes(c.events, profile, now, kZone), c.minutes) << c.name;
+    // 61 % of nine hours makes a busy day, 60 % doesn't.
+    EXPECT_TRUE(isBusyDay(busyMinutes({event(at(0, 9), 330)}, profile, now, kZone), 9 * 60, 18 * 60));
+    EXPECT_FALSE(isBusyDay(busyMinutes({event(at(0, 9), 324)}, profile, now, kZone), 9 * 60, 18 * 60));
+
+    // The morning the clocks go forward in Berlin (29 March), with a working day from 1 to 4:
+    // 02:00 doesn't exist, so the hours are three of the wall clock but two real ones.
+    UserProfile night;
+    night.workStart = 1;
+    night.workEnd = 4;
+    const QDateTime spring(QDate(2026, 3, 29), QTime(0, 30), kZone);
+    EXPECT_EQ(busyMinutes({event(QDateTime(QDate(2026, 3, 29), QTime(0, 0), kZone), 6 * 60)}, night, spring, kZone), 120);
+    UserProfile backwards;
+    backwards.workStart = 18;
+    backwards.workEnd = 9;
+    EXPECT_EQ(busyMinutes({event(at(0, 10), 60)}, backwards, now, kZone), 0);
+}

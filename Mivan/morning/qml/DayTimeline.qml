@@ -48,6 +48,8 @@ ColumnLayout {
             radius: 12
             color: hover.hovered ? Theme.alpha(root.ink, 0.09) : Theme.alpha(root.ink, 0)
             opacity: line.past ? 0.62 : 1
+            Accessible.role: Accessible.ListItem
+            Accessible.name: [line.time, line.title, line.detail, line.soon].filter(part => !!part).join(", ")
             HoverHandler { id: hover }
             RowLayout {
                 id: row

@@ -370,6 +370,57 @@ Item {
                                 model: root.card && !root.card.wide ? root.card.yourDay : null
                             }
                         }
+
+                        // The evening's spending comes before the documents to renew, the
+                        // morning's after them.
+                        MorningSection {
+                            objectName: "spentEveningSection"
+                            visible: root.card && root.card.evening && root.card.spent.title !== undefined
+                            title: "Spent today"
+                            symbol: "creditcard.fill"
+                            stage: 5
+                            shownStage: root.shown
+                            SpentSummary {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+                        MorningSection {
+                            objectName: "renewSection"
+                            visible: root.card && root.card.renewals.length > 0
+                            title: "To renew"
+                            symbol: "doc.badge.clock"
+                            stage: 5
+                            shownStage: root.shown
+                            Renewals {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+                        MorningSection {
+                            objectName: "spentSection"
+                            visible: root.card && !root.card.evening && root.card.spent.title !== undefined
+                            title: root.card && root.card.spent.title ? root.card.spent.title : ""
+                            symbol: "chart.bar.fill"
+                            stage: 5
+                            shownStage: root.shown
+                            SpentSummary {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
+                        MorningSection {
+                            objectName: "paymentsSection"
+                            visible: root.card && !root.card.evening && root.card.showsPayments
+                            title: "Coming up to pay"
+                            symbol: "creditcard.fill"
+                            stage: 5
+                            shownStage: root.shown
+                            Payments {
+                                Layout.fillWidth: true
+                                card: root.card
+                            }
+                        }
                     }
                 }
 

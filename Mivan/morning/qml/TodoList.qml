@@ -50,6 +50,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: modelData.title
                 textFormat: Text.PlainText
+                Accessible.name: text
                 elide: Text.ElideRight
                 font.pixelSize: 13
                 font.weight: Font.Medium

@@ -2,6 +2,7 @@
 
 #include "brief/qml/briefviews.h"
 #include "health/qml/healthviews.h"
+#include "money/qml/moneyviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,7 @@ void prepareMorningViews(QQmlEngine &engine, const TripViewServices &trips)
     prepareUiKit(engine);
     prepareBriefViews(engine);
     prepareHealthKit(engine);
+    prepareMoneyViews(engine);
     prepareTripViews(engine, trips);
 }
 

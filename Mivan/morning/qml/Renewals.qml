@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+
+// "To renew": one row per document due for renewal, its kind's symbol and tint, its title and
+// expiry line, and Renew, which asks the assistant in a fresh conversation.
+ColumnLayout {
+    id: root
+
+    property QtObject card: null
+    readonly property color ink: Theme.primary
+
+    spacing: 6
+
+    Repeater {
+        model: root.card ? root.card.renewals : []
+        delegate: RowLayout {
+            required property var modelData
+            required property int index
+            objectName: "renewalRow"
+            Layout.fillWidth: true
+            spacing: 10
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.title + ", " + modelData.expiry
+            Rectangle {
+                implicitWidth: 28
+                implicitHeight: 28
+                radius: 8
+                color: Theme.alpha(Graphite.fromHex(modelData.tint), 0.16)
+                Symbol {
+                    anchors.centerIn: parent
+                    name: modelData.symbol
+                    size: 14
+                    color: Graphite.fromHex(modelData.tint)
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 1
+                Text {
+                    text: modelData.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: root.ink
+                }
+                Text {
+                    objectName: "renewalExpiry"
+                    text: modelData.expiry
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: Theme.alpha(root.ink, 0.78)
+                }
+            }
+            Button {
+                objectName: "renew"
+                visible: root.card !== null && root.card.canAsk
+                text: "Help me renew"
+                onClicked: root.card.renew(index)
+            }
+        }
+    }
+}
