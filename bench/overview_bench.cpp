@@ -1,8 +1,12 @@
 // The overview pipeline as the today page's minute runs it on the main thread: the eleven tiles,
 // the four summaries, the summary line and the cards' maps for the view, over a day of 200
 // events, 300 reminders, 500 documents, 40 promises, 20 trips, 60 lab markers and a week of work
-// (target 1 ms at the 95th percentile).
+// (target 1 ms at the 95th percentile). Beside it the month review as the health page's month
+// button builds it: three years of meals, three a day, and 70 days of every figure's readings
+// with a workout every other day (target 16 ms at the 95th percentile).
 #include "benchmain.h"
+#include "healthstore/healthstore.h"
+#include "overview/monthreview.h"
 #include "overview/overview.h"
 #include "overview/overviewmodel.h"
 
@@ -143,5 +147,56 @@ void OverviewPipeline(benchmark::State &state)
     bench::setTarget(state, "p95_ms", 1.0);
 }
 BENCHMARK(OverviewPipeline)->Iterations(500);
+
+void MonthReviewBuild(benchmark::State &state)
+{
+    using health::DailyMetric;
+    using health::MetricKind;
+    health::HealthStore store(std::nullopt, nullptr, kZone);
+    QList<DailyMetric> metrics;
+    const MetricKind kinds[] = {MetricKind::Sleep, MetricKind::Recovery, MetricKind::Hrv, MetricKind::RestingHR,
+                                MetricKind::Steps, MetricKind::Mood, MetricKind::Weight, MetricKind::Bedtime};
+    for (int day = 0; day < 70; ++day)
+        for (MetricKind kind : kinds)
+            metrics << DailyMetric{QDateTime(kNow.date().addDays(-day), QTime(0, 0), kZone), kind, 40.0 + day % 50,
+                                   QStringLiteral("WHOOP")};
+    (void)store.change([&](health::HealthEdit &edit) { return edit.addMetrics(metrics); });
+    QList<health::Workout> workouts;
+    for (int day = 0; day < 70; day += 2) {
+        health::Workout w;
+        w.id = QStringLiteral("w%1").arg(day);
+        w.sport = QStringLiteral("Running");
+        w.start = QDateTime(kNow.date().addDays(-day), QTime(7, 0), kZone);
+        w.end = w.start.addSecs(3000);
+        w.source = QStringLiteral("WHOOP");
+        workouts << w;
+    }
+    (void)store.importWorkouts(workouts);
+    QList<food::Meal> meals;
+    for (int day = 3 * 365; day >= 0; --day)
+        for (int hour : {8, 13, 19}) {
+            food::Meal m;
+            m.date = QDateTime(kNow.date().addDays(-day), QTime(hour, 0), kZone);
+            m.title = QStringLiteral("meal");
+            food::FoodItem item;
+            item.name = QStringLiteral("item");
+            item.calories = 600;
+            item.protein = 30;
+            m.items << item;
+            meals << m;
+        }
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MonthReview::build(store, meals, kNow, std::nullopt, clock));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["p95_ms"] = p95(times);
+    bench::setTarget(state, "p95_ms", 16.0);
+}
+BENCHMARK(MonthReviewBuild)->Iterations(60);
 
 } // namespace
