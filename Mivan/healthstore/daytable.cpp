@@ -2,6 +2,7 @@
 
 #include "app/statistics.h"
 #include "healthstore/healthstore.h"
+#include "money/moneydays.h"
 #include "training/trainingplan.h"
 
 #include <QHash>
@@ -338,6 +339,16 @@ QList<LifeDay> buildDayTable(const HealthStore &store, const QDateTime &now, int
             const bool kept = record.since && date >= *record.since;
             for (DayFeature feature : {DayFeature::TravelDay, DayFeature::ZoneShift})
                 put(day, feature, kept ? value(feature).value_or(0.0) : value(feature));
+        }
+    }
+    if (extras.expenses) {
+        const money::MoneyInputs inputs = money::moneyInputs(extras.expenses(), zone);
+        for (LifeDay &day : table) {
+            const money::DayMoney money = money::dayMoney(day.day.toTimeZone(zone).date(), inputs);
+            put(day, DayFeature::Spent, money.spent);
+            put(day, DayFeature::EatingOut, money.eatingOut);
+            put(day, DayFeature::Delivery, money.delivery);
+            put(day, DayFeature::LateOut, money.lateOut);
         }
     }
     return table;

@@ -15,6 +15,7 @@
 
 #include "app/eventsource.h"
 #include "healthstore/liferecord.h"
+#include "money/expense.h"
 #include "proactive/outcomes.h"
 #include "recoveryforecast.h"
 
@@ -95,6 +96,9 @@ struct DayExtras {
     // The life record: outdoorHigh and rainMM as recorded; travelDay and zoneShift as recorded,
     // or 0 on a day since the record began that has none.
     std::function<LifeRecordDays()> record;
+    // The money ledger's records (read once): spent, eatingOut and delivery on the days the
+    // statements cover, lateOut on the nights of phone payments (money/moneydays.h).
+    std::function<QList<Expense>()> expenses;
 };
 
 // `days` days up to `now`'s day, in `store`'s zone.

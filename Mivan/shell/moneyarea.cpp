@@ -252,7 +252,11 @@ MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secre
 
     // The ledger saves on whichever thread changed it; the pass after it starts on the main thread.
     m_ledger->setOnChange([this] {
-        QMetaObject::invokeMethod(m_context.get(), [this] { ledgerChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_context.get(), [this] {
+            if (m_ledgerWatch)
+                m_ledgerWatch();
+            ledgerChanged();
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -121,6 +121,8 @@ public:
 
     // The orders the ledger records spending for (the paperwork area's list).
     void useOrders(std::function<QList<LedgerOrder>()> orders);
+    // Told on the main thread after each save of the ledger (the health insights' refresh).
+    void useLedgerWatch(std::function<void()> changed) { m_ledgerWatch = std::move(changed); }
 
 private:
     void ledgerChanged();
@@ -156,6 +158,7 @@ private:
     QDateTime m_usageRead;           // when it was read; invalid before the first
     bool m_readingUsage = false;
     MoneyToolChanges m_toolChanges;
+    std::function<void()> m_ledgerWatch;
     std::function<bool()> m_understandingOn;
     money::MerchantReader m_readMerchants;
     QFuture<int> m_settling;    // the bills settled by the last ledger change

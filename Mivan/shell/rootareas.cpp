@@ -1826,6 +1826,11 @@ RootAreas::RootAreas(const RootParts &p)
                         meetings.append(health::TimeSpan{event.start, event.end});
                 return meetings;
             };
+        // The ledger's money features; an import or any other change of the ledger schedules a refresh.
+        if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+            readers.expenses = [ledger = &money->ledger()] { return ledger->all(); };
+            money->useLedgerWatch([healthArea] { healthArea->insightsSourceChanged(); });
+        }
         healthArea->useDayReaders(std::move(readers));
         if (AppsArea *appsArea = areaPart<AppsArea>(list()))
             appsArea->useCalendarWrites([healthArea] { healthArea->insightsSourceChanged(); });

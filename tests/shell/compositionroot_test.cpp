@@ -20,6 +20,8 @@
 #include "shell/appdelegate.h"
 #include "shell/appsarea.h"
 #include "shell/healtharea.h"
+#include "healthstore/healthinsights.h"
+#include "healthstore/healthstore.h"
 #include "app/eventsource.h"
 #include "mail/filereading.h"
 #include "mail/maillister.h"
@@ -2159,4 +2161,47 @@ TEST(CompositionRootMoney, AUseReadThatFoundNothingIsTriedAgainAtTheNextAsk)
     const QJsonArray after = replyObject(runTool(registry, "subscriptions", {})).value("subscriptions").toArray();
     ASSERT_EQ(after.size(), 1);
     EXPECT_GE(after[0].toObject().value("not_used_for_days").toInt(), 75) << QJsonDocument(QJsonObject{{"s", after}}).toJson().toStdString();
+}
+
+// The health insights' day table reads the money area's ledger through the root: a bank
+// statement's week gives its days' spending, a phone dinner late at night marks the night; a
+// change of the ledger schedules a refresh of the insights.
+TEST(CompositionRootMoney, TheHealthInsightsReadTheLedgersDaysAndRefreshOnItsChange)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_TRUE(money && health && health->insights());
+    ASSERT_TRUE(health->dayReaders().expenses) << "the root hands the ledger to the day table";
+    const QTimeZone zone = health->store().zone();
+    const QDateTime now(QDate(2026, 3, 12), QTime(9, 0), zone);
+    QList<Expense> records;
+    for (int back = 9; back >= 3; --back)
+        records << payment("Coop", -20, "€", now.addDays(-back), ExpenseCategory::Groceries);
+    Expense dinner = payment("Trattoria", -45, "€", QDateTime(QDate(2026, 3, 10), QTime(22, 30), zone),
+                             ExpenseCategory::EatingOut);
+    dinner.source = QStringLiteral("Apple Pay");
+    records << dinner;
+    ASSERT_TRUE(money->ledger().add(records, zone).has_value());
+    const QList<LifeDay> days = health::buildDayTable(health->store(), now, 10, health->dayReaders());
+    ASSERT_EQ(days.size(), 10);
+    // days[9] is now's day, days[9 - n] the day n days back.
+    EXPECT_EQ(days[4].values.at(DayFeature::Spent), 20.0);
+    EXPECT_EQ(days[7].values.at(DayFeature::LateOut), 1.0) << "the tenth's late dinner";
+    EXPECT_FALSE(days[8].values.contains(DayFeature::Spent)) << "after the statement's last day";
+    clearMoneyFiles();
+}
+
+TEST(CompositionRootMoney, ALedgerChangeSchedulesAHealthInsightsRefresh)
+{
+    clearMoneyFiles();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_TRUE(money && health && health->insights());
+    ASSERT_FALSE(health->insights()->pendingDelaySeconds().has_value());
+    ASSERT_TRUE(money->ledger().add({payment("Coop", -20, "€", QDateTime(QDate(2026, 3, 2), QTime(12, 0)))}).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return health->insights()->pendingDelaySeconds().has_value(); }, 5000));
+    clearMoneyFiles();
 }
