@@ -1453,6 +1453,17 @@ Grammars build(const Lang &L) {
                                       acc("\u5230"), acc(L.range_word)});
       const F span = optimize(cat(year, opt(acc("\u5E74")), to, year, acc("\u5E74")));
       tok = uni(tok, cat(name_open, span, name_close, eps(0.05f)));
+      // A dash after a date joins the day or month it ends at ("2024年5月3日-5日": 至五日,
+      // "2024年5月3日-6月5日", "2024年4月-6月"), never a minus before a number.
+      std::vector<std::pair<std::string, std::string>> months, days;
+      for (int m = 1; m <= 12; ++m) months.emplace_back(std::to_string(m), L.cardinal(m));
+      for (int d = 1; d <= 31; ++d) days.emplace_back(std::to_string(d), L.cardinal(d));
+      const F dash = uni(std::vector<F>{cross("-", L.range_word), cross("\u2013", L.range_word),
+                                        cross("\u2014", L.range_word)});
+      const F day_end = cat(table(days), uni(acc("\u65E5"), acc("\u53F7")));  // 日, 号
+      const F month_end = cat(table(months), acc("\u6708"));                   // 月
+      const F until = optimize(cat(dash, uni(cat(opt(month_end), day_end), month_end)));
+      tok = uni(tok, cat(name_open, until, name_close, eps(0.05f)));
     }
     classify = plus(cat(tok, ins(" ")));
   } else {

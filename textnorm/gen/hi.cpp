@@ -194,7 +194,12 @@ Lang hindi() {
   L.punct_attach = {",", ".", "!", "?", "।"};
   // Ordinals agree in gender and number: "1ला" पहला, "1ली" पहली, "1ले" पहले, from five on
   // "-वाँ", "-वीं", "-वें"; Devanagari digits (१ली) are read like all digits (native_digits).
-  for (long n = 1; n < 100; ++n) {
+  // The hundreds too, and the round thousands ("100वाँ" सौवाँ, "101वीं" एक सौ एकवीं, "1000वाँ"
+  // हज़ारवाँ).
+  std::vector<long> ordinal_values;
+  for (long n = 1; n < 1000; ++n) ordinal_values.push_back(n);
+  for (long n = 1000; n <= 10000; n += 1000) ordinal_values.push_back(n);
+  for (long n : ordinal_values) {
     std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
     static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
                                         {"था", "चौथ"}, {"", ""}, {"ठा", "छठ"}};
@@ -203,7 +208,7 @@ Lang hindi() {
       const std::string base = w.substr(0, w.size() - std::string("ा").size());
       forms = {{w, stem + "ा"}, {base + "ी", stem + "ी"}, {base + "े", stem + "े"}};
     } else {
-      const std::string c = cardinal(n);
+      const std::string c = n == 100 ? "सौ" : n == 1000 ? "हज़ार" : cardinal(n);
       forms = {{"वाँ", c + "वाँ"}, {"वां", c + "वाँ"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}};
     }
     for (const auto &[end, word] : forms) {
@@ -246,7 +251,7 @@ Lang hindi() {
                    {"मिमी", {"मिलीमीटर", "मिलीमीटर"}}, {"किग्रा", {"किलोग्राम", "किलोग्राम"}},
                    // (not ली: "१ली" is an ordinal, पहली)
                    {"ग्रा", {"ग्राम", "ग्राम"}}, {"मिली", {"मिलीलीटर", "मिलीलीटर"}},
-                   {"किमी/घं", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
+                   {"किमी/घं", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"किमी/घंटा", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
                    {"\u00B0से", {"डिग्री सेल्सियस", "डिग्री सेल्सियस"}},
                    // The short forms with their periods (the sentence ends with "।"), and the hour.
                    {"मि.ली.", {"मिलीलीटर", "मिलीलीटर"}}, {"ग्रा.", {"ग्राम", "ग्राम"}}, {"मी.", {"मीटर", "मीटर"}},

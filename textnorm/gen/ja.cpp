@@ -96,8 +96,10 @@ Lang japanese() {
   // Weekday marks after a date, in brackets ASCII or full-width ("5月3日(金)": 金曜日), and
   // the wave dash of a range (〜: から).
   for (const char *d : {"月", "火", "水", "木", "金", "土", "日"})
-    for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
+    for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}}) {
       L.whitelist.emplace_back(std::string(open) + d + close, std::string(d) + "曜日");
+      L.whitelist.emplace_back(std::string(open) + d + "曜日" + close, std::string(d) + "曜日");  // "(金曜日)"
+    }
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "から");
   // A holiday mark, alone or after the weekday ("(祝)": 祝日, "(月・祝)": 月曜日祝日).
   for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}}) {
