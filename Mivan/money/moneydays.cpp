@@ -35,7 +35,7 @@ bool isStatementRecord(const Expense &record)
     if (source.isEmpty() || isPhonePayment(record))
         return false;
     for (const char *other : {"phone", "you", "mail", "subscription"})
-        if (source == QLatin1String(other))
+        if (source.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
             return false;
     return true;
 }
