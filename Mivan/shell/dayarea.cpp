@@ -96,8 +96,22 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
     // The overview cards the root hands in ride along as "overview" (one model per owner).
     page.properties = [self, made = std::move(page.properties)](QObject *owner) {
         QVariantMap properties = made(owner);
-        if (self->m_overview.make)
-            properties.insert(QStringLiteral("overview"), QVariant::fromValue<QObject *>(self->m_overview.make(owner)));
+        if (self->m_overview.make) {
+            QObject *overview = self->m_overview.make(owner);
+            properties.insert(QStringLiteral("overview"), QVariant::fromValue<QObject *>(overview));
+            // The stat cards over that overview model, one per owner.
+            self->m_stats.removeAll(nullptr);
+            day::StatCards *stats = nullptr;
+            for (const QPointer<day::StatCards> &made : std::as_const(self->m_stats))
+                if (made && made->parent() == owner)
+                    stats = made.data();
+            if (!stats && self->m_overview.stats && !self->m_down) {
+                stats = new day::StatCards(self->m_overview.stats(overview), owner);
+                self->m_stats << stats;
+            }
+            if (stats)
+                properties.insert(QStringLiteral("stats"), QVariant::fromValue<QObject *>(stats));
+        }
         return properties;
     };
     page.prepareEngine = [self](QQmlEngine &engine) {
@@ -243,6 +257,9 @@ void DayArea::addTools(ToolCatalogue &catalogue)
 
 void DayArea::shutDown()
 {
+    for (const QPointer<day::StatCards> &stats : std::as_const(m_stats))
+        if (stats)
+            stats->shutDown();
     if (m_overview.shutDown)
         m_overview.shutDown();
     // The pages' models stop their minute's tick and read no sources after this.

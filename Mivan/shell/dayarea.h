@@ -9,6 +9,7 @@
 
 #include "app/area.h"
 #include "day/energyday.h"
+#include "day/cards/statcards.h"
 #include "day/estimates.h"
 #include "day/todaysources.h"
 
@@ -89,11 +90,13 @@ public:
     void useHealth(Health health) { m_health = std::move(health); }
 
     // The overview cards of the today page (from the root): the model of a page owner, the
-    // views' engine set-up and the models' shut-down (before the sources go).
+    // views' engine set-up and the models' shut-down (before the sources go); the stat cards'
+    // feed over the page's overview model (none: the summaries' own figures).
     struct Overview {
         std::function<QObject *(QObject *owner)> make;
         std::function<void(QQmlEngine &)> prepare;
         std::function<void()> shutDown;
+        std::function<day::StatFeed(QObject *overviewModel)> stats;
     };
     void useOverview(Overview overview) { m_overview = std::move(overview); }
 
@@ -131,6 +134,7 @@ private:
     AreaShell *m_shell = nullptr;
     // The pages' models (the dashboard window owns them), stopped at the shut-down.
     mutable QList<QPointer<day::TodayModel>> m_pages;
+    mutable QList<QPointer<day::StatCards>> m_stats;
 };
 
 } // namespace mivel

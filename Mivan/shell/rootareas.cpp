@@ -1867,6 +1867,34 @@ RootAreas::RootAreas(const RootParts &p)
             };
         *phoneOverview = reach;
         DashboardArea *dashboard = areaPart<DashboardArea>(list());
+        // The stat cards' comparisons: the days of recovery, the month's spending and the
+        // subscriptions (the same readers over the stores they read), and the next bill.
+        auto statReach = std::make_shared<overview::StoreReach>(reach);
+        statReach->documents = nullptr;
+        statReach->meals = {};
+        statReach->photo = {};
+        statReach->entry = {};
+        Bills *bills = nullptr;
+        if (MoneyArea *money = areaPart<MoneyArea>(list()))
+            bills = &money->bills();
+        auto stats = [statReach, bills, settings = &p.settings, sources = QPointer<day::TodaySources>(dayArea->today())](
+                         QObject *model) {
+            day::StatFeed feed;
+            feed.overview = qobject_cast<overview::OverviewModel *>(model);
+            feed.dayChanges = sources;
+            feed.day = [statReach, sources](overview::Inputs &in) { overview::readDay(sources.data(), *statReach, in); };
+            feed.stores = [statReach](QDateTime now, QList<Trip> trips) { return overview::readStores(*statReach, now, trips); };
+            if (bills)
+                feed.bill = [bills, settings](QDateTime now) -> std::optional<day::BillDue> {
+                    if (!isLifeFeatureOn(*settings, LifeFeature::Bills))
+                        return std::nullopt;
+                    const std::vector<Bill> due = bills->dueSoon(3, now);
+                    if (due.empty() || !due.front().due)
+                        return std::nullopt;
+                    return day::BillDue{due.front().payee, *due.front().due};
+                };
+            return feed;
+        };
         auto pages = std::make_shared<overview::OverviewPages>(
             QPointer<day::TodaySources>(dayArea->today()), std::move(reach), [dashboard](const QUrl &url) {
                 const QUrlQuery query(url);
@@ -1878,7 +1906,7 @@ RootAreas::RootAreas(const RootParts &p)
             });
         dayArea->useOverview({[pages](QObject *owner) -> QObject * { return pages->make(owner); },
                               [](QQmlEngine &engine) { overview::prepareOverviewViews(engine); },
-                              [pages] { pages->shutDown(); }});
+                              [pages] { pages->shutDown(); }, std::move(stats)});
     }
     // A pull of the latest health that ended reloads a shown dashboard (whose pass then pulls
     // nothing: the pull was just now).

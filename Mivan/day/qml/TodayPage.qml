@@ -18,7 +18,15 @@ SectionScroll {
     id: root
 
     property var today: null // TodayModel
-    property var overview: null // OverviewModel (Mivel.Overview): the summary line and section cards
+    property var overview: null // OverviewModel (Mivel.Overview): the summary line and the section summaries
+    property var stats: null // StatCards: the stat cards over the overview's summaries
+    // The stat cards; without their model, each summary's own figure and detail.
+    readonly property var statCards: stats !== null ? stats.cards
+        : (overview !== null ? overview.cards.map(c => ({
+            section: c.section, name: c.heading, title: c.title, tint: c.tint, state: c.state,
+            headline: [{ text: c.value, tone: "text" }], headlineText: c.value,
+            comparison: c.detail.length > 0 ? [{ text: c.detail, tone: "muted" }] : [],
+            comparisonText: c.detail, extra: "", tripProgress: -1, detail: c.detail })) : [])
     property string focusKey: ""
 
     readonly property bool loaded: today !== null && today.loaded
@@ -80,6 +88,16 @@ SectionScroll {
                     }
                 }
                 Text {
+                    objectName: "overviewLine"
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: root.overview ? root.overview.summaryLine : ""
+                    font.pixelSize: 14
+                    color: Graphite.textSecondary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                Text {
                     objectName: "greetingLine"
                     visible: text.length > 0
                     textFormat: Text.PlainText
@@ -127,14 +145,45 @@ SectionScroll {
         }
     }
 
-    // ---- the overview: the day's summary line and the health, work, life and trips cards ----
-    // (loaded by its address, so the page stands without the overview's module where none is given)
+    // ---- the stat cards: one per section summary, each opening its section ----
     Loader {
         objectName: "overviewHolder"
         width: parent ? parent.width : 0
         active: root.overview !== null
-        source: "qrc:/qt/qml/Mivel/Overview/OverviewCards.qml"
-        onLoaded: item.overview = Qt.binding(() => root.overview)
+        sourceComponent: GridLayout {
+            objectName: "overviewCards"
+            width: parent ? parent.width : 0
+            columns: Math.max(1, Math.min(4, Math.floor((width + 16) / (232 + 16))))
+            columnSpacing: 16
+            rowSpacing: 16
+            Repeater {
+                model: root.statCards
+                delegate: Item {
+                    id: holder
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 232
+                    Layout.preferredHeight: card.implicitHeight
+                    Arrive {
+                        anchors.fill: parent
+                        index: holder.index + 1
+                        shown: root.shown
+                        StatCard {
+                            id: card
+                            objectName: "overviewCard_" + holder.modelData.section
+                            width: holder.width
+                            height: holder.height
+                            card: holder.modelData
+                            tint: holder.modelData.tint
+                            shown: root.shown
+                            artWidth: root.stats !== null ? root.stats.artWidth(width) : Math.max(78, Math.min(112, 0.33 * width))
+                            onOpen: root.stats !== null ? root.stats.open(holder.modelData.section) : root.overview.open(holder.modelData.section)
+                        }
+                    }
+                }
+            }
+        }
     }
 
     // ---- the lower row ----

@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mivel.Ui
+import Mivel.Dashboard
+
+// One stat card of the today page (`card`: a StatCards card map): the section's title and dot,
+// then by the primary tile's state a placeholder, the empty words with "Open <Section> →", or the
+// headline with its comparison line and the extra line (the trip's progress on the trips card),
+// beside the section's picture. The whole card is a button that opens its section; its border
+// shows while the pointer is over it. Titles and lines come from calendars, mail and files:
+// plain text.
+Item {
+    id: root
+
+    property var card: ({})
+    property bool shown: false
+    property color tint: Graphite.accent
+    property real artWidth: Math.max(78, Math.min(112, 0.33 * width))
+    readonly property bool hover: area.containsMouse
+    readonly property string state_: card.state || "ready"
+    signal open()
+
+    implicitHeight: 216 + 40
+    Accessible.role: Accessible.Button
+    Accessible.name: (card.title || "") + ": " + (card.headlineText || "") + (card.comparisonText ? ", " + card.comparisonText : "")
+    Accessible.onPressAction: root.open()
+
+    function toneColour(tone) {
+        switch (tone) {
+        case "good": return Graphite.good
+        case "bad": return Graphite.bad
+        case "warn": return Graphite.warn
+        case "muted": return Graphite.textMuted
+        case "tertiary": return Graphite.textTertiary
+        }
+        return Graphite.text
+    }
+
+    GlassCard {
+        anchors.fill: parent
+        radius: 22
+    }
+    Rectangle {
+        objectName: "statBorder"
+        anchors.fill: parent
+        radius: 22
+        color: "transparent"
+        border.width: 1
+        border.color: PageKit.white(root.hover ? 0.10 : 0)
+        Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    }
+
+    ColumnLayout {
+        x: 24
+        y: 20
+        width: parent.width - 48
+        height: 216
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "statTitle"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: root.card.title || ""
+                font.pixelSize: 14
+                color: Graphite.textSecondary
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 11
+                elide: Text.ElideRight
+            }
+            SectionDot {
+                title: root.card.name || ""
+                tint: root.tint
+            }
+        }
+
+        // Loading.
+        Column {
+            visible: root.state_ === "loading"
+            Layout.topMargin: 10
+            spacing: 10
+            Rectangle { width: 120; height: 30; radius: 8; color: PageKit.white(0.08) }
+            Rectangle { width: 170; height: 12; radius: 5; color: PageKit.white(0.06) }
+        }
+
+        // Nothing to show yet: what would give it data, and the way to the section.
+        ColumnLayout {
+            visible: root.state_ === "empty"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 8
+            spacing: 12
+            Text {
+                objectName: "statEmpty"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: root.card.detail || ""
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                color: Graphite.textTertiary
+            }
+            Item { Layout.fillHeight: true }
+            Text {
+                textFormat: Text.PlainText
+                text: "Open " + (root.card.name || "") + " →"
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: root.tint
+            }
+        }
+
+        // Ready: the headline, its comparison and the extra line beside the picture.
+        FontMetrics {
+            id: big
+            font.pixelSize: 46
+            font.weight: Font.DemiBold
+        }
+        Item {
+            id: headline
+            objectName: "statHeadline"
+            visible: root.state_ === "ready"
+            Layout.topMargin: 2
+            Layout.fillWidth: true
+            implicitHeight: big.height
+            Row {
+                Repeater {
+                    model: root.card.headline || []
+                    delegate: Text {
+                    required property var modelData
+                    required property int index
+                    objectName: index === 0 ? "overviewValue" : ""
+                    y: big.ascent - baselineOffset
+                    textFormat: Text.PlainText
+                    text: modelData.text
+                    font.pixelSize: modelData.tone === "muted" ? 26 : 46
+                    font.weight: modelData.tone === "muted" ? Font.Medium : Font.DemiBold
+                    font.letterSpacing: modelData.tone === "muted" ? 0 : -1.2
+                    color: root.toneColour(modelData.tone)
+                    }
+                }
+            }
+        }
+        RowLayout {
+            visible: root.state_ === "ready"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 8
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 8
+                Flow {
+                    objectName: "statComparison"
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: root.card.comparison || []
+                        delegate: Text {
+                            required property var modelData
+                            textFormat: Text.PlainText
+                            text: modelData.text
+                            font.pixelSize: 13
+                            color: root.toneColour(modelData.tone)
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+                Item { Layout.fillHeight: true }
+                Text {
+                    objectName: "statExtra"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: root.card.extra || ""
+                    font.pixelSize: 13
+                    color: Graphite.textMuted
+                    elide: Text.ElideRight
+                }
+                // How far the next trip has got: solid behind the dot, faint ahead.
+                Item {
+                    objectName: "statTripLine"
+                    readonly property real progress: Math.max(0, Math.min(1, root.card.tripProgress || 0))
+                    visible: (root.card.tripProgress !== undefined ? root.card.tripProgress : -1) >= 0
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    implicitHeight: 22
+                    Accessible.ignored: true
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 2
+                        radius: 1
+                        color: Theme.alpha(root.tint, 0.35)
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width * parent.progress
+                        height: 2
+                        radius: 1
+                        color: root.tint
+                    }
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: Math.max(0, Math.min(parent.width - width, parent.width * parent.progress - width / 2))
+                        name: root.card.flight === false ? "tram.fill" : "airplane"
+                        size: 14
+                        color: root.tint
+                    }
+                }
+            }
+            SectionArt {
+                visible: root.card.section === "health" || root.card.section === "work" || root.card.section === "life"
+                Layout.alignment: Qt.AlignBottom
+                Layout.rightMargin: -12
+                Layout.bottomMargin: -8
+                section: root.card.section || "today"
+                pictureHeight: root.card.section === "health" ? 104 : root.artWidth
+                shown: root.shown
+            }
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.open()
+    }
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 600
+    ToolTip.text: "Open " + (root.card.name || "")
+}
