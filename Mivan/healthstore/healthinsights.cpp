@@ -28,6 +28,11 @@ QVariantMap findingMap(const LifeFinding &finding)
                                                                                : QStringLiteral("medium")}};
     if (finding.good)
         map.insert(QStringLiteral("good"), *finding.good);
+    map.insert(QStringLiteral("withMean"), finding.withMean);
+    map.insert(QStringLiteral("withoutMean"), finding.withoutMean);
+    map.insert(QStringLiteral("withCount"), finding.withCount);
+    map.insert(QStringLiteral("withoutCount"), finding.withoutCount);
+    map.insert(QStringLiteral("outcome"), featureName(finding.outcome));
     return map;
 }
 
@@ -183,6 +188,8 @@ void HealthInsights::finished()
 void HealthInsights::apply(InsightResults results, const QDateTime &now)
 {
     const bool warnedBefore = m_results.warning.has_value();
+    // A run that began before the user's answer still heard the old marks: the answers win.
+    results.findings = answered(std::move(results.findings));
     if (results.days != m_results.days) {
         m_results.days = std::move(results.days);
         emit daysChanged();
@@ -246,6 +253,82 @@ void HealthInsights::postWarning(const QString &title, const QString &detail, co
     (void)m_services.post(notice, now);
     if (m_services.told(notice.key))
         m_services.settings->setValue(QLatin1String(kWarningToldKey), day);
+}
+
+QList<LifeFinding> HealthInsights::answered(QList<LifeFinding> findings) const
+{
+    QList<LifeFinding> kept;
+    kept.reserve(findings.size());
+    for (LifeFinding &finding : findings) {
+        const auto answer = m_answers.constFind(finding.id);
+        if (answer == m_answers.cend()) {
+            kept.append(std::move(finding));
+        } else if (*answer) {
+            finding.tier = Confidence::High;
+            kept.append(std::move(finding));
+        }
+    }
+    return kept;
+}
+
+void HealthInsights::setFindings(QList<LifeFinding> findings)
+{
+    if (findings == m_results.findings)
+        return;
+    m_results.findings = std::move(findings);
+    emit findingsChanged();
+}
+
+void HealthInsights::confirmFinding(const QString &id)
+{
+    if (m_services.answer)
+        m_services.answer(id, QString());
+    m_answers.insert(id, true);
+    setFindings(answered(m_results.findings));
+}
+
+void HealthInsights::dismissFinding(const QString &id, const QString &reason)
+{
+    if (std::find(kNotRightReasons.begin(), kNotRightReasons.end(), reason) == kNotRightReasons.end())
+        return;
+    if (m_services.answer)
+        m_services.answer(id, reason);
+    m_answers.insert(id, false);
+    setFindings(answered(m_results.findings));
+}
+
+void HealthInsights::askAbout(const QStringList &ids)
+{
+    if (!m_services.ask)
+        return;
+    QList<LifeFinding> asked;
+    for (const LifeFinding &finding : m_results.findings)
+        if (ids.contains(finding.id))
+            asked.append(finding);
+    if (!asked.isEmpty())
+        m_services.ask(askAboutText(asked));
+}
+
+void HealthInsights::refreshWhenStale()
+{
+    refreshIfStale(m_services.clock(), kStaleSeconds);
+}
+
+int HealthInsights::recordedDays() const
+{
+    return int(std::count_if(m_results.days.cbegin(), m_results.days.cend(), [](const LifeDay &day) {
+        return day.values.contains(DayFeature::Recovery) || day.values.contains(DayFeature::Sleep);
+    }));
+}
+
+QString askAboutText(const QList<LifeFinding> &findings)
+{
+    QStringList lines{QStringLiteral("Mivel found these links in my own health and day data:")};
+    for (const LifeFinding &finding : findings)
+        lines << QStringLiteral("\u2022 ") + finding.title + QStringLiteral(" (") + finding.basis + u')';
+    lines << QStringLiteral("What could explain them, and what's one small thing I could try this week? Be practical, "
+                            "and say plainly that these are links in my data, not proof of cause.");
+    return lines.join(u'\n');
 }
 
 QList<LifeFinding> HealthInsights::highConfidenceFindings() const

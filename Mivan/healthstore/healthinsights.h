@@ -16,7 +16,10 @@
 // (days, findings, forecast, warning, sleep, then `updated`); observers hear only of values that
 // changed. When a refresh turns up an early warning that the previous one didn't have, one
 // notice a day tells it ("health:warning:<day>", until midnight; "health.warning.told" holds the
-// day once the queue's told record holds the key). Nothing is stored on disk.
+// day once the queue's told record holds the key). Nothing is stored on disk here: the user's
+// answers on a finding ("That's right", "Not right" and why) are handed to `Services::answer`
+// (the signal marks, which the links read at the next run) and change the list at once; a run
+// that began before an answer gets it applied too.
 //
 // The engines (`Engines`) are handed in: the forecast is `RecoveryForecast` over the table; an
 // engine that is none leaves its result empty. `shutDown` stops the timers and waits for a
@@ -28,6 +31,7 @@
 
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -36,6 +40,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -117,7 +122,8 @@ struct InsightResults {
 class HealthInsights : public QObject
 {
     Q_OBJECT
-    // [{id, title, advice, basis, symbol, good (absent: neutral), tier: "high"/"medium"}]
+    // [{id, title, advice, basis, symbol, good (absent: neutral), tier: "high"/"medium",
+    //   withMean, withoutMean, withCount, withoutCount, outcome (the feature's name)}]
     Q_PROPERTY(QVariantList sureFindings READ sureFindingsList NOTIFY findingsChanged)
     Q_PROPERTY(QVariantList maybeFindings READ maybeFindingsList NOTIFY findingsChanged)
     // {value, range, drivers, tips, basis}; empty without a forecast
@@ -130,6 +136,8 @@ class HealthInsights : public QObject
     Q_PROPERTY(QVariantMap sleep READ sleepMap NOTIFY sleepChanged)
     Q_PROPERTY(QDateTime updated READ updated NOTIFY updatedChanged)
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    // The table's days with a recovery or a sleep value (what the engine learns from).
+    Q_PROPERTY(int recordedDays READ recordedDays NOTIFY daysChanged)
 
 public:
     struct Engines {
@@ -157,6 +165,11 @@ public:
         std::function<bool(const HealthQueueNotice &notice, const QDateTime &now)> post;
         std::function<bool(const QString &key)> told;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+        // Keeps the user's answer on a finding: `reason` empty, it is right; else why it is not
+        // ("notReal", "wrongPerson", "alreadyDone", "dontCare").
+        std::function<void(const QString &id, const QString &reason)> answer;
+        // Sends a request to the user's AI in the chat beside the page (a fresh conversation).
+        std::function<void(const QString &request)> ask;
     };
 
     explicit HealthInsights(Services services, QObject *parent = nullptr);
@@ -180,6 +193,17 @@ public:
     // The wait of the scheduled refresh (none when none waits).
     [[nodiscard]] std::optional<int> pendingDelaySeconds() const;
     [[nodiscard]] QString noForecast() const { return m_noForecast; }
+    [[nodiscard]] int recordedDays() const;
+
+    // "That's right": the answer is kept and every finding with `id` becomes sure at once.
+    Q_INVOKABLE void confirmFinding(const QString &id);
+    // "Not right" with a reason's raw value: the answer is kept and the findings with `id` go at
+    // once. An unknown reason changes nothing.
+    Q_INVOKABLE void dismissFinding(const QString &id, const QString &reason);
+    // Hands the findings with these ids (in the list's order) to the user's AI; only on a click.
+    Q_INVOKABLE void askAbout(const QStringList &ids);
+    // The section came into view: a refresh when the last one is 3 hours old or there is none.
+    Q_INVOKABLE void refreshWhenStale();
 
     // The brief's line: the warning, else the sure finding shown least recently
     // ("brief.health.shown" rotates them by day).
@@ -199,6 +223,8 @@ public:
     void apply(InsightResults results, const QDateTime &now);
 
     static constexpr double kStaleSeconds = 10800;
+    static constexpr std::array<const char *, 4> kNotRightReasons = {"notReal", "wrongPerson", "alreadyDone",
+                                                                     "dontCare"};
     static constexpr int kDebounceSeconds = 600;
     static constexpr int kFirstDelaySeconds = 8;
     static constexpr auto kBriefShownKey = "brief.health.shown";
@@ -220,6 +246,9 @@ private:
     void finished();
     void postWarning(const QString &title, const QString &detail, const QDateTime &now);
     void setWorking(bool working);
+    // `findings` with the user's answers of this run of the app applied.
+    [[nodiscard]] QList<LifeFinding> answered(QList<LifeFinding> findings) const;
+    void setFindings(QList<LifeFinding> findings);
 
     Services m_services;
     InsightResults m_results;
@@ -232,6 +261,11 @@ private:
     QThreadPool m_pool;
     QFutureWatcher<std::pair<InsightResults, QString>> m_watcher;
     QDateTime m_startedAt;
+    QHash<QString, bool> m_answers; // finding id → right (true) or not right (false)
 };
+
+// The request that hands findings to the user's AI: an opening line, one "• title (basis)" line
+// per finding, and the question.
+[[nodiscard]] QString askAboutText(const QList<LifeFinding> &findings);
 
 } // namespace mivel::health

@@ -3,6 +3,7 @@
 #include "dashboard/dashboardkit.h"
 #include "food/qml/foodviews.h"
 #include "health/qml/healthviews.h"
+#include "insightviews/insightviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -26,6 +27,8 @@ void prepareHealthPage(QQmlEngine &engine)
     prepareHealthAreaViews(engine);
     // The food section's tiles open the meal card (Mivel.Food).
     food::prepareFoodViews(engine);
+    // The insights section and its cards (Mivel.Insights).
+    ::mivel::insights::prepareInsightViews(engine);
 }
 
 } // namespace mivel::health

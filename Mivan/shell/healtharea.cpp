@@ -453,6 +453,14 @@ private:
             return held->notify(healthNotice(notice), now);
         };
         made.told = [held](const QString &key) { return held->noticeTold(key); };
+        made.answer = [held](const QString &id, const QString &reason) {
+            if (const auto &answer = held->findingMarks().answer)
+                answer(id, reason);
+        };
+        made.ask = [held](const QString &request) {
+            if (held->ask())
+                held->ask()(request);
+        };
         return made;
     }
 

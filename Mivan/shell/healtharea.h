@@ -182,9 +182,14 @@ public:
         // The user marked the finding done or not right; its latest mark confirms it.
         std::function<bool(const QString &id)> settled;
         std::function<bool(const QString &id)> confirmed;
+        // Keeps the user's answer on a finding (reason empty: right; else a not-right reason's raw value).
+        std::function<void(const QString &id, const QString &reason)> answer;
     };
     void useFindingMarks(FindingMarks marks) { m_marks = std::move(marks); }
     [[nodiscard]] const FindingMarks &findingMarks() const { return m_marks; }
+    // Hands a request about the insights to the user's AI in the chat beside the health page.
+    void useAsk(std::function<void(const QString &request)> ask) { m_ask = std::move(ask); }
+    [[nodiscard]] const std::function<void(const QString &request)> &ask() const { return m_ask; }
     // The screen memory's sessions overlapping [from, to] as (start, end), none while it can't
     // say; and whether the screen is locked. None: no break reminders.
     using ScreenSessions =
@@ -293,6 +298,7 @@ private:
     HealthNoticePost m_post;
     std::function<bool(const QString &)> m_told;
     FindingMarks m_marks;
+    std::function<void(const QString &request)> m_ask;
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;

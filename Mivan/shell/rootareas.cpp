@@ -1597,6 +1597,16 @@ RootAreas::RootAreas(const RootParts &p)
                                [marks = m_signalMarks.get()](const QString &id) {
                                    const auto mark = marks->latestMark(SignalKind::Health, id);
                                    return mark && mark->confirmed;
+                               },
+                               [marks = m_signalMarks.get()](const QString &id, const QString &reason) {
+                                   if (reason.isEmpty()) {
+                                       marks->markConfirmed(SignalKind::Health, id, QString());
+                                       return;
+                                   }
+                                   if (const std::optional<NotRight> why = fromRawValue<NotRight>(reason))
+                                       marks->record(SignalMarks::Mark{SignalKind::Health, id,
+                                                                       QDateTime::currentDateTimeUtc(), false, false,
+                                                                       *why, QString()});
                                }});
         measured(std::move(area));
     }
@@ -1966,6 +1976,16 @@ RootAreas::RootAreas(const RootParts &p)
                 if (SideChat *side = dashboard->sideChat()) {
                     side->newChat();
                     side->askFromPage(DashboardSection::Life, request);
+                }
+            });
+    // "Ask your AI about these" on the health page's insights: a fresh conversation in the side
+    // chat over the page.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+            healthArea->useAsk([dashboard](const QString &request) {
+                if (SideChat *side = dashboard->sideChat()) {
+                    side->newChat();
+                    side->askFromPage(DashboardSection::Health, request);
                 }
             });
     // The week brief reads the stores of the paperwork, documents, health, mail and trips areas; its

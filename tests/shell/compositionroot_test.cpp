@@ -22,6 +22,7 @@
 #include "shell/healtharea.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
+#include "signals/signalmarks.h"
 #include "app/eventsource.h"
 #include "mail/filereading.h"
 #include "mail/maillister.h"
@@ -2204,4 +2205,33 @@ TEST(CompositionRootMoney, ALedgerChangeSchedulesAHealthInsightsRefresh)
     ASSERT_TRUE(money->ledger().add({payment("Coop", -20, "€", QDateTime(QDate(2026, 3, 2), QTime(12, 0)))}).has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return health->insights()->pendingDelaySeconds().has_value(); }, 5000));
     clearMoneyFiles();
+}
+
+// The user's answers on the insights' findings reach the signal marks through the root, where
+// the next run of the links reads them: "That's right" confirms, "Not right" keeps its reason.
+TEST(CompositionRoot, TheHealthFindingsAnswersAreKeptAsSignalMarks)
+{
+    QFile::remove(SignalMarks::defaultFile());
+    RootWithAreas root;
+    auto *health = areaPart<HealthArea>(root.areas.list());
+    ASSERT_TRUE(health && health->insights());
+    health::HealthInsights &insights = *health->insights();
+    insights.confirmFinding(QStringLiteral("late-meal-recovery"));
+    insights.dismissFinding(QStringLiteral("caffeine-sleep"), QStringLiteral("alreadyDone"));
+    insights.dismissFinding(QStringLiteral("steps-hrv"), QStringLiteral("no such reason"));
+    SignalMarks &marks = root.areas.signalMarks();
+    const auto right = marks.latestMark(SignalKind::Health, QStringLiteral("late-meal-recovery"));
+    ASSERT_TRUE(right.has_value());
+    EXPECT_TRUE(right->confirmed);
+    EXPECT_FALSE(right->reason.has_value());
+    const auto wrong = marks.latestMark(SignalKind::Health, QStringLiteral("caffeine-sleep"));
+    ASSERT_TRUE(wrong.has_value());
+    EXPECT_FALSE(wrong->confirmed);
+    EXPECT_EQ(wrong->reason, NotRight::AlreadyDone);
+    EXPECT_TRUE(marks.isSettled(SignalKind::Health, QStringLiteral("caffeine-sleep")));
+    EXPECT_FALSE(marks.latestMark(SignalKind::Health, QStringLiteral("steps-hrv")).has_value());
+    // Both answers are on disk for the next start.
+    SignalMarks reread(SignalMarks::defaultFile());
+    EXPECT_EQ(reread.latestMark(SignalKind::Health, QStringLiteral("caffeine-sleep"))->reason, NotRight::AlreadyDone);
+    QFile::remove(SignalMarks::defaultFile());
 }

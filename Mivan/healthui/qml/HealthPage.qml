@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Health
+import Mivel.Insights
 
 // The dashboard's health page, over the health area's HealthModel (`health`): the header with
 // today's readiness and the wearables' Sync, then one of its parts, picked with the tabs:
@@ -22,6 +23,7 @@ SectionScroll {
     property var health: null   // HealthModel
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
+    property var monthReview: null // the month review's window, or null
     property string focusKey: ""
 
     readonly property var readiness: health ? health.readiness : ({})
@@ -617,77 +619,15 @@ SectionScroll {
         objectName: "insightsSection"
         index: 2
         shown: root.shown
-        visible: root.hasInsights && root.part === "today"
+        visible: root.insights !== null && root.part === "today"
         width: parent ? parent.width : 0
-        height: visible ? insightsCard.height : 0
-        HealthCard {
-            id: insightsCard
+        height: visible ? insightsView.implicitHeight : 0
+        InsightsSection {
+            id: insightsView
             width: parent.width
-            height: insightsColumn.implicitHeight + 2 * padding
-            dark: true
-            radius: 22
-            padding: 22
-            ColumnLayout {
-                id: insightsColumn
-                width: parent.width
-                spacing: 12
-                SectionTitle {
-                    Layout.fillWidth: true
-                    title: "Insights"
-                    detail: "What your own days show"
-                    symbol: "sparkles"
-                    tint: Theme.violet
-                }
-                Text {
-                    objectName: "healthWarning"
-                    visible: (root.warning.title || "").length > 0
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    text: (root.warning.title || "") + ((root.warning.detail || "").length > 0 ? "\n" + root.warning.detail : "")
-                    font.pixelSize: 14
-                    color: PageKit.statusAmber
-                }
-                Text {
-                    objectName: "healthForecast"
-                    visible: root.forecast.value !== undefined
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    text: root.forecast.value === undefined ? ""
-                          : "Tomorrow's recovery: about " + root.forecast.value + " (\u00b1" + root.forecast.range + ")"
-                            + ((root.forecast.drivers || []).length > 0 ? "\n" + root.forecast.drivers.join(" \u00b7 ") : "")
-                    font.pixelSize: 14
-                    color: HealthKit.text
-                }
-                Repeater {
-                    model: root.findings
-                    delegate: Column {
-                        required property var modelData
-                        objectName: "finding"
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Text {
-                            width: parent.width
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WordWrap
-                            text: modelData.title
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            color: HealthKit.text
-                        }
-                        Text {
-                            width: parent.width
-                            visible: text.length > 0
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WordWrap
-                            text: modelData.advice || ""
-                            font.pixelSize: 13
-                            color: HealthKit.secondaryText
-                        }
-                    }
-                }
-            }
+            insights: root.insights
+            monthReview: root.monthReview !== undefined ? root.monthReview : null
+            shown: root.shown && parent.visible
         }
     }
 
