@@ -269,8 +269,15 @@ F readings(const Kit &k, bool last) {
         with(cat(k.name(words({"der"})), sep, ord("e"), dot), bonus - 0.01f),
         with(cat(placed, dot), bonus - 0.01f)});
   }
+  // The centuries and millennia abbreviated after their ordinal ("im 19. Jh.": im
+  // neunzehnten jahrhundert, "das 3. Jt." dritte, "19. Jh." neunzehntes), a little cheaper
+  // than the abbreviation read apart.
+  const F ages = cat(eps(-0.01f), sep,
+                     k.said(table({{"Jh.", "jahrhundert"}, {"Jhd.", "jahrhundert"}, {"Jht.", "jahrhundert"},
+                                   {"Jt.", "jahrtausend"}, {"Jtsd.", "jahrtausend"}})),
+                     k.punct);
   // Inside the text a word follows the ordinal.
-  const F follow = cat(sep, k.name(k.word));
+  const F follow = uni(cat(sep, k.name(k.word)), ages);
   // A year after a word that names a time ("im Jahr 1989", "seit 1989", "Mai 1989") is said
   // in hundreds (neunzehnhundertneunundachtzig); elsewhere a number is a number.
   const F year_words = k.name(words({"Jahr", "Jahre", "Jahres", "Jahren", "anno", "seit", "ab", "bis", "Sommer",
@@ -346,19 +353,11 @@ F readings(const Kit &k, bool last) {
       then(adj("er"), strong - 0.04f, noun_masc_e),
       then(adj("e"), strong - 0.02f, noun_fem),
       then(adj("er"), strong, any_noun)}));
-  // The centuries and millennia abbreviated after their ordinal ("im 19. Jh.": im
-  // neunzehnten jahrhundert, "das 3. Jt." dritte, "19. Jh." neunzehntes).
-  const F ages = cat(sep, k.said(table({{"Jh.", "jahrhundert"}, {"Jhd.", "jahrhundert"}, {"Jht.", "jahrhundert"},
-                                        {"Jt.", "jahrtausend"}, {"Jtsd.", "jahrtausend"}})),
-                     k.punct);
   return uni(std::vector<F>{
       adjectives,
-      with(cat(en_pre, ords("en"), ages), bonus - 0.01f),
-      with(cat(e_pre, ords("e"), ages), bonus - 0.01f),
-      with(cat(small_ord("es"), ages), strong - 0.01f),
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
-      with(cat(small_ord("es"), sep, noun_n), strong),
+      with(cat(small_ord("es"), uni(cat(sep, noun_n), ages)), strong),
       // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998"), one
       // copy of the year machine for both.
       with(cat(uni(year_words, k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"},
