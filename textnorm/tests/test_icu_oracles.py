@@ -259,6 +259,64 @@ for lang, form, ruleset, vals, theirs, (before, after) in ORDINALS:
         want = before + theirs(words(n)) + after
         compare(lang, form(n), want, en_ours if lang == "en" else identity, f"{ruleset} ")
 
+# Hindi ordinals in both genders, written with the ending of each gender ("1ला", "1ली", "5वाँ",
+# "5वीं"). Two mends on ICU's side: the feminine of -वाँ is written -वीं with its anusvara
+# (पाँचवीं, as the Central Hindi Directorate's standard spelling has it; ICU writes पाँचवी), and
+# a hundred and a thousand alone are सौवाँ and हज़ारवाँ, as Hindi says a 100th birthday or
+# anniversary (ICU: एक सौवाँ).
+HI_MASC = {1: "ला", 2: "रा", 3: "रा", 4: "था", 6: "ठा"}
+HI_FEM = {1: "ली", 2: "री", 3: "री", 4: "थी", 6: "ठी"}
+
+
+def hi_ordinal_mend(s):
+    s = re.sub(r"वी$", "वीं", hi_mend(s))
+    # The number word before the ending is spelled as the cardinals are (पन्द्रहवाँ पंद्रहवाँ).
+    head, _, last = s.rpartition(" ")
+    m = re.fullmatch(r"(.+?)(वाँ|वीं)", last)
+    if m:
+        s = (head + " " if head else "") + HINDI_SPELLING.get(m.group(1), m.group(1)) + m.group(2)
+    return re.sub(r"^एक (सौ|हज़ार)(वाँ|वीं)$", r"\1\2", s)
+
+
+hi_values = sorted(set(v for v in values(1000, 300) if v > 0) | set(range(1000, 10001, 1000)))
+for ruleset, endings, default in (("%spellout-ordinal-masculine", HI_MASC, "वाँ"),
+                                  ("%spellout-ordinal-feminine", HI_FEM, "वीं")):
+    words = spellout("hi", ruleset)
+    for n in hi_values:
+        compare("hi", f"{n}{endings.get(n, default)}", hi_ordinal_mend(words(n)), identity, f"{ruleset} ")
+
+# Japanese and Chinese ordinals: 第 before the number, as ICU's %spellout-ordinal says it.
+for lang, mend in (("ja", ja_mend), ("zh", zh_mend)):
+    words = spellout(lang, "%spellout-ordinal")
+    for n in sorted(v for v in values(10 ** 8, 300) if v > 0):
+        compare(lang, f"\u7B2C{n}", mend(words(n)), identity, "%spellout-ordinal ")
+
+# Japanese and Chinese dates: year, month and day with 年月日 or with slashes. ja says the
+# year as a number (ICU's %spellout-cardinal); zh digit by digit (%spellout-numbering-year,
+# its 〇 the 零 of zh_mend).
+CJK_YEAR = {"ja": ("%spellout-cardinal", ja_mend), "zh": ("%spellout-numbering-year", zh_mend)}
+for lang, (year_rules, mend) in CJK_YEAR.items():
+    year_words, number = spellout(lang, year_rules), spellout(lang, "%spellout-cardinal")
+    for _ in range(300):
+        y, m = rng.randint(1100, 2099), rng.randint(1, 12)
+        d = rng.randint(1, [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1])
+        want = mend(year_words(y)) + "年" + mend(number(m)) + "月" + mend(number(d)) + "日"
+        for written in (f"{y}年{m}月{d}日", f"{y}/{m}/{d}"):
+            compare(lang, written, want, identity, "date ")
+
+# Weekdays abbreviated as ICU's calendar data writes them ("Mo.", "lun."; es "lun." with the
+# RAE's period), read as the full names. Left out where the abbreviation is another word's
+# too: de "So." (the word so) and "Fr." (Frau before a name, Duden's first reading), es
+# "mar." (marzo).
+AMBIGUOUS = {"de": {"So.", "Fr."}, "es": {"mar."}}
+for lang in ("de", "es", "fr"):
+    symbols = icu.DateFormatSymbols(icu.Locale(lang))
+    for short, full in zip(list(symbols.getShortWeekdays())[1:], list(symbols.getWeekdays())[1:]):
+        written = short if short.endswith(".") else short + "."
+        if written in AMBIGUOUS.get(lang, set()):
+            continue
+        compare(lang, written, full.lower(), identity, "weekday ")
+
 # Dates: the month names of ICU's calendar data, the day as the language says it (ICU's
 # ordinal or cardinal), the year as ICU's %spellout-numbering-year.
 def months(lang):
