@@ -160,6 +160,8 @@ F regnal(const Kit &k) {
                             cat(eps(-0.4f), part_words, k.sep, k.said(table(parts)), k.punct)});
 }
 
+std::string year(int y);
+
 F readings(const Kit &k, bool last) {
   const auto words = [](std::initializer_list<const char *> ws) {
     std::vector<F> fs;
@@ -241,6 +243,18 @@ F readings(const Kit &k, bool last) {
   const F sep = k.sep;
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
+  // Decades (Duden: "die 1990er-Jahre", "in den 80ern"): the year or the tens with -er, the
+  // dative -ern, Jahre after a hyphen ("1990er" neunzehnhundertneunziger, "20er-Jahre"
+  // zwanziger jahre).
+  std::vector<std::pair<std::string, std::string>> decade_forms;
+  const auto decade = [&decade_forms](const std::string &digits, const std::string &said) {
+    for (const char *end : {"er", "ern"}) decade_forms.emplace_back(digits + end, said + end);
+    decade_forms.emplace_back(digits + "er-Jahre", said + "er jahre");
+    decade_forms.emplace_back(digits + "er-Jahren", said + "er jahren");
+  };
+  for (int y = 1000; y < 2100; y += 10) decade(std::to_string(y), year(y));
+  for (int n = 10; n < 100; n += 10) decade(std::to_string(n), cardinal(n));
+  const F decades = with(cat(k.said(table(decade_forms)), k.punct), bonus);
   // Determiners that ask for the same ending share one copy of the ordinals after them.
   const F en_pre = uni(cat(k.name(weak_en), sep), with(cat(k.name(prep), sep, k.name(der), sep), noun_bonus));
   const F e_pre = uni(std::vector<F>{cat(k.name(weak_e), sep), cat(k.name(der), sep), cat(k.name(die), sep)});
@@ -265,6 +279,7 @@ F readings(const Kit &k, bool last) {
         cat(become, eps(0.01f), sep, placing("er"))});
     // A day after der closing the sentence is a date ("Heute ist der 5.": der fünfte.).
     return uni(std::vector<F>{
+        decades,
         with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot), bonus - 0.01f),
         with(cat(k.name(words({"der"})), sep, ord("e"), dot), bonus - 0.01f),
         with(cat(placed, dot), bonus - 0.01f)});
@@ -355,6 +370,7 @@ F readings(const Kit &k, bool last) {
       then(adj("er"), strong, any_noun)}));
   return uni(std::vector<F>{
       adjectives,
+      decades,
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), uni(cat(sep, noun_n), ages)), strong),
