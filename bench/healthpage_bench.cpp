@@ -63,6 +63,19 @@ struct Fixture {
                                           QString::fromLatin1(sources[s])};
         }
         (void)store.change([&](HealthEdit &e) { return e.addMetrics(values); });
+        // 2,000 workouts, five a day over the 400 days (the training card reads this week's).
+        QList<Workout> workouts;
+        for (int i = 0; i < 2000; ++i) {
+            Workout w;
+            w.id = QStringLiteral("whoop:%1").arg(i);
+            w.sport = i % 2 ? QStringLiteral("Running") : QStringLiteral("Functional Fitness");
+            w.start = kNow.addSecs(-qint64(i) * 17280 - 3600);
+            w.end = w.start.addSecs(2700);
+            w.source = QString::fromLatin1(kWhoop);
+            w.strain = 6 + i % 12;
+            workouts << w;
+        }
+        (void)store.importWorkouts(workouts);
         QList<LabMarker> markers;
         for (int report = 0; report < 30; ++report)
             for (int test = 0; test < 200; ++test) {
@@ -112,6 +125,11 @@ void readAll(const HealthModel &model)
     benchmark::DoNotOptimize(model.headline());
     benchmark::DoNotOptimize(model.contributors());
     benchmark::DoNotOptimize(model.sleepColumns());
+    // The bento: its cards, the chart drawn at the page's width, the highlights and the reminder.
+    benchmark::DoNotOptimize(model.bento());
+    benchmark::DoNotOptimize(model.highlights().size());
+    benchmark::DoNotOptimize(model.chartGeometry(740));
+    benchmark::DoNotOptimize(model.windDown());
 }
 
 void BM_HealthModelReloadMainThread(benchmark::State &state)

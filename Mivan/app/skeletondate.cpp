@@ -65,6 +65,18 @@ std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+QString clockText(QTime time, const QLocale &locale, std::optional<bool> twentyFourHours)
+{
+    if (!time.isValid())
+        return {};
+    const QTime minute(time.hour(), time.minute());
+    const char *skeleton = !twentyFourHours ? "jjmm" : *twentyFourHours ? "HHmm" : "hmm";
+    // Any day serves: only the time is written.
+    if (const std::optional<QString> text = skeletonText(QDate(2001, 1, 1), minute, skeleton, locale))
+        return *text;
+    return minute.toString(twentyFourHours && !*twentyFourHours ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+}
+
 QString mediumDayText(QDate day, const QLocale &locale)
 {
     if (!day.isValid())

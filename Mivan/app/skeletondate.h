@@ -16,6 +16,12 @@ namespace mivel {
 // once per thread, since building one loads the locale's data.
 [[nodiscard]] std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton, const QLocale &locale);
 
+// A wall-clock time as the desktop's clock shows it: "18:15" on a 24-hour clock, "6:15 PM" on a
+// 12-hour one (the locale's own words for the half of the day), and with no such setting the
+// locale's hour and minute ("jjmm": two-digit hours where the locale counts 24, "18:15" in
+// en_GB and de_DE, "6:15 PM" in en_US); never seconds.
+[[nodiscard]] QString clockText(QTime time, const QLocale &locale, std::optional<bool> twentyFourHours);
+
 // `day` in the locale's medium date style ("Mar 3, 2027", "3 mar 2027"), the formatter kept
 // per thread and locale as above; the locale's short format when its data gives none.
 [[nodiscard]] QString mediumDayText(QDate day, const QLocale &locale);

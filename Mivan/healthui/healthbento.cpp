@@ -3,7 +3,7 @@
 #include "app/calendarfolders.h"
 #include "app/vdircalendar.h"
 #include "app/wallclock.h"
-#include "healthcoach/activitytools.h"
+#include "app/skeletondate.h"
 #include "healthcoach/readiness.h"
 #include "training/workoutkind.h"
 #include "trips/triptexts.h"
@@ -404,9 +404,6 @@ QVariantMap foodCard(const QList<food::Meal> &today, const QTimeZone &zone, cons
     const auto finiteOr0 = [](double v) { return std::isfinite(v) ? v : 0.0; };
     double calories = 0, protein = 0, carbs = 0, fat = 0;
     QVariantList rows;
-    LocalClock clock;
-    clock.zone = zone;
-    clock.locale = locale;
     for (const food::Meal &meal : today) {
         double mealCalories = 0;
         for (const food::FoodItem &item : meal.items) {
@@ -425,7 +422,7 @@ QVariantMap foodCard(const QList<food::Meal> &today, const QTimeZone &zone, cons
         }
         rows << QVariantMap{{QStringLiteral("symbol"), symbol},
                             {QStringLiteral("title"), meal.title},
-                            {QStringLiteral("detail"), word + QStringLiteral(" \u00B7 ") + shownTime(meal.date, clock, twentyFourHours)},
+                            {QStringLiteral("detail"), word + QStringLiteral(" \u00B7 ") + clockText(meal.date.toTimeZone(zone).time(), locale, twentyFourHours)},
                             {QStringLiteral("trailing"), QString::number(whole(mealCalories))}};
     }
     const double energy = std::max(4 * protein + 4 * carbs + 9 * fat, 1.0);

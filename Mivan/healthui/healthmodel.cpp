@@ -5,7 +5,7 @@
 #include "healthstore/healthstore.h"
 #include "food/mealcard.h"
 #include "food/mealstore.h"
-#include "healthcoach/activitytools.h"
+#include "app/skeletondate.h"
 #include "healthui/foodfigures.h"
 #include "healthui/healthcards.h"
 #include "healthui/healthfigures.h"
@@ -235,6 +235,9 @@ void HealthModel::reload()
                                                                  : std::nullopt]() mutable {
         Snapshot snapshot = read(store(), now, range, connected);
         readWindDown(snapshot, settings, now);
+        // The time's text on the worker too: the locale's clock format is looked up once per thread.
+        if (snapshot.windDownAt)
+            snapshot.windDownTime = clockText(snapshot.windDownAt->toTimeZone(snapshot.zone).time(), QLocale(), hours);
         if (meals) {
             const food::MealStore &mealStore = meals();
             snapshot.food = readFood(mealStore, goals ? goals(now) : food::NutritionGoals{}, now);
@@ -288,9 +291,11 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_highlights = snapshot.highlights;
     m_bento = snapshot.bento;
     m_zone = snapshot.zone;
-    const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid;
+    const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid
+        || m_windDownTime != snapshot.windDownTime;
     m_windDownAt = snapshot.windDownAt;
     m_windDownUid = snapshot.windDownUid;
+    m_windDownTime = snapshot.windDownTime;
     if (windDownMoved)
         Q_EMIT windDownChanged();
     if (bloodMoved)
@@ -615,12 +620,7 @@ QVariantMap HealthModel::windDown() const
     if (m_windDownUid)
         label = QStringLiteral("Reminder set");
     else if (m_windDownAt)
-    {
-        LocalClock clock;
-        clock.zone = m_zone;
-        label = QStringLiteral("Remind me at ")
-            + shownTime(*m_windDownAt, clock, m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt);
-    }
+        label = QStringLiteral("Remind me at ") + m_windDownTime;
     return {{QStringLiteral("available"), m_windDownAt.has_value()},
             {QStringLiteral("label"), label},
             {QStringLiteral("set"), m_windDownUid.has_value()},

@@ -147,6 +147,7 @@ public:
         QVariantMap bento;
         std::optional<QDateTime> windDownAt;   // 22:30 tonight while still to come
         std::optional<QString> windDownUid;    // tonight's reminder, when the task list has it
+        QString windDownTime;                  // 22:30 as the desktop's clock shows it
         QTimeZone zone;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
@@ -265,6 +266,7 @@ private:
     QVariantMap m_bento;
     std::optional<QDateTime> m_windDownAt;
     std::optional<QString> m_windDownUid;
+    QString m_windDownTime;
     QString m_windDownProblem;
     bool m_windDownSaving = false;
     QTimeZone m_zone;

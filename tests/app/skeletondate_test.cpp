@@ -43,3 +43,32 @@ TEST(SkeletonDate, NoDateGivesNone)
 {
     EXPECT_FALSE(skeletonText(QDate(), QTime(), "MMMd", QLocale(QLocale::English)));
 }
+
+// A time as the desktop's clock shows it: the setting's 24 or 12 hours in the locale's words,
+// else the locale's own hour and minute; never seconds.
+TEST(SkeletonDate, ClockTextFollowsTheDesktopThenTheLocale)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale fr(QLocale::French, QLocale::France);
+    const struct {
+        const QLocale &locale;
+        std::optional<bool> twentyFour;
+        QTime time;
+        const char *text;
+    } cases[] = {
+        {us, std::nullopt, QTime(7, 5, 59), "7:05 AM"},  {gb, std::nullopt, QTime(7, 5, 59), "07:05"},
+        {de, std::nullopt, QTime(22, 30), "22:30"},      {fr, std::nullopt, QTime(7, 5), "07:05"},
+        {us, true, QTime(7, 5), "07:05"},                {us, true, QTime(22, 30), "22:30"},
+        {gb, false, QTime(22, 30), "10:30 pm"},          {us, false, QTime(0, 15), "12:15 AM"},
+        // The C locale (no language set up): ICU's POSIX English, hours and minutes, no seconds.
+        {QLocale::c(), std::nullopt, QTime(7, 5, 59), "7:05 AM"},
+    };
+    for (const auto &c : cases) {
+        QString seen = clockText(c.time, c.locale, c.twentyFour);
+        seen.replace(QChar(0x202f), QChar(' '));
+        EXPECT_EQ(seen, QString::fromUtf8(c.text)) << c.locale.name().toStdString() << ' ' << c.time.toString().toStdString();
+    }
+    EXPECT_EQ(clockText(QTime(), us, true), QString());
+}

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
 from newuser import find  # noqa: E402
 from panel_e2e import Desktop, extents, wait_for  # noqa: E402
+from health_outlook_e2e import afternoon_zone  # noqa: E402
 
 MIVEL = None
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb"}
@@ -42,10 +43,10 @@ class HealthPageFoodEndToEnd(unittest.TestCase):
         d = self.desktop
         self.data = os.path.join(d.home, "data", "Mivan")
         os.makedirs(self.data, exist_ok=True)
-        now = datetime.datetime.now()
+        # Early afternoon on the app's clock, whatever the hour where it runs: lunch is today.
+        zone, tz = afternoon_zone()
+        now = datetime.datetime.now(tz)
         noon = now.replace(hour=12, minute=30, second=0, microsecond=0)
-        if noon > now:  # early in the day: a meal a minute ago
-            noon = now - datetime.timedelta(minutes=1)
         self.lunch = meal(noon, "lunch", "Chicken salad",
                           [food("Chicken breast", 150, 250, 32, 0, 6), food("Greens and dressing", 120, 390, 6, 20, 30)])
         yesterday = (now - datetime.timedelta(days=1)).replace(hour=19, minute=0, second=0, microsecond=0)
@@ -53,7 +54,7 @@ class HealthPageFoodEndToEnd(unittest.TestCase):
                            [food("Salmon", 180, 370, 40, 0, 22), food("Rice", 200, 260, 5, 56, 1)])
         with open(os.path.join(self.data, "meals.json"), "w") as f:
             json.dump([self.dinner, self.lunch], f)
-        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env=ENV,
+        self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env=dict(ENV, TZ=zone),
                                             engine=False, consent=False)
 
     def ids(self):
