@@ -1,5 +1,6 @@
 #include "life/lifedrops.h"
 
+#include "agent/tools/quietcontext.h"
 #include "agent/tools/toolregistry.h"
 #include "life/lifemodel.h"
 #include "money/lockedfiles.h"
@@ -55,28 +56,9 @@ QString itOrThem(qsizetype n)
     return n == 1 ? QStringLiteral("it") : QStringLiteral("them");
 }
 
-// A context for a tool run without a chat: cards go nowhere, and anything that must be asked is
-// declined (nobody is there to answer).
-class QuietContext final : public ToolContext
-{
-public:
-    explicit QuietContext(UndoJournal &journal)
-        : m_journal(journal)
-    {
-    }
-    QCoro::Task<void> show(Card) override { co_return; }
-    [[nodiscard]] bool showsCards() const override { return false; }
-    QCoro::Task<bool> confirm(ConfirmRequest) override { co_return false; }
-    [[nodiscard]] UndoJournal &journal() override { return m_journal; }
-    [[nodiscard]] QString origin() const override { return QStringLiteral("the life page"); }
-
-private:
-    UndoJournal &m_journal;
-};
-
 QCoro::Task<QuietRun> runQuietly(ToolRegistry registry, UndoJournal *journal, QString name, QJsonObject arguments)
 {
-    auto context = std::make_shared<QuietContext>(*journal);
+    auto context = std::make_shared<QuietContext>(*journal, QStringLiteral("the life page"));
     const ToolReply reply = co_await registry.run(name, arguments, context);
     co_return QuietRun{reply.text, reply.isError};
 }
