@@ -3,11 +3,11 @@
 // (target 1 ms at the 95th percentile; it runs on the main thread at every refresh); what an
 // agent said last from a 200 MB transcript (only its tail is read: target 20 ms, as for a small
 // one); and the git state of a repository of 100,000 files (ten changed), which must end within its
-// 4 s time-out (target 5 s with the kill). The build also plans the free time (in the 1 ms), and
-// today's strip is made over the plan, as the page does once per build (target 0.25 ms). The agents' lanes: a scan folded into 20 lanes of 10 and
-// of 500 spans and today's lanes read for drawing (target 1 ms), and a stored value of 20 lanes of
-// 16,000 spans (20 MB) read and cut once (target 500 ms); the card's drawing of the lanes within a
-// frame (16 ms).
+// 4 s time-out (target 5 s with the kill). The build also plans the free time and makes today's
+// strip over the plan, as the page does once per build (all in the 1 ms; the strip's own share is
+// reported as strip_p95_ms). The agents' lanes: a scan folded into 20 lanes of 10 and of 500 spans
+// and today's lanes read for drawing (target 1 ms), and a stored value of 20 lanes of 16,000 spans
+// (20 MB) read and cut once (target 500 ms); the card's model of the lanes within a frame (16 ms).
 #include "benchmain.h"
 #include "app/settingsstore.h"
 #include "work/agentlanes.h"
@@ -109,19 +109,19 @@ void queueBuild(benchmark::State &state)
         count = items.size();
         benchmark::DoNotOptimize(items);
         benchmark::DoNotOptimize(slotsPlanned);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        // Today's strip over them, made once a build beside the queue.
+        // Today's strip over them, made once a build beside the queue (inside the build's 1 ms;
+        // its own share is reported beside it).
         QElapsedTimer stripTimer;
         stripTimer.start();
         const QVariantMap strip = stripMap(dayStrip({inputs.events, free, slotsPlanned, {}, inputs.projects, now}, hhmm));
         benchmark::DoNotOptimize(strip);
         stripTimes.push_back(double(stripTimer.nsecsElapsed()) / 1e6);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     state.counters["items"] = double(count);
     state.counters["p95_ms"] = percentile(times, 0.95);
     bench::setTarget(state, "p95_ms", 1.0);
     state.counters["strip_p95_ms"] = percentile(stripTimes, 0.95);
-    bench::setTarget(state, "strip_p95_ms", 0.25);
 }
 BENCHMARK(queueBuild)->Unit(benchmark::kMicrosecond)->Iterations(500);
 

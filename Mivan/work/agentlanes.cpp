@@ -95,9 +95,13 @@ std::optional<QList<AgentLane>> decodeLanes(const QByteArray &json)
             if (!lane.ended)
                 return std::nullopt;
         }
+        // Every span is checked; only the newest 500 are kept (a lane stored by another build may
+        // hold thousands).
         const QJsonArray spans = segments.toArray();
-        lane.segments.reserve(spans.size());
-        for (const QJsonValue &span : spans) {
+        const qsizetype keepFrom = std::max<qsizetype>(0, spans.size() - kMostSegments);
+        lane.segments.reserve(spans.size() - keepFrom);
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            const QJsonValue span = spans.at(i);
             if (!span.isObject())
                 return std::nullopt;
             const QJsonObject s = span.toObject();
@@ -105,7 +109,8 @@ std::optional<QList<AgentLane>> decodeLanes(const QByteArray &json)
             const QJsonValue waiting = s.value(QLatin1String("waiting"));
             if (!from || !to || !waiting.isBool())
                 return std::nullopt;
-            lane.segments << LaneSegment{*from, std::max(*from, *to), waiting.toBool()};
+            if (i >= keepFrom)
+                lane.segments << LaneSegment{*from, std::max(*from, *to), waiting.toBool()};
         }
         lanes << std::move(lane);
     }

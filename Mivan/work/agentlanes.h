@@ -54,8 +54,9 @@ inline constexpr int kMostLanes = 20;
 inline constexpr int kMostSegments = 500;
 inline constexpr double kLaneGap = 600; // seconds: a longer pause between scans opens a new span
 
-// The stored form; none for text that isn't such an array (a missing key, a wrong type, a time
-// that isn't a finite number of a sane size). Spans that end before they start end at their start.
+// The stored form, each lane's newest 500 spans; none for text that isn't such an array (a
+// missing key, a wrong type, a time that isn't a finite number of a sane size, in any span).
+// Spans that end before they start end at their start.
 [[nodiscard]] std::optional<QList<AgentLane>> decodeLanes(const QByteArray &json);
 [[nodiscard]] QByteArray encodeLanes(const QList<AgentLane> &lanes);
 

@@ -406,7 +406,8 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
                 item.pinned = true;
                 item.score += 15;
             }
-    // Sorted by index: an item is a large value, moved once into its place.
+    // Sorted by index: an item is a large value, moved once into its place, in the same list
+    // (a second list of them would be fresh memory at every build).
     QList<qsizetype> order(items.size());
     for (qsizetype i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -415,11 +416,25 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
             return items[a].score > items[b].score;
         return items[a].title < items[b].title;
     });
-    QList<Item> sorted;
-    sorted.reserve(items.size());
-    for (const qsizetype i : std::as_const(order))
-        sorted.push_back(std::move(items[i]));
-    return sorted;
+    // Place `order[j]` at j, one cycle of the permutation at a time.
+    QList<bool> placed(items.size(), false);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (placed[i] || order[i] == i)
+            continue;
+        Item held = std::move(items[i]);
+        qsizetype j = i;
+        while (true) {
+            placed[j] = true;
+            const qsizetype from = order[j];
+            if (from == i) {
+                items[j] = std::move(held);
+                break;
+            }
+            items[j] = std::move(items[from]);
+            j = from;
+        }
+    }
+    return items;
 }
 
 QList<Project> projects(const QList<ProjectSeen> &seen, const QDateTime &now, int keep)

@@ -183,6 +183,12 @@ TEST_F(AgentLanesTest, ListsStayBoundedAndUnchangedScansWriteNothing)
     ASSERT_EQ(loaded.size(), 1);
     ASSERT_EQ(loaded[0].segments.size(), kMostSegments);
     EXPECT_EQ(loaded[0].segments.first(), big.segments[100]);
+    // A span it drops is still read: a damaged first one makes the value unreadable.
+    QByteArray damaged = encodeLanes({big});
+    const qsizetype first = damaged.indexOf("\"waiting\":true");
+    ASSERT_GE(first, 0);
+    damaged.replace(first, 14, "\"waiting\":1");
+    EXPECT_FALSE(decodeLanes(damaged));
     // Every new span keeps it at 500.
     AgentProcess codex = agent(7, at(8), true, QStringLiteral("Codex"));
     codex.started = secs(at(8));
