@@ -5,7 +5,8 @@ http.server left running in it. The dashboard's work page by its link shows the 
 project with its branch, last commit, the uncommitted files and the server with its port; the
 server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it. A
 stand-in Claude Code waiting in the repository is listed with its transcript's last words as
-plain text, and its Stop asks before the agent is ended.
+plain text, and its Stop asks before the agent is ended; its lane of the day shows it running, then
+ended.
 Read and driven through AT-SPI and the mouse.
 
 Usage: work_e2e.py MIVEL_BINARY"""
@@ -168,11 +169,28 @@ class WorkEndToEnd(unittest.TestCase):
         # Its words, as plain text, once it waits.
         wait_for("its last words", lambda: "The tests pass. Shall I push <b>main</b>?" in newuser.names_in_windows(), 60)
 
+        # Today's lanes hold it while it runs.
+        wait_for("its lane today", lambda: "Claude Code in atlas, running" in newuser.names_in_windows(), 60)
+
         user.click_until("the question", lambda: newuser.find("push button", name="Stop"),
                          lambda: newuser.find("label", name="Stop Claude Code?"), 20)
         self.assertIsNone(agent.poll())
         user.click_until("the stop", lambda: newuser.find("push button", name="Stop agent"), lambda: agent.poll() is not None, 20)
         wait_for("the agent gone from the page", lambda: newuser.find("label", name="Claude Code") is None, 30)
+        # Its lane stays, ended, and is kept in "work.agentDay" with its pid.
+        wait_for("its lane ended", lambda: "Claude Code in atlas, finished" in newuser.names_in_windows(), 30)
+
+        def stored_lane():
+            try:
+                with open(os.path.join(self.desktop.home, "config/Mivan/com.daliq.mivan.assistant.json")) as f:
+                    lanes = json.loads(json.load(f).get("work.agentDay", "[]"))
+            except (OSError, ValueError):
+                return None
+            return next((lane for lane in lanes if lane.get("pid") == agent.pid and "ended" in lane), None)
+        lane = wait_for("its lane kept", stored_lane, 30)
+        self.assertEqual(lane["kind"], "Claude Code")
+        self.assertEqual(lane["folder"], "atlas")
+        self.assertTrue(all(span["to"] >= span["from"] for span in lane["segments"]), lane)
 
 
 if __name__ == "__main__":
