@@ -12,6 +12,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,7 @@ LifeFinding finding(const char *id, Confidence tier, DayFeature outcome, std::op
 struct Section {
     QStringList asked;
     QList<std::pair<QString, QString>> kept;
+    std::atomic<int> reads{0}; // the day table built by a refresh
     HealthInsights insights{services()};
     QQmlEngine engine;
     QQuickWindow window;
@@ -54,10 +58,14 @@ struct Section {
         s.clock = [] { return kNow; };
         s.answer = [this](const QString &id, const QString &reason) { kept.append({id, reason}); };
         s.ask = [this](const QString &request) { asked << request; };
+        s.days = [this](const QDateTime &) {
+            ++reads;
+            return QList<LifeDay>{};
+        };
         return s;
     }
 
-    void show(bool topShown)
+    void show(bool topShown, bool shown = true)
     {
         insights::prepareInsightViews(engine);
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Insights/InsightsSection.qml")));
@@ -65,7 +73,7 @@ struct Section {
         item.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{QStringLiteral("insights"), QVariant::fromValue<QObject *>(&insights)},
              {QStringLiteral("topShown"), topShown},
-             {QStringLiteral("shown"), true}})));
+             {QStringLiteral("shown"), shown}})));
         ASSERT_TRUE(item) << component.errorString().toStdString();
         window.resize(1000, 900);
         item->setParentItem(window.contentItem());
@@ -187,4 +195,26 @@ TEST(InsightsSection, NothingIsDrawnWhenThePageShowsItAll)
     ASSERT_TRUE(beside.item);
     EXPECT_TRUE(beside.item->isVisible());
     EXPECT_EQ(beside.all("findingCard").size(), 1);
+}
+
+// Coming into view the section asks for a refresh once the last one is three hours old: a result
+// of two hours ago is kept, one of four hours ago is made again, and nothing runs while unseen.
+TEST(InsightsSection, ComingIntoViewRefreshesWhatIsThreeHoursOld)
+{
+    for (const int hoursOld : {2, 4}) {
+        Section s;
+        s.insights.apply(results({}, 17), kNow.addSecs(-hoursOld * 3600));
+        s.show(false, false);
+        ASSERT_TRUE(s.item);
+        QTest::qWait(50);
+        EXPECT_EQ(s.reads.load(), 0) << "not in view yet";
+        s.item->setProperty("shown", true);
+        if (hoursOld > 3) {
+            EXPECT_TRUE(test::waitUntil([&] { return s.reads.load() == 1; })) << hoursOld;
+        } else {
+            QTest::qWait(100);
+            EXPECT_EQ(s.reads.load(), 0) << hoursOld;
+        }
+        s.insights.shutDown();
+    }
 }
