@@ -632,6 +632,12 @@ void HealthModel::remindWindDown(const QString &notes)
 {
     if (!*m_alive || m_windDownSaving || m_windDownUid || !m_windDownAt)
         return;
+    // A card shown since yesterday offers yesterday's evening: read the day again instead of
+    // saving a reminder that is long past.
+    if (m_services.now().toTimeZone(m_zone).date() != m_windDownAt->toTimeZone(m_zone).date()) {
+        reload();
+        return;
+    }
     if (!m_services.settings) {
         m_windDownProblem = QStringLiteral("Reminders can't be saved from here.");
         Q_EMIT windDownChanged();

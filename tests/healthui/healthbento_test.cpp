@@ -818,3 +818,33 @@ TEST(HealthBento, PlaceholdersAndTheOutlookRow)
                                     "highlight_sleep@" + QString::number((1196 - 32) / 3.0),
                                     "highlight_restingHR@" + QString::number((1196 - 32) / 3.0)}));
 }
+
+// A page left open overnight: the press the next morning saves nothing for the evening gone by
+// and the card offers tonight's again.
+TEST_F(WindDownReminder, APressOnTheNextDayReadsTheDayAgain)
+{
+    HealthStore store{std::nullopt, m_settings.get(), kLondon};
+    QDateTime now = kNow;
+    HealthModel::Services services;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.now = [&now] { return now; };
+    services.settings = m_settings.get();
+    services.twentyFourHours = [] { return std::optional<bool>(true); };
+    HealthModel model(services);
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    ASSERT_TRUE(model.windDown().value("available").toBool());
+    now = kNow.addDays(1).addSecs(-4 * 3600); // 08:00 the next day
+    model.remindWindDown(QStringLiteral("Screens off by 22:00"));
+    model.waitForReload();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.reloading(); }));
+    EXPECT_TRUE(tasks().isEmpty());
+    EXPECT_FALSE(model.windDown().value("saving").toBool());
+    // Pressed again, tonight's is saved.
+    model.remindWindDown(QStringLiteral("Screens off by 22:00"));
+    ASSERT_TRUE(test::waitUntil([&] { return model.windDown().value("set").toBool(); }));
+    const QList<CalendarTask> list = tasks();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].due, m_at.addDays(1));
+}
