@@ -1,6 +1,7 @@
 // The phone's requests at size: the money snapshot over a ledger of 50,000 records (target
 // 50 ms), the health snapshot with its history over a year of every daily kind from three
-// sources, 800 workouts and 1,400 meals (target 1 s), and a 20 MB photo taken in through the photo handler while the main thread's longest
+// sources, 800 workouts and 1,400 meals (target 1 s), the today snapshot over the same year and
+// ledger with the dashboard's cards (target 1 s), and a 20 MB photo taken in through the photo handler while the main thread's longest
 // stall is measured by a 5 ms timer (target 50 ms).
 #include "benchmain.h"
 
@@ -15,6 +16,8 @@
 #include "phone/phonerequests.h"
 #include "phone/requests/moneysnapshot.h"
 #include "phone/requests/healthsnapshot.h"
+#include "phone/requests/todayparts.h"
+#include "overview/overviewfeed.h"
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
 
@@ -24,6 +27,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,10 +84,9 @@ void BM_MoneySnapshot(benchmark::State &state)
 }
 BENCHMARK(BM_MoneySnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_HealthSnapshotOverAYear(benchmark::State &state)
+// A year of every daily kind from three sources, 800 workouts and 1,400 meals.
+void fillAYear(health::HealthStore &store, food::MealStore &meals)
 {
-    health::HealthStore store(std::nullopt);
-    food::MealStore meals(std::nullopt, std::nullopt);
     QRandomGenerator random(7);
     QList<health::DailyMetric> metrics;
     const QStringList names{QStringLiteral("WHOOP"), QStringLiteral("Apple Health"), QStringLiteral("Fitbit")};
@@ -112,6 +115,13 @@ void BM_HealthSnapshotOverAYear(benchmark::State &state)
                       food::FoodItem{QStringLiteral("Chicken"), 120.0, std::nullopt, 180, 30, 0, 6}};
         (void)meals.add(meal);
     }
+}
+
+void BM_HealthSnapshotOverAYear(benchmark::State &state)
+{
+    health::HealthStore store(std::nullopt);
+    food::MealStore meals(std::nullopt, std::nullopt);
+    fillAYear(store, meals);
     HealthSources sources;
     sources.store = &store;
     sources.meals = &meals;
@@ -129,6 +139,51 @@ void BM_HealthSnapshotOverAYear(benchmark::State &state)
     bench::setTarget(state, "median_ms", 1000);
 }
 BENCHMARK(BM_HealthSnapshotOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The today snapshot over the same year with the 50,000 ledger records: the readiness, today's
+// food against the goals, the money of the day and the month, and the dashboard's section cards
+// over the overview's stores (no brief, no pull).
+void BM_TodaySnapshotOverAYear(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("bench"));
+    LifeSettings life(settings);
+    health::HealthStore store(std::nullopt);
+    food::MealStore meals(std::nullopt, std::nullopt);
+    fillAYear(store, meals);
+    MoneyStore ledger(std::nullopt);
+    (void)ledger.add(ledgerRecords(50000));
+    Bills bills{QString()};
+    Subscriptions subscriptions(std::nullopt);
+    DocumentStore documents(std::nullopt);
+    overview::StoreReach reach;
+    reach.settings = &settings;
+    reach.ledger = &ledger;
+    reach.subscriptions = &subscriptions;
+    reach.documents = &documents;
+    reach.health = [&store]() -> const health::HealthStore * { return &store; };
+    reach.meals = [&meals](QDateTime now) { return meals.meals(now); };
+    QThreadPool pool;
+    std::vector<double> ms;
+    qsizetype cards = 0;
+    for (auto _ : state) {
+        TodaySources sources{life, ledger, bills, &documents};
+        sources.figures = FigureSources{&store, &meals, &settings, &ledger, nullptr, HomeRegion{QStringLiteral("IT"), {}}};
+        sources.pool = &pool;
+        sources.overviewStores = [&reach](QDateTime now, QList<Trip> trips) { return overview::readStores(reach, now, trips); };
+        QElapsedTimer clock;
+        clock.start();
+        const TodaySnapshot snapshot = QCoro::waitFor(todaySnapshot(std::move(sources), g_now));
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cards = snapshot.sections ? snapshot.sections->size() : 0;
+        if (!snapshot.spentMonth || !snapshot.sections)
+            state.SkipWithError("the year's figures weren't read");
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["cards"] = double(cards);
+    bench::setTarget(state, "median_ms", 1000);
+}
+BENCHMARK(BM_TodaySnapshotOverAYear)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A photo of about 20 MB: a JPEG of noise at full quality.
 QByteArray twentyMegabytePhoto()

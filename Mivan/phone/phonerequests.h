@@ -110,63 +110,63 @@ public:
         TripGathering *trips = nullptr;
         BoardingPassStore *passes = nullptr;
         // The stored entry answers of the trips (TripPreparation::known); none: no entry lines.
-        std::function<VisaCheck::Known()> entryAnswers;
+        std::function<VisaCheck::Known()> entryAnswers = {};
         // "pro.eveningHour" (ProactiveSettings::eveningHour); none: 21.
-        std::function<int()> eveningHour;
+        std::function<int()> eveningHour = {};
         // The one health store, asked for at each note (none, or it gives null: notes are not
         // answered).
-        std::function<health::HealthStore *()> health;
+        std::function<health::HealthStore *()> health = {};
         // The food log's meal store (none, or it gives null: no meals are sent and meal
         // corrections are not answered).
-        std::function<food::MealStore *()> meals;
+        std::function<food::MealStore *()> meals = {};
         // What the health analysis holds now, read on the main thread (none: no insights).
-        std::function<InsightsNow()> insights;
+        std::function<InsightsNow()> insights = {};
         // The sure findings of the health analysis, read on the main thread (none: nothing
         // noticed).
-        std::function<QList<health::LifeFinding>()> findings;
+        std::function<QList<health::LifeFinding>()> findings = {};
         // A pull of the latest health that waits 4 s at most, before a health snapshot is built
         // (none: no pull).
-        std::function<QCoro::Task<void>()> pullHealth;
+        std::function<QCoro::Task<void>()> pullHealth = {};
 
         // A photo's paper: its text (documentText), the mail reader's reading of it (the
         // reader's ReadNow) and the route of a reading (FileReader::routeReading). Without a
         // reader every photo goes to the agent.
-        std::function<QCoro::Task<QString>(QString path)> documentText;
-        FileReader::ReadNow readNow;
-        std::function<QCoro::Task<std::optional<FileRouteOutcome>>(FileReading reading)> routeReading;
+        std::function<QCoro::Task<QString>(QString path)> documentText = {};
+        FileReader::ReadNow readNow = {};
+        std::function<QCoro::Task<std::optional<FileRouteOutcome>>(FileReading reading)> routeReading = {};
         // A photo read as a meal and logged in the food log (HealthArea::readMealPhoto): the
         // meal, or what the photo shows when it isn't food; none: no photo is read as a meal.
         std::function<QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>>(QString path)>
-            readMealPhoto;
+            readMealPhoto = {};
         // "phone-inbox" in the data folder; none: photos can't be kept.
-        std::optional<QString> inbox;
+        std::optional<QString> inbox = {};
 
         // The day's brief as of a time: the morning's, or with `evening` tonight's (the next
         // day's with its evening part); none: the brief's fields stay empty.
-        std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief;
+        std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief = {};
         // Your day: whether the picks are live at a time, the shared model and the answers kept;
         // none: no picks are sent.
-        std::function<bool(QDateTime now)> picksLive;
-        std::function<morning::YourDayModel *()> yourDay;
-        std::function<const Outcomes *()> outcomes;
+        std::function<bool(QDateTime now)> picksLive = {};
+        std::function<morning::YourDayModel *()> yourDay = {};
+        std::function<const Outcomes *()> outcomes = {};
         // The dashboard overview's inputs as its feed reads them: the stores' part (any thread)
         // and the day's part (main thread, the trips given kept); none: no section cards.
-        std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores;
-        std::function<void(overview::Inputs &in)> overviewDay;
+        std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores = {};
+        std::function<void(overview::Inputs &in)> overviewDay = {};
 
         // Questions from the phone; none: they are not answered.
-        std::optional<Questions> questions;
+        std::optional<Questions> questions = {};
 
         // Whether the phone may still reach this computer: the link is on and it is paired.
-        std::function<bool(QUuid device)> isAllowed;
+        std::function<bool(QUuid device)> isAllowed = {};
         // A line in the link log.
-        std::function<void(const QString &line)> log;
+        std::function<void(const QString &line)> log = {};
         // A change from the phone was stored: shown views reload ("money", "paperwork").
-        std::function<void(const QString &what)> changed;
+        std::function<void(const QString &what)> changed = {};
         // A health batch from a phone was handled and answered (`saved`: it is in the health
         // store): the link releases those waiting for one (LinkService::healthArrived).
-        std::function<void(bool saved)> healthHandled;
-        std::function<QDateTime()> now; // none: the system clock
+        std::function<void(bool saved)> healthHandled = {};
+        std::function<QDateTime()> now = {}; // none: the system clock
     };
 
     explicit PhoneRequests(Stores stores, QObject *parent = nullptr);

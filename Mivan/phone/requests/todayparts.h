@@ -64,27 +64,27 @@ struct TodaySources {
     const LooseEndStore *looseEnds = nullptr;
     TripGathering *trips = nullptr;
     const BoardingPassStore *passes = nullptr;
-    std::function<VisaCheck::Known()> entryAnswers;
+    std::function<VisaCheck::Known()> entryAnswers = {};
     int eveningHour = 21;
-    HomeRegion home;
+    HomeRegion home = {};
     // The brief of `now`'s day, or with `evening` tonight's (the next day's, with its evening
     // part); none: the brief's fields stay empty.
-    std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief;
+    std::function<QCoro::Task<brief::Brief>(QDateTime now, bool evening)> brief = {};
     // Where today's readiness, food and money are read (on `pool`; none: here).
-    FigureSources figures;
+    FigureSources figures = {};
     QThreadPool *pool = nullptr;
     // Whether the your-day picks are live at a time, the shared model (asked to refresh,
     // unforced) and the answers kept; none: no picks.
-    std::function<bool(QDateTime now)> picksLive;
-    std::function<morning::YourDayModel *()> yourDay;
-    std::function<const Outcomes *()> outcomes;
+    std::function<bool(QDateTime now)> picksLive = {};
+    std::function<morning::YourDayModel *()> yourDay = {};
+    std::function<const Outcomes *()> outcomes = {};
     // The dashboard overview's inputs, as its feed reads them: the stores' part as of `now` with
     // `trips` (on `pool`), then the day's part on the main thread (`trips` set, kept with their
     // entry flags); none: no section cards and no summary line.
-    std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores;
-    std::function<void(overview::Inputs &in)> overviewDay;
+    std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores = {};
+    std::function<void(overview::Inputs &in)> overviewDay = {};
     // The sure findings of the health insights (main thread); none: nothing noticed.
-    std::function<QList<health::LifeFinding>()> findings;
+    std::function<QList<health::LifeFinding>()> findings = {};
 };
 
 // One parcel: the shop (and its first item), the status and the arrival, the stage 0 to 4.
