@@ -150,7 +150,9 @@ Lang french() {
                   {"$", false, "dollar", "dollars", "cent", "cents"},
                   {"$", true, "dollar", "dollars", "cent", "cents"},
                   {"CHF", true, "franc", "francs", "centime", "centimes"},
-                  {"CHF", false, "franc", "francs", "centime", "centimes"}};
+                  {"CHF", false, "franc", "francs", "centime", "centimes"},
+                  {"\u00A3", true, "livre", "livres", "penny", "pence"},
+                  {"\u00A3", false, "livre", "livres", "penny", "pence"}};
   // After the comma a number ("3,14": trois virgule quatorze, Grevisse), zeros before it said.
   L.decimal_as_number = true;
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
@@ -251,6 +253,11 @@ Lang french() {
       const std::string many = d == 2 ? "demis" : d == 3 ? "tiers" : one + "s";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " " + (n == 1 ? one : many));
     }
+  // A whole number before a half, a quarter or a third written with a slash ("2 1/2": deux et
+  // demi, "1 3/4" un et trois quarts).
+  for (const auto &[f, after] : std::vector<std::pair<const char *, const char *>>{
+           {"1/2", "demi"}, {"1/4", "quart"}, {"3/4", "trois quarts"}, {"1/3", "tiers"}, {"2/3", "deux tiers"}})
+    for (long n = 1; n < 100; ++n) L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " et " + after);
   // The fraction characters ("½", "2½": deux et demi).
   for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
            {"\u00BD", "un demi", "demi"}, {"\u00BC", "un quart", "quart"}, {"\u00BE", "trois quarts", "trois quarts"},

@@ -229,6 +229,11 @@ F cjk_number(const Lang &L) {
       if (!commas || power % 3 != 0 || power == 0) return target;
       const int c = f.AddState();
       f.AddArc(c, StdArc(',', 0, W::One(), target));
+      // or the full-width comma (U+FF0C, EF BC 8C) of text written full-width ("１，０００")
+      const int c2 = f.AddState(), c3 = f.AddState();
+      f.AddArc(c, StdArc(0xEF, 0, W::One(), c2));
+      f.AddArc(c2, StdArc(0xBC, 0, W::One(), c3));
+      f.AddArc(c3, StdArc(0x8C, 0, W::One(), target));
       return c;
     };
     // The first digit (never zero).
@@ -1366,10 +1371,11 @@ void add_codes(const Lang &L, Built &b, const F &copy, const std::string &sp) {
 }  // namespace
 
 // Every arc that reads an ASCII digit and writes something else (a class reading digits,
-// not a plain word copying them) gets a twin reading the Devanagari digit of the same value
-// (U+0966-U+096F, E0 A5 A6-AF): from each such state, E0 and A5 are read once on a shared
-// path and the last byte carries the arc's output, weight and target.
-void add_native_digits(F &f) {
+// not a plain word copying them) gets a twin reading another script's digit of the same
+// value, three bytes in UTF-8 (Devanagari U+0966-U+096F: E0 A5 A6-AF; full-width
+// U+FF10-U+FF19: EF BC 90-99): from each such state, the first two bytes are read once on a
+// shared path and the last byte carries the arc's output, weight and target.
+void add_native_digits(F &f, int lead, int second, int zero) {
   const int n = f.NumStates();
   for (int s = 0; s < n; ++s) {
     std::vector<StdArc> digits;
@@ -1379,9 +1385,9 @@ void add_native_digits(F &f) {
     }
     if (digits.empty()) continue;
     const int x = f.AddState(), y = f.AddState();
-    f.AddArc(s, StdArc(0xE0, 0, W::One(), x));
-    f.AddArc(x, StdArc(0xA5, 0, W::One(), y));
-    for (const StdArc &a : digits) f.AddArc(y, StdArc(0xA6 + (a.ilabel - '0'), a.olabel, a.weight, a.nextstate));
+    f.AddArc(s, StdArc(lead, 0, W::One(), x));
+    f.AddArc(x, StdArc(second, 0, W::One(), y));
+    for (const StdArc &a : digits) f.AddArc(y, StdArc(zero + (a.ilabel - '0'), a.olabel, a.weight, a.nextstate));
   }
   fst::ArcSort(&f, fst::ILabelCompare<StdArc>());
 }
@@ -1442,6 +1448,9 @@ Grammars build(const Lang &L) {
     F tok = uni(b.links.empty() ? uni(b.classify) : linked_union(b), ch);
     if (!L.whitelist.empty())  // signs said as words ("(金)" 金曜日, "〜" から)
       tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+    // A little dearer than the measure word copied after a number: "2个" alone is 两个, but
+    // "12个" is not "1" and "2个" (a number and a copied character cost more together).
+    if (!L.counted.empty()) tok = uni(tok, cat(name_open, table(L.counted), name_close, eps(NAME_COST + 0.05f)));
     if (L.cjk_date && !L.range_word.empty()) {
       // A range of years before 年, the first one said as a year too ("1990-1995年":
       // 一九九零至一九九五年, "1990年～1995年", "2020至2024年"), where alone it would be a number.
@@ -1589,7 +1598,8 @@ Grammars build(const Lang &L) {
   F verbalize = cat(del(" tokens { "), body, del(" } "));
   Grammars g;
   g.classify = finish(classify);
-  if (L.native_digits) add_native_digits(g.classify);
+  if (L.native_digits) add_native_digits(g.classify, 0xE0, 0xA5, 0xA6);
+  if (L.fullwidth_digits) add_native_digits(g.classify, 0xEF, 0xBC, 0x90);
   g.verbalize = finish(verbalize);
   if (!L.punct_attach.empty()) {
     // Postprocess: a space before a closing mark goes away; everything else is copied.

@@ -59,7 +59,11 @@ Lang japanese() {
   L.point = "点";
   L.digits = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
   L.currencies = {{"\u00A5", false, "円", "円", "", ""}, {"\uFFE5", false, "円", "円", "", ""},
-                  {"円", true, "円", "円", "", ""}};
+                  {"円", true, "円", "円", "", ""},
+                  {"$", false, "ドル", "ドル", "セント", "セント"}, {"\u20AC", false, "ユーロ", "ユーロ", "セント", "セント"},
+                  {"\u00A3", false, "ポンド", "ポンド", "ペンス", "ペンス"}};
+  // Japanese text often writes its digits full-width ("２０２４年", "３月").
+  L.fullwidth_digits = true;
   for (int m = 1; m <= 12; ++m) L.months.push_back(kanji(m));
   L.day = [](int d) { return kanji(d); };
   L.year = [](int y) { return kanji(y); };

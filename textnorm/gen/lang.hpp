@@ -141,6 +141,10 @@ struct Lang {
   // vierundzwanzig uhr, DIN 5008), said as clock(24, 0).
   bool clock_end_of_day = false;
   std::string percent_prefix;     // zh: "12.5%" -> "百分之十二点五", the word before the number
+  // zh: a number before a measure word said in another form ("2个": 两个), read only where no
+  // digit comes before it (12个 stays 十二个).
+  std::vector<std::pair<std::string, std::string>> counted;
+  bool fullwidth_digits = false;  // ja, zh: full-width digits (０-９) read as the digits 0-9 likewise
   bool native_digits = false;     // Devanagari digits read as the digits 0-9 wherever a class reads digits
   // Telephone numbers outside English: "+49 30 1234567", "030 1234567" read digit by digit,
   // groups apart; the word for the plus sign, empty when the language reads none this way.

@@ -74,7 +74,10 @@ Lang chinese() {
   L.digits = {D[0], D[1], D[2], D[3], D[4], D[5], D[6], D[7], D[8], D[9]};
   L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"\uFFE5", false, "元", "元", "分", "分"},
                   {"元", true, "元", "元", "", ""},
-                  {"$", false, "美元", "美元", "美分", "美分"}};
+                  {"$", false, "美元", "美元", "美分", "美分"},
+                  {"\u20AC", false, "欧元", "欧元", "欧分", "欧分"}, {"\u00A3", false, "英镑", "英镑", "便士", "便士"}};
+  // Chinese text often writes its digits full-width ("２０２４年", "３月").
+  L.fullwidth_digits = true;
   // A yuan's minor units are said in 角 (a tenth) and 分 (a hundredth): "¥12.50" 十二元五角,
   // "¥12.05" 十二元零五分, "¥0.55" 五角五分.
   L.minor_unit = "分";
@@ -90,7 +93,20 @@ Lang chinese() {
     for (char c : std::to_string(y)) out += D[c - '0'];
     return out;
   };
-  L.clock = [](int h, int m) { return hanzi(h) + "点" + (m ? hanzi(m) + "分" : "整"); };
+  // Two o'clock is 两点, as 2 before a measure word is 两 (两个).
+  // Minutes below ten say their 零 (12:02 十二点零二分).
+  L.clock = [](int h, int m) {
+    return (h == 2 ? std::string("两") : hanzi(h)) + "点" + (m ? (m < 10 ? "零" : "") + hanzi(m) + "分" : "整");
+  };
+  // Two before a measure word is 两 (两个人, 两本书, 两天, 下午2点 两点); 12 and 20 keep their 二.
+  for (const char *w : {"个", "本", "人", "天", "年", "次", "只", "位", "件", "张", "条", "岁", "小时", "分钟",
+                        "周", "星期", "种", "家", "台", "辆", "瓶", "杯", "碗", "份", "名", "层", "倍", "点", "场",
+                        "双", "块", "口", "句", "遍", "趟", "部", "所", "间", "套", "支", "把", "棵", "头", "匹"})
+  {
+    L.counted.emplace_back(std::string("2") + w, std::string("两") + w);
+    L.counted.emplace_back(std::string("第2") + w, std::string("第二") + w);  // an ordinal keeps 二: 第二个
+  }
+  L.counted.emplace_back("2年级", "二年级");  // the second grade
   // Telephone numbers digit by digit, the one said 幺 as it is in them (幺三八 幺二三四 五六七八).
   L.phone_digits = L.digits;
   L.phone_digits[1] = "幺";
