@@ -84,8 +84,9 @@ QCoro::Task<MoneyPart> MoneyReader::read(QDateTime now, bool evening)
 
 void MoneyReader::shutDown()
 {
+    // Readings already asked for run to their end (the stores outlive the shut-down): a reading
+    // taken off the queue would leave its brief waiting for ever.
     m_stopped.store(true);
-    m_pool.clear();
     m_pool.waitForDone();
 }
 

@@ -79,7 +79,7 @@ public:
 
     // The reading on the worker; after `shutDown` nothing is read and the part is empty.
     [[nodiscard]] QCoro::Task<MoneyPart> read(QDateTime now, bool evening);
-    // No reading starts after it; the one running is waited for.
+    // No reading starts after it; those already asked for are waited for.
     void shutDown();
 
 private:

@@ -203,6 +203,31 @@ TEST(MorningMoney, TheReadingRunsOnAWorkerAndNothingIsReadAfterTheShutDown)
     EXPECT_EQ(after, MoneyPart{}) << "a reading asked for after the shut-down reads nothing";
 }
 
+TEST(MorningMoney, ReadingsAskedForBeforeTheShutDownStillEnd)
+{
+    // A ledger big enough that the first reading still runs while the second waits its turn.
+    MoneyStore ledger{std::nullopt};
+    QList<Expense> many;
+    for (int i = 0; i < 60000; ++i)
+        many << spend(QStringLiteral("Shop %1").arg(i % 500), -1.0 - i % 7, berlin(2026, 3, 1, 0).addSecs(i * 37),
+                      ExpenseCategory::Shopping);
+    ASSERT_TRUE(ledger.add(many, kBerlin));
+    MoneyReader reader(MoneyReach{&ledger, nullptr, nullptr, kBerlin});
+    QObject context;
+    int ended = 0;
+    QList<MoneyPart> parts;
+    for (int i = 0; i < 3; ++i)
+        QCoro::connect(reader.read(berlin(2026, 3, 20, 7), false), &context, [&](MoneyPart part) {
+            ++ended;
+            parts << part;
+        });
+    reader.shutDown();
+    ASSERT_TRUE(test::waitUntil([&] { return ended == 3; }, std::chrono::seconds(20)))
+        << "a reading still queued at the shut-down leaves its brief waiting";
+    for (const MoneyPart &part : std::as_const(parts))
+        EXPECT_TRUE(part.spent);
+}
+
 namespace {
 
 MorningModel *card(MoneyPart money, QDateTime now, MorningServices services = {})

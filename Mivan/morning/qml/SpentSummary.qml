@@ -22,6 +22,7 @@ RowLayout {
             required property var modelData
             objectName: "spentTile"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredWidth: 1
             implicitHeight: tile.implicitHeight + 20
             radius: 12
