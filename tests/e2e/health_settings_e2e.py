@@ -142,12 +142,13 @@ class HealthSettingsEndToEnd(unittest.TestCase):
         self.assertLessEqual(len(recovery), 31)
         self.assertEqual(len({m["day"] for m in recovery}), len(recovery), "one value a day")
 
-        # The health page shows today's recovery from WHOOP (40 % in the stand-in's newest cycle).
+        # The health page's ring shows today's recovery from WHOOP (40 % in the stand-in's newest
+        # cycle), as a recovery and not as a readiness score.
         user.open_link("mivel://health")
         shown = lambda: [t for top in newuser.windows() for t in texts(top)]
         try:
             wait_for("the health page with WHOOP's recovery",
-                     lambda: any(t.strip() in ("40", "40%", "40 %") for t in shown()) or None, 60)
+                     lambda: find("progress bar", name="Recovery 40 percent"), 60)
         except AssertionError:
             user.shot("health-page-failed.png")
             print("shown:", [t for t in shown() if t.strip()][:200])
