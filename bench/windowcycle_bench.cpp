@@ -12,7 +12,9 @@
 // ("started") and after each round ("round-<n>"), to see which mappings grew;
 // MIVEL_WINDOW_LINKS="<link> <link>" opens those links instead of each window's own;
 // MIVEL_WINDOW_HOLD=<seconds> keeps the app running that long after the rounds (its pid is
-// printed), to look inside it.
+// printed), to look inside it; MIVEL_WINDOW_RUNNER="<command> <arguments>" starts the app under
+// that command (a heap profiler: "heaptrack -o /tmp/cycle"), the app being the runner's first
+// descendant called mivel.
 #include "shell/isolatedhome.h"
 #include "support/privatebus.h"
 
@@ -29,6 +31,7 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -49,6 +52,24 @@ std::optional<double> residentMegabytes(qint64 pid)
             return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+// The first process under `parent` (itself included) whose command is `name`; 0 when none.
+qint64 processNamed(qint64 parent, const QByteArray &name)
+{
+    QList<qint64> todo{parent};
+    while (!todo.isEmpty()) {
+        const qint64 pid = todo.takeFirst();
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return pid;
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray &child : children.readAll().split(' '))
+                if (const qint64 id = child.trimmed().toLongLong(); id > 0)
+                    todo << id;
+    }
+    return 0;
 }
 
 void keepSmaps(qint64 pid, const QString &name)
@@ -210,18 +231,24 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
         QProcess mivel;
         mivel.setProcessEnvironment(env);
         mivel.setProcessChannelMode(QProcess::MergedChannels);
-        mivel.start(QStringLiteral(MIVEL_BINARY), {});
+        const QStringList runner = qEnvironmentVariable("MIVEL_WINDOW_RUNNER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (runner.isEmpty())
+            mivel.start(QStringLiteral(MIVEL_BINARY), {});
+        else
+            mivel.start(runner.first(), runner.mid(1) << QStringLiteral(MIVEL_BINARY));
         QByteArray output;
-        if (!waitFor(mivel, output, 10000, [&output] { return output.contains("Mivel: ready"); })) {
+        if (!waitFor(mivel, output, runner.isEmpty() ? 10000 : 120000,
+                     [&output] { return output.contains("Mivel: ready"); })) {
             state.SkipWithError("mivel did not report being shown");
             return;
         }
+        const qint64 app = runner.isEmpty() ? mivel.processId() : processNamed(mivel.processId(), "mivel");
         // The checks after the launch (1.5 s) are over and their windows, if any, shown.
         waitFor(mivel, output, 3000);
-        const QSet<xcb_window_t> kept = display.shownWindows(mivel.processId());
-        const std::optional<double> started = residentMegabytes(mivel.processId());
-        keepSmaps(mivel.processId(), QStringLiteral("started"));
-        auto opened = [&] { return display.shownWindows(mivel.processId()) - kept; };
+        const QSet<xcb_window_t> kept = display.shownWindows(app);
+        const std::optional<double> started = residentMegabytes(app);
+        keepSmaps(app, QStringLiteral("started"));
+        auto opened = [&] { return display.shownWindows(app) - kept; };
         // A second `mivel` hands the link to the running one and ends.
         QProcessEnvironment secondEnv = env;
         secondEnv.remove(QStringLiteral("MIVEL_REPORT_READY")); // its own launch lines say nothing here
@@ -250,7 +277,7 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
                 }
                 if (!failure.isEmpty())
                     break;
-                openPeak = std::max(openPeak, residentMegabytes(mivel.processId()).value_or(0));
+                openPeak = std::max(openPeak, residentMegabytes(app).value_or(0));
                 for (xcb_window_t window : opened())
                     display.close(window);
                 if (!waitFor(mivel, output, 10000, [&] { return opened().isEmpty(); })) {
@@ -260,14 +287,17 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
             }
             // What was let go once the windows closed has gone back.
             waitFor(mivel, output, 1000);
-            if (const std::optional<double> rss = residentMegabytes(mivel.processId()))
+            if (const std::optional<double> rss = residentMegabytes(app))
                 closedRss.push_back(*rss);
-            keepSmaps(mivel.processId(), QStringLiteral("round-%1").arg(cycle + 1));
+            keepSmaps(app, QStringLiteral("round-%1").arg(cycle + 1));
         }
         if (const int hold = qEnvironmentVariableIntValue("MIVEL_WINDOW_HOLD"); hold > 0) {
-            fprintf(stderr, "holding mivel %lld for %d s\n", mivel.processId(), hold);
+            fprintf(stderr, "holding mivel %lld for %d s\n", app, hold);
             waitFor(mivel, output, hold * 1000);
         }
+        // Under a runner the app is asked to end, so that the runner can write what it found.
+        if (!runner.isEmpty() && app > 0 && ::kill(pid_t(app), SIGTERM) == 0)
+            mivel.waitForFinished(120000);
         mivel.kill();
         mivel.waitForFinished(3000);
         if (!failure.isEmpty() || !started || closedRss.empty()) {
