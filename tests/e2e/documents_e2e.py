@@ -269,12 +269,50 @@ class DocumentsEndToEnd(unittest.TestCase):
         x, y, w, h = extents(self.scroll_to(lambda: find("push button", name="Open " + title)))
         self.desktop.xdotool("mousemove", str(x + w + 40), str(y + h // 2))
         self.click(self.scroll_to(lambda: find("push button", name="Stop keeping " + title)))
-        wait_for("the tile to go", lambda: find("*", starts="Passport") is None, 10)
+        undo = wait_for("the tile gone and the Documents part's undo bar offering it back",
+                        lambda: self.undo_offer("Stopped keeping \u201c%s\u201d" % title), 7)
         self.assertNotIn(title, self.kept_titles())
         self.assertTrue(os.path.exists(self.photo))
-        self.click(self.scroll_to(lambda: find("push button", name="Undo")))
+        self.click(undo)
         wait_for("the tile back", lambda: find("*", name=title), 10)
         self.assertIn(title, self.kept_titles())
+
+    def undo_offer(self, offer):
+        """The "Undo" of the undo bar that says `offer`, once no passport tile is left on the page,
+        the bar is inside the page's window and its button stands still; None before. The bar
+        leaves eight seconds after the change and every read of the whole page over the bus takes
+        seconds, so the page is read once a call and the button is then watched by its own box."""
+        frame = life_page()
+        if frame is None:
+            return None
+        bars = []
+        for node in nodes(frame):
+            role, label = node.getRoleName(), node.name or ""
+            if label.startswith("Passport"):
+                box = extents(node)
+                if box and box[2] > 0 and box[3] > 0:
+                    return None
+            elif role == "panel" and label == "Undo bar":
+                bars.append(node)
+        for bar in bars:
+            inside = list(nodes(bar))
+            if not any((n.name or "") == offer for n in inside):
+                continue
+            button = next((n for n in inside if n.getRoleName() == "push button" and n.name == "Undo"), None)
+            box = extents(button) if button is not None else None
+            if not box or box[2] <= 0 or box[3] <= 0:
+                return None
+            fx, fy, fw, fh = extents(frame)
+            if box[1] < fy + 60 or box[1] + box[3] > fy + fh - 4:
+                self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click",
+                                     "5" if box[1] + box[3] > fy + fh - 4 else "4")
+                return None
+            for _ in range(4):
+                time.sleep(0.15)
+                if extents(button) != box:
+                    return None
+            return button
+        return None
 
 
 if __name__ == "__main__":
