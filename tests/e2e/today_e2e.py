@@ -8,8 +8,8 @@ khal lists the planned block once, then not at all; the timeline's focus offer, 
 twice, then Undo: khal lists one Focus event, then none, and the offer is back. Read through
 AT-SPI, driven with xdotool.
 
-The app runs in a fixed-offset zone where it is now mid-morning, so the working day has free
-time whatever hour the test runs at.
+The app runs in a fixed-offset zone where it is now nine o'clock, so the working day has free
+time and its best stretch ahead whatever hour and minute the test runs at.
 
 Usage: today_e2e.py MIVEL_BINARY"""
 import datetime
@@ -32,9 +32,10 @@ TODO = "Write the quarterly report"
 
 
 def morning_zone():
-    """A fixed-offset zone ("Etc/GMT-3" is UTC+3) in which the hour now is 9 or 10, and its offset."""
+    """A fixed-offset zone ("Etc/GMT-3" is UTC+3) in which the hour now is 9, and its offset: the day's
+    best stretch for focus (10:45 on a free morning) is still ahead whatever minute the test starts at."""
     hour = datetime.datetime.now(datetime.timezone.utc).hour
-    offset = (10 - hour + 12) % 24 - 12  # -12 .. 11
+    offset = (9 - hour + 12) % 24 - 12  # -12 .. 11
     if offset == -12:
         offset = 12
     name = "Etc/GMT" if offset == 0 else "Etc/GMT%+d" % -offset
@@ -158,6 +159,9 @@ class TodayEndToEnd(unittest.TestCase):
         self.assertIn("15:00 \u2013 15:45 (%s " % ny_time.strftime("%H:%M"), call.name)
         self.assertIsNotNone(shown(dashboard(), role="heading", name="Needs you"))
         self.assertIsNone(shown(dashboard(), contains="isn't in Mivel yet"))
+        # A stat card per section, each a button; the work card compares today's focus.
+        work = wait_for("the work card", lambda: shown(dashboard(), role="push button", contains="Focus today"), 20)
+        self.assertTrue(work.name.startswith("Focus today, "), work.name)
 
     def test_2_plan_add_twice_undo(self):
         frame = wait_for("the dashboard window", dashboard, 30)
@@ -185,6 +189,8 @@ class TodayEndToEnd(unittest.TestCase):
         x, y, w, h = extents(block)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
         wait_for("the focus block in khal", lambda: "Focus" in self.khal_today() or None, 15)
+        # The block just written shows on the timeline (the folder's change reloads the page).
+        wait_for("the block on the timeline", lambda: shown(dashboard(), contains="Focus,"), 15)
         try:
             wait_for("the result", lambda: shown(dashboard(), contains="Added focus time to your calendar"), 15)
         except AssertionError:

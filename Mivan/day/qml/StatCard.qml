@@ -23,7 +23,9 @@ Item {
 
     implicitHeight: 216 + 40
     Accessible.role: Accessible.Button
-    Accessible.name: (card.title || "") + ": " + (card.headlineText || "") + (card.comparisonText ? ", " + card.comparisonText : "")
+    // The title, then the figure and its comparison, or the empty state's words.
+    Accessible.name: [card.title, state_ === "empty" ? card.detail : card.headlineText,
+                      state_ === "ready" ? card.comparisonText : ""].filter(t => t && t.length > 0).join(", ")
     Accessible.onPressAction: root.open()
 
     function toneColour(tone) {
