@@ -923,6 +923,10 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
     page.properties = [self](QObject *owner) -> QVariantMap {
         QVariantMap properties{{QStringLiteral("health"), QVariant::fromValue<QObject *>(self->m_model.get())},
                                {QStringLiteral("insights"), QVariant::fromValue<QObject *>(self->m_insights)}};
+        // The insights' month button, when the root hands in the month review.
+        if (self->m_monthReview)
+            if (QObject *month = self->m_monthReview(owner))
+                properties.insert(QStringLiteral("monthReview"), QVariant::fromValue<QObject *>(month));
         if (self->m_appointments && self->m_checkups) {
             health::FollowUpsCardModel::Services services;
             services.appointments = self->m_appointments;

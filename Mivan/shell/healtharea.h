@@ -190,6 +190,8 @@ public:
     // Hands a request about the insights to the user's AI in the chat beside the health page.
     void useAsk(std::function<void(const QString &request)> ask) { m_ask = std::move(ask); }
     [[nodiscard]] const std::function<void(const QString &request)> &ask() const { return m_ask; }
+    // The month review's window for the insights' month button, made per page with its owner.
+    void useMonthReview(std::function<QObject *(QObject *owner)> make) { m_monthReview = std::move(make); }
     // The screen memory's sessions overlapping [from, to] as (start, end), none while it can't
     // say; and whether the screen is locked. None: no break reminders.
     using ScreenSessions =
@@ -299,6 +301,7 @@ private:
     std::function<bool(const QString &)> m_told;
     FindingMarks m_marks;
     std::function<void(const QString &request)> m_ask;
+    std::function<QObject *(QObject *owner)> m_monthReview;
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;

@@ -82,6 +82,9 @@
 #include "shell/dayarea.h"
 #include "overview/overviewfeed.h"
 #include "overview/qml/overviewviews.h"
+#include "overview/monthreviewwindow.h"
+#include "healthcoach/weightgoal.h"
+#include "healthui/healthuiviews.h"
 #include "shell/morningarea.h"
 #include "money/subscriptionfinder.h"
 #include "morning/yourday.h"
@@ -1988,6 +1991,29 @@ RootAreas::RootAreas(const RootParts &p)
                     side->askFromPage(DashboardSection::Health, request);
                 }
             });
+    // The health insights' month button: a fresh review of the store and the meal log at each
+    // opening, in the desktop's clock format.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+        healthArea->useMonthReview([healthArea, settings = &p.settings](QObject *owner) -> QObject * {
+            return new overview::MonthReviewWindow(
+                [](QQmlEngine &engine) {
+                    health::prepareHealthPage(engine);
+                    overview::prepareOverviewViews(engine);
+                },
+                [healthArea, settings] {
+                    const QDateTime now = QDateTime::currentDateTime();
+                    const TripClock clock = TripClock::desktop();
+                    food::MealStore *meals = healthArea->meals();
+                    QList<food::Meal> all = meals ? meals->all() : QList<food::Meal>{};
+                    std::stable_sort(all.begin(), all.end(),
+                                     [](const food::Meal &a, const food::Meal &b) { return a.date < b.date; });
+                    const health::HealthInsights *insights = healthArea->insights();
+                    return overview::MonthReviewWindow::Input{
+                        overview::MonthReview::build(healthArea->store(), all, now, health::WeightGoal::load(*settings), clock),
+                        insights ? insights->highConfidenceFindings() : QList<health::LifeFinding>{}, clock};
+                },
+                [] { return QDateTime::currentDateTime(); }, owner);
+        });
     // The week brief reads the stores of the paperwork, documents, health, mail and trips areas; its
     // weekly offer and the leave notices go through the notice queue ("mivel:week-brief" opens the
     // week window, also after a restart).

@@ -33,6 +33,7 @@ constexpr Entry kEntries[] = {
     {"arrow.counterclockwise", "replay", 0xe042},
     {"arrow.counterclockwise.circle.fill", "replay_circle_filled", 0xe9d8},
     {"arrow.down.doc.fill", "file_download", 0xe2c4},
+    {"arrow.down.right", "south_east", 0xf1e4},
     {"arrow.down.right.and.arrow.up.left", "close_fullscreen", 0xf1cf},
     {"arrow.left.arrow.right", "swap_horiz", 0xe8d4},
     {"arrow.left.arrow.right.circle.fill", "swap_horizontal_circle", 0xe933},

@@ -52,6 +52,8 @@ QColor ThemeQml::codeField() const { return QColor(Qt::white); }
 QColor ThemeQml::sky() const { return QColor(0x0e, 0xa5, 0xe9); }
 QColor ThemeQml::skyPale() const { return QColor(0xbf, 0xdb, 0xfe); }
 QColor ThemeQml::pink() const { return QColor(0xec, 0x48, 0x99); }
+QColor ThemeQml::rose() const { return QColor(0xe1, 0x1d, 0x48); }
+QColor ThemeQml::rosePale() const { return QColor(0xfd, 0xa4, 0xaf); }
 QColor ThemeQml::markDeep() const { return QColor(0x3b, 0x07, 0x64); }
 QColor ThemeQml::pillFill() const { return QColor::fromRgbF(0x1e / 255.f, 0x1c / 255.f, 0x28 / 255.f, 0.7f); }
 QColor ThemeQml::pillSelected() const { return QColor(0xf5, 0xf5, 0xf7); }

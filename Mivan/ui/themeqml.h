@@ -43,6 +43,9 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
+    // The health page's recovery rose and its pale end, in both looks.
+    Q_PROPERTY(QColor rose READ rose CONSTANT)
+    Q_PROPERTY(QColor rosePale READ rosePale CONSTANT)
     // The deep violet at the foot of the app's mark.
     Q_PROPERTY(QColor markDeep READ markDeep CONSTANT)
     // The dark floating picker: its fill, and the light selected segment with its text.
@@ -88,6 +91,8 @@ public:
     [[nodiscard]] QColor indigo() const { return QColor(0x63, 0x66, 0xf1); }
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;
+    [[nodiscard]] QColor rose() const;
+    [[nodiscard]] QColor rosePale() const;
     [[nodiscard]] QColor markDeep() const;
     [[nodiscard]] QColor pillFill() const;
     [[nodiscard]] QColor pillSelected() const;

@@ -58,7 +58,7 @@ HealthCard {
                 text: root.training ? String(root.card.count || 0) : (root.card.calories || "0")
                 font.pixelSize: 44
                 font.letterSpacing: -1.4
-                color: "#F4F4F5"
+                color: Graphite.text
             }
             Text {
                 anchors.baseline: figure.baseline
@@ -104,7 +104,7 @@ HealthCard {
                             text: macro.modelData.grams
                             font.pixelSize: 13
                             font.weight: Font.Medium
-                                        color: "#F4F4F5"
+                                        color: Graphite.text
                         }
                     }
                     Rectangle {
@@ -146,7 +146,7 @@ HealthCard {
                     required property var modelData
                     width: parent ? parent.width : 0
                     symbol: modelData.symbol
-                    tint: root.training ? "#2DD4BF" : "#FB7185"
+                    tint: root.training ? Theme.teal : Theme.rose
                     title: modelData.title
                     detail: modelData.detail
                     detailTint: PageKit.white(0.4)
@@ -158,7 +158,7 @@ HealthCard {
                         text: row.modelData.trailing
                         font.pixelSize: 15
                         font.weight: Font.Medium
-                                color: "#F4F4F5"
+                                color: Graphite.text
                     }
                 }
             }

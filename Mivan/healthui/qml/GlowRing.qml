@@ -47,7 +47,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 16
-                strokeColor: "#2B2B30"
+                strokeColor: Graphite.controlHigh
                 fillColor: "transparent"
                 capStyle: ShapePath.FlatCap
                 PathAngleArc {
@@ -64,7 +64,7 @@ Item {
             anchors.fill: parent
             ShapePath {
                 strokeWidth: 34
-                strokeColor: Qt.rgba(0.882, 0.114, 0.282, 0.10)
+                strokeColor: Theme.alpha(Theme.rose, 0.10)
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
@@ -75,7 +75,7 @@ Item {
             }
             ShapePath {
                 strokeWidth: 24
-                strokeColor: Qt.rgba(0.882, 0.114, 0.282, 0.22)
+                strokeColor: Theme.alpha(Theme.rose, 0.22)
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
@@ -95,8 +95,8 @@ Item {
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0
                     x2: face.width; y2: face.height
-                    GradientStop { position: 0; color: "#FDA4AF" }
-                    GradientStop { position: 1; color: "#E11D48" }
+                    GradientStop { position: 0; color: Theme.rosePale }
+                    GradientStop { position: 1; color: Theme.rose }
                 }
                 PathSvg { path: root.drawn > 0 ? Charts.dialArc(face.width, -90, root.drawn * 360, 16) : "" }
             }
@@ -113,14 +113,14 @@ Item {
             text: String(root.value)
             font.pixelSize: 36
             font.weight: Font.Medium
-            color: "#F4F4F5"
+            color: Graphite.text
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             text: root.isRecovery ? "recovered" : "readiness"
             font.pixelSize: 12
-            color: "#A1A1AA"
+            color: Graphite.textTertiary
         }
     }
 

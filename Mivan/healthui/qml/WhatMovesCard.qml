@@ -32,14 +32,14 @@ HealthCard {
                 text: "What moves your recovery"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
-                color: "#F4F4F5"
+                color: Graphite.text
             }
             Item { Layout.fillWidth: true }
             Text {
                 textFormat: Text.PlainText
                 text: "from your own days \u00b7 on this computer"
                 font.pixelSize: 13
-                color: "#8E8E96"
+                color: Graphite.textMuted
             }
         }
         Item { width: 1; height: 16 }
@@ -71,7 +71,7 @@ HealthCard {
                             text: row.modelData.title
                             font.pixelSize: 15
                             font.weight: Font.Medium
-                            color: "#F4F4F5"
+                            color: Graphite.text
                         }
                         Text {
                             width: parent.width
@@ -80,7 +80,7 @@ HealthCard {
                             elide: Text.ElideRight
                             text: row.modelData.basis
                             font.pixelSize: 13
-                            color: "#8E8E96"
+                            color: Graphite.textMuted
                         }
                     }
                     Item {
@@ -95,7 +95,7 @@ HealthCard {
                             width: row.modelData.barWidth
                             height: 8
                             radius: 4
-                            color: row.modelData.good ? "#4ADE80" : "#F87171"
+                            color: row.modelData.good ? Graphite.good : Theme.red
                         }
                     }
                     Text {
@@ -106,7 +106,7 @@ HealthCard {
                         text: row.modelData.effect
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: row.modelData.good ? "#86EFAC" : "#FCA5A5"
+                        color: row.modelData.good ? Graphite.blend(Graphite.good, Graphite.text, 0.35) : Graphite.bad
                     }
                 }
             }

@@ -69,7 +69,7 @@ ColumnLayout {
                     text: modelData.due
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: modelData.soon ? Graphite.fromHex("#FF9500") : Theme.alpha(root.ink, 0.78)
+                    color: modelData.soon ? Theme.orange : Theme.alpha(root.ink, 0.78)
                 }
             }
             Text {

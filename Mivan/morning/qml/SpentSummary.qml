@@ -26,7 +26,7 @@ RowLayout {
             Layout.preferredWidth: 1
             implicitHeight: tile.implicitHeight + 20
             radius: 12
-            color: Theme.alpha(Graphite.fromHex("#F97316"), hover.hovered ? 0.14 : 0.08)
+            color: Theme.alpha(Theme.orange, hover.hovered ? 0.14 : 0.08)
             Accessible.role: Accessible.Button
             Accessible.name: [modelData.title, modelData.amount, modelData.note].filter(part => !!part).join(", ")
             HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
@@ -42,7 +42,7 @@ RowLayout {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: Graphite.fromHex("#F97316")
+                    color: Theme.orange
                 }
                 Text {
                     objectName: modelData.key === "day" ? "spentAmount" : "spentMonth"

@@ -44,7 +44,7 @@ Column {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 13; font.weight: Font.Medium
-                color: "#F4F4F5"
+                color: Graphite.text
             }
             Item {
                 id: bar
@@ -63,8 +63,8 @@ Column {
                         height: 12; radius: 6
                         anchors.verticalCenter: parent.verticalCenter
                         gradient: Gradient {
-                            GradientStop { position: 0; color: segment.modelData[2] ? "#FDE68A" : "#BFDBFE" }
-                            GradientStop { position: 1; color: segment.modelData[2] ? "#F59E0B" : "#60A5FA" }
+                            GradientStop { position: 0; color: segment.modelData[2] ? Graphite.blend(Graphite.amber, Graphite.text, 0.6) : Graphite.blend(Theme.sky, Graphite.text, 0.6) }
+                            GradientStop { position: 1; color: segment.modelData[2] ? Graphite.amber : Theme.sky }
                         }
                         Accessible.role: Accessible.StaticText
                         Accessible.name: tip
@@ -79,8 +79,8 @@ Column {
                     x: bar.width * lane.modelData.ended - 6
                     anchors.verticalCenter: parent.verticalCenter
                     width: 12; height: 12; radius: 6
-                    color: "#4ADE80"
-                    border.width: 2; border.color: "#0E0E10"
+                    color: Graphite.good
+                    border.width: 2; border.color: Graphite.canvas
                 }
                 Rectangle { x: bar.width * (lanesView.lanes.now || 0); width: 1.5; height: 24; color: Graphite.withOpacity(Graphite.text, 0.35) }
             }
@@ -99,7 +99,7 @@ Column {
                 textFormat: Text.PlainText
                 text: modelData.text
                 font.pixelSize: 11
-                color: Qt.rgba(1, 1, 1, 0.4)
+                color: Graphite.glassTertiary
             }
         }
     }
