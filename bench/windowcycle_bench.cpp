@@ -291,6 +291,7 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
                 closedRss.push_back(*rss);
             keepSmaps(app, QStringLiteral("round-%1").arg(cycle + 1));
         }
+        const bool appEnded = mivel.state() == QProcess::NotRunning;
         if (const int hold = qEnvironmentVariableIntValue("MIVEL_WINDOW_HOLD"); hold > 0) {
             fprintf(stderr, "holding mivel %lld for %d s\n", app, hold);
             waitFor(mivel, output, hold * 1000);
@@ -300,6 +301,15 @@ void BM_WindowsOpenedAndClosed(benchmark::State &state)
             mivel.waitForFinished(120000);
         mivel.kill();
         mivel.waitForFinished(3000);
+        if (!failure.isEmpty()) {
+            // Whether the app itself went, and what it said last.
+            if (appEnded)
+                failure += QStringLiteral(" (the app had ended: exit status %1, code %2)")
+                               .arg(int(mivel.exitStatus()))
+                               .arg(mivel.exitCode());
+            output += mivel.readAll();
+            fprintf(stderr, "the app's last output:\n%s\n", output.right(4000).constData());
+        }
         if (!failure.isEmpty() || !started || closedRss.empty()) {
             const QByteArray why = (failure.isEmpty() ? QStringLiteral("mivel stopped") : failure).toUtf8();
             state.SkipWithError(why.constData());
