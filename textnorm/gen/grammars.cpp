@@ -1446,11 +1446,14 @@ Grammars build(const Lang &L) {
     // ASCII white space at all, "zh" makes a space a token too.
     const F ch = cat(name_open, utf8_char(L.code == "zh"), name_close, eps(NAME_COST));
     F tok = uni(b.links.empty() ? uni(b.classify) : linked_union(b), ch);
+    // The name tokens of words said for signs share one opening: each alternative opening
+    // on its own would be walked at every character.
+    std::vector<F> said;
     if (!L.whitelist.empty())  // signs said as words ("(金)" 金曜日, "〜" から)
-      tok = uni(tok, cat(name_open, table(L.whitelist), name_close, eps(NAME_COST / 2)));
+      said.push_back(weighted(table(L.whitelist), NAME_COST / 2));
     // A little dearer than the measure word copied after a number: "2个" alone is 两个, but
     // "12个" is not "1" and "2个" (a number and a copied character cost more together).
-    if (!L.counted.empty()) tok = uni(tok, cat(name_open, table(L.counted), name_close, eps(NAME_COST + 0.05f)));
+    if (!L.counted.empty()) said.push_back(weighted(table(L.counted), NAME_COST + 0.05f));
     if (L.cjk_date && !L.range_word.empty()) {
       // A range of years before 年, the first one said as a year too ("1990-1995年":
       // 一九九零至一九九五年, "1990年～1995年", "2020至2024年"), where alone it would be a number.
@@ -1461,7 +1464,7 @@ Grammars build(const Lang &L) {
                                       cross("\u301C", L.range_word), cross("\uFF5E", L.range_word), cross("~", L.range_word),
                                       acc("\u5230"), acc(L.range_word)});
       const F span = optimize(cat(year, opt(acc("\u5E74")), to, year, acc("\u5E74")));
-      tok = uni(tok, cat(name_open, span, name_close, eps(0.05f)));
+      said.push_back(weighted(span, 0.05f));
       // A dash after a date joins the day or month it ends at ("2024年5月3日-5日": 至五日,
       // "2024年5月3日-6月5日", "2024年4月-6月"), never a minus before a number.
       std::vector<std::pair<std::string, std::string>> months, days;
@@ -1472,8 +1475,9 @@ Grammars build(const Lang &L) {
       const F day_end = cat(table(days), uni(acc("\u65E5"), acc("\u53F7")));  // 日, 号
       const F month_end = cat(table(months), acc("\u6708"));                   // 月
       const F until = optimize(cat(dash, uni(cat(opt(month_end), day_end), month_end)));
-      tok = uni(tok, cat(name_open, until, name_close, eps(0.05f)));
+      said.push_back(weighted(until, 0.05f));
     }
+    if (!said.empty()) tok = uni(tok, cat(name_open, optimize(uni(said)), name_close));
     classify = plus(cat(tok, ins(" ")));
   } else {
     const F word = cat(name_open, word_bytes(), name_close, eps(NAME_COST));
