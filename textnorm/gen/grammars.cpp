@@ -844,7 +844,7 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.classify.push_back(cls("ordinal", cf("integer", table(L.ordinals)), 0.1f));
     b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
   }
-  if (!L.fractions.empty()) {
+  if (!L.fractions.empty() && L.fraction_of.empty()) {
     b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
@@ -853,9 +853,12 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     // and day ("5/3"), the denominator said first: its fields come in the other order.
     // A minus before it is said before the whole fraction ("-1/2": 负二分之一).
     const F neg = opt(cf("negative", uni(cross("-", L.minus), cross("\u2212", L.minus))));
-    b.classify.push_back(cls("fraction", cat(neg, cf("numerator", num), del("/"), cf("denominator", num)), 0.15f));
-    b.verbalize.push_back(vcls("fraction", cat(opt(vf("negative", copy, sp)), vf("denominator", copy, sp),
-                                               ins(L.fraction_of), vf("numerator", copy, sp))));
+    // One class with the listed fractions: each class opening is walked at every character.
+    const F any = weighted(cat(neg, cf("numerator", num), del("/"), cf("denominator", num)), 0.05f);
+    b.classify.push_back(cls("fraction", uni(cf("value", table(L.fractions)), any), 0.1f));
+    b.verbalize.push_back(vcls("fraction", uni(vf("value", copy, sp),
+                                               cat(opt(vf("negative", copy, sp)), vf("denominator", copy, sp),
+                                                   ins(L.fraction_of), vf("numerator", copy, sp)))));
   }
   if (!L.percent_prefix.empty()) {
     // "30%" -> "百分之三十", "12.5%" -> "百分之十二点五".
