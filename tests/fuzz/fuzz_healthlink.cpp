@@ -5,11 +5,13 @@
 // libFuzzer target: the health page's link as another program or a chat row hands it over.
 // Properties besides not crashing: the dashboard link names the health section once and no other
 // item but a focus, its focus decodes back to the link's own, and the sync is asked only by a
-// "sync" item that is exactly "1".
+// "sync" item that is exactly "1". Qt's query decoding turns a noncharacter (U+BFFFF, say) into
+// U+FFFD, so a focus holding one is checked only for being there.
 #include "healthui/healthlink.h"
 
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,9 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (focus.isEmpty()) {
         if (items.size() != 1)
             std::abort();
-    } else if (items.size() != 2 || items.at(1).first != QLatin1String("focus")
-               || made.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded) != focus) {
-        std::abort();
+    } else {
+        const QList<uint> points = focus.toUcs4();
+        const bool ordinary = std::none_of(points.begin(), points.end(), [](uint c) { return QChar::isNonCharacter(c); });
+        if (items.size() != 2 || items.at(1).first != QLatin1String("focus")
+            || (ordinary && made.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded) != focus))
+            std::abort();
     }
     if (link.sync != (given.queryItemValue(QStringLiteral("sync"), QUrl::FullyDecoded) == QLatin1String("1")))
         std::abort();
