@@ -4,6 +4,7 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "phone/requests/moneysnapshot.h"
+#include "day/recoverystrain.h"
 #include "healthstore/healthstore.h"
 #include "phone/requests/applehealthsync.h"
 #include "phone/requests/notes.h"
@@ -297,6 +298,24 @@ QCoro::Task<bool> note(StatePtr state, std::shared_ptr<LinkChannel> channel, req
     co_return true;
 }
 
+// The recovery and strain estimates of the days a merged batch brought in (its days, the wake
+// days of its nights and the days of its workouts), on the batch's thread. A failure leaves the
+// batch stored; why the estimates couldn't be saved, or none.
+std::optional<QString> estimateDays(const HealthBatch &batch, health::HealthStore &store)
+{
+    QList<QDateTime> days;
+    for (const HealthBatch::Day &d : batch.days)
+        days << d.day.toDateTime();
+    for (const HealthBatch::Night &n : batch.nights)
+        days << n.end.toDateTime();
+    for (const HealthBatch::Workout &w : batch.workouts)
+        days << w.start.toDateTime();
+    const std::expected<health::Merged, QString> filled = day::estimates::fill(days, store);
+    if (!filled)
+        return filled.error();
+    return std::nullopt;
+}
+
 QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> channel, request::HealthKit kit,
                               health::HealthStore &store)
 {
@@ -314,15 +333,21 @@ QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> chann
     const QDateTime now = state->now();
     const QString source = kit.batch.source;
     health::HealthStore *kept = &store;
+    const auto estimating = std::make_shared<std::optional<QString>>();
     QFuture<std::expected<health::AppleHealthSync::Summary, QString>> merging =
-        QtConcurrent::run(&state->pool, [batch = std::move(kit.batch), kept, now] {
-            return health::AppleHealthSync::merge(batch, *kept, now);
+        QtConcurrent::run(&state->pool, [batch = std::move(kit.batch), kept, now, estimating] {
+            std::expected<health::AppleHealthSync::Summary, QString> result = health::AppleHealthSync::merge(batch, *kept, now);
+            if (result)
+                *estimating = estimateDays(batch, *kept);
+            return result;
         });
     const std::expected<health::AppleHealthSync::Summary, QString> merged = co_await merging;
     if (merged)
         state->log(QStringLiteral("Apple Health from ") + source + QStringLiteral(": ") + merged->text());
     else
         state->log(QStringLiteral("Apple Health from ") + source + QStringLiteral(" couldn't be saved: ") + merged.error());
+    if (*estimating)
+        state->log(QStringLiteral("Recovery and strain estimates couldn't be saved: ") + **estimating);
     logTiming(state, QStringLiteral("apple health"), clock);
     // What was taken stays in memory and goes with the next save; the phone is told when none
     // could be made.

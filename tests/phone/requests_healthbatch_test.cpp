@@ -162,3 +162,46 @@ TEST(AppleHealthBatch, TheRequestIsStoredLoggedAnsweredAndTold)
     // On disk, as the next start reads it.
     EXPECT_EQ(HealthStore(f.dir.filePath(QStringLiteral("health.json")), nullptr, kRome).data().workouts.size(), 2);
 }
+
+// A batch of twelve mornings' variability and resting heart rate, merged through the request,
+// leaves the phone's own recovery estimate for the last of them, and a day a band already scored
+// keeps the band's score alone.
+TEST(AppleHealthBatch, TheBatchDaysGetTheirRecoveryEstimate)
+{
+    fixture::Stores f;
+    HealthStore store(f.dir.filePath(QStringLiteral("health.json")), nullptr, kRome);
+    const QDateTime scored = QDate(2026, 3, 11).startOfDay(kRome);
+    ASSERT_TRUE(store.change([&](HealthEdit &edit) {
+        return edit.addMetrics({DailyMetric{scored, MetricKind::Recovery, 40, QString::fromLatin1(kWhoop)}});
+    }));
+    PhoneRequests::Stores stores = f.stores();
+    stores.health = [&store] { return &store; };
+    PhoneRequests requests(stores);
+    fixture::Session session;
+    HealthBatch batch;
+    batch.source = QStringLiteral("Ana's iPhone");
+    batch.taken = at("2026-03-13T10:00");
+    for (int k = 0; k < 12; ++k) {
+        const QString day = QDate(2026, 3, 2).addDays(k).toString(Qt::ISODate) + QStringLiteral("T00:00");
+        batch.days.push_back({at(day.toLatin1().constData()),
+                              {{"hrv", 50.0 + (k % 3) * 4.0}, {"restingHR", 56.0 + (k % 2)}}});
+    }
+    ASSERT_TRUE(mivel::test::await(
+        requests.handler()(request::HealthKit{QUuid::createUuid(), batch}, session.computer, QUuid::createUuid())));
+    auto estimated = [&](const QDateTime &day) -> std::optional<double> {
+        for (const DailyMetric &m : store.data().metrics)
+            if (m.day == day && m.kind == MetricKind::Recovery && m.source == QLatin1String(kMivel))
+                return m.value;
+        return std::nullopt;
+    };
+    const std::optional<double> last = estimated(QDate(2026, 3, 13).startOfDay(kRome));
+    ASSERT_TRUE(last.has_value()) << f.log.join(u'\n').toStdString();
+    EXPECT_GE(*last, 1);
+    EXPECT_LE(*last, 99);
+    EXPECT_EQ(estimated(scored), std::nullopt);
+    // Saved with the batch, as the next start reads it.
+    bool onDisk = false;
+    for (const DailyMetric &m : HealthStore(f.dir.filePath(QStringLiteral("health.json")), nullptr, kRome).data().metrics)
+        onDisk = onDisk || (m.kind == MetricKind::Recovery && m.source == QLatin1String(kMivel));
+    EXPECT_TRUE(onDisk);
+}
