@@ -181,6 +181,7 @@ QCoro::Task<bool> today(StatePtr state, std::shared_ptr<LinkChannel> channel)
     sources.overviewStores = s.overviewStores;
     sources.overviewDay = s.overviewDay;
     sources.findings = s.findings;
+    sources.weekBrief = s.weekBrief;
     QCoro::Task<TodaySnapshot> building = todaySnapshot(std::move(sources), state->now());
     TodaySnapshot snapshot = co_await std::move(building);
     logTiming(state, QStringLiteral("today"), clock);

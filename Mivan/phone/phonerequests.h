@@ -31,6 +31,7 @@
 #include "agent/chat/chatports.h"
 #include "brief/dailybrief.h"
 #include "food/photoanswer.h"
+#include "life/weekbrief/weekbrief.h"
 #include "overview/overview.h"
 #include "mail/filereading.h"
 #include "trips/visacheck.h"
@@ -153,6 +154,8 @@ public:
         // and the day's part (main thread, the trips given kept); none: no section cards.
         std::function<overview::Inputs(QDateTime now, QList<Trip> trips)> overviewStores = {};
         std::function<void(overview::Inputs &in)> overviewDay = {};
+        // The life area's week brief for a time (WeekBriefBuilder::build); none: no week lines.
+        std::function<QCoro::Task<WeekBrief>(QDateTime now)> weekBrief = {};
 
         // Questions from the phone; none: they are not answered.
         std::optional<Questions> questions = {};

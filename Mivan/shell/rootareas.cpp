@@ -1468,6 +1468,9 @@ RootAreas::RootAreas(const RootParts &p)
             }
             if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
                 stores.outcomes = [outcomes = &proactive->outcomes()]() -> const Outcomes * { return outcomes; };
+            // The week ahead on the week brief's day, from the life area's own builder (its stores
+            // are handed to it further down, before any request can come).
+            stores.weekBrief = [builder = &life->weekBrief()](QDateTime now) { return builder->build(std::move(now)); };
             if (ConversationArea *talk = areaPart<ConversationArea>(list()))
                 stores.questions.emplace(phone::PhoneRequests::Questions{talk->chatPorts(), p.journal, toolSocketPath().value_or(QString())});
             phoneArea->useRequests(std::move(stores));

@@ -313,6 +313,37 @@ std::optional<QList<TodaySnapshot::BoardingPass>> boardingPasses(const BoardingP
     return out;
 }
 
+QList<TodaySnapshot::Line> weekLines(const WeekBrief &brief)
+{
+    QList<TodaySnapshot::Line> lines;
+    for (const QList<WeekBrief::Item> *items :
+         {&brief.trips, &brief.money, &brief.parcels, &brief.home, &brief.health, &brief.waiting}) {
+        for (const WeekBrief::Item &item : *items) {
+            if (lines.size() == kMostWeekLines)
+                return lines;
+            lines << TodaySnapshot::Line{item.symbol, item.title, item.detail, std::nullopt};
+        }
+    }
+    return lines;
+}
+
+bool isWeekBriefDay(const LifeSettings &life, const QDateTime &now)
+{
+    // Qt counts Monday as 1 and Sunday as 7; the setting counts Sunday as 1.
+    const int weekday = now.toLocalTime().date().dayOfWeek() % 7 + 1;
+    return weekday == life.weekBriefWeekday();
+}
+
+QCoro::Task<std::optional<QList<TodaySnapshot::Line>>>
+weekLines(const LifeSettings &life, std::function<QCoro::Task<WeekBrief>(QDateTime now)> build, QDateTime now)
+{
+    if (!build || !life.isOn(LifeFeature::WeekBrief) || !isWeekBriefDay(life, now))
+        co_return std::nullopt;
+    QCoro::Task<WeekBrief> building = build(now);
+    const WeekBrief brief = co_await std::move(building);
+    co_return weekLines(brief);
+}
+
 QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
 {
     TodaySnapshot snapshot;
@@ -386,6 +417,11 @@ QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
 
     if (sources.life.isOn(LifeFeature::Trips) && sources.passes)
         snapshot.boardingPasses = boardingPasses(*sources.passes, now);
+
+    {
+        QCoro::Task<std::optional<QList<TodaySnapshot::Line>>> week = weekLines(sources.life, sources.weekBrief, now);
+        snapshot.week = co_await std::move(week);
+    }
 
     // The dashboard's overview of the same brief and trips.
     if (sources.overviewStores) {

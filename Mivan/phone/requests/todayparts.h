@@ -5,9 +5,10 @@
 // waiting for an answer, bills due in three days, returns to make), the next trip of the week
 // with the coming trips' cards and their entry answers, the kept boarding passes with their
 // barcodes and wallet pass files, the your-day picks once they are live, and the dashboard's
-// section cards with their summary line and the first sure finding beyond health. The week
-// brief has no builder here: `week` stays absent.
+// section cards with their summary line and the first sure finding beyond health, and on the
+// week brief's day (with the week brief on) the first lines of the week ahead.
 
+#include "life/weekbrief/weekbrief.h"
 #include "money/moneywatch.h"
 #include "phone/requests/todayday.h"
 #include "phone/linkrecords.h"
@@ -54,6 +55,7 @@ inline constexpr qsizetype kMostTripCards = 4;
 inline constexpr int kBillDays = 3;
 inline constexpr int kTripDays = 60;
 inline constexpr qint64 kTripLineSeconds = 604'800; // a week
+inline constexpr qsizetype kMostWeekLines = 8;
 
 struct TodaySources {
     const LifeSettings &life;
@@ -85,6 +87,8 @@ struct TodaySources {
     std::function<void(overview::Inputs &in)> overviewDay = {};
     // The sure findings of the health insights (main thread); none: nothing noticed.
     std::function<QList<health::LifeFinding>()> findings = {};
+    // The week brief for a time (the life area's builder); none: no week lines.
+    std::function<QCoro::Task<WeekBrief>(QDateTime now)> weekBrief = {};
 };
 
 // One parcel: the shop (and its first item), the status and the arrival, the stage 0 to 4.
@@ -109,8 +113,19 @@ struct TodaySources {
 [[nodiscard]] std::optional<QList<TodaySnapshot::BoardingPass>> boardingPasses(const BoardingPassStore &passes,
                                                                                const QDateTime &now);
 
+// The week brief's items as lines, trips, money, parcels, home, health and waiting in turn, the
+// first kMostWeekLines of them; the ids, dates, spending and workout lines are not sent.
+[[nodiscard]] QList<TodaySnapshot::Line> weekLines(const WeekBrief &brief);
+// Whether `now` (on the computer's clock) falls on the week brief's weekday ("life.weekDay").
+[[nodiscard]] bool isWeekBriefDay(const LifeSettings &life, const QDateTime &now);
+// The week lines: none unless the week brief is on and `now` is its day; on the day, the lines of
+// the brief `build` gives for `now` (possibly none at all: an empty list). Main thread.
+[[nodiscard]] QCoro::Task<std::optional<QList<TodaySnapshot::Line>>>
+weekLines(const LifeSettings &life, std::function<QCoro::Task<WeekBrief>(QDateTime now)> build, QDateTime now);
+
 // The today snapshot. Waits for the brief, the figures' worker, the trips' gathering when its
-// list is old and the overview's read; never fails (what can't be read stays absent).
+// list is old, the overview's read and the week brief; never fails (what can't be read stays
+// absent).
 [[nodiscard]] QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now);
 
 } // namespace mivel::phone
