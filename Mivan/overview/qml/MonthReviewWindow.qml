@@ -62,7 +62,7 @@ Window {
                         font.pixelSize: 11
                         font.bold: true
                         font.letterSpacing: 1
-                        color: HealthKit.secondaryText
+                        color: Theme.secondary
                     }
                     Text {
                         objectName: "reviewTitle"
@@ -72,14 +72,14 @@ Window {
                         Accessible.name: text
                         font.pixelSize: 34
                         font.weight: Font.Medium
-                        color: HealthKit.text
+                        color: Theme.primary
                     }
                     Text {
                         text: win.review.subtitle || ""
                         textFormat: Text.PlainText
                         Accessible.name: text
                         font.pixelSize: 13
-                        color: HealthKit.secondaryText
+                        color: Theme.secondary
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -119,7 +119,7 @@ Window {
                                 symbol: modelData.symbol
                                 text: modelData.title
                                 tint: Graphite.fromHex(modelData.tint)
-                                color: HealthKit.secondaryText
+                                color: Theme.secondary
                                 size: 12
                             }
                             Text {
@@ -131,7 +131,7 @@ Window {
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: 15
                                 elide: Text.ElideRight
-                                color: HealthKit.text
+                                color: Theme.primary
                             }
                             Text {
                                 objectName: "change"
@@ -144,7 +144,7 @@ Window {
                                 font.weight: Font.DemiBold
                                 color: modelData.judged === "good" ? Graphite.fromHex(win.palette.green || "")
                                      : modelData.judged === "bad" ? Graphite.fromHex(win.palette.orange || "")
-                                     : HealthKit.secondaryText
+                                     : Theme.secondary
                             }
                         }
                     }
@@ -271,7 +271,7 @@ Window {
                             wrapMode: Text.Wrap
                             font.pixelSize: 15
                             font.bold: true
-                            color: HealthKit.text
+                            color: Theme.primary
                         }
                         Text {
                             objectName: "bestDetail"
@@ -281,7 +281,7 @@ Window {
                             Accessible.name: text
                             wrapMode: Text.Wrap
                             font.pixelSize: 13
-                            color: HealthKit.secondaryText
+                            color: Theme.secondary
                         }
                     }
                 }
@@ -313,7 +313,7 @@ Window {
                             symbol: modelData.symbol
                             text: modelData.title
                             size: 13
-                            color: HealthKit.text
+                            color: Theme.primary
                             tint: Graphite.fromHex(modelData.good ? win.palette.green || "" : win.palette.orange || "")
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData.title
