@@ -385,10 +385,10 @@ void measure(benchmark::State &state, const std::vector<std::vector<QString>> &q
             const Period period = dated ? oneDay(q) : Period{};
             const auto begin = std::chrono::steady_clock::now();
             size_t hits = 0;
-            for (const QString &text : phrasings) {
-                if (withoutSpans) {
+            if (withoutSpans) {
+                for (const QString &text : phrasings) {
                     // The statements as they ran before the hour spans: the same queue, the same
-                    // vocabulary copy, periods tested row by row.
+                    // vocabulary copy, periods tested row by row, one phrasing after another.
                     hits += s.run([text, period](MemoryDatabase &db) {
                                  const SearchQuery query = SearchQuery::parse(text);
                                  const MemoryFilter filter{period.from, period.to, std::nullopt, std::nullopt};
@@ -397,14 +397,18 @@ void measure(benchmark::State &state, const std::vector<std::vector<QString>> &q
                                                    .size());
                              })
                                 .result();
-                } else {
-                    const auto found = s.search(text, period.from, period.to, std::nullopt, 6).result();
-                    if (!found) {
-                        std::fprintf(stderr, "search failed: %s\n", qPrintable(found.error().message));
-                        std::exit(1);
-                    }
-                    hits += size_t(found->size());
                 }
+            } else {
+                // Every phrasing in one request, as the search tool asks for them.
+                const auto found = s.searchAll(QStringList(phrasings.begin(), phrasings.end()), period.from,
+                                               period.to, std::nullopt, 6)
+                                       .result();
+                if (!found) {
+                    std::fprintf(stderr, "search failed: %s\n", qPrintable(found.error().message));
+                    std::exit(1);
+                }
+                for (const QList<MemoryHit> &each : *found)
+                    hits += size_t(each.size());
             }
             if (qEnvironmentVariableIsSet("MIVEL_BENCH_VERIFY"))
                 for (const QString &text : phrasings)

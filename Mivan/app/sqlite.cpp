@@ -213,6 +213,19 @@ std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openPrivate(const QSt
     return SqliteDatabase(db);
 }
 
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openReading(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        SqliteError error = errorOf(db, rc);
+        sqlite3_close_v2(db);
+        return std::unexpected(error);
+    }
+    return SqliteDatabase(db);
+}
+
 std::expected<void, SqliteError> SqliteDatabase::exec(const QString &sql)
 {
     char *message = nullptr;

@@ -87,6 +87,8 @@ public:
     // readable by others, not even for a moment; an existing file is set to 0600. SQLite gives
     // its side files (-wal, -shm) the mode of the database file.
     static std::expected<SqliteDatabase, SqliteError> openPrivate(const QString &path);
+    // Opens an existing database only to read it, for one thread at a time (no connection mutex).
+    static std::expected<SqliteDatabase, SqliteError> openReading(const QString &path);
 
     [[nodiscard]] bool isOpen() const { return m_db != nullptr; }
     void close();

@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace mivel {
 
@@ -85,6 +87,14 @@ public:
                                                         const QDateTime &now);
     [[nodiscard]] MemoryResult<QList<MemoryHit>> runSearch(const SearchQuery &query, const MemoryFilter &filter,
                                                            int limit, const QDateTime &now);
+    // The queries at once, each with the filter: the first on this connection, the others each
+    // on a reading connection of its own (kept for the next time), all over the one vocabulary
+    // copy. It returns when all have ended, with the hits of each query in order, or the first
+    // failure. Up to kSearchesAtOnce run together; more wait for a turn.
+    static constexpr int kSearchesAtOnce = 5;
+    [[nodiscard]] MemoryResult<QList<QList<MemoryHit>>> runSearches(const QList<SearchQuery> &queries,
+                                                                    const MemoryFilter &filter, int limit,
+                                                                    const QDateTime &now);
 
     // Why the database can't be used: the opening's failure, or "isn't open".
     [[nodiscard]] MemoryError unavailable() const;
@@ -166,11 +176,18 @@ private:
     // After a forget: rewrites the full-text index without the removed rows, optionally
     // compacts the file, and empties the log. False when some of it could not be done.
     bool scrub(Compaction compaction);
+    // A reading connection for a search beside this one's; null when none can be opened.
+    SqliteDatabase *reader(size_t index);
+    MemoryResult<QList<MemoryHit>> searchOn(SqliteDatabase &db, bool spans, const SearchQuery &query,
+                                            const MemoryFilter &filter, int limit, const QDateTime &now);
 
     SqliteDatabase m_db;
     QString m_path;
     std::optional<MemoryError> m_openError; // the last opening failed
     QMap<qint64, qint64> m_sessionRows;
+    // Reading connections for searches run at once; closed when the index changes in bulk, so
+    // none keeps pages of what was forgotten.
+    std::vector<std::unique_ptr<SqliteDatabase>> m_readers;
     // Declared after m_db: its tokenizer goes before the connection closes.
     MemoryVocabulary m_vocabulary;
     std::function<void()> m_vocabularyWanted;

@@ -381,6 +381,59 @@ TEST(MemoryStore, TheSearchVocabularyLoadsInTheBackgroundAndFollowsTheFile)
     EXPECT_FALSE(test::vocabularyByCli(path).contains(QStringLiteral("\n10|")));
 }
 
+TEST(MemoryStore, PhrasingsSearchedAtOnceFindWhatEachFindsAlone)
+{
+    test::TempFolder tmp;
+    const QString path = tmp.file(QStringLiteral("memory.sqlite"));
+    const QDateTime t = at("2025-03-14T09:00:00");
+    const QStringList words{QStringLiteral("budget"),  QStringLiteral("figures"), QStringLiteral("invoice"),
+                            QStringLiteral("budgeted"), QStringLiteral("travel"),  QStringLiteral("Zoë"),
+                            QStringLiteral("receipt"), QStringLiteral("bugle"),   QStringLiteral("figure")};
+    {
+        MemoryDatabase earlier;
+        ASSERT_TRUE(earlier.open(path));
+        earlier.migrate();
+        for (int i = 0; i < 3000; ++i) {
+            QStringList text;
+            for (int k = 0; k < 6; ++k)
+                text << words[(i * 7 + k * k * 3 + i / 5) % words.size()];
+            ASSERT_TRUE(earlier.insertClip(t.addSecs(i * 60), QStringLiteral("Notes"), QStringLiteral("notes"),
+                                           text.join(QLatin1Char(' '))));
+        }
+    }
+    MemoryStore store(path);
+    bool complete = false;
+    for (int i = 0; i < 1000 && !complete; ++i) {
+        complete = wait(store.run([](MemoryDatabase &db) { return db.vocabulary().isComplete(); }));
+        if (!complete)
+            QThread::msleep(5);
+    }
+    ASSERT_TRUE(complete);
+    // Words, a prefix, a misspelling, a phrase, one with no match, one with nothing to search for.
+    const QStringList phrasings{QStringLiteral("budget figures"), QStringLiteral("invo"),
+                                QStringLiteral("recipet travel"), QStringLiteral("\"travel Zoë\""),
+                                QStringLiteral("nowhere"),         QStringLiteral("  "),
+                                QStringLiteral("bugle figure budgeted")};
+    const auto ids = [](const QList<MemoryHit> &hits) {
+        QStringList list;
+        for (const MemoryHit &hit : hits)
+            list << hit.id() + QLatin1Char(' ') + hit.snippet;
+        return list.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const std::optional<QDateTime> &from : {std::optional<QDateTime>(), std::optional(t.addDays(1))}) {
+        const std::optional<QDateTime> to = from ? std::optional(t.addDays(2)) : std::nullopt;
+        const QList<QList<MemoryHit>> together = fetched(store.searchAll(phrasings, from, to, std::nullopt, 6));
+        ASSERT_EQ(together.size(), phrasings.size());
+        int found = 0;
+        for (qsizetype i = 0; i < phrasings.size(); ++i) {
+            const QList<MemoryHit> alone = fetched(store.search(phrasings[i], from, to, std::nullopt, 6));
+            EXPECT_EQ(ids(together[i]), ids(alone)) << phrasings[i].toStdString();
+            found += alone.isEmpty() ? 0 : 1;
+        }
+        EXPECT_GE(found, 4) << "the phrasings find something";
+    }
+}
+
 TEST(MemoryStore, TheAppsStoreLivesInTheDataFolder)
 {
     EXPECT_TRUE(MemoryStore::defaultPath().endsWith(QStringLiteral("/Mivan/memory.sqlite")));

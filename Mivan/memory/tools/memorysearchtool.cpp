@@ -63,11 +63,11 @@ QCoro::Task<MemoryResult<QList<MemoryHit>>> mergeHits(QStringList phrasings, int
 {
     QHash<QString, double> score;
     QHash<QString, MemoryHit> best;
-    for (qsizetype i = 0; i < phrasings.size(); ++i) {
-        const MemoryResult<QList<MemoryHit>> found = co_await search(phrasings.at(i));
-        if (!found)
-            co_return std::unexpected(found.error());
-        const QList<MemoryHit> &hits = *found;
+    const MemoryResult<QList<QList<MemoryHit>>> found = co_await search(phrasings);
+    if (!found)
+        co_return std::unexpected(found.error());
+    for (qsizetype i = 0; i < phrasings.size() && i < found->size(); ++i) {
+        const QList<MemoryHit> &hits = found->at(i);
         const double weight = i == 0 ? 1.0 : 0.8;
         for (qsizetype rank = 0; rank < hits.size(); ++rank) {
             const QString key = hits.at(rank).id();
@@ -123,8 +123,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemorySearchTool::run(ToolArgum
     QStringList phrasings{*query};
     phrasings << stringListArg(QStringLiteral("also_try"), arguments).mid(0, kMostPhrasings - 1);
 
-    const HitSearch search = [store, from, to, app, limit](const QString &phrasing) {
-        return store->search(phrasing, from, to, app, limit);
+    const HitSearch search = [store, from, to, app, limit](const QStringList &all) {
+        return store->searchAll(all, from, to, app, limit);
     };
     const MemoryResult<QList<MemoryHit>> merged = co_await mergeHits(phrasings, limit, search);
     if (!merged)

@@ -28,11 +28,12 @@ private:
     MemoryToolEnvPtr m_env;
 };
 
-using HitSearch = std::function<QFuture<MemoryResult<QList<MemoryHit>>>(const QString &phrasing)>;
+// Searches every phrasing (at once, as MemoryStore::searchAll does): the hits of each in order.
+using HitSearch = std::function<QFuture<MemoryResult<QList<QList<MemoryHit>>>>(const QStringList &phrasings)>;
 
 // Reciprocal-rank fusion: a hit at position r of phrasing i scores 1/(10 + r), times 0.8 for
 // the other phrasings; the best `limit` rows, ties by their id text; each row's hit as the first
-// phrasing that found it gave it. The first search that fails ends it with its error.
+// phrasing that found it gave it. A failed search ends it with its error.
 [[nodiscard]] QCoro::Task<MemoryResult<QList<MemoryHit>>> mergeHits(QStringList phrasings, int limit,
                                                                     HitSearch search);
 

@@ -116,8 +116,11 @@ MemoryHit hit(MemoryKind kind, qint64 ref, const char *snippet = "")
 
 HitSearch fixed(const QHash<QString, QList<MemoryHit>> &answers)
 {
-    return [answers](const QString &phrasing) {
-        return QtFuture::makeReadyFuture(MemoryResult<QList<MemoryHit>>(answers.value(phrasing)));
+    return [answers](const QStringList &phrasings) {
+        QList<QList<MemoryHit>> each;
+        for (const QString &phrasing : phrasings)
+            each.append(answers.value(phrasing));
+        return QtFuture::makeReadyFuture(MemoryResult<QList<QList<MemoryHit>>>(each));
     };
 }
 
