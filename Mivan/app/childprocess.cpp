@@ -55,26 +55,64 @@ int milliseconds(Clock::duration d)
     return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, 60000));
 }
 
+// The app's environment with `entries` ("NAME=value") over it.
+std::vector<QByteArray> environmentWith(const QStringList &entries)
+{
+    std::vector<QByteArray> words;
+    QList<QByteArray> names;
+    for (const QString &entry : entries) {
+        const QByteArray word = entry.toLocal8Bit();
+        const qsizetype equals = word.indexOf('=');
+        if (equals <= 0)
+            continue;
+        names << word.left(equals + 1);
+        words.push_back(word);
+    }
+    for (char **each = environ; each && *each; ++each) {
+        const QByteArrayView word(*each);
+        bool replaced = false;
+        for (const QByteArray &name : std::as_const(names))
+            replaced = replaced || word.startsWith(name);
+        if (!replaced)
+            words.emplace_back(word.toByteArray());
+    }
+    return words;
+}
+
 } // namespace
 
 std::optional<Outcome> runHere(const QString &program, const QStringList &arguments, const QString &folder,
                                std::chrono::milliseconds timeout)
+{
+    return runHereWith(program, arguments, Options{folder, {}, false}, timeout);
+}
+
+std::optional<Outcome> runHereWith(const QString &program, const QStringList &arguments, const Options &options,
+                                   std::chrono::milliseconds timeout)
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::nullopt;
     Descriptor readEnd(ends[0]);
     Descriptor writeEnd(ends[1]);
+    Descriptor errorRead;
+    Descriptor errorWrite;
+    if (options.separateError) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return std::nullopt;
+        errorRead.fd = ends[0];
+        errorWrite.fd = ends[1];
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, 2);
+    posix_spawn_file_actions_adddup2(&actions, options.separateError ? errorWrite.fd : writeEnd.fd, 2);
     // Nothing of the app's beyond 0, 1 and 2 reaches the program.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    const QByteArray folderPath = folder.toLocal8Bit();
-    if (!folder.isEmpty())
+    const QByteArray folderPath = options.folder.toLocal8Bit();
+    if (!options.folder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, folderPath.constData());
 
     posix_spawnattr_t attributes;
@@ -98,13 +136,23 @@ std::optional<Outcome> runHere(const QString &program, const QStringList &argume
     for (QByteArray &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> environment;
+    std::vector<char *> envp;
+    if (!options.environment.isEmpty()) {
+        environment = environmentWith(options.environment);
+        for (QByteArray &entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
 
     pid_t pid = -1;
     const int spawned = path.isEmpty() ? ENOENT
-                                       : ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+                                       : ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(),
+                                                       envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     writeEnd.close();
+    errorWrite.close();
     if (spawned != 0)
         return std::nullopt;
 
@@ -131,10 +179,21 @@ std::optional<Outcome> runHere(const QString &program, const QStringList &argume
             return;
         }
     };
+    // Reads what is there on one pipe, into its buffer up to the limit.
+    auto drain = [&](Descriptor &from, QByteArray &into) {
+        const ssize_t got = ::read(from.fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            const qsizetype room = kOutputLimit - into.size();
+            if (room > 0)
+                into.append(buffer.data(), std::min<qsizetype>(room, got));
+        } else if (got == 0 || errno != EINTR) {
+            from.close();
+        }
+    };
 
     while (true) {
         const Clock::time_point now = Clock::now();
-        if (reaped && (readEnd.fd < 0 || now >= drainUntil))
+        if (reaped && ((readEnd.fd < 0 && errorRead.fd < 0) || now >= drainUntil))
             break;
         if (!reaped) {
             if (!outcome.timedOut && now >= deadline) {
@@ -158,31 +217,37 @@ std::optional<Outcome> runHere(const QString &program, const QStringList &argume
         if (!reaped && exited.fd < 0)
             next = std::min(next, now + std::chrono::milliseconds(20)); // no pidfd: look now and then
 
-        pollfd watched[2];
+        pollfd watched[3];
         nfds_t count = 0;
-        if (readEnd.fd >= 0)
+        int outAt = -1;
+        int errorAt = -1;
+        int exitAt = -1;
+        if (readEnd.fd >= 0) {
+            outAt = int(count);
             watched[count++] = {readEnd.fd, POLLIN, 0};
-        const bool watchExit = !reaped && exited.fd >= 0;
-        if (watchExit)
+        }
+        if (errorRead.fd >= 0) {
+            errorAt = int(count);
+            watched[count++] = {errorRead.fd, POLLIN, 0};
+        }
+        if (!reaped && exited.fd >= 0) {
+            exitAt = int(count);
             watched[count++] = {exited.fd, POLLIN, 0};
+        }
         const int ready = ::poll(watched, count, milliseconds(next - now));
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0 && readEnd.fd >= 0 && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            const ssize_t got = ::read(readEnd.fd, buffer.data(), buffer.size());
-            if (got > 0) {
-                const qsizetype room = kOutputLimit - outcome.output.size();
-                if (room > 0)
-                    outcome.output.append(buffer.data(), std::min<qsizetype>(room, got));
-            } else if (got == 0 || errno != EINTR) {
-                readEnd.close();
-            }
-        }
+        constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
+        if (ready > 0 && outAt >= 0 && (watched[outAt].revents & kReadable))
+            drain(readEnd, outcome.output);
+        if (ready > 0 && errorAt >= 0 && (watched[errorAt].revents & kReadable))
+            drain(errorRead, outcome.error);
         if (!reaped)
-            reap(watchExit && ready > 0 && (watched[count - 1].revents & POLLIN) ? 0 : WNOHANG);
+            reap(exitAt >= 0 && ready > 0 && (watched[exitAt].revents & POLLIN) ? 0 : WNOHANG);
     }
     // A descendant still holding the pipe loses it here; the run's thread ends with the run.
     readEnd.close();
+    errorRead.close();
     outcome.status = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : WEXITSTATUS(waitStatus);
     return outcome;
 }
@@ -203,6 +268,20 @@ QCoro::Task<std::optional<Outcome>> run(QString program, QStringList arguments, 
     // A thread per run: runs never wait in a pool's queue behind other programs.
     std::thread([promise = std::move(promise), program, arguments, folder, timeout]() mutable {
         promise.addResult(runHere(program, arguments, folder, timeout));
+        promise.finish();
+    }).detach();
+    std::optional<Outcome> outcome = co_await future;
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<Outcome>> runWith(QString program, QStringList arguments, Options options,
+                                            std::chrono::milliseconds timeout)
+{
+    QPromise<std::optional<Outcome>> promise;
+    QFuture<std::optional<Outcome>> future = promise.future();
+    promise.start();
+    std::thread([promise = std::move(promise), program, arguments, options, timeout]() mutable {
+        promise.addResult(runHereWith(program, arguments, options, timeout));
         promise.finish();
     }).detach();
     std::optional<Outcome> outcome = co_await future;

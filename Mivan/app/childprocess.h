@@ -3,7 +3,8 @@
 // ChildProcess: the one runner for the system programs the app starts (converters, network
 // probes, the user's own scripts). A program is started directly (no shell, no PATH search),
 // with standard input at end of file, standard output and standard error merged into one
-// buffer, only descriptors 0 to 2 inherited, and a process group of its own. A time-out sends
+// buffer (or, when asked, kept apart), only descriptors 0 to 2 inherited, the app's environment
+// with the caller's entries over it, and a process group of its own. A time-out sends
 // SIGTERM to the whole group, then SIGKILL 3 s later. Nothing throws: a program that can't be
 // started is reported in the result.
 //
@@ -35,6 +36,17 @@ struct Outcome {
     QByteArray output;
     // The time-out fired before the program had ended.
     bool timedOut = false;
+    // Standard error, when it was asked apart (then not in `output`), at most kOutputLimit bytes.
+    QByteArray error;
+};
+
+// How a program is started beyond its path and arguments.
+struct Options {
+    QString folder; // "" : the app's own
+    // "NAME=value" entries that replace the app's own of that name or join them.
+    QStringList environment;
+    // Standard error into Outcome::error instead of `output`.
+    bool separateError = false;
 };
 
 struct TextResult {
@@ -49,6 +61,10 @@ struct TextResult {
 [[nodiscard]] QCoro::Task<std::optional<Outcome>> run(QString program, QStringList arguments, QString folder,
                                                       std::chrono::milliseconds timeout);
 
+// The same with options.
+[[nodiscard]] QCoro::Task<std::optional<Outcome>> runWith(QString program, QStringList arguments, Options options,
+                                                          std::chrono::milliseconds timeout);
+
 // The same without a folder, as status and text.
 [[nodiscard]] QCoro::Task<TextResult> runText(QString program, QStringList arguments,
                                               std::chrono::milliseconds timeout);
@@ -58,6 +74,8 @@ struct TextResult {
 // reads that must finish before an undo returns.
 [[nodiscard]] std::optional<Outcome> runHere(const QString &program, const QStringList &arguments,
                                              const QString &folder, std::chrono::milliseconds timeout);
+[[nodiscard]] std::optional<Outcome> runHereWith(const QString &program, const QStringList &arguments,
+                                                 const Options &options, std::chrono::milliseconds timeout);
 
 // The text of an outcome as runText gives it.
 [[nodiscard]] TextResult textOf(const QString &program, const std::optional<Outcome> &outcome);

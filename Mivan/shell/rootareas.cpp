@@ -149,6 +149,13 @@
 #include "shell/voicearea.h"
 #include "shell/workarea.h"
 #include "shell/workpalette.h"
+#include "work/githubaccess.h"
+#include "work/trackerissues.h"
+#include "agent/engines/runhandle.h"
+#include "mcp/remoteservices.h"
+#include "mcp/remotetools.h"
+#include "mcp/signinstore.h"
+#include <QTimer>
 #include "monitor/codingagentmonitor.h"
 #include "monitor/devservers.h"
 #include "monitor/macmonitor.h"
@@ -192,6 +199,28 @@ private:
 };
 
 namespace {
+
+// The tracker's "list_my_issues" for 25 issues through the "linear" connection's client, ended
+// after `timeout`; the text of its result.
+QCoro::Task<std::expected<QString, work::TrackerIssues::Failure>> callTracker(std::weak_ptr<RemoteTools> tools,
+                                                                              std::chrono::milliseconds timeout)
+{
+    const std::shared_ptr<RemoteTools> held = tools.lock();
+    const std::shared_ptr<RemoteMCP> client = held ? held->client(QString::fromLatin1("linear")) : nullptr;
+    if (!client)
+        co_return std::unexpected(work::TrackerIssues::Failure::NotConnected);
+    const std::shared_ptr<RunHandle> stop = RunHandle::make();
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [stop] { stop->cancel(); });
+    limit.start(timeout);
+    QJsonObject arguments;
+    arguments.insert(QLatin1String("limit"), 25);
+    const auto output = co_await client->callTool(QString::fromLatin1("list_my_issues"), std::move(arguments), stop);
+    if (!output)
+        co_return std::unexpected(work::TrackerIssues::Failure::Failed);
+    co_return output->text;
+}
 
 // The modes that have a step working the home (a home tool), for the home page's row.
 bool worksTheHome(const Mode &mode)
@@ -1140,6 +1169,24 @@ RootAreas::RootAreas(const RootParts &p)
                         days << work::DayHours{day.day.toLocalTime().date(), day.stats->hours};
                 return days;
             };
+        // The code card: GitHub through the user's own gh, its answer kept five minutes.
+        const QStringList ghPlaces = work::GitHubAccess::candidates(QDir::homePath());
+        auto github = std::make_shared<work::GitHubAccess>(work::GitHubAccess::Setup{ghPlaces});
+        work.github = [github](QDateTime now) { return work::GitHubAccess::load(github, std::move(now)); };
+        work.ghFound = [ghPlaces] { return work::GitHubAccess::ghPath(ghPlaces).has_value(); };
+        // The tracker's open issues while the "linear" connection is signed in.
+        if (McpArea *mcp = areaPart<McpArea>(list())) {
+            auto tracker = std::make_shared<work::TrackerIssues>(
+                [mcp] {
+                    const std::shared_ptr<RemoteServices> remote = mcp->remote();
+                    return remote && remote->signIns()->isConnected(QStringLiteral("linear"));
+                },
+                [mcp](std::chrono::milliseconds timeout) {
+                    const std::shared_ptr<RemoteServices> remote = mcp->remote();
+                    return callTracker(remote ? std::weak_ptr<RemoteTools>(remote->tools()) : std::weak_ptr<RemoteTools>(), timeout);
+                });
+            work.issues = [tracker](QDateTime now) { return work::TrackerIssues::load(tracker, std::move(now)); };
+        }
         measured(std::make_unique<WorkArea>(std::move(work)));
     }
     // The life page's Documents part comes from the documents area.

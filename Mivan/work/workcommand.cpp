@@ -51,6 +51,8 @@ QString kindName(ItemKind kind)
         return QStringLiteral("promise");
     case ItemKind::Person:
         return QStringLiteral("person");
+    case ItemKind::Issue:
+        return QStringLiteral("issue");
     case ItemKind::Project:
         return QStringLiteral("project");
     }
@@ -165,6 +167,7 @@ QString Item::ruleKey() const
         key = person ? person->address : title;
         break;
     case ItemKind::Meeting:
+    case ItemKind::Issue:
         key = title;
         break;
     }
@@ -281,7 +284,8 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
     const QDateTime &now = inputs.now;
     const double nowSeconds = double(now.toMSecsSinceEpoch()) / 1000.0;
     QList<Item> items;
-    items.reserve(inputs.agents.size() + inputs.events.size() + inputs.promises.size() + inputs.waiting.size() + inputs.projects.size());
+    items.reserve(inputs.agents.size() + inputs.events.size() + inputs.promises.size() + inputs.waiting.size() + inputs.issues.size() +
+                  inputs.projects.size());
 
     for (const AgentProcess &agent : inputs.agents) {
         if (agent.kind == QLatin1String("Mivel") || agent.isWorking())
@@ -373,6 +377,10 @@ QList<Item> queue(const Inputs &inputs, const Rules &rules)
         item.person = end;
         items.push_back(std::move(item));
     }
+
+    // The tracker's issues and the pull requests to review, as they were made.
+    for (const Item &issue : inputs.issues)
+        items.push_back(issue);
 
     for (const Project &project : inputs.projects) {
         if (project.agents > 0 || !project.last)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The work page's values and the pure rules over them: the work queue's items (coding agents
-// waiting for the user, promises, mails waiting for an answer, quiet projects), the projects
+// waiting for the user, promises, mails waiting for an answer, tracker issues and pull requests
+// to review, quiet projects), the projects
 // with their git state, the user's standing choices ("work.rules": put first, snoozed) and the
 // short texts the cards show. Pure; any thread.
 
@@ -26,8 +27,8 @@
 
 namespace mivel::work {
 
-enum class ItemKind { Agent, Meeting, Promise, Person, Project };
-// "agent", "meeting", "promise", "person", "project".
+enum class ItemKind { Agent, Meeting, Promise, Person, Issue, Project };
+// "agent", "meeting", "promise", "person", "issue", "project".
 [[nodiscard]] QString kindName(ItemKind kind);
 
 // The queue's sections, in this order.
@@ -78,7 +79,7 @@ struct Item {
     std::optional<brief::Promise> promise;
     std::optional<Project> project;
     std::optional<brief::Event> event; // a meeting's
-    std::optional<QUrl> url;           // what it opens: a meeting's join link
+    std::optional<QUrl> url;           // what it opens: a meeting's join link, an issue's page
 
     // What putting it first attaches to (lower-cased): the agent's folder, the project's id, the
     // person promised, the mail's sender; else the title.
@@ -97,6 +98,7 @@ struct Inputs {
     QList<brief::Promise> promises;
     QList<Project> projects;
     QList<brief::Event> events; // the calendar's, around now
+    QList<Item> issues;         // the tracker's and the pull requests to review, as made
 };
 
 // The user's choices: rule keys put first (lower case) and items kept out until a time.
@@ -132,7 +134,7 @@ inline constexpr std::array<const char *, 8> kPalette = {"#A78BFA", "#38BDF8", "
 
 // The ranked queue: waiting agents (not this app's own, waiting a minute or more), busy
 // meetings from 45 minutes before their start to 5 minutes after it, promises,
-// mails waiting for an answer and projects quiet for four days; snoozed items left out, items
+// mails waiting for an answer, the issues as given and projects quiet for four days; snoozed items left out, items
 // put first lifted by 15; by score, then title, stable.
 [[nodiscard]] QList<Item> queue(const Inputs &inputs, const Rules &rules);
 

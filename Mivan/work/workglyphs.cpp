@@ -32,6 +32,8 @@ KindGlyph kindGlyph(ItemKind kind)
         return {QStringLiteral("quote.opening"), QStringLiteral("#8B5CF6"), QStringLiteral("quote.bubble.fill"), {}, QStringLiteral("#8B5CF6")};
     case ItemKind::Person:
         return {QStringLiteral("person"), QStringLiteral("#F59E0B"), QStringLiteral("envelope.open.fill"), {}, QStringLiteral("#F59E0B")};
+    case ItemKind::Issue:
+        return {QStringLiteral("checklist"), QStringLiteral("#818CF8"), QStringLiteral("checklist"), {}, QStringLiteral("#818CF8")};
     case ItemKind::Project:
         break;
     }

@@ -27,6 +27,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mivel::work {
 namespace {
@@ -36,6 +37,7 @@ const QString kUnreadableKey = QStringLiteral("work.rules.unreadable");
 const QString kDoneKey = QStringLiteral("work.doneToday");
 constexpr int kMostDone = 40;
 constexpr qint64 kGitFresh = 30; // seconds a repository's state is kept
+constexpr qint64 kGitHubRetry = 300; // seconds before a failed code feed is read again
 
 QString portsText(const QList<int> &ports)
 {
@@ -119,8 +121,51 @@ void WorkPage::reload()
         return;
     loadPromises();
     loadEvents();
+    loadIssues();
+    loadGitHub();
     startWork();
     build();
+}
+
+void WorkPage::loadIssues()
+{
+    if (!m_services.issues || m_issuesLoading)
+        return;
+    m_issuesLoading = true;
+    auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<QList<Item>>(QDateTime)> issues,
+                   QDateTime at) -> QCoro::Task<> {
+        QList<Item> found = co_await issues(at);
+        if (!self || self->m_gone)
+            co_return;
+        self->m_issuesLoading = false;
+        self->m_issues = std::move(found);
+        self->build();
+    };
+    QCoro::connect(load(QPointer<WorkPage>(this), m_services.issues, now()), this, [] {});
+}
+
+void WorkPage::loadGitHub()
+{
+    // Read while on screen, one read at a time; after a failure, again five minutes later (the
+    // feed itself keeps a good answer five minutes).
+    if (!m_services.github || !m_onScreen || m_githubLoading)
+        return;
+    const QDateTime at = now();
+    if (m_github && !*m_github && m_githubAt.isValid() && std::abs(m_githubAt.secsTo(at)) < kGitHubRetry)
+        return;
+    m_githubLoading = true;
+    auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<GitHubFeed::Result>(QDateTime)> github,
+                   QDateTime at) -> QCoro::Task<> {
+        GitHubFeed::Result result = co_await github(at);
+        if (!self || self->m_gone)
+            co_return;
+        self->m_githubLoading = false;
+        self->m_github = std::move(result);
+        self->m_githubAt = self->now();
+        self->build();
+        emit self->codeChanged();
+    };
+    QCoro::connect(load(QPointer<WorkPage>(this), m_services.github, at), this, [] {});
 }
 
 void WorkPage::loadEvents()
@@ -311,6 +356,10 @@ void WorkPage::build()
     inputs.waiting = m_services.waiting ? m_services.waiting() : QList<LooseEnd>();
     inputs.promises = m_promises;
     inputs.projects = m_projects;
+    inputs.issues = m_issues;
+    if (m_github && *m_github)
+        for (const GitHubFeed::PR &pr : (*m_github)->review)
+            inputs.issues << GitHubFeed::reviewItem(pr, at);
     const Rules rules = m_services.settings ? withoutPast(loadRules(*m_services.settings), at) : Rules();
     m_items = queue(inputs, rules);
     if (m_skip >= m_items.size())
@@ -362,6 +411,24 @@ void WorkPage::readLimits(const QDateTime &at)
                         QStringLiteral("terminal"), QFileInfo::exists(home + QStringLiteral("/.claude"))),
                  source(QStringLiteral("Codex"), QStringLiteral("Agents running and tokens used"), QStringLiteral("terminal"),
                         QFileInfo::exists(home + QStringLiteral("/.codex")))};
+    // gh counts as found once it answers signed in; installed but signed out says so.
+    if (m_services.github) {
+        const bool installed = m_services.ghFound && m_services.ghFound();
+        const bool answered = m_github && *m_github;
+        const bool signedOut = m_github && !*m_github && m_github->error().kind == GitHubFeed::Problem::Kind::SignedOut;
+        m_sources << source(QStringLiteral("GitHub CLI"),
+                            answered    ? QStringLiteral("Pull requests, checks and issues on the Code card")
+                            : signedOut ? QStringLiteral("Installed, not signed in: run gh auth login")
+                            : installed ? QStringLiteral("Installed; pull requests, checks and issues on the Code card")
+                                        : QStringLiteral("Not installed: sudo apt install gh && gh auth login"),
+                            QStringLiteral("chevron.left.forwardslash.chevron.right"), answered);
+        QVariantMap row = m_sources.takeLast().toMap();
+        row.insert(QStringLiteral("status"), answered    ? QStringLiteral("Signed in")
+                                             : signedOut ? QStringLiteral("Not signed in")
+                                             : installed ? QStringLiteral("Found")
+                                                         : QStringLiteral("Not found"));
+        m_sources << row;
+    }
 }
 
 QVariantMap WorkPage::limitsSwitch() const
@@ -512,6 +579,8 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
         action = QStringLiteral("Join");
     else if (item.kind == ItemKind::Project && item.project && item.project->path)
         action = QStringLiteral("Show folder");
+    else if (item.kind == ItemKind::Issue && item.url)
+        action = QStringLiteral("Open");
     row.insert(QStringLiteral("action"), action);
     row.insert(QStringLiteral("canFinish"), item.kind == ItemKind::Promise ? bool(m_services.promiseDone)
                                             : item.kind == ItemKind::Person ? bool(m_services.closeWaiting)
@@ -525,7 +594,11 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
     }
     row.insert(QStringLiteral("quote"), quote);
     row.insert(QStringLiteral("tint"), item.project ? item.project->tint() : QString());
-    const KindGlyph glyph = kindGlyph(item.kind);
+    KindGlyph glyph = kindGlyph(item.kind);
+    if (item.id.startsWith(QLatin1String("gh:"))) { // a pull request to review
+        glyph.symbol = QStringLiteral("arrow.triangle.pull");
+        glyph.tint = QStringLiteral("#A78BFA");
+    }
     row.insert(QStringLiteral("symbol"), glyph.symbol);
     row.insert(QStringLiteral("symbolTint"), glyph.tint);
     row.insert(QStringLiteral("objectSymbol"), glyph.objectSymbol);
@@ -1120,6 +1193,191 @@ bool WorkPage::askPrepare(const QString &eventId)
 void WorkPage::setTimeProblem(const QString &text)
 {
     m_timeProblem = text;
+}
+
+namespace {
+
+QVariantMap pillMap(const GitHubFeed::Pill &pill)
+{
+    return {{QStringLiteral("text"), plainName(pill.text)},
+            {QStringLiteral("symbol"), pill.symbol},
+            {QStringLiteral("colour"), pill.colour}};
+}
+
+QString checkState(GitHubFeed::Check::State state)
+{
+    switch (state) {
+    case GitHubFeed::Check::State::Passed:
+        return QStringLiteral("passed");
+    case GitHubFeed::Check::State::Failed:
+        return QStringLiteral("failed");
+    case GitHubFeed::Check::State::Skipped:
+        return QStringLiteral("skipped");
+    case GitHubFeed::Check::State::Running:
+        break;
+    }
+    return QStringLiteral("running");
+}
+
+QVariantMap prRow(const GitHubFeed::PR &pr, bool own, const QDateTime &now)
+{
+    QVariantList checks;
+    for (const GitHubFeed::Check &check : pr.checkList)
+        checks << QVariantMap{{QStringLiteral("name"), plainName(check.name)}, {QStringLiteral("state"), checkState(check.state)}};
+    QVariantList reviewers;
+    for (const GitHubFeed::Reviewer &reviewer : pr.reviewerList) {
+        const QString login = plainName(reviewer.login);
+        const InitialMark initial = initialMark(login);
+        const auto badge = GitHubFeed::reviewBadge(reviewer.state);
+        reviewers << QVariantMap{{QStringLiteral("login"), login},
+                                 {QStringLiteral("initial"), initial.text},
+                                 {QStringLiteral("tint"), initial.colour},
+                                 {QStringLiteral("badge"), badge ? badge->first : QString()},
+                                 {QStringLiteral("badgeColour"), badge ? badge->second : QString()},
+                                 {QStringLiteral("tip"), login + QStringLiteral(": ") + GitHubFeed::reviewPhrase(reviewer.state)}};
+    }
+    const auto decision = GitHubFeed::reviewDecisionLabel(pr.review);
+    const bool linked = pr.url.has_value();
+    const AgentMark mark = pr.agent ? agentMark(*pr.agent) : AgentMark{};
+    return {{QStringLiteral("id"), pr.id()},
+            {QStringLiteral("line"), plainName(pr.repo + QStringLiteral(" #") + QString::number(pr.number))},
+            {QStringLiteral("draft"), pr.draft},
+            {QStringLiteral("agent"), pr.agent.value_or(QString())},
+            {QStringLiteral("agentLetters"), mark.letters},
+            {QStringLiteral("agentColour"), mark.colour},
+            {QStringLiteral("title"), plainName(pr.title)},
+            {QStringLiteral("branch"), own ? plainName(pr.branch) : QString()},
+            {QStringLiteral("base"), pr.base.isEmpty() ? QStringLiteral("main") : plainName(pr.base)},
+            {QStringLiteral("checks"), checks},
+            {QStringLiteral("pill"), pillMap(GitHubFeed::checksPill(pr.checks))},
+            {QStringLiteral("reviewers"), reviewers},
+            {QStringLiteral("additions"), pr.additions},
+            {QStringLiteral("deletions"), pr.deletions},
+            {QStringLiteral("decision"), decision ? pillMap(*decision) : QVariantMap()},
+            {QStringLiteral("age"), GitHubFeed::ageText(pr.updated, now)},
+            {QStringLiteral("canOpen"), linked},
+            {QStringLiteral("canAskReview"), linked && !own},
+            {QStringLiteral("canAskWhy"), linked && own && pr.checks.kind == GitHubFeed::Checks::Kind::Failing}};
+}
+
+} // namespace
+
+QVariantMap WorkPage::code() const
+{
+    QVariantMap card{{QStringLiteral("shown"), bool(m_services.github)}};
+    if (!m_services.github)
+        return card;
+    if (!m_github) {
+        card.insert(QStringLiteral("state"), QStringLiteral("loading"));
+        return card;
+    }
+    if (!*m_github) {
+        const GitHubFeed::Problem &problem = m_github->error();
+        QString message;
+        QString command = QStringLiteral("gh auth login");
+        switch (problem.kind) {
+        case GitHubFeed::Problem::Kind::NoTool:
+            message = QStringLiteral("Mivel reads your pull requests, checks and issues through GitHub's own command-line tool. Install it and sign in once:");
+            command = QStringLiteral("sudo apt install gh && gh auth login");
+            break;
+        case GitHubFeed::Problem::Kind::SignedOut:
+            message = QStringLiteral("GitHub's command-line tool is here but not signed in. Sign in once:");
+            break;
+        case GitHubFeed::Problem::Kind::Failed:
+            message = QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes.");
+            if (problem.message.isEmpty())
+                command.clear();
+            break;
+        }
+        card.insert(QStringLiteral("state"), QStringLiteral("setup"));
+        card.insert(QStringLiteral("title"), QStringLiteral("See your pull requests here"));
+        card.insert(QStringLiteral("message"), message);
+        card.insert(QStringLiteral("command"), command);
+        return card;
+    }
+    const GitHubFeed::Feed &feed = **m_github;
+    const QDateTime &at = m_builtAt.isValid() ? m_builtAt : now();
+    int failing = 0;
+    QVariantList review;
+    QVariantList mine;
+    QVariantList issues;
+    for (const GitHubFeed::PR &pr : feed.review)
+        review << prRow(pr, false, at);
+    for (const GitHubFeed::PR &pr : feed.mine) {
+        mine << prRow(pr, true, at);
+        failing += pr.checks.kind == GitHubFeed::Checks::Kind::Failing ? 1 : 0;
+    }
+    for (const GitHubFeed::Issue &issue : feed.issues)
+        issues << QVariantMap{{QStringLiteral("id"), issue.id()},
+                              {QStringLiteral("line"), plainName(issue.repo + QStringLiteral(" #") + QString::number(issue.number))},
+                              {QStringLiteral("title"), plainName(issue.title)},
+                              {QStringLiteral("age"), issue.updated ? QStringLiteral("updated ") + GitHubFeed::ageText(issue.updated, at) : QString()},
+                              {QStringLiteral("canOpen"), issue.url.has_value()}};
+    card.insert(QStringLiteral("state"), QStringLiteral("feed"));
+    card.insert(QStringLiteral("account"), feed.account ? QStringLiteral("GitHub · ") + plainName(*feed.account) : QString());
+    card.insert(QStringLiteral("counts"), QVariantMap{{QStringLiteral("review"), int(feed.review.size())},
+                                                      {QStringLiteral("mine"), int(feed.mine.size())},
+                                                      {QStringLiteral("failing"), failing},
+                                                      {QStringLiteral("issues"), int(feed.issues.size())}});
+    card.insert(QStringLiteral("review"), review);
+    card.insert(QStringLiteral("mine"), mine);
+    card.insert(QStringLiteral("issues"), issues);
+    return card;
+}
+
+const GitHubFeed::PR *WorkPage::pullRequest(const QString &id) const
+{
+    if (!m_github || !*m_github)
+        return nullptr;
+    for (const QList<GitHubFeed::PR> *list : {&(*m_github)->review, &(*m_github)->mine})
+        for (const GitHubFeed::PR &pr : *list)
+            if (pr.id() == id)
+                return &pr;
+    return nullptr;
+}
+
+bool WorkPage::openCode(const QString &id)
+{
+    std::optional<QUrl> url;
+    if (const GitHubFeed::PR *pr = pullRequest(id))
+        url = pr->url;
+    else if (m_github && *m_github)
+        for (const GitHubFeed::Issue &issue : (*m_github)->issues)
+            if (issue.id() == id)
+                url = issue.url;
+    if (!url)
+        return false;
+    if (m_services.openUrl && m_services.openUrl(*url))
+        return true;
+    setProblem(QStringLiteral("Couldn't open ") + url->toString() + QStringLiteral(" in the browser."));
+    return false;
+}
+
+bool WorkPage::askReview(const QString &id)
+{
+    const GitHubFeed::PR *pr = pullRequest(id);
+    if (!m_services.ask || !pr || !pr->url)
+        return false;
+    const bool asked = std::any_of((*m_github)->review.cbegin(), (*m_github)->review.cend(),
+                                   [&id](const GitHubFeed::PR &each) { return each.id() == id; });
+    if (!asked)
+        return false;
+    m_services.ask(QStringLiteral("Review this pull request and tell me what matters: ") + pr->url->toString(QUrl::FullyEncoded));
+    return true;
+}
+
+bool WorkPage::askWhyFailing(const QString &id)
+{
+    const GitHubFeed::PR *pr = pullRequest(id);
+    if (!m_services.ask || !pr || !pr->url || pr->checks.kind != GitHubFeed::Checks::Kind::Failing)
+        return false;
+    const bool own = std::any_of((*m_github)->mine.cbegin(), (*m_github)->mine.cend(),
+                                 [&id](const GitHubFeed::PR &each) { return each.id() == id; });
+    if (!own)
+        return false;
+    m_services.ask(QStringLiteral("Why are the checks failing on ") + pr->url->toString(QUrl::FullyEncoded) +
+                   QStringLiteral("? Read the failing job's log and say what to fix."));
+    return true;
 }
 
 } // namespace mivel::work

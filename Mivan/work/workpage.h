@@ -2,7 +2,8 @@
 
 // The dashboard's work page model: the next move and the rest of the work queue, the coding
 // agents running now with what they said last, and the week's projects with their git state
-// and the dev servers running in them. It gathers its inputs when reloaded: the agents and the
+// and the dev servers running in them, the tracker's issues and the code feed (pull requests to
+// review, the user's own with their checks, issues assigned on GitHub) while on screen. It gathers its inputs when reloaded: the agents and the
 // token summary from the coding-agent monitor (watched while the page is on screen), promises
 // and mails waiting for an answer from their stores, and on a worker of its own the servers'
 // scan, the git state of each project (cached for 30 s) and the waiting agents' last words.
@@ -15,6 +16,7 @@
 #include "work/agentlanes.h"
 #include "work/daystrip.h"
 #include "work/gitstate.h"
+#include "work/githubfeed.h"
 #include "work/keeptime.h"
 #include "work/workcommand.h"
 #include "work/workplan.h"
@@ -84,6 +86,13 @@ class WorkPage : public QObject
     // [{id, title, time}] of the earliest timed, busy event after now (none: empty).
     Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
     Q_PROPERTY(QVariantList prepareFor READ prepareFor NOTIFY changed)
+    // The code card: {shown, state ("loading", "setup", "feed"), title, message, command,
+    // account, counts: {review, mine, failing, issues}, review, mine: [pull request rows],
+    // issues: [{id, line, title, age, canOpen}]}. A pull request row: {id, line, draft, agent,
+    // title, branch, base, checks: [{name, state}], pill: {text, symbol, colour}, reviewers:
+    // [{login, initial, tint, badge, badgeColour, tip}], additions, deletions, decision: {text,
+    // colour}, age, canOpen, canAskReview, canAskWhy}. Text from GitHub is plain.
+    Q_PROPERTY(QVariantMap code READ code NOTIFY codeChanged)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -144,6 +153,11 @@ public:
         std::function<void(const QString &text)> ask;
         // Today's agent lanes (none: read from the settings at each build).
         std::function<QList<AgentLane>(const QDateTime &now)> lanes;
+        // The tracker's open issues as work items (none: no tracker).
+        std::function<QCoro::Task<QList<Item>>(QDateTime now)> issues;
+        // The code feed through gh, and whether gh is installed (none: no code card).
+        std::function<QCoro::Task<GitHubFeed::Result>(QDateTime now)> github;
+        std::function<bool()> ghFound;
     };
 
     explicit WorkPage(Services services, QObject *parent = nullptr);
@@ -168,6 +182,7 @@ public:
     [[nodiscard]] QVariantMap lanes() const { return m_lanes; }
     [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
     [[nodiscard]] QVariantList prepareFor() const;
+    [[nodiscard]] QVariantMap code() const;
     [[nodiscard]] const DayStrip &dayStripBuilt() const { return m_dayStrip; }
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
@@ -177,7 +192,7 @@ public:
     // Gathers the inputs again (one worker pass at a time; a call meanwhile asks for another).
     Q_INVOKABLE void reload();
     // Whether a reload still reads.
-    [[nodiscard]] bool reloading() const { return m_working || m_promising || m_eventsLoading; }
+    [[nodiscard]] bool reloading() const { return m_working || m_promising || m_eventsLoading || m_issuesLoading; }
 
     // ---- actions ----
     // The item's main action: an agent's window raised (else its folder shown), a meeting's
@@ -223,6 +238,11 @@ public:
     Q_INVOKABLE bool askStatus();
     Q_INVOKABLE bool askBlocking();
     Q_INVOKABLE bool askPrepare(const QString &eventId);
+    // The code card's actions, by the row's id: its page in the browser; the assistant asked to
+    // review a pull request, or why its checks fail. False when not done.
+    Q_INVOKABLE bool openCode(const QString &id);
+    Q_INVOKABLE bool askReview(const QString &id);
+    Q_INVOKABLE bool askWhyFailing(const QString &id);
 
     // Starts Claude Code (located now, an absolute path) in a new terminal in `path`, checked to
     // be a folder at the moment of the start; a task after "--" as one argument.
@@ -253,6 +273,7 @@ signals:
     void agentStarted();
     void problemChanged();
     void onScreenChanged();
+    void codeChanged();
 
 private:
     struct Found {
@@ -271,6 +292,9 @@ private:
     void startWork();
     void loadPromises();
     void loadEvents();
+    void loadIssues();
+    void loadGitHub();
+    [[nodiscard]] const GitHubFeed::PR *pullRequest(const QString &id) const;
     void setProblem(const QString &text);
     [[nodiscard]] const Item *item(const QString &id) const;
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
@@ -323,6 +347,11 @@ private:
     QVariantMap m_limits;
     QVariantList m_sources;
     QVariantList m_runs;
+    QList<Item> m_issues;            // the tracker's, as last loaded
+    bool m_issuesLoading = false;
+    std::optional<GitHubFeed::Result> m_github; // none: not read yet
+    QDateTime m_githubAt;            // when the last read ended
+    bool m_githubLoading = false;
     std::optional<std::pair<QString, QString>> m_startAgent; // folder, task
     bool m_starting = false;
     QString m_startProblem;

@@ -46,8 +46,12 @@ struct WorkPageView {
         window.resize(1200, 1600);
         made.reset(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
         item = qobject_cast<QQuickItem *>(made.get());
-        if (!item)
-            return ::testing::AssertionFailure() << component.errorString().toStdString();
+        if (!item) {
+            QString errors = component.errorString();
+            for (const QQmlError &error : component.errors())
+                errors += QLatin1Char('\n') + error.toString();
+            return ::testing::AssertionFailure() << errors.toStdString();
+        }
         item->setParentItem(window.contentItem());
         item->setSize(QSizeF(1200, 1600));
         window.show();

@@ -177,7 +177,7 @@ TEST(WorkGlyphs, AgentMarksAndKindSymbols)
     EXPECT_EQ(kindGlyph(ItemKind::Person).tint, "#F59E0B");
     // Every symbol a kind draws is one the icon font has (an unknown one would fall back to a
     // shorter name's icon or none).
-    for (const ItemKind kind : {ItemKind::Agent, ItemKind::Meeting, ItemKind::Promise, ItemKind::Person, ItemKind::Project}) {
+    for (const ItemKind kind : {ItemKind::Agent, ItemKind::Meeting, ItemKind::Promise, ItemKind::Person, ItemKind::Issue, ItemKind::Project}) {
         const KindGlyph glyph = kindGlyph(kind);
         EXPECT_TRUE(Symbols::isKnown(glyph.symbol)) << glyph.symbol.toStdString();
         if (!glyph.objectSymbol.isEmpty()) {

@@ -4,7 +4,8 @@ import Mivel.Ui
 import Mivel.Dashboard
 
 // The dashboard's work page: the next move, the coding agents running now, the rest of the
-// queue and the week's projects with their git state and dev servers, then today's finished
+// queue and the week's projects with their git state and dev servers, the code card (GitHub's
+// pull requests and issues), then today's finished
 // runs, Claude's limits, the start of an agent and what is read on this computer, from the work
 // page model. Each card shows only with something in it. Names, folders, commit subjects and what
 // an agent said come from outside: plain text. Stopping an agent or a server asks first.
@@ -521,6 +522,12 @@ SectionScroll {
         }
     }
 
+    // GitHub: pull requests to review, the user's own, issues assigned (read through gh).
+    WorkCode {
+        width: parent ? parent.width : 0
+        work: root.work
+    }
+
     // Today's coding agents, working and waiting, as lanes over the day.
     PageCard {
         id: lanesCard
@@ -756,7 +763,7 @@ SectionScroll {
                     }
                     Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
                     Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                    Words { objectName: "sourceFound"; text: sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    Words { objectName: "sourceFound"; text: sourceRow.modelData.status !== undefined ? sourceRow.modelData.status : sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                 }
             }
             Row {

@@ -1,0 +1,331 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+
+// The code card: the pull requests waiting for the user's review, the user's own with their
+// checks, and the issues assigned to the user, read through GitHub's `gh` (the page model's
+// `code`); the set-up card when gh is missing, signed out or didn't answer. Everything from
+// GitHub is plain text. Opening a page, asking the assistant to review or to look at failing
+// checks are the only actions.
+PageCard {
+    id: card
+    objectName: "codeCard"
+
+    property var work: null // WorkPage
+    readonly property var code: work ? work.code : ({})
+    readonly property int inner: width - 2 * padding
+
+    visible: code.shown === true
+
+    component Words: Text {
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // A count: the number, then its label on the same baseline.
+    component Count: Row {
+        property int value
+        property string label
+        property color tone
+        spacing: 8
+        Words { objectName: "codeCount"; text: String(parent.value); color: parent.tone; font.pixelSize: 36; font.letterSpacing: -1.2; wrapMode: Text.NoWrap; Accessible.name: parent.value + " " + parent.label }
+        Words { anchors.baseline: parent.children[0].baseline; text: parent.label; color: PageKit.white(0.55); font.pixelSize: 15; wrapMode: Text.NoWrap }
+    }
+    // One pull request: repository and number, title, branch, checks and reviewers, size,
+    // decision and age, and its buttons.
+    component PullRow: Rectangle {
+        id: row
+        required property var modelData
+        property bool own: false
+        property var work: null
+        objectName: own ? "ownRow" : "reviewRow"
+        width: parent ? parent.width : 0
+        height: rowColumn.implicitHeight + 24
+        radius: 12
+        color: modelData.agent.length > 0 ? Theme.alpha(Theme.violet, 0.07) : "transparent"
+        Rectangle { visible: row.modelData.agent.length === 0; width: parent.width; height: 1; color: PageKit.white(0.06) }
+        Column {
+            id: rowColumn
+            x: row.modelData.agent.length > 0 ? 10 : 0
+            y: 12
+            width: row.width - 2 * x
+            spacing: 6
+            Item {
+                width: parent.width
+                height: Math.max(lineText.implicitHeight, aiPill.height)
+                Row {
+                    spacing: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    Words { id: lineText; objectName: "prLine"; text: row.modelData.line; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideMiddle; width: Math.min(implicitWidth, rowColumn.width - 120) }
+                    Words { visible: row.modelData.draft; text: "Draft"; color: PageKit.white(0.4); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                }
+                Rectangle {
+                    id: aiPill
+                    objectName: "aiPill"
+                    visible: row.modelData.agent.length > 0
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: aiRow.implicitWidth + 14
+                    height: aiRow.implicitHeight + 6
+                    radius: height / 2
+                    color: Theme.alpha(Theme.violet, 0.16)
+                    ToolTip.visible: aiHover.hovered
+                    ToolTip.text: "Opened by " + row.modelData.agent
+                    HoverHandler { id: aiHover }
+                    Row {
+                        id: aiRow
+                        anchors.centerIn: parent
+                        spacing: 5
+                        Rectangle {
+                            width: 12; height: 12; radius: 3
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: row.modelData.agentColour.length > 0 ? Graphite.fromHex(row.modelData.agentColour) : Theme.violet
+                            Text { anchors.centerIn: parent; text: row.modelData.agentLetters; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 6; font.weight: Font.Bold }
+                        }
+                        Words { text: "made by AI"; color: Theme.alpha(Theme.violet, 1); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    }
+                }
+            }
+            Words { objectName: "prTitle"; width: parent.width; text: row.modelData.title; color: PageKit.white(0.96); font.pixelSize: 15; font.weight: Font.Medium; maximumLineCount: 2; elide: Text.ElideRight }
+            // The branch into its base, own rows only.
+            Row {
+                visible: row.own && row.modelData.branch.length > 0
+                spacing: 6
+                Symbol { name: "arrow.triangle.branch"; size: 11; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
+                Words { objectName: "prBranch"; text: row.modelData.branch + " → " + row.modelData.base; color: Theme.sky; font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideMiddle; width: Math.min(implicitWidth, rowColumn.width - 20) }
+            }
+            Item {
+                width: parent.width
+                height: Math.max(checksRow.implicitHeight, facesRow.implicitHeight)
+                // The check stations, else the pill.
+                Row {
+                    id: checksRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Repeater {
+                        model: row.modelData.checks
+                        Rectangle {
+                            required property var modelData
+                            objectName: "checkStation"
+                            width: 8; height: 8; radius: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: modelData.state === "passed" ? PageKit.statusGreen : modelData.state === "failed" ? PageKit.statusRed
+                                   : modelData.state === "skipped" ? PageKit.white(0.3) : Theme.sky
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: modelData.name + " " + modelData.state
+                            ToolTip.visible: stationHover.hovered
+                            ToolTip.text: modelData.name + " · " + modelData.state
+                            HoverHandler { id: stationHover }
+                        }
+                    }
+                    Row {
+                        visible: row.modelData.checks.length === 0
+                        spacing: 5
+                        Symbol { name: row.modelData.pill.symbol; size: 12; color: pillText.color; anchors.verticalCenter: parent.verticalCenter }
+                        Words { id: pillText; objectName: "checksPill"; text: row.modelData.pill.text; color: row.modelData.pill.colour.length > 0 ? Graphite.fromHex(row.modelData.pill.colour) : PageKit.white(0.4); font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    }
+                }
+                // The reviewers' faces, each with the badge of its review.
+                Row {
+                    id: facesRow
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: -6
+                    Repeater {
+                        model: row.modelData.reviewers
+                        Rectangle {
+                            required property var modelData
+                            objectName: "reviewerFace"
+                            width: 22; height: 22; radius: 11
+                            color: Graphite.fromHex(modelData.tint)
+                            border.color: PageKit.white(0.25)
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: modelData.tip
+                            ToolTip.visible: faceHover.hovered
+                            ToolTip.text: modelData.tip
+                            HoverHandler { id: faceHover }
+                            Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.DemiBold }
+                            Rectangle {
+                                visible: parent.modelData.badge.length > 0
+                                x: parent.width - 9; y: parent.height - 9
+                                width: 11; height: 11; radius: 5.5
+                                color: parent.modelData.badgeColour.length > 0 ? Graphite.fromHex(parent.modelData.badgeColour) : "transparent"
+                                Symbol { anchors.centerIn: parent; name: parent.parent.modelData.badge; size: 7; color: PageKit.white(1) }
+                            }
+                        }
+                    }
+                }
+            }
+            Item {
+                width: parent.width
+                height: factsRow.implicitHeight
+                Row {
+                    id: factsRow
+                    spacing: 10
+                    Words { objectName: "prDiff"; visible: row.modelData.additions + row.modelData.deletions > 0; text: "+" + row.modelData.additions + " −" + row.modelData.deletions; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                    Words { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                }
+                Words { objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+            }
+            Row {
+                visible: row.modelData.canOpen
+                spacing: 8
+                GraphiteButton { objectName: "openPrButton"; text: "Open"; onClicked: row.work.openCode(row.modelData.id) }
+                GraphiteButton { objectName: "askReviewButton"; visible: row.modelData.canAskReview && row.work !== null && row.work.canAsk; text: "Ask AI to review"; onClicked: row.work.askReview(row.modelData.id) }
+                GraphiteButton { objectName: "askWhyButton"; visible: row.modelData.canAskWhy && row.work !== null && row.work.canAsk; text: "Why is it failing?"; onClicked: row.work.askWhyFailing(row.modelData.id) }
+            }
+        }
+    }
+    // One column of rows, with its empty text.
+    component CodeColumn: Rectangle {
+        id: column
+        property string title
+        property string empty
+        property var rows: []
+        property bool own: false
+        property bool issues: false
+        property var work: null
+        radius: 18
+        color: PageKit.white(0.04)
+        height: columnBody.implicitHeight + 44
+        Column {
+            id: columnBody
+            x: 22; y: 22
+            width: column.width - 44
+            spacing: 4
+            Words { text: column.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; bottomPadding: 8 }
+            Repeater {
+                model: column.issues ? [] : column.rows
+                PullRow { own: column.own; work: column.work }
+            }
+            Repeater {
+                model: column.issues ? column.rows : []
+                Rectangle {
+                    id: issueRow
+                    required property var modelData
+                    objectName: "issueRow"
+                    width: columnBody.width
+                    height: issueColumn.implicitHeight + 20
+                    color: issueArea.containsMouse && modelData.canOpen ? PageKit.white(0.04) : "transparent"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.title
+                    Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+                    Column {
+                        id: issueColumn
+                        y: 10
+                        width: parent.width
+                        spacing: 4
+                        Words { text: issueRow.modelData.line; width: parent.width; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                        Words { objectName: "issueTitle"; text: issueRow.modelData.title; width: parent.width; color: PageKit.white(0.96); font.pixelSize: 15; font.weight: Font.Medium; maximumLineCount: 2; elide: Text.ElideRight }
+                        Words { visible: text.length > 0; text: issueRow.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12 }
+                    }
+                    MouseArea {
+                        id: issueArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        enabled: issueRow.modelData.canOpen
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: column.work.openCode(issueRow.modelData.id)
+                    }
+                }
+            }
+            Words { objectName: "columnEmpty"; visible: column.rows.length === 0; text: column.empty; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+        }
+    }
+
+    Column {
+        width: card.inner
+        spacing: 16
+
+        Words {
+            objectName: "codeLoading"
+            visible: card.code.state === "loading"
+            text: "Reading your pull requests…"
+            color: PageKit.white(0.55)
+            font.pixelSize: 14
+        }
+
+        // gh missing, signed out or silent: what to do, with the command to copy.
+        Column {
+            objectName: "codeSetup"
+            visible: card.code.state === "setup"
+            width: parent.width
+            spacing: 12
+            Row {
+                spacing: 18
+                Rectangle {
+                    width: 72; height: 72; radius: 20
+                    color: PageKit.white(0.08)
+                    border.color: PageKit.white(0.18)
+                    Symbol { anchors.centerIn: parent; name: "chevron.left.forwardslash.chevron.right"; size: 28; color: PageKit.white(1) }
+                }
+                Words { anchors.verticalCenter: parent.verticalCenter; text: card.code.title || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.DemiBold }
+            }
+            Words { objectName: "codeMessage"; width: parent.width; text: card.code.message || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
+            Row {
+                visible: (card.code.command || "").length > 0
+                spacing: 10
+                Rectangle {
+                    width: commandText.implicitWidth + 24
+                    height: commandText.implicitHeight + 16
+                    radius: 9
+                    color: PageKit.white(0.06)
+                    TextEdit {
+                        id: commandText
+                        objectName: "codeCommand"
+                        x: 12; y: 8
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        text: card.code.command || ""
+                        color: PageKit.white(0.96)
+                        font.family: "monospace"
+                        font.pixelSize: 14
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: text
+                    }
+                }
+                GraphiteButton {
+                    objectName: "copyCommandButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Copy"
+                    onClicked: { commandText.selectAll(); commandText.copy(); commandText.deselect() }
+                }
+            }
+            Words { text: "Read-only. Mivel asks GitHub for your open pull requests and issues, and nothing else."; width: parent.width; color: PageKit.white(0.4); font.pixelSize: 13 }
+        }
+
+        // The feed: title, counts, then the three columns.
+        Column {
+            objectName: "codeFeed"
+            visible: card.code.state === "feed"
+            width: parent.width
+            spacing: 12
+            Item {
+                width: parent.width
+                height: codeTitle.implicitHeight
+                Words { id: codeTitle; text: "Code"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                Words { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; text: card.code.account || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+            }
+            Flow {
+                width: parent.width
+                spacing: 28
+                readonly property var counts: card.code.counts || ({})
+                Count { value: parent.counts.review || 0; label: "to review"; tone: (parent.counts.review || 0) > 0 ? PageKit.statusAmber : PageKit.white(0.96) }
+                Count { value: parent.counts.mine || 0; label: "of yours open"; tone: PageKit.white(0.96) }
+                Count { value: parent.counts.failing || 0; label: "failing"; tone: (parent.counts.failing || 0) > 0 ? PageKit.statusRed : PageKit.white(0.96) }
+                Count { value: parent.counts.issues || 0; label: "issues for you"; tone: PageKit.white(0.96) }
+            }
+            Flow {
+                width: parent.width
+                spacing: 16
+                readonly property real columnWidth: width >= 900 ? (width - 32) / 3 : width
+                CodeColumn { work: card.work; objectName: "reviewColumn"; width: parent.columnWidth; title: "Waiting for your review"; empty: "No one is waiting on your review"; rows: card.code.review || [] }
+                CodeColumn { work: card.work; objectName: "mineColumn"; width: parent.columnWidth; title: "Your pull requests"; empty: "No open pull requests"; rows: card.code.mine || []; own: true }
+                CodeColumn { work: card.work; objectName: "issuesColumn"; width: parent.columnWidth; title: "Issues for you"; empty: "No issues assigned to you"; rows: card.code.issues || []; issues: true }
+            }
+        }
+    }
+}

@@ -1,0 +1,219 @@
+// The work page's code card and the queue's issues: pull requests to review join the queue after
+// the tracker's issues, the card shows the feed's counts and rows with their buttons, asks the
+// assistant with the pull request's own link, offers the Debian command when gh is missing, and
+// a failed read is tried again five minutes later while the page is on screen.
+#include "work/githubfeed.h"
+#include "work/workpage.h"
+
+#include "workpageview.h"
+
+#include "support/wait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::work;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
+
+GitHubFeed::PR pr(int number, const QString &title, GitHubFeed::Checks::Kind checks, bool linked = true)
+{
+    GitHubFeed::PR p;
+    p.number = number;
+    p.title = title;
+    p.repo = QStringLiteral("o/r");
+    if (linked)
+        p.url = QUrl(QStringLiteral("https://github.com/o/r/pull/%1").arg(number));
+    p.updated = kNow.addDays(-3);
+    p.checks.kind = checks;
+    p.checks.failing = checks == GitHubFeed::Checks::Kind::Failing ? QStringLiteral("test") : QString();
+    p.branch = QStringLiteral("fix/%1").arg(number);
+    return p;
+}
+
+struct Rig {
+    QDateTime now = kNow;
+    std::optional<GitHubFeed::Result> result;
+    int reads = 0;
+    QStringList asked;
+    QList<QUrl> opened;
+    QList<Item> issues;
+
+    WorkPage::Services services()
+    {
+        WorkPage::Services s;
+        s.clock = [this] { return now; };
+        s.github = [this](QDateTime) -> QCoro::Task<GitHubFeed::Result> {
+            ++reads;
+            GitHubFeed::Result copy = *result; // co_return of a member would move it out
+            co_return copy;
+        };
+        s.ghFound = [] { return true; };
+        s.issues = [this](QDateTime) -> QCoro::Task<QList<Item>> {
+            QList<Item> copy = issues;
+            co_return copy;
+        };
+        s.ask = [this](const QString &text) { asked << text; };
+        s.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        return s;
+    }
+};
+
+GitHubFeed::Feed sampleFeed()
+{
+    GitHubFeed::Feed feed;
+    feed.account = QStringLiteral("ann");
+    // Asked to review, with failing checks: never counted as failing, never "Why is it failing?".
+    feed.review << pr(7, QStringLiteral("Add <b>search</b>"), GitHubFeed::Checks::Kind::Failing);
+    feed.mine << pr(12, QStringLiteral("Fix login"), GitHubFeed::Checks::Kind::Failing)
+              << pr(13, QStringLiteral("Tidy"), GitHubFeed::Checks::Kind::Running)
+              << pr(14, QStringLiteral("No link"), GitHubFeed::Checks::Kind::Failing, false);
+    GitHubFeed::Issue issue;
+    issue.number = 3;
+    issue.title = QStringLiteral("Crash on start");
+    issue.repo = QStringLiteral("o/r");
+    feed.issues << issue;
+    return feed;
+}
+
+QVariantMap rowOf(const QVariantList &rows, const QString &id)
+{
+    for (const QVariant &row : rows)
+        if (row.toMap().value(QStringLiteral("id")).toString() == id)
+            return row.toMap();
+    return {};
+}
+
+} // namespace
+
+TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardShowsTheFeed)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.result = sampleFeed();
+    Item tracker;
+    tracker.id = QStringLiteral("linear:ENG-1");
+    tracker.kind = ItemKind::Issue;
+    tracker.title = QStringLiteral("Ship");
+    tracker.score = 85;
+    tracker.minutes = 45;
+    tracker.url = QUrl(QStringLiteral("https://linear.app/t/ENG-1"));
+    rig.issues << tracker;
+    WorkPage page(rig.services());
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    page.setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("feed"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return page.items().size() == 2; })) << [&] {
+        QStringList ids;
+        for (const Item &item : page.items())
+            ids << item.id;
+        return ids.join(u' ').toStdString() + " n=" + std::to_string(page.items().size()) + " reads=" + std::to_string(rig.reads) +
+               " queue=" + std::to_string(page.queueRows().size());
+    }();
+
+    // The tracker's issue first (85), then the review of 3 days (72); both open their page.
+    EXPECT_EQ(page.items()[0].id, QStringLiteral("linear:ENG-1"));
+    EXPECT_EQ(page.items()[1].id, QStringLiteral("gh:o/r#7"));
+    EXPECT_EQ(page.items()[1].score, 72);
+    EXPECT_EQ(page.nextMove().value(QStringLiteral("action")), QStringLiteral("Open"));
+    const QVariantMap review = page.queueRows().first().toMap();
+    EXPECT_EQ(review.value(QStringLiteral("symbol")), QStringLiteral("arrow.triangle.pull"));
+    EXPECT_EQ(review.value(QStringLiteral("action")), QStringLiteral("Open"));
+    EXPECT_TRUE(page.act(QStringLiteral("gh:o/r#7")));
+    EXPECT_EQ(rig.opened.last(), QUrl(QStringLiteral("https://github.com/o/r/pull/7")));
+
+    const QVariantMap code = page.code();
+    const QVariantMap counts = code.value(QStringLiteral("counts")).toMap();
+    EXPECT_EQ(counts.value(QStringLiteral("review")).toInt(), 1);
+    EXPECT_EQ(counts.value(QStringLiteral("mine")).toInt(), 3);
+    EXPECT_EQ(counts.value(QStringLiteral("failing")).toInt(), 2);
+    EXPECT_EQ(counts.value(QStringLiteral("issues")).toInt(), 1);
+    EXPECT_EQ(code.value(QStringLiteral("account")), QStringLiteral("GitHub · ann"));
+    const QVariantList mine = code.value(QStringLiteral("mine")).toList();
+    EXPECT_TRUE(rowOf(mine, QStringLiteral("o/r#12")).value(QStringLiteral("canAskWhy")).toBool());
+    EXPECT_FALSE(rowOf(mine, QStringLiteral("o/r#13")).value(QStringLiteral("canAskWhy")).toBool());
+    // Without a link no buttons at all.
+    EXPECT_FALSE(rowOf(mine, QStringLiteral("o/r#14")).value(QStringLiteral("canOpen")).toBool());
+    EXPECT_FALSE(rowOf(mine, QStringLiteral("o/r#14")).value(QStringLiteral("canAskWhy")).toBool());
+    EXPECT_FALSE(page.askWhyFailing(QStringLiteral("o/r#14")));
+    const QVariantMap asked = rowOf(code.value(QStringLiteral("review")).toList(), QStringLiteral("o/r#7"));
+    EXPECT_TRUE(asked.value(QStringLiteral("canAskReview")).toBool());
+    EXPECT_FALSE(asked.value(QStringLiteral("canAskWhy")).toBool());
+    EXPECT_FALSE(page.askWhyFailing(QStringLiteral("o/r#7")));
+
+    // The view: the card with its columns and buttons; the title from GitHub stays plain text.
+    QQuickItem *card = findItem(view.item, QStringLiteral("codeCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible() && findItem(card, QStringLiteral("askWhyButton")); }));
+    QQuickItem *title = findItem(card, QStringLiteral("prTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem *why = nullptr;
+    std::function<void(QQuickItem *)> visibleWhy = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("askWhyButton") && at->isVisible())
+            why = at;
+        for (QQuickItem *child : at->childItems())
+            visibleWhy(child);
+    };
+    visibleWhy(card);
+    ASSERT_TRUE(why);
+    QMetaObject::invokeMethod(why, "clicked");
+    ASSERT_EQ(rig.asked.size(), 1);
+    EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));
+    EXPECT_TRUE(page.askReview(QStringLiteral("o/r#7")));
+    EXPECT_EQ(rig.asked.last(), QStringLiteral("Review this pull request and tell me what matters: https://github.com/o/r/pull/7"));
+    // The issue without a link opens nothing.
+    EXPECT_FALSE(page.openCode(QStringLiteral("o/r#3")));
+}
+
+TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::NoTool, {}});
+    WorkPage page(rig.services());
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    page.setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("setup"); }));
+    EXPECT_EQ(page.code().value(QStringLiteral("command")), QStringLiteral("sudo apt install gh && gh auth login"));
+    QQuickItem *card = findItem(view.item, QStringLiteral("codeCard"));
+    ASSERT_TRUE(card);
+    QQuickItem *copy = findItem(card, QStringLiteral("copyCommandButton"));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(test::waitUntil([&] { return copy->isVisible(); }));
+    QMetaObject::invokeMethod(copy, "clicked");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install gh && gh auth login"));
+
+    // A failure with nothing said: the message, no command; not read again within 300 s.
+    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, {}});
+    rig.now = kNow.addSecs(400);
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return rig.reads == 2 && page.code().value(QStringLiteral("command")).toString().isEmpty(); }));
+    EXPECT_EQ(page.code().value(QStringLiteral("message")), QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes."));
+    rig.now = kNow.addSecs(699);
+    page.reload();
+    QTest::qWait(50);
+    EXPECT_EQ(rig.reads, 2);
+    // Five minutes on it is read again, and a good answer replaces the card.
+    rig.result = sampleFeed();
+    rig.now = kNow.addSecs(700);
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("feed"); }));
+    EXPECT_EQ(rig.reads, 3);
+    // gh that answers counts as signed in on this computer's card.
+    bool signedIn = false;
+    for (const QVariant &row : page.sourceRows())
+        if (row.toMap().value(QStringLiteral("title")) == QStringLiteral("GitHub CLI"))
+            signedIn = row.toMap().value(QStringLiteral("status")) == QStringLiteral("Signed in");
+    EXPECT_TRUE(signedIn);
+}
