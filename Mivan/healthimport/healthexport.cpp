@@ -1,6 +1,7 @@
 #include "healthimport/healthexport.h"
 
 #include "apps/readfile.h"
+#include "day/recoverystrain.h"
 #include "healthstore/healthstore.h"
 
 #include <QDir>
@@ -242,9 +243,23 @@ std::expected<AppleHealthImport::Result, QString> AppleHealthImport::run(const Q
     Result result;
     QSet<qint64> days;
     QSet<int> kinds;
+    QList<QDateTime> brought; // the days of the values and workouts, for the estimates
     for (const DailyMetric &m : read->metrics) {
+        if (!days.contains(m.day.toSecsSinceEpoch()))
+            brought << m.day;
         days.insert(m.day.toSecsSinceEpoch());
         kinds.insert(int(m.kind));
+    }
+    for (const Workout &w : read->workouts)
+        brought << w.start;
+    const std::expected<Merged, QString> estimated = day::estimates::fill(brought, store);
+    if (estimated) {
+        result.estimates = estimated->added + estimated->replaced;
+    } else {
+        QString why = estimated.error().trimmed();
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        result.estimatesProblem = QStringLiteral("Recovery and strain estimates couldn't be saved: %1.").arg(why);
     }
     result.days = days.size();
     result.values = read->metrics.size();

@@ -17,7 +17,8 @@
 // sum (steps, sleep), a mean (resting heart rate, HRV, blood oxygen) or its last value (weight,
 // VO2 max). Distances convert from km, mi, m, yd and ft; a unit it doesn't know leaves the
 // distance out. A second import of the same export adds nothing (values by kind, source and
-// day, workouts by their start). Synchronous: run it off the main thread.
+// day, workouts by their start). Once saved, the days it brought in get their recovery and strain
+// estimates, as the phone's batches do. Synchronous: run it off the main thread.
 
 #include "healthstore/healthrecords.h"
 
@@ -78,6 +79,10 @@ public:
         qint64 values = 0;
         QList<MetricKind> kinds; // no repeats, in declaration order
         qint64 workouts = 0;
+        // The recovery and strain estimates added or replaced for those days, and, when they
+        // couldn't be saved, the sentence that says why (the import itself is saved).
+        qint64 estimates = 0;
+        std::optional<QString> estimatesProblem;
         bool operator==(const Result &) const = default;
     };
 
@@ -98,7 +103,8 @@ public:
                                                            const QTimeZone &zone, const QString &home,
                                                            const ExportLimits &limits = ExportLimits(),
                                                            const std::atomic<bool> *stop = nullptr);
-    // read, then the values and workouts merged into `store` in one change and one save.
+    // read, then the values and workouts merged into `store` in one change and one save, then the
+    // recovery and strain estimates of the days they fall on (day::estimates::fill).
     [[nodiscard]] static std::expected<Result, QString> run(const QString &path, HealthStore &store,
                                                             const QDateTime &since, const QString &home,
                                                             const ExportLimits &limits = ExportLimits(),

@@ -427,13 +427,19 @@ public:
         QString detail = QString::number(imported->days) + QStringLiteral(" days · ") + sorted.join(QStringLiteral(", "));
         if (imported->workouts >= 1)
             detail += QStringLiteral(" · %1 workouts").arg(imported->workouts);
+        if (imported->estimatesProblem)
+            detail += QStringLiteral(" · ") + *imported->estimatesProblem;
         Card card{Card::Done{QStringLiteral("Apple Health imported"), detail, std::nullopt, {}}};
         co_await context.show(std::move(card));
         tellChanged(m_env);
-        co_return ToolReply{answerText({{QStringLiteral("days"), double(imported->days)},
-                                        {QStringLiteral("values"), double(imported->values)},
-                                        {QStringLiteral("kinds"), QJsonArray::fromStringList(titles)},
-                                        {QStringLiteral("workouts"), double(imported->workouts)}})};
+        QJsonObject answer{{QStringLiteral("days"), double(imported->days)},
+                           {QStringLiteral("values"), double(imported->values)},
+                           {QStringLiteral("kinds"), QJsonArray::fromStringList(titles)},
+                           {QStringLiteral("workouts"), double(imported->workouts)},
+                           {QStringLiteral("estimates"), double(imported->estimates)}};
+        if (imported->estimatesProblem)
+            answer.insert(QStringLiteral("estimatesProblem"), *imported->estimatesProblem);
+        co_return ToolReply{answerText(answer)};
     }
 
 private:

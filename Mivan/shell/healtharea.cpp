@@ -811,7 +811,10 @@ QString importedText(const health::AppleHealthImport::Result &result)
         text += QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + u')';
     if (result.workouts > 0)
         text += (result.workouts == 1 ? QStringLiteral(" and 1 workout") : QStringLiteral(" and %1 workouts").arg(result.workouts));
-    return text + u'.';
+    text += u'.';
+    if (result.estimatesProblem)
+        text += u' ' + *result.estimatesProblem;
+    return text;
 }
 
 QCoro::Task<std::expected<QString, QString>> runHealthExport(std::shared_ptr<health::ImportWork> work,

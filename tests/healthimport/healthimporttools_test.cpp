@@ -446,6 +446,53 @@ TEST_F(HealthImportTools, TheExportThroughTheTool)
     EXPECT_EQ(none.raw.error().message, QStringLiteral("Where's the export?"));
 }
 
+// An export.zip (written by Python's zipfile) brought in through the tool leaves recovery
+// estimates of "Mivel" for its days with a week of mornings before them, and says how many; the
+// same export again changes nothing.
+TEST_F(HealthImportTools, AnExportLeavesRecoveryEstimatesForItsDays)
+{
+    QByteArray xml = R"(<?xml version="1.0"?><HealthData>)";
+    for (int d = 1; d <= 10; ++d) {
+        const QByteArray at = QStringLiteral("2026-03-%1 07:00:00 +0100").arg(d, 2, 10, QChar(u'0')).toLatin1();
+        xml += "\n<Record type=\"HKQuantityTypeIdentifierHeartRateVariabilitySDNN\" sourceName=\"Watch\" unit=\"ms\" value=\""
+               + QByteArray::number(58 + (d % 3) * 5) + "\" startDate=\"" + at + "\" endDate=\"" + at + "\"/>";
+        xml += "\n<Record type=\"HKQuantityTypeIdentifierRestingHeartRate\" sourceName=\"Watch\" unit=\"count/min\" value=\""
+               + QByteArray::number(54 + d % 2) + "\" startDate=\"" + at + "\" endDate=\"" + at + "\"/>";
+    }
+    xml += "\n</HealthData>\n";
+    const QString xmlPath = folder.write("export.xml", xml);
+    ASSERT_TRUE(run("python3", {"-c",
+                                "import sys, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                "    z.write(sys.argv[2], 'apple_health_export/export.xml')\n",
+                                home + "/Downloads/export.zip", xmlPath}));
+
+    const auto estimatedDays = [this] {
+        QList<int> days;
+        for (const DailyMetric &m : store->data().metrics)
+            if (m.source == QLatin1String(kMivel) && m.kind == MetricKind::Recovery)
+                days << m.day.toTimeZone(kZone).date().day();
+        std::sort(days.begin(), days.end());
+        return days;
+    };
+    const Reply first = call("import_apple_health", {{"path", "~/Downloads/export.zip"}});
+    ASSERT_TRUE(first.raw) << first.raw.error().message.toStdString();
+    EXPECT_EQ(first.json()["days"].toInt(), 10);
+    EXPECT_EQ(first.json()["estimates"].toInt(), 3) << first.raw->text.toStdString();
+    EXPECT_FALSE(first.json().contains("estimatesProblem"));
+    EXPECT_EQ(estimatedDays(), (QList<int>{8, 9, 10}));
+    for (const DailyMetric &m : store->data().metrics)
+        if (m.source == QLatin1String(kMivel))
+            EXPECT_TRUE(m.value >= 1 && m.value <= 99) << m.value;
+
+    const qint64 version = store->version();
+    const Reply again = call("import_apple_health", {{"path", "~/Downloads/export.zip"}});
+    ASSERT_TRUE(again.raw);
+    EXPECT_EQ(again.json()["estimates"].toInt(), 0);
+    EXPECT_EQ(store->version(), version) << "nothing new, nothing written";
+    EXPECT_EQ(estimatedDays(), (QList<int>{8, 9, 10}));
+}
+
 TEST_F(HealthImportTools, ALabReportFileIsStoredBeforeTheAiReadsIt)
 {
     SettingsStore settings(folder.file("config"), QStringLiteral("test"));
