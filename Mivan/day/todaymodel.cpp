@@ -389,29 +389,11 @@ void TodayModel::rebuild()
     // The promise rows: kept across passes by key (a settled row stays settled until the
     // sources drop it), made for new ones.
     const QList<brief::Promise> open = m_services.sources ? m_services.sources->promises() : QList<brief::Promise>{};
-    QList<std::pair<QString, QPointer<brief::BriefPromiseRowModel>>> rows;
-    for (const brief::Promise &p : open) {
-        const QString key = brief::promiseKey(p.text, p.to);
-        if (std::ranges::any_of(rows, [&](const auto &r) { return r.first == key; }))
-            continue;
-        auto kept = std::ranges::find_if(m_promiseRows, [&](const auto &r) { return r.first == key && r.second; });
-        if (kept != m_promiseRows.end()) {
-            rows << *kept;
-            m_promiseRows.erase(kept);
-            continue;
-        }
-        if (!m_services.marks)
-            continue;
-        brief::BriefPromiseRowServices services;
-        services.marks = m_services.marks;
-        services.reloadDashboard = m_services.reloadDashboard;
-        services.now = m_services.now;
-        rows << std::pair{key, QPointer<brief::BriefPromiseRowModel>(new brief::BriefPromiseRowModel(p, services, this))};
-    }
-    for (auto &[key, row] : m_promiseRows)
-        if (row)
-            row->deleteLater();
-    m_promiseRows = std::move(rows);
+    brief::BriefPromiseRowServices rowServices;
+    rowServices.marks = m_services.marks;
+    rowServices.reloadDashboard = m_services.reloadDashboard;
+    rowServices.now = m_services.now;
+    m_promiseRows = brief::keepPromiseRows(m_promiseRows, open, rowServices, this);
 
     m_trips.clear();
     QList<Trip> coming;

@@ -15,6 +15,7 @@
 
 #include "brief/briefpromiserow.h"
 #include "brief/dailybrief.h"
+#include "brief/promiselist.h"
 #include "coach/userprofile.h"
 #include "day/dayplan.h"
 #include "day/energyapply.h"
@@ -298,7 +299,7 @@ private:
     TimelineSpan m_span;
     QVariantList m_free;
     QVariantList m_reminders;
-    QList<std::pair<QString, QPointer<brief::BriefPromiseRowModel>>> m_promiseRows; // by promise key
+    brief::KeyedPromiseRows m_promiseRows; // by promise key
     QVariantList m_trips;
     bool m_planOpen = false;
     bool m_planBusy = false;

@@ -311,6 +311,11 @@ QList<AreaDashboardPage> LifeArea::dashboardPages() const
                                {QStringLiteral("bills"), object(self->m_bills.section)},
                                {QStringLiteral("billsView"), self->m_bills.view},
                                {QStringLiteral("captionMenu"), object(self->partMenu())}};
+        if (self->m_promises.promises) {
+            auto *promises = new brief::PromiseListModel(brief::PromiseArea::Life, self->m_promises, owner);
+            QQmlEngine::setObjectOwnership(promises, QQmlEngine::CppOwnership);
+            properties.insert(QStringLiteral("promises"), object(promises));
+        }
         if (self->m_records.view.isValid() && self->m_records.properties) {
             properties.insert(QStringLiteral("recordsView"), self->m_records.view);
             properties.insert(QStringLiteral("records"), self->m_records.properties(owner));

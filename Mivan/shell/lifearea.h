@@ -7,6 +7,7 @@
 // includes no other area's headers.
 
 #include "app/area.h"
+#include "brief/promiselist.h"
 #include "life/lifedrops.h"
 #include "life/weekbrief/leaveby.h"
 #include "life/weekbrief/weekbrief.h"
@@ -142,6 +143,9 @@ public:
         std::function<void()> reload;
     };
     void useRecordsPart(RecordsPart part);
+    // The dashboard's promises (through the root): the Money part lists the life ones as
+    // "Promises". Without them the part has no such list.
+    void usePromises(brief::PromiseFeed feed) { m_promises = std::move(feed); }
 
     [[nodiscard]] LifeModel &model() { return *m_model; }
     [[nodiscard]] LifeSettings &lifeSettings() { return *m_lifeSettings; }
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<HomeAddressStore> m_home;
     PaperworkPart m_orders;
     PaperworkPart m_bills;
+    brief::PromiseFeed m_promises;
     std::function<QList<MoneyWatch::OrderState>()> m_orderStates;
     WeekBriefParts m_week;
     std::unique_ptr<WeekBriefBuilder> m_weekBuilder;

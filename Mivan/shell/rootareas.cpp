@@ -1789,6 +1789,29 @@ RootAreas::RootAreas(const RootParts &p)
         };
     }
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
+    // The dashboard's promises for the life page's Money part and the trips page's Promises part:
+    // the day's sources' list as the last pass found it, settled in the signal marks, another pass
+    // of the dashboard after a verdict.
+    if (DayArea *dayArea = areaPart<DayArea>(list()); dayArea && dayArea->today() && m_signalMarks) {
+        DashboardArea *dashboard = areaPart<DashboardArea>(list());
+        brief::PromiseFeed feed;
+        QPointer<day::TodaySources> sources(dayArea->today());
+        feed.promises = [sources] { return sources ? sources->promises() : QList<brief::Promise>{}; };
+        feed.watch = [sources](QObject *receiver, std::function<void()> changed) {
+            if (sources)
+                QObject::connect(sources.data(), &day::TodaySources::promisesChanged, receiver, changed);
+        };
+        feed.marks = std::make_shared<brief::SignalPromiseMarks>(
+            *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
+        feed.reloadDashboard = [dashboard] {
+            if (dashboard && dashboard->dashboard())
+                dashboard->dashboard()->model().reload();
+        };
+        if (LifeArea *life = areaPart<LifeArea>(list()))
+            life->usePromises(feed);
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            tripsArea->usePromises(feed);
+    }
     // The today page's actions: the plan's journal entry and its undo, the promise rows' marks,
     // and another pass of the dashboard after a change.
     if (DayArea *dayArea = areaPart<DayArea>(list())) {

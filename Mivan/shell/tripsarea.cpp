@@ -378,7 +378,20 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         self->m_pages.removeAll(QPointer<TripsPage>());
         self->m_pages.append(model);
         model->reload();
-        return {{QStringLiteral("trips"), QVariant::fromValue<QObject *>(model)}};
+        QVariantMap properties{{QStringLiteral("trips"), QVariant::fromValue<QObject *>(model)}};
+        if (self->m_promises.promises) {
+            auto *promises = new brief::PromiseListModel(brief::PromiseArea::Trip, self->m_promises, model);
+            QQmlEngine::setObjectOwnership(promises, QQmlEngine::CppOwnership);
+            QPointer<TripsPage> page(model);
+            const auto count = [page, promises] {
+                if (page)
+                    page->setPromiseCount(promises->count());
+            };
+            QObject::connect(promises, &brief::PromiseListModel::rowsChanged, model, count);
+            count();
+            properties.insert(QStringLiteral("promises"), QVariant::fromValue<QObject *>(promises));
+        }
+        return properties;
     };
     page.prepareEngine = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
     page.reload = [self] {

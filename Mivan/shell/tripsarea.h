@@ -11,6 +11,7 @@
 // draws each trip the chat shows.
 
 #include "app/area.h"
+#include "brief/promiselist.h"
 #include "trips/checkinreminder.h"
 #include "trips/jetlag.h"
 #include "trips/passes/mailpasses.h"
@@ -100,6 +101,9 @@ public:
     // The user's household documents (passports with their expiry and country), sorted by
     // expiry; without them no passport is known.
     void useDocuments(TravelDocuments documents);
+    // The dashboard's promises (through the root): the page's Promises part lists those about
+    // trips. Without them the page has no such part.
+    void usePromises(brief::PromiseFeed feed) { m_promises = std::move(feed); }
 
     // The trip reminders and, apart from them, the entry-rules refresh, each every 15 minutes: a
     // slow lookup never holds a reminder back.
@@ -149,6 +153,7 @@ private:
     std::shared_ptr<TripSource> m_source;
     // The trips pages the dashboard window holds (it owns them).
     QList<QPointer<TripsPage>> m_pages;
+    brief::PromiseFeed m_promises;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;

@@ -215,9 +215,21 @@ QCoro::Task<void> TripsPage::prepare()
     Q_EMIT self->prepared();
 }
 
+void TripsPage::setPromiseCount(int count)
+{
+    if (count == m_promiseCount)
+        return;
+    m_promiseCount = count;
+    Q_EMIT partsChanged();
+    if (m_promiseCount == 0 && m_part == QLatin1String("promises"))
+        setPart(QStringLiteral("trips"));
+}
+
 void TripsPage::setPart(const QString &part)
 {
-    if (part != QLatin1String("trips") && part != QLatin1String("unsure"))
+    if (part != QLatin1String("trips") && part != QLatin1String("unsure") && part != QLatin1String("promises"))
+        return;
+    if (part == QLatin1String("promises") && m_promiseCount == 0)
         return;
     if (part == m_part)
         return;
@@ -228,6 +240,9 @@ void TripsPage::setPart(const QString &part)
 QVariantList TripsPage::parts() const
 {
     QVariantList parts{QVariantMap{{QStringLiteral("part"), QStringLiteral("trips")}, {QStringLiteral("title"), QStringLiteral("Trips")}}};
+    if (m_promiseCount > 0)
+        parts << QVariantMap{{QStringLiteral("part"), QStringLiteral("promises")},
+                             {QStringLiteral("title"), QStringLiteral("Promises %1").arg(m_promiseCount)}};
     if (!m_maybes.isEmpty())
         parts << QVariantMap{{QStringLiteral("part"), QStringLiteral("unsure")},
                              {QStringLiteral("title"), QStringLiteral("To check %1").arg(m_maybes.size())}};

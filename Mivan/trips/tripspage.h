@@ -51,11 +51,13 @@ class TripsPage : public QObject
     // The unsure trips put to the user, one MaybeRowModel each, earliest first; an answered one
     // leaves the list 1.2 s after the answer.
     Q_PROPERTY(QVariantList maybes READ maybes NOTIFY maybesChanged)
-    // The part of the page shown: "trips" (the passes) or "unsure" (the To check part, offered
-    // while there is something to check). Once the last question is answered the page goes
-    // back to the trips, so it never stands on a part the bar no longer offers.
+    // The part of the page shown: "trips" (the passes), "promises" (the promises made about
+    // trips, offered while there is one) or "unsure" (the To check part, offered while there is
+    // something to check). Once the last promise or question is gone the page goes back to the
+    // trips, so it never stands on a part the bar no longer offers.
     Q_PROPERTY(QString part READ part WRITE setPart NOTIFY partChanged)
-    // The bar's items: [{"part", "title"}]: "Trips" always, "To check N" while N questions wait.
+    // The bar's items: [{"part", "title"}]: "Trips" always, "Promises N" while N trip promises
+    // are listed, "To check N" while N questions wait.
     Q_PROPERTY(QVariantList parts READ parts NOTIFY partsChanged)
     // The empty page's line: where trips come from, and that booking mails are read only while
     // the mail reading is on.
@@ -113,6 +115,8 @@ public:
     void setTrips(QList<Trip> trips);
     // The unsure trips as known now: one question each, but none the user answered here.
     void setUnsure(QList<Trip> trips);
+    // How many promises about trips the page lists (its promises part).
+    void setPromiseCount(int count);
     // Rebuilds every text from the clock; tells only what changed.
     Q_INVOKABLE void tick();
     // The action of a pass's stub: directions open the maps, check-in the airline's page.
@@ -185,6 +189,7 @@ private:
     QString m_emptyText;
     int m_loads = 0;
     QString m_part = QStringLiteral("trips");
+    int m_promiseCount = 0;
     // By trip id, as the preparation found them; the lists start as the store has them.
     QHash<QString, TripAutopilot::PassportCheck> m_passport;
     QHash<QString, TripAutopilot::Packing> m_packing;

@@ -1,5 +1,6 @@
 #include "trips/tripviews.h"
 
+#include "brief/qml/briefviews.h"
 #include "dashboard/dashboardkit.h"
 #include "life/lifefeature.h"
 #include "signals/qml/signalsviews.h"
@@ -20,6 +21,7 @@ void prepareTripViews(QQmlEngine &engine, const TripViewServices &services)
 {
     prepareDashboardKit(engine); // the page kit, the symbols, the glass and the theme
     prepareSignalViews(engine);  // the trips page's questions
+    prepareBriefViews(engine);   // the trips page's promises
     if (services.preparation)
         TripAutopilotRowModel::setServices(services.preparation);
     provideTripLookups(engine, services.lookups);

@@ -1,7 +1,9 @@
-// Runs the promise row's Qt Quick tests (qml/tst_briefpromiserow.qml) in a real window over real
-// row models whose verdicts go to recording marks; `look` switches the desktop between light and
+// Runs the promise row's and the promise list's Qt Quick tests (qml/tst_briefpromiserow.qml,
+// qml/tst_promiselist.qml) in a real window over real row and list models whose verdicts go to
+// recording marks; `look` switches the desktop between light and
 // dark, and screenshots are left in the test's output folder.
 #include "brief/briefpromiserow.h"
+#include "brief/promiselist.h"
 #include "brief/qml/briefviews.h"
 #include "support/quicklook.h"
 
@@ -55,6 +57,32 @@ public:
         };
         auto *model = new brief::BriefPromiseRowModel(promise, services, this);
         return model;
+    }
+    // A life list over these promises (each made at nine in the morning, to Anna, in Telegram,
+    // seen at noon).
+    Q_INVOKABLE QObject *list(const QStringList &texts)
+    {
+        QList<brief::Promise> promises;
+        for (const QString &text : texts) {
+            brief::Promise promise;
+            promise.id = QUuid::createUuid();
+            promise.text = text;
+            promise.to = QStringLiteral("Anna Rossi");
+            promise.app = QStringLiteral("Telegram");
+            promise.source = QStringLiteral("Telegram");
+            promise.bundleID = QStringLiteral("org.telegram.desktop");
+            promise.at = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone("Europe/Rome"));
+            promises << promise;
+        }
+        brief::PromiseFeed feed;
+        feed.promises = [promises] { return promises; };
+        feed.marks = std::shared_ptr<brief::PromiseMarks>(this, [](brief::PromiseMarks *) {});
+        feed.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone("Europe/Rome")); };
+        feed.reloadDashboard = [this] {
+            ++m_reloads;
+            Q_EMIT changed();
+        };
+        return new brief::PromiseListModel(brief::PromiseArea::Life, feed, this);
     }
     Q_INVOKABLE QString lastOfferTitle() const { return m_offers.empty() ? QString() : m_offers.back().title; }
     Q_INVOKABLE void undoLast()

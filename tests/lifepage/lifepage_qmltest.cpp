@@ -2,6 +2,7 @@
 // model, money stores and settings in a temporary folder, with `fixture` to add payments, land a
 // statement, switch features and make house bills; screenshots are left in the test's folder.
 #include "app/settingsstore.h"
+#include "brief/promiselist.h"
 #include "life/cards/lifebento.h"
 #include "life/lifedrops.h"
 #include "life/lifefeature.h"
@@ -40,6 +41,7 @@ class Fixture : public QObject
     Q_PROPERTY(QObject *watch READ watch NOTIFY madeAgain)
     Q_PROPERTY(QObject *houseBills READ houseBills NOTIFY madeAgain)
     Q_PROPERTY(QObject *settings READ settings NOTIFY madeAgain)
+    Q_PROPERTY(QObject *promises READ promises CONSTANT)
 public:
     Fixture() { reset(); }
 
@@ -133,6 +135,42 @@ public:
         const std::optional<QVariant> v = m_settings->object(QStringLiteral("houseBills.fine"));
         return v ? v->toStringList() : QStringList{};
     }
+    // The dashboard's promises the Money part lists the life ones of: a chat one without an area
+    // for each text, then a work one (never listed here).
+    Q_INVOKABLE void setPromises(const QStringList &texts)
+    {
+        m_found.clear();
+        const QDateTime at(QDate(2026, 3, 2), QTime(9, 0), QTimeZone("Europe/Rome"));
+        for (const QString &text : texts) {
+            brief::Promise promise;
+            promise.id = QUuid::createUuid();
+            promise.text = text;
+            promise.to = QStringLiteral("Marco");
+            promise.app = QStringLiteral("WhatsApp");
+            promise.bundleID = QStringLiteral("desktop.WhatsApp");
+            promise.at = at;
+            m_found << promise;
+        }
+        brief::Promise work;
+        work.id = QUuid::createUuid();
+        work.text = QStringLiteral("I'll send the deck");
+        work.area = brief::PromiseArea::Work;
+        work.at = at;
+        m_found << work;
+        m_promises->update();
+    }
+    QObject *promises()
+    {
+        if (!m_promises) {
+            brief::PromiseFeed feed;
+            feed.promises = [this] { return m_found; };
+            feed.marks = std::make_shared<NoMarks>();
+            feed.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(12, 0), QTimeZone("Europe/Rome")); };
+            m_promises = std::make_unique<brief::PromiseListModel>(brief::PromiseArea::Life, feed);
+        }
+        return m_promises.get();
+    }
+
     Q_INVOKABLE void setDark(bool dark)
     {
         m_appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
@@ -161,6 +199,11 @@ private:
     std::vector<Bill> m_houseBills;
     FakeFilePicker m_picker;
     FakeAppearanceSettings m_appearance;
+    struct NoMarks final : brief::PromiseMarks {
+        std::function<void()> setMarked(const brief::Promise &, bool) override { return [] {}; }
+    };
+    QList<brief::Promise> m_found;
+    std::unique_ptr<brief::PromiseListModel> m_promises;
 };
 
 class Setup : public QObject

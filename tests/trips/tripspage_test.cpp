@@ -1,6 +1,7 @@
 // The trips page's model over a clock the test sets and trips it hands over, the pass outline,
 // and the page itself loaded in Qt Quick.
 
+#include "brief/promiselist.h"
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
 #include "trips/passshape.h"
@@ -786,6 +787,87 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     EXPECT_EQ(page.part(), "trips");
     EXPECT_EQ(page.parts().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
+}
+
+// The Promises part: the bar offers "Promises N" between the trips and To check while promises
+// about trips are listed, the part shows them as "Promises for your trips", and once the list has
+// none the bar drops the part and the page is back on the trips.
+TEST(TripsPagePromises, ThePromisesPartListsTheTripPromisesAndGivesWayWhenNoneIsLeft)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    struct Marks final : brief::PromiseMarks {
+        std::function<void()> setMarked(const brief::Promise &, bool) override { return [] {}; }
+    };
+    const auto promise = [](const QString &text, brief::PromiseArea area) {
+        brief::Promise p;
+        p.id = QUuid::createUuid();
+        p.text = text;
+        p.area = area;
+        p.at = utc("2027-02-28T09:00:00Z");
+        return p;
+    };
+    QList<brief::Promise> found{promise("I'll book the hotel in Paris", brief::PromiseArea::Trip),
+                                promise("I'll send the deck", brief::PromiseArea::Work),
+                                promise("I'll print the boarding passes", brief::PromiseArea::Trip)};
+    brief::PromiseFeed feed;
+    feed.promises = [&found] { return found; };
+    std::function<void()> tell;
+    feed.watch = [&tell](QObject *, std::function<void()> changed) { tell = std::move(changed); };
+    feed.marks = std::make_shared<Marks>();
+
+    const Trip sure = flight("AZ 4", "2027-03-02T09:00:00Z", "CDG", "Paris");
+    TripsPage::Services services;
+    services.trips = [sure](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{sure}; };
+    services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    TripsPage page(std::move(services));
+    brief::PromiseListModel promises(brief::PromiseArea::Trip, feed);
+    QObject::connect(&promises, &brief::PromiseListModel::rowsChanged, &page, [&] { page.setPromiseCount(promises.count()); });
+    page.setPart(QStringLiteral("promises"));
+    EXPECT_EQ(page.part(), "trips") << "no part without promises";
+    page.setPromiseCount(promises.count());
+    page.reload();
+    ASSERT_EQ(page.parts().size(), 2);
+    EXPECT_EQ(page.parts()[1].toMap().value("part").toString(), "promises");
+    EXPECT_EQ(page.parts()[1].toMap().value("title").toString(), "Promises 2");
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1280, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("trips"), QVariant::fromValue<QObject *>(&page)},
+         {QStringLiteral("promises"), QVariant::fromValue<QObject *>(&promises)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1280, 900));
+    window.show();
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    auto *list = item->findChild<QQuickItem *>(QStringLiteral("tripPromises"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hero->isVisible(); }));
+    EXPECT_FALSE(list->isVisible());
+
+    QMetaObject::invokeMethod(item->findChild<QQuickItem *>(QStringLiteral("tripsPartBar")), "activated",
+                              Q_ARG(QVariant, QVariant(QStringLiteral("promises"))));
+    EXPECT_EQ(page.part(), "promises");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && !hero->isVisible(); }));
+    EXPECT_EQ(list->property("title").toString(), "Promises for your trips");
+    QStringList texts;
+    for (QQuickItem *row : itemsNamed(list, QStringLiteral("mainText")))
+        texts << row->property("text").toString();
+    EXPECT_EQ(texts, (QStringList{"Book the hotel in Paris", "Print the boarding passes"}));
+
+    // The next search finds no trip promise: the part goes and the trips come back.
+    found = {promise("I'll send the deck", brief::PromiseArea::Work)};
+    ASSERT_TRUE(tell);
+    tell();
+    EXPECT_EQ(page.part(), "trips");
+    EXPECT_EQ(page.parts().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !list->isVisible(); }));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "brief/qml/briefviews.h"
 
+#include "dashboard/dashboardkit.h"
+#include "health/qml/healthviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -13,6 +15,8 @@ namespace mivel {
 void prepareBriefViews(QQmlEngine &engine)
 {
     prepareUiKit(engine);
+    prepareDashboardKit(engine); // the promise list's card
+    prepareHealthKit(engine);    // its heading
 }
 
 } // namespace mivel

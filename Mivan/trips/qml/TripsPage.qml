@@ -4,6 +4,7 @@ import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Trips
 import Mivel.Signals
+import Mivel.Brief
 
 // The dashboard's trips page, from the trips area's TripsPage model (`trips`): the header with
 // the summary of the next departures and the board counting down to the first, then the nearest
@@ -11,11 +12,13 @@ import Mivel.Signals
 // row. The texts follow the clock
 // every 30 seconds (on the half minute and the minute) while the page is on screen. Trips found
 // but not sure enough to show as passes are put to the user as questions on the To check part,
-// which the bar under the header offers while one waits; an answered one leaves the list.
+// which the bar under the header offers while one waits; an answered one leaves the list. The
+// promises made about trips are listed on the Promises part, offered while there is one.
 SectionScroll {
     id: root
 
     property var trips: null // TripsPage
+    property var promises: null // PromiseListModel of the promises about trips
     property string focusKey: ""
     readonly property var passes: trips ? trips.passes : []
     readonly property var board: trips ? trips.board : ({})
@@ -97,6 +100,21 @@ SectionScroll {
             tint: TripLook.emptyTint
             title: "No trips coming up"
             text: root.trips ? root.trips.emptyText : ""
+        }
+    }
+
+    Arrive {
+        index: 1
+        shown: root.shown
+        visible: root.part === "promises" && root.promises !== null && root.promises.count > 0
+        width: parent ? parent.width : 0
+        height: visible ? tripPromises.implicitHeight : 0
+        PromiseList {
+            id: tripPromises
+            objectName: "tripPromises"
+            width: parent.width
+            title: "Promises for your trips"
+            list: root.promises
         }
     }
 

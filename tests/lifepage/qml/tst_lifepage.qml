@@ -19,6 +19,7 @@ Item {
         page: fixture.page
         bento: fixture.bento
         watch: fixture.watch
+        promises: fixture.promises
     }
 
     HouseBillsCard {
@@ -67,6 +68,30 @@ Item {
             verify(!findChild(page, "bento").visible)
             verify(findChild(page, "addStatement").visible)
             compare(fixture.page.parts.map(p => p.raw), ["money", "payments", "subscriptions", "bills"])
+        }
+
+        function test_theMoneyPartListsTheLifePromises() {
+            const list = findChild(page, "lifePromises")
+            fixture.setPromises([])
+            verify(!list.visible)
+            fixture.setPromises(["I'll pay you back for the <b>tickets</b>", "I'll bring the cake"])
+            verify(list.visible)
+            compare(list.title, "Promises")
+            const texts = []
+            const walk = node => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    if (node.children[i].objectName === "mainText")
+                        texts.push(node.children[i].text)
+                    walk(node.children[i])
+                }
+            }
+            walk(list)
+            compare(texts, ["Pay Marco back for the <b>tickets</b>", "Bring the cake"])
+            fixture.life.part = "payments"
+            verify(!list.visible)
+            fixture.life.part = "money"
+            verify(list.visible)
+            fixture.setPromises([])
         }
 
         function test_aFocusKeySelectsItsPartOnce() {

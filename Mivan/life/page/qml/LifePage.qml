@@ -9,6 +9,7 @@ import Mivel.Money
 import Mivel.LifeCards
 import Mivel.Intake
 import Mivel.Life
+import Mivel.Brief
 
 // The dashboard's life page: the part bar (Money, Payments, Subscriptions, Bills) over the
 // part's cards, the notices of the life model, and the footer. Files dropped anywhere on the page
@@ -33,6 +34,8 @@ Item {
     property var records: null
     // The section bar's menu of the parts (LifePartMenu), offered while the page is shown.
     property var captionMenu: null
+    // The life promises from the dashboard's list (PromiseListModel), listed on the Money part.
+    property var promises: null
     // Set by the dashboard when the page is shown with a focus key.
     property string focusKey: ""
 
@@ -278,6 +281,14 @@ Item {
                 tint: LifePageLook.green
                 title: "Drop a bank statement or a receipt"
                 text: "Download a CSV or PDF from your bank's website, or snap a receipt. Mivel reads it on this computer, with no bank login; a file it can't read itself goes to your AI, which may run at a hosted service."
+            }
+            PromiseList {
+                objectName: "lifePromises"
+                property string scrollKey: "promises"
+                visible: root.part === "money" && root.promises !== null && root.promises.count > 0
+                Layout.fillWidth: true
+                title: "Promises"
+                list: root.promises
             }
 
             // --- Payments, Subscriptions, Bills ---

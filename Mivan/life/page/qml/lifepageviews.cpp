@@ -1,5 +1,6 @@
 #include "life/page/qml/lifepageviews.h"
 
+#include "brief/qml/briefviews.h"
 #include "dashboard/dashboardkit.h"
 #include "health/qml/healthviews.h"
 #include "intake/qml/intakeviews.h"
@@ -20,6 +21,7 @@ void prepareLifePage(QQmlEngine &engine)
     prepareHealthKit(engine);
     prepareIntakeViews(engine);
     prepareMoneyViews(engine);
+    prepareBriefViews(engine); // the Money part's promises
     prepareLifeCards(engine);
 }
 
