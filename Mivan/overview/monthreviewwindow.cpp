@@ -74,6 +74,12 @@ QVariantMap reviewMap(const MonthReview &review, const QList<health::LifeFinding
         map.insert(QStringLiteral("bestTitle"), bestMorningTitle(*review.best, clock.locale));
         map.insert(QStringLiteral("bestDetail"), bestMorningDetail(*review.best));
     }
+    // With nothing to draw under the header, a line that says so and what brings the figures.
+    if (figures.isEmpty() && map.value(QStringLiteral("bars")).toList().isEmpty() && !review.best && noticed.isEmpty())
+        map.insert(QStringLiteral("empty"),
+                   QStringLiteral("Nothing to show yet. Once %1 has a few days of readings, workouts or meals, "
+                                  "they show here, compared with the same days of %2 where it has them.")
+                       .arg(review.month, review.previous));
     return map;
 }
 

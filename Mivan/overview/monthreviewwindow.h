@@ -3,7 +3,8 @@
 // The month review on screen: `open` builds a fresh review through `build` and shows it in a
 // titled window of its own, 820 × 720 (a new opening replaces the open one); Done and Esc close
 // it. The view reads one map (`reviewMap`): the header's texts, the figures, the recovery bars
-// placed by calendar day on a 0…100 scale, the best morning and the first three findings.
+// placed by calendar day on a 0…100 scale, the best morning and the first three findings, or,
+// when there is none of these, the line saying there is nothing to show yet (`empty`).
 // Main thread.
 //
 //   overview::MonthReviewWindow window(prepare, [&] { return MonthReviewWindow::Input{review, findings, clock}; }, now);

@@ -1,7 +1,8 @@
 // The month review over a health store in memory, on Berlin's clock at fixed dates: the two
 // windows it compares (a shorter month before compared whole), the averaged figures' thresholds
 // and judgements, training, food and weight with the goal, the best morning and what came before
-// it, and the window: its figures, chart, best morning and findings drawn, Done closing it.
+// it, and the window: its figures, chart, best morning and findings drawn, a month with none of
+// them saying there is nothing to show yet, Done closing it.
 
 #include "../support/finditem.h"
 #include "../support/wait.h"
@@ -302,6 +303,63 @@ TEST(MonthReview, RecoveryBandsAndTheViewsShareOfTheChart)
     EXPECT_EQ(reviewMap(review, {}, berlin()).value("eyebrow").toString(), QStringLiteral("THE MONTH SO FAR \u00B7 1 DAYS"));
 }
 
+TEST(MonthReview, OnlyAMonthWithNothingToDrawSaysSo)
+{
+    const QString nothing = QStringLiteral("Nothing to show yet. Once April has a few days of readings, workouts or "
+                                           "meals, they show here, compared with the same days of March where it has them.");
+    MonthReview empty;
+    empty.month = QStringLiteral("April");
+    empty.previous = QStringLiteral("March");
+    MonthReview figure = empty;
+    figure.figures << MonthReview::Figure{QStringLiteral("Sleep"), QStringLiteral("7 h 30"), std::nullopt, std::nullopt,
+                                          QString(), QString()};
+    MonthReview best = empty;
+    best.best = MonthReview::Best{QDate(2026, 4, 1), 70, {}};
+    health::LifeFinding finding;
+    finding.id = QStringLiteral("late");
+    const struct {
+        const char *what;
+        MonthReview review;
+        QList<health::LifeFinding> findings;
+        QString note;
+    } cases[] = {
+        {"nothing", empty, {}, nothing},
+        {"a figure", figure, {}, QString()},
+        {"a best morning", best, {}, QString()},
+        {"a finding", empty, {finding}, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reviewMap(c.review, c.findings, berlin()).value("empty").toString(), c.note) << c.what;
+}
+
+TEST(MonthReviewWindow, ANewUsersMonthSaysThereIsNothingToShowYet)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Store s;
+    MonthReviewWindow window(
+        [](QQmlEngine &engine) {
+            health::prepareHealthPage(engine);
+            prepareOverviewViews(engine);
+        },
+        [&] {
+            return MonthReviewWindow::Input{MonthReview::build(s.store, {}, at(QDate(2026, 12, 30)), std::nullopt, berlin()),
+                                            {}, berlin()};
+        },
+        [] { return at(QDate(2026, 12, 30)); });
+    window.open();
+    QQuickWindow *shown = window.window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(countNamed(shown->contentItem(), "figure"), 0);
+    QObject *note = test::find(shown, "emptyNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->property("visible").toBool());
+    EXPECT_EQ(note->property("text").toString(),
+              QStringLiteral("Nothing to show yet. Once December has a few days of readings, workouts or meals, they "
+                             "show here, compared with the same days of November where it has them."));
+    EXPECT_GT(note->property("height").toDouble(), 0);
+    window.close();
+}
+
 TEST(MonthReviewWindow, ShowsTheReviewAndDoneClosesIt)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -327,6 +385,7 @@ TEST(MonthReviewWindow, ShowsTheReviewAndDoneClosesIt)
     EXPECT_EQ(shown->title(), "Month review");
     EXPECT_EQ(shown->width(), 820);
     EXPECT_EQ(countNamed(shown->contentItem(), "figure"), 1);
+    EXPECT_FALSE(test::find(shown, "emptyNote")->property("visible").toBool());
     EXPECT_TRUE(test::find(shown, "recoveryChart")->property("visible").toBool());
     EXPECT_EQ(test::find(shown, "bestTitle")->property("text").toString(),
               QStringLiteral("Best morning: Wednesday 1 April \u00B7 75%"));

@@ -7,7 +7,8 @@ import Mivel.Health
 
 // The month review in a window of its own, 820 × 720 over the health backdrop: the header with
 // Done (Esc too), the figures three to a row, the recovery bars day by day with the hovered day's
-// bubble, the best morning and up to three things noticed. It only reads `review` (reviewMap).
+// bubble, the best morning and up to three things noticed, or the line saying there is nothing to
+// show yet. It only reads `review` (reviewMap).
 Window {
     id: win
 
@@ -89,6 +90,19 @@ Window {
                     text: "Done"
                     onClicked: win.close()
                 }
+            }
+
+            // A month with nothing to show yet.
+            Text {
+                objectName: "emptyNote"
+                visible: text.length > 0
+                Layout.fillWidth: true
+                text: win.review.empty || ""
+                textFormat: Text.PlainText
+                Accessible.name: text
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+                color: Theme.secondary
             }
 
             // The figures, three to a row.
