@@ -221,7 +221,7 @@ void HealthModel::reload()
     m_settle.stop();
     m_stale = false;
     // The store's first use may load it: that happens on the worker too.
-    m_works.removeIf([](const QFuture<Snapshot> &work) { return work.isFinished(); });
+    m_works.removeIf([](const QFuture<std::shared_ptr<Snapshot>> &work) { return work.isFinished(); });
     const int range = m_range;
     const std::function<food::MealStore &()> meals = m_services.meals;
     const std::function<food::NutritionGoals(const QDateTime &)> goals = m_services.goals;
@@ -230,10 +230,12 @@ void HealthModel::reload()
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
     const SettingsStore *settings = m_services.settings;
     const std::optional<bool> hours = m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt;
-    QFuture<Snapshot> work = QtConcurrent::run([store, meals, goals, now, range, connected, settings, hours,
-                                                shown = m_loaded ? std::optional<QVariantMap>(m_blood)
-                                                                 : std::nullopt]() mutable {
-        Snapshot snapshot = read(store(), now, range, connected);
+    QFuture<std::shared_ptr<Snapshot>> work = QtConcurrent::run([store, meals, goals, now, range, connected, settings,
+                                                                 hours,
+                                                                 shown = m_loaded ? std::optional<QVariantMap>(m_blood)
+                                                                                  : std::nullopt]() mutable {
+        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
+        Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
         // The time's text on the worker too: the locale's clock format is looked up once per thread.
         if (snapshot.windDownAt)
@@ -247,37 +249,48 @@ void HealthModel::reload()
         }
         snapshot.sameBlood = shown && *shown == snapshot.blood;
         shown.reset();
-        return snapshot;
+        return reading;
     });
     m_works << work;
     if (++m_running == 1)
         Q_EMIT reloadingChanged();
     const std::shared_ptr<bool> alive = m_alive;
-    work.then(this, [this, alive, generation](const Snapshot &snapshot) {
+    work.then(this, [this, alive, generation](const std::shared_ptr<Snapshot> &reading) {
         if (!*alive)
             return;
         if (generation == m_generation)
-            apply(snapshot);
+            apply(*reading);
+        // What the reading holds goes to a worker, so the future keeps an empty shell: its figures
+        // are shared with the ones shown, and what isn't (a blood work equal to the one shown, a
+        // reading overtaken by a newer one) is freed there.
+        freeLater(std::make_shared<Snapshot>(std::move(*reading)));
         if (--m_running == 0)
             Q_EMIT reloadingChanged();
     });
 }
 
+void HealthModel::freeLater(std::shared_ptr<const void> old)
+{
+    m_frees.removeIf([](const QFuture<void> &work) { return work.isFinished(); });
+    m_frees << QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
+}
+
 void HealthModel::apply(const Snapshot &snapshot)
 {
-    // The last reading's figures are freed on a worker: thousands of small maps.
+    // The last reading's figures are freed on a worker: thousands of small maps. The new ones
+    // are shared with the reading, which goes to a worker too.
     struct Old {
-        QVariantList trends;
-        QVariantMap statRow, vitals, blood, food;
+        QVariantList trends, highlights;
+        QVariantMap readiness, statRow, vitals, blood, food, headline, contributors, sleepColumns, bento;
+        StrainChart chart;
     };
-    m_frees.removeIf([](const QFuture<void> &work) { return work.isFinished(); });
     const bool bloodMoved = !snapshot.sameBlood;
-    m_frees << QtConcurrent::run([old = std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_statRow, {}),
-                                                                  std::exchange(m_vitals, {}),
-                                                                  bloodMoved ? std::exchange(m_blood, {}) : QVariantMap(),
-                                                                  std::exchange(m_food, {})})]() mutable {
-        old.reset();
-    });
+    freeLater(std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_highlights, {}),
+                                        std::exchange(m_readiness, {}), std::exchange(m_statRow, {}),
+                                        std::exchange(m_vitals, {}), bloodMoved ? std::exchange(m_blood, {}) : QVariantMap(),
+                                        std::exchange(m_food, {}), std::exchange(m_headline, {}),
+                                        std::exchange(m_contributors, {}), std::exchange(m_sleepColumns, {}),
+                                        std::exchange(m_bento, {}), std::exchange(m_chart, {})}));
     m_readiness = readinessMap(snapshot.readiness);
     m_trends = snapshot.trends;
     m_hasData = snapshot.hasData;
@@ -488,7 +501,7 @@ void HealthModel::waitForReload()
         work.waitForFinished();
     for (QFuture<MealEdit> &work : m_mealEdits)
         work.waitForFinished();
-    for (QFuture<Snapshot> &work : m_works)
+    for (QFuture<std::shared_ptr<Snapshot>> &work : m_works)
         work.waitForFinished();
     for (QFuture<void> &work : m_frees)
         work.waitForFinished();

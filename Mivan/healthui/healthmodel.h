@@ -234,6 +234,8 @@ Q_SIGNALS:
 
 private:
     void apply(const Snapshot &snapshot);
+    // Lets `old` go on a worker (the last reference to what it holds).
+    void freeLater(std::shared_ptr<const void> old);
     QCoro::Task<void> runSync();
     // What an edit of the report removal did (on the worker).
     struct Edit {
@@ -282,8 +284,8 @@ private:
     QTimer m_settle;
     int m_running = 0;
     quint64 m_generation = 0;
-    QList<QFuture<Snapshot>> m_works; // every reading that may still run
-    QList<QFuture<void>> m_frees;     // the older figures being freed
+    QList<QFuture<std::shared_ptr<Snapshot>>> m_works; // every reading that may still run
+    QList<QFuture<void>> m_frees;                      // the older figures being freed
     QList<QFuture<Edit>> m_edits;     // removals and their undoing
     QList<QFuture<MealEdit>> m_mealEdits;
     std::optional<food::RemovedMeal> m_removedMeal; // what the last meal removal took
