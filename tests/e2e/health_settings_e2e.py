@@ -15,19 +15,15 @@ import datetime
 import json
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
 import newuser
 from newuser import find
 from panel_e2e import Desktop, wait_for
+from whoop_standin import SECRET, WhoopStandIn, texts
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE = os.path.join(HERE, "..", "wearables", "fake_wearables.py")
 MIVEL = None
-CLIENT_ID = "mivel-e2e-client"
-SECRET = "s3cret-of-the-app"
 
 
 def strict_json(path):
@@ -35,26 +31,6 @@ def strict_json(path):
         raise ValueError("not a finite number: " + constant)
     with open(path) as f:
         return json.load(f, parse_constant=refuse)
-
-
-def texts(node, depth=0):
-    """Every name and text of the nodes under `node`."""
-    found = []
-    if node is None or depth > 60:
-        return found
-    try:
-        if node.name:
-            found.append(node.name)
-        try:
-            text = node.queryText()
-            found.append(text.getText(0, -1))
-        except Exception:
-            pass
-        for child in node:
-            found.extend(texts(child, depth + 1))
-    except Exception:
-        pass
-    return found
 
 
 @unittest.skipUnless(shutil.which("gnome-keyring-daemon") and shutil.which("curl"),
@@ -67,61 +43,17 @@ class HealthSettingsEndToEnd(unittest.TestCase):
         # WHOOP's 30 days up to this morning.
         now = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0)
         wake = now.replace(hour=6, minute=30, second=0) if now.hour >= 7 else now - datetime.timedelta(minutes=30)
-        self.scenario = os.path.join(d.root, "whoop-scenario.json")
-        with open(self.scenario, "w") as f:
-            json.dump({"tokens": ["t1"], "client": {"id": CLIENT_ID, "secret": SECRET},
-                       "generate": {"days": 30, "end": wake.strftime("%Y-%m-%dT%H:%M:%SZ")}}, f)
-        self.requests = os.path.join(d.root, "whoop-requests.jsonl")
-        port_file = os.path.join(d.root, "whoop-port")
-        d.start([sys.executable, FAKE, port_file, self.scenario, self.requests])
-        wait_for("the loopback WHOOP", lambda: os.path.exists(port_file) or None, 10)
-        with open(port_file) as f:
-            self.whoop = "http://127.0.0.1:" + f.read().strip()
-        # The keyring the sign-ins keep their secrets in, unlocked as a session's is.
-        unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
-                                   "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
-        unlock.stdin.write(b"mivel-test")
-        unlock.stdin.close()
-        d.processes.append(unlock)
-        wait_for("the keyring", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-             "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
-            capture_output=True).returncode == 0 or None, 10)
-        # The browser: follows the sign-in's redirects back to Mivel's wait, as a person's does.
-        browser = os.path.join(d.root, "bin")
-        os.makedirs(browser)
-        with open(os.path.join(browser, "xdg-open"), "w") as f:
-            f.write('#!/bin/sh\nexec curl -s -L -o /dev/null "$1"\n')
-        os.chmod(os.path.join(browser, "xdg-open"), 0o755)
-        # WHOOP's host is no user's choice: the app's environment points it at the stand-in.
-        app_env = {"PATH": browser + ":" + d.env.get("PATH", "/usr/bin:/bin"), "MIVEL_WHOOP_HOST": self.whoop}
+        self.whoop = WhoopStandIn(d, {"generate": {"days": 30, "end": wake.strftime("%Y-%m-%dT%H:%M:%SZ")}})
         self.log = os.path.join(d.root, "mivel.log")
-        self.app, self.user = newuser.ready(d, MIVEL, log=self.log, env=app_env, engine=False)
+        self.app, self.user = newuser.ready(d, MIVEL, log=self.log, env=self.whoop.app_env(), engine=False)
 
     def test_connecting_whoop_brings_its_days_to_the_health_page(self):
         user = self.user
-        newuser.TAB_TITLES.setdefault("health", "Health")
-        window = user.open_settings("health")
-        field = lambda: find("text", name="WHOOP Client ID", window=window)
-        user.type_into(field, CLIENT_ID)
-        # The first secret field is WHOOP's (its form comes first).
-        secret = lambda: find("password text", window=window)
-        user.type_into(secret, SECRET)
-        self.desktop.xdotool("key", "Return")
-        wait_for("the Client ID kept", lambda: user.stored_is("wearables.whoop.clientID", CLIENT_ID)
-                 or user.stored_is("whoop.clientID", CLIENT_ID), 15)
-        connect = lambda: find("push button", name="Connect WHOOP", window=window)
-        user.click_until("the sign-in started", lambda: user.scroll_into_view(connect, window),
-                         lambda: any("WHOOP" in t and ("Waiting" in t or "connected" in t) for t in texts(
-                             find("frame", name=window))) or None, 20)
-        done = "WHOOP is connected: the last 30 days are in."
-        wait_for("the 30 days in", lambda: any(done in t for t in texts(find("frame", name=window))) or None, 120)
+        self.whoop.connect(user)
         user.shot("health-settings-connected.png")
 
         # The sign-in was the real one: PKCE and the app's secret, then the four collections.
-        with open(self.requests) as f:
-            requests = [json.loads(line) for line in f]
+        requests = self.whoop.logged_requests()
         paths = [r["path"] for r in requests]
         self.assertIn("/oauth/oauth2/auth", paths)
         self.assertIn("/oauth/oauth2/token", paths)
@@ -157,11 +89,9 @@ class HealthSettingsEndToEnd(unittest.TestCase):
 
         # WHOOP stops taking the token: "Update" (Ctrl+R) pulls anyway, and the section bar says
         # what WHOOP's pull couldn't get.
-        with open(self.scenario) as f:
-            scenario = json.load(f)
+        scenario = self.whoop.read()
         scenario["tokens"] = []
-        with open(self.scenario, "w") as f:
-            json.dump(scenario, f)
+        self.whoop.write(scenario)
         user.activate("^Health$")
         self.desktop.xdotool("key", "ctrl+r")
         try:
