@@ -2,6 +2,8 @@
 
 #include "healthstore/daytable.h"
 
+#include <QJsonObject>
+
 #include <cmath>
 
 namespace mivel::health {
@@ -49,9 +51,11 @@ LifeRecordDays LifeRecord::days() const
             if (!day)
                 continue;
             std::map<DayFeature, double> &values = read.values[*day];
-            for (const auto &[name, value] : named)
-                if (const std::optional<DayFeature> feature = featureOfName(name); feature && std::isfinite(value))
-                    values[*feature] = value;
+            const QJsonObject object = named.toObject();
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+                if (const std::optional<DayFeature> feature = featureOfName(it.key());
+                    feature && it->isDouble() && std::isfinite(it->toDouble()))
+                    values[*feature] = it->toDouble();
         }
         return read;
     });
@@ -77,8 +81,8 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
             for (const auto &[feature, value] : it.value()) {
                 if (day == saved.days.end())
                     return true;
-                const auto stored = day->second.find(featureName(feature));
-                if (stored == day->second.end() || stored->second != value)
+                const QJsonValue stored = day->second.toObject().value(featureName(feature));
+                if (!stored.isDouble() || stored.toDouble() != value)
                     return true;
             }
         }
@@ -92,13 +96,15 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
         for (auto it = finite.cbegin(); it != finite.cend(); ++it) {
             if (it.key() < cutoff)
                 continue;
-            std::map<QString, double> &day = saved.days[dayKey(it.key())];
+            QJsonValue &stored = saved.days[dayKey(it.key())];
+            QJsonObject day = stored.toObject();
             for (const auto &[feature, value] : it.value())
-                day[featureName(feature)] = value;
+                day.insert(featureName(feature), value);
+            stored = day;
         }
         for (auto it = saved.days.begin(); it != saved.days.end();) {
             const std::optional<QDate> day = keyDay(it->first);
-            if (!day || *day < cutoff)
+            if (!day || *day < cutoff || !it->second.isObject())
                 it = saved.days.erase(it);
             else
                 ++it;
@@ -107,6 +113,24 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
     if (auto saved = m_store.save(); !saved)
         return std::unexpected(saved.error());
     return true;
+}
+
+std::expected<bool, QString> LifeRecord::recordWeather(const QList<WeatherDay> &days, const QDateTime &now)
+{
+    const QDate today = now.toTimeZone(m_zone).date();
+    QMap<QDate, std::map<DayFeature, double>> values;
+    for (const WeatherDay &weather : days) {
+        if (!weather.day.isValid() || weather.day >= today)
+            continue;
+        std::map<DayFeature, double> day;
+        if (weather.high && std::isfinite(*weather.high))
+            day[DayFeature::OutdoorHigh] = *weather.high;
+        if (weather.rainMM && std::isfinite(*weather.rainMM))
+            day[DayFeature::RainMM] = *weather.rainMM;
+        if (!day.empty())
+            values[weather.day] = std::move(day);
+    }
+    return record(values, now);
 }
 
 std::expected<bool, QString> LifeRecord::recordTrips(const QList<TravelLeg> &legs, const QDateTime &now)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The life record: the day facts the insights can't read back later from anywhere else (that a
-// day was a travel day, the hours of time-zone change on arriving), one number per day feature
+// day was a travel day, the hours of time-zone change on arriving, the day's outdoor high and
+// rain where the user was), one number per day feature
 // per calendar day, in "life-record.json" in the data folder (owner-only, written atomically).
 //
 //   {"since": 1767225600, "days": {"2026-03-07": {"travelDay": 1, "zoneShift": 6}}}
@@ -11,14 +12,18 @@
 // kept), a day before it reads only what is recorded. Every write drops the days older than 400
 // days before today; a write that changes nothing writes no file and tells nobody. Day keys that
 // aren't dates ("2020-02-30") are skipped by readers and dropped at the next write; names that
-// are no feature are skipped by readers and kept in their day. Values that aren't finite are
-// never written. Any thread; the store's lock guards the value.
+// are no feature are skipped by readers and kept in their day, and so are values that aren't
+// numbers (a day that isn't an object is dropped at the next write); one such value never sets
+// the record aside. Values that aren't finite are never written. Any thread; the store's lock
+// guards the value.
 
 #include "app/privatestore.h"
+#include "healthstore/liferecordweather.h"
 #include "proactive/outcomes.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -54,10 +59,15 @@ public:
     explicit LifeRecord(std::optional<QString> file, QTimeZone zone = QTimeZone::systemTimeZone());
 
     [[nodiscard]] LifeRecordDays days() const;
+    // The zone whose calendar days the record keeps.
+    [[nodiscard]] const QTimeZone &zone() const { return m_zone; }
     // Sets each given feature of each given day (other features of the day kept); days older
     // than 400 days before `now`'s day are dropped. Whether the file was written; the error of
     // a save that failed (the values stay in memory).
     std::expected<bool, QString> record(const QMap<QDate, std::map<DayFeature, double>> &values, const QDateTime &now);
+    // outdoorHigh and rainMM of each day before `now`'s day (a later entry of a day replaces an
+    // earlier one); today and later days, and days without either number, write nothing.
+    std::expected<bool, QString> recordWeather(const QList<WeatherDay> &days, const QDateTime &now);
     // travelDay 1 on each departure day and each arrival day up to `now`, zoneShift on the
     // arrival day (the largest of the day's arrivals); journeys that haven't left are skipped.
     std::expected<bool, QString> recordTrips(const QList<TravelLeg> &legs, const QDateTime &now);
@@ -66,7 +76,10 @@ public:
 
     struct Saved {
         std::optional<QDateTime> since;
-        std::map<QString, std::map<QString, double>> days;
+        // Day key to the day's object; kept as JSON so that one wrongly typed value (a text
+        // where a number belongs, a day that isn't an object) is skipped by readers and never
+        // sets the whole record aside.
+        std::map<QString, QJsonValue> days;
         static auto jsonFields()
         {
             return std::tuple{json::field("since", &Saved::since), json::field("days", &Saved::days)};

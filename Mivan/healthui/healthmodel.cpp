@@ -9,6 +9,7 @@
 #include "healthui/foodfigures.h"
 #include "healthui/healthcards.h"
 #include "healthui/healthfigures.h"
+#include "training/strengthcard.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -132,6 +133,7 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     snapshot.highlights = health::highlights(history, now, store.zone());
     snapshot.zone = store.zone();
     snapshot.bento.insert(QStringLiteral("training"), trainingCard(store.data().workouts, now, store.zone()));
+    snapshot.strength = strength::cardRows(strength::sessions(store.data().logs), store.zone());
     // Every sleep value of the store's 90 days, whatever their age within them.
     snapshot.bento.insert(QStringLiteral("sleepCount"), int(history.value(MetricKind::Sleep).size()));
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
@@ -303,6 +305,7 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_chart = snapshot.chart;
     m_highlights = snapshot.highlights;
     m_bento = snapshot.bento;
+    m_strength = snapshot.strength;
     m_zone = snapshot.zone;
     const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid
         || m_windDownTime != snapshot.windDownTime;

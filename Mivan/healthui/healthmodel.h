@@ -101,6 +101,8 @@ class HealthModel : public QObject
     // many sleep values the store has (the sleep columns show from three on): {training, food,
     // sleepCount} (healthbento.h).
     Q_PROPERTY(QVariantMap bento READ bento NOTIFY changed)
+    // The strength card's rows (training/strengthcard.h): the newest session of each exercise.
+    Q_PROPERTY(QVariantList strength READ strength NOTIFY changed)
     // The tomorrow card's wind-down reminder: {available (22:30 still to come today), label ("Remind
     // me at 22:30", "Reminder set"), set (tonight's is in the task list), saving, problem (why it
     // couldn't be saved, naming the setting)}.
@@ -145,6 +147,7 @@ public:
         StrainChart chart;
         QVariantList highlights;
         QVariantMap bento;
+        QVariantList strength;
         std::optional<QDateTime> windDownAt;   // 22:30 tonight while still to come
         std::optional<QString> windDownUid;    // tonight's reminder, when the task list has it
         QString windDownTime;                  // 22:30 as the desktop's clock shows it
@@ -180,6 +183,7 @@ public:
     [[nodiscard]] QVariantMap chart() const;
     [[nodiscard]] QVariantList highlights() const { return m_highlights; }
     [[nodiscard]] QVariantMap bento() const { return m_bento; }
+    [[nodiscard]] QVariantList strength() const { return m_strength; }
     [[nodiscard]] QVariantMap windDown() const;
     Q_INVOKABLE QVariantMap chartGeometry(double width) const;
     Q_INVOKABLE QVariantMap chartHover(double width, double x) const;
@@ -266,6 +270,7 @@ private:
     StrainChart m_chart;
     QVariantList m_highlights;
     QVariantMap m_bento;
+    QVariantList m_strength;
     std::optional<QDateTime> m_windDownAt;
     std::optional<QString> m_windDownUid;
     QString m_windDownTime;

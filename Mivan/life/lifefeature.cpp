@@ -58,7 +58,7 @@ struct FlagKey {
 };
 constexpr FlagKey kFlags[] = {
     {lifekeys::kVisaCheck, true},    {lifekeys::kWeather, false},      {lifekeys::kMaps, false},
-    {lifekeys::kParcelsToday, true}, {lifekeys::kLiveTracking, true},
+    {lifekeys::kParcelsToday, true}, {lifekeys::kLiveTracking, true}, {lifekeys::kLocalWeather, false},
 };
 
 const FlagKey *flagKey(const QString &key)

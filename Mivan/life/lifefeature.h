@@ -50,6 +50,8 @@ namespace lifekeys {
 inline constexpr auto kAirportMinutes = "life.airportMinutes";
 inline constexpr auto kVisaCheck = "life.visaCheck";
 inline constexpr auto kWeather = "life.weather";
+// The weather where the computer is, for the health insights' life record (off unless set).
+inline constexpr auto kLocalWeather = "life.localWeather";
 inline constexpr auto kMaps = "life.maps";
 inline constexpr auto kParcelsToday = "life.parcelsToday";
 inline constexpr auto kWeekDay = "life.weekDay";

@@ -141,6 +141,11 @@ void LifeSweep::setStartLeaveBy(std::function<void(QDateTime now)> start)
     m_steps.startLeaveBy = std::move(start);
 }
 
+void LifeSweep::setRecordLife(std::function<QCoro::Task<void>(QDateTime now)> record)
+{
+    m_steps.recordLife = std::move(record);
+}
+
 QCoro::Task<LifeSweepResult> LifeSweep::pass()
 {
     QPointer self(this);
@@ -201,6 +206,10 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
         m_steps.checkWeek(now);
     if (m_steps.startLeaveBy)
         m_steps.startLeaveBy(now);
+    if (m_steps.recordLife) {
+        QCoro::Task<void> recording = m_steps.recordLife(now);
+        co_await std::move(recording);
+    }
     co_return result;
 }
 

@@ -10,7 +10,9 @@
 //   4. when any of these changed the bills or the ledger and the life page is on screen, the
 //      life model reloads;
 //   5. the open bills' notices (due, unpaid, higher than usual) go to the notice queue;
-//   6. the week brief's weekly offer, and the leave-by pass started without being awaited.
+//   6. the week brief's weekly offer, and the leave-by pass started without being awaited;
+//   7. the life record's step: the travel days of the trips that have left (and the weather where
+//      the user is, when its switch is on), awaited so two passes never write it at once.
 // A pass asked for while one runs (the timer, or run() by hand) is not started beside it: it
 // makes one more pass when the first ends, so two passes never apply the same readings at once.
 // Every step is itself idempotent (the ledger de-duplicates, bills merge by identity), so a
@@ -53,6 +55,8 @@ struct LifeSweepSteps {
     // neither the sweep nor its notices.
     std::function<void(QDateTime now)> checkWeek;
     std::function<void(QDateTime now)> startLeaveBy;
+    // The life record's step (the root's); none: the record isn't kept.
+    std::function<QCoro::Task<void>(QDateTime now)> recordLife;
 };
 
 // What one pass did.
@@ -79,6 +83,7 @@ public:
     void setTellBills(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
     void setCheckWeek(std::function<void(QDateTime now)> check);
     void setStartLeaveBy(std::function<void(QDateTime now)> start);
+    void setRecordLife(std::function<QCoro::Task<void>(QDateTime now)> record);
 
     // Starts the 600 s timer; the first pass runs after `firstDelay`.
     void start(std::chrono::milliseconds firstDelay = std::chrono::seconds(60));

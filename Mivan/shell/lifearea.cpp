@@ -217,6 +217,11 @@ void LifeArea::useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> re
     m_sweep->setReapplyMail(std::move(reapply));
 }
 
+void LifeArea::useLifeRecord(std::function<QCoro::Task<void>(QDateTime now)> record)
+{
+    m_sweep->setRecordLife(std::move(record));
+}
+
 void LifeArea::useFilePicker(std::shared_ptr<FilePicker> picker)
 {
     m_picker = std::move(picker);

@@ -110,6 +110,8 @@ public:
     void useFileRouter(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route);
     // The mail routing's re-apply of recent readings, for the sweep.
     void useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply);
+    // The sweep's life record step: the travel days of the trips that have left, the weather.
+    void useLifeRecord(std::function<QCoro::Task<void>(QDateTime now)> record);
     // What the open bills have to say after each sweep (the root's: the bills' notices into the
     // notice queue), given the ledger's payments.
     void useBillNotices(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);

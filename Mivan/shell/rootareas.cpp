@@ -50,6 +50,10 @@
 #include "shell/healtharea.h"
 #include "healthcoach/readiness.h"
 #include "healthstore/healthstore.h"
+#include "healthstore/liferecordfeed.h"
+#include "trips/airports.h"
+#include "app/location.h"
+#include "platform/geocluelocationsource.h"
 #include "day/rhythm.h"
 #include "wearables/latesthealth.h"
 #include "healthtools/healthtools.h"
@@ -1916,6 +1920,52 @@ RootAreas::RootAreas(const RootParts &p)
         if (MoneyArea *money = areaPart<MoneyArea>(list())) {
             readers.expenses = [ledger = &money->ledger()] { return ledger->all(); };
             money->useLedgerWatch([healthArea] { healthArea->insightsSourceChanged(); });
+        }
+        // The life record ("life-record.json"): the day table reads it, and every write that
+        // reached the file schedules a refresh. The life sweep feeds it the travel days of the
+        // trips that have left and, while "Weather where you are" is on, the last week's weather
+        // at the computer's position from the trips' forecast service.
+        auto lifeRecord = std::make_shared<health::LifeRecord>(QDir(dataFolder()).filePath(QString::fromLatin1(health::kLifeRecordFile)));
+        // (On the writing thread; the area's context tells whether the area is still there.)
+        lifeRecord->setOnChange([healthArea, alive = QPointer<QObject>(healthArea->context())] {
+            if (alive)
+                healthArea->insightsSourceChanged();
+        });
+        readers.record = [lifeRecord] { return lifeRecord->days(); };
+        if (LifeArea *life = areaPart<LifeArea>(list())) {
+            health::LifeRecordSources sources;
+            if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+                sources.trips = [gathering = &tripsArea->gathering()](QDateTime now) -> QCoro::Task<QList<health::TravelLeg>> {
+                    QCoro::Task<QList<Trip>> gathered = gathering->upcoming(now, 60, false);
+                    const QList<Trip> trips = co_await std::move(gathered);
+                    QList<health::TravelLeg> legs;
+                    for (const Trip &trip : trips)
+                        legs.append(health::TravelLeg{trip.departs, trip.arrives, TripAutopilot::tripZoneShift(trip)});
+                    co_return legs;
+                };
+                const TripPreparation *prep = &tripsArea->preparation();
+                sources.weatherOn = [settings = &life->lifeSettings()] {
+                    return settings->flag(QString::fromLatin1(lifekeys::kLocalWeather));
+                };
+                sources.host = [prep] { return prep->packingSources().forecastHost; };
+                sources.fetch = prep->fetch;
+                // The desktop's location service, asked only when the weather is due.
+                struct Locating {
+                    GeoClueLocationSource source{QDBusConnection::systemBus(), QStringLiteral("mivel")};
+                    Location location{source};
+                };
+                auto locating = std::make_shared<Locating>();
+                sources.place = [locating]() -> QCoro::Task<std::optional<health::Place>> {
+                    QCoro::Task<std::optional<GeoFix>> asking = locating->location.current();
+                    const std::optional<GeoFix> fix = co_await std::move(asking);
+                    if (!fix)
+                        co_return std::nullopt;
+                    co_return health::Place{fix->latitude, fix->longitude};
+                };
+            }
+            sources.failed = [](const QString &error) { logLine(QStringLiteral("The life record couldn't be saved: ") + error); };
+            auto feed = std::make_shared<health::LifeRecordFeed>(lifeRecord, std::move(sources));
+            life->useLifeRecord([feed](QDateTime now) { return health::LifeRecordFeed::run(feed, now); });
         }
         healthArea->useDayReaders(std::move(readers));
         if (AppsArea *appsArea = areaPart<AppsArea>(list()))

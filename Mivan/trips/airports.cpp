@@ -102,6 +102,27 @@ std::optional<bool> isInternational(const Trip &trip)
     return a->country != b->country;
 }
 
+std::optional<double> zoneHours(const Trip &trip)
+{
+    if (trip.kind == Trip::Kind::Train || !trip.departs.isValid())
+        return std::nullopt;
+    const auto from = airport(trip.from.code);
+    const auto to = airport(trip.to.code);
+    if (!from || !to)
+        return std::nullopt;
+    // Both clocks at the moment of departure: zones whose summer times begin on other dates can
+    // be three hours apart in one week and not in the next.
+    return double(to->zone.offsetFromUtc(trip.departs) - from->zone.offsetFromUtc(trip.departs)) / 3600.0;
+}
+
+std::optional<double> tripZoneShift(const Trip &trip)
+{
+    const std::optional<double> hours = zoneHours(trip);
+    if (!hours)
+        return std::nullopt;
+    return std::abs(*hours);
+}
+
 std::optional<double> flightDistance(const Trip &trip)
 {
     const auto a = airport(trip.from.code);

@@ -47,6 +47,11 @@ namespace TripAutopilot {
 
 // Whether the trip's two airports lie in different countries; none when either is unknown.
 [[nodiscard]] std::optional<bool> isInternational(const Trip &trip);
+// The destination airport's offset from UTC minus the origin's at the departure, in hours (east
+// positive); none for a train or when either airport is unknown.
+[[nodiscard]] std::optional<double> zoneHours(const Trip &trip);
+// The hours of time-zone change a flight brings: the size of `zoneHours`.
+[[nodiscard]] std::optional<double> tripZoneShift(const Trip &trip);
 // Great-circle kilometres between the two airports (haversine, Earth 12,742 km across); none
 // when either is unknown.
 [[nodiscard]] std::optional<double> flightDistance(const Trip &trip);

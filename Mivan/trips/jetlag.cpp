@@ -12,15 +12,12 @@ namespace mivel::JetLag {
 std::optional<Plan> plan(const Trip &trip, const QDateTime &now, const QTimeZone &zone, double usualBedtime,
                          double sleepHours)
 {
-    if (trip.kind == Trip::Kind::Train || !trip.departs.isValid() || trip.departs <= now)
+    if (!trip.departs.isValid() || trip.departs <= now)
         return std::nullopt;
-    const std::optional<AirportInfo> from = airport(trip.from.code);
-    const std::optional<AirportInfo> to = airport(trip.to.code);
-    if (!from || !to)
+    const std::optional<double> difference = TripAutopilot::zoneHours(trip);
+    if (!difference)
         return std::nullopt;
-    // Both clocks at the moment of departure: zones whose summer times begin on other dates can
-    // be three hours apart in one week and not in the next.
-    const double hours = double(to->zone.offsetFromUtc(trip.departs) - from->zone.offsetFromUtc(trip.departs)) / 3600.0;
+    const double hours = *difference;
     if (std::abs(hours) < 3.0)
         return std::nullopt;
     const int nights = std::min(3, int(std::floor(std::abs(hours))));

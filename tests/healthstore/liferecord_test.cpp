@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -143,4 +144,65 @@ TEST(LifeRecord, TheDayTableReadsTravelAsZeroOnlySinceTheRecordBegan)
     EXPECT_FALSE(table[2].values.contains(DayFeature::OutdoorHigh));
     EXPECT_EQ(table[3].values.at(DayFeature::ZoneShift), 3);
     EXPECT_EQ(table[3].values.at(DayFeature::TravelDay), 0);
+}
+
+// The weather: only days before today, a later entry of a day replacing an earlier, a day with
+// neither number writing nothing; the values come back from the file in a new record.
+TEST(LifeRecord, WeatherOfPastDaysOnlyAndBackFromTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kLifeRecordFile));
+    const QDateTime now = at(2026, 3, 12, 0);
+    {
+        LifeRecord record(path, kBerlin);
+        const QList<WeatherDay> days = {
+            {QDate(2026, 3, 9), 11.5, 0.0},
+            {QDate(2026, 3, 10), 9.0, std::nullopt},
+            {QDate(2026, 3, 10), 8.25, 3.5},           // the same day again: this one counts
+            {QDate(2026, 3, 11), std::nullopt, std::nullopt}, // nothing known: nothing written
+            {QDate(2026, 3, 12), 15.0, 1.0},           // today: not yet a whole day
+            {QDate(2026, 3, 13), 16.0, 0.0},           // a forecast
+        };
+        ASSERT_EQ(record.recordWeather(days, now), true);
+        EXPECT_EQ(record.recordWeather(days, now), false) << "the same weather again writes nothing";
+        EXPECT_EQ(record.recordWeather({{QDate(2026, 3, 12), 15.0, 1.0}}, now), false);
+    }
+    LifeRecord again(path, kBerlin);
+    const LifeRecordDays read = again.days();
+    using M = std::map<DayFeature, double>;
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 9)), (M{{DayFeature::OutdoorHigh, 11.5}, {DayFeature::RainMM, 0}}));
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 10)), (M{{DayFeature::OutdoorHigh, 8.25}, {DayFeature::RainMM, 3.5}}));
+    EXPECT_EQ(read.values.keys(), (QList<QDate>{QDate(2026, 3, 9), QDate(2026, 3, 10)}));
+    const QJsonObject days = fileObject(path).value("days").toObject();
+    EXPECT_EQ(days.value("2026-03-10").toObject().value("rainMM").toDouble(), 3.5);
+}
+
+// One wrongly typed value (a text for a number, a day that isn't an object) never sets the
+// record and its 400 days aside: readers skip it, the next write keeps the rest.
+TEST(LifeRecord, AWronglyTypedValueLosesNoHistory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kLifeRecordFile));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"since": 1767225600, "days": {"2026-03-01": {"travelDay": "yes", "rainMM": 2, "outdoorHigh": null},
+                       "2026-03-02": 5, "2026-03-03": {"zoneShift": true, "outdoorHigh": 7}}})");
+    }
+    LifeRecord record(path, kBerlin);
+    using M = std::map<DayFeature, double>;
+    const LifeRecordDays read = record.days();
+    EXPECT_TRUE(read.since.has_value());
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 1)), (M{{DayFeature::RainMM, 2}}));
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 3)), (M{{DayFeature::OutdoorHigh, 7}}));
+
+    // "yes" is no number: writing 1 over it is a change.
+    ASSERT_EQ(record.record({{QDate(2026, 3, 1), {{DayFeature::TravelDay, 1}}}}, at(2026, 3, 12)), true);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromLatin1(kLifeRecordFile)})
+        << "nothing was set aside";
+    const QJsonObject days = fileObject(path).value("days").toObject();
+    EXPECT_EQ(days.value("2026-03-01").toObject().value("travelDay").toDouble(), 1);
+    EXPECT_EQ(days.value("2026-03-01").toObject().value("rainMM").toDouble(), 2);
+    EXPECT_FALSE(days.contains("2026-03-02")) << "a day that isn't an object goes at the next write";
+    EXPECT_EQ(days.value("2026-03-03").toObject().value("outdoorHigh").toDouble(), 7);
 }

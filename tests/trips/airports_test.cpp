@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -138,6 +140,34 @@ TEST(TripGeography, ReturnLegAndTripEnd)
     const Trip blindBack = leg("XXB", "XXA", "2026-05-03T10:00:00Z");
     EXPECT_EQ(TripAutopilot::tripEnd(blind, {blind, blindBack, back}), blindBack.departs);
     EXPECT_FALSE(TripAutopilot::isReturnLeg(blindBack, {blind, blindBack}));
+}
+
+// The hours of zone change, on both clocks at the departure: three weeks in March when New York
+// has moved to summer time and Frankfurt hasn't are five hours, not six; half hours stay.
+TEST(TripGeography, ZoneShiftAtTheDeparture)
+{
+    struct Case {
+        const char *from;
+        const char *to;
+        const char *departs;
+        std::optional<double> hours;
+    };
+    const Case cases[] = {
+        {"FRA", "JFK", "2026-03-10T10:00:00Z", -5.0},
+        {"FRA", "JFK", "2026-05-01T10:00:00Z", -6.0},
+        {"JFK", "FRA", "2026-05-01T22:00:00Z", 6.0},
+        {"FRA", "DEL", "2026-01-15T10:00:00Z", 4.5},
+        {"FRA", "XXX", "2026-05-01T10:00:00Z", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + c.departs);
+        const Trip trip = leg(c.from, c.to, c.departs);
+        EXPECT_EQ(TripAutopilot::zoneHours(trip), c.hours);
+        EXPECT_EQ(TripAutopilot::tripZoneShift(trip), c.hours ? std::optional<double>(std::abs(*c.hours)) : std::nullopt);
+    }
+    Trip train = leg("FRA", "JFK", "2026-05-01T10:00:00Z");
+    train.kind = Trip::Kind::Train;
+    EXPECT_FALSE(TripAutopilot::tripZoneShift(train));
 }
 
 } // namespace

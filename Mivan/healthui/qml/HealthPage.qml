@@ -11,10 +11,11 @@ import Mivel.Insights
 // Today (the stat row and the sentences behind the verdict, the bento of today's cards under it,
 // HealthBento, and what the insights last concluded: `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
 // days), Body & habits (the follow-ups card, `followUps`), Food (today's meals against the
-// goals, the week's calories and the meal tiles, FoodSection) and Blood work (the summary card, the
+// goals, the week's calories and the meal tiles, FoodSection), Training (the strength log's
+// StrengthCard, once a session is logged) and Blood work (the summary card, the
 // ten panels of marker rows, the reports). A part without data isn't offered; with no value at
 // all the page says how data arrives. A focus key picks the part ("recovery", "insights", "today";
-// "vitals", "sleep"; "body", "followups"; "food"; "blood", "reports" or a marker's key, whose row opens and
+// "vitals", "sleep"; "body", "followups"; "food"; "training"; "blood", "reports" or a marker's key, whose row opens and
 // is scrolled to). Every text from the stores is plain text. The page is always on the dark
 // dashboard.
 SectionScroll {
@@ -43,7 +44,10 @@ SectionScroll {
     // The food part is there with a meal store, also before the first meal (it says how they come).
     readonly property bool hasFood: food.hasMeals !== undefined
     readonly property bool hasMealsLately: food.hasMeals === true || food.hasWeek === true
-    readonly property bool anything: hasData || hasBlood || hasMealsLately
+    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining
+    // The training part: the strength log's newest sessions (StrengthCard).
+    readonly property var strength: health ? health.strength : []
+    readonly property bool hasTraining: strength.length > 0
 
     // The part shown, and the marker row a focus or a click opened.
     readonly property string part: health ? health.part : "today"
@@ -57,6 +61,7 @@ SectionScroll {
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
         if (followUps !== null) list.push({ value: "body", label: "Body & habits" })
         if (hasFood) list.push({ value: "food", label: "Food" })
+        if (hasTraining) list.push({ value: "training", label: "Training" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
         return list
     }
@@ -68,6 +73,7 @@ SectionScroll {
         if (key === "vitals" || key === "sleep") return "sleep"
         if (key === "body" || key === "followups") return "body"
         if (key === "food" || key === "meals") return "food"
+        if (key === "training") return "training"
         return "blood"
     }
     // Takes the focus key once the model has been read (a marker key needs the markers).
@@ -667,6 +673,21 @@ SectionScroll {
             health: root.health
             food: root.food
             shown: root.shown && root.part === "food"
+        }
+    }
+
+    // Training: the strength log, each exercise's newest session and its next weight.
+    Arrive {
+        objectName: "trainingPart"
+        index: 1
+        shown: root.shown
+        visible: root.hasTraining && root.part === "training"
+        width: parent ? parent.width : 0
+        height: visible ? strengthCard.height : 0
+        StrengthCard {
+            id: strengthCard
+            width: parent.width
+            rows: root.strength
         }
     }
 

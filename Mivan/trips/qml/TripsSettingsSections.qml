@@ -99,7 +99,7 @@ ColumnLayout {
     Section {
         objectName: "tripsSection"
         header: "Trips"
-        footer: "Flights and trains from your calendar and booking emails. Directions open in your browser at the host below. The forecast host is asked with the destination airport's position and the travel dates only. The price sites open only when you ask for prices; a change counts from the next chat. An empty field uses the address shown in it."
+        footer: "Flights and trains from your calendar and booking emails. Directions open in your browser at the host below. The forecast host is asked with the destination airport's position and the travel dates only, and, while \u201cWeather where you are\u201d is on, once a day with where this computer is. The price sites open only when you ask for prices; a change counts from the next chat. An empty field uses the address shown in it."
         SwitchLine {
             objectName: "tripsOn"
             title: sections.life ? sections.life.featureTitle("trips") : "Trip autopilot"
@@ -140,6 +140,12 @@ ColumnLayout {
             title: "Destination weather"
             detail: "The packing list gets a line on the weather where you're going, from the forecast host below."
             key: "life.weather"
+        }
+        SwitchLine {
+            objectName: "localWeather"
+            title: "Weather where you are"
+            detail: "Once a day, where this computer is (to about a kilometre, if the desktop's location service allows it) goes to the forecast host below for the last week's highs and rain, which your health insights set beside your days."
+            key: "life.localWeather"
         }
         Repeater {
             model: sections.trips ? sections.trips.hostFields : []
