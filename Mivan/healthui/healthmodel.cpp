@@ -12,6 +12,8 @@
 #include "training/strengthcard.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -568,11 +570,93 @@ bool HealthModel::canSync() const
 
 void HealthModel::syncWearables()
 {
-    if (!*m_alive || !m_busy.isEmpty() || !canSync())
+    if (!*m_alive || m_syncing || !canSync())
         return;
-    m_busy = QStringLiteral("Syncing\u2026");
-    Q_EMIT syncChanged();
+    m_syncing = true;
     (void)runSync();
+}
+
+int HealthModel::holdBusy(const QString &text)
+{
+    const int hold = ++m_nextHold;
+    m_busy.append({hold, text});
+    Q_EMIT syncChanged();
+    return hold;
+}
+
+void HealthModel::updateBusy(int hold, const QString &text)
+{
+    for (auto &held : m_busy)
+        if (held.first == hold && held.second != text) {
+            held.second = text;
+            Q_EMIT syncChanged();
+        }
+}
+
+void HealthModel::releaseBusy(int hold)
+{
+    const auto before = m_busy.size();
+    m_busy.removeIf([hold](const std::pair<int, QString> &held) { return held.first == hold; });
+    if (m_busy.size() != before)
+        Q_EMIT syncChanged();
+}
+
+void HealthModel::setMessage(const QString &text)
+{
+    if (m_message == text)
+        return;
+    m_message = text;
+    Q_EMIT syncChanged();
+}
+
+void HealthModel::setReading(const std::optional<DropReading> &reading)
+{
+    if (m_reading == reading)
+        return;
+    m_reading = reading;
+    Q_EMIT readingChanged();
+}
+
+void HealthModel::makeDoctorSummary()
+{
+    if (!*m_alive || m_summarizing || !m_services.doctorSummary)
+        return;
+    m_summarizing = true;
+    (void)runDoctorSummary();
+}
+
+QCoro::Task<void> HealthModel::runDoctorSummary()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QPointer<HealthModel> self(this);
+    const int hold = holdBusy(QString::fromUtf8("Making your summary for the doctor\u2026"));
+    auto making = m_services.doctorSummary();
+    const std::expected<QString, QString> made = co_await std::move(making);
+    if (!*alive || !self)
+        co_return;
+    m_summarizing = false;
+    releaseBusy(hold);
+    QString text;
+    if (!made) {
+        text = made.error();
+    } else {
+        // The tool's reply: {"saved": path, "not_opened"?: why it didn't open}.
+        const QJsonObject reply = QJsonDocument::fromJson(made->toUtf8()).object();
+        const QString saved = reply.value(QLatin1String("saved")).toString();
+        text = saved.isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.")
+                               : QString::fromUtf8("Your summary for the doctor is saved as %1.").arg(saved);
+        const QString notOpened = reply.value(QLatin1String("not_opened")).toString();
+        if (!saved.isEmpty() && !notOpened.isEmpty())
+            text += QString::fromUtf8(" It didn't open: %1.").arg(notOpened);
+    }
+    setMessage(text);
+}
+
+void HealthModel::land(bool meal)
+{
+    reload();
+    ++(meal ? m_mealLanded : m_landed);
+    Q_EMIT landedChanged();
 }
 
 QCoro::Task<void> HealthModel::runSync()
@@ -580,6 +664,7 @@ QCoro::Task<void> HealthModel::runSync()
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<HealthModel> self(this);
     QStringList results;
+    const int hold = holdBusy(QStringLiteral("Syncing\u2026"));
     // One after the other, never together; a failure doesn't stop the next one.
     for (const QString &name : m_services.wearables()) {
         const std::expected<void, QString> done = co_await m_services.sync(name);
@@ -587,8 +672,9 @@ QCoro::Task<void> HealthModel::runSync()
             co_return;
         results << (done ? name + QStringLiteral(" synced") : name + QStringLiteral(": ") + done.error());
     }
+    m_syncing = false;
     m_message = results.join(QStringLiteral(" \u00b7 "));
-    m_busy.clear();
+    releaseBusy(hold);
     Q_EMIT syncChanged();
     reload();
 }

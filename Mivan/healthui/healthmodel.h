@@ -16,6 +16,7 @@
 #include "healthcoach/readiness.h"
 #include "healthstore/healthrecords.h"
 #include "healthui/healthbento.h"
+#include "life/dropreading.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -109,6 +110,15 @@ class HealthModel : public QObject
     Q_PROPERTY(QVariantMap windDown READ windDown NOTIFY windDownChanged)
     // Set by the page while it is on screen.
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // The dropped or chosen file being read (DropReading::toVariant; empty: none on show), and
+    // the two counters that grow when blood results or a meal from one land (the page then
+    // shows its blood work or its food).
+    Q_PROPERTY(QVariantMap reading READ reading NOTIFY readingChanged)
+    Q_PROPERTY(int landed READ landed NOTIFY landedChanged)
+    Q_PROPERTY(int mealLanded READ mealLanded NOTIFY landedChanged)
+    // Whether "For my doctor" can make the summary (and one is being made).
+    Q_PROPERTY(bool canSummarize READ canSummarize CONSTANT)
+    Q_PROPERTY(bool summarizing READ summarizing NOTIFY syncChanged)
 
 public:
     struct Services {
@@ -127,6 +137,9 @@ public:
         // Whether the desktop's clock shows 24 hours (none: the locale decides), for the reminder's
         // time.
         std::function<std::optional<bool>()> twentyFourHours;
+        // "For my doctor": the summary made and saved as a PDF (the reply names where), or why not.
+        // None: not offered.
+        std::function<QCoro::Task<std::expected<QString, QString>>()> doctorSummary;
         // Milliseconds between a store change and its reload.
         int settleMs = 400;
     };
@@ -194,8 +207,31 @@ public:
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
-    [[nodiscard]] QString busy() const { return m_busy; }
+    // What runs, newest first when several do: each long action holds its own text until it ends,
+    // so `busy` stays while any of them runs.
+    [[nodiscard]] QString busy() const { return m_busy.isEmpty() ? QString() : m_busy.last().second; }
     [[nodiscard]] QString message() const { return m_message; }
+    // Holds `text` in `busy` until `releaseBusy` with the answer; `updateBusy` changes its text.
+    int holdBusy(const QString &text);
+    void updateBusy(int hold, const QString &text);
+    void releaseBusy(int hold);
+    // The outcome line of an action or a reading (empty: none).
+    void setMessage(const QString &text);
+    // The reading on show (none: the card goes); a reading equal to the one shown tells nobody.
+    void setReading(const std::optional<DropReading> &reading);
+    // The card's tap: it goes (the reading's next step may show it again).
+    Q_INVOKABLE void dismissReading() { setReading(std::nullopt); }
+    [[nodiscard]] QVariantMap reading() const { return m_reading ? m_reading->toVariant() : QVariantMap(); }
+    [[nodiscard]] const std::optional<DropReading> &dropReading() const { return m_reading; }
+    // Reads the store again and counts one more landing of blood results (`meal` false) or of a
+    // meal.
+    void land(bool meal);
+    // "For my doctor": makes the summary on the services' road; `message` says where it went.
+    Q_INVOKABLE void makeDoctorSummary();
+    [[nodiscard]] bool canSummarize() const { return bool(m_services.doctorSummary); }
+    [[nodiscard]] bool summarizing() const { return m_summarizing; }
+    [[nodiscard]] int landed() const { return m_landed; }
+    [[nodiscard]] int mealLanded() const { return m_mealLanded; }
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool onScreen);
 
@@ -235,12 +271,15 @@ Q_SIGNALS:
     void removalChanged();
     void bloodChanged();
     void windDownChanged();
+    void readingChanged();
+    void landedChanged();
 
 private:
     void apply(const Snapshot &snapshot);
     // Lets `old` go on a worker (the last reference to what it holds).
     void freeLater(std::shared_ptr<const void> old);
     QCoro::Task<void> runSync();
+    QCoro::Task<void> runDoctorSummary();
     // What an edit of the report removal did (on the worker).
     struct Edit {
         std::expected<void, QString> saved;
@@ -279,8 +318,14 @@ private:
     QTimeZone m_zone;
     QList<QFuture<std::expected<WindDownSaved, QString>>> m_windDownSaves;
     int m_range = 30;
-    QString m_busy;
+    QList<std::pair<int, QString>> m_busy; // the holds, oldest first
+    int m_nextHold = 0;
+    bool m_syncing = false;
+    bool m_summarizing = false;
     QString m_message;
+    std::optional<DropReading> m_reading;
+    int m_landed = 0;
+    int m_mealLanded = 0;
     bool m_onScreen = false;
     QString m_part = QStringLiteral("today");
     QString m_expanded;

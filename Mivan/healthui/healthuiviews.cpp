@@ -4,6 +4,7 @@
 #include "food/qml/foodviews.h"
 #include "health/qml/healthviews.h"
 #include "insightviews/insightviews.h"
+#include "intake/qml/intakeviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -29,6 +30,8 @@ void prepareHealthPage(QQmlEngine &engine)
     food::prepareFoodViews(engine);
     // The insights section and its cards (Mivel.Insights).
     ::mivel::insights::prepareInsightViews(engine);
+    // The drop overlay's reading card and drop target (Mivel.Intake).
+    prepareIntakeViews(engine);
 }
 
 } // namespace mivel::health

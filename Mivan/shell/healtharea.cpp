@@ -1,6 +1,8 @@
 #include "shell/healtharea.h"
 
+#include "agent/tools/quietcontext.h"
 #include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolregistry.h"
 #include "app/environment.h"
 #include "app/log.h"
 #include "app/undoservices.h"
@@ -19,6 +21,7 @@
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
 #include "healthui/followupscard.h"
+#include "healthui/healthdrops.h"
 #include "healthui/healthlink.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthnudgesettings.h"
@@ -28,7 +31,9 @@
 #include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
 #include "mail/understanding/mailreadings.h"
+#include "platform/filepicker.h"
 #include "platform/tesseracttextrecognizer.h"
+#include "routines/routinerunner.h"
 #include "signin/healthsynclog.h"
 #include "signin/wearableauth.h"
 #include "signin/wearablesignins.h"
@@ -681,7 +686,69 @@ HealthArea::HealthArea(Parts parts)
         return food::NutritionGoals::load(m_parts.settings, &store(), UserProfile::load(m_parts.settings), now);
     };
     modelServices.trash = m_parts.trash;
+    // "For my doctor": the chat's doctor_report run without a chat (it saves the PDF in
+    // Documents/Mivel and opens it).
+    modelServices.doctorSummary = [this]() -> QCoro::Task<std::expected<QString, QString>> {
+        if (!m_registry || !m_parts.journal)
+            co_return std::unexpected(QString::fromLatin1("The summary can't be made right now."));
+        auto context = std::make_shared<QuietContext>(*m_parts.journal, QString::fromLatin1("Health"));
+        const QuietRun run = co_await runToolQuietly(QString::fromLatin1("doctor_report"), ToolArguments(), context, *m_registry);
+        if (run.failed)
+            co_return std::unexpected(run.text);
+        co_return run.text;
+    };
     m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
+    m_drops = std::make_unique<health::HealthDrops>(*m_model, dropServices());
+}
+
+health::HealthDrops::Services HealthArea::dropServices()
+{
+    health::HealthDrops::Services drops;
+    drops.store = [this]() -> health::HealthStore & { return store(); };
+    // A blood test is read by the tool the chat has, run without a chat: its cards go nowhere,
+    // what it must ask is declined, what it stores goes into the shared undo journal. (No braced
+    // lists across a co_await in these coroutine lambdas: GCC can't carry their arrays over.)
+    drops.importLabReport = [this](QString path) -> QCoro::Task<std::expected<QString, QString>> {
+        if (!m_registry || !m_parts.journal)
+            co_return std::unexpected(QString::fromLatin1("Blood tests can't be read right now."));
+        auto context = std::make_shared<QuietContext>(*m_parts.journal, QString::fromLatin1("Health"));
+        ToolArguments arguments;
+        arguments.insert(QLatin1String("path"), path);
+        const QuietRun run = co_await runToolQuietly(QString::fromLatin1("import_lab_report"), std::move(arguments), context,
+                                                     *m_registry);
+        if (run.failed)
+            co_return std::unexpected(run.text);
+        co_return run.text;
+    };
+    drops.readMealPhoto = [this](QString path) { return readMealPhoto(std::move(path)); };
+    drops.importExport = [this](QString path) { return importHealthExport(std::move(path)); };
+    drops.documentText = health::HealthDrops::onDeviceText(std::make_shared<TesseractTextRecognizer>());
+    // The AI's one-item read of a photo's text, only while the user lets Mivel read mail with it;
+    // its readings are looked at here and never stored or routed.
+    drops.readsAsLabReport = [this](QString path, QString text) -> QCoro::Task<bool> {
+        MailReadings *mail = m_mail;
+        if (!mail || !mail->readingAllowed())
+            co_return false;
+        const QDateTime now = QDateTime::currentDateTime();
+        MailItem item = fileMailItem(path, text, QString::fromLatin1("a photo they added"), now, now);
+        item.subject = QString::fromLatin1("Photo");
+        const std::optional<QList<MailSense::Reading>> readings = co_await mail->readAlone()(std::move(item), now);
+        co_return readings && std::any_of(readings->cbegin(), readings->cend(), [](const MailSense::Reading &r) {
+            return r.kind == QLatin1String("lab_report");
+        });
+    };
+    drops.copies = QDir(m_parts.folder).filePath(QString::fromLatin1("health-drops"));
+    return drops;
+}
+
+void HealthArea::useDropChat(std::shared_ptr<const HandOverChat> chat)
+{
+    m_drops->useChat(std::move(chat));
+}
+
+void HealthArea::useFilePicker(std::shared_ptr<FilePicker> picker)
+{
+    m_drops->useFilePicker(std::move(picker));
 }
 
 HealthArea::~HealthArea()
@@ -731,12 +798,14 @@ void HealthArea::addTools(ToolCatalogue &catalogue)
 
 void HealthArea::useRegistry(const ToolRegistry &registry)
 {
+    m_registry = std::make_unique<ToolRegistry>(registry);
     for (const auto &piece : m_pieces)
         piece->useRegistry(registry);
 }
 
 void HealthArea::useMailReadings(MailReadings &mail)
 {
+    m_mail = &mail;
     for (const auto &piece : m_pieces)
         piece->useMailReadings(mail);
 }
@@ -925,6 +994,7 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
     page.page = kHealthPage;
     page.properties = [self](QObject *owner) -> QVariantMap {
         QVariantMap properties{{QStringLiteral("health"), QVariant::fromValue<QObject *>(self->m_model.get())},
+                               {QStringLiteral("drops"), QVariant::fromValue<QObject *>(self->m_drops.get())},
                                {QStringLiteral("insights"), QVariant::fromValue<QObject *>(self->m_insights)}};
         // The insights' month button, when the root hands in the month review.
         if (self->m_monthReview)
@@ -986,6 +1056,7 @@ void HealthArea::shutDown()
     m_shutDown = true;
     m_whoop->cancelConnect();
     m_fitbit->cancelConnect();
+    m_drops->shutDown();
     m_model->shutDown();
     for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(m_cards))
         if (card)

@@ -18,6 +18,7 @@
 #include "food/meals.h"
 #include "food/photoanswer.h"
 #include "healthstore/daytable.h"
+#include "healthui/healthdrops.h"
 #include "wearables/latesthealth.h"
 
 #include <QDateTime>
@@ -46,6 +47,10 @@ class QObject;
 namespace mivel {
 
 class EngineSettings;
+class FilePicker;
+class ToolRegistry;
+class UndoJournal;
+struct HandOverChat;
 class RecordRestorers;
 class SecretStore;
 class SettingsStore;
@@ -59,6 +64,7 @@ namespace health {
 class Appointments;
 class Checkups;
 class FollowUpsCardModel;
+class HealthDrops;
 class HealthInsights;
 class HealthModel;
 class HealthStore;
@@ -131,6 +137,9 @@ public:
         std::function<std::optional<bool>()> twentyFourHours;
         // The user's AI engine, which reads meal photos (none: photos aren't read).
         EngineSettings *engines = nullptr;
+        // The shared undo journal, where the page's quiet readings record what they stored (none:
+        // dropped blood tests aren't read).
+        UndoJournal *journal = nullptr;
     };
 
     explicit HealthArea(Parts parts);
@@ -278,6 +287,11 @@ public:
 
     // The health page's model, made with the area; none after the shut-down's end.
     [[nodiscard]] health::HealthModel &model() const { return *m_model; }
+    // The page's drops and "Add blood test" (healthui/healthdrops.h): the side chat a report the
+    // computer can't read is handed to, and the desktop's file chooser, both handed in by the root.
+    [[nodiscard]] health::HealthDrops &drops() const { return *m_drops; }
+    void useDropChat(std::shared_ptr<const HandOverChat> chat);
+    void useFilePicker(std::shared_ptr<FilePicker> picker);
     // The follow-ups' stores, kept by their piece (the health page's card reads them).
     void useFollowUps(health::Appointments *appointments, health::Checkups *checkups)
     {
@@ -289,6 +303,8 @@ public:
     void addPiece(std::unique_ptr<HealthPiece> piece) { m_pieces.push_back(std::move(piece)); }
 
 private:
+    [[nodiscard]] health::HealthDrops::Services dropServices();
+
     Parts m_parts;
     std::unique_ptr<QObject> m_context;
     mutable std::once_flag m_storeMade;
@@ -316,6 +332,9 @@ private:
     QFuture<void> m_loading; // the store's first load on a worker
     std::vector<std::unique_ptr<HealthPiece>> m_pieces;
     std::unique_ptr<health::HealthModel> m_model;
+    std::unique_ptr<health::HealthDrops> m_drops;
+    std::unique_ptr<ToolRegistry> m_registry;            // the tools the page's readings run
+    MailReadings *m_mail = nullptr;                      // the AI's one-item read of a photo's text
     health::Appointments *m_appointments = nullptr;
     health::Checkups *m_checkups = nullptr;
     AreaShell *m_shell = nullptr;

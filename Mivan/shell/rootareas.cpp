@@ -284,6 +284,34 @@ std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppRead
     return [reader, settings, pages] { return frontBrowserPage(reader, settings, pages); };
 }
 
+// The hand-over of files a page couldn't read itself to the side chat over that page (the
+// dashboard's section): it waits while the chat's last turn runs, and words typed or files
+// attached in the drawer stay there (the hand-over waits for them).
+HandOverChat sideChatHandOver(DashboardArea *dashboard, DashboardSection section)
+{
+    HandOverChat chat;
+    chat.isRunning = [dashboard] {
+        SideChat *side = dashboard->sideChat();
+        return side && side->running();
+    };
+    chat.hasDraft = [dashboard] {
+        const SideChat *side = dashboard->sideChat();
+        return side && (!side->chat().draft().trimmed().isEmpty() || !side->chat().attachments().isEmpty());
+    };
+    chat.showPanel = [dashboard, section] { dashboard->show(section); };
+    chat.startFresh = [dashboard, section](const QString &request, const QString &context) {
+        dashboard->show(section);
+        if (SideChat *side = dashboard->sideChat()) {
+            // A conversation in the drawer is kept (with whatever is typed there); a new one
+            // starts only when there is none.
+            if (!side->hasTurns())
+                side->newChat();
+            side->askFromPage(section, request, context);
+        }
+    };
+    return chat;
+}
+
 // The dashboard pass's pull of the latest health: the six seconds its pages hold for it at most.
 QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, bool force,
                                    std::chrono::milliseconds budget = std::chrono::seconds(6))
@@ -1583,6 +1611,7 @@ RootAreas::RootAreas(const RootParts &p)
         health.trash = &p.desktop.trash;
         health.records = &p.desktop.records;
         health.engines = &p.engines;
+        health.journal = &p.journal;
         health.twentyFourHours = []() -> std::optional<bool> {
             switch (desktopHourCycle()) {
             case HourCycle::TwentyFour:
@@ -1595,6 +1624,8 @@ RootAreas::RootAreas(const RootParts &p)
             return std::nullopt;
         };
         auto area = std::make_unique<HealthArea>(std::move(health));
+        // "Add blood test" asks the desktop's own file chooser.
+        area->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
         // The jet-lag plans on the trips' preparation rows start from the bedtime and sleep of the
         // user's recorded days (the health area is looked up at each call: it goes before trips).
         if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
@@ -2069,29 +2100,13 @@ RootAreas::RootAreas(const RootParts &p)
             });
     // Files the life page can't read itself go to the side chat over the dashboard.
     if (LifeArea *life = areaPart<LifeArea>(list()); life && areaPart<DashboardArea>(list())) {
-        DashboardArea *dashboard = areaPart<DashboardArea>(list());
-        HandOverChat chat;
-        chat.isRunning = [dashboard] {
-            SideChat *side = dashboard->sideChat();
-            return side && side->running();
-        };
-        // Words typed or files attached in the drawer stay there: the hand-over waits for them.
-        chat.hasDraft = [dashboard] {
-            const SideChat *side = dashboard->sideChat();
-            return side && (!side->chat().draft().trimmed().isEmpty() || !side->chat().attachments().isEmpty());
-        };
-        chat.showPanel = [dashboard] { dashboard->show(DashboardSection::Life); };
-        chat.startFresh = [dashboard](const QString &request, const QString &context) {
-            dashboard->show(DashboardSection::Life);
-            if (SideChat *side = dashboard->sideChat()) {
-                // A conversation in the drawer is kept (with whatever is typed there); a new one
-                // starts only when there is none.
-                if (!side->hasTurns())
-                    side->newChat();
-                side->askFromPage(DashboardSection::Life, request, context);
-            }
-        };
-        life->useChat(std::move(chat));
+        life->useChat(sideChatHandOver(areaPart<DashboardArea>(list()), DashboardSection::Life));
+    }
+    // Blood tests the health page can't read itself go to the side chat over the dashboard, the
+    // same way.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list()); healthArea && areaPart<DashboardArea>(list())) {
+        healthArea->useDropChat(
+            std::make_shared<HandOverChat>(sideChatHandOver(areaPart<DashboardArea>(list()), DashboardSection::Health)));
     }
     // "Help me renew" on the life page's documents asks in a fresh conversation of the side chat
     // over the page (which stays on its Documents part: showing the section again would take it

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Health
@@ -17,7 +18,9 @@ import Mivel.Insights
 // all the page says how data arrives. A focus key picks the part ("recovery", "insights", "today";
 // "vitals", "sleep"; "body", "followups"; "food"; "training"; "blood", "reports" or a marker's key, whose row opens and
 // is scrolled to). Every text from the stores is plain text. The page is always on the dark
-// dashboard.
+// dashboard. Files dropped anywhere on the page, or chosen with "Add blood test", go to `drops`
+// (HealthDrops): the reading card shows over the page, and the part where the result landed
+// (blood work or food) comes up.
 SectionScroll {
     id: root
 
@@ -25,6 +28,7 @@ SectionScroll {
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
     property var monthReview: null // the month review's window, or null
+    property var drops: null // HealthDrops, or null: nothing is dropped or added here
     property string focusKey: ""
 
     readonly property var readiness: health ? health.readiness : ({})
@@ -159,6 +163,10 @@ SectionScroll {
     onFocusKeyChanged: followFocus()
     onLoadedChanged: { keepPart(); followFocus() }
     Component.onCompleted: {
+        if (health) {
+            mealsSeen = health.mealLanded
+            bloodSeen = health.landed
+        }
         keepPart()
         followFocus()
         if (revealAnchor.length > 0 && !scrollLater.running)
@@ -203,16 +211,44 @@ SectionScroll {
             id: header
             Layout.alignment: Qt.AlignBottom
             Layout.bottomMargin: 6
-            Layout.preferredWidth: implicitWidth
+            // Room for the actions with their labels (the header's own width follows what it shows,
+            // and would keep them as symbols once it has shrunk).
+            Layout.preferredWidth: Math.max(implicitWidth, (addBloodTest.visible ? addBloodTest.fullWidth : 0)
+                                            + (doctorButton.visible ? doctorButton.fullWidth + 8 : 0)
+                                            + (syncButton.visible ? syncButton.fullWidth + 8 : 0))
             eyebrow: "Health"
             title: "Health"
             HeaderAction {
+                id: syncButton
                 objectName: "syncButton"
                 visible: root.health !== null && root.health.canSync
                 enabled: root.health !== null && root.health.busy.length === 0
                 text: "Sync"
                 symbol: "arrow.triangle.2.circlepath"
                 onClicked: root.health.syncWearables()
+            }
+            HeaderAction {
+                id: doctorButton
+                objectName: "doctorButton"
+                visible: root.health !== null && root.health.canSummarize && (root.hasData || root.hasBlood)
+                enabled: root.health !== null && !root.health.summarizing
+                text: "For my doctor"
+                symbol: "stethoscope"
+                ToolTip.visible: hovered
+                ToolTip.text: "A PDF to bring to an appointment: blood results, the last month's measures, training, supplements and questions to ask"
+                onClicked: root.health.makeDoctorSummary()
+            }
+            HeaderAction {
+                id: addBloodTest
+                objectName: "addBloodTest"
+                visible: root.drops !== null
+                enabled: root.drops !== null && !root.drops.picking
+                text: "Add blood test"
+                symbol: "plus"
+                prominent: true
+                ToolTip.visible: hovered
+                ToolTip.text: "A blood test report, as a PDF or a photo"
+                onClicked: root.drops.pickBloodTests(Window.window)
             }
         }
         }
@@ -306,7 +342,8 @@ SectionScroll {
             wrapMode: Text.WordWrap
             font.pixelSize: 14
             color: HealthKit.secondaryText
-            text: "No health numbers yet. Connect a wearable in Settings \u203a Health, or give Mivel a blood test report in chat: its values show here."
+            text: root.drops !== null ? "No health numbers yet. Connect a wearable in Settings \u203a Health, or drop a blood test report on this page (or pick it with Add blood test): its values show here."
+                                      : "No health numbers yet. Connect a wearable in Settings \u203a Health, or give Mivel a blood test report in chat: its values show here."
         }
     }
 
@@ -701,5 +738,64 @@ SectionScroll {
         text: "Stays on this computer. Values and ranges are the ones printed on your reports. This isn't medical advice: ask a doctor about anything outside the range."
         font.pixelSize: 11
         color: PageKit.white(0.45)
+    }
+
+    // A blood test or a meal that landed brings its part up (not on the page's first showing:
+    // the counters only grow after it).
+    // The counters as the page first saw them (no binding: a handler would see them moved already).
+    property int mealsSeen: 0
+    property int bloodSeen: 0
+    Connections {
+        target: root.health
+        function onLandedChanged() {
+            if (!root.health) return
+            if (root.health.mealLanded !== root.mealsSeen) {
+                root.mealsSeen = root.health.mealLanded
+                root.asked = "food"
+                root.forgetReveal()
+                root.setPart("food")
+            }
+            if (root.health.landed !== root.bloodSeen) {
+                root.bloodSeen = root.health.landed
+                root.asked = "blood"
+                root.forgetReveal()
+                root.setPart("blood")
+            }
+            root.keepPart()
+        }
+    }
+
+    // Where the desktop's chooser doesn't answer.
+    FileDialog {
+        id: fallbackDialog
+        objectName: "bloodTestDialog"
+        title: "Add blood test"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Blood test reports (*.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
+        onAccepted: if (root.drops) root.drops.addFiles(selectedFiles)
+    }
+    Connections {
+        target: root.drops
+        ignoreUnknownSignals: true
+        function onPickerUnavailable() { fallbackDialog.open() }
+    }
+
+    // A drop anywhere on the page (over the whole page, not in its column).
+    FileDrop {
+        id: fileDrop
+        objectName: "healthFileDrop"
+        parent: root
+        anchors.fill: parent
+        z: 5
+        perform: paths => root.drops !== null && root.drops.drop(paths) > 0
+    }
+    HealthDropOverlay {
+        objectName: "healthDropOverlay"
+        parent: root
+        anchors.fill: parent
+        z: 6
+        reading: root.health ? root.health.reading : ({})
+        dropping: fileDrop.targeted
+        onDismiss: if (root.health) root.health.dismissReading()
     }
 }

@@ -1,0 +1,77 @@
+import QtQuick
+import Mivel.Ui
+import Mivel.Health
+import Mivel.Intake
+
+// Over the health page: while a dropped or chosen file is read, its reading card in the violet
+// accent, fading in and flying off once the reading lets go; otherwise, while files are dragged
+// over the page, the drop target. A reading shows even during a drag.
+Item {
+    id: root
+
+    property var reading: ({})
+    property bool dropping: false
+    signal dismiss()
+
+    readonly property bool hasReading: reading !== null && reading !== undefined && reading.id !== undefined
+    readonly property var spring: Motion.spring(0.3, 1)
+    // The last reading stays on the card while it flies off.
+    property var shownReading: null
+    property real flight: 0
+
+    // Reads `reading` itself: in its change handler the binding of `hasReading` may not have moved.
+    function follow() {
+        if (reading !== null && reading !== undefined && reading.id !== undefined) {
+            leaving.stop()
+            flight = 0
+            shownReading = reading
+        } else if (shownReading !== null) {
+            if (Design.still) shownReading = null
+            else leaving.restart()
+        }
+    }
+    onReadingChanged: follow()
+    Component.onCompleted: follow()
+
+    NumberAnimation {
+        id: leaving
+        target: root; property: "flight"; from: 0; to: 1
+        duration: 2 * root.spring.duration; easing.type: Easing.InOutQuad
+        onFinished: { root.shownReading = null; root.flight = 0 }
+    }
+
+    Loader {
+        objectName: "healthDropZone"
+        anchors.centerIn: parent
+        width: Math.min(520, parent.width - 64)
+        height: 180
+        active: !root.hasReading && root.dropping
+        sourceComponent: DropZone {
+            title: "Drop it here"
+            subtitle: "Blood tests are read on this computer \u00b7 meal photos go to your AI"
+            symbol: "arrow.down.doc.fill"
+            tint: HealthKit.accent
+            dark: true
+        }
+    }
+
+    FlyToCard {
+        objectName: "healthReadingFlight"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 90
+        width: Math.min(460, parent.width - 64)
+        height: card.implicitHeight
+        visible: root.shownReading !== null
+        opacity: root.shownReading !== null ? 1 : 0
+        Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
+        p: root.flight
+        ReadingCard {
+            id: card
+            width: parent.width
+            reading: root.shownReading
+            tint: HealthKit.accent
+            dark: true
+            onDismiss: root.dismiss()
+        }
+    }
+}
