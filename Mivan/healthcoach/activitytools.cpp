@@ -38,13 +38,6 @@ auto onPool(QThreadPool *pool, F work) -> QCoro::Task<decltype(work())>
     co_return result;
 }
 
-// Booking checks the calendar and writes in one step, one booking at a time.
-QMutex &bookingLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
 QJsonArray movementNames()
 {
     QJsonArray names;
@@ -300,7 +293,7 @@ public:
         };
         // The check and the write under one lock: two bookings never both take the same time.
         auto write = [reader, folder, zone, booking, end] {
-            const QMutexLocker locker(&bookingLock());
+            const QMutexLocker locker(&sessionBookingLock());
             Written w;
             w.clash = firstClash(reader.events(booking.start, end), booking.start, end);
             if (!w.clash)

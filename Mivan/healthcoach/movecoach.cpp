@@ -313,6 +313,12 @@ QString bookingTitle(const MovePlan &plan, const QString &shownStart)
     return QStringLiteral("Added ") + UserProfile::shownName(plan.activity).toLower() + QStringLiteral(" at ") + shownStart;
 }
 
+QMutex &sessionBookingLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 std::expected<Booking, QString> addToCalendar(const MovePlan &plan, const QString &folder, const QTimeZone &zone,
                                               const QString &shownStart, UndoJournal &journal)
 {

@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -109,6 +110,10 @@ struct Booking {
     QString eventID;
     QUuid undoID;
 };
+
+// The one lock every booking holds while it checks the calendar and writes, so two bookings
+// (a tool's and the morning window's) never both take the same time.
+[[nodiscard]] QMutex &sessionBookingLock();
 
 // Writes the plan as one event in `folder`: "Walk · Mivel", the plan's reason as its notes, the
 // coach's link and a reminder ten minutes before; then one undo entry, "Added walk at 18:15"

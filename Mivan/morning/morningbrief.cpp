@@ -11,7 +11,7 @@ bool isWide(const MorningBrief &day)
 {
     return day.brief.evening.has_value() || day.brief.health.has_value() || showsReadiness(day.readiness)
         || day.food.has_value() || (day.money.payments && !day.money.payments->isEmpty()) || day.money.spent.has_value()
-        || !day.money.renewals.isEmpty();
+        || !day.money.renewals.isEmpty() || day.move.plan.has_value() || day.move.planned.has_value() || !day.moves.isEmpty();
 }
 
 std::optional<FoodPart> foodPart(QString label, const QList<food::Meal> &meals, const food::NutritionGoals &goals,

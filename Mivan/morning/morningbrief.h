@@ -15,6 +15,7 @@
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
 #include "morning/morningmoney.h"
+#include "morning/movesuggestion.h"
 #include "trips/trip.h"
 #include "trips/triptexts.h"
 
@@ -42,8 +43,9 @@ struct FoodPart {
 // The day's brief as the window reads it: the brief (events, reminders, promises, notes, the
 // evening part of an evening brief, the health note), the sure trips coming up, the next one
 // first, the day's readiness, the food of the day before (of the day, in the evening) and the
-// money part (the week's payments, the day's spending, the documents to renew). What this build
-// has no store for (movement, mail, maybes, work) is absent and shows no section.
+// money part (the week's payments, the day's spending, the documents to renew) and the day's
+// movement plan with the day's sessions, strain and steps. What this build has no store for
+// (mail, maybes, work) is absent and shows no section.
 struct MorningBrief {
     brief::Brief brief;
     QList<Trip> trips;
@@ -51,6 +53,12 @@ struct MorningBrief {
     std::optional<health::Readiness> readiness;
     std::optional<FoodPart> food;
     MoneyPart money;
+    MovePart move;
+    // "Movement today": the day's sessions the coach booked (their events) and the day's strain
+    // and steps so far from the health store (none when not recorded).
+    QList<brief::Event> moves;
+    std::optional<double> strain;
+    std::optional<double> steps;
     bool operator==(const MorningBrief &) const = default;
 };
 
@@ -59,8 +67,9 @@ struct MorningBrief {
                                                const food::NutritionGoals &goals, bool hideCalories);
 
 // The wide form (two columns, the 1020-point panel): the brief carries side matter: an evening
-// part, a health note, a readiness whose tier is known, food, a payment due, the day's spending
-// or a document to renew.
+// part, a health note, a readiness whose tier is known, food, a payment due, the day's spending,
+// a document to renew, a movement plan or session, or a session of the day (strain and steps
+// alone don't make it wide).
 [[nodiscard]] bool isWide(const MorningBrief &day);
 
 // The "Last night" card of a readiness: the tier's title and tint, the score held to 0…100

@@ -4,6 +4,7 @@
 #include "app/undojournal.h"
 #include "agent/tools/undobarmodel.h"
 #include "brief/briefevent.h"
+#include "healthstore/healthnumbers.h"
 #include "money/brands.h"
 #include "money/moneytext.h"
 #include "proactive/planclashes.h"
@@ -68,6 +69,18 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
         auto *row = new brief::BriefPromiseRowModel(promise, std::move(rowServices), this);
         QQmlEngine::setObjectOwnership(row, QQmlEngine::CppOwnership);
         m_promiseRows << row;
+    }
+    if (m_day.move.shows() && !m_day.brief.evening && !m_day.sample && m_services.coach && m_services.bookMove) {
+        MoveServices move;
+        move.settings = m_services.coach;
+        move.now = m_services.now;
+        move.clock = m_services.clock;
+        move.book = m_services.bookMove;
+        move.undo = m_services.undo;
+        move.activity = m_services.activity;
+        move.changed = m_services.reloadDashboard;
+        m_movement = new MoveSuggestion(m_day.move, m_day.readiness, coachEvents(m_day.brief.events), std::move(move), this);
+        QQmlEngine::setObjectOwnership(m_movement, QQmlEngine::CppOwnership);
     }
     rebuild(m_services.now());
     m_minute.setInterval(std::chrono::seconds(30));
@@ -628,6 +641,38 @@ QVariantMap MorningModel::spent() const
             // The month's tile: the month the day read belongs to, through that day.
             {QStringLiteral("monthLabel"), m_services.clock().locale.standaloneMonthName(s.day.isValid() ? s.day.month() : 1)
                                                + QStringLiteral(" so far")}};
+}
+
+QVariantMap MorningModel::movementToday() const
+{
+    QVariantList moves;
+    const QDateTime now = m_services.now();
+    const TripClock clock = m_services.clock();
+    for (const brief::Event &e : m_day.moves) {
+        // Done once its end lies before now; one ending this moment is still coming up.
+        const bool done = e.end.isValid() && e.end < now;
+        QString title = e.title;
+        title.remove(QStringLiteral(" \u00B7 Mivel"));
+        moves << QVariantMap{{QStringLiteral("key"), e.id},
+                             {QStringLiteral("title"), title},
+                             {QStringLiteral("line"), shortTime(e.start, clock) + QStringLiteral(" \u00B7 ")
+                                                          + (done ? QStringLiteral("done") : QStringLiteral("coming up"))},
+                             {QStringLiteral("done"), done}};
+    }
+    QVariantList tiles;
+    if (m_day.strain && std::isfinite(*m_day.strain))
+        tiles << QVariantMap{{QStringLiteral("title"), QStringLiteral("Strain")},
+                             {QStringLiteral("value"), health::numberText(*m_day.strain)},
+                             {QStringLiteral("symbol"), QStringLiteral("flame.fill")},
+                             {QStringLiteral("tint"), QStringLiteral("#F97316")}};
+    if (m_day.steps && std::isfinite(*m_day.steps))
+        tiles << QVariantMap{{QStringLiteral("title"), QStringLiteral("Steps")},
+                             {QStringLiteral("value"), clock.locale.toString(std::round(*m_day.steps), 'f', 0)},
+                             {QStringLiteral("symbol"), QStringLiteral("figure.walk")},
+                             {QStringLiteral("tint"), QStringLiteral("#22C55E")}};
+    if (moves.isEmpty() && tiles.isEmpty())
+        return {};
+    return {{QStringLiteral("moves"), moves}, {QStringLiteral("tiles"), tiles}};
 }
 
 QVariantList MorningModel::renewals() const

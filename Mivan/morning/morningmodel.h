@@ -33,6 +33,7 @@
 #include <optional>
 
 namespace mivel {
+class SettingsStore;
 class Speaker;
 class UndoJournal;
 } // namespace mivel
@@ -77,6 +78,12 @@ struct MorningServices {
     std::function<void()> openMoney;
     std::function<QCoro::Task<void>()> findSubscriptions;
     std::function<void(const QString &request)> ask;
+    // The movement card: the settings that keep the coach's profile and answers, the booking of
+    // a plan (its start as the user reads it; the error: why nothing was added) and the activity
+    // log. Without settings or booking the brief's movement isn't offered.
+    SettingsStore *coach = nullptr;
+    std::function<std::expected<health::Booking, QString>(const health::MovePlan &, const QString &shownStart)> bookMove;
+    ActivityLogSink *activity = nullptr;
 };
 
 class MorningModel : public QObject
@@ -133,6 +140,11 @@ class MorningModel : public QObject
     Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
     // The day's suggestions (a YourDayModel; null: none, as in the sample).
     Q_PROPERTY(QObject *yourDay READ yourDay CONSTANT)
+    // The day's movement (a MoveSuggestion; null without a plan, a session or a "Not today").
+    Q_PROPERTY(QObject *movement READ movement CONSTANT)
+    // "Movement today": {"moves": [{"key", "title", "line", "done"}], "tiles": [{"title",
+    // "value", "symbol", "tint"}]}; empty without sessions, strain and steps.
+    Q_PROPERTY(QVariantMap movementToday READ movementToday NOTIFY minuteChanged)
     // The plan.
     Q_PROPERTY(bool canPlan READ canPlan CONSTANT)
     Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
@@ -194,6 +206,8 @@ public:
     [[nodiscard]] QVariantList renewals() const;
     [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
     [[nodiscard]] QObject *yourDay() const;
+    [[nodiscard]] QObject *movement() const { return m_movement; }
+    [[nodiscard]] QVariantMap movementToday() const;
     [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
     [[nodiscard]] bool planBusy() const { return m_planBusy; }
@@ -277,6 +291,7 @@ private:
     QString m_todoProblem;
     QList<brief::BriefPromiseRowModel *> m_promiseRows;
     QObject *m_undoBar = nullptr;
+    MoveSuggestion *m_movement = nullptr;
     bool m_planOpen = false;
     bool m_finding = false;
     bool m_planBusy = false;

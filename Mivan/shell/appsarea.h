@@ -38,6 +38,9 @@ public:
     // Told after a calendar tool wrote an event (from the tool's thread), beside the alarms'
     // own look; set while the root wires its areas, before any tool runs.
     void useCalendarWrites(std::function<void()> told) { m_calendarWrites = std::move(told); }
+    // The alarms of the user's events and reminders (another area that wrote an event asks them
+    // to look again).
+    [[nodiscard]] CalendarAlarms *alarms() const { return m_alarms.get(); }
 
 private:
     DesktopServices &m_desktop;

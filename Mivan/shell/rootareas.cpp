@@ -95,6 +95,7 @@
 #include "morning/qml/morningviews.h"
 #include "food/mealstore.h"
 #include "morning/morningstores.h"
+#include "apps/calendaralarms.h"
 #include "morning/taskcompletion.h"
 #include "app/calendarfolders.h"
 #include "day/estimates.h"
@@ -1021,11 +1022,20 @@ RootAreas::RootAreas(const RootParts &p)
         } else {
             morning.prepare = [](QQmlEngine &engine) { morning::prepareMorningViews(engine); };
         }
-        // The readiness and the food from the health area (made later, so looked up at each brief).
+        // The readiness, the food and the health note from the health area (made later, so
+        // looked up at each brief): the insights' line of the day in the morning, tomorrow's
+        // recovery estimate in the evening; the movement coach's plan over the brief's events.
         auto stores = [this, settings = &p.settings](morning::MorningBrief &day, QDateTime now) {
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             morning::addStores(day, healthArea ? &healthArea->store() : nullptr, healthArea ? healthArea->meals() : nullptr,
                                *settings, now);
+            if (health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr) {
+                const std::optional<health::HealthNote> note = day.brief.evening ? insights->tomorrowNote() : insights->briefNote(now);
+                if (note)
+                    day.brief.health = brief::HealthNote{note->title, note->detail, note->symbol, note->tint};
+            }
+            const TripClock clock = TripClock::desktop();
+            morning::addMovement(day, *settings, health::CoachClock{now, clock.userZone(), clock.locale.firstDayOfWeek()});
         };
         // The week's payments, the day's spending and the documents to renew, read on a worker.
         morning::MoneyReach moneyReach;
@@ -1050,7 +1060,8 @@ RootAreas::RootAreas(const RootParts &p)
         Speaker *speaker = nullptr;
         if (VoiceArea *voice = areaPart<VoiceArea>(list()))
             speaker = &voice->speaker();
-        morning.services = [this, marks, speaker, settings = &p.settings, journal = &p.journal, undoer = &p.desktop.undoer] {
+        morning.services = [this, marks, speaker, settings = &p.settings, journal = &p.journal, undoer = &p.desktop.undoer,
+                            activity = p.activity] {
             morning::MorningServices services;
             services.marks = marks.get();
             services.speaker = speaker;
@@ -1059,6 +1070,22 @@ RootAreas::RootAreas(const RootParts &p)
             services.undo = [undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
             services.profile = [settings] { return UserProfile::load(*settings); };
             services.target = [settings] { return day::CalendarTarget::fromSettings(*settings); };
+            // The day's movement: booked into the calendar for new events unless its time was
+            // taken meanwhile, then the alarms look again so its reminder rings.
+            services.coach = settings;
+            services.activity = activity.get();
+            services.bookMove = [this, settings, journal](const health::MovePlan &plan, const QString &shownStart)
+                -> std::expected<health::Booking, QString> {
+                const day::CalendarTarget target = day::CalendarTarget::fromSettings(*settings);
+                if (!target.allowed)
+                    return std::unexpected(QString::fromLatin1(day::kNoCalendarAccess));
+                auto booked = morning::bookMovement(plan, calendarfolders::collections(calendarfolders::configured(*settings)),
+                                                    target.folder.value_or(QString()), target.zone, shownStart, *journal);
+                if (booked)
+                    if (AppsArea *apps = areaPart<AppsArea>(list()); apps && apps->alarms())
+                        apps->alarms()->refresh();
+                return booked;
+            };
             services.openExternal = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
             services.complete = [settings](const brief::Reminder &reminder) -> std::expected<Undoable, QString> {
                 const brief::EventReach reach = brief::reminderReach(*settings);
@@ -1295,11 +1322,19 @@ RootAreas::RootAreas(const RootParts &p)
     // The morning brief and the evening wind-down show the morning area's briefs; the recap reads
     // the day's screen time; tonight's bedtime is the day planner's.
     if (MorningArea *morningArea = areaPart<MorningArea>(list())) {
-        checks.dayBrief = [morningArea](QDateTime now, bool evening) -> QCoro::Task<std::optional<Proactive::DayBrief>> {
+        checks.dayBrief = [morningArea, settings = &p.settings](QDateTime now, bool evening)
+            -> QCoro::Task<std::optional<Proactive::DayBrief>> {
             const MorningArea::Parts &parts = morningArea->parts();
             auto building = evening ? parts.evening(now) : parts.today(now);
-            const morning::MorningBrief day = co_await std::move(building);
+            morning::MorningBrief day = co_await std::move(building);
             const TripClock clock = TripClock::desktop();
+            // With "coach.auto" on, the morning brief books the day's movement on its own.
+            if (!evening && parts.services) {
+                const morning::MorningServices services = parts.services();
+                const auto booked = morning::bookOnItsOwn(day.move, *settings, services.bookMove, services.activity, now, clock);
+                if (!booked)
+                    logLine(QStringLiteral("The day's movement wasn't booked on its own: ") + booked.error());
+            }
             Proactive::DayBrief told;
             told.greeting = day.brief.greeting;
             told.summary = morning::summary(day, now, clock);

@@ -403,6 +403,53 @@ TEST_F(MorningWindowTest, MivelSuggestsTheDaysPicksOrTheirReview)
     EXPECT_FALSE(visible("suggestsNarrowSection"));
 }
 
+TEST_F(MorningWindowTest, TheDaysMovementShowsUnderMivelSuggestsAndItsAddButtonBooksIt)
+{
+    now = QDateTime(QDate(2026, 3, 30), QTime(8, 0));
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("test"));
+    MorningBrief day = dayWithTodos();
+    health::MovePlan plan;
+    plan.activity = UserProfile::Movement::Run;
+    plan.start = now.addSecs(3 * 3600);
+    plan.minutes = 30;
+    plan.window = UserProfile::Window::Flexible;
+    plan.reason = QStringLiteral("A moderate day: steady movement helps without digging into recovery.");
+    day.move.plan = plan;
+    int booked = 0;
+    auto withMovement = [&] {
+        MorningServices s = services();
+        s.coach = &settings;
+        s.bookMove = [&](const health::MovePlan &p, const QString &) -> std::expected<health::Booking, QString> {
+            ++booked;
+            return health::addToCalendar(p, folder, QTimeZone::systemTimeZone(), QStringLiteral("11:00"), journal);
+        };
+        s.undo = [](QUuid) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        return s;
+    };
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withMovement);
+    window->show(day, false);
+    // A plan makes the card wide: its movement sits in the side column.
+    ASSERT_TRUE(test::waitUntil([&] { return visible("suggestsSection"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("moveTitle") != nullptr; }));
+    EXPECT_EQ(shownItem("moveTitle")->property("text").toString(), QStringLiteral("Run \u00B7 30 min"));
+    EXPECT_EQ(shownItem("moveReason")->property("text").toString(), plan.reason);
+    EXPECT_FALSE(visible("movePlanned"));
+    QQuickItem *add = shownItem("moveAdd");
+    ASSERT_TRUE(add);
+    QMetaObject::invokeMethod(add, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("movePlanned") != nullptr; }));
+    EXPECT_EQ(booked, 1);
+    EXPECT_FALSE(visible("moveAdd"));
+    EXPECT_TRUE(visible("moveUndo"));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.ics")}).size(), 1);
+
+    // The evening form and the sample offer no movement.
+    window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("daySection"); }));
+    EXPECT_FALSE(visible("moveSuggestion"));
+}
+
 TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsOnce)
 {
     MorningBrief day = dayWithTodos();

@@ -26,9 +26,10 @@ Item {
     readonly property var spring: Motion.spring(0.46, 0.86)
     readonly property bool moves: !Appearance.reduceMotion
     readonly property color ink: Theme.primary
-    // "Mivel suggests": the day's picks (live) or their review (the learning period) once the
-    // model has any.
-    readonly property bool suggests: card !== null && card.yourDay !== null && card.yourDay.items.length > 0
+    // "Mivel suggests": the day's movement, and the day's picks (live) or their review (the
+    // learning period) once the model has any.
+    readonly property bool suggests: card !== null
+                                     && (card.movement !== null || (card.yourDay !== null && card.yourDay.items.length > 0))
 
     signal closeRequested()
 
@@ -280,6 +281,19 @@ Item {
                             YourDayBox {
                                 Layout.fillWidth: true
                                 model: root.card && root.card.wide ? root.card.yourDay : null
+                                movement: root.card && root.card.wide ? root.card.movement : null
+                            }
+                        }
+                        MorningSection {
+                            objectName: "movementTodaySection"
+                            visible: root.card && root.card.wide && root.card.movementToday.moves !== undefined
+                            title: "Movement today"
+                            symbol: "figure.run"
+                            stage: root.card && root.card.evening ? 4 : 5
+                            shownStage: root.shown
+                            MovementToday {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.movementToday : ({})
                             }
                         }
                         MorningSection {
@@ -368,6 +382,7 @@ Item {
                             YourDayBox {
                                 Layout.fillWidth: true
                                 model: root.card && !root.card.wide ? root.card.yourDay : null
+                                movement: root.card && !root.card.wide ? root.card.movement : null
                             }
                         }
 

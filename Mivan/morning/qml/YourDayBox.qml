@@ -3,20 +3,29 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
 
-// "Mivel suggests" in the morning window, unframed: while the day's suggestions are live, a row
-// per pick (its icon in the area's tint, the title, the reason, and a menu of Done, Skip today and
+// "Mivel suggests" in the morning window, unframed: the day's movement first (the coach's plan
+// or today's session, `movement`), then, while the day's suggestions are live, a row per pick
+// (its icon in the area's tint, the title, the reason, and a menu of Done, Skip today and
 // Not for me); in the learning period the button that opens the review of what Mivel would
 // suggest. Asks its model for a new pick each time it is shown (at most once per five minutes).
 ColumnLayout {
     id: box
 
     property var model: null
+    property QtObject movement: null
     readonly property color ink: Theme.primary
     readonly property bool live: model ? model.live : false
     readonly property var rows: model ? model.items : []
 
     spacing: 10
     Component.onCompleted: if (model) model.refresh(false)
+
+    SuggestionView {
+        objectName: "moveSuggestion"
+        visible: box.movement !== null
+        Layout.fillWidth: true
+        move: box.movement
+    }
 
     Repeater {
         model: box.live ? box.rows : []

@@ -239,9 +239,8 @@ SettingsPage {
     }
 
     // What the first-run window learned of the user's routine, and the way back into it. Before
-    // the first run there is nothing to sum up. Movement is planned only when the user asks
-    // (suggest_activity); nothing books it on its own in this build, so there is no planning
-    // switch ("coach.auto") and no word of sleep or recovery.
+    // the first run there is nothing to sum up. The planning switch ("coach.auto"): on, the
+    // morning brief puts the day's movement into the calendar by itself; off, it only suggests it.
     FormSection {
         id: aboutYouSection
         objectName: "aboutYou"
@@ -271,6 +270,14 @@ SettingsPage {
                 font.pixelSize: 11
                 color: Theme.secondary
             }
+        }
+        SwitchRow {
+            objectName: "planMovement"
+            visible: aboutYouSection.onboarded
+            title: "Plan my movement every morning"
+            detail: "The morning brief puts the day's suggested movement into a free time of your calendar, with a reminder. Off: it only suggests it."
+            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
+            onToggled: on => generalPage.aboutYou.setAutomatic(on)
         }
         Label {
             visible: !aboutYouSection.onboarded
