@@ -277,8 +277,14 @@ F readings(const Kit &k, bool last) {
         cat(k.name(words({"Er", "er"})), sep, become, sep, placing("er")),
         cat(k.name(words({"Sie", "sie"})), sep, become, sep, placing("e")),
         cat(become, eps(0.01f), sep, placing("er"))});
+    // A placing after "als" closing the sentence, a pronoun and a verb before it ("Er kam als
+    // 3.": als dritter., "Sie ging als 1." als erste.); without them "mehr als 3." is a number.
+    const F als = k.name(words({"als"}));
+    const F as_placed = uni(cat(k.name(words({"Er", "er"})), sep, k.name(k.word), sep, als, sep, placing("er")),
+                            cat(k.name(words({"Sie", "sie"})), sep, k.name(k.word), sep, als, sep, placing("e")));
     // A day after der closing the sentence is a date ("Heute ist der 5.": der fünfte.).
     return uni(std::vector<F>{
+        with(cat(as_placed, dot), bonus - 0.01f),
         decades,
         with(cat(k.name(words({"am", "im", "vom", "zum", "beim", "zur", "dem"})), sep, ord("en"), dot), bonus - 0.01f),
         with(cat(k.name(words({"der"})), sep, ord("e"), dot), bonus - 0.01f),
@@ -368,7 +374,35 @@ F readings(const Kit &k, bool last) {
       then(adj("er"), strong - 0.04f, noun_masc_e),
       then(adj("e"), strong - 0.02f, noun_fem),
       then(adj("er"), strong, any_noun)}));
+  // A placing after "als" before a word in small letters ("Er ging als 3. ins Ziel": als
+  // dritter, Duden "als Erster"): the masculine's ending, a feminine or plural pronoun and a
+  // verb before it the ending -e ("Sie kam als 1. an": als erste); a noun after the placing
+  // takes its gender's ending above ("als 3. Mannschaft").
+  const F small_letters = k.name(cat(uni(std::vector<F>{bytes([](int c) { return c >= 'a' && c <= 'z'; }), acc("ä"),
+                                                        acc("ö"), acc("ü")}),
+                                     rest));
+  const F als = k.name(words({"als"}));
+  const auto placed_as = [&](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (long n = 1; n < 100; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    const F o = k.ordinal(table(t));
+    return cat(als, sep, o, star(cat(k.sep, conj, k.sep, o)), sep, small_letters);
+  };
+  // The emergency and service numbers after the word that names them are said digit by
+  // digit ("Notruf 112": notruf eins eins zwei, "Bereitschaftsdienst 116 117"); elsewhere they
+  // are numbers ("112 Teilnehmer").
+  const F service = k.name(cat(words({"Notruf", "Notrufnummer", "Polizei", "Polizeinotruf", "Feuerwehr",
+                                      "Rettungsdienst", "Notarzt", "Bereitschaftsdienst", "Behördennummer",
+                                      "Telefonseelsorge"}),
+                               opt(acc(":"))));
+  const F service_number = k.said(table({{"110", "eins eins null"}, {"112", "eins eins zwei"}, {"115", "eins eins fünf"},
+                                         {"116117", "eins eins sechs eins eins sieben"},
+                                         {"116 117", "eins eins sechs, eins eins sieben"},
+                                         {"19222", "eins neun zwei zwei zwei"}}));
   return uni(std::vector<F>{
+      with(cat(service, sep, service_number, k.punct), bonus),
+      with(placed_as("er"), bonus),
+      with(cat(k.name(words({"Sie", "sie"})), sep, k.name(k.word), sep, placed_as("e")), bonus - 0.01f),
       adjectives,
       decades,
       with(cat(small_ord("er"), sep, noun_m), strong),

@@ -207,7 +207,31 @@ F context(const Kit &k) {
                                                         part_of_day({12}, "p", "del mediodía"),
                                                         part_of_day({12}, "a", "de la noche"),
                                                         part_of_day({1, 2, 3, 4, 5}, "a", "de la madrugada")})));
+  // Nine digits written whole after a word that names a telephone ("Móvil: 612345678", "tel.
+  // 912345678", "llama al 612345678") are a telephone number, said digit by digit as one group,
+  // as after a country code; elsewhere they stay a number.
+  std::vector<F> phone_names;
+  for (const char *w : {"teléfono", "Teléfono", "móvil", "Móvil", "celular", "Celular", "fax", "Fax", "WhatsApp",
+                        "whatsapp", "Whatsapp", "número", "Número"})
+    phone_names.push_back(acc(w));
+  const F colon = opt(acc(":"));
+  const F phone_word = uni(k.name(cat(uni(phone_names), colon)),
+                           k.said(cat(table({{"tel.", "teléfono"}, {"Tel.", "teléfono"}, {"tfno.", "teléfono"},
+                                             {"Tfno.", "teléfono"}, {"telf.", "teléfono"}, {"Telf.", "teléfono"},
+                                             {"tlf.", "teléfono"}, {"Tlf.", "teléfono"}, {"móv.", "móvil"},
+                                             {"Móv.", "móvil"}}),
+                                      colon)));
+  std::vector<F> calls;
+  for (const char *w : {"llama", "Llama", "llámame", "Llámame", "llámanos", "Llámanos", "llame", "Llame", "llamar",
+                        "Llamar", "llamen", "Llamen", "marca", "Marca", "marque", "Marque"})
+    calls.push_back(acc(w));
+  const F call = cat(k.name(uni(calls)), k.sep, k.name(acc("al")));
+  static const char *const digit_words[] = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  std::vector<std::pair<std::string, std::string>> first;
+  for (int d = 6; d <= 9; ++d) first.emplace_back(std::to_string(d), digit_words[d]);
+  const F whole_phone = k.said(cat(table(first), ins(" "), k.digits(8)));
   return uni(std::vector<F>{cat(eps(-0.3f), day_part, k.punct),
+                            cat(eps(-0.3f), uni(phone_word, call), k.sep, whole_phone, k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),

@@ -153,6 +153,17 @@ Lang french() {
                   {"CHF", false, "franc", "francs", "centime", "centimes"},
                   {"\u00A3", true, "livre", "livres", "penny", "pence"},
                   {"\u00A3", false, "livre", "livres", "penny", "pence"}};
+  // Millions and thousand millions of a currency join it with "de", "d'" before a vowel
+  // (Grevisse: un million d'euros, deux milliards de dollars), also where the scale is
+  // abbreviated as the press writes it ("3 M€", "1,2 Md€"); one alone is "un million".
+  L.scale_currency = [](const std::string &plural) {
+    const bool vowel = !plural.empty() && std::string("aeiouy").find(plural[0]) != std::string::npos;
+    return (vowel ? "d'" : "de ") + plural;
+  };
+  L.money_scales = {{"millions", "millions"}, {"million", "million"}, {"milliards", "milliards"},
+                    {"milliard", "milliard"}, {"M", "millions"}, {"Md", "milliards"}, {"Mds", "milliards"}};
+  L.money_scales_one = {{"million", "un million"}, {"M", "un million"}, {"milliard", "un milliard"},
+                        {"Md", "un milliard"}};
   // After the comma a number ("3,14": trois virgule quatorze, Grevisse), zeros before it said.
   L.decimal_as_number = true;
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",

@@ -587,14 +587,70 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       amount = uni(amount, weighted(cf("integer_part", uni(ones)), -0.1f));
     }
     // Without a scale word, two digits after the separator are minor units (read above).
-    std::vector<F> before, after;
+    std::vector<F> before, after, after_of;
+    // A symbol the language also writes after the amount is a little dearer before it, so
+    // that between two amounts it closes the first ("12,5 € 3,14": zwölf komma fünf euro,
+    // drei komma eins vier).
+    const auto also_after = [&L](const std::string &sym) {
+      for (const Currency &c : L.currencies)
+        if (c.after && c.symbol == sym) return true;
+      return false;
+    };
     for (const auto &[cp, symbols] : groups)
-      for (const std::string &sym : symbols)
-        (cp->after ? after : before).push_back(cat(del(sym), cf("currency_maj", ins(cp->major_many))));
+      for (const std::string &sym : symbols) {
+        const F said = cat(del(sym), cf("currency_maj", ins(cp->major_many)));
+        if (cp->after) after.push_back(said);
+        else before.push_back(also_after(sym) ? weighted(said, 0.01f) : said);
+        if (cp->after && L.scale_currency)
+          after_of.push_back(cat(del(sym), cf("currency_maj", ins(L.scale_currency(cp->major_many)))));
+      }
     std::vector<F> alts;
-    if (!after.empty()) alts.push_back(cat(amount, gap, uni(after)));
-    if (!before.empty()) alts.push_back(cat(uni(before), gap, amount));
+    if (!after.empty() && L.scale_currency) {
+      // After a scale word the currency takes its joining word ("2 millions €": deux millions
+      // d'euros); one copy of the number machine reads the amount with a scale word or without.
+      const F numeral = uni(dec, weighted(cat(neg, num), 0.05f));
+      const F scaled = cat(uni(scales), ins("\" "), gap, uni(after_of));
+      alts.push_back(cat(ins("integer_part: \""), numeral, uni(cat(ins("\" "), gap, uni(after)), scaled)));
+      if (!L.money_scales_one.empty()) {
+        std::vector<F> ones;
+        for (const auto &[w, said] : L.money_scales_one) ones.push_back(cat(del("1 "), cross(w, said)));
+        alts.push_back(weighted(cat(cf("integer_part", uni(ones)), gap, uni(after_of)), -0.1f));
+      }
+    } else if (!after.empty()) {
+      alts.push_back(cat(amount, gap, uni(after)));
+    }
+    // (Where the currency after a scale word takes a joining word, the amount is read so only
+    // before a currency written after it, as fr writes it: "CHF 20 M. Dupont" is no amount of
+    // millions.)
+    if (!before.empty() && !L.scale_currency) alts.push_back(cat(uni(before), gap, amount));
     if (!alts.empty()) cs.push_back(weighted(uni(alts), 0.2f));
+  }
+  if (L.scale_currency) {
+    // A whole number of millions or thousand millions before a currency written after it
+    // ("1 000 000 €": un million d'euros), cheaper than the amount read as any other number:
+    // the number machine kept to such amounts.
+    std::vector<F> seps{eps()};
+    if (!L.thousands_sep.empty()) seps.push_back(acc(L.thousands_sep));
+    for (const std::string &m : L.thousands_more) seps.push_back(acc(m));
+    const F zeros = cat(uni(seps), acc("000"));
+    const F lead = cat(bytes([](int c) { return c >= '1' && c <= '9'; }), opt(digit()), opt(digit()));
+    F round_input = cat(lead, zeros, zeros);
+    if (L.billions) round_input = uni(round_input, cat(lead, zeros, zeros, zeros));
+    round_input = optimize(round_input);
+    fst::ArcSort(&round_input, fst::OLabelCompare<StdArc>());
+    F sorted_num = num;
+    fst::ArcSort(&sorted_num, fst::ILabelCompare<StdArc>());
+    F round;
+    fst::Compose(round_input, sorted_num, &round);
+    round = optimize(round);
+    std::vector<F> after_of;
+    for (const auto &[cp, symbols] : groups)
+      if (cp->after)
+        for (const std::string &sym : symbols)
+          after_of.push_back(cat(del(sym), cf("currency_maj", ins(L.scale_currency(cp->major_many)))));
+    if (!after_of.empty())
+      cs.push_back(weighted(cat(cf("integer_part", round), gap, uni(after_of), ins("preserve_order: true ")),
+                            -0.1f));
   }
   if (L.code == "en") {
     // "$3.5 billion", "$5 million": the amount with its scale word, then the currency in the

@@ -122,6 +122,10 @@ struct Lang {
   // A decimal amount below two takes the unit in the singular (fr "1,5 kg" un virgule cinq
   // kilogramme, "0,5 l" zéro virgule cinq litre: the plural begins at two).
   bool decimal_singular_below_two = false;
+  // The currency after a scale word or a whole number of millions, where the language joins
+  // them with a word (fr "un million d'euros", "3 milliards de dollars", "1 000 000 €"): the
+  // currency's plural -> what is said; empty: the plural alone.
+  std::function<std::string(const std::string &)> scale_currency;
   // Scale words after an amount of one, said with their own one and singular ("1 Mio. €":
   // eine million euro): written -> said.
   std::vector<std::pair<std::string, std::string>> money_scales_one;

@@ -198,6 +198,40 @@ TEST_GROUP(engine) {
   fst::ArcSort(&e, fst::ILabelCompare<fst::StdArc>());
   CHECK_EQ(apply_grammar(*load(e), "a"), Opt("a"));
   CHECK_EQ(apply_grammar(*load(e), "ab"), Opt("ab"));
+  // Paths that write text before they read on: a chain of writing states may lead to a
+  // state that reads the next byte, to one that ends the text, or to one that parts into
+  // more such paths; the paths that lead nowhere are left out, the others all stay.
+  fst::StdVectorFst w;
+  for (int i = 0; i < 16; ++i) w.AddState();
+  w.SetStart(0);
+  const auto chain = [&w](int from, const std::string &text, int to, float weight) {
+    int at = from;
+    for (size_t k = 0; k < text.size(); ++k) {
+      const int next = k + 1 == text.size() ? to : w.AddState();
+      w.AddArc(at, fst::StdArc(0, static_cast<unsigned char>(text[k]), k == 0 ? weight : 0.0f, next));
+      at = next;
+    }
+  };
+  w.AddArc(0, fst::StdArc('a', 'a', 0.0f, 1));
+  chain(1, "<b", 2, 0.5f);     // then reads "b"
+  w.AddArc(2, fst::StdArc('b', 'b', 0.0f, 3));
+  w.SetFinal(3, 0.0f);
+  chain(1, "<c", 4, 0.2f);     // then reads "c"
+  w.AddArc(4, fst::StdArc('c', 'c', 0.0f, 3));
+  chain(1, "<end", 5, 0.3f);   // ends the text
+  w.SetFinal(5, 0.0f);
+  chain(1, "<", 6, 0.0f);      // parts into two more writing paths
+  chain(6, "x", 7, 1.0f);
+  chain(6, "y", 8, 1.5f);
+  w.AddArc(7, fst::StdArc('b', 'b', 0.0f, 3));
+  w.AddArc(8, fst::StdArc('d', 'd', 0.0f, 3));
+  fst::ArcSort(&w, fst::ILabelCompare<fst::StdArc>());
+  const auto wg = load(w);
+  CHECK_EQ(apply_grammar(*wg, "ab"), Opt("a<bb"));
+  CHECK_EQ(apply_grammar(*wg, "ac"), Opt("a<cc"));
+  CHECK_EQ(apply_grammar(*wg, "a"), Opt("a<end"));
+  CHECK_EQ(apply_grammar(*wg, "ad"), Opt("a<yd"));
+  CHECK_EQ(apply_grammar(*wg, "ae"), NONE);
   // A grammar writing half a character gets U+FFFD.
   fst::StdVectorFst h;
   h.AddState();

@@ -5,7 +5,9 @@
 // of the composed machine is a pair (input position, grammar state), and it is built
 // breadth-first in the order OpenFST's composition (sorted matchers, sequence filter)
 // numbers its states and arcs: first the grammar's arcs reading no input, then those
-// reading the next byte, each in the grammar's arc-sorted order. Only when the
+// reading the next byte, each in the grammar's arc-sorted order, leaving out the states that
+// certainly lead nowhere (a chain of states writing a token's opening text to one that cannot
+// read the next byte), which changes neither the best path nor how ties break. Only when the
 // composition meets a cycle (possible only for a grammar looping on epsilons) is it done
 // again with OpenFST, trimmed and freed of epsilon arcs.
 #include <fst/fstlib.h>
@@ -103,12 +105,50 @@ struct PackedArcs {
   float weight(const PackedArc &a) const { return weights[a.weight]; }
 };
 
-// Builds the composition of the byte chain `text` with the grammar.
+// Whether the grammar state `q`, reached at input position `pos`, is certainly a dead end:
+// it follows a chain of states that each write a byte without reading any (the opening text
+// of a token, a word's letters) to a state that cannot read the byte at `pos` and cannot end
+// there. Such a state reaches no final state, so leaving it out of the composition (with
+// every state of its chain) takes no path away that could be the best one, and keeps the
+// order of all the others: the same best path, ties broken the same way.
+template <typename Rows>
+bool dead_end(const Grammar &g, const Rows &rows, std::string_view text, uint32_t pos, int32_t q) {
+  using Row = std::remove_cv_t<std::remove_pointer_t<decltype(rows.arcs)>>;
+  const bool at_end = pos == text.size();
+  for (int steps = 0;; ++steps) {
+    const State &st = g.states[static_cast<size_t>(q)];
+    if (at_end && st.final_weight < INF) return false;
+    const Row *a = rows.arcs + st.first_arc;
+    const Row *const end = a + st.arc_count;
+    if (a == end) return true;
+    if (Rows::ilabel(*a) == 0) {
+      // One arc reading nothing: go on along the chain (a bounded walk: a grammar may loop).
+      if (st.arc_count != 1 || steps == 64) return false;
+      q = a->nextstate;
+      continue;
+    }
+    if (at_end) return true;
+    const int32_t label = static_cast<unsigned char>(text[pos]);
+    a = std::lower_bound(a, end, label, [](const Row &x, int32_t l) { return Rows::ilabel(x) < l; });
+    return a == end || Rows::ilabel(*a) != label;
+  }
+}
+
+// Builds the composition of the byte chain `text` with the grammar, leaving out the states
+// that are certainly dead ends (`dead_end`).
 template <typename Rows>
 void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed &c) {
   const uint32_t n = static_cast<uint32_t>(text.size());
   std::vector<std::pair<uint32_t, uint32_t>> pairs;  // id -> (position, grammar state)
-  PairIds ids(text.size() * 8 + 64);
+  // A sentence through a classify grammar makes about a hundred states a byte, one through a
+  // small grammar (verbalize) about one; the guess is bounded for long texts.
+  const size_t per_byte = g.states.size() > 65536 ? 128 : 8;
+  const size_t guess = std::min<size_t>(text.size() * per_byte + 64, size_t{1} << 17);
+  PairIds ids(guess);
+  pairs.reserve(guess);
+  c.begin.reserve(guess);
+  c.final_weight.reserve(guess);
+  c.arcs.reserve(guess);
   bool added;
   ids.find_or_add(0, static_cast<uint32_t>(g.start), 0, added);
   pairs.emplace_back(0, static_cast<uint32_t>(g.start));
@@ -125,13 +165,18 @@ void compose(const Grammar &g, const Rows &rows, std::string_view text, Composed
     c.final_weight.push_back(pos == n ? st.final_weight : INF);
     const Row *a = rows.arcs + st.first_arc;
     const Row *const end = a + st.arc_count;
+    // A state that only writes a byte on its way leads where the state it was reached from
+    // leads: it is no dead end when that one was none.
+    const bool chain = st.arc_count == 1 && !(st.final_weight < INF);
     for (; a < end && Rows::ilabel(*a) == 0; ++a)
-      c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, a->nextstate)});
+      if (chain || !dead_end(g, rows, text, pos, a->nextstate))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos, a->nextstate)});
     if (pos == n) continue;
     const int32_t label = static_cast<unsigned char>(text[pos]);
     a = std::lower_bound(a, end, label, [](const Row &x, int32_t l) { return Rows::ilabel(x) < l; });
     for (; a < end && Rows::ilabel(*a) == label; ++a)
-      c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, a->nextstate)});
+      if (!dead_end(g, rows, text, pos + 1, a->nextstate))
+        c.arcs.push_back({Rows::olabel(*a), rows.weight(*a), target(pos + 1, a->nextstate)});
   }
   c.begin.push_back(static_cast<uint32_t>(c.arcs.size()));
 }

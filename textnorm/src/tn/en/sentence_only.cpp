@@ -35,6 +35,15 @@ constexpr std::pair<std::string_view, std::string_view> STATES[] = {
     {"SD", "south dakota"}, {"TN", "tennessee"}, {"TX", "texas"}, {"UT", "utah"}, {"VT", "vermont"},
     {"VA", "virginia"}, {"WA", "washington"}, {"WV", "west virginia"}, {"WI", "wisconsin"}, {"WY", "wyoming"},
     {"DC", "d c"}, {"PR", "puerto rico"}};
+// Words that open a place's name, said in full ("Mt. Vernon": mount vernon, "St. Louis").
+constexpr std::pair<std::string_view, std::string_view> NAME_OPENERS[] = {
+    {"Mt", "mount"}, {"Mt.", "mount"}, {"Ft", "fort"}, {"Ft.", "fort"}, {"St", "saint"}, {"St.", "saint"},
+    {"Pt", "point"}, {"Pt.", "point"}};
+// Numbered roads: the kind of road, then its number in pairs as a house number is said
+// ("Hwy 101": highway one oh one, "Route 66").
+constexpr std::pair<std::string_view, std::string_view> ROADS[] = {
+    {"Hwy", "highway"}, {"Hwy.", "highway"}, {"Highway", "highway"}, {"Rte", "route"}, {"Rte.", "route"},
+    {"Rt.", "route"}, {"Route", "route"}, {"SR", "state route"}, {"Interstate", "interstate"}};
 // Units inside a building.
 constexpr std::pair<std::string_view, std::string_view> UNITS[] = {
     {"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"}, {"Ste", "suite"}, {"Ste.", "suite"},
@@ -80,7 +89,60 @@ Answer parse(std::string_view text) {
     if (!all_digits(words[2]) || words[2].empty() || words[2].size() > 5) return std::nullopt;
     return "P O box " + year_to_words(*parse_u32(words[2]));
   }
+  // "Springfield, IL", "St. Louis, MO 63101": a place of one to three capitalised words (a
+  // word opening a name said in full), a comma and the state by its name, its ZIP code digit
+  // by digit when one follows. ("OK" after a comma is more often the word: "Yes, OK".)
+  {
+    std::string_view place = t, zip;
+    const size_t space = t.rfind(' ');
+    if (space != std::string_view::npos && space + 1 < t.size() && is_digit(t[space + 1])) {
+      zip = t.substr(space + 1);
+      place = t.substr(0, space);
+    }
+    const bool zip_ok = zip.empty() || (zip.size() >= 5 && all_digits(zip.substr(0, 5)) &&
+                                        (zip.size() == 5 || (zip.size() == 10 && zip[5] == '-' && all_digits(zip.substr(6)))));
+    const size_t k = place.size();
+    if (zip_ok && k >= 5 && place[k - 4] == ',' && place[k - 3] == ' ' && place.substr(k - 2) != "OK") {
+      const std::string_view state = lookup(STATES, place.substr(k - 2));
+      const auto names = split_white(place.substr(0, k - 4));
+      bool ok = !state.empty() && !names.empty() && names.size() <= 3;
+      // The codes that are also words ("Then, IN the end") follow no word that opens a
+      // sentence.
+      static constexpr std::string_view WORDLIKE[] = {"IN", "OR", "ME", "HI", "OH"};
+      static constexpr std::string_view OPENING[] = {"Then", "Yes", "No", "And", "But", "So", "Well", "Oh",
+                                                     "Now", "Here", "There", "Also", "Or", "Hey", "Hi", "Okay",
+                                                     "Sure", "Please", "Thanks", "Look", "Listen", "Again"};
+      for (std::string_view code : WORDLIKE)
+        if (ok && place.substr(k - 2) == code && names.size() == 1)
+          for (std::string_view o : OPENING) ok = ok && names[0] != o;
+      std::vector<std::string> out;
+      for (size_t i = 0; ok && i < names.size(); ++i) {
+        const std::string_view w = names[i];
+        const std::string_view opener = lookup(NAME_OPENERS, w);
+        if (!opener.empty() && i + 1 < names.size()) {
+          out.emplace_back(opener);
+          continue;
+        }
+        ok = w.size() >= 2 && w[0] >= 'A' && w[0] <= 'Z';
+        for (char c : w) ok = ok && (is_alpha(c) || c == '-' || c == '\'');
+        out.emplace_back(w);
+      }
+      if (ok) {
+        std::string said = join(out, " ") + ", " + std::string(state);
+        if (!zip.empty()) said += " " + spell_digits(zip);
+        return said;
+      }
+    }
+  }
   if (!is_digit(t[0])) {
+    // "Hwy 101", "Route 66": the road, its number as a house number is said.
+    const std::string_view road = lookup(ROADS, head);
+    if (!road.empty()) {
+      if (count_words(t, 3) != 2) return std::nullopt;
+      const std::string_view number = split_white(t)[1];
+      if (number.empty() || number.size() > 4 || !all_digits(number) || number[0] == '0') return std::nullopt;
+      return std::string(road) + " " + year_to_words(*parse_u32(number));
+    }
     const bool state = head.size() == 2 && head[0] >= 'A' && head[0] <= 'Z' && head[1] >= 'A' && head[1] <= 'Z';
     const bool unit = head.size() >= 2 && head.size() <= 5 && std::string_view("ASUFR").find(head[0]) != std::string_view::npos;
     if (!state && !unit) return std::nullopt;
@@ -134,6 +196,11 @@ Answer parse(std::string_view text) {
       auto ordinal = en::ordinal::parse(words[i]);
       if (!ordinal) return std::nullopt;
       out.emplace_back(*ordinal);
+      continue;
+    }
+    const std::string_view opener = lookup(NAME_OPENERS, words[i]);
+    if (!opener.empty()) {
+      out.emplace_back(opener);
       continue;
     }
     if (!(words[i][0] >= 'A' && words[i][0] <= 'Z')) return std::nullopt;

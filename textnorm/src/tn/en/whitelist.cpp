@@ -12,7 +12,7 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     {"ft.", "feet"}, {"in.", "inches"}, {"oz.", "ounces"}, {"lb.", "pounds"}, {"lbs.", "pounds"},
     {"Ave.", "avenue"}, {"Blvd.", "boulevard"}, {"Dept.", "department"}, {"Inc.", "incorporated"},
     {"Corp.", "corporation"}, {"Ltd.", "limited"}, {"Co.", "company"}, {"No.", "number"},
-    {"approx.", "approximately"}, {"tv", "TV"}, {"ssn", "SSN"}, {"401(k)", "four oh one k"},
+    {"approx.", "approximately"}, {"Mt.", "mount"}, {"Mt", "mount"}, {"tv", "TV"}, {"ssn", "SSN"}, {"401(k)", "four oh one k"},
     {"24/7", "twenty four seven"}};
 constexpr bool longest_is_7() {
   size_t n = 0;
