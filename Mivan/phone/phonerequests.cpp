@@ -265,7 +265,7 @@ QCoro::Task<bool> payment(StatePtr state, std::shared_ptr<LinkChannel> channel, 
     if (co_await repeated(state, channel, log.id))
         co_return true;
     const std::shared_ptr<Handled::Entry> entry = state->handled.begin(log.id.value);
-    const std::expected<PaymentOutcome, QString> booked = bookPayment(state->stores.ledger, log.id.value, log.entry, state->home());
+    const std::expected<PaymentOutcome, QString> booked = bookPayment(state->stores.ledger, log.id.value, log.entry, state->home(), state->now());
     std::optional<QString> error;
     if (!booked) {
         error = booked.error();

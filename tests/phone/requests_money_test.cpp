@@ -87,6 +87,49 @@ TEST(PhoneMoney, TheMonthIsTheLifePagesMonth)
     EXPECT_EQ(snapshot.merchants.size(), life.month.merchants.size());
 }
 
+TEST(PhoneMoney, SpendingNoRateConvertsIsNamedNotCountedAsNothing)
+{
+    // The month's euros are counted; Egyptian pounds (no rate for them) and, with no rates kept
+    // at all, dollars are left out of the total as the life page leaves them, and the page says so.
+    fixture::Stores f;
+    const QDateTime now = f.now;
+    ASSERT_TRUE(f.ledger.add({spend(now.addDays(-1), QStringLiteral("Esselunga"), -30, ExpenseCategory::Groceries),
+                              spend(now.addDays(-2), QStringLiteral("Bar Sport"), -7.5, ExpenseCategory::EatingOut),
+                              spend(now.addDays(-3), QStringLiteral("Koshary Abou Tarek"), -300, ExpenseCategory::EatingOut,
+                                    QStringLiteral("EGP")),
+                              spend(now.addDays(-4), QStringLiteral("Diner NYC"), -10, ExpenseCategory::EatingOut,
+                                    QStringLiteral("$"))}));
+    FixedRates rates;
+    struct Case {
+        const char *name;
+        RateSource *rates;
+        double spent;
+        QStringList left; // currency codes the note names
+    };
+    const QList<Case> cases{
+        {"the day's rates", &rates, 45.5, {QStringLiteral("EGP")}},
+        {"no rates kept", nullptr, 37.5, {QStringLiteral("EGP"), QStringLiteral("$")}},
+    };
+    for (const Case &c : cases) {
+        const MoneySnapshot snapshot =
+            moneySnapshot(MoneySources{f.ledger, f.bills, f.subscriptions, c.rates, nullptr, true, HomeRegion{"IT", {}}}, now);
+        EXPECT_DOUBLE_EQ(snapshot.spent, c.spent) << c.name;
+        const QStringList notes = snapshot.changes.filter(QStringLiteral("Not in the total: "));
+        ASSERT_EQ(notes.size(), 1) << c.name << ": " << snapshot.changes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(notes.first().endsWith(QStringLiteral(" (no exchange rate yet)"))) << notes.first().toStdString();
+        for (const QString &code : c.left)
+            EXPECT_TRUE(notes.first().contains(code)) << c.name << ": " << notes.first().toStdString();
+        EXPECT_EQ(notes.first().contains(QStringLiteral("€")), false) << "euros are in the total";
+    }
+    // All in one currency: nothing to say.
+    fixture::Stores euros;
+    ASSERT_TRUE(euros.ledger.add({spend(euros.now.addDays(-1), QStringLiteral("Esselunga"), -30, ExpenseCategory::Groceries)}));
+    const MoneySnapshot plain =
+        moneySnapshot(MoneySources{euros.ledger, euros.bills, euros.subscriptions, nullptr, nullptr, true, HomeRegion{"IT", {}}},
+                      euros.now);
+    EXPECT_TRUE(plain.changes.filter(QStringLiteral("Not in the total")).isEmpty());
+}
+
 TEST(PhoneMoney, APaymentsCurrencyIsTheCodeItsTextNamesInTheHomeRegion)
 {
     struct Case {

@@ -122,6 +122,41 @@ TEST(PhonePayments, SentTwiceBooksOnceAndUnlogTakesItBack)
     EXPECT_TRUE(finishedError(session.events(), again));
 }
 
+TEST(PhonePayments, APaymentStampedAheadOfThisComputersClockCountsAtOnce)
+{
+    // The phone stamps a payment with its own clock, here a few seconds ahead of this computer's:
+    // the money page and today's figures asked right after count it, as the life page does.
+    fixture::Stores f;
+    f.settings.setValue(QStringLiteral("life.region"), QStringLiteral("IT"));
+    PhoneRequests requests(f.stores());
+    fixture::Session session;
+    const RequestHandler handle = requests.handler();
+    for (const double ahead : {0.0006, 2.5, 3600.0}) {
+        const QUuid id = QUuid::createUuid();
+        LogEntry entry = paymentEntry(18.4, QStringLiteral(R"({"merchant":"Trattoria Roma"})"));
+        entry.date = Instant(double(f.now.toMSecsSinceEpoch()) / 1000.0 + ahead);
+        ASSERT_TRUE(mivel::test::await(handle(request::Log{id, entry}, session.computer, QUuid::createUuid())));
+        EXPECT_EQ(finishedError(session.events(), id), std::nullopt);
+        EXPECT_LE(f.ledger.stored().last().date, f.now) << ahead << " s ahead: booked at this computer's now";
+        f.now = f.now.addMSecs(1); // the phone asks right after
+
+        ASSERT_TRUE(mivel::test::await(handle(request::Money{}, session.computer, QUuid::createUuid())));
+        QList<LinkEvent> events = session.events();
+        ASSERT_EQ(events.size(), 1);
+        ASSERT_TRUE(events.first().as<event::Money>());
+        EXPECT_DOUBLE_EQ(events.first().as<event::Money>()->snapshot.spent, 18.4 * double(f.ledger.stored().size()))
+            << ahead << " s ahead";
+        ASSERT_TRUE(mivel::test::await(handle(request::Today{}, session.computer, QUuid::createUuid())));
+        events = session.events();
+        ASSERT_EQ(events.size(), 1);
+        ASSERT_TRUE(events.first().as<event::Today>());
+        const TodaySnapshot &today = events.first().as<event::Today>()->snapshot;
+        ASSERT_TRUE(today.spentMonth && today.spentToday) << ahead << " s ahead";
+        EXPECT_NEAR(*today.spentMonth, 18.4 * double(f.ledger.stored().size()), 1e-9) << ahead << " s ahead";
+        EXPECT_NEAR(*today.spentToday, *today.spentMonth, 1e-9) << ahead << " s ahead";
+    }
+}
+
 TEST(PhonePayments, ALedgerThatCantBeSavedIsSaidSoAndKeepsNothing)
 {
     fixture::Stores f;

@@ -81,6 +81,17 @@ MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now)
         snapshot.upcoming << MoneySnapshot::Payment{s.name, finite(s.amount), Instant::of(s.next),
                                                     paymentCurrency(s.currency, sources.home)};
     snapshot.changes = month.notableChanges();
+    // Money in a currency the day's rates can't convert (no rates kept yet, or none for it) is
+    // not in the total: the page says so rather than reading as if nothing was spent in it.
+    if (!month.others.isEmpty()) {
+        QStringList amounts;
+        for (const MoneySummary::CurrencyLine &line : month.others)
+            if (std::isfinite(line.spent))
+                amounts << formatMoney(line.spent, line.currency);
+        if (!amounts.isEmpty())
+            snapshot.changes << QStringLiteral("Not in the total: ") + amounts.join(QStringLiteral(", "))
+                    + QStringLiteral(" (no exchange rate yet)");
+    }
     if (sources.documents)
         snapshot.renewals = renewals(*sources.documents, now);
     if (sources.billsOn) {

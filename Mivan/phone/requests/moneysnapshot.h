@@ -4,7 +4,9 @@
 // it (the same summary over the same ledger and rates), its categories, merchants and notable
 // changes, the subscription charges and bills of the next 30 days and the documents due for
 // renewal. Every currency goes out as an ISO code read through the home region, so one snapshot
-// never mixes "€" with "EUR". Reads its stores under their own locks: any thread.
+// never mixes "€" with "EUR". Spending in a currency the rates can't convert is left out of the
+// total as on the life page, and named in the changes ("Not in the total: 300 EGP (no exchange
+// rate yet)"). Reads its stores under their own locks: any thread.
 
 #include "money/moneywatch.h"
 #include "phone/linkrecords.h"

@@ -63,11 +63,13 @@ std::optional<Expense> paymentExpense(const LogEntry &entry, const QString &ref,
 }
 
 std::expected<PaymentOutcome, QString> bookPayment(MoneyStore &ledger, const QUuid &request, const LogEntry &entry,
-                                                   const HomeRegion &home)
+                                                   const HomeRegion &home, const QDateTime &now)
 {
-    const std::optional<Expense> expense = paymentExpense(entry, paymentRef(request), home, ledger.lookups());
+    std::optional<Expense> expense = paymentExpense(entry, paymentRef(request), home, ledger.lookups());
     if (!expense)
         return std::unexpected(QStringLiteral("That payment couldn't be read."));
+    if (now.isValid() && expense->date > now)
+        expense->date = now.toUTC();
     const std::expected<int, QString> added = ledger.add({*expense});
     if (!added)
         return std::unexpected(QStringLiteral("That payment couldn't be saved: ") + added.error());

@@ -12,6 +12,7 @@
 #include "money/moneywatch.h"
 #include "phone/linkrecords.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUuid>
 
@@ -39,9 +40,13 @@ struct PaymentOutcome {
     bool added = false; // false: the same payment was there already
 };
 
-// Books the payment of a `log` request; the user's words when it can't be read or saved.
+// Books the payment of a `log` request; the user's words when it can't be read or saved. A
+// payment is never booked after `now` (this computer's clock): the phone stamps it with its own
+// clock, which may run ahead, and a record dated after now would be left out of this month's
+// spending until this computer's clock caught up.
 [[nodiscard]] std::expected<PaymentOutcome, QString> bookPayment(MoneyStore &ledger, const QUuid &request,
-                                                                 const LogEntry &entry, const HomeRegion &home);
+                                                                 const LogEntry &entry, const HomeRegion &home,
+                                                                 const QDateTime &now);
 
 // Takes back the payment a `log` request booked: true when one was removed, false when no
 // record has its ref; the user's words when the ledger couldn't be saved (it is then unchanged).
