@@ -115,7 +115,8 @@ void LandingGlowState::appeared()
     if (m_shown)
         return;
     m_shown = true;
-    if (m_onAppear)
+    // Glowing on appear shows something that landed: with nothing landed yet there is none.
+    if (m_onAppear && m_token > 0)
         start();
 }
 

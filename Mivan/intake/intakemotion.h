@@ -65,8 +65,8 @@ private:
 };
 
 // Whether a card glows: each time `token` changes after the card was first shown, and once on
-// that first showing when `onAppear` is set. `landedAt` is when the last glow began (none
-// before). `glowing` stays on for `duration`.
+// that first showing when `onAppear` is set and something landed (`token` above 0). `landedAt`
+// is when the last glow began (none before). `glowing` stays on for `duration`.
 class LandingGlowState : public QObject
 {
     Q_OBJECT

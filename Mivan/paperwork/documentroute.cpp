@@ -49,9 +49,11 @@ std::optional<LifeDocument> documentFromFileReading(const FileReading &reading, 
     return document;
 }
 
-DocumentFileRoute::DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed)
+DocumentFileRoute::DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed,
+                                     std::function<void(const LifeDocument &kept)> landed)
     : m_store(std::move(store))
     , m_changed(std::move(changed))
+    , m_landed(std::move(landed))
 {
 }
 
@@ -73,6 +75,8 @@ QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::route(FileReadin
     const std::optional<LifeDocument> kept = co_await work;
     if (!kept)
         co_return std::nullopt;
+    if (m_landed)
+        m_landed(*kept);
     if (m_changed)
         m_changed();
     std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Document{kept->title, *kept->expires}};

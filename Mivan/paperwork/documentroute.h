@@ -29,13 +29,16 @@ namespace mivel {
 class DocumentFileRoute final : public FileRoute
 {
 public:
-    // `changed` runs on the caller's thread after a document was kept.
-    DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed);
+    // `landed`, then `changed`, run on the caller's thread after a document was kept; `landed`
+    // is given the record as read (the store may have merged it into one seen before).
+    DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed,
+                      std::function<void(const LifeDocument &kept)> landed = {});
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
 
 private:
     std::shared_ptr<DocumentStore> m_store;
     std::function<void()> m_changed;
+    std::function<void(const LifeDocument &kept)> m_landed;
 };
 
 } // namespace mivel

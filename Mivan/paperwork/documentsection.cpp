@@ -158,6 +158,7 @@ QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)
                                  : QStringLiteral("Reading %1 files\u2026").arg(paths.size()),
                true);
     QStringList kept, unread;
+    std::optional<LifeDocument> last;
     DocumentText reader = m_text;
     for (const QString &path : std::as_const(paths)) {
         std::optional<QString> text;
@@ -184,14 +185,14 @@ QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)
             co_return;
         }
         kept << document->title;
+        last = document;
     }
     --m_reading;
+    if (last)
+        noteLanded(*last);
     reload();
-    if (!kept.isEmpty()) {
-        ++m_landed;
-        Q_EMIT landedChanged();
+    if (last)
         Q_EMIT edited();
-    }
     QStringList lines;
     if (!kept.isEmpty())
         lines << QStringLiteral("Kept %1 with the date it runs out.").arg(kept.join(QStringLiteral(", ")));
@@ -199,6 +200,19 @@ QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)
         lines << QStringLiteral("%1: no passport or ID zone Mivel could check. Ask your AI to add it with its date.")
                      .arg(unread.join(QStringLiteral(", ")));
     setMessage(lines.join(QLatin1Char(' ')), false);
+}
+
+void DocumentsSection::noteLanded(const LifeDocument &document)
+{
+    const QList<LifeDocument> all = m_store.all();
+    const auto stored = std::find_if(all.begin(), all.end(), [&](const LifeDocument &d) {
+        return d.id == document.id || LifeDocument::isSameDocument(d, document);
+    });
+    if (stored == all.end())
+        return;
+    m_lastDocument = stored->id.toString(QUuid::WithoutBraces);
+    ++m_landed;
+    Q_EMIT landedChanged();
 }
 
 void DocumentsSection::remind(const QString &id)
@@ -265,6 +279,11 @@ void DocumentsSection::stopKeeping(const QString &id)
     }
     if (!*removed)
         return;
+    // The list the user changed shows no landing any more.
+    if (!m_lastDocument.isEmpty()) {
+        m_lastDocument.clear();
+        Q_EMIT landedChanged();
+    }
     const LifeDocument document = **removed;
     DocumentStore *store = &m_store;
     Undoable offer;

@@ -35,6 +35,7 @@ class DocumentsSection : public QObject
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
     Q_PROPERTY(int landed READ landed NOTIFY landedChanged)
+    Q_PROPERTY(QString lastDocument READ lastDocument NOTIFY landedChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
     Q_PROPERTY(bool canAsk READ canAsk NOTIFY changed)
 
@@ -53,8 +54,15 @@ public:
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] bool busy() const { return m_busy; }
-    // Counts up each time a dropped document was kept (the tiles' landing glow).
+    // Counts up each time a document was kept, dropped here or read from a file elsewhere (the
+    // landing glow of its tile).
     [[nodiscard]] int landed() const { return m_landed; }
+    // The id of the document that landed last, whose tile glows: "" before any, and once the
+    // user has changed the list since.
+    [[nodiscard]] QString lastDocument() const { return m_lastDocument; }
+    // `document` was kept (as read; the list may hold it merged into a record seen before): its
+    // tile is the one that glows.
+    void noteLanded(const LifeDocument &document);
 
     Q_INVOKABLE void reload();
     // Dropped or chosen files: local regular files only, read one after another.
@@ -112,6 +120,7 @@ private:
     QString m_message;
     bool m_busy = false;
     int m_landed = 0;
+    QString m_lastDocument;
     int m_reading = 0;
     std::shared_ptr<FilePicker> m_picker;
     bool m_picking = false;

@@ -554,7 +554,14 @@ void AppDelegate::openNotice(const std::optional<NoticePrompt> &prompt)
 
 void AppDelegate::openSavedChat(const QUuid &chatId)
 {
-    // The panel loads it; a chat id no saved chat has changes nothing.
+    // A chat the chats window shows opens there, so one conversation is in one place; else the
+    // panel loads it. A chat id no saved chat has changes nothing.
+    if (const auto &inOtherWindow = m_services.panel.history.showInOtherWindow) {
+        SavedChat shown;
+        shown.id = chatId;
+        if (inOtherWindow(shown))
+            return;
+    }
     if (m_services.conversation && m_services.conversation->restore(chatId))
         showPanel();
 }
@@ -706,7 +713,8 @@ LaunchFacts AppDelegate::launchFacts() const
     // No desktop gates the microphone per app; what matters is whether the sound server answers.
     const bool soundServer = m_platform.audioDevices && m_platform.audioDevices->hasSnapshot();
     f.microphone = soundServer ? 3 : 0;
-    // No speech recogniser, mail reader or calendar area is part of this build.
+    // No speech recogniser or calendar access is asked for in this build; the mail source's
+    // state is filled in once it has answered (reportLaunchWith).
     f.speech = 0;
     f.mailAutomation = QStringLiteral("unknown (no mail reader)");
     f.calendarAllowed = false;
@@ -715,8 +723,26 @@ LaunchFacts AppDelegate::launchFacts() const
 
 void AppDelegate::writeLaunchReport()
 {
+    if (m_services.mailSource)
+        reportLaunchWith(this);
+    else
+        saveLaunchReport(launchFacts());
+}
+
+QCoro::Task<void> AppDelegate::reportLaunchWith(QPointer<AppDelegate> self)
+{
+    const MailSourceState state = co_await self->m_services.mailSource();
+    if (!self)
+        co_return;
+    LaunchFacts facts = self->launchFacts();
+    facts.mailAutomation = mailAutomationStatus([state] { return state; }).description();
+    self->saveLaunchReport(facts);
+}
+
+void AppDelegate::saveLaunchReport(const LaunchFacts &facts)
+{
     // A report that can't be written is dropped; it only helps diagnosis.
-    if (const auto written = mivel::writeLaunchReport(m_env.appFolder, launchReportText(launchFacts())); !written)
+    if (const auto written = mivel::writeLaunchReport(m_env.appFolder, launchReportText(facts)); !written)
         qCDebug(lcShell).noquote() << "Couldn't write the launch report:" << written.error();
 }
 

@@ -183,6 +183,9 @@ private:
     [[nodiscard]] bool startedInBackground() const;
     void registerHotKeys();
     static QCoro::Task<void> registerHotKeysWith(QPointer<AppDelegate> self);
+    // The launch report once the mail source has answered.
+    static QCoro::Task<void> reportLaunchWith(QPointer<AppDelegate> self);
+    void saveLaunchReport(const LaunchFacts &facts);
 
     void togglePanel();
     [[nodiscard]] bool memoryPaused() const;

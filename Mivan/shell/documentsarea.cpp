@@ -384,8 +384,14 @@ void DocumentsArea::useMailReadings(MailReadings &mail)
                               m_changed();
                       }, keepVault()));
     // A download, a drop or a mail attachment read as a document with its expiry date.
+    // Its tile on the open Documents section is the one that glows.
     mail.setFileRoute(FileRouteKind::Document,
-                      std::make_shared<DocumentFileRoute>(m_documents, [this] { documentsChanged(); }));
+                      std::make_shared<DocumentFileRoute>(m_documents, [this] { documentsChanged(); },
+                                                          [this](const LifeDocument &kept) {
+                                                              if (auto *documents = qobject_cast<DocumentsSection *>(
+                                                                      m_documentsSection.data()))
+                                                                  documents->noteLanded(kept);
+                                                          }));
 }
 
 } // namespace mivel

@@ -74,6 +74,7 @@
 #include "life/page/qml/lifepageviews.h"
 #include "agent/sidechat/sidechat.h"
 #include "shell/mailarea.h"
+#include "mail/views/localmailsection.h"
 #include "shell/monitorarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
@@ -154,6 +155,7 @@
 #include "shell/voicearea.h"
 #include "shell/workarea.h"
 #include "shell/workpalette.h"
+#include "shell/trackercall.h"
 #include "work/githubaccess.h"
 #include "work/trackerissues.h"
 #include "agent/engines/runhandle.h"
@@ -203,10 +205,6 @@ private:
     ModeStore &m_store;
 };
 
-namespace {
-
-// The tracker's "list_my_issues" for 25 issues through the "linear" connection's client, ended
-// after `timeout`; the text of its result.
 QCoro::Task<std::expected<QString, work::TrackerIssues::Failure>> callTracker(std::weak_ptr<RemoteTools> tools,
                                                                               std::chrono::milliseconds timeout)
 {
@@ -222,10 +220,13 @@ QCoro::Task<std::expected<QString, work::TrackerIssues::Failure>> callTracker(st
     QJsonObject arguments;
     arguments.insert(QLatin1String("limit"), 25);
     const auto output = co_await client->callTool(QString::fromLatin1("list_my_issues"), std::move(arguments), stop);
-    if (!output)
+    // The tool's own error ("not signed in", "rate limited") is a failed call, never "no issues".
+    if (!output || output->isError)
         co_return std::unexpected(work::TrackerIssues::Failure::Failed);
     co_return output->text;
 }
+
+namespace {
 
 // The modes that have a step working the home (a home tool), for the home page's row.
 bool worksTheHome(const Mode &mode)
@@ -2356,6 +2357,21 @@ ShellServices RootAreas::shellServices() const
         s.panel = conversation->panelServices();
         s.chatPorts = &conversation->chatPorts();
     }
+    // The launch report's mail line: the mail area's look at its store, as Settings › Mail shows it.
+    if (MailArea *mail = areaPart<MailArea>(s.areas))
+        s.mailSource = [mail]() -> QCoro::Task<MailSourceState> {
+            const LocalMailProbe probe = co_await mail->probeLocalMail();
+            switch (probe.access) {
+            case LocalMailProbe::Access::NotSetUp:
+                co_return MailSourceState::NotSetUp;
+            case LocalMailProbe::Access::Ready:
+            case LocalMailProbe::Access::Busy:
+                co_return MailSourceState::Reachable;
+            case LocalMailProbe::Access::Problem:
+                break;
+            }
+            co_return MailSourceState::Unreachable;
+        };
     // The "Pause memory" quick command.
     if (MemoryArea *memory = areaPart<MemoryArea>(s.areas)) {
         MemorySettings *settings = &memory->memorySettings();

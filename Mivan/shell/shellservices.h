@@ -3,6 +3,7 @@
 #include "agent/panel/panelservices.h"
 #include "app/area.h"
 #include "app/summonports.h"
+#include "trips/tripslog.h"
 
 #include <QString>
 #include <QUuid>
@@ -118,6 +119,9 @@ struct ShellServices {
     PanelServices panel;
     // The text selected in the app in front, for the selection hot key; none: it attaches nothing.
     std::function<QCoro::Task<std::optional<SelectedText>>()> captureSelection;
+    // The configured mail source as the mail area finds it (the look its Settings › Mail section
+    // shows), for the launch report; none: the build reads no mail.
+    std::function<QCoro::Task<MailSourceState>()> mailSource;
 };
 
 } // namespace mivel

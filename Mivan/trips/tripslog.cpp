@@ -74,7 +74,7 @@ QString MailAccess::description() const
     case Case::NotAsked:
         return QStringLiteral("not asked yet");
     case Case::MailClosed:
-        return QStringLiteral("Mail not running");
+        return QStringLiteral("mail store not answering");
     }
     return QString();
 }

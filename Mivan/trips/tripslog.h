@@ -38,7 +38,7 @@ public:
 
     [[nodiscard]] Case which() const { return m_case; }
     [[nodiscard]] std::int32_t code() const { return m_code; }
-    // "unknown (<code>)", "allowed", "denied", "not asked yet", "Mail not running".
+    // "unknown (<code>)", "allowed", "denied", "not asked yet", "mail store not answering".
     [[nodiscard]] QString description() const;
     bool operator==(const MailAccess &) const = default;
 
@@ -56,8 +56,8 @@ private:
 // not answering (its service has no owner on the bus, its folder can't be read).
 enum class MailSourceState { NotSetUp, Reachable, Unreachable };
 
-// The mail source's state as a MailAccess: reachable is allowed, unreachable is Mail not
-// running, a source not set up is not asked yet. Never prompts.
+// The mail source's state as a MailAccess: reachable is allowed, unreachable is the mail store
+// not answering, a source not set up is not asked yet. Never prompts.
 [[nodiscard]] MailAccess mailAutomationStatus(const std::function<MailSourceState()> &probe);
 
 } // namespace mivel

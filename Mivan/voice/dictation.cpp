@@ -109,11 +109,21 @@ Dictation::Dictation(DictationPorts ports, DictationTiming timing, QObject *pare
             log(QStringLiteral("warm-up failed: ") + reason);
         }
     });
-    if (Speaker *speaker = m_ports.speaker)
+    if (Speaker *speaker = m_ports.speaker) {
         connect(speaker, &Speaker::speakingChanged, this, [this] {
             Q_EMIT speakingChanged();
             Q_EMIT stripChanged();
         });
+        // What stopped a speech shows in the strip until dismissed or the next speech is heard.
+        connect(speaker, &Speaker::problemChanged, this, [this, speaker] {
+            const QString why = speaker->problem();
+            if (!why.isEmpty())
+                showProblem(why);
+            else if (!m_speechProblem.isEmpty() && m_problem == m_speechProblem)
+                dismissProblem();
+            m_speechProblem = why;
+        });
+    }
     connect(&m_ports.settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey))
             Q_EMIT voiceEnabledChanged();

@@ -252,6 +252,7 @@ private:
 
     bool m_listening = false;
     QString m_problem;
+    QString m_speechProblem; // the speaker's, while the strip shows it
     QString m_settingsPane;
     float m_level = 0;
     QString m_base;

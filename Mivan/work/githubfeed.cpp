@@ -166,10 +166,13 @@ bool isFailingContext(const QJsonObject &node)
 std::optional<Check> readCheck(const QJsonObject &node)
 {
     std::optional<QString> name = textOf(node, QLatin1StringView("name"));
-    if (!name)
-        name = textOf(node, QLatin1StringView("context"));
+    if (!name || name->trimmed().isEmpty())
+        if (std::optional<QString> context = textOf(node, QLatin1StringView("context")))
+            name = std::move(context);
     if (!name)
         return std::nullopt;
+    if (name->trimmed().isEmpty())
+        name = QString(); // shown as "a check", never as a blank
     const QString status = statusOf(node);
     Check check{*name, Check::State::Running};
     if (status == QLatin1String("SUCCESS"))
@@ -215,14 +218,13 @@ std::optional<PR> readPR(const QJsonObject &node)
         } else if (state == QLatin1String("FAILURE") || state == QLatin1String("ERROR")) {
             pr.checks.kind = Checks::Kind::Failing;
             pr.checks.failing = QStringLiteral("a check");
+            // The first failing check that has a name names the failure.
             for (const QJsonObject &context : contexts)
-                if (isFailingContext(context)) {
-                    if (const auto name = textOf(context, QLatin1StringView("name")))
-                        pr.checks.failing = *name;
-                    else if (const auto named = textOf(context, QLatin1StringView("context")))
-                        pr.checks.failing = *named;
-                    break;
-                }
+                if (isFailingContext(context))
+                    if (const auto check = readCheck(context); check && !check->name.isEmpty()) {
+                        pr.checks.failing = check->name;
+                        break;
+                    }
         } else if (state == QLatin1String("PENDING") || state == QLatin1String("EXPECTED")) {
             pr.checks.kind = Checks::Kind::Running;
         }

@@ -151,7 +151,7 @@ void WorkPage::loadGitHub()
     if (!m_services.github || !m_onScreen || m_githubLoading)
         return;
     const QDateTime at = now();
-    if (m_github && !*m_github && m_githubAt.isValid() && std::abs(m_githubAt.secsTo(at)) < kGitHubRetry)
+    if (m_githubFailedAt.isValid() && std::abs(m_githubFailedAt.secsTo(at)) < kGitHubRetry)
         return;
     m_githubLoading = true;
     auto load = [](QPointer<WorkPage> self, std::function<QCoro::Task<GitHubFeed::Result>(QDateTime)> github,
@@ -160,8 +160,12 @@ void WorkPage::loadGitHub()
         if (!self || self->m_gone)
             co_return;
         self->m_githubLoading = false;
-        self->m_github = std::move(result);
-        self->m_githubAt = self->now();
+        self->m_githubFailedAt = result ? QDateTime() : self->now();
+        // A read that failed on the way (no answer, no data) leaves a good feed on the card, marked
+        // as not refreshed; signed out or gone replaces it.
+        const bool keep = !result && result.error().kind == GitHubFeed::Problem::Kind::Failed && self->m_github && *self->m_github;
+        if (!keep)
+            self->m_github = std::move(result);
         self->build();
         emit self->codeChanged();
     };
@@ -1223,7 +1227,7 @@ QVariantMap prRow(const GitHubFeed::PR &pr, bool own, const QDateTime &now)
 {
     QVariantList checks;
     for (const GitHubFeed::Check &check : pr.checkList)
-        checks << QVariantMap{{QStringLiteral("name"), plainName(check.name)}, {QStringLiteral("state"), checkState(check.state)}};
+        checks << QVariantMap{{QStringLiteral("name"), check.name.isEmpty() ? QStringLiteral("a check") : plainName(check.name)}, {QStringLiteral("state"), checkState(check.state)}};
     QVariantList reviewers;
     for (const GitHubFeed::Reviewer &reviewer : pr.reviewerList) {
         const QString login = plainName(reviewer.login);
@@ -1284,13 +1288,15 @@ QVariantMap WorkPage::code() const
             message = QStringLiteral("GitHub's command-line tool is here but not signed in. Sign in once:");
             break;
         case GitHubFeed::Problem::Kind::Failed:
+            // Signing in again wouldn't help: nothing to copy.
             message = QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes.");
-            if (problem.message.isEmpty())
-                command.clear();
+            command.clear();
             break;
         }
         card.insert(QStringLiteral("state"), QStringLiteral("setup"));
-        card.insert(QStringLiteral("title"), QStringLiteral("See your pull requests here"));
+        card.insert(QStringLiteral("title"), problem.kind == GitHubFeed::Problem::Kind::Failed
+                                                 ? QStringLiteral("Couldn't read your pull requests")
+                                                 : QStringLiteral("See your pull requests here"));
         card.insert(QStringLiteral("message"), message);
         card.insert(QStringLiteral("command"), command);
         return card;
@@ -1315,6 +1321,12 @@ QVariantMap WorkPage::code() const
                               {QStringLiteral("canOpen"), issue.url.has_value()}};
     card.insert(QStringLiteral("state"), QStringLiteral("feed"));
     card.insert(QStringLiteral("account"), feed.account ? QStringLiteral("GitHub · ") + plainName(*feed.account) : QString());
+    // A good feed kept through a failed read says when the read failed.
+    card.insert(QStringLiteral("stale"), m_githubFailedAt.isValid() && m_services.timeText
+                                             ? QStringLiteral("Couldn't refresh at ") + m_services.timeText(m_githubFailedAt) +
+                                                   QStringLiteral("; trying again in five minutes")
+                                         : m_githubFailedAt.isValid() ? QStringLiteral("Couldn't refresh; trying again in five minutes")
+                                                                      : QString());
     card.insert(QStringLiteral("counts"), QVariantMap{{QStringLiteral("review"), int(feed.review.size())},
                                                       {QStringLiteral("mine"), int(feed.mine.size())},
                                                       {QStringLiteral("failing"), failing},

@@ -350,7 +350,7 @@ private:
     QList<Item> m_issues;            // the tracker's, as last loaded
     bool m_issuesLoading = false;
     std::optional<GitHubFeed::Result> m_github; // none: not read yet
-    QDateTime m_githubAt;            // when the last read ended
+    QDateTime m_githubFailedAt;      // when the last read failed; invalid after a good one
     bool m_githubLoading = false;
     std::optional<std::pair<QString, QString>> m_startAgent; // folder, task
     bool m_starting = false;

@@ -110,5 +110,20 @@ TEST(LandingGlow, GlowsOnceOnFirstShowingWhenAsked)
     EXPECT_EQ(glows.size(), 1);
 }
 
+// Asked to glow on appear with nothing landed yet (token 0), a card stays still when it shows,
+// and glows at the first landing after.
+TEST(LandingGlow, NothingLandedGivesNoGlowOnAppear)
+{
+    LandingGlowState glow;
+    glow.setOnAppear(true);
+    QSignalSpy glows(&glow, &LandingGlowState::glow);
+    glow.appeared();
+    EXPECT_EQ(glows.size(), 0);
+    EXPECT_FALSE(glow.glowing());
+    EXPECT_FALSE(glow.landedAt().isValid());
+    glow.setToken(1);
+    EXPECT_EQ(glows.size(), 1);
+}
+
 } // namespace
 } // namespace mivel::intake

@@ -1,7 +1,9 @@
-// Runs the vault and year-end pack sections' Qt Quick tests (vaultqml/tst_vaultsections.qml) in
-// a real window over a real vault in a temporary folder, its sections' models and a fixed clock;
-// `fixture` adds receipts. Screenshots (vault-light.png, vault-dark.png, yearpack-*.png) are left
+// Runs the vault, year-end pack and documents sections' Qt Quick tests (vaultqml/tst_*.qml) in
+// a real window over a real vault in a temporary folder, a documents list in memory, their
+// sections' models and a fixed clock; `fixture` adds receipts and lands documents. Screenshots (vault-light.png, vault-dark.png, yearpack-*.png) are left
 // in the test's folder.
+#include "app/settingsstore.h"
+#include "paperwork/documentsection.h"
 #include "paperwork/qml/paperworkviews.h"
 #include "paperwork/vaultsection.h"
 #include "paperwork/yearpacksection.h"
@@ -24,6 +26,7 @@ class VaultFixture : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *vault READ vaultSection CONSTANT)
     Q_PROPERTY(QObject *pack READ packSection CONSTANT)
+    Q_PROPERTY(QObject *documents READ documentsSection CONSTANT)
 public:
     VaultFixture()
         : m_vault(m_dir.path(), VaultLedger{[this] { return m_ledger; },
@@ -33,10 +36,35 @@ public:
         , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; },
                           [this] { return m_receiptsOn; }})
         , m_packSection({&m_pack, [this] { return m_now; }, {}})
+        , m_settings(m_dir.filePath(QStringLiteral("cfg")), QStringLiteral("test"))
+        , m_documentsSection(m_documents, m_settings, {})
     {
+        m_documentsSection.setClock([this] { return m_now; });
     }
     QObject *vaultSection() { return &m_vaultSection; }
     QObject *packSection() { return &m_packSection; }
+    QObject *documentsSection() { return &m_documentsSection; }
+
+    // Keeps a document titled `title` running out in `days`, as a file read elsewhere is kept:
+    // the list written, the section told it landed, then reloaded. Gives its id.
+    Q_INVOKABLE QString landDocument(const QString &title, int days)
+    {
+        LifeDocument d;
+        d.kind = LifeDocument::Kind::Insurance;
+        d.title = title;
+        d.expires = m_now.addDays(days);
+        if (!m_documents.upsert(d))
+            return {};
+        m_documentsSection.noteLanded(d);
+        m_documentsSection.reload();
+        return d.id.toString(QUuid::WithoutBraces);
+    }
+    Q_INVOKABLE void clearDocuments()
+    {
+        for (const LifeDocument &d : m_documents.all())
+            (void)m_documents.remove(d.id);
+        m_documentsSection.reload();
+    }
 
     Q_INVOKABLE void reset()
     {
@@ -139,6 +167,9 @@ private:
     YearPack m_pack;
     VaultSection m_vaultSection;
     YearPackSection m_packSection;
+    SettingsStore m_settings;
+    DocumentStore m_documents{std::nullopt};
+    DocumentsSection m_documentsSection;
     QStringList opened;
 };
 

@@ -17,9 +17,11 @@
 #include "platform/fakestatusnotifier.h"
 #include "support/coro.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 #include "shelldoubles.h"
 #include "../agent/chatdoubles.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QAction>
 #include <QFile>
@@ -548,6 +550,36 @@ TEST(Notices, SavedChatRoute)
     EXPECT_EQ(chat.calls, QStringList{"restore " + known.toString()});
 }
 
+// A finished chat the chats window shows opens there: the panel neither loads it nor shows.
+TEST(Notices, ASavedChatTheChatsWindowShowsOpensThere)
+{
+    Shell shell;
+    FakeConversation chat;
+    ShellServices services;
+    services.conversation = &chat;
+    const QUuid inWindow = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    chat.saved = {inWindow, other};
+    QList<QUuid> broughtForward;
+    services.panel.history.showInOtherWindow = [&](const SavedChat &saved) {
+        if (saved.id != inWindow)
+            return false;
+        broughtForward << saved.id;
+        return true;
+    };
+    shell.launch(std::move(services));
+
+    shell.notifications.openChat(inWindow);
+    EXPECT_EQ(broughtForward, QList<QUuid>{inWindow});
+    EXPECT_TRUE(chat.calls.isEmpty());
+    EXPECT_FALSE(shell.panelVisible());
+
+    shell.notifications.openChat(other);
+    EXPECT_EQ(broughtForward, QList<QUuid>{inWindow});
+    EXPECT_EQ(chat.calls, QStringList{"restore " + other.toString()});
+    EXPECT_TRUE(shell.panelVisible());
+}
+
 TEST(Busy, ARunningTurnOrABusyAreaHoldsAnUpdateBack)
 {
     Shell shell;
@@ -601,6 +633,41 @@ TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensThePanel)
         ASSERT_EQ(lines.size(), 6);
         EXPECT_EQ(lines[2].startsWith(onScreen ? "status icon visible true" : "status icon visible false"), true);
         EXPECT_TRUE(shell.notifications.posted.isEmpty());
+    }
+}
+
+// The report's mail line says what the configured mail source answered, once it has; the
+// answer may come after the launch settled.
+TEST(AfterLaunch, TheReportSaysWhatTheMailSourceAnswered)
+{
+    const struct {
+        MailSourceState state;
+        QByteArray line;
+    } cases[] = {
+        {MailSourceState::NotSetUp, "mail automation not asked yet · calendar not allowed"},
+        {MailSourceState::Reachable, "mail automation allowed · calendar not allowed"},
+        {MailSourceState::Unreachable, "mail automation mail store not answering · calendar not allowed"},
+    };
+    for (const auto &c : cases) {
+        Shell shell;
+        ShellServices services;
+        const MailSourceState state = c.state;
+        services.mailSource = [state]() -> QCoro::Task<MailSourceState> {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(20);
+            co_await qCoro(wait).waitForTimeout();
+            co_return state;
+        };
+        AppDelegate &d = shell.launch(std::move(services));
+        d.afterLaunch(std::nullopt);
+        const QString file = shell.folder.file("diagnostics.txt");
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }));
+        QFile report(file);
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = report.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[5], c.line);
     }
 }
 

@@ -1127,6 +1127,16 @@ TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
     EXPECT_EQ(refreshes, QStringList{"downloads scan"});
 }
 
+// The launch report asks the mail area's look at its store: in a home without a notmuch store,
+// not set up.
+TEST(CompositionRoot, TheLaunchReportAsksTheMailAreaForItsSource)
+{
+    RootWithAreas root;
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.mailSource));
+    EXPECT_EQ(test::await(services.mailSource()), MailSourceState::NotSetUp);
+}
+
 // A file read as a document (a download, a drop, a mail's attachment) shows on the open
 // Documents section without the page being reloaded; the page's reload it queues is dropped
 // when the app goes away first (it ran on the freed area).
@@ -1155,9 +1165,13 @@ TEST(CompositionRoot, AFileReadAsADocumentShowsOnTheOpenDocumentsSection)
         ASSERT_TRUE(outcome);
         ASSERT_TRUE(std::holds_alternative<FileOutcome::Document>(*outcome));
         EXPECT_TRUE(test::waitUntil([&] { return section->documents().size() == before + 1; }));
+        // Its tile is the one that glows.
+        EXPECT_EQ(section->landed(), 1);
         for (const LifeDocument &d : documents->documents().all())
-            if (d.file == reading.file)
+            if (d.file == reading.file) {
+                EXPECT_EQ(section->lastDocument(), d.id.toString(QUuid::WithoutBraces));
                 documents->documents().remove(d.id);
+            }
     }
     // The reload queued by the change above: run with the root gone.
     (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -1672,6 +1686,12 @@ TEST(CompositionRoot, RoutinesAreQuickCommandsTheOneRunnerRuns)
     })) << "the run's chat is kept";
     ASSERT_FALSE(root.notices.posted.isEmpty());
     EXPECT_EQ(root.notices.posted.last().title, QStringLiteral("\u26A1 Make room when the disk is low"));
+    // A click on the notice opens the run's kept chat.
+    const auto kept = std::find_if(chats.cbegin(), chats.cend(), [](const SavedChat &c) {
+        return c.title.startsWith(QStringLiteral("\u26A1 Make room when the disk is low: "));
+    });
+    ASSERT_NE(kept, chats.cend());
+    EXPECT_EQ(root.notices.posted.last().chat, std::optional<QUuid>(kept->id));
 
     // The meeting switch turned off in the settings takes its routine out.
     root.settings.setValue(QStringLiteral("pro.ant.meetings"), false);

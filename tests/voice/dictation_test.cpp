@@ -598,6 +598,33 @@ TEST_F(DictationTest, ProblemsAreShownWithTheirPageAndNothingListens)
     EXPECT_EQ(dictation->strip(), QString());
 }
 
+// What stopped a speech (no voice, the voice failing part-way) shows in the strip in the user's
+// words with the sound settings; the next speech heard clears it, and a dismiss takes it away.
+TEST_F(DictationTest, WhatStoppedASpeechShowsInTheStrip)
+{
+    voice.missing = QStringLiteral("No voice to read with: install espeak-ng.");
+    speaker.speak(QStringLiteral("Here is the answer."));
+    EXPECT_FALSE(speaker.speaking());
+    EXPECT_EQ(dictation->strip(), QStringLiteral("problem"));
+    EXPECT_EQ(dictation->problem(), *voice.missing);
+    EXPECT_EQ(dictation->settingsPane(), QStringLiteral("Sound"));
+
+    voice.missing.reset();
+    speaker.speak(QStringLiteral("Here it is again."));
+    EXPECT_TRUE(dictation->problem().isEmpty()) << "the voice speaks again";
+    ASSERT_TRUE(test::waitUntil([&] { return voice.current.has_value(); }, 5s));
+    voice.fail(QStringLiteral("The voice stopped: the sound server went away."));
+    EXPECT_EQ(dictation->problem(), QStringLiteral("The voice stopped: the sound server went away."));
+    dictation->dismissProblem();
+    EXPECT_EQ(dictation->strip(), QString());
+
+    // A problem of the microphone stays when a later speech is heard.
+    refuseNext = QStringLiteral("No microphone found. Pick an input in the sound settings.");
+    listen();
+    speaker.speak(QStringLiteral("Fine."));
+    EXPECT_EQ(dictation->problem(), *refuseNext);
+}
+
 TEST_F(DictationTest, NothingHeardForFourSecondsSaysSoButKeepsListening)
 {
     listen();

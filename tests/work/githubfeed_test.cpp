@@ -120,6 +120,14 @@ TEST(GitHubFeedParse, ChecksReviewersAndTheAgentThatMadeIt)
     EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("test failing"));
     pr = onlyReview(prNode(rollup(R"("state":"ERROR",)", R"({"context":"ci/build","state":"ERROR"})")));
     EXPECT_EQ(pr.checks.failing, QStringLiteral("ci/build"));
+    // A failing check without a name (empty, blanks) never makes the pill " failing": the next
+    // named one names it, else "a check".
+    pr = onlyReview(prNode(rollup(R"("state":"ERROR",)", R"({"context":"","state":"ERROR"},{"name":" ","conclusion":"FAILURE"},{"name":"e2e","conclusion":"TIMED_OUT"})")));
+    EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("e2e failing"));
+    ASSERT_EQ(pr.checkList.size(), 3);
+    EXPECT_TRUE(pr.checkList[0].name.isEmpty());
+    pr = onlyReview(prNode(rollup(R"("state":"FAILURE",)", R"({"context":"","state":"ERROR"})")));
+    EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("a check failing"));
     // Only cancelled: failing "a check", while the list says failed.
     pr = onlyReview(prNode(rollup(R"("state":"FAILURE",)", R"({"name":"deploy","conclusion":"CANCELLED"})")));
     EXPECT_EQ(pr.checks.failing, QStringLiteral("a check"));
@@ -243,6 +251,22 @@ TEST(GitHubFeedAnswer, TheQueryIsTheOneDocument)
     EXPECT_TRUE(query.startsWith(QStringLiteral("query=query {\n  viewer { login }\n")));
     EXPECT_EQ(query.count(QLatin1Char('\n')), 17);
     EXPECT_FALSE(query.endsWith(QLatin1Char('\n')));
+    // What each column asks GitHub for: its search, open and unarchived only, under the alias the
+    // reader looks for; nothing that writes.
+    const QString document = query.mid(6);
+    const std::pair<const char *, const char *> searches[] = {
+        {"review", "is:pr is:open archived:false review-requested:@me"},
+        {"mine", "is:pr is:open archived:false author:@me"},
+        {"issues", "is:issue is:open archived:false assignee:@me"},
+    };
+    for (const auto &[alias, search] : searches)
+        EXPECT_TRUE(document.contains(QStringLiteral("%1: search(query: \"%2\", type: ISSUE, first: 20)").arg(QLatin1String(alias), QLatin1String(search))))
+            << alias;
+    EXPECT_FALSE(document.contains(QStringLiteral("mutation"), Qt::CaseInsensitive));
+    // Every brace closes, and the fragment the pull requests use is the one defined.
+    EXPECT_EQ(document.count(QLatin1Char('{')), document.count(QLatin1Char('}')));
+    EXPECT_EQ(document.count(QStringLiteral("...pr }")), 2);
+    EXPECT_TRUE(document.contains(QStringLiteral("fragment pr on PullRequest {")));
 }
 
 namespace {

@@ -76,6 +76,7 @@ GitHubFeed::Feed sampleFeed()
     feed.mine << pr(12, QStringLiteral("Fix login"), GitHubFeed::Checks::Kind::Failing)
               << pr(13, QStringLiteral("Tidy"), GitHubFeed::Checks::Kind::Running)
               << pr(14, QStringLiteral("No link"), GitHubFeed::Checks::Kind::Failing, false);
+    feed.mine[0].checkList = {{QStringLiteral("lint"), GitHubFeed::Check::State::Passed}, {QStringLiteral("test"), GitHubFeed::Check::State::Failed}};
     GitHubFeed::Issue issue;
     issue.number = 3;
     issue.title = QStringLiteral("Crash on start");
@@ -166,6 +167,19 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     };
     visibleWhy(card);
     ASSERT_TRUE(why);
+    // Beside its check stations a failing pull request names the check that fails.
+    QStringList pills;
+    std::function<void(QQuickItem *)> visiblePills = [&](QQuickItem *at) {
+        if (!at->isVisible())
+            return;
+        if (at->objectName() == QLatin1String("checksPill"))
+            pills << at->property("text").toString();
+        for (QQuickItem *child : at->childItems())
+            visiblePills(child);
+    };
+    visiblePills(card);
+    EXPECT_TRUE(pills.contains(QStringLiteral("test failing"))) << pills.join(u'|').toStdString();
+    EXPECT_EQ(findItem(card, QStringLiteral("checkStation")) != nullptr, true);
     QMetaObject::invokeMethod(why, "clicked");
     ASSERT_EQ(rig.asked.size(), 1);
     EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));
@@ -216,4 +230,58 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
         if (row.toMap().value(QStringLiteral("title")) == QStringLiteral("GitHub CLI"))
             signedIn = row.toMap().value(QStringLiteral("status")) == QStringLiteral("Signed in");
     EXPECT_TRUE(signedIn);
+}
+
+TEST(WorkCode, AFailedReadKeepsTheFeedOnTheCardSayingWhenAndSigningOutReplacesIt)
+{
+    Rig rig;
+    rig.result = sampleFeed();
+    WorkPage::Services services = rig.services();
+    services.timeText = [](const QDateTime &at) { return at.toUTC().toString(QStringLiteral("HH:mm")); };
+    WorkPage page(std::move(services));
+    page.setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("feed"); }));
+    EXPECT_TRUE(page.code().value(QStringLiteral("stale")).toString().isEmpty());
+
+    // gh fails after a good answer: the feed stays, with when the refresh failed; not read again
+    // within five minutes; its buttons still work.
+    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, QStringLiteral("error connecting to api.github.com")});
+    rig.now = kNow.addSecs(400);
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return rig.reads == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.code().value(QStringLiteral("stale")).toString().isEmpty(); }));
+    EXPECT_EQ(page.code().value(QStringLiteral("state")), QStringLiteral("feed"));
+    EXPECT_EQ(page.code().value(QStringLiteral("stale")), QStringLiteral("Couldn't refresh at 12:06; trying again in five minutes"));
+    EXPECT_EQ(page.code().value(QStringLiteral("counts")).toMap().value(QStringLiteral("mine")).toInt(), 3);
+    EXPECT_TRUE(page.openCode(QStringLiteral("o/r#12")));
+    rig.now = kNow.addSecs(699);
+    page.reload();
+    QTest::qWait(50);
+    EXPECT_EQ(rig.reads, 2);
+    // A good answer clears the note.
+    rig.result = sampleFeed();
+    rig.now = kNow.addSecs(700);
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return rig.reads == 3 && page.code().value(QStringLiteral("stale")).toString().isEmpty(); }));
+
+    // Signed out since: the feed goes, and the card asks to sign in.
+    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::SignedOut, {}});
+    rig.now = kNow.addSecs(1100);
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("setup"); }));
+    EXPECT_EQ(page.code().value(QStringLiteral("command")), QStringLiteral("gh auth login"));
+}
+
+TEST(WorkCode, AFailedFirstReadOffersNoSignInItWouldNotHelp)
+{
+    Rig rig;
+    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, QStringLiteral("HTTP 502: Bad Gateway")});
+    WorkPage page(rig.services());
+    page.setOnScreen(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("setup"); }));
+    const QVariantMap code = page.code();
+    EXPECT_EQ(code.value(QStringLiteral("title")), QStringLiteral("Couldn't read your pull requests"));
+    EXPECT_TRUE(code.value(QStringLiteral("command")).toString().isEmpty());
+    // What gh said stays in the log, never on the card.
+    EXPECT_FALSE(code.value(QStringLiteral("message")).toString().contains(QStringLiteral("502")));
 }

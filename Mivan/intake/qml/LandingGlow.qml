@@ -3,7 +3,7 @@ import Mivel.Ui
 import Mivel.Intake
 
 // Makes the card inside glow briefly in `tint` when something lands in it: each time `token`
-// changes, and once when first shown with `onAppear`. The glow is a ring of light following the
+// changes, and once when first shown with `onAppear` (when something landed). The glow is a ring of light following the
 // card's corner `radius` that brightens and fades over about a second; where the view is still
 // there is none (the final state). `landedAt` is when the last glow began. The card goes inside
 // as the one child and takes the full size.

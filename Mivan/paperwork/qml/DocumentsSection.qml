@@ -78,11 +78,17 @@ ColumnLayout {
         model: root.section ? root.section.documents : []
         delegate: LandingGlow {
             id: tile
+            objectName: "documentGlow"
             required property var modelData
             readonly property var ring: modelData.ring
             function tone(name) { return name === "red" ? Theme.red : name === "orange" ? Theme.orange : name === "primary" ? HealthKit.text : HealthKit.secondaryText }
+            // Only the document that landed last glows: when it lands, and when its tile is first
+            // shown (the page switching to its documents, the list remade around it). Every other
+            // tile's token is 0, which glows on no showing.
+            readonly property bool landedLast: root.section !== null && root.section.lastDocument === modelData.id
             Layout.fillWidth: true
-            token: root.section ? root.section.landed : 0
+            token: landedLast ? root.section.landed : 0
+            onAppear: true
             radius: 18
             tint: root.tint
             HealthCard {

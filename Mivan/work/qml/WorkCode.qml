@@ -58,8 +58,10 @@ PageCard {
                 Row {
                     spacing: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    Words { id: lineText; objectName: "prLine"; text: row.modelData.line; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideMiddle; width: Math.min(implicitWidth, rowColumn.width - 120) }
-                    Words { visible: row.modelData.draft; text: "Draft"; color: PageKit.white(0.4); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                    // Room for the AI pill only when there is one.
+                    Words { id: lineText; objectName: "prLine"; text: row.modelData.line; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideMiddle
+                            width: Math.min(implicitWidth, rowColumn.width - (aiPill.visible ? aiPill.width + 12 : 0) - (draftText.visible ? draftText.implicitWidth + 6 : 0)) }
+                    Words { id: draftText; visible: row.modelData.draft; text: "Draft"; color: PageKit.white(0.4); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                 }
                 Rectangle {
                     id: aiPill
@@ -99,11 +101,13 @@ PageCard {
             Item {
                 width: parent.width
                 height: Math.max(checksRow.implicitHeight, facesRow.implicitHeight)
-                // The check stations, else the pill.
+                // The check stations, then what they add up to (the failing one by name), else the pill.
                 Row {
                     id: checksRow
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
+                    width: Math.min(implicitWidth, parent.width - facesRow.width - 8)
+                    clip: true
                     Repeater {
                         model: row.modelData.checks
                         Rectangle {
@@ -122,9 +126,11 @@ PageCard {
                     }
                     Row {
                         visible: row.modelData.checks.length === 0
+                        leftPadding: row.modelData.checks.length > 0 ? 4 : 0
                         spacing: 5
-                        Symbol { name: row.modelData.pill.symbol; size: 12; color: pillText.color; anchors.verticalCenter: parent.verticalCenter }
-                        Words { id: pillText; objectName: "checksPill"; text: row.modelData.pill.text; color: row.modelData.pill.colour.length > 0 ? Graphite.fromHex(row.modelData.pill.colour) : PageKit.white(0.4); font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                        Symbol { visible: row.modelData.checks.length === 0; name: row.modelData.pill.symbol; size: 12; color: pillText.color; anchors.verticalCenter: parent.verticalCenter }
+                        Words { id: pillText; objectName: "checksPill"; text: row.modelData.pill.text; color: row.modelData.pill.colour.length > 0 ? Graphite.fromHex(row.modelData.pill.colour) : PageKit.white(0.4); font.pixelSize: row.modelData.checks.length > 0 ? 12 : 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                                elide: Text.ElideRight; width: Math.min(implicitWidth, row.width - facesRow.width - 8 * row.modelData.checks.length - 60) }
                     }
                 }
                 // The reviewers' faces, each with the badge of its review.
@@ -309,6 +315,7 @@ PageCard {
                 Words { id: codeTitle; text: "Code"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                 Words { objectName: "codeAccount"; anchors.right: parent.right; anchors.baseline: codeTitle.baseline; text: card.code.account || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
             }
+            Words { objectName: "codeStale"; visible: text.length > 0; width: parent.width; text: card.code.stale || ""; color: PageKit.statusAmber; font.pixelSize: 13 }
             Flow {
                 width: parent.width
                 spacing: 28

@@ -58,7 +58,7 @@ Item {
     }
     Component {
         id: glowMaker
-        LandingGlow { width: 100; height: 40; onAppear: true; Rectangle { anchors.fill: parent } }
+        LandingGlow { width: 100; height: 40; token: 3; onAppear: true; Rectangle { anchors.fill: parent } }
     }
     Component {
         id: stillCardMaker
@@ -66,7 +66,7 @@ Item {
     }
     Component {
         id: stillGlowMaker
-        LandingGlow { width: 100; height: 40; onAppear: true; Design.still: true; Rectangle { anchors.fill: parent } }
+        LandingGlow { width: 100; height: 40; token: 3; onAppear: true; Design.still: true; Rectangle { anchors.fill: parent } }
     }
     Component {
         id: stillZoneMaker
