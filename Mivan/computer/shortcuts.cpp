@@ -1,4 +1,5 @@
 #include "computer/shortcuts.h"
+#include "app/graphemes.h"
 
 #include "agent/tools/toolarguments.h"
 #include "app/childprocess.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
@@ -124,19 +124,6 @@ std::expected<QString, ToolError> RunShortcut::checkedName(const ToolArguments &
         || *name == QLatin1String(".") || *name == QLatin1String(".."))
         return std::unexpected(ToolError{QStringLiteral("A shortcut's name can't contain \"/\" or start with \"-\".")});
     return *name;
-}
-
-QString RunShortcut::firstGraphemes(const QString &text, qsizetype count)
-{
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (finder.toNextBoundary() >= 0) {
-        if (++seen == count)
-            return text.left(finder.position());
-    }
-    return text;
 }
 
 std::expected<std::optional<ConfirmRequest>, ToolError> RunShortcut::confirmation(const ToolArguments &arguments) const

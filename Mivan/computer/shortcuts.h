@@ -48,8 +48,6 @@ public:
     // The name checked: none for a missing name, an error for one that could escape the folder
     // or read as an option.
     [[nodiscard]] static std::expected<QString, ToolError> checkedName(const ToolArguments &arguments);
-    // The first `count` user-perceived characters of `text`.
-    [[nodiscard]] static QString firstGraphemes(const QString &text, qsizetype count);
 
 private:
     ShortcutPlaces m_places;

@@ -1,7 +1,8 @@
 #include "healthstore/liferecordweather.h"
 
+#include "app/dailyforecast.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -37,22 +38,13 @@ QUrl weatherHistoryURL(const QString &host, double latitude, double longitude)
 
 std::optional<QList<WeatherDay>> readWeatherHistory(const QByteArray &body)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<DailyColumns> daily =
+        dailyColumns(body, {QLatin1StringView("time"), QLatin1StringView("temperature_2m_max"), QLatin1StringView("precipitation_sum")});
+    if (!daily)
         return std::nullopt;
-    const QJsonValue dailyValue = document.object().value(QLatin1String("daily"));
-    if (!dailyValue.isObject())
-        return std::nullopt;
-    const QJsonObject daily = dailyValue.toObject();
-    const QJsonValue times = daily.value(QLatin1String("time"));
-    const QJsonValue highs = daily.value(QLatin1String("temperature_2m_max"));
-    const QJsonValue rains = daily.value(QLatin1String("precipitation_sum"));
-    if (!times.isArray() || !highs.isArray() || !rains.isArray())
-        return std::nullopt;
-    const QJsonArray timeList = times.toArray();
-    const QJsonArray highList = highs.toArray();
-    const QJsonArray rainList = rains.toArray();
+    const QJsonArray &timeList = daily->columns[0];
+    const QJsonArray &highList = daily->columns[1];
+    const QJsonArray &rainList = daily->columns[2];
     if (highList.size() != timeList.size() || rainList.size() != timeList.size())
         return std::nullopt;
     QList<WeatherDay> days;

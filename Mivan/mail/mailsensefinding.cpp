@@ -4,6 +4,8 @@
 
 #include "mail/mailsense.h"
 
+#include "app/graphemes.h"
+
 #include <QJsonArray>
 #include <QTextBoundaryFinder>
 
@@ -13,22 +15,6 @@
 namespace mivel::MailSense {
 
 namespace {
-
-// The first `n` user-perceived characters of `text`.
-QString firstCharacters(const QString &text, int n)
-{
-    if (text.size() <= n)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < n; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
-}
 
 qsizetype characterCount(const QString &text)
 {
@@ -46,7 +32,7 @@ std::optional<QString> text(const QJsonValue &value, int n)
     const QString trimmed = value.toString().trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return firstCharacters(trimmed, n);
+    return firstGraphemes(trimmed, n);
 }
 
 std::optional<QString> lower(const QJsonValue &value, int n = 120)

@@ -1,4 +1,5 @@
 #include "memory/memorysearch.h"
+#include "app/graphemes.h"
 
 #include "app/sqlite.h"
 #include "memory/memoryvocabulary.h"
@@ -1143,7 +1144,7 @@ QList<MemoryHit> MemorySearch::rank(QList<Candidate> list, int limit, const QDat
     QSet<QString> snippetKeys;
     for (const Candidate &c : kept) {
         const QString key = c.hit.app + QLatin1Char('|') + c.hit.title + QLatin1Char('|')
-            + textfold::leftGraphemes(stripMarks(c.hit.snippet), 60).toLower();
+            + firstGraphemes(stripMarks(c.hit.snippet), 60).toLower();
         if (snippetKeys.contains(key))
             continue;
         snippetKeys.insert(key);

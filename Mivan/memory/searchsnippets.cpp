@@ -1,4 +1,5 @@
 #include "memory/searchsnippets.h"
+#include "app/graphemes.h"
 
 #include "memory/textfold.h"
 
@@ -96,7 +97,7 @@ QString snippetWindow(int wordCount, SnippetMarks marks, const QString &text, co
 {
     const QList<TextWord> &words = matches.words;
     if (words.isEmpty())
-        return textfold::leftGraphemes(text, 240);
+        return firstGraphemes(text, 240);
     const qsizetype count = words.size();
     const qsizetype width = std::min<qsizetype>(std::max(wordCount, 1), count);
 

@@ -149,21 +149,6 @@ qsizetype graphemeCount(const QString &text)
     return count;
 }
 
-QString leftGraphemes(const QString &text, qsizetype count)
-{
-    if (count <= 0)
-        return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text;
-        end = next;
-    }
-    return text.left(end);
-}
-
 QSet<QString> asciiSet(std::initializer_list<const char *> texts)
 {
     QSet<QString> set;

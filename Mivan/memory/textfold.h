@@ -45,8 +45,6 @@ void forEachCodePoint(QStringView text, Each each)
 // The user-perceived characters (grapheme clusters) of a text.
 [[nodiscard]] QStringList graphemes(const QString &text);
 [[nodiscard]] qsizetype graphemeCount(const QString &text);
-// The first `count` user-perceived characters.
-[[nodiscard]] QString leftGraphemes(const QString &text, qsizetype count);
 
 // The set of the given ASCII texts, for fixed tables of names.
 [[nodiscard]] QSet<QString> asciiSet(std::initializer_list<const char *> texts);

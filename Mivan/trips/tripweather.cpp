@@ -1,7 +1,8 @@
 #include "trips/tripweather.h"
 
+#include "app/dailyforecast.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
 
@@ -39,26 +40,17 @@ QString forecastSummary(double low, double high, int rain)
 std::optional<Forecast> readForecast(const QByteArray &body, const QDateTime &departure, const QDateTime &lastDay,
                                      const QTimeZone &zone)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<DailyColumns> daily = dailyColumns(
+        body, {QLatin1StringView("time"), QLatin1StringView("temperature_2m_max"), QLatin1StringView("temperature_2m_min")});
+    if (!daily)
         return std::nullopt;
-    const QJsonValue dailyValue = document.object().value(QLatin1String("daily"));
-    if (!dailyValue.isObject())
-        return std::nullopt;
-    const QJsonObject daily = dailyValue.toObject();
-    const QJsonValue times = daily.value(QLatin1String("time"));
-    const QJsonValue highs = daily.value(QLatin1String("temperature_2m_max"));
-    const QJsonValue lows = daily.value(QLatin1String("temperature_2m_min"));
-    if (!times.isArray() || !highs.isArray() || !lows.isArray())
-        return std::nullopt;
-    const QJsonArray timeList = times.toArray();
+    const QJsonArray &timeList = daily->columns[0];
     for (const QJsonValue &t : timeList)
         if (!t.isString())
             return std::nullopt;
-    const QJsonArray highList = highs.toArray();
-    const QJsonArray lowList = lows.toArray();
-    const QJsonValue rains = daily.value(QLatin1String("precipitation_probability_max"));
+    const QJsonArray &highList = daily->columns[1];
+    const QJsonArray &lowList = daily->columns[2];
+    const QJsonValue rains = daily->daily.value(QLatin1String("precipitation_probability_max"));
     const QJsonArray rainList = rains.isArray() ? rains.toArray() : QJsonArray();
 
     const QTimeZone in = zone.isValid() ? zone : QTimeZone::utc();

@@ -1,4 +1,5 @@
 #include "voice/meetingtools.h"
+#include "app/graphemes.h"
 
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
@@ -97,18 +98,6 @@ const QString kGone = QStringLiteral("Meeting notes aren't available right now."
 
 } // namespace
 
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-        if (++seen == count)
-            return text.left(at);
-    return text;
-}
-
 // ---- start_meeting_notes ----
 
 StartMeetingNotes::StartMeetingNotes(MeetingNotes &notes)
@@ -188,7 +177,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> StopMeetingNotes::run(ToolArgum
         co_return std::unexpected(ToolError{QStringLiteral("Nothing was transcribed.")});
     QJsonObject reply{
         {QStringLiteral("title"), stopped->title},
-        {QStringLiteral("transcript"), firstCharacters(stopped->transcript, kTranscriptCharacters)},
+        {QStringLiteral("transcript"), firstGraphemes(stopped->transcript, kTranscriptCharacters)},
         {QStringLiteral("file"), stopped->saveError ? QString() : stopped->file.value_or(QString())},
         {QStringLiteral("note"), QStringLiteral("Summarize: decisions, action items with owners and dates, open questions. "
                                                 "Offer to create reminders or a follow-up email.")}};

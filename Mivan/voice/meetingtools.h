@@ -53,7 +53,4 @@ private:
     QPointer<MeetingNotes> m_notes;
 };
 
-// The first `count` characters (grapheme clusters) of `text`.
-[[nodiscard]] QString firstCharacters(const QString &text, qsizetype count);
-
 } // namespace mivel

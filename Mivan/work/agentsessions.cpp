@@ -1,4 +1,5 @@
 #include "work/agentsessions.h"
+#include "app/graphemes.h"
 
 #include "monitor/devserverrows.h"
 #include "platform/procfs.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringConverter>
-#include <QTextBoundaryFinder>
 
 namespace mivel::work {
 namespace {
@@ -19,22 +19,6 @@ namespace {
 bool plainAscii(char32_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// At most `limit` user-perceived characters.
-QString firstCharacters(const QString &text, int limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype at = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        at = next;
-        ++count;
-    }
-    return text.left(at);
 }
 
 std::optional<QString> newestTail(const QString &folder)
@@ -139,7 +123,7 @@ std::optional<QString> lastAgentMessage(const QByteArray &tail, bool fromStart)
         // Control characters go before the emptiness test: words of nothing but them are none.
         said = plainWords(said).trimmed();
         if (!said.isEmpty())
-            return firstCharacters(said, 220);
+            return firstGraphemes(said, 220);
         for (qsizetype b = blocks.size() - 1; b >= 0; --b) {
             const QJsonObject block = blocks[b].toObject();
             if (block.value(QStringLiteral("type")).toString() == QLatin1String("tool_use")) {

@@ -1,11 +1,11 @@
 #include "work/githubaccess.h"
+#include "app/graphemes.h"
 
 #include "app/childprocess.h"
 #include "app/log.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTextBoundaryFinder>
 
 namespace mivel::work {
 namespace {
@@ -33,20 +33,6 @@ const char *const kQuery[] = {
     "    ... on CheckRun { name conclusion status } ... on StatusContext { context state } } } } } } }",
     "}",
 };
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
 
 } // namespace
 
@@ -105,7 +91,7 @@ GitHubFeed::Result GitHubAccess::interpret(int status, const QByteArray &output,
         const QString text = QString::fromUtf8(error) + QString::fromUtf8(output);
         if (text.contains(QLatin1String("auth login")) || text.contains(QLatin1String("not logged")))
             return std::unexpected(Problem{Problem::Kind::SignedOut, {}});
-        return std::unexpected(Problem{Problem::Kind::Failed, firstCharacters(text, kMessageLength)});
+        return std::unexpected(Problem{Problem::Kind::Failed, firstGraphemes(text, kMessageLength)});
     }
     std::optional<GitHubFeed::Feed> feed = GitHubFeed::parse(output);
     if (!feed)

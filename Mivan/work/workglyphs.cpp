@@ -1,26 +1,8 @@
 #include "work/workglyphs.h"
+#include "app/graphemes.h"
 
-#include <QTextBoundaryFinder>
 
 namespace mivel::work {
-namespace {
-
-// The first `count` user-perceived characters of `text`.
-QString firstCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return text.left(end);
-}
-
-} // namespace
-
 KindGlyph kindGlyph(ItemKind kind)
 {
     switch (kind) {
@@ -42,7 +24,7 @@ KindGlyph kindGlyph(ItemKind kind)
 
 InitialMark initialMark(const QString &name)
 {
-    return {firstCharacters(name, 1).toUpper(), QString::fromLatin1(kPalette[nameHash(name, 5) % 8])};
+    return {firstGraphemes(name, 1).toUpper(), QString::fromLatin1(kPalette[nameHash(name, 5) % 8])};
 }
 
 AgentMark agentMark(const QString &kind)
@@ -55,7 +37,7 @@ AgentMark agentMark(const QString &kind)
         return {QStringLiteral("CU"), QStringLiteral("#A1A1AA")};
     if (kind == QLatin1String("Gemini CLI"))
         return {QStringLiteral("GE"), QStringLiteral("#4285F4")};
-    return {firstCharacters(kind, 2).toUpper(), QStringLiteral("#A78BFA")};
+    return {firstGraphemes(kind, 2).toUpper(), QStringLiteral("#A78BFA")};
 }
 
 } // namespace mivel::work

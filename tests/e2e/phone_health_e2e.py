@@ -25,33 +25,12 @@ import unittest
 import newuser
 from newuser import find
 from panel_e2e import Desktop, read_text, wait_for
+from whoop_standin import WhoopStandIn
 from phone_e2e import CODE, REFERENCE_PHONE, WINDOW, shown
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FAKE = os.path.join(HERE, "..", "wearables", "fake_wearables.py")
 TODAY_PHONE = os.path.join(HERE, "..", "phone", "today_phone.py")
 MIVEL = None
-CLIENT_ID = "mivel-e2e-client"
-SECRET = "s3cret-of-the-app"
-
-
-def texts(node, depth=0):
-    """Every name and text of the nodes under `node`."""
-    found = []
-    if node is None or depth > 60:
-        return found
-    try:
-        if node.name:
-            found.append(node.name)
-        try:
-            found.append(node.queryText().getText(0, -1))
-        except Exception:
-            pass
-        for child in node:
-            found.extend(texts(child, depth + 1))
-    except Exception:
-        pass
-    return found
 
 
 def ten_in_the_morning():
@@ -74,32 +53,8 @@ class PhoneHealthEndToEnd(unittest.TestCase):
         # WHOOP's 30 days up to 06:30 this morning on the user's clock.
         now = datetime.datetime.now(self.tz).replace(microsecond=0)
         wake = now.replace(hour=6, minute=30, second=0).astimezone(datetime.timezone.utc)
-        scenario = os.path.join(d.root, "whoop-scenario.json")
-        with open(scenario, "w") as f:
-            json.dump({"tokens": ["t1"], "client": {"id": CLIENT_ID, "secret": SECRET},
-                       "generate": {"days": 30, "end": wake.strftime("%Y-%m-%dT%H:%M:%SZ")}}, f)
-        port_file = os.path.join(d.root, "whoop-port")
-        d.start([sys.executable, FAKE, port_file, scenario, os.path.join(d.root, "whoop-requests.jsonl")])
-        wait_for("the loopback WHOOP", lambda: os.path.exists(port_file) or None, 10)
-        with open(port_file) as f:
-            whoop = "http://127.0.0.1:" + f.read().strip()
-        unlock = subprocess.Popen(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets",
-                                   "--foreground"], env=d.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, start_new_session=True)
-        unlock.stdin.write(b"mivel-test")
-        unlock.stdin.close()
-        d.processes.append(unlock)
-        wait_for("the keyring", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-             "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
-            capture_output=True).returncode == 0 or None, 10)
-        browser = os.path.join(d.root, "bin")
-        os.makedirs(browser)
-        with open(os.path.join(browser, "xdg-open"), "w") as f:
-            f.write('#!/bin/sh\nexec curl -s -L -o /dev/null "$1"\n')
-        os.chmod(os.path.join(browser, "xdg-open"), 0o755)
-        app_env = {"PATH": browser + ":" + d.env.get("PATH", "/usr/bin:/bin"), "MIVEL_WHOOP_HOST": whoop,
-                   "TZ": self.zone}
+        self.whoop = WhoopStandIn(d, {"generate": {"days": 30, "end": wake.strftime("%Y-%m-%dT%H:%M:%SZ")}})
+        app_env = self.whoop.app_env(TZ=self.zone)
         self.data = os.path.join(d.home, "data", "Mivan")
         self.link_log = os.path.join(self.data, "link.log")
         self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env=app_env)
@@ -116,21 +71,7 @@ class PhoneHealthEndToEnd(unittest.TestCase):
         return int(ports[-1]) if ports else None
 
     def connect_whoop(self):
-        user = self.user
-        newuser.TAB_TITLES.setdefault("health", "Health")
-        window = user.open_settings("health")
-        user.type_into(lambda: find("text", name="WHOOP Client ID", window=window), CLIENT_ID)
-        user.type_into(lambda: find("password text", window=window), SECRET)
-        self.desktop.xdotool("key", "Return")
-        wait_for("the Client ID kept", lambda: user.stored_is("wearables.whoop.clientID", CLIENT_ID)
-                 or user.stored_is("whoop.clientID", CLIENT_ID), 15)
-        connect = lambda: find("push button", name="Connect WHOOP", window=window)  # noqa: E731
-        user.click_until("the sign-in started", lambda: user.scroll_into_view(connect, window),
-                         lambda: any("WHOOP" in t and ("Waiting" in t or "connected" in t) for t in texts(
-                             find("frame", name=window))) or None, 20)
-        done = "WHOOP is connected: the last 30 days are in."
-        wait_for("the 30 days in", lambda: any(done in t for t in texts(find("frame", name=window))) or None, 120)
-        user.close_window(window)
+        self.user.close_window(self.whoop.connect(self.user))
 
     def pair(self):
         user = self.user

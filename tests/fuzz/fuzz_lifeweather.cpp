@@ -1,4 +1,4 @@
-// fuzz-sources: healthstore/liferecordweather.cpp
+// fuzz-sources: healthstore/liferecordweather.cpp app/dailyforecast.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=16384
 //

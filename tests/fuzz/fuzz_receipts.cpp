@@ -1,4 +1,4 @@
-// fuzz-sources: mail/mailsensefinding.cpp mail/mailsensecheck.cpp mail/mailsense.cpp mail/understanding/findingsjson.cpp app/jsoncodec.cpp app/wallclock.cpp
+// fuzz-sources: mail/mailsensefinding.cpp mail/mailsensecheck.cpp mail/mailsense.cpp mail/understanding/findingsjson.cpp app/jsoncodec.cpp app/wallclock.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n
 // fuzz-options: -max_len=16384
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: work/agentsessions.cpp monitor/devserverrows.cpp platform/procfs.cpp
+// fuzz-sources: work/agentsessions.cpp monitor/devserverrows.cpp platform/procfs.cpp app/graphemes.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=131072
 //

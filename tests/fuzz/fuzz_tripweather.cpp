@@ -1,4 +1,4 @@
-// fuzz-sources: trips/tripweather.cpp
+// fuzz-sources: trips/tripweather.cpp app/dailyforecast.cpp
 // fuzz-packages: Qt6Core
 // fuzz-options: -max_len=8192
 //

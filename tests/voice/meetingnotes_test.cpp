@@ -12,6 +12,7 @@
 #include "voice/meetingnotes.h"
 #include "voice/meetingrecognizer.h"
 #include "voice/meetingtools.h"
+#include "app/graphemes.h"
 #include "agent/tools/toolcatalogue.h"
 #include "agent/tools/toolregistry.h"
 
@@ -566,7 +567,7 @@ TEST(MeetingTools, StopGivesTheTranscriptCutAndTheWholeFile)
     const QJsonObject answer = QJsonDocument::fromJson(reply->text.toUtf8()).object();
     EXPECT_EQ(answer.keys(), (QStringList{"file", "note", "title", "transcript"}));
     EXPECT_EQ(answer.value("title").toString(), QStringLiteral("Long/one"));
-    EXPECT_EQ(firstCharacters(answer.value("transcript").toString(), 70000).size(),
+    EXPECT_EQ(firstGraphemes(answer.value("transcript").toString(), 70000).size(),
               answer.value("transcript").toString().size());
     const QString cut = answer.value("transcript").toString();
     EXPECT_FALSE(cut.back().isHighSurrogate());

@@ -1,4 +1,5 @@
 #include "mail/understanding/textsense.h"
+#include "app/graphemes.h"
 
 #include "agent/engines/backgroundaiturns.h"
 #include "app/settingsstore.h"
@@ -95,22 +96,6 @@ qsizetype characterCount(const QString &s)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
-}
-
-// The first `limit` user-perceived characters.
-QString firstCharacters(const QString &s, qsizetype limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype count = 0;
-    qsizetype at = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return s;
-        at = next;
-        ++count;
-    }
-    return s.left(at);
 }
 
 // Line breaks and other control characters become spaces, so a text stays on its own line.
@@ -466,7 +451,7 @@ QString TextSense::prompt(Kind kind, const QStringList &batch)
         text += QLatin1Char('\n');
         text += QString::number(i + 1);
         text += QLatin1String(". ");
-        text += onOneLine(firstCharacters(batch.at(i), kMaxLength));
+        text += onOneLine(firstGraphemes(batch.at(i), kMaxLength));
     }
     return text;
 }

@@ -72,9 +72,4 @@ QString unmarkedSnippet(QString snippet)
     return snippet.remove(QChar(0x00AB)).remove(QChar(0x00BB));
 }
 
-QString firstGraphemes(const QString &text, qsizetype count)
-{
-    return textfold::leftGraphemes(text, count);
-}
-
 } // namespace mivel

@@ -3,6 +3,7 @@
 // What the memory insight tools share: the user's clock, zone and region (fixed ones in tests),
 // and the few texts every one of them writes the same way.
 
+#include "app/graphemes.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -39,8 +40,5 @@ struct LocalClock {
 
 // A search snippet without the « and » around its matched words.
 [[nodiscard]] QString unmarkedSnippet(QString snippet);
-
-// The first `count` user-perceived characters of a text.
-[[nodiscard]] QString firstGraphemes(const QString &text, qsizetype count);
 
 } // namespace mivel
