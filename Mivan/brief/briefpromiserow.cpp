@@ -88,6 +88,11 @@ void BriefPromiseRowModel::settle(bool notNeeded)
         m_services.reloadDashboard();
 }
 
+void BriefPromiseRowModel::cardSettled()
+{
+    setGone(true, true);
+}
+
 void BriefPromiseRowModel::toggleOpen()
 {
     m_sampleTimer.stop();

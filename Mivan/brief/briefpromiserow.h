@@ -5,6 +5,8 @@
 // two ways to settle it ("Done", "Not needed"). Settling records the verdict through the
 // promise marks, hides the row, hands the owner an undo offer (when the owner takes one) and
 // asks the dashboard to reload. Running the offer removes the marks and brings the row back.
+// Folded out, the row shows the promise card (Mivel.Promises), which settles the promise its
+// own way and then only hides the row (`cardSettled`): no undo offer comes from there.
 //
 // The view (BriefPromiseRow.qml) only draws this model; the hover state is the view's own.
 
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <chrono>
 #include <functional>
@@ -51,6 +54,8 @@ class BriefPromiseRowModel : public QObject
     // The line as it was said.
     Q_PROPERTY(QString promiseText READ promiseText CONSTANT)
     Q_PROPERTY(QString replyLine READ replyLine CONSTANT)
+    // The whole promise, as the folded-out promise card takes it.
+    Q_PROPERTY(QVariant promiseValue READ promiseValue CONSTANT)
     Q_PROPERTY(QString sourceLine READ sourceLine NOTIFY sourceLineChanged)
     Q_PROPERTY(bool open READ open NOTIFY openChanged)
     Q_PROPERTY(bool gone READ gone NOTIFY goneChanged)
@@ -64,6 +69,7 @@ public:
     [[nodiscard]] QString mainText() const;
     [[nodiscard]] QString promiseText() const { return m_promise.text; }
     [[nodiscard]] QString replyLine() const;
+    [[nodiscard]] QVariant promiseValue() const { return QVariant::fromValue(m_promise); }
     [[nodiscard]] QString sourceLine() const;
     [[nodiscard]] bool open() const { return m_open; }
     [[nodiscard]] bool gone() const { return m_gone; }
@@ -71,6 +77,8 @@ public:
 
     // "Done" (false) and "Not needed" (true).
     Q_INVOKABLE void settle(bool notNeeded);
+    // The folded-out card recorded the verdict itself: the row leaves, offering no undo.
+    Q_INVOKABLE void cardSettled();
     Q_INVOKABLE void toggleOpen();
     // The row came into view: a sample promise (its source ends with "(sample)") opens by itself
     // a moment later when Mivel was started with "--show-brief-sample".

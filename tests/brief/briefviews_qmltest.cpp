@@ -1,10 +1,13 @@
 // Runs the promise row's and the promise list's Qt Quick tests (qml/tst_briefpromiserow.qml,
 // qml/tst_promiselist.qml) in a real window over real row and list models whose verdicts go to
-// recording marks; `look` switches the desktop between light and
-// dark, and screenshots are left in the test's output folder.
+// recording marks (the row's own, and the marks of the promise card a folded-out row shows);
+// `look` switches the desktop between light and dark, and screenshots are left in the test's
+// output folder.
 #include "brief/briefpromiserow.h"
 #include "brief/promiselist.h"
 #include "brief/qml/briefviews.h"
+#include "promises/promisefinder.h"
+#include "promises/qml/promisecardmodel.h"
 #include "support/quicklook.h"
 
 #include <QDir>
@@ -17,10 +20,12 @@
 
 namespace mivel::test {
 
-class Fixture : public Look, public brief::PromiseMarks
+class Fixture : public Look, public brief::PromiseMarks, public promises::PromiseMarkBook
 {
     Q_OBJECT
     Q_PROPERTY(int marks READ marks NOTIFY changed)
+    // The marks the promise card wrote.
+    Q_PROPERTY(int cardMarks READ cardMarks NOTIFY changed)
     Q_PROPERTY(int offers READ offers NOTIFY changed)
     Q_PROPERTY(int reloads READ reloads NOTIFY changed)
 public:
@@ -34,14 +39,33 @@ public:
         };
     }
 
-    // A row of a promise made an hour ago.
-    Q_INVOKABLE QObject *row(const QString &text, const QString &to, const QString &reply)
+    bool isPromiseSettled(const QString &, const QString &, const QDateTime &) const override { return false; }
+    bool isPlaceMuted(const QString &) const override { return false; }
+    bool isPromiseConfirmed(const QString &, const QString &, const QDateTime &) const override { return false; }
+    double confidenceBar(const QDateTime &) const override { return 0.75; }
+    std::expected<void, QString> markDone(const QString &, const QString &) override
+    {
+        ++m_cardMarks;
+        Q_EMIT changed();
+        return {};
+    }
+    std::expected<void, QString> markNotRight(const QString &, const QString &, NotRight) override
+    {
+        ++m_cardMarks;
+        Q_EMIT changed();
+        return {};
+    }
+
+    // A row of a promise made an hour ago, found in `excerpt` when that isn't empty.
+    Q_INVOKABLE QObject *row(const QString &text, const QString &to, const QString &reply,
+                             const QString &excerpt = QString())
     {
         brief::Promise promise;
         promise.text = text;
         promise.to = to;
         if (!reply.isEmpty())
             promise.reply = reply;
+        promise.excerpt = excerpt;
         promise.app = QStringLiteral("Messages");
         promise.source = QStringLiteral("Messages");
         promise.at = QDateTime::currentDateTime().addSecs(-3600);
@@ -91,6 +115,7 @@ public:
             (void)m_offers.back().run();
     }
     [[nodiscard]] int marks() const { return m_marks; }
+    [[nodiscard]] int cardMarks() const { return m_cardMarks; }
     [[nodiscard]] int offers() const { return int(m_offers.size()); }
     [[nodiscard]] int reloads() const { return m_reloads; }
 
@@ -99,6 +124,7 @@ Q_SIGNALS:
 
 private:
     int m_marks = 0;
+    int m_cardMarks = 0;
     int m_reloads = 0;
     std::vector<Undoable> m_offers;
 };
@@ -106,7 +132,18 @@ private:
 class Setup : public QuickLookSetup
 {
 public:
-    Setup() : QuickLookSetup(m_fixture, QStringLiteral("fixture"), prepareBriefViews) {}
+    Setup()
+        : QuickLookSetup(
+              m_fixture, QStringLiteral("fixture"),
+              [this](QQmlEngine &engine) {
+                  PromiseCardServices services;
+                  services.marks = &m_fixture;
+                  PromiseCardModel::setServices(services);
+                  prepareBriefViews(engine);
+              },
+              [] { PromiseCardModel::setServices({}); })
+    {
+    }
 
 private:
     Fixture m_fixture;

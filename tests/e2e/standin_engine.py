@@ -23,8 +23,9 @@ The promise reader's questions are answered too: a conversation question ("Below
 as it was on someone's screen. ...") lists every line of the conversation in which someone says
 they'll do something ("I'll ...", either apostrophe), copied as it stands; a reading question
 ("NAME made each promise below in a message. ...") words each item's "I'll ..." as a task for the
-person it was made to ("I'll send you the slides" to Anna: "Send Anna the slides"), area "work",
-no reply, not done.
+person it was made to ("I'll send you the slides" to Anna: "Send Anna the slides"), no reply, not
+done, area "trip" when the words name a flight, hotel, trip or airport, "life" when they name a
+birthday, dinner, party, cake or family (mum, mom, dad, kids), else "work".
 A meal photo's reading ("The photo is something I'm eating, at ...") is answered, in a little prose
 around a fenced block, with a cappuccino (150 ml) and a croissant (60 g) as breakfast when an image
 came with it, else with "food": false.
@@ -169,6 +170,8 @@ def meal_photo_answer(message):
 CONVERSATION = "Below is a conversation as it was on someone's screen."
 PROMISE_READING = " made each promise below in a message."
 WILL = re.compile(r"\bI['\u2019]ll\s+(.*)")
+TRIP_WORDS = re.compile(r"\b(flights?|hotels?|trips?|airports?)\b", re.I)
+LIFE_WORDS = re.compile(r"\b(birthdays?|dinners?|party|cakes?|mum|mom|dad|kids)\b", re.I)
 
 
 def conversation_answer(prompt):
@@ -187,7 +190,8 @@ def promise_reading_answer(prompt):
         if to:
             task = re.sub(r"\byou\b", to, task, count=1)
         task = task.rstrip(" .!")
-        answer[number] = {"promise": task[:1].upper() + task[1:], "area": "work", "reply": "", "done": False}
+        area = "trip" if TRIP_WORDS.search(words) else "life" if LIFE_WORDS.search(words) else "work"
+        answer[number] = {"promise": task[:1].upper() + task[1:], "area": area, "reply": "", "done": False}
     return json.dumps(answer)
 
 

@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Ui
+import Mivel.Promises
 
 // One promise the user made, drawn from its BriefPromiseRowModel (`row`): a quote mark, the
 // promise as a task, the other person's reply and where it was said; while folded the "Not
-// needed" and "Done" buttons sit at its top trailing corner. A click folds it out to the whole
-// line as it was said. A settled row shrinks to 95 % towards its top edge while it fades out,
+// needed" and "Done" buttons sit at its top trailing corner. A click folds it out to the promise
+// card, which takes the buttons' place. A settled row shrinks to 95 % towards its top edge while it fades out,
 // and comes straight back when the verdict is undone.
 Item {
     id: root
@@ -170,7 +171,9 @@ Item {
             }
         }
 
-        // Folded out: the line as it was said, with the verdicts.
+        // Folded out: the promise card in the row's place, inset 12 on a rounded shape. The card
+        // settles the promise itself and then takes the row away; it is made afresh each time the
+        // row folds out, so its parts come in again.
         Item {
             id: detailsHolder
             Layout.fillWidth: true
@@ -185,39 +188,21 @@ Item {
                 id: details
                 objectName: "details"
                 width: parent.width
-                implicitHeight: detailColumn.implicitHeight + 24
+                implicitHeight: cardLoader.item ? cardLoader.item.implicitHeight + 24 : 0
                 radius: 14
                 color: Theme.alpha(Theme.primary, 0.06)
                 opacity: root.open ? 1 : 0
                 Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
-                ColumnLayout {
-                    id: detailColumn
+                Loader {
+                    id: cardLoader
                     x: 12; y: 12
                     width: parent.width - 24
-                    spacing: 8
-                    Text {
-                        objectName: "saidLine"
-                        text: root.row ? "“" + root.row.promiseText + "”" : ""
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        color: Theme.alpha(Theme.primary, 0.78)
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                    Row {
-                        spacing: 6
-                        GraphiteButton {
-                            text: "Not needed"
-                            controlSize: Graphite.Small
-                            Accessible.name: "Not needed"
-                            onClicked: if (root.row) root.row.settle(true)
-                        }
-                        GraphiteButton {
-                            text: "Done"
-                            controlSize: Graphite.Small
-                            Accessible.name: "Done"
-                            onClicked: if (root.row) root.row.settle(false)
-                        }
+                    active: root.row !== null && (root.open || unfold.running)
+                    sourceComponent: PromiseCard {
+                        width: cardLoader.width
+                        value: root.row ? root.row.promiseValue : null
+                        animated: true
+                        onSettled: if (root.row) root.row.cardSettled()
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboardkit.h"
 #include "health/qml/healthviews.h"
+#include "promises/qml/promiseviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -17,6 +18,7 @@ void prepareBriefViews(QQmlEngine &engine)
     prepareUiKit(engine);
     prepareDashboardKit(engine); // the promise list's card
     prepareHealthKit(engine);    // its heading
+    preparePromiseViews(engine); // the card a folded-out row shows
 }
 
 } // namespace mivel

@@ -49,8 +49,11 @@ const PromiseCardServices &PromiseCardModel::services()
 void PromiseCardModel::setValue(const QVariant &value)
 {
     m_value = value;
-    const QJsonObject payload = QJsonObject::fromVariantMap(value.toMap());
-    m_promise = promises::promiseFromPayload(payload);
+    // A promise row hands its promise as it is; a chat's card carries the stored value.
+    if (value.metaType() == QMetaType::fromType<brief::Promise>())
+        m_promise = value.value<brief::Promise>();
+    else
+        m_promise = promises::promiseFromPayload(QJsonObject::fromVariantMap(value.toMap()));
     emit valueChanged();
 }
 

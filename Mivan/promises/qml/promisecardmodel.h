@@ -37,6 +37,7 @@ class PromiseCardModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The promise: a card value (`promisePayload` as a map) or a `brief::Promise` itself.
     Q_PROPERTY(QVariant value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(bool valid READ valid NOTIFY valueChanged)
     Q_PROPERTY(QString initial READ initial NOTIFY valueChanged)

@@ -6,7 +6,7 @@ import Mivel.Brief
 Item {
     id: root
     width: 640
-    height: 360
+    height: 720
 
     Rectangle { anchors.fill: parent; color: Theme.windowFill }
 
@@ -34,18 +34,68 @@ Item {
             compare(findChild(second, "mainText").textFormat, Text.PlainText)
         }
 
-        function test_foldingOutShowsTheLineAsSaid() {
-            const row = createTemporaryObject(rowMaker, root, { x: 20, y: 250 })
+        function test_foldingOutShowsThePromiseCard() {
+            const row = createTemporaryObject(foundRowMaker, root, { x: 20, y: 20 })
             verify(findChild(row, "settleButtons").visible)
-            verify(!findChild(row, "details").visible || findChild(row, "details").opacity === 0)
+            compare(findChild(row, "promiseCard"), null)
             mouseClick(findChild(row, "foldButton"), 20, 8)
             verify(row.open)
             verify(!findChild(row, "settleButtons").visible)
-            tryCompare(findChild(row, "details"), "opacity", 1, 3000)
-            compare(findChild(row, "saidLine").text, "“I'll call <b>the bank</b>”")
-            compare(findChild(row, "saidLine").textFormat, Text.PlainText)
+            tryVerify(() => findChild(row, "promiseCard") !== null, 3000)
+            const card = findChild(row, "promiseCard")
+            verify(card.visible)
+            verify(card.animated)
+            // Its parts come in one after another, then stand in this order.
+            tryCompare(card, "revealed", 4, 3000)
+            const parts = ["header", "facts", "promiseBox", "why", "actions"].map(name => findChild(card, name))
+            for (let i = 0; i < parts.length; ++i) {
+                verify(parts[i].visible, "part " + i)
+                tryCompare(parts[i], "opacity", 1, 3000)
+                if (i > 0)
+                    verify(parts[i].y > parts[i - 1].y, "part " + i + " below part " + (i - 1))
+            }
+            compare(findChild(card, "title").text, "Marco")
+            compare(findChild(card, "taskLine").text, "Call <b>the bank</b>")
+            compare(findChild(card, "taskLine").textFormat, Text.PlainText)
+            compare(findChild(card, "ownWords").text, "In your words: “I'll call <b>the bank</b>”")
+            compare(findChild(card, "why").open, false)
+            // Inset 12 on the row's rounded shape, which takes the card's whole height.
+            const details = findChild(row, "details")
+            const corner = card.mapToItem(details, 0, 0)
+            compare(corner.x, 12)
+            compare(corner.y, 12)
+            tryCompare(details, "implicitHeight", card.implicitHeight + 24, 3000)
+            tryCompare(details.parent, "height", details.implicitHeight, 3000)
+            verify(row.height > details.mapToItem(row, 0, 0).y + details.height)
             mouseClick(findChild(row, "foldButton"), 20, 8)
             verify(!row.open)
+            tryVerify(() => findChild(row, "promiseCard") === null, 3000)
+            verify(findChild(row, "settleButtons").visible)
+        }
+
+        function test_doneOnTheCardTakesTheRowAway() {
+            const row = createTemporaryObject(foundRowMaker, root, { x: 20, y: 20 })
+            const marks = fixture.marks
+            const cardMarks = fixture.cardMarks
+            const offers = fixture.offers
+            mouseClick(findChild(row, "foldButton"), 20, 8)
+            tryVerify(() => findChild(row, "promiseCard") !== null, 3000)
+            const card = findChild(row, "promiseCard")
+            tryCompare(card, "revealed", 4, 3000)
+            const done = findChild(card, "doneButton")
+            tryCompare(findChild(card, "actions"), "opacity", 1, 3000)
+            // Clicked once the row has folded all the way out.
+            const details = findChild(row, "details")
+            tryCompare(details.parent, "height", details.implicitHeight, 3000)
+            mouseClick(done)
+            // The card keeps the verdict; the row records none and offers no undo.
+            compare(fixture.cardMarks, cardMarks + 1)
+            compare(fixture.marks, marks)
+            compare(findChild(card, "noteText").text, "Marked done.")
+            verify(!row.gone)
+            tryVerify(() => row.gone, 3000)
+            tryVerify(() => !row.visible, 3000)
+            compare(fixture.offers, offers)
         }
 
         function test_doneHidesTheRowAndUndoBringsItBack() {
@@ -78,10 +128,24 @@ Item {
             if (!first.open)
                 first.row.toggleOpen()
             verify(!second.open)
+            tryVerify(() => findChild(first, "promiseCard") !== null, 3000)
+            const card = findChild(first, "promiseCard")
+            tryCompare(card, "revealed", 4, 3000)
+            tryCompare(findChild(card, "actions"), "opacity", 1, 3000)
+            const details = findChild(first, "details")
+            tryCompare(details.parent, "height", details.implicitHeight, 3000)
             for (const dark of [true, false]) {
                 fixture.setDark(dark)
                 waitForRendering(root)
                 grabImage(root).save(screenshotFolder + "/briefpromiserow-" + (dark ? "dark" : "light") + ".png")
+            }
+        }
+
+        Component {
+            id: foundRowMaker
+            BriefPromiseRow {
+                width: 600
+                row: fixture.row("I'll call <b>the bank</b>", "Marco", "", "Marco: can you call them?\nMe: I'll call <b>the bank</b>")
             }
         }
 
