@@ -1217,18 +1217,35 @@ RootAreas::RootAreas(const RootParts &p)
         };
         work.journal = &p.journal;
         work.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-        // The week's active hours from the screen memory, as the today page read them last.
-        if (DayArea *dayArea = areaPart<DayArea>(list()))
-            work.week = [dayArea] {
-                QList<work::DayHours> days;
+        // The week and the week before from the screen memory, as the dashboard read them last;
+        // the 30-day span read from the memory itself.
+        if (DayArea *dayArea = areaPart<DayArea>(list())) {
+            work.memory.week = [dayArea]() -> std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> {
                 day::TodaySources *today = dayArea->today();
                 if (!today || !today->week())
-                    return days;
-                for (const day::WorkDay &day : *today->week())
-                    if (day.stats)
-                        days << work::DayHours{day.day.toLocalTime().date(), day.stats->hours};
-                return days;
+                    return std::nullopt;
+                return std::pair{*today->week(), today->weekBefore().value_or(QList<day::WorkDay>())};
             };
+            work.memory.follow = [dayArea](QObject *receiver, std::function<void()> changed) {
+                if (day::TodaySources *today = dayArea->today())
+                    QObject::connect(today, &day::TodaySources::weekChanged, receiver, changed);
+            };
+        }
+        if (MemoryArea *memory = areaPart<MemoryArea>(list())) {
+            work.memory.on = [memory] { return memory->openStore() != nullptr; };
+            work.memory.sessions = [memory]() -> day::SessionReader {
+                MemoryStore *store = memory->openStore();
+                if (!store)
+                    return {};
+                return [store](const QDateTime &from, const QDateTime &to) -> std::optional<QList<MemorySession>> {
+                    const MemoryResult<QList<MemoryStore::Session>> sessions = store->sessions(from, to, 0).result();
+                    if (!sessions)
+                        return std::nullopt;
+                    return *sessions;
+                };
+            };
+            work.memory.distractions = defaultDistractions();
+        }
         // The code card: GitHub through the user's own gh, its answer kept five minutes.
         const QStringList ghPlaces = work::GitHubAccess::candidates(QDir::homePath());
         auto github = std::make_shared<work::GitHubAccess>(work::GitHubAccess::Setup{ghPlaces});

@@ -2,6 +2,7 @@
 
 #include "work/agentlanes.h"
 #include "work/agentlog.h"
+#include "work/focusweek.h"
 #include "work/keeptime.h"
 #include "work/qml/workviews.h"
 #include "work/workplan.h"
@@ -96,9 +97,12 @@ QList<AreaDashboardPage> WorkArea::dashboardPages() const
 
 std::optional<std::pair<int, int>> WorkArea::bestStretch() const
 {
-    if (!m_parts.week)
+    if (!m_parts.memory.week)
         return std::nullopt;
-    return work::bestStretch(m_parts.week());
+    const auto week = m_parts.memory.week();
+    if (!week)
+        return std::nullopt;
+    return work::bestFocusStretch(week->first);
 }
 
 std::expected<QUuid, QString> WorkArea::keepFocusBlock(const QDateTime &start, int minutes) const

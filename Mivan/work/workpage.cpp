@@ -1,10 +1,12 @@
 #include "work/workpage.h"
 
 #include "work/agentlanes.h"
+#include "work/focusweek.h"
 #include "work/workglyphs.h"
 #include "work/workprompts.h"
 
 #include "app/log.h"
+#include "app/wallclock.h"
 #include "app/undojournal.h"
 #include "app/settingsstore.h"
 #include "monitor/devservers.h"
@@ -35,6 +37,7 @@ namespace {
 const QString kRulesKey = QStringLiteral("work.rules");
 const QString kUnreadableKey = QStringLiteral("work.rules.unreadable");
 const QString kDoneKey = QStringLiteral("work.doneToday");
+const QString kRangeKey = QStringLiteral("work.range");
 constexpr int kMostDone = 40;
 constexpr qint64 kGitFresh = 30; // seconds a repository's state is kept
 constexpr qint64 kGitHubRetry = 300; // seconds before a failed code feed is read again
@@ -75,6 +78,15 @@ WorkPage::WorkPage(Services services, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &WorkPage::reload);
     if (m_services.agents.follow)
         m_services.agents.follow(this, [this] { build(); });
+    if (m_services.settings && m_services.settings->doubleValue(kRangeKey) == 30)
+        m_range = 30;
+    // The dashboard read the week again: the Focus part follows, the 30 days are read again.
+    if (m_services.memory.follow)
+        m_services.memory.follow(this, [this] {
+            if (m_range == 30 && m_onScreen)
+                loadMonth();
+            build();
+        });
 }
 
 WorkPage::~WorkPage()
@@ -103,6 +115,8 @@ void WorkPage::setOnScreen(bool on)
     if (m_services.agents.watch)
         m_services.agents.watch(on);
     if (on) {
+        if (m_range == 30)
+            loadMonth();
         reload();
         m_timer->start();
     } else {
@@ -110,6 +124,8 @@ void WorkPage::setOnScreen(bool on)
         // What was kept from the card is the card's while it is on screen (the journal keeps the undo).
         m_kept.clear();
         m_timeProblem.clear();
+        m_blocked.reset();
+        m_focusProblem.clear();
     }
     if (!m_gone)
         emit onScreenChanged();
@@ -381,7 +397,142 @@ void WorkPage::build()
                                   {QStringLiteral("kind"), plainName(run.kind)},
                                   {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
                                   {QStringLiteral("text"), runText(run, m_services.timeText)}};
+    buildFocus(at);
     emit changed();
+}
+
+void WorkPage::setRange(int days)
+{
+    const int range = days == 30 ? 30 : 7;
+    if (m_services.settings)
+        m_services.settings->setValue(kRangeKey, range);
+    if (range == m_range)
+        return;
+    m_range = range;
+    if (m_range == 30)
+        loadMonth();
+    build();
+}
+
+void WorkPage::loadMonth()
+{
+    if (m_gone || !m_services.memory.sessions || (m_services.memory.on && !m_services.memory.on()))
+        return;
+    if (m_monthLoading) {
+        m_monthAgain = true;
+        return;
+    }
+    const day::SessionReader read = m_services.memory.sessions();
+    if (!read)
+        return;
+    m_monthLoading = true;
+    const QDateTime at = now();
+    auto *done = new QFutureWatcher<QList<day::WorkDay>>(this);
+    connect(done, &QFutureWatcher<QList<day::WorkDay>>::finished, this, [this, done] {
+        QList<day::WorkDay> days = done->result();
+        done->deleteLater();
+        m_monthLoading = false;
+        if (m_gone)
+            return;
+        // The 60 days: the older 30 are the span before.
+        const qsizetype split = std::max<qsizetype>(0, days.size() - 30);
+        m_month = std::pair{days.mid(split), days.mid(0, split)};
+        if (m_monthAgain) {
+            m_monthAgain = false;
+            loadMonth();
+        }
+        build();
+    });
+    done->setFuture(QtConcurrent::run(m_pool.get(), [read, list = m_services.memory.distractions, at] {
+        return day::lastDays(60, at, read, list);
+    }));
+}
+
+void WorkPage::buildFocus(const QDateTime &at)
+{
+    QVariantMap focus;
+    const bool memoryOn = m_services.memory.week && (!m_services.memory.on || m_services.memory.on());
+    const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> week =
+        memoryOn ? m_services.memory.week() : std::nullopt;
+    const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> &span = m_range == 30 ? m_month : week;
+    m_stretch.reset();
+    if (!memoryOn) {
+        focus.insert(QStringLiteral("state"), QStringLiteral("memoryOff"));
+    } else if (!span) {
+        focus.insert(QStringLiteral("state"), QStringLiteral("loading"));
+        focus.insert(QStringLiteral("loadingText"), m_range == 30 ? QStringLiteral("Reading 30 days from memory…")
+                                                                  : QStringLiteral("Reading your week from memory…"));
+    } else {
+        FocusInput input;
+        input.days = span->first;
+        input.before = span->second;
+        input.span = m_range;
+        input.projects = m_projects;
+        input.now = at;
+        focus = focusMap(input);
+        const bool empty = focus.value(QStringLiteral("empty")).toBool();
+        focus.insert(QStringLiteral("state"), empty ? QStringLiteral("empty") : QStringLiteral("focus"));
+        if (!empty)
+            m_stretch = bestFocusStretch(span->first);
+    }
+    focus.insert(QStringLiteral("canBlock"), m_services.journal != nullptr && m_stretch.has_value());
+    focus.insert(QStringLiteral("kept"), m_blocked.has_value());
+    focus.insert(QStringLiteral("canUndo"), m_blocked.has_value() && bool(m_services.undo));
+    focus.insert(QStringLiteral("problem"), m_focusProblem);
+    m_focus = focus;
+}
+
+bool WorkPage::blockStretch()
+{
+    if (!m_services.journal || !m_stretch || m_blocked)
+        return false;
+    const auto [from, to] = *m_stretch;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate tomorrow = now().toTimeZone(zone).date().addDays(1);
+    const std::optional<QDateTime> start = wallClockTime(tomorrow, QTime(from, 0), zone);
+    if (!start)
+        return false;
+    const KeepTarget target = m_services.calendar ? m_services.calendar()
+                              : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
+                                                    : KeepTarget{};
+    const QString why = m_range == 30 ? QStringLiteral("Your strongest hours of the last 30 days, kept by Mivel")
+                                      : QStringLiteral("Your strongest hours this week, kept by Mivel");
+    const std::expected<QUuid, QString> kept = keepTime(*m_services.journal, target, {QStringLiteral("Deep work"), *start, (to - from) * 60, why});
+    if (!kept) {
+        m_focusProblem = kept.error();
+        build();
+        return false;
+    }
+    m_blocked = *kept;
+    m_focusProblem.clear();
+    loadEvents(); // the new event comes back with the calendar
+    build();
+    return true;
+}
+
+void WorkPage::undoBlock()
+{
+    if (!m_blocked || !m_services.undo)
+        return;
+    QCoro::connect(undoBlockNow(*m_blocked), this, [] {});
+}
+
+QCoro::Task<> WorkPage::undoBlockNow(QUuid entry)
+{
+    QPointer<WorkPage> self(this);
+    auto undoing = m_services.undo(entry);
+    const std::optional<QString> problem = co_await std::move(undoing);
+    if (!self || self->m_gone)
+        co_return;
+    if (problem) {
+        m_focusProblem = QStringLiteral("Couldn't take it out of your calendar: ") + *problem;
+    } else {
+        if (m_blocked == entry)
+            m_blocked.reset();
+        m_focusProblem.clear();
+        loadEvents();
+    }
+    build();
 }
 
 QString WorkPage::claudeFolder() const

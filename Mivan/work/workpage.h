@@ -12,6 +12,7 @@
 
 #include "codingagents/agentwatch.h"
 #include "codingagents/tokenusage.h"
+#include "day/daystats.h"
 #include "monitor/devserverrows.h"
 #include "work/agentlanes.h"
 #include "work/daystrip.h"
@@ -93,6 +94,11 @@ class WorkPage : public QObject
     // [{login, initial, tint, badge, badgeColour, tip}], additions, deletions, decision: {text,
     // colour}, age, canOpen, canAskReview, canAskWhy}. Text from GitHub is plain.
     Q_PROPERTY(QVariantMap code READ code NOTIFY codeChanged)
+    // The span of the Focus part in days, 7 or 30 ("work.range": 30 is 30, anything else 7).
+    Q_PROPERTY(int range READ range WRITE setRange NOTIFY changed)
+    // The Focus part: {state ("memoryOff", "loading", "empty", "focus"), loadingText, canBlock,
+    // kept, problem} and, with a span read, the figures of `focusMap` (work/focusweek.h).
+    Q_PROPERTY(QVariantMap focus READ focus NOTIFY changed)
 public:
     // The coding agents, as the monitor has them.
     struct Agents {
@@ -105,6 +111,20 @@ public:
         std::function<void(bool on)> watch;
         // Calls `changed` (while `receiver` lives) when the agents or the tokens changed.
         std::function<void(QObject *receiver, std::function<void()> changed)> follow;
+    };
+    // The screen memory's work days.
+    struct Memory {
+        // Whether the memory can be read now (none: not in this build).
+        std::function<bool()> on;
+        // The last seven days and the seven before, as the dashboard read them last (none: not
+        // read yet).
+        std::function<std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>>()> week;
+        // Calls `changed` (while `receiver` lives) when the dashboard read the week again.
+        std::function<void(QObject *receiver, std::function<void()> changed)> follow;
+        // The session reader for the 30-day span: asked on the main thread, run on the page's
+        // worker (none, or an empty reader: not read). The distractions the days count by.
+        std::function<day::SessionReader()> sessions;
+        QStringList distractions;
     };
     struct Services {
         Agents agents;
@@ -146,8 +166,8 @@ public:
         UndoJournal *journal = nullptr;
         // Undoes a journal entry; the text is what didn't go back (none: all of it did).
         std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
-        // The week's active time per hour, for the palette's focus block (none: not offered).
-        std::function<QList<DayHours>()> week;
+        // The week from the screen memory: the Focus part and the palette's focus block.
+        Memory memory;
         // Shows the panel and sends a request there in a fresh chat, as the user's own (none:
         // nothing is handed to the assistant).
         std::function<void(const QString &text)> ask;
@@ -183,6 +203,9 @@ public:
     [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
     [[nodiscard]] QVariantList prepareFor() const;
     [[nodiscard]] QVariantMap code() const;
+    [[nodiscard]] int range() const { return m_range; }
+    void setRange(int days);
+    [[nodiscard]] QVariantMap focus() const { return m_focus; }
     [[nodiscard]] const DayStrip &dayStripBuilt() const { return m_dayStrip; }
     [[nodiscard]] bool starting() const { return m_starting; }
     [[nodiscard]] QString startProblem() const { return m_startProblem; }
@@ -243,6 +266,10 @@ public:
     Q_INVOKABLE bool openCode(const QString &id);
     Q_INVOKABLE bool askReview(const QString &id);
     Q_INVOKABLE bool askWhyFailing(const QString &id);
+    // "Block it": tomorrow's best stretch of the span kept as "Deep work" in the calendar
+    // (`keepTime`); false, and the part says why, when it wasn't. Undo takes it out again.
+    Q_INVOKABLE bool blockStretch();
+    Q_INVOKABLE void undoBlock();
 
     // Starts Claude Code (located now, an absolute path) in a new terminal in `path`, checked to
     // be a folder at the moment of the start; a task after "--" as one argument.
@@ -304,6 +331,9 @@ private:
     void setStartProblem(const QString &text);
     void setTimeProblem(const QString &text);
     QCoro::Task<> undoKeepNow(QString slotId, QUuid entry);
+    QCoro::Task<> undoBlockNow(QUuid entry);
+    void buildFocus(const QDateTime &at);
+    void loadMonth();
 
     Services m_services;
     std::unique_ptr<QThreadPool> m_pool;
@@ -355,6 +385,15 @@ private:
     std::optional<std::pair<QString, QString>> m_startAgent; // folder, task
     bool m_starting = false;
     QString m_startProblem;
+    int m_range = 7;
+    // The 30 days shown and the 30 before, read from the memory for the 30-day span.
+    std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> m_month;
+    bool m_monthLoading = false;
+    bool m_monthAgain = false;
+    QVariantMap m_focus;
+    std::optional<std::pair<int, int>> m_stretch; // the shown span's best stretch
+    std::optional<QUuid> m_blocked;               // "Block it" from this page while on screen
+    QString m_focusProblem;
 };
 
 } // namespace work

@@ -2,9 +2,9 @@
 """The work page in the real mivel binary on a private desktop (see panel_e2e.py), as a new user
 meets it: a git repository in the home, with one commit and uncommitted changes, and python's
 http.server left running in it. The dashboard's work page by its link shows the repository as a
-project with its branch, last commit, the uncommitted files and the server with its port; the
+project under Focus with its branch, last commit, the uncommitted files and the server with its port; the
 server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it. A
-stand-in Claude Code waiting in the repository is listed with its transcript's last words as
+stand-in Claude Code waiting in the repository is listed under Agents with its transcript's last words as
 plain text, and its Stop asks before the agent is ended; its lane of the day shows it running, then
 ended.
 Read and driven through AT-SPI and the mouse.
@@ -95,14 +95,27 @@ class WorkEndToEnd(unittest.TestCase):
                                   lambda: not newuser.find("label", name="Stop python3?"), 20)
         raise AssertionError("the question never named this test's server: %s" % newuser.names_in_windows())
 
+    def pick_part(self, title, effect, timeout=60):
+        """Clicks a part on the work page's bar (its label carries counts: "Agents · 1 waiting")
+        until `effect` holds."""
+        def tab():
+            for top in newuser.windows():
+                for node in panel_e2e.nodes(top):
+                    if node.getRoleName() in ("page tab", "push button") and (node.name or "").startswith(title) \
+                            and newuser.on_screen(node):
+                        return node
+            return None
+        self.user.click_until("the %s part" % title, tab, effect, timeout)
+
     def dialog_button(self, name):
         return newuser.find("push button", name=name) if newuser.find("label", name="Stop python3?") else None
 
     def test_a_repository_with_its_server_is_a_project_and_the_server_stops_after_asking(self):
         user = self.user
         user.open_link("mivel://dashboard?section=work")
+        # The projects are listed under Focus.
         try:
-            wait_for("the server on the project tile", self.server_label, 60)
+            self.pick_part("Focus", self.server_label)
         except AssertionError:
             user.shot("work-page.png")
             raise AssertionError("no server row among %s" % newuser.names_in_windows())
@@ -165,7 +178,7 @@ class WorkEndToEnd(unittest.TestCase):
 
         user = self.user
         user.open_link("mivel://dashboard?section=work")
-        wait_for("the agent on the page", lambda: newuser.find("label", name="Claude Code"), 60)
+        self.pick_part("Agents", lambda: newuser.find("label", name="Claude Code"))
         # Its words, as plain text, once it waits.
         wait_for("its last words", lambda: "The tests pass. Shall I push <b>main</b>?" in newuser.names_in_windows(), 60)
 

@@ -197,6 +197,7 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     QQuickItem *field = findItem(item, QStringLiteral("startTaskField"));
     QQuickItem *start = findItem(item, QStringLiteral("startAgentButton"));
     ASSERT_TRUE(card && field && start);
+    ASSERT_TRUE(pickPart(item, QStringLiteral("agents")));
     ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
     EXPECT_FALSE(start->isEnabled()); // no task yet
     field->setProperty("text", QStringLiteral("   "));

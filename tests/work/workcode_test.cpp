@@ -154,6 +154,7 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     // The view: the card with its columns and buttons; the title from GitHub stays plain text.
     QQuickItem *card = findItem(view.item, QStringLiteral("codeCard"));
     ASSERT_TRUE(card);
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("code")));
     ASSERT_TRUE(test::waitUntil([&] { return card->isVisible() && findItem(card, QStringLiteral("askWhyButton")); }));
     QQuickItem *title = findItem(card, QStringLiteral("prTitle"));
     ASSERT_TRUE(title);
@@ -202,6 +203,7 @@ TEST(WorkCode, WithoutGhTheDebianCommandAndAFailureIsTriedAgainFiveMinutesLater)
     EXPECT_EQ(page.code().value(QStringLiteral("command")), QStringLiteral("sudo apt install gh && gh auth login"));
     QQuickItem *card = findItem(view.item, QStringLiteral("codeCard"));
     ASSERT_TRUE(card);
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("code")));
     QQuickItem *copy = findItem(card, QStringLiteral("copyCommandButton"));
     ASSERT_TRUE(copy);
     ASSERT_TRUE(test::waitUntil([&] { return copy->isVisible(); }));

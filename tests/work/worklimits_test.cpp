@@ -328,8 +328,8 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     QQuickItem *ask = findItem(item, QStringLiteral("showRealLimitsButton"));
     QQuickItem *toggle = findItem(item, QStringLiteral("limitsSwitchButton"));
     ASSERT_TRUE(card && computer && ask && toggle);
+    ASSERT_TRUE(pickPart(item, QStringLiteral("agents")));
     EXPECT_TRUE(card->isVisible());
-    EXPECT_TRUE(computer->isVisible());
     EXPECT_TRUE(ask->isVisible());
     EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Turn on"));
 
@@ -346,13 +346,18 @@ TEST(WorkLimits, ThePageAsksInADialogAndTheSwitchTurnsThemOff)
     ASSERT_TRUE(test::waitUntil([&] { return !view.made->property("asking").toMap().contains("title"); }));
     EXPECT_EQ(readAll(rig.settingsPath), kUserSettings);
 
-    // From the switch: asks the same, and its Turn on installs.
+    // From the switch under Connectors: asks the same, and its Turn on installs.
+    ASSERT_TRUE(pickPart(item, QStringLiteral("connectors")));
+    EXPECT_TRUE(computer->isVisible());
     QMetaObject::invokeMethod(toggle, "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Show Claude's real limits?"); }));
     QMetaObject::invokeMethod(confirm, "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return toggle->property("text").toString() == QStringLiteral("Turn off"); }));
     EXPECT_TRUE(ClaudeLimits::isInstalled(rig.folder));
+    ASSERT_TRUE(pickPart(item, QStringLiteral("agents")));
+    EXPECT_TRUE(card->isVisible());
     EXPECT_FALSE(ask->isVisible());
+    ASSERT_TRUE(pickPart(item, QStringLiteral("connectors")));
 
     // Turn off needs no question: it gives back what the user had.
     QMetaObject::invokeMethod(toggle, "clicked");

@@ -275,16 +275,19 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     EXPECT_FALSE(projects->isVisible());
     EXPECT_TRUE(empty->isVisible());
 
-    // An agent comes: the next move and the agents card show, the empty card goes.
+    // An agent comes: the next move shows, the empty card goes, and under Agents the agents card.
     rig.agents = {rig.agent};
     page.reload();
     ASSERT_TRUE(test::waitUntil([&] { return next->isVisible() && !page.reloading(); }));
-    EXPECT_TRUE(agents->isVisible());
     EXPECT_FALSE(empty->isVisible());
+    EXPECT_FALSE(agents->isVisible()); // behind its tab
     QQuickItem *title = findItem(item, QStringLiteral("nextTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Claude Code is waiting for you"));
     EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    ASSERT_TRUE(pickPart(item, QStringLiteral("agents")));
+    EXPECT_TRUE(agents->isVisible());
+    EXPECT_FALSE(next->isVisible());
 
     // Its Stop asks in a dialog; Cancel sends nothing.
     QQuickItem *stop = findItem(item, QStringLiteral("stopAgentButton"));

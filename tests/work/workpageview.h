@@ -30,6 +30,22 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Picks a part on the page's bar as a user does: "today", "agents", "code", "focus" or
+// "connectors".
+inline ::testing::AssertionResult pickPart(QQuickItem *page, const QString &part)
+{
+    const QStringList parts{QStringLiteral("today"), QStringLiteral("agents"), QStringLiteral("code"), QStringLiteral("focus"),
+                            QStringLiteral("connectors")};
+    QQuickItem *bar = findItem(page, QStringLiteral("workPartBar"));
+    QQuickItem *segment = bar ? findItem(bar, QStringLiteral("segment") + QString::number(parts.indexOf(part))) : nullptr;
+    if (!segment || !segment->isVisible())
+        return ::testing::AssertionFailure() << "no tab for " << part.toStdString();
+    QMetaObject::invokeMethod(segment, "clicked");
+    if (page->property("part").toString() != part)
+        return ::testing::AssertionFailure() << "the tab didn't pick " << part.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 struct WorkPageView {
     QQmlEngine engine;
     QQuickWindow window;

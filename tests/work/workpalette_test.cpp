@@ -77,7 +77,11 @@ struct PaletteRig {
         p.terminal = terminal;
         p.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
         p.clock = [] { return kNow; };
-        p.week = [this] { return week; };
+        p.memory.week = [this]() -> std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> {
+            if (week.isEmpty())
+                return std::nullopt;
+            return std::pair{week, QList<day::WorkDay>()};
+        };
         return p;
     }
 
@@ -108,7 +112,7 @@ struct PaletteRig {
     QString calendar;
     std::optional<TokenUsage::Summary> tokens;
     std::shared_ptr<RecordingTerminal> terminal = std::make_shared<RecordingTerminal>();
-    QList<work::DayHours> week;
+    QList<day::WorkDay> week;
 };
 
 int rowTitled(const JumpPalette &palette, const QString &title)
@@ -138,15 +142,13 @@ TEST(WorkPalette, TheBlockIsAskedWrittenTomorrowAndTakenOutByItsUndo)
     // No week yet: no block, only the starts.
     EXPECT_EQ(titles(rig.commands(area)), (QStringList{QStringLiteral("Start an agent in atlas"), QStringLiteral("Start an agent in shop"),
                                                       QStringLiteral("Start an agent in notes")}));
-    work::DayHours monday;
-    monday.day = QDate(2026, 3, 9);
-    monday.hours[9] = 1800;
-    monday.hours[10] = 1800;
-    monday.hours[15] = 3000;
-    work::DayHours sunday;
-    sunday.day = QDate(2026, 3, 8);
-    sunday.hours[20] = 20000;
-    rig.week = {sunday, monday};
+    day::DayStats mondayStats;
+    mondayStats.hours[9] = 1800;
+    mondayStats.hours[10] = 1800;
+    mondayStats.hours[15] = 3000;
+    day::DayStats sundayStats;
+    sundayStats.hours[20] = 20000;
+    rig.week = {{QDateTime(QDate(2026, 3, 8), QTime(0, 0)), sundayStats}, {QDateTime(QDate(2026, 3, 9), QTime(0, 0)), mondayStats}};
 
     JumpPaletteServices services;
     services.commands = [&] { return rig.commands(area); };

@@ -3,12 +3,14 @@ import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
 
-// The dashboard's work page: the next move, the coding agents running now, the rest of the
-// queue and the week's projects with their git state and dev servers, the code card (GitHub's
-// pull requests and issues), then today's finished
-// runs, Claude's limits, the start of an agent and what is read on this computer, from the work
-// page model. Each card shows only with something in it. Names, folders, commit subjects and what
-// an agent said come from outside: plain text. Stopping an agent or a server asks first.
+// The dashboard's work page, from the work page model, in five parts picked on the bar under the
+// header (the page opens on Today and keeps the part picked while it lives): Today (the next
+// move, the time card and the rest of the queue), Agents (the coding agents running now, their
+// lanes today, the finished runs, Claude's limits and the start of an agent), Code (GitHub's pull
+// requests and issues), Focus (the week from the screen memory, then the projects with their git
+// state and dev servers) and Connectors (what is read on this computer and the switch of
+// Claude's limits). Each card shows only with something in it. Names, folders, commit subjects
+// and what an agent said come from outside: plain text. Stopping an agent or a server asks first.
 SectionScroll {
     id: root
 
@@ -19,6 +21,23 @@ SectionScroll {
 
     readonly property var next: work ? work.nextMove : ({})
     readonly property bool hasNext: next && next.id !== undefined
+    // The part shown: "today", "agents", "code", "focus" or "connectors".
+    property string part: "today"
+    readonly property var parts: {
+        if (!work) return []
+        const queued = work.queue.length + (hasNext ? 1 : 0)
+        const agents = work.agents
+        const waiting = agents.filter(a => !a.working).length
+        const code = work.code
+        const review = code && code.state === "feed" && code.counts ? code.counts.review : 0
+        return [
+            { value: "today", title: queued > 0 ? "Today " + queued : "Today" },
+            { value: "agents", title: waiting > 0 ? "Agents · " + waiting + " waiting" : agents.length > 0 ? "Agents " + agents.length : "Agents" },
+            { value: "code", title: review > 0 ? "Code · " + review + " to review" : "Code" },
+            { value: "focus", title: "Focus" },
+            { value: "connectors", title: "Connectors" }
+        ]
+    }
 
     function askStopAgent(pid) {
         if (!root.work) return
@@ -147,12 +166,25 @@ SectionScroll {
         }
     }
 
+    Item {
+        width: parent ? parent.width : 0
+        height: partBar.implicitHeight
+        FloatingBar {
+            id: partBar
+            objectName: "workPartBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            items: root.parts
+            Binding on selection { value: root.part }
+            onActivated: value => root.part = value
+        }
+    }
+
     // The next move: one item, its reason, what the agent said and its buttons.
     PageCard {
         id: nextCard
         objectName: "nextMoveCard"
         width: parent ? parent.width : 0
-        visible: root.hasNext
+        visible: root.part === "today" && root.hasNext
         Column {
             width: nextCard.width - 2 * nextCard.padding
             spacing: 10
@@ -241,7 +273,7 @@ SectionScroll {
         objectName: "timeCard"
         width: parent ? parent.width : 0
         readonly property var time: root.work ? root.work.time : ({})
-        visible: root.work !== null && root.work.loaded && time.shown === true
+        visible: root.part === "today" && root.work !== null && root.work.loaded && time.shown === true
         Column {
             width: timeCard.width - 2 * timeCard.padding
             spacing: 12
@@ -352,7 +384,7 @@ SectionScroll {
         id: agentsCard
         objectName: "workAgentsCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.agents.length > 0
+        visible: root.part === "agents" && root.work !== null && root.work.agents.length > 0
         Column {
             width: agentsCard.width - 2 * agentsCard.padding
             spacing: 10
@@ -409,7 +441,7 @@ SectionScroll {
         id: queueCard
         objectName: "queueCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.queue.length > 0
+        visible: root.part === "today" && root.work !== null && root.work.queue.length > 0
         Column {
             width: queueCard.width - 2 * queueCard.padding
             spacing: 8
@@ -458,12 +490,21 @@ SectionScroll {
         }
     }
 
+    // The week from the screen memory.
+    WorkFocus {
+        objectName: "workFocus"
+        visible: root.part === "focus"
+        width: parent ? parent.width : 0
+        pageWidth: root.width
+        work: root.work
+    }
+
     // The week's projects: status, git state, servers.
     PageCard {
         id: projectsCard
         objectName: "projectsCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.projects.length > 0
+        visible: root.part === "focus" && root.work !== null && root.work.projects.length > 0
         Column {
             width: projectsCard.width - 2 * projectsCard.padding
             spacing: 12
@@ -523,9 +564,13 @@ SectionScroll {
     }
 
     // GitHub: pull requests to review, the user's own, issues assigned (read through gh).
-    WorkCode {
+    Column {
+        visible: root.part === "code"
         width: parent ? parent.width : 0
-        work: root.work
+        WorkCode {
+            width: parent.width
+            work: root.work
+        }
     }
 
     // Today's coding agents, working and waiting, as lanes over the day.
@@ -534,7 +579,7 @@ SectionScroll {
         objectName: "agentLanesCard"
         width: parent ? parent.width : 0
         readonly property var lanes: root.work ? root.work.lanes : ({})
-        visible: root.work !== null && (lanes.lanes || []).length > 0
+        visible: root.part === "agents" && root.work !== null && (lanes.lanes || []).length > 0
         Column {
             width: lanesCard.width - 2 * lanesCard.padding
             spacing: 10
@@ -552,7 +597,7 @@ SectionScroll {
         id: doneCard
         objectName: "doneRunsCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.doneRuns.length > 0
+        visible: root.part === "agents" && root.work !== null && root.work.doneRuns.length > 0
         Column {
             width: doneCard.width - 2 * doneCard.padding
             spacing: 8
@@ -580,7 +625,7 @@ SectionScroll {
         id: limitsCard
         objectName: "limitsCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.loaded && root.work.limits.shown === true
+        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.limits.shown === true
         Column {
             width: limitsCard.width - 2 * limitsCard.padding
             spacing: 10
@@ -642,7 +687,7 @@ SectionScroll {
         id: startCard
         objectName: "startAgentCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
+        visible: root.part === "agents" && root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
         // The folder picked; none picked (or no longer offered): the first offered.
         property string picked: ""
         readonly property string chosen: {
@@ -740,7 +785,7 @@ SectionScroll {
         id: localCard
         objectName: "onThisComputerCard"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.loaded
+        visible: root.part === "connectors" && root.work !== null && root.work.loaded
         Column {
             width: localCard.width - 2 * localCard.padding
             spacing: 10
@@ -801,11 +846,22 @@ SectionScroll {
     EmptyCard {
         objectName: "workEmpty"
         width: parent ? parent.width : 0
-        visible: root.work !== null && root.work.loaded && !root.hasNext && root.work.agents.length === 0 &&
+        visible: root.part === "today" && root.work !== null && root.work.loaded && !root.hasNext && root.work.agents.length === 0 &&
                  root.work.projects.length === 0 && root.work.problem.length === 0
         symbol: "checkmark.circle"
         title: "Nothing on the go"
-        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show here once an agent, a dev server or the token logs name one."
+        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server or the token logs name one."
+    }
+
+    EmptyCard {
+        objectName: "agentsEmpty"
+        width: parent ? parent.width : 0
+        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.agents.length === 0 &&
+                 (root.work.lanes.lanes || []).length === 0 && root.work.doneRuns.length === 0 &&
+                 root.work.limits.shown !== true && root.work.startFolders.length === 0 && root.work.startProblem.length === 0
+        symbol: "terminal"
+        title: "No coding agents today"
+        text: "No coding agent is running and none ran today. Claude Code and Codex show here while they run in a terminal."
     }
 
     Dialog {

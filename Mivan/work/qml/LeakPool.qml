@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Dashboard
+
+// What pulled the user away, as drops over an orange pool: one column per leak ({name, time,
+// size}, in the given order), the drop sized against the largest (12 to 30 points), the name
+// (from outside: plain text) and its time.
+Item {
+    id: root
+
+    property var leaks: []
+
+    implicitHeight: drops.implicitHeight + 10
+    implicitWidth: drops.implicitWidth
+
+    Shape {
+        id: pool
+        width: Math.max(drops.width + 40, 120)
+        height: 24
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        ShapePath {
+            strokeColor: "transparent"
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0; x2: 0; y2: 24
+                GradientStop { position: 0; color: Theme.alpha(Qt.color("#F97316"), 0.25) }
+                GradientStop { position: 1; color: Theme.alpha(Qt.color("#F97316"), 0) }
+            }
+            PathAngleArc { centerX: pool.width / 2; centerY: 12; radiusX: pool.width / 2; radiusY: 12; startAngle: 0; sweepAngle: 360 }
+        }
+    }
+    Row {
+        id: drops
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        spacing: 22
+        Repeater {
+            objectName: "leakDrops"
+            model: root.leaks
+            Column {
+                id: leak
+                required property var modelData
+                anchors.bottom: parent ? parent.bottom : undefined
+                spacing: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.name + ", " + modelData.time
+                Symbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "drop.fill"
+                    size: leak.modelData.size
+                    color: "#FBA061"
+                }
+                Text {
+                    objectName: "leakName"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, 140)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    text: leak.modelData.name
+                    textFormat: Text.PlainText
+                    color: "#F4F4F5"
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: leak.modelData.time
+                    textFormat: Text.PlainText
+                    color: PageKit.white(0.4)
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Dashboard
+
+// A stretch of hours on a 24-hour dial: midnight at the top, six at the right, noon at the
+// bottom; a faint track, an hour tick each hour (longer every six), the stretch as a bright arc
+// clockwise from `start` to `end`, and "9–11" over "tomorrow" in the middle.
+Item {
+    id: root
+
+    property int start: 0
+    property int end: 0
+
+    implicitWidth: 118
+    implicitHeight: 118
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Tomorrow " + start + ":00 to " + end + ":00"
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeColor: PageKit.white(0.07)
+            strokeWidth: 12
+            fillColor: "transparent"
+            PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: 0; sweepAngle: 360 }
+        }
+    }
+    // The glow under the arc: the same arc, wider and faint.
+    Shape {
+        anchors.fill: parent
+        visible: root.end > root.start
+        ShapePath {
+            strokeColor: Theme.alpha(Qt.color("#7DD3FC"), 0.18)
+            strokeWidth: 22
+            capStyle: ShapePath.RoundCap
+            fillColor: "transparent"
+            PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: root.start / 24 * 360 - 90; sweepAngle: (root.end - root.start) / 24 * 360 }
+        }
+    }
+    Shape {
+        objectName: "stretchArc"
+        anchors.fill: parent
+        visible: root.end > root.start
+        ShapePath {
+            strokeWidth: 12
+            capStyle: ShapePath.RoundCap
+            fillColor: "transparent"
+            strokeColor: "#92C4FB"
+            PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: root.start / 24 * 360 - 90; sweepAngle: (root.end - root.start) / 24 * 360 }
+        }
+    }
+    Repeater {
+        model: 24
+        Rectangle {
+            required property int index
+            readonly property bool major: index % 6 === 0
+            x: 59 - width / 2
+            y: 59 - 50 - height / 2
+            width: 1.5
+            height: major ? 8 : 4
+            color: PageKit.white(major ? 0.4 : 0.15)
+            transform: Rotation { origin.x: 0.75; origin.y: 50 + height / 2; angle: index / 24 * 360 }
+        }
+    }
+    Column {
+        anchors.centerIn: parent
+        Text {
+            objectName: "stretchHours"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.start + "\u2013" + root.end
+            textFormat: Text.PlainText
+            color: "#F4F4F5"
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "tomorrow"
+            textFormat: Text.PlainText
+            color: PageKit.white(0.4)
+            font.pixelSize: 11
+        }
+    }
+}
