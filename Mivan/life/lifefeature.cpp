@@ -2,6 +2,7 @@
 
 #include "app/regions.h"
 #include "app/settingsstore.h"
+#include "life/homeaddress.h"
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
 
@@ -338,6 +339,45 @@ QString LifeSettings::setTrackingText(const QString &key, const QString &text)
         return QStringLiteral("Not a setting of live parcel tracking.");
     }
     m_settings.setValue(key, t);
+    return {};
+}
+
+void LifeSettings::useHomeAddress(HomeAddressStore *home)
+{
+    if (home == m_home)
+        return;
+    m_home = home;
+    m_homeUnsaved = false;
+    Q_EMIT homeStoreChanged();
+    Q_EMIT homeAddressChanged();
+}
+
+QString LifeSettings::homeAddressText() const
+{
+    return m_home ? m_home->address() : QString();
+}
+
+QString LifeSettings::setHomeAddress(const QString &text)
+{
+    if (!m_home)
+        return QStringLiteral("The home address isn't kept in this window.");
+    const QString t = text.trimmed();
+    if (t.size() > kMostAddressLength)
+        return QStringLiteral("An address of at most %1 characters; this one has %2.").arg(kMostAddressLength).arg(t.size());
+    for (const QChar c : t) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return QStringLiteral("Write the address on one line, without tabs.");
+    }
+    if (t == m_home->address() && !m_homeUnsaved)
+        return {};
+    const std::expected<void, QString> saved = m_home->setAddress(t);
+    m_homeUnsaved = !saved.has_value();
+    // The store holds the new text either way; its readers have it at once.
+    Q_EMIT homeAddressChanged();
+    if (!saved)
+        return saved.error() + QStringLiteral(". Until it is saved the address is kept only while Mivel runs; press Return to try again.");
     return {};
 }
 

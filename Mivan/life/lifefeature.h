@@ -7,7 +7,8 @@
 // so a switch turned off stays off: only a stored Boolean false turns a feature off.
 //
 // `LifeSettings` is also what the Life settings tab binds to: its invokables write at once and
-// `changed` tells the tab (and any reader on the main thread) that a "life." key changed.
+// `changed` tells the tab (and any reader on the main thread) that a "life." key changed. The
+// tab's home address field edits the `HomeAddressStore` handed to `useHomeAddress`.
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,7 @@
 
 namespace mivel {
 
+class HomeAddressStore;
 class SettingsStore;
 
 enum class LifeFeature {
@@ -69,7 +71,12 @@ class LifeSettings : public QObject
     Q_OBJECT
     // The raw texts of the features in their order (for the tab's repeater).
     Q_PROPERTY(QStringList features READ featureNames CONSTANT)
+    // Whether a home address store was handed over (the tab shows its field only then).
+    Q_PROPERTY(bool keepsHomeAddress READ keepsHomeAddress NOTIFY homeStoreChanged)
 public:
+    // The longest home address kept, in characters.
+    static constexpr qsizetype kMostAddressLength = 300;
+
     // `settings` outlives this object.
     explicit LifeSettings(SettingsStore &settings, QObject *parent = nullptr);
 
@@ -127,6 +134,17 @@ public:
     // Stores the trimmed text when it passes its check and answers ""; otherwise stores nothing
     // and answers what is wrong, in words for under the field.
     Q_INVOKABLE QString setTrackingText(const QString &key, const QString &text);
+    // The store of the user's home address ("home.json"); it outlives this object.
+    void useHomeAddress(HomeAddressStore *home);
+    [[nodiscard]] bool keepsHomeAddress() const { return m_home != nullptr; }
+    // The home address as kept ("" without a store).
+    Q_INVOKABLE [[nodiscard]] QString homeAddressText() const;
+    // Keeps the text trimmed and saves it; answers "" when it is saved, else what is wrong in
+    // words for under the field: too long or holding line breaks or other control characters
+    // (nothing kept), or the file couldn't be written (the address is kept in memory and the
+    // next call saves it again, even with the same text). A text equal to the saved one writes
+    // nothing.
+    Q_INVOKABLE QString setHomeAddress(const QString &text);
     Q_INVOKABLE [[nodiscard]] QString regionText() const { return region(); }
     Q_INVOKABLE [[nodiscard]] QString passportText() const { return passport(); }
 
@@ -154,10 +172,16 @@ public:
 Q_SIGNALS:
     // A "life." key changed (from this object or any other writer of the store).
     void changed(const QString &key);
+    // The home address kept changed (also when a store is handed over).
+    void homeAddressChanged();
+    // A home address store was handed over.
+    void homeStoreChanged();
 
 private:
     [[nodiscard]] bool storedBool(const char *key, bool otherwise) const;
     SettingsStore &m_settings;
+    HomeAddressStore *m_home = nullptr;
+    bool m_homeUnsaved = false; // the last save of the address failed
 };
 
 } // namespace mivel

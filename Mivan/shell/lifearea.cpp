@@ -52,6 +52,7 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     , m_money(money)
 {
     m_lifeSettings = std::make_unique<LifeSettings>(settings);
+    m_lifeSettings->useHomeAddress(&homeAddress());
     m_model = std::make_unique<LifeModel>(LifeSources{money.ledger, money.bills, money.watch, money.subscriptions,
                                                       money.locked, *m_lifeSettings, money.rates, {},
                                                       [this] {

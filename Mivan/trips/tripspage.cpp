@@ -438,7 +438,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
     edge.setAlphaF(0.28f);
     return {
         {QStringLiteral("id"), trip.id()},
-        {QStringLiteral("value"), tripValue(trip)}, // what the journey under the first pass draws
+        {QStringLiteral("value"), tripValue(trip)}, // what the route band and the journey under the first pass draw
         {QStringLiteral("kind"), Trip::kindText(trip.kind)},
         {QStringLiteral("symbol"), train ? QStringLiteral("tram.fill") : QStringLiteral("airplane")},
         {QStringLiteral("title"), passTitle(trip)},
@@ -449,12 +449,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         {QStringLiteral("badgeEdge"), edge},
         {QStringLiteral("chipText"), chipText(count.tone, trip.kind)},
         {QStringLiteral("chipFill"), chipFill(count.tone, trip.kind)},
-        {QStringLiteral("fromCode"), trip.from.code},
-        {QStringLiteral("fromCity"), trip.from.city},
-        {QStringLiteral("toCode"), trip.to.code},
-        {QStringLiteral("toCity"), trip.to.city},
-        {QStringLiteral("departsText"), placeTime(trip.departs, trip.from, clock)},
-        {QStringLiteral("arrivesText"), trip.arrives ? placeTime(*trip.arrives, trip.to, clock) : QString()},
+        // the route band draws the ends from "value"; the pass hands it these two
         {QStringLiteral("middle"), routeMiddleText(trip, now).value_or(QString())},
         {QStringLiteral("progress"), trip.progress(now)},
         {QStringLiteral("next"), stub.next},

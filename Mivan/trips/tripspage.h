@@ -128,9 +128,10 @@ public:
     // The passes' preparation ran to its end (tests wait for it).
     [[nodiscard]] bool preparing() const { return m_preparing > 0; }
 
-    // One pass as the views draw it: "id", "kind", "symbol", "title", "countdown", "tone",
-    // "kindColour", "badgeFill", "badgeEdge", "chipText", "chipFill", the route ("fromCode",
-    // "fromCity", "toCode", "toCity", "departsText", "arrivesText", "middle", "progress"), the
+    // One pass as the views draw it: "id", "value" (the trip's value, from which the route band
+    // draws its ends), "kind", "symbol", "title", "countdown", "tone", "kindColour", "badgeFill",
+    // "badgeEdge", "chipText", "chipFill", the route band's middle ("middle": "42% of the way"
+    // while under way, else the travel time, empty without one; "progress", 0 to 1), the
     // stub ("next", "nextColour", "label", "big", "small", "stubFill"), the action
     // ("actionTitle", "actionHelp"; empty without an action the page can carry out), the tall
     // pass's bottom row ("seat", "nowLabel", "nowValue"), the wide pass's detail rows ("facts":

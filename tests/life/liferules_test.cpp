@@ -4,6 +4,7 @@
 
 #include "app/regions.h"
 #include "app/settingsstore.h"
+#include "life/homeaddress.h"
 #include "life/lifefeature.h"
 #include "life/liferouting.h"
 #include "mail/senderdomain.h"
@@ -14,6 +15,8 @@
 
 #include "../money/moneytestsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -152,6 +155,66 @@ TEST_F(LifeSettingsTest, TheTabWritesOnlyWhatIsValidAndHearsEveryLifeKey)
     EXPECT_EQ(lifeFeatureFromRaw(QStringLiteral("followUps")), LifeFeature::FollowUps);
     EXPECT_EQ(lifeFeatureFromRaw(QStringLiteral("followups")), std::nullopt);
     EXPECT_EQ(life->featureNames().size(), 9);
+}
+
+// The tab's home address: kept trimmed in "home.json"; a text too long or on several lines is
+// refused with its reason and nothing kept; a save that fails says so, the readers have the new
+// address meanwhile, and the next edit saves it again even unchanged.
+TEST_F(LifeSettingsTest, TheHomeAddressIsKeptTrimmedAndAFailedSaveIsSaid)
+{
+    const QString place = folder.filePath(QStringLiteral("data"));
+    HomeAddressStore home(place);
+    EXPECT_FALSE(life->keepsHomeAddress());
+    EXPECT_FALSE(life->setHomeAddress(QStringLiteral("Via Roma 1")).isEmpty());
+    QSignalSpy told(life.get(), &LifeSettings::homeAddressChanged);
+    life->useHomeAddress(&home);
+    EXPECT_TRUE(life->keepsHomeAddress());
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(life->homeAddressText(), QString());
+
+    EXPECT_EQ(life->setHomeAddress(QStringLiteral("  Via Roma 1, 10121 Torino \n")), QString());
+    EXPECT_EQ(life->homeAddressText(), QStringLiteral("Via Roma 1, 10121 Torino"));
+    EXPECT_EQ(HomeAddressStore(place).address(), QStringLiteral("Via Roma 1, 10121 Torino"));
+    EXPECT_EQ(told.count(), 2);
+
+    const QString longest(LifeSettings::kMostAddressLength, u'a');
+    const struct {
+        QString typed;
+        QString problem; // empty: kept
+    } cases[] = {
+        {longest + u'b', QStringLiteral("An address of at most 300 characters; this one has 301.")},
+        {QStringLiteral("Via Roma 1\n10121 Torino"), QStringLiteral("Write the address on one line, without tabs.")},
+        {QStringLiteral("Via Roma 1\t10121 Torino"), QStringLiteral("Write the address on one line, without tabs.")},
+        {QStringLiteral("Via Roma 1\u2028Torino"), QStringLiteral("Write the address on one line, without tabs.")},
+        {QStringLiteral("  ") + longest + QStringLiteral("  "), QString()},
+    };
+    QString kept = life->homeAddressText();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.left(40).toStdString());
+        EXPECT_EQ(life->setHomeAddress(c.typed), c.problem);
+        if (c.problem.isEmpty())
+            kept = c.typed.trimmed();
+        EXPECT_EQ(life->homeAddressText(), kept);
+        EXPECT_EQ(HomeAddressStore(place).address(), kept);
+    }
+    ASSERT_EQ(life->setHomeAddress(QStringLiteral("Via Roma 1, 10121 Torino")), QString());
+
+    // The data folder can't be written (a file stands in its place).
+    ASSERT_TRUE(QDir(place).removeRecursively());
+    QFile blocker(place);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // the same address again writes nothing, so nothing fails
+    EXPECT_EQ(life->setHomeAddress(QStringLiteral(" Via Roma 1, 10121 Torino")), QString());
+    const QString problem = life->setHomeAddress(QStringLiteral("Rue de Rivoli 5, Paris"));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Couldn't save home.json: "))) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith(QStringLiteral("press Return to try again."))) << problem.toStdString();
+    EXPECT_EQ(home.address(), QStringLiteral("Rue de Rivoli 5, Paris"));
+    // The folder is back: the unchanged address is saved this time.
+    ASSERT_TRUE(QFile::remove(place));
+    ASSERT_TRUE(QDir().mkpath(place));
+    EXPECT_EQ(life->setHomeAddress(QStringLiteral("Rue de Rivoli 5, Paris")), QString());
+    EXPECT_EQ(HomeAddressStore(place).address(), QStringLiteral("Rue de Rivoli 5, Paris"));
 }
 
 TEST_F(LifeSettingsTest, TheRegionLineFollowsTheRegionInEffect)

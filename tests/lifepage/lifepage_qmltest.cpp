@@ -3,6 +3,7 @@
 // statement, switch features and make house bills; screenshots are left in the test's folder.
 #include "app/settingsstore.h"
 #include "brief/promiselist.h"
+#include "life/homeaddress.h"
 #include "life/cards/lifebento.h"
 #include "life/lifedrops.h"
 #include "life/lifefeature.h"
@@ -21,6 +22,7 @@
 #include "ui/uiservices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -58,6 +60,7 @@ public:
         m_bento.reset();
         m_model.reset();
         m_life.reset();
+        m_home.reset();
         m_locked.reset();
         m_subscriptions.reset();
         m_watch.reset();
@@ -73,6 +76,8 @@ public:
         m_locked = std::make_unique<LockedFiles>(m_dir->filePath("locked-files.json"), m_dir->filePath("unlocked"),
                                                  nullptr, LockedFiles::Router{});
         m_life = std::make_unique<LifeSettings>(*m_settings);
+        m_home = std::make_unique<HomeAddressStore>(homeFolder());
+        m_life->useHomeAddress(m_home.get());
         m_model = std::make_unique<LifeModel>(
             LifeSources{*m_ledger, *m_bills, *m_watch, *m_subscriptions, *m_locked, *m_life, nullptr, {}, {}});
         m_bento = std::make_unique<LifeBento>(*m_ledger, *m_settings);
@@ -118,6 +123,17 @@ public:
         return 0;
     }
     Q_INVOKABLE void land() { m_model->noteMoneyLanded(); }
+    // The home address as "home.json" holds it, read by a fresh store.
+    Q_INVOKABLE QString savedHomeAddress() const { return HomeAddressStore(homeFolder()).address(); }
+    // A file in the home address's folder's place (saves fail), or the folder back.
+    Q_INVOKABLE bool blockHomeSaves(bool blocked)
+    {
+        const QString folder = homeFolder();
+        if (!blocked)
+            return QFile::remove(folder) && QDir().mkpath(folder);
+        QFile blocker(folder);
+        return QDir(folder).removeRecursively() && blocker.open(QIODevice::WriteOnly);
+    }
     Q_INVOKABLE void setFeature(const QString &raw, bool on) { m_life->setFeatureOn(raw, on); }
     // A house bill `months` ago.
     Q_INVOKABLE void houseBill(const QString &payee, double amount, int months)
@@ -182,6 +198,8 @@ Q_SIGNALS:
     void madeAgain();
 
 private:
+    QString homeFolder() const { return m_dir->filePath(QStringLiteral("data")); }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MoneyStore> m_ledger;
@@ -189,6 +207,7 @@ private:
     std::unique_ptr<MoneyWatch::Stores> m_watch;
     std::unique_ptr<Subscriptions> m_subscriptions;
     std::unique_ptr<LockedFiles> m_locked;
+    std::unique_ptr<HomeAddressStore> m_home;
     std::unique_ptr<LifeSettings> m_life;
     std::unique_ptr<LifeModel> m_model;
     std::unique_ptr<LifeBento> m_bento;

@@ -14,6 +14,7 @@
 #include "app/settingsstore.h"
 
 #include "support/wait.h"
+#include "support/zone.h"
 #include "tripstestsupport.h"
 
 #include <QCoro/QCoroFuture>
@@ -177,8 +178,7 @@ TEST(TripsPage, ABerlinDepartureShowsBerlinsTimeNamedFromAnotherZone)
     trip.carrier = QStringLiteral("Lufthansa");
     page.setTrips({trip});
     const QVariantMap pass = page.passes().value(0).toMap();
-    EXPECT_EQ(pass.value("departsText").toString(), QStringLiteral("10:25 CET"));
-    EXPECT_EQ(pass.value("arrivesText").toString(), QStringLiteral("12:30 CET"));
+    // (the pass's route band draws its ends the same way: ThePassesRouteBand… below)
     const QString help = page.board().value("help").toString();
     EXPECT_TRUE(help.endsWith(QStringLiteral(" 10:25 CET"))) << help.toStdString();
     // a check-in time in the desktop's 24 hours, never "AM" beside 24-hour times
@@ -423,7 +423,7 @@ TEST(TripsPageView, LoadsWithTheBoardTheWidePassAndTheTallOnes)
     QObject *count = hero->findChild<QObject *>(QStringLiteral("passCountdown"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->property("text").toString(), "Tomorrow");
-    QObject *middle = hero->findChild<QObject *>(QStringLiteral("routeMiddle"));
+    QObject *middle = hero->findChild<QObject *>(QStringLiteral("middleText"));
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(middle->property("text").toString(), "2 h 5");
     const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
@@ -454,6 +454,101 @@ TEST(TripsPageView, LoadsWithTheBoardTheWidePassAndTheTallOnes)
                && gridSlot->y() >= journeySlot->y() + journeySlot->height();
     })) << heroSlot->y() << ' ' << heroSlot->height() << ' ' << journeySlot->y() << ' ' << journeySlot->height() << ' '
         << gridSlot->y();
+}
+
+// The pass's route band, in a London user's window: a flight under way from Berlin says how much
+// of the way is done, one not started its travel time; each end shows its code and its time on
+// its own airport's clock, the zone named where it differs from London's.
+class ThePassesRouteBand : public InZone
+{
+protected:
+    ThePassesRouteBand()
+        : InZone("Europe/London")
+    {
+    }
+    void SetUp() override
+    {
+        InZone::SetUp();
+        m_locale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_locale);
+        InZone::TearDown();
+    }
+
+private:
+    QLocale m_locale;
+};
+
+TEST_F(ThePassesRouteBand, ShowsTheShareOfTheWayOrTheTravelTimeBetweenBothEnds)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PageRig rig; // 09:00 UTC
+    Trip flying = flight("LH 5", "2027-03-01T08:00:00Z", "FCO", "Rome"); // 09:00 in Berlin
+    flying.from = {QStringLiteral("BER"), QStringLiteral("Berlin")};
+    flying.arrives = utc("2027-03-01T10:20:00Z"); // 11:20 in Rome; 60 of 140 minutes flown
+    Trip later = flight("AZ 4", "2027-03-02T09:00:00Z", "LHR", "London"); // 10:00 in Rome
+    later.from = {QStringLiteral("FCO"), QStringLiteral("Rome")};
+    later.arrives = utc("2027-03-02T11:05:00Z"); // 11:05 in London
+    rig.page->setTrips({flying, later});
+    const QVariantList passes = rig.page->passes();
+    ASSERT_EQ(passes.size(), 2);
+
+    const struct {
+        bool hero;
+        QString middle;
+        QString fromCode, fromTime, toCode, toTime;
+        int spacing;
+    } cases[] = {
+        {true, QStringLiteral("42% of the way"), QStringLiteral("BER"), QStringLiteral("09:00 CET"), QStringLiteral("FCO"),
+         QStringLiteral("11:20 CET"), 20},
+        {false, QStringLiteral("2 h 5"), QStringLiteral("FCO"), QStringLiteral("10:00 CET"), QStringLiteral("LHR"),
+         QStringLiteral("11:05"), 16},
+    };
+    for (qsizetype i = 0; i < 2; ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.middle.toStdString());
+        QQmlEngine engine;
+        prepareTripViews(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripPass.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(c.hero ? 1000 : 560, 600);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("pass"), passes.at(i)}, {QStringLiteral("hero"), c.hero}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *pass = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_NE(pass, nullptr);
+        pass->setParentItem(window.contentItem());
+        pass->setWidth(c.hero ? 1000 : 560);
+        window.show();
+
+        const QList<QQuickItem *> bands = itemsNamed(pass, QStringLiteral("passRoute"));
+        QQuickItem *band = nullptr;
+        for (QQuickItem *b : bands)
+            if (b->isVisible())
+                band = b;
+        ASSERT_NE(band, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return band->width() > 300 && band->height() > 40; }));
+        EXPECT_EQ(band->property("spacing").toInt(), c.spacing);
+        const auto textIn = [](QQuickItem *root, const char *name) {
+            const QList<QQuickItem *> found = itemsNamed(root, QLatin1String(name));
+            return found.size() == 1 ? found[0]->property("text").toString() : QStringLiteral("<%1 found>").arg(found.size());
+        };
+        EXPECT_EQ(textIn(band, "middleText"), c.middle);
+        const QList<QQuickItem *> from = itemsNamed(band, QStringLiteral("departure"));
+        const QList<QQuickItem *> to = itemsNamed(band, QStringLiteral("arrival"));
+        ASSERT_EQ(from.size(), 1);
+        ASSERT_EQ(to.size(), 1);
+        EXPECT_EQ(textIn(from[0], "place"), c.fromCode);
+        EXPECT_EQ(textIn(from[0], "time"), c.fromTime);
+        EXPECT_EQ(textIn(to[0], "place"), c.toCode);
+        EXPECT_EQ(textIn(to[0], "time"), c.toTime);
+        // departure, line, arrival from left to right
+        EXPECT_LT(from[0]->x() + from[0]->width(), to[0]->x());
+    }
 }
 
 } // namespace

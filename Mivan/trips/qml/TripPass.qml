@@ -69,6 +69,16 @@ Item {
         elide: Text.ElideRight
     }
 
+    // The route band: both ends on their airports' clocks and, between them, the progress line
+    // over the share of the way done while under way, else the travel time.
+    component RouteBand: RouteRow {
+        objectName: "passRoute"
+        value: root.pass.value || null
+        middle: root.pass.middle || ""
+        progress: root.pass.progress || 0
+        spacing: hero ? 20 : 16
+    }
+
     // The title row: the kind's badge, carrier and number, and the countdown chip.
     component TitleRow: Item {
         id: row
@@ -274,7 +284,7 @@ Item {
         width: root.width - root.stubWidth - 2 - 52
         spacing: 18
         TitleRow { width: parent.width; pass: root.pass }
-        TripRoute { width: parent.width; pass: root.pass; hero: true }
+        RouteBand { width: parent.width; hero: true }
         // The details with the passport pill at the trailing end.
         Item {
             objectName: "passDetails"
@@ -379,7 +389,7 @@ Item {
         spacing: 16
         height: root.hero ? 0 : implicitHeight
         TitleRow { width: topPart.width - 48; pass: root.pass }
-        TripRoute { width: topPart.width - 48; pass: root.pass }
+        RouteBand { width: topPart.width - 48 }
     }
     TearLine {
         visible: !root.hero

@@ -275,6 +275,56 @@ Item {
             verify(day.visible)
         }
 
+        // Typed as a person would: the field's own edits, then Return.
+        function typeInto(field, text) {
+            field.forceActiveFocus()
+            field.selectAll()
+            field.remove(0, field.length)
+            field.insert(0, text)
+            keyClick(Qt.Key_Return)
+        }
+
+        function test_theHomeAddressIsSavedWhenItsEditingEndsAndAProblemIsSaid() {
+            const row = findChild(tab, "homeAddress")
+            verify(row !== null)
+            verify(row.visible)
+            const field = findChild(row, "text")
+            const problem = findChild(row, "problem")
+            compare(field.text, "")
+            compare(field.placeholderText, "Street, city")
+            // It sits right before the postcode read from it.
+            const postcode = findChild(tab, "tracking_life.postcode")
+            tryVerify(() => row.y + row.height <= postcode.y, 2000, "the address comes before the postcode")
+
+            typeInto(field, "  Keizersgracht 1, 1015 CJ Amsterdam  ")
+            compare(fixture.savedHomeAddress(), "Keizersgracht 1, 1015 CJ Amsterdam")
+            compare(field.text, "Keizersgracht 1, 1015 CJ Amsterdam")
+            verify(!problem.visible)
+
+            // Too long: nothing kept, and why under the field.
+            let longText = ""
+            for (let i = 0; i < 31; ++i)
+                longText += "Long Road "
+            typeInto(field, longText)
+            verify(problem.visible)
+            compare(problem.text, "An address of at most 300 characters; this one has 309.")
+            compare(fixture.savedHomeAddress(), "Keizersgracht 1, 1015 CJ Amsterdam")
+
+            // A save that fails is said, and Return tries again once it can work.
+            verify(fixture.blockHomeSaves(true))
+            typeInto(field, "Via Roma 1, Torino")
+            verify(problem.visible)
+            verify(problem.text.startsWith("Couldn't save home.json: "), problem.text)
+            verify(fixture.blockHomeSaves(false))
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            verify(!problem.visible)
+            compare(fixture.savedHomeAddress(), "Via Roma 1, Torino")
+            // Spaces around the kept address change nothing and are taken away.
+            typeInto(field, " Via Roma 1, Torino ")
+            compare(field.text, "Via Roma 1, Torino")
+        }
+
         function test_readingNewFilesOnTheirOwnIsOneSwitch() {
             const row = findChild(tab, "filesAuto")
             verify(row !== null)

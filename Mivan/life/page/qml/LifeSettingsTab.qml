@@ -1,6 +1,7 @@
 // The Life tab of the settings window: where the user lives (the country the rules follow, with
-// what it implies) and which of the life features that this build has Mivel looks after. Every
-// control writes its setting at once.
+// what it implies), which of the life features that this build has Mivel looks after, and live
+// parcel tracking with the home address. Every control writes its setting at once; a text field
+// when its editing ends, saying under it what is wrong.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,6 +15,8 @@ ColumnLayout {
     // The features with a switch here: those whose work the app does.
     property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds", "weekBrief"]
     property int revision: 0
+    // Counts the home address's changes (it is kept apart from the settings).
+    property int homeRevision: 0
 
     objectName: "lifeSettingsPage"
     spacing: 18
@@ -185,7 +188,7 @@ ColumnLayout {
         id: tracking
         objectName: "liveTracking"
         header: "Live parcel tracking"
-        footer: "A parcel on the way is asked about at its carrier's address over HTTPS, at most every 10 minutes, with its tracking number only (and your postcode for PostNL). A carrier without an address is never asked; none has one until you set it."
+        footer: "A parcel on the way is asked about at its carrier's address over HTTPS, at most every 10 minutes, with its tracking number only (and your postcode for PostNL). A carrier without an address is never asked; none has one until you set it. Your home address stays on this computer: only a Dutch postcode in it is sent, to PostNL, while no home postcode is set."
         readonly property var carriers: [
             { key: "life.tracking.poste", label: "Poste Italiane and SDA" },
             { key: "life.tracking.colissimo", label: "Colissimo" },
@@ -207,14 +210,22 @@ ColumnLayout {
             }
         }
         Repeater {
-            model: tracking.carriers.concat([{ key: "life.postcode", label: "Home postcode" }])
+            // The home address ("home.json", not a setting) sits before the postcode read from it.
+            model: tracking.carriers.concat(
+                (page.settings && page.settings.keepsHomeAddress ? [{ key: "home", label: "Home address" }] : [])
+                .concat([{ key: "life.postcode", label: "Home postcode" }]))
             delegate: ColumnLayout {
                 id: field
                 required property var modelData
+                readonly property bool home: modelData.key === "home"
                 property string problem: ""
-                objectName: "tracking_" + modelData.key
+                objectName: home ? "homeAddress" : "tracking_" + modelData.key
                 Layout.fillWidth: true
                 spacing: 2
+                Connections {
+                    target: field.home ? page.settings : null
+                    function onHomeAddressChanged() { page.homeRevision++ }
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
@@ -222,14 +233,35 @@ ColumnLayout {
                     TextField {
                         objectName: "text"
                         Layout.preferredWidth: 280
-                        maximumLength: 260
-                        placeholderText: field.modelData.key === "life.postcode" ? "From your home address" : "Not set"
-                        text: { page.revision; return page.settings ? page.settings.trackingText(field.modelData.key) : "" }
-                        onEditingFinished: if (page.settings) field.problem = page.settings.setTrackingText(field.modelData.key, text)
+                        // the address's bound (300) is the model's, said under the field; a paste stops at 400
+                        maximumLength: field.home ? 400 : 260
+                        placeholderText: field.home ? "Street, city"
+                                                    : field.modelData.key === "life.postcode" ? "From your home address" : "Not set"
+                        text: {
+                            if (!page.settings)
+                                return ""
+                            if (field.home) {
+                                page.homeRevision
+                                return page.settings.homeAddressText()
+                            }
+                            page.revision
+                            return page.settings.trackingText(field.modelData.key)
+                        }
+                        onEditingFinished: {
+                            if (!page.settings)
+                                return
+                            field.problem = field.home ? page.settings.setHomeAddress(text)
+                                                       : page.settings.setTrackingText(field.modelData.key, text)
+                            // the field shows the address as kept, trimmed
+                            if (field.home && field.problem === "")
+                                page.homeRevision++
+                        }
                         Accessible.name: field.modelData.label
+                        Accessible.description: field.problem
                     }
                 }
                 Label {
+                    objectName: "problem"
                     textFormat: Text.PlainText
                     visible: field.problem.length > 0
                     text: field.problem
