@@ -10,6 +10,14 @@
 
 namespace mivel {
 
+namespace {
+
+const QString kLabRequestHead = QStringLiteral("Add the blood test results in ");
+const QString kLabRequestTail = QStringLiteral(" to my health dashboard (import_lab_report), then tell me in two lines what "
+                                               "stands out compared with before.");
+
+} // namespace
+
 std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxLink)
 {
     static const QRegularExpression name(QStringLiteral(
@@ -18,15 +26,24 @@ std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxL
     if (!link.isAbsolute() || inboxLink.contains(QLatin1String("/../")) || inboxLink.contains(QLatin1Char('\n'))
         || link.dir().dirName() != QLatin1String("lab-inbox") || !name.match(link.fileName()).hasMatch())
         return std::nullopt;
-    const std::string text = QStringLiteral("Add the blood test results in %1 to my health dashboard (import_lab_report), "
-                                            "then tell me in two lines what stands out compared with before.")
-                                 .arg(inboxLink)
-                                 .toStdString();
+    const std::string text = (kLabRequestHead + inboxLink + kLabRequestTail).toStdString();
     // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
     static QMutex lock;
     static std::set<std::string> kept;
     const QMutexLocker hold(&lock);
     return NoticePrompt(std::string_view(*kept.insert(text).first));
+}
+
+std::optional<NoticePrompt> NoticePrompt::labReportRequestOf(const QString &text)
+{
+    if (text.size() <= kLabRequestHead.size() + kLabRequestTail.size() || !text.startsWith(kLabRequestHead)
+        || !text.endsWith(kLabRequestTail))
+        return std::nullopt;
+    const QString link = text.mid(kLabRequestHead.size(), text.size() - kLabRequestHead.size() - kLabRequestTail.size());
+    std::optional<NoticePrompt> request = labReportRequest(link);
+    if (!request || request->text() != text)
+        return std::nullopt;
+    return request;
 }
 
 } // namespace mivel

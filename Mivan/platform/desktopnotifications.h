@@ -32,6 +32,9 @@ public:
     // named by a UUID, with its extension's letters and digits). Any other path gives none, so no
     // outside text can reach a request this way.
     [[nodiscard]] static std::optional<NoticePrompt> labReportRequest(const QString &inboxLink);
+    // Such a request read back from its text (a held notice's, after a restart); none unless the
+    // text is exactly the request `labReportRequest` makes around such a link.
+    [[nodiscard]] static std::optional<NoticePrompt> labReportRequestOf(const QString &text);
 
     [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
     friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }

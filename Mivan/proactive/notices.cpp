@@ -112,7 +112,7 @@ std::optional<NoticePrompt> Notices::knownPrompt(const QString &text) const
 {
     const auto it = m_prompts.constFind(text);
     if (it == m_prompts.constEnd())
-        return std::nullopt;
+        return NoticePrompt::labReportRequestOf(text); // a report's request around its lab inbox link
     return it.value();
 }
 

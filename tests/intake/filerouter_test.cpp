@@ -331,6 +331,34 @@ TEST(FileRouterRouting, KindsTextsAndWhatIsTold)
     EXPECT_EQ(d.logged[1].origin, QStringLiteral("Mail"));
 }
 
+// A blood test report the mail reader couldn't store on its own is told with the request its
+// outcome carries, which clicking the notice sends; without one the notice asks nothing.
+TEST(FileRouterRouting, AReportThatNeedsTheUserIsToldWithItsRequest)
+{
+    Desk d;
+    const QString report = d.dir.write("referto.pdf", "%PDF-1.4 x");
+    d.texts.insert(report, QStringLiteral("Ferritina 45 ng/mL"));
+    const std::optional<NoticePrompt> request =
+        NoticePrompt::labReportRequest(d.dir.file("data/lab-inbox/0F8E3C2A-1B4D-4E6F-8A9B-0C1D2E3F4A5B.pdf"));
+    ASSERT_TRUE(request);
+    d.answer = FileOutcome::LabNeedsYou{request};
+    EXPECT_EQ(d.route(report), FileRouteOutcome(FileOutcome::LabNeedsYou{request}));
+    ASSERT_EQ(d.told.size(), 1);
+    EXPECT_EQ(d.told[0].title, QStringLiteral("A blood test report arrived"));
+    EXPECT_EQ(d.told[0].prompt, request);
+    // Told by the mail reader for an attachment it filed: the same.
+    d.router->announce(FileOutcome::LabNeedsYou{request}, report, kBankMail);
+    ASSERT_EQ(d.told.size(), 2);
+    EXPECT_EQ(d.told[1].prompt, request);
+    d.router->announce(FileOutcome::LabNeedsYou{}, report, std::nullopt);
+    ASSERT_EQ(d.told.size(), 3);
+    EXPECT_EQ(d.told[2].prompt, std::nullopt);
+    // Another outcome asks nothing.
+    d.router->announce(FileOutcome::Lab{12, 2, QStringLiteral("Synlab")}, report, std::nullopt);
+    ASSERT_EQ(d.told.size(), 4);
+    EXPECT_EQ(d.told[3].prompt, std::nullopt);
+}
+
 TEST(FileRouterLocked, ListedOnceToldOnceAndOpenedWithTheDomainsPassword)
 {
     Desk d;

@@ -1127,6 +1127,31 @@ TEST(CompositionRoot, TheFileIntakeRoutesToTheLandedFeatures)
     EXPECT_EQ(refreshes, QStringList{"downloads scan"});
 }
 
+// A blood test report that needs the user reaches the notice queue with its request: sent at
+// once by day, held with it overnight.
+TEST(CompositionRoot, ALabReportThatNeedsTheUserIsToldWithItsRequest)
+{
+    RootWithAreas root;
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    ASSERT_NE(intake, nullptr);
+    ASSERT_NE(proactive, nullptr);
+    test::TempFolder dir;
+    const QString report = dir.write("referto.pdf", "%PDF-1.4 x");
+    const std::optional<NoticePrompt> request =
+        NoticePrompt::labReportRequest(dataFolder() + "/lab-inbox/0F8E3C2A-1B4D-4E6F-8A9B-0C1D2E3F4A5B.pdf");
+    ASSERT_TRUE(request);
+    intake->router().announce(FileOutcome::LabNeedsYou{request}, report, std::nullopt);
+    QList<std::optional<NoticePrompt>> prompts;
+    for (const DesktopNotification &sent : root.notices.posted)
+        if (sent.title == QStringLiteral("A blood test report arrived"))
+            prompts << sent.prompt;
+    for (const Notice &held : proactive->notices().pending())
+        if (held.title == QStringLiteral("A blood test report arrived"))
+            prompts << held.prompt;
+    EXPECT_EQ(prompts, (QList<std::optional<NoticePrompt>>{request}));
+}
+
 // The launch report asks the mail area's look at its store: in a home without a notmuch store,
 // not set up.
 TEST(CompositionRoot, TheLaunchReportAsksTheMailAreaForItsSource)
