@@ -179,15 +179,45 @@ void HealthDrops::pickBloodTests(QWindow *window)
     }
     m_picking = true;
     Q_EMIT pickingChanged();
-    QCoro::connect(runPick(pickerParent(window)), this, [] {});
+    QCoro::connect(runPick(pickerParent(window), false), this, [] {});
 }
 
-QCoro::Task<void> HealthDrops::runPick(QString parentWindow)
+void HealthDrops::pickMealPhotos(QWindow *window)
+{
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        Q_EMIT mealPickerUnavailable();
+        return;
+    }
+    m_picking = true;
+    Q_EMIT pickingChanged();
+    QCoro::connect(runPick(pickerParent(window), true), this, [] {});
+}
+
+void HealthDrops::addMealPhotos(const QVariantList &urls)
+{
+    for (const QVariant &v : urls) {
+        const QUrl url = v.toUrl();
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (QFileInfo(path).isFile() && kindOf(path) == Kind::Meal)
+            enqueue(Kind::Meal, path);
+    }
+}
+
+QCoro::Task<void> HealthDrops::runPick(QString parentWindow, bool meals)
 {
     QPointer self(this);
     FilePickRequest request;
-    request.title = QStringLiteral("Add blood test");
-    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Blood test reports"))};
+    request.title = meals ? QStringLiteral("Add meal") : QStringLiteral("Add blood test");
+    request.filters = {meals ? FilePickRequest::Filter{QStringLiteral("Meal photos"),
+                                                       {QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                                                        QStringLiteral("image/heic")},
+                                                       {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                        QStringLiteral("*.png"), QStringLiteral("*.heic")}}
+                             : FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Blood test reports"))};
     request.multiple = true;
     std::shared_ptr<FilePicker> picker = m_picker;
     QCoro::Task<FilePickAnswer> asking = picker->pick(std::move(request), parentWindow);
@@ -201,13 +231,19 @@ QCoro::Task<void> HealthDrops::runPick(QString parentWindow)
         QVariantList urls;
         for (const QString &path : answer.paths)
             urls << QUrl::fromLocalFile(path);
-        addFiles(urls);
+        if (meals)
+            addMealPhotos(urls);
+        else
+            addFiles(urls);
         break;
     }
     case FilePickAnswer::Kind::Cancelled:
         break;
     case FilePickAnswer::Kind::Unavailable:
-        Q_EMIT pickerUnavailable();
+        if (meals)
+            Q_EMIT mealPickerUnavailable();
+        else
+            Q_EMIT pickerUnavailable();
         break;
     }
 }

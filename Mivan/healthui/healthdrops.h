@@ -104,6 +104,11 @@ public:
     Q_INVOKABLE void pickBloodTests(QWindow *window = nullptr);
     // The page's own dialog's answer (file URLs).
     Q_INVOKABLE void addFiles(const QVariantList &urls);
+    // The food part's "Add meal": the desktop's chooser for photos, each read as a meal (a photo
+    // of a report still goes the report's way); `mealPickerUnavailable` asks for the page's dialog.
+    Q_INVOKABLE void pickMealPhotos(QWindow *window = nullptr);
+    // That dialog's answer: the pictures among the file URLs.
+    Q_INVOKABLE void addMealPhotos(const QVariantList &urls);
 
     // Queue one file as a report, a photo or an export (tests, the chooser).
     void readLabReport(const QString &path);
@@ -137,6 +142,7 @@ public:
 
 Q_SIGNALS:
     void pickerUnavailable();
+    void mealPickerUnavailable();
     void pickingChanged();
     // A file's reading ended (landed, failed or handed over).
     void readingEnded();
@@ -154,7 +160,7 @@ private:
     QCoro::Task<void> runPhoto(DropReading reading);
     QCoro::Task<void> runExport(QString path);
     QCoro::Task<void> handOver(QString path);
-    QCoro::Task<void> runPick(QString parentWindow);
+    QCoro::Task<void> runPick(QString parentWindow, bool meals);
     QCoro::Task<void> wait(std::chrono::milliseconds span);
     QCoro::Task<void> holdUntil(const DropReading &reading, std::chrono::milliseconds least);
     [[nodiscard]] DropReading startReading(const QString &path, bool photo) const;

@@ -10,6 +10,7 @@
 #include "healthui/healthcards.h"
 #include "healthui/healthfigures.h"
 #include "training/strengthcard.h"
+#include "healthui/trainingsection.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -110,6 +111,25 @@ QVariantMap HealthModel::readFood(const food::MealStore &meals, const food::Nutr
     input.now = now;
     input.zone = meals.zone();
     return foodFigures(input);
+}
+
+void HealthModel::readBody(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals, const QDateTime &now)
+{
+    QList<HealthReading> periods;
+    for (const HealthReading &r : store.data().readings)
+        if (r.kind == QLatin1String("menstruation"))
+            periods << r;
+    const QVariantMap cycle = cycleCard(periods, now, store.zone(), QLocale());
+    const QDateTime later(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc());
+    const QString glucoseKind = QStringLiteral("glucose");
+    const QVariantMap glucose = glucoseCard(store.readings(glucoseKind, now.addSecs(-kGlucoseCardSeconds), later),
+                                            store.readings(glucoseKind, now.addSecs(-kMealRiseReadingSeconds), later),
+                                            meals ? meals->all() : QList<food::Meal>(), now, &snapshot.glucose);
+    snapshot.body.clear();
+    if (!cycle.isEmpty())
+        snapshot.body.insert(QStringLiteral("cycle"), cycle);
+    if (!glucose.isEmpty())
+        snapshot.body.insert(QStringLiteral("glucose"), glucose);
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
@@ -241,9 +261,11 @@ void HealthModel::reload()
         auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
+        snapshot.training = readTrainingSection(store(), now, QLocale(), hours);
         // The time's text on the worker too: the locale's clock format is looked up once per thread.
         if (snapshot.windDownAt)
             snapshot.windDownTime = clockText(snapshot.windDownAt->toTimeZone(snapshot.zone).time(), QLocale(), hours);
+        readBody(snapshot, store(), meals ? &meals() : nullptr, now);
         if (meals) {
             const food::MealStore &mealStore = meals();
             snapshot.food = readFood(mealStore, goals ? goals(now) : food::NutritionGoals{}, now);
@@ -308,6 +330,10 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_highlights = snapshot.highlights;
     m_bento = snapshot.bento;
     m_strength = snapshot.strength;
+    // The last training figures go to a worker too.
+    freeLater(std::make_shared<QVariantMap>(std::exchange(m_training, snapshot.training)));
+    m_body = snapshot.body;
+    m_glucose = snapshot.glucose;
     m_zone = snapshot.zone;
     const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid
         || m_windDownTime != snapshot.windDownTime;
@@ -708,6 +734,23 @@ QVariantMap HealthModel::chartHover(double width, double x) const
     return strainChartHover(m_chart, width, x);
 }
 
+QVariant HealthModel::glucoseSnap(double width, double x) const
+{
+    const std::optional<QDateTime> date = m_glucose.snap(width, x);
+    return date ? QVariant(*date) : QVariant();
+}
+
+double HealthModel::glucoseX(double width, const QVariant &date) const
+{
+    const QDateTime at = date.toDateTime();
+    return at.isValid() ? m_glucose.xOf(width, at) : std::nan("");
+}
+
+QVariantMap HealthModel::glucoseBubble(const QVariant &date) const
+{
+    return m_glucose.bubble(date.toDateTime(), m_zone, QLocale());
+}
+
 QVariantMap HealthModel::softLine(const QVariantList &values, int dayCount, double width, double height) const
 {
     QList<double> numbers;
@@ -767,6 +810,11 @@ void HealthModel::remindWindDown(const QString &notes)
             m_windDownProblem = saved.error();
         Q_EMIT windDownChanged();
     });
+}
+
+QString HealthModel::trainingText(const QString &format, double value) const
+{
+    return trainingNumberText(format, value);
 }
 
 } // namespace mivel::health

@@ -15,6 +15,7 @@
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
 #include "healthstore/healthrecords.h"
+#include "healthui/bodyfigures.h"
 #include "healthui/healthbento.h"
 #include "life/dropreading.h"
 
@@ -104,6 +105,13 @@ class HealthModel : public QObject
     Q_PROPERTY(QVariantMap bento READ bento NOTIFY changed)
     // The strength card's rows (training/strengthcard.h): the newest session of each exercise.
     Q_PROPERTY(QVariantList strength READ strength NOTIFY changed)
+    // The Training part (healthui/trainingsection.h): the week's tiles, the load line, the
+    // insights and the recent sessions with their details.
+    Q_PROPERTY(QVariantMap training READ training NOTIFY changed)
+    // The body part's readings cards (bodyfigures.h): {cycle (absent: it can't be placed),
+    // glucose (absent: under 24 readings in 14 days)}; the glucose line through `glucosePath`,
+    // its read-out through `glucoseSnap`, `glucoseX` and `glucoseBubble`.
+    Q_PROPERTY(QVariantMap body READ body NOTIFY changed)
     // The tomorrow card's wind-down reminder: {available (22:30 still to come today), label ("Remind
     // me at 22:30", "Reminder set"), set (tonight's is in the task list), saving, problem (why it
     // couldn't be saved, naming the setting)}.
@@ -161,6 +169,9 @@ public:
         QVariantList highlights;
         QVariantMap bento;
         QVariantList strength;
+        QVariantMap training;
+        QVariantMap body;
+        GlucoseChart glucose;
         std::optional<QDateTime> windDownAt;   // 22:30 tonight while still to come
         std::optional<QString> windDownUid;    // tonight's reminder, when the task list has it
         QString windDownTime;                  // 22:30 as the desktop's clock shows it
@@ -177,6 +188,9 @@ public:
     // The food section's figures from the meal store, on any thread.
     [[nodiscard]] static QVariantMap readFood(const food::MealStore &meals, const food::NutritionGoals &goals,
                                               const QDateTime &now);
+    // The body part's cards in the snapshot: the store's readings and, with a meal store, the
+    // month's meals for their glucose rises.
+    static void readBody(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals, const QDateTime &now);
 
     explicit HealthModel(Services services, QObject *parent = nullptr);
     ~HealthModel() override;
@@ -197,6 +211,15 @@ public:
     [[nodiscard]] QVariantList highlights() const { return m_highlights; }
     [[nodiscard]] QVariantMap bento() const { return m_bento; }
     [[nodiscard]] QVariantList strength() const { return m_strength; }
+    [[nodiscard]] QVariantMap training() const { return m_training; }
+    // A training tile's number as written while it counts up (trainingNumberText).
+    Q_INVOKABLE QString trainingText(const QString &format, double value) const;
+    [[nodiscard]] QVariantMap body() const { return m_body; }
+    Q_INVOKABLE QString glucosePath(double width, double height) const { return m_glucose.path(width, height); }
+    // The date (a JavaScript date) of the reading nearest the pointer at `x`, or null.
+    Q_INVOKABLE QVariant glucoseSnap(double width, double x) const;
+    Q_INVOKABLE double glucoseX(double width, const QVariant &date) const;
+    Q_INVOKABLE QVariantMap glucoseBubble(const QVariant &date) const;
     [[nodiscard]] QVariantMap windDown() const;
     Q_INVOKABLE QVariantMap chartGeometry(double width) const;
     Q_INVOKABLE QVariantMap chartHover(double width, double x) const;
@@ -310,6 +333,9 @@ private:
     QVariantList m_highlights;
     QVariantMap m_bento;
     QVariantList m_strength;
+    QVariantMap m_training;
+    QVariantMap m_body;
+    GlucoseChart m_glucose;
     std::optional<QDateTime> m_windDownAt;
     std::optional<QString> m_windDownUid;
     QString m_windDownTime;

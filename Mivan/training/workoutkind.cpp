@@ -50,4 +50,38 @@ QString workoutSymbol(const QString &sport)
     return QStringLiteral("figure.mixed.cardio");
 }
 
+QString kindColour(WorkoutKind kind)
+{
+    switch (kind) {
+    case WorkoutKind::Cardio:
+        return QStringLiteral("#EA580C");
+    case WorkoutKind::Strength:
+        return QStringLiteral("#7C3AED");
+    case WorkoutKind::Sport:
+        return QStringLiteral("#0284C7");
+    case WorkoutKind::Mobility:
+        return QStringLiteral("#16A34A");
+    case WorkoutKind::Walk:
+        break;
+    }
+    return QStringLiteral("#64748B");
+}
+
+QString kindTitle(WorkoutKind kind)
+{
+    switch (kind) {
+    case WorkoutKind::Cardio:
+        return QStringLiteral("Cardio");
+    case WorkoutKind::Strength:
+        return QStringLiteral("Strength");
+    case WorkoutKind::Sport:
+        return QStringLiteral("Sport");
+    case WorkoutKind::Mobility:
+        return QStringLiteral("Mobility");
+    case WorkoutKind::Walk:
+        break;
+    }
+    return QStringLiteral("Walking");
+}
+
 } // namespace mivel::training

@@ -42,6 +42,21 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
+    // Training's ember (activity, load, the streak's flame) with its deep and pale ends, the
+    // glucose amber and its pale end, the night of the focus skyline with its lit blue, the
+    // focus dial's light blues, and the pale text of the dark pages.
+    Q_PROPERTY(QColor ember READ ember CONSTANT)
+    Q_PROPERTY(QColor emberDeep READ emberDeep CONSTANT)
+    Q_PROPERTY(QColor emberPale READ emberPale CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor amberPale READ amberPale CONSTANT)
+    Q_PROPERTY(QColor night READ night CONSTANT)
+    Q_PROPERTY(QColor nightBlue READ nightBlue CONSTANT)
+    Q_PROPERTY(QColor nightLit READ nightLit CONSTANT)
+    Q_PROPERTY(QColor skyLight READ skyLight CONSTANT)
+    Q_PROPERTY(QColor skySoft READ skySoft CONSTANT)
+    Q_PROPERTY(QColor paleText READ paleText CONSTANT)
+    Q_PROPERTY(QColor greyText READ greyText CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
     // The health page's recovery rose and its pale end, in both looks.
     Q_PROPERTY(QColor rose READ rose CONSTANT)
@@ -89,6 +104,18 @@ public:
     [[nodiscard]] QColor sky() const;
     [[nodiscard]] QColor teal() const { return QColor(0x2d, 0xd4, 0xbf); }
     [[nodiscard]] QColor indigo() const { return QColor(0x63, 0x66, 0xf1); }
+    [[nodiscard]] QColor ember() const { return QColor(0xf9, 0x73, 0x16); }
+    [[nodiscard]] QColor emberDeep() const { return QColor(0xea, 0x58, 0x0c); }
+    [[nodiscard]] QColor emberPale() const { return QColor(0xfb, 0xa0, 0x61); }
+    [[nodiscard]] QColor amber() const { return QColor(0xf5, 0x9e, 0x0b); }
+    [[nodiscard]] QColor amberPale() const { return QColor(0xfd, 0xe6, 0x8a); }
+    [[nodiscard]] QColor night() const { return QColor(0x16, 0x1a, 0x30); }
+    [[nodiscard]] QColor nightBlue() const { return QColor(0x2a, 0x31, 0x56); }
+    [[nodiscard]] QColor nightLit() const { return QColor(0x3b, 0x4a, 0x8c); }
+    [[nodiscard]] QColor skyLight() const { return QColor(0x7d, 0xd3, 0xfc); }
+    [[nodiscard]] QColor skySoft() const { return QColor(0x92, 0xc4, 0xfb); }
+    [[nodiscard]] QColor paleText() const { return QColor(0xf4, 0xf4, 0xf5); }
+    [[nodiscard]] QColor greyText() const { return QColor(0x8e, 0x8e, 0x96); }
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;
     [[nodiscard]] QColor rose() const;

@@ -5,7 +5,8 @@ real one) and its sync brings three weeks of days (recovery, strain, resting hea
 and this morning's run; they tell the chat what they had for lunch and the stand-in engine logs it
 with log_meal. Under Today the glow ring shows today's recovery, with the 30-day recovery and
 strain chart, the sleep columns, the training card with the run, the food card with the lunch and
-the week's highlight that the resting heart rate fell. Read through AT-SPI.
+the week's highlight that the resting heart rate fell; under Training the run's row among the
+recent sessions opens its detail with a click. Read through AT-SPI.
 
 The app runs in a fixed-offset zone in which it is now early afternoon, so "today" holds for the
 whole run whatever the hour is where it runs.
@@ -17,6 +18,8 @@ import os
 import shutil
 import sys
 import unittest
+
+import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
@@ -135,6 +138,21 @@ class HealthOutlookEndToEnd(unittest.TestCase):
         user.scroll_into_view(lambda: find("label", contains="Your resting heart rate was 4 bpm lower",
                                            window="Health"), "Health")
         user.shot("health-outlook-lower.png")
+
+        # The Training part: the run among the recent sessions, and a click on its row opens what
+        # it was (when it started, where it came from).
+        user.open_link("mivel://dashboard?section=health&focus=training")
+        run_row = lambda: find("push button", contains="unning, ", window="Health")  # noqa: E731
+        try:
+            wait_for("the run's row in the recent sessions", run_row, 30)
+            user.scroll_into_view(run_row, "Health")
+            user.click_until("the run's detail", run_row,
+                             lambda: run_row() if run_row().getState().contains(pyatspi.STATE_CHECKED) else None)
+        except AssertionError:
+            user.shot("health-training-missing.png")
+            raise
+        self.assertTrue(run_row().name.endswith(", 45 min"), run_row().name)
+        user.shot("health-training.png")
 
 
 if __name__ == "__main__":

@@ -389,8 +389,8 @@ TEST_F(WindDownReminder, OneTaskWithOneAlarmAndASecondPressAddsNone)
     EXPECT_FALSE(windDownTonight(*m_settings, m_at.addDays(1), kLondon));
 
     // todoman, the task app, lists it due at 22:30 London time (21:30 UTC in summer time).
-    if (QStandardPaths::findExecutable("todoman").isEmpty())
-        GTEST_SKIP() << "todoman is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable("todoman").isEmpty())
+        << "todoman is not installed (scripts/debian-packages.txt lists it)";
     const QString config = m_dir.filePath("todoman.py");
     QFile f(config);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -12,6 +12,8 @@
 #include "app/skeletondate.h"
 #include "healthstore/healthstore.h"
 #include "life/lifedrops.h"
+#include "food/mealstore.h"
+#include "platform/fakefilepicker.h"
 #include "platform/signalwait.h"
 #include "support/finditem.h"
 #include "support/testenv.h"
@@ -491,6 +493,74 @@ TEST(HealthPage, OnlyLocalFilesCanBeDroppedAndTheirCardShowsOverThePage)
     gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return f.model->landed() == 1; }));
     EXPECT_TRUE(test::waitUntil([&] { return page->property("part").toString() == QLatin1String("blood"); }));
+}
+
+// The food part's "Add meal": the desktop's chooser for photos, each picture chosen read as a
+// meal (a PDF chosen anyway is left), the page's own dialog when the chooser doesn't answer.
+TEST(HealthPage, AddMealChoosesPhotosAndReadsEachAsAMeal)
+{
+    Fixture f;
+    food::MealStore meals(std::nullopt, std::nullopt);
+    f.model->shutDown();
+    HealthModel::Services s;
+    s.store = [&f]() -> HealthStore & { return f.store; };
+    s.now = [&f] { return f.now; };
+    s.meals = [&meals]() -> food::MealStore & { return meals; };
+    f.model = std::make_unique<HealthModel>(std::move(s));
+    f.model->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return f.model->loaded(); }));
+    HealthDrops drops(*f.model, f.services());
+    auto picker = std::make_shared<FakeFilePicker>();
+    drops.useFilePicker(picker);
+    const QString photo = f.file(QStringLiteral("lunch.jpg"), "\xff\xd8\xff");
+    const QString pdf = f.file(QStringLiteral("menu.pdf"));
+    picker->queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {photo, pdf}});
+    picker->queue(FilePickAnswer{FilePickAnswer::Kind::Unavailable, {}});
+    int bloodDialogs = 0;
+    int mealDialogs = 0;
+    QObject::connect(&drops, &HealthDrops::pickerUnavailable, [&] { ++bloodDialogs; });
+    QObject::connect(&drops, &HealthDrops::mealPickerUnavailable, [&] { ++mealDialogs; });
+
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(f.model.get())},
+         {QStringLiteral("drops"), QVariant::fromValue<QObject *>(&drops)},
+         {QStringLiteral("focusKey"), QStringLiteral("food")}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1100);
+    page->setProperty("height", 800);
+    EXPECT_EQ(page->property("part").toString(), QStringLiteral("food"));
+    EXPECT_EQ(test::findIn(page.get(), QStringLiteral("foodEmptyTitle"))->property("text").toString(),
+              QStringLiteral("Drop a photo of your meal"));
+    QObject *add = test::findIn(page.get(), QStringLiteral("addMeal"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->property("visible").toBool());
+    ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
+    ASSERT_TRUE(test::waitUntil([&] { return f.model->mealLanded() == 1; }));
+    ASSERT_EQ(picker->requests().size(), 1);
+    EXPECT_EQ(picker->requests()[0].title, QStringLiteral("Add meal"));
+    ASSERT_EQ(picker->requests()[0].filters.size(), 1);
+    EXPECT_FALSE(picker->requests()[0].filters[0].patterns.contains(QStringLiteral("*.pdf")));
+    EXPECT_EQ(f.mealReads, QStringList{photo});
+    EXPECT_TRUE(f.toolRuns.isEmpty()) << "the chosen PDF is no meal and no blood test";
+    // The chooser doesn't answer: the page's own dialog for meal photos, not the blood test one.
+    ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
+    ASSERT_TRUE(test::waitUntil([&] { return mealDialogs == 1; }));
+    EXPECT_EQ(bloodDialogs, 0);
+    // The dialog's answer: the pictures among the files.
+    drops.addMealPhotos({QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(photo), QUrl(QStringLiteral("https://example.org/a.jpg"))});
+    ASSERT_TRUE(test::waitUntil([&] { return f.model->mealLanded() == 2; }));
+    EXPECT_EQ(f.mealReads, (QStringList{photo, photo}));
+    EXPECT_TRUE(f.toolRuns.isEmpty());
+
+    // Without the page's drops there is no "Add meal", and the empty card says how meals come in.
+    std::unique_ptr<QObject> bare(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(f.model.get())}, {QStringLiteral("focusKey"), QStringLiteral("food")}}));
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(test::findIn(bare.get(), QStringLiteral("addMeal"))->property("visible").toBool());
 }
 
 #include "healthdrops_test.moc"

@@ -6,6 +6,7 @@
 #include "healthui/healthuiviews.h"
 
 #include "app/settingsstore.h"
+#include "food/mealstore.h"
 #include "healthstore/healthstore.h"
 #include "support/finditem.h"
 #include "support/testenv.h"
@@ -554,6 +555,88 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     EXPECT_EQ(told, 0);
     EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
     EXPECT_TRUE(rowInView(again.get()));
+}
+
+} // namespace
+
+namespace {
+
+// The body part: nothing without readings; the cycle and the glucose card, with the month's
+// steadiest meal and biggest rise, once the phone's readings and six meals are in.
+TEST(HealthPage, TheBodyPartShowsTheCycleAndTheMealRisesOnlyWithReadings)
+{
+    Fixture f;
+    food::MealStore meals(std::nullopt, std::nullopt, f.store.zone());
+    HealthModel::Services services = f.services();
+    services.meals = [&meals]() -> food::MealStore & { return meals; };
+    HealthModel model(std::move(services));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    EXPECT_TRUE(model.body().isEmpty());
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("body")}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    page->setProperty("width", 1100);
+    page->setProperty("height", 800);
+    const auto labels = [&page] {
+        QStringList list;
+        for (const QVariant &p : page->property("parts").toList())
+            list << p.toMap().value(QStringLiteral("label")).toString();
+        return list;
+    };
+    EXPECT_FALSE(labels().contains(QStringLiteral("Body & habits")));
+    EXPECT_NE(page->property("part").toString(), QStringLiteral("body"));
+    EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("bodySection"))->property("visible").toBool());
+
+    // Six meals of the last days, each with the sensor's readings around it, and three periods
+    // 28 days apart, the last one 19 days ago.
+    AppleBatch batch;
+    const QList<double> rises{20, 12, 25, 30, 32, 15};
+    for (qsizetype i = 0; i < rises.size(); ++i) {
+        food::Meal meal;
+        meal.title = i == 1 ? QStringLiteral("Porridge <b>& berries</b>") : QStringLiteral("Meal %1").arg(i);
+        meal.kind = food::Meal::Kind::Lunch;
+        meal.date = f.now.addDays(-6 + i).addSecs(-3600 * 4);
+        food::FoodItem item;
+        item.name = meal.title;
+        item.calories = 400;
+        meal.items << item;
+        ASSERT_TRUE(meals.add(meal).has_value());
+        batch.readings << HealthReading{QStringLiteral("glucose"), meal.date.addSecs(-600), 100, std::nullopt, QStringLiteral("Apple Health")};
+        for (int k = 1; k <= 8; ++k)
+            batch.readings << HealthReading{QStringLiteral("glucose"), meal.date.addSecs(k * 900), k == 2 ? 100 + rises[i] : 100,
+                                            std::nullopt, QStringLiteral("Apple Health")};
+    }
+    for (const int start : {75, 47, 19})
+        for (int d = 0; d < 5; ++d)
+            batch.readings << HealthReading{QStringLiteral("menstruation"), f.now.addDays(-start + d).addSecs(-3600), 1,
+                                            std::nullopt, QStringLiteral("Apple Health")};
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.importAppleHealth(batch, f.now); }).has_value());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.body().isEmpty(); }));
+    EXPECT_TRUE(labels().contains(QStringLiteral("Body & habits")));
+    page->setProperty("focusKey", QStringLiteral("body"));
+    EXPECT_EQ(page->property("part").toString(), QStringLiteral("body"));
+    EXPECT_TRUE(test::findIn(page.get(), QStringLiteral("bodySection"))->property("visible").toBool());
+    EXPECT_TRUE(test::findIn(page.get(), QStringLiteral("cycleCard"))->property("visible").toBool());
+    EXPECT_EQ(test::findIn(page.get(), QStringLiteral("cycleTitle"))->property("text").toString(),
+              QStringLiteral("Day 20 of about 28 \u00B7 Luteal phase"));
+    EXPECT_TRUE(test::findIn(page.get(), QStringLiteral("cycleDetail"))->property("text").toString().endsWith(
+        QStringLiteral("lighter sessions are fine.")));
+    QObject *glucose = test::findIn(page.get(), QStringLiteral("glucoseCard"));
+    ASSERT_NE(glucose, nullptr);
+    EXPECT_TRUE(glucose->property("visible").toBool());
+    EXPECT_EQ(test::findIn(glucose, QStringLiteral("timeInRange"))->property("text").toString(), QStringLiteral("100%"));
+    QObject *rises0 = test::findIn(glucose, QStringLiteral("mealRises"));
+    EXPECT_TRUE(rises0->property("visible").toBool());
+    EXPECT_EQ(rises0->property("text").toString(),
+              QStringLiteral("Steadiest: Porridge <b>& berries</b> (+12) \u00B7 biggest rise: Meal 4 (+32)"));
+    EXPECT_EQ(rises0->property("textFormat").toInt(), 0) << "a meal's name is plain text";
+    EXPECT_FALSE(test::findIn(glucose, QStringLiteral("glucoseChart"))->property("line").toString().isEmpty());
 }
 
 } // namespace

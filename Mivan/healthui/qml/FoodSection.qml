@@ -11,8 +11,9 @@ import Mivel.Health
 // the day under the pointer read out, the average over the days with meals), then one tile per
 // meal of today. A tile opens the meal's card in a popover (edit its portions, or remove it with
 // its own Undo); its context menu removes it through the model (`health.removeMeal`), which the
-// page's notice can undo. Without a meal in seven days a card says how meals arrive. The numbers
-// are the model's; every text is plain.
+// page's notice can undo. Without a meal in seven days a card says how meals arrive. "Add meal"
+// (with `add`, the page's photo chooser) hands photos to be read as meals. The numbers are the
+// model's; every text is plain.
 Column {
     id: root
 
@@ -20,6 +21,8 @@ Column {
     property var food: ({})
     property bool shown: false
     property bool showsTitle: true
+    // Chooses meal photos to read (the page's drops); null: no "Add meal".
+    property var add: null
 
     readonly property bool hasMeals: food.hasMeals === true
     readonly property bool hasWeek: food.hasWeek === true
@@ -62,6 +65,17 @@ Column {
             symbol: "fork.knife"
             tint: root.foodTint
         }
+        GraphiteButton {
+            objectName: "addMeal"
+            visible: root.add !== null
+            Layout.alignment: Qt.AlignBottom
+            text: "Add meal"
+            symbol: "camera.fill"
+            controlSize: Graphite.Small
+            ToolTip.visible: hovered
+            ToolTip.text: "A photo of your meal, read by your AI"
+            onClicked: root.add()
+        }
     }
 
     // No meal in seven days: how meals come in.
@@ -88,8 +102,9 @@ Column {
                 Layout.fillWidth: true
                 spacing: 4
                 Text {
+                    objectName: "foodEmptyTitle"
                     textFormat: Text.PlainText
-                    text: "No meals in the last seven days"
+                    text: root.add !== null ? "Drop a photo of your meal" : "No meals in the last seven days"
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     color: HealthKit.text
@@ -98,7 +113,9 @@ Column {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    text: "Tell Mivel in chat what you ate, or send it a photo of your meal: it logs each food with its calories, protein, carbs, fat, fiber, sugar and salt, and your day shows here."
+                    text: root.add !== null
+                          ? "Your AI names each food, estimates its portion, and logs calories, protein, carbs, fat, fiber, sugar and salt."
+                          : "Tell Mivel in chat what you ate, or send it a photo of your meal: it logs each food with its calories, protein, carbs, fat, fiber, sugar and salt, and your day shows here."
                     font.pixelSize: 13
                     color: HealthKit.secondaryText
                 }

@@ -11,9 +11,10 @@ import Mivel.Insights
 // today's readiness and the wearables' Sync, then one of its parts, picked with the tabs:
 // Today (the stat row and the sentences behind the verdict, the bento of today's cards under it,
 // HealthBento, and what the insights last concluded: `insights`, HealthInsights), Sleep & heart (the vitals' stories and measures over 7, 30 or 90
-// days), Body & habits (the follow-ups card, `followUps`), Food (today's meals against the
-// goals, the week's calories and the meal tiles, FoodSection), Training (the strength log's
-// StrengthCard, once a session is logged) and Blood work (the summary card, the
+// days), Body & habits (the follow-ups card, `followUps`; the cycle and glucose cards, `body`), Food (today's meals against the
+// goals, the week's calories and the meal tiles, FoodSection), Training (the week's numbers,
+// the load of eight weeks and what it shows, the recent sessions and the strength log:
+// TrainingSection, once a workout, an insight or a strength session is there) and Blood work (the summary card, the
 // ten panels of marker rows, the reports). A part without data isn't offered; with no value at
 // all the page says how data arrives. A focus key picks the part ("recovery", "insights", "today";
 // "vitals", "sleep"; "body", "followups"; "food"; "training"; "blood", "reports" or a marker's key, whose row opens and
@@ -48,10 +49,16 @@ SectionScroll {
     // The food part is there with a meal store, also before the first meal (it says how they come).
     readonly property bool hasFood: food.hasMeals !== undefined
     readonly property bool hasMealsLately: food.hasMeals === true || food.hasWeek === true
-    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining
-    // The training part: the strength log's newest sessions (StrengthCard).
+    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining || hasBody
+    // The body part's readings cards: the cycle, and glucose with the month's meal rises.
+    readonly property var body: health ? health.body : ({})
+    readonly property bool hasBody: body.cycle !== undefined || body.glucose !== undefined
+    // The training part: the week's numbers, the load, the insights and the recent sessions
+    // (TrainingSection), and the strength log's newest sessions (StrengthCard).
     readonly property var strength: health ? health.strength : []
-    readonly property bool hasTraining: strength.length > 0
+    readonly property var training: health ? health.training : ({})
+    readonly property bool hasTraining: strength.length > 0 || (training.sessions || []).length > 0
+                                        || (training.insights || []).length > 0
 
     // The part shown, and the marker row a focus or a click opened.
     readonly property string part: health ? health.part : "today"
@@ -63,7 +70,7 @@ SectionScroll {
         const list = []
         if (hasData || hasInsights || (!hasBlood && !hasMealsLately)) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
-        if (followUps !== null) list.push({ value: "body", label: "Body & habits" })
+        if (followUps !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
         if (hasFood) list.push({ value: "food", label: "Food" })
         if (hasTraining) list.push({ value: "training", label: "Training" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
@@ -696,6 +703,35 @@ SectionScroll {
         }
     }
 
+    // Body & habits below the follow-ups: the cycle card, then the glucose card, each only with
+    // its readings.
+    Arrive {
+        objectName: "bodySection"
+        index: 3
+        shown: root.shown
+        visible: root.hasBody && root.part === "body"
+        width: parent ? parent.width : 0
+        height: visible ? bodyColumn.implicitHeight : 0
+        Column {
+            id: bodyColumn
+            width: parent.width
+            spacing: 14
+            CycleCard {
+                visible: root.body.cycle !== undefined
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                cycle: root.body.cycle || ({})
+            }
+            GlucoseCard {
+                visible: root.body.glucose !== undefined
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                health: root.health
+                glucose: root.body.glucose || ({})
+            }
+        }
+    }
+
     // Food: today's meals against the goals, the week's calories, the meal tiles.
     Arrive {
         objectName: "foodPart"
@@ -710,21 +746,27 @@ SectionScroll {
             health: root.health
             food: root.food
             shown: root.shown && root.part === "food"
+            add: root.drops !== null ? function() { root.drops.pickMealPhotos(Window.window) } : null
         }
     }
 
-    // Training: the strength log, each exercise's newest session and its next weight.
+    // Training: the week's numbers, the load and what it shows, the recent sessions (a row opens
+    // its detail) and the strength log.
     Arrive {
         objectName: "trainingPart"
         index: 1
         shown: root.shown
         visible: root.hasTraining && root.part === "training"
         width: parent ? parent.width : 0
-        height: visible ? strengthCard.height : 0
-        StrengthCard {
-            id: strengthCard
+        height: visible ? trainingSection.implicitHeight : 0
+        TrainingSection {
+            id: trainingSection
             width: parent.width
-            rows: root.strength
+            health: root.health
+            training: root.training
+            strength: root.strength
+            showsTitle: true
+            shown: root.shown && root.part === "training"
         }
     }
 
@@ -778,6 +820,15 @@ SectionScroll {
         target: root.drops
         ignoreUnknownSignals: true
         function onPickerUnavailable() { fallbackDialog.open() }
+        function onMealPickerUnavailable() { mealDialog.open() }
+    }
+    FileDialog {
+        id: mealDialog
+        objectName: "mealPhotoDialog"
+        title: "Add meal"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Meal photos (*.jpg *.jpeg *.png *.heic)"]
+        onAccepted: if (root.drops) root.drops.addMealPhotos(selectedFiles)
     }
 
     // A drop anywhere on the page (over the whole page, not in its column).
