@@ -50,7 +50,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: column.modelData.label
                         textFormat: Text.PlainText
-                        color: column.today ? "#F4F4F5" : PageKit.white(0.4)
+                        color: column.today ? Theme.paleText : PageKit.white(0.4)
                         font.pixelSize: 11
                         font.weight: Font.Medium
                     }
@@ -68,8 +68,8 @@ Item {
                             height: parent.height - y
                             radius: 5
                             gradient: Gradient {
-                                GradientStop { position: 0; color: column.today ? "#3B4A8C" : "#2A3156" }
-                                GradientStop { position: 1; color: "#161A30" }
+                                GradientStop { position: 0; color: column.today ? Theme.nightLit : Theme.nightBlue }
+                                GradientStop { position: 1; color: Theme.night }
                             }
                             border.width: 1
                             border.color: PageKit.white(column.today ? 0.25 : 0.1)
@@ -78,7 +78,7 @@ Item {
                         Rectangle {
                             x: 0; y: parent.height - 6
                             width: parent.width; height: 6
-                            color: "#161A30"
+                            color: Theme.night
                             Rectangle { width: 1; height: parent.height; color: PageKit.white(column.today ? 0.25 : 0.1) }
                             Rectangle { x: parent.width - 1; width: 1; height: parent.height; color: PageKit.white(column.today ? 0.25 : 0.1) }
                             Rectangle { y: parent.height - 1; width: parent.width; height: 1; color: PageKit.white(column.today ? 0.25 : 0.1) }
@@ -108,7 +108,7 @@ Item {
                                             readonly property bool lit: (column.modelData.floors - 1 - floor.index) * 3 + index < column.modelData.lit
                                             objectName: lit ? "litWindow" : "darkWindow"
                                             width: 7; height: 6; radius: 1.5
-                                            color: lit ? Theme.alpha(Qt.color("#FDE68A"), 0.9) : PageKit.white(0.08)
+                                            color: lit ? Theme.alpha(Theme.amberPale, 0.9) : PageKit.white(0.08)
                                         }
                                     }
                                 }
@@ -119,7 +119,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: column.modelData.letter
                         textFormat: Text.PlainText
-                        color: column.today ? "white" : PageKit.white(0.4)
+                        color: column.today ? Theme.onAccent : PageKit.white(0.4)
                         font.pixelSize: 12
                         font.weight: column.today ? Font.DemiBold : Font.Normal
                     }

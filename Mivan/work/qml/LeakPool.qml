@@ -24,8 +24,8 @@ Item {
             strokeColor: "transparent"
             fillGradient: LinearGradient {
                 x1: 0; y1: 0; x2: 0; y2: 24
-                GradientStop { position: 0; color: Theme.alpha(Qt.color("#F97316"), 0.25) }
-                GradientStop { position: 1; color: Theme.alpha(Qt.color("#F97316"), 0) }
+                GradientStop { position: 0; color: Theme.alpha(Theme.ember, 0.25) }
+                GradientStop { position: 1; color: Theme.alpha(Theme.ember, 0) }
             }
             PathAngleArc { centerX: pool.width / 2; centerY: 12; radiusX: pool.width / 2; radiusY: 12; startAngle: 0; sweepAngle: 360 }
         }
@@ -50,7 +50,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "drop.fill"
                     size: leak.modelData.size
-                    color: "#FBA061"
+                    color: Theme.emberPale
                 }
                 Text {
                     objectName: "leakName"
@@ -60,7 +60,7 @@ Item {
                     maximumLineCount: 1
                     text: leak.modelData.name
                     textFormat: Text.PlainText
-                    color: "#F4F4F5"
+                    color: Theme.paleText
                     font.pixelSize: 12
                     font.weight: Font.Medium
                 }

@@ -30,8 +30,8 @@ Row {
             width: 14 + 2 * (root.streak.glow || 0)
             height: width
             radius: width / 2
-            color: Theme.alpha(Qt.color("#F97316"), 0.22)
-            Rectangle { anchors.centerIn: parent; width: parent.width * 0.6; height: width; radius: width / 2; color: Theme.alpha(Qt.color("#F97316"), 0.25) }
+            color: Theme.alpha(Theme.ember, 0.22)
+            Rectangle { anchors.centerIn: parent; width: parent.width * 0.6; height: width; radius: width / 2; color: Theme.alpha(Theme.ember, 0.25) }
         }
         Symbol {
             id: flame
@@ -39,7 +39,7 @@ Row {
             anchors.centerIn: parent
             name: "flame.fill"
             size: 22
-            color: root.warm ? "#FBA94C" : PageKit.white(0.4)
+            color: root.warm ? Theme.emberPale : PageKit.white(0.4)
         }
     }
     Column {
@@ -48,7 +48,7 @@ Row {
             objectName: "streakDays"
             text: root.streak.text || ""
             textFormat: Text.PlainText
-            color: "#F4F4F5"
+            color: Theme.paleText
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }

@@ -31,7 +31,7 @@ Item {
         anchors.fill: parent
         visible: root.end > root.start
         ShapePath {
-            strokeColor: Theme.alpha(Qt.color("#7DD3FC"), 0.18)
+            strokeColor: Theme.alpha(Theme.skyLight, 0.18)
             strokeWidth: 22
             capStyle: ShapePath.RoundCap
             fillColor: "transparent"
@@ -46,7 +46,7 @@ Item {
             strokeWidth: 12
             capStyle: ShapePath.RoundCap
             fillColor: "transparent"
-            strokeColor: "#92C4FB"
+            strokeColor: Theme.skySoft
             PathAngleArc { centerX: 59; centerY: 59; radiusX: 59; radiusY: 59; startAngle: root.start / 24 * 360 - 90; sweepAngle: (root.end - root.start) / 24 * 360 }
         }
     }
@@ -70,7 +70,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.start + "\u2013" + root.end
             textFormat: Text.PlainText
-            color: "#F4F4F5"
+            color: Theme.paleText
             font.pixelSize: 20
             font.weight: Font.Medium
         }

@@ -57,7 +57,7 @@ Column {
         width: parent.width
         visible: root.state_ === "memoryOff"
         symbol: "brain"
-        tint: "#0EA5E9"
+        tint: Theme.sky
         title: "Memory is off"
         text: "With memory on, Mivel sees which apps and projects your day went into — on this computer only — and shows your focus here. Turn it on in Settings › Memory."
     }
@@ -72,7 +72,7 @@ Column {
         width: parent.width
         visible: root.state_ === "empty"
         symbol: "laptopcomputer"
-        tint: "#0EA5E9"
+        tint: Theme.sky
         title: "Nothing yet"
         text: "Your work shows here once you've used the computer a while with memory on."
     }
@@ -107,7 +107,7 @@ Column {
                         Words {
                             objectName: "focusFigure"
                             text: root.look.figure || ""
-                            color: "#F4F4F5"
+                            color: Theme.paleText
                             font.pixelSize: 64
                             font.letterSpacing: -2
                             wrapMode: Text.NoWrap
@@ -184,7 +184,7 @@ Column {
                             visible: text.length > 0
                             width: parent.width
                             text: root.look.problem || ""
-                            color: "#FCA5A5"
+                            color: Theme.rosePale
                             font.pixelSize: 12
                         }
                         Row {
@@ -387,7 +387,7 @@ Column {
                             maximumLineCount: 1
                             elide: Text.ElideRight
                             text: timeRow.modelData.name
-                            color: "#F4F4F5"
+                            color: Theme.paleText
                             font.pixelSize: 14
                             font.weight: Font.Medium
                         }
