@@ -38,11 +38,14 @@ import json
 import os
 import re
 import sys
+import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MODEL = "standin:1b"
 LOG = os.environ.get("STANDIN_LOG")
+# The server answers on threads: one line of the log is written whole before the next begins.
+LOG_LOCK = threading.Lock()
 
 
 def text_of(message):
@@ -234,8 +237,14 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError:
             return self.reply_json(400, {"error": "bad json"})
         if LOG:
-            with open(LOG, "a") as log:
-                log.write(json.dumps({"path": self.path, "body": request}) + "\n")
+            line = (json.dumps({"path": self.path, "body": request}) + "\n").encode()
+            with LOG_LOCK:
+                fd = os.open(LOG, os.O_WRONLY | os.O_APPEND | os.O_CREAT, 0o644)
+                try:
+                    while line:
+                        line = line[os.write(fd, line):]
+                finally:
+                    os.close(fd)
         messages = request.get("messages", [])
         users = [m for m in messages if m.get("role") == "user"]
         last = text_of(users[-1]) if users else ""
