@@ -131,6 +131,11 @@ void LifeSweep::setTellBills(std::function<void(QDateTime now, const std::vector
     m_steps.tellBills = std::move(tell);
 }
 
+void LifeSweep::setTellFlags(std::function<QCoro::Task<void>(QDateTime now)> tell)
+{
+    m_steps.tellFlags = std::move(tell);
+}
+
 void LifeSweep::setCheckWeek(std::function<void(QDateTime now)> check)
 {
     m_steps.checkWeek = std::move(check);
@@ -202,6 +207,12 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
     }
     if (m_steps.tellBills)
         m_steps.tellBills(now, counts.payments);
+    if (m_steps.tellFlags) {
+        QCoro::Task<void> telling = m_steps.tellFlags(now);
+        co_await std::move(telling);
+        if (!self)
+            co_return result;
+    }
     if (m_steps.checkWeek)
         m_steps.checkWeek(now);
     if (m_steps.startLeaveBy)

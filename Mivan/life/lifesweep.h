@@ -9,7 +9,8 @@
 //   3. the ledger pass: bills settled against the ledger's payments (off the main thread);
 //   4. when any of these changed the bills or the ledger and the life page is on screen, the
 //      life model reloads;
-//   5. the open bills' notices (due, unpaid, higher than usual) go to the notice queue;
+//   5. the open bills' notices (due, unpaid, higher than usual) and the money flags' (a charge
+//      twice, a first large payment, a refund still missing) go to the notice queue;
 //   6. the week brief's weekly offer, and the leave-by pass started without being awaited;
 //   7. the life record's step: the travel days of the trips that have left (and the weather where
 //      the user is, when its switch is on), awaited so two passes never write it at once.
@@ -50,6 +51,9 @@ struct LifeSweepSteps {
     // After the bills were settled: what the open bills have to say (due, unpaid, higher than
     // usual), given the ledger's payments, newest first. Main thread.
     std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tellBills;
+    // Then what the money flags have to say, awaited (the flags are worked out off the main
+    // thread).
+    std::function<QCoro::Task<void>(QDateTime now)> tellFlags;
     // Last, on the main thread: the week brief's weekly offer (it starts what it offers and
     // returns) and the leave-by pass, started and never awaited, so a slow route request holds up
     // neither the sweep nor its notices.
@@ -81,6 +85,7 @@ public:
 
     void setReapplyMail(std::function<QCoro::Task<void>(QDateTime now)> reapply);
     void setTellBills(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
+    void setTellFlags(std::function<QCoro::Task<void>(QDateTime now)> tell);
     void setCheckWeek(std::function<void(QDateTime now)> check);
     void setStartLeaveBy(std::function<void(QDateTime now)> start);
     void setRecordLife(std::function<QCoro::Task<void>(QDateTime now)> record);

@@ -315,8 +315,7 @@ QList<FlagNotice> flagNotices(const QList<Flag> &flags, const QDateTime &now)
         const bool recent = f.date.secsTo(now) < kNoticeSpan;
         if (!recent && f.kind != Flag::Kind::Refund)
             continue;
-        notices.append({QStringLiteral("flag|") + f.id, f.title, f.detail,
-                        QStringLiteral("Open my money and the charges to check.")});
+        notices.append({QStringLiteral("flag|") + f.id, f.title, f.detail});
     }
     return notices;
 }

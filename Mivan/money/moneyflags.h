@@ -8,6 +8,7 @@
 
 #include "money/expense.h"
 #include "money/moneywatch.h"
+#include "platform/desktopnotifications.h"
 
 #include <QDateTime>
 #include <QList>
@@ -58,7 +59,9 @@ struct FlagNotice {
     QString key;   // "flag|" + the flag's id
     QString title; // the flag's title
     QString body;  // the flag's detail
-    QString prompt;
+    NoticePrompt prompt = kCheckCharges;
+
+    static constexpr NoticePrompt kCheckCharges = "Open my money and the charges to check.";
 };
 
 // The flags worth telling at `now`: those dated less than 10 days ago, and every refund flag.

@@ -23,6 +23,8 @@
 #include "platform/logindsessionwatch.h"
 
 #include <QDBusConnection>
+#include <QtConcurrent>
+#include <QCoro/QCoroFuture>
 #include <QDir>
 
 #include <QQmlEngine>
@@ -213,6 +215,26 @@ void LifeArea::useBillNotices(std::function<void(QDateTime now, const std::vecto
     m_sweep->setTellBills(std::move(tell));
 }
 
+void LifeArea::useFlagNotices(std::function<void(QDateTime now, const QList<MoneyWatch::FlagNotice> &notices)> tell)
+{
+    m_sweep->setTellFlags([this, tell = std::move(tell)](QDateTime now) -> QCoro::Task<void> {
+        if (!isLifeFeatureOn(m_settings, LifeFeature::MoneyAlerts))
+            co_return;
+        const std::shared_ptr<bool> alive = m_alive;
+        const QList<MoneyWatch::OrderState> orders = m_orderStates ? m_orderStates() : QList<MoneyWatch::OrderState>{};
+        const HomeRegion home = homeRegion(m_settings, m_money.ledger, now);
+        const QStringList acknowledged = m_money.watch.acknowledged();
+        MoneyStore *ledger = &m_money.ledger;
+        QFuture<QList<MoneyWatch::FlagNotice>> working = QtConcurrent::run([ledger, orders, now, acknowledged, home] {
+            return MoneyWatch::flagNotices(MoneyWatch::flags(ledger->all(), orders, now, acknowledged, home), now);
+        });
+        m_flagWork = working; // waited for at shut-down: it reads the ledger
+        const QList<MoneyWatch::FlagNotice> notices = co_await working;
+        if (*alive && !notices.isEmpty())
+            tell(now, notices);
+    });
+}
+
 void LifeArea::useMailReapply(std::function<QCoro::Task<void>(QDateTime now)> reapply)
 {
     m_sweep->setReapplyMail(std::move(reapply));
@@ -386,6 +408,7 @@ void LifeArea::shutDown()
     m_sweep->stop();
     m_weekBuilder->stop();
     m_weekWindow.reset();
+    m_flagWork.waitForFinished();
 }
 
 void LifeArea::useWeekBrief(WeekBriefParts parts)

@@ -11,7 +11,9 @@
 #include "life/lifedrops.h"
 #include "life/weekbrief/leaveby.h"
 #include "life/weekbrief/weekbrief.h"
+#include "money/moneyflags.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QUrl>
 
@@ -115,6 +117,9 @@ public:
     // What the open bills have to say after each sweep (the root's: the bills' notices into the
     // notice queue), given the ledger's payments.
     void useBillNotices(std::function<void(QDateTime now, const std::vector<BillExpense> &payments)> tell);
+    // After each sweep, while money alerts are on: the money flags' notices at `now` (a charge
+    // twice, a first large payment, a refund still missing), worked out off the main thread.
+    void useFlagNotices(std::function<void(QDateTime now, const QList<MoneyWatch::FlagNotice> &notices)> tell);
     // The desktop's file chooser for "Add statement" (none: the page's own dialog).
     void useFilePicker(std::shared_ptr<FilePicker> picker);
     // The orders list changed: the page reloads its model.
@@ -196,6 +201,7 @@ private:
     std::unique_ptr<LeaveBy> m_leaveBy;
     std::unique_ptr<QObject> m_context; // the week window's builds report here
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QFuture<QList<MoneyWatch::FlagNotice>> m_flagWork; // the flags of the last sweep, worked out
 };
 
 } // namespace mivel

@@ -2266,6 +2266,24 @@ RootAreas::RootAreas(const RootParts &p)
                         sink.post(n, now);
                     sink.deliver(now);
                 });
+            // The money flags' notices after each sweep: told once each, kind money.
+            if (LifeArea *life = areaPart<LifeArea>(list())) {
+                notices->allowPrompts({MoneyWatch::FlagNotice::kCheckCharges});
+                life->useFlagNotices([notices](QDateTime now, const QList<MoneyWatch::FlagNotice> &flags) {
+                    bool posted = false;
+                    for (const MoneyWatch::FlagNotice &flag : flags) {
+                        Notice notice;
+                        notice.key = flag.key;
+                        notice.kind = Notice::Kind::Money;
+                        notice.title = flag.title;
+                        notice.body = flag.body;
+                        notice.prompt = flag.prompt;
+                        posted = notices->post(notice, now) || posted;
+                    }
+                    if (posted)
+                        notices->deliver(now);
+                });
+            }
         }
     }
     // The areas' background refreshes run on the proactive scheduler's minute; the promise

@@ -203,7 +203,7 @@ TEST(MoneyFlags, NoticesAndOrder)
     ASSERT_EQ(told.size(), 2);
     EXPECT_EQ(told[0].key, "flag|twice|C|D");
     EXPECT_EQ(told[1].key, "flag|refund|x|1");
-    EXPECT_EQ(told[1].prompt, "Open my money and the charges to check.");
+    EXPECT_EQ(told[1].prompt.text(), QStringLiteral("Open my money and the charges to check."));
 
     // All three rules at once come out newest first.
     const Expense a = spend("Gym Club", -45, now.addDays(-3), "€", ExpenseCategory::Health);

@@ -1483,6 +1483,56 @@ TEST(CompositionRootMoney, ALedgerChangeRunsTheFinder)
     clearMoneyFiles();
 }
 
+// A shop that charged the same amount twice is told after the life sweep, once, as a money
+// notice that asks to check the charges; with money alerts off nothing is told.
+TEST(CompositionRootMoney, TheLifeSweepTellsTheMoneyFlagsOnce)
+{
+    clearMoneyFiles();
+    for (const bool alertsOn : {false, true}) {
+        RootWithAreas root;
+        root.settings.setValue(QStringLiteral("life.moneyAlerts"), alertsOn);
+        auto *money = areaPart<MoneyArea>(root.areas.list());
+        auto *life = areaPart<LifeArea>(root.areas.list());
+        auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+        ASSERT_TRUE(money && life && proactive);
+        const QDateTime now = QDateTime::currentDateTime();
+        ASSERT_TRUE(money->ledger()
+                        .add({payment("Palestra Aurora", -45, "€", now.addDays(-3), ExpenseCategory::Health),
+                              payment("Palestra Aurora", -45, "€", now.addDays(-2), ExpenseCategory::Health)})
+                        .has_value());
+        const auto sweepOnce = [&] {
+            for (AreaRefresh &refresh : life->refreshes())
+                if (refresh.name == QStringLiteral("life sweep"))
+                    test::await(refresh.run(now));
+        };
+        const auto told = [&] {
+            QList<Notice> found;
+            for (const DesktopNotification &sent : root.notices.posted)
+                if (sent.title.contains(QStringLiteral("Palestra Aurora"))) {
+                    Notice n;
+                    n.title = sent.title;
+                    n.prompt = sent.prompt;
+                    found << n;
+                }
+            for (const Notice &held : proactive->notices().pending())
+                if (held.key.startsWith(QStringLiteral("flag|")))
+                    found << held;
+            return found;
+        };
+        sweepOnce();
+        sweepOnce();
+        const QList<Notice> notices = told();
+        if (!alertsOn) {
+            EXPECT_TRUE(notices.isEmpty());
+            clearMoneyFiles();
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0].prompt, std::optional<NoticePrompt>(MoneyWatch::FlagNotice::kCheckCharges));
+        clearMoneyFiles();
+    }
+}
+
 // The Life tab's badge counts the bills due within three days and the subscriptions charging
 // within three days; a bill further off counts nothing.
 TEST(CompositionRootMoney, TheLifeTabCountsWhatIsDueWithinThreeDays)
