@@ -437,11 +437,8 @@ QVariantList OnboardingModel::postureChoices()
 
 QVariantList OnboardingModel::areaChoices()
 {
-    // No area of this build reads health or training: its tile is left out (a profile that
-    // already holds it keeps it).
-    QVariantList offered = choiceList(kAreas);
-    offered.removeIf([](const QVariant &choice) { return choice.toMap().value(QStringLiteral("id")) == QLatin1String("health"); });
-    return offered;
+    // Every area has its page now: health and training on the dashboard's health page.
+    return choiceList(kAreas);
 }
 
 QVariantList OnboardingModel::toneChoices()

@@ -346,13 +346,14 @@ TEST(OnboardingModel, TheWelcomeSaysWhereMivelIsOnThisDesktop)
     EXPECT_FALSE(OnboardingModel().welcomeText().contains("status area"));
 }
 
-TEST(OnboardingModel, NoTileForAnAreaThisBuildDoesntHave)
+// Health & fitness is offered again now that the health page reads sleep, training and blood
+// tests; every tile is one of the areas, once.
+TEST(OnboardingModel, EveryAreaOfThisBuildHasItsTile)
 {
     QStringList ids;
     for (const QVariant &choice : OnboardingModel::areaChoices())
         ids << choice.toMap().value("id").toString();
-    EXPECT_FALSE(ids.contains("health"));
-    EXPECT_TRUE(ids.contains("money"));
+    EXPECT_EQ(ids, (QStringList{"focus", "inbox", "time", "mac", "health", "learning", "money", "home", "travel"}));
 }
 
 TEST(OnboardingModel, VideosAreLookedUpByExtensionResourcesFirst)

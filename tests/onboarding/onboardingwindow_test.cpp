@@ -388,7 +388,7 @@ TEST(OnboardingWindow, ScreenReadersHearThePrePickedChoicesAndTheWorkingHours)
         int prePicked;
     } pages[] = {
         {"day", "WeekdayButton", 5},     // Monday to Friday
-        {"areas", "ChoiceTile", 4},      // the four usual areas (health has no tile in this build)
+        {"areas", "ChoiceTile", 5},      // the four usual areas and health, picked above
         {"style", "ChoiceTile", 1},      // the short tone
         {"style", "Pill", 1},            // ask first
         {"training", "Pill", 1},         // 45 minutes
