@@ -18,6 +18,7 @@
 #include "healthstore/healthstore.h"
 #include "healthstore/labcatalog.h"
 #include "healthtools/doctorreport.h"
+#include "healthtools/workoutstool.h"
 #include "memory/timephrase.h"
 #include "training/strengthlog.h"
 #include "training/trainingplan.h"
@@ -947,7 +948,8 @@ QList<ToolPtr> healthTools(const HealthToolServices &services)
 {
     if (!services.store)
         return {};
-    return {std::make_shared<HealthToday>(services),      std::make_shared<HealthInsightsTool>(services),
+    return {std::make_shared<HealthToday>(services),      workoutsTool(services),
+            std::make_shared<HealthInsightsTool>(services),
             std::make_shared<LogHabit>(services),         std::make_shared<AddSupplement>(services),
             std::make_shared<ListSupplements>(services),  std::make_shared<LogStrength>(services),
             std::make_shared<DoctorReportTool>(services), std::make_shared<TrainingPlanTool>(services),

@@ -1,8 +1,9 @@
 #pragma once
 
-// The agent's health tools over the health store: health_today, health_insights, log_habit,
-// add_supplement, supplements, log_strength, doctor_report, training_plan, schedule_training and
-// set_weight_goal, in the catalogue's order. The health area hands the list to the catalogue.
+// The agent's health tools over the health store: health_today, workouts (workoutstool.h),
+// health_insights, log_habit, add_supplement, supplements, log_strength, doctor_report,
+// training_plan, schedule_training and set_weight_goal, in the catalogue's order. The health
+// area hands the list to the catalogue.
 //
 // Every reply is one JSON object (sorted keys, "/" unescaped). Numbers enter only finite (the
 // argument readers refuse "nan", "inf" and texts that aren't wholly a number), a time that

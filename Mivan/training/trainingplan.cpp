@@ -4,6 +4,7 @@
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "app/wallclock.h"
+#include "training/workoutkind.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,9 @@ bool isHard(const Workout &w)
             top += std::isfinite(w.zones->at(i)) ? w.zones->at(i) : 0;
         return top >= 20;
     }
-    const QString sport = w.sport.toLower();
-    return minutesOf(w) >= 75 && !sport.contains(QLatin1String("walk")) && !sport.contains(QLatin1String("mobility"));
+    const ::mivel::training::WorkoutKind kind = ::mivel::training::workoutKind(w.sport);
+    return minutesOf(w) >= 75 && kind != ::mivel::training::WorkoutKind::Walk
+           && kind != ::mivel::training::WorkoutKind::Mobility;
 }
 
 QList<PlanDay> week(const PlanInputs &in)

@@ -44,7 +44,8 @@ struct PlanDay {
 using BusyCheck = std::function<bool(const QDateTime &from, const QDateTime &to)>;
 
 // Strain 14 or more; else, with three zone values or more, 20 minutes or more in the last two
-// (the last three when six or more); else 75 minutes or more and neither a walk nor mobility.
+// (the last three when six or more); else 75 minutes or more and of a kind that is neither a
+// walk nor mobility (workoutKind: a hike, yoga or a stretch count as such).
 [[nodiscard]] bool isHard(const Workout &workout);
 
 struct PlanInputs {

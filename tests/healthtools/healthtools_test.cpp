@@ -119,7 +119,8 @@ TEST_F(HealthTools, EveryToolIsInTheCatalogueWithItsRiskAndInItsOrder)
     const HealthToolServices s = services();
     catalogue.addTools([s] { return healthTools(s); });
     EXPECT_EQ(catalogue.build().names(),
-              (QStringList{QStringLiteral("health_today"), QStringLiteral("health_insights"), QStringLiteral("log_habit"),
+              (QStringList{QStringLiteral("health_today"), QStringLiteral("workouts"), QStringLiteral("health_insights"),
+                           QStringLiteral("log_habit"),
                            QStringLiteral("add_supplement"), QStringLiteral("supplements"), QStringLiteral("log_strength"),
                            QStringLiteral("doctor_report"), QStringLiteral("training_plan"),
                            QStringLiteral("schedule_training"), QStringLiteral("set_weight_goal")}));
