@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The reference phone (reference_phone.py) in a session with a paired computer, doing what a
-phone's health and today pages do: a photo of a plate sent (PHOTO, a JPEG), a health batch with
+phone's health and today pages do: a photo of a plate sent (PHOTO, a JPEG); a photo of a receipt
+(RECEIPT) sent, sent again as the same request (the phone didn't hear the answer), and sent once
+more as a new request (the phone lost track of it); a health batch with
 the steps of DAY (the start of a day, seconds since 1970) sent as the phone's Apple Health, a glass of water
 logged now, the health page read, the water taken back and the health page read again, a payment
 logged, and the money page and today's view read. Every reply is printed as it came.
 
-Usage: today_phone.py PORT --key-file FILE --photo FILE --day EPOCH [--device UUID]; prints one JSON
+Usage: today_phone.py PORT --key-file FILE --photo FILE --receipt FILE --day EPOCH [--device UUID]; prints one JSON
 object.
 """
 import argparse
@@ -24,6 +26,8 @@ WATER = "2D3E4F5A-6B7C-4D8E-9FA0-B1C2D3E4F5A6"
 UNLOG = "3E4F5A6B-7C8D-4E9F-A0B1-C2D3E4F5A6B7"
 PAYMENT = "4F5A6B7C-8D9E-4FA0-B1C2-D3E4F5A6B7C8"
 BATCH = "5B6C7D8E-9FA0-4B1C-82D3-E4F5A6B7C8D9"
+RECEIPT = "6C7D8E9F-A0B1-4C2D-93E4-F5A6B7C8D9EA"
+RECEIPT_AGAIN = "7D8E9FA0-B1C2-4D3E-A4F5-A6B7C8D9EAFB"
 
 
 def until_finished(phone, request_id):
@@ -54,6 +58,7 @@ def main():
     parser.add_argument("port", type=int)
     parser.add_argument("--key-file", required=True)
     parser.add_argument("--photo", required=True)
+    parser.add_argument("--receipt", required=True)
     parser.add_argument("--day", type=float, required=True)
     parser.add_argument("--device", default="6F1C2B3A-4D5E-4F60-8172-93A4B5C6D7E8")
     args = parser.parse_args()
@@ -61,6 +66,8 @@ def main():
         key = base64.b64decode(f.read(), validate=True)
     with open(args.photo, "rb") as f:
         photo = f.read()
+    with open(args.receipt, "rb") as f:
+        receipt = f.read()
     phone = reference_phone.Phone(args.port)
     phone.handshake(uuid.UUID(args.device), key, False)
     phone.sock.settimeout(60)
@@ -68,6 +75,14 @@ def main():
 
     phone.send({"photo": {"id": PHOTO, "image": reference_phone.b64(photo)}})
     out["photo"] = until_finished(phone, PHOTO)
+
+    receipt_request = {"photo": {"id": RECEIPT, "image": reference_phone.b64(receipt)}}
+    phone.send(receipt_request)
+    out["receipt"] = until_finished(phone, RECEIPT)
+    phone.send(receipt_request)
+    out["receiptResent"] = until_finished(phone, RECEIPT)
+    phone.send({"photo": {"id": RECEIPT_AGAIN, "image": reference_phone.b64(receipt)}})
+    out["receiptAgain"] = until_finished(phone, RECEIPT_AGAIN)
 
     phone.send({"healthKit": {"id": BATCH, "batch": {
         "days": [{"day": args.day, "values": {"steps": 8123}}], "readings": [], "nights": [], "workouts": [],
