@@ -123,6 +123,30 @@ QString focusSummary(const day::WorkDay *best, double active, double focus, cons
     return text;
 }
 
+QList<day::StatItem> weekProjectTime(const QList<day::WorkDay> &days)
+{
+    QList<day::StatItem> out;
+    for (const auto &[name, seconds] : totals(days, &day::DayStats::projects))
+        out << day::StatItem{name, seconds, std::nullopt};
+    return out;
+}
+
+QHash<QString, QList<double>> hoursByDay(const QList<day::WorkDay> &days)
+{
+    QHash<QString, QList<double>> out;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        if (!days[i].stats)
+            continue;
+        for (const day::StatItem &item : days[i].stats->projects) {
+            QList<double> &hours = out[projectKey(item.name)];
+            if (hours.isEmpty())
+                hours = QList<double>(days.size(), 0.0);
+            hours[i] += finite(item.seconds) / 3600.0;
+        }
+    }
+    return out;
+}
+
 QVariantMap focusMap(const FocusInput &input)
 {
     const QList<day::WorkDay> &days = input.days;

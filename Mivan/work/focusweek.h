@@ -12,6 +12,7 @@
 #include "work/workcommand.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -36,6 +37,15 @@ namespace mivel::work {
 // "45% of 20 h at work · most on Tuesday" (the best day's part only when it had focus); the
 // waiting text while nothing was at work.
 [[nodiscard]] QString focusSummary(const day::WorkDay *best, double active, double focus, const QLocale &locale);
+
+// The screen time per project over the days (seconds, by the name the memory gives), largest
+// first, names met first going first among equal totals; days without statistics add nothing.
+// The work page's projects take their hours from it.
+[[nodiscard]] QList<day::StatItem> weekProjectTime(const QList<day::WorkDay> &days);
+
+// The hours per project on each of the days, under `projectKey` of the name: one value per day,
+// in the days' order (zero where the day has none); names of one key add up. Only keys met.
+[[nodiscard]] QHash<QString, QList<double>> hoursByDay(const QList<day::WorkDay> &days);
 
 struct FocusInput {
     QList<day::WorkDay> days;   // the span shown, oldest first

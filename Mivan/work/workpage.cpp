@@ -16,6 +16,7 @@
 #include "work/agentsessions.h"
 
 #include "codingagents/claudelimits.h"
+#include "healthcoach/readiness.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -332,7 +333,16 @@ void WorkPage::build()
         return root.isEmpty() ? folder : root;
     };
     const auto nameOf = [](const QString &path) { return QFileInfo(path).fileName(); };
+    // The week from the screen memory, read once a build: the projects' hours and the Focus part.
+    const bool memoryOn = m_services.memory.week && (!m_services.memory.on || m_services.memory.on());
+    const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> week =
+        memoryOn ? m_services.memory.week() : std::nullopt;
+    // The screen time first: its names are the ones the user saw the week under.
     QList<ProjectSeen> seen;
+    if (week)
+        for (const day::StatItem &time : weekProjectTime(week->first))
+            seen << ProjectSeen{time.name, QString(), time.seconds / 3600.0};
+    m_projectDays = week ? hoursByDay(week->first) : QHash<QString, QList<double>>();
     if (m_services.agents.tokens)
         if (const auto tokens = m_services.agents.tokens())
             for (const TokenUsage::ProjectUsage &p : tokens->projects) {
@@ -397,7 +407,7 @@ void WorkPage::build()
                                   {QStringLiteral("kind"), plainName(run.kind)},
                                   {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
                                   {QStringLiteral("text"), runText(run, m_services.timeText)}};
-    buildFocus(at);
+    buildFocus(at, memoryOn, week);
     emit changed();
 }
 
@@ -448,12 +458,10 @@ void WorkPage::loadMonth()
     }));
 }
 
-void WorkPage::buildFocus(const QDateTime &at)
+void WorkPage::buildFocus(const QDateTime &at, bool memoryOn,
+                          const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> &week)
 {
     QVariantMap focus;
-    const bool memoryOn = m_services.memory.week && (!m_services.memory.on || m_services.memory.on());
-    const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> week =
-        memoryOn ? m_services.memory.week() : std::nullopt;
     const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> &span = m_range == 30 ? m_month : week;
     m_stretch.reset();
     if (!memoryOn) {
@@ -845,8 +853,19 @@ QVariantList WorkPage::projectRows() const
                                    {QStringLiteral("port"), server.ports.isEmpty() ? 0 : server.ports.first()},
                                    {QStringLiteral("canStop"), !server.service}};
         }
+        // The week's screen time: the total, and a bar a day against the largest (a quarter of
+        // an hour at least), a week of empty bars when the memory saw none.
+        QList<double> days = m_projectDays.value(projectKey(project.name));
+        if (days.isEmpty())
+            days = QList<double>(7, 0.0);
+        const double scale = std::max(0.25, *std::max_element(days.cbegin(), days.cend()));
+        QVariantList bars;
+        for (const double hours : std::as_const(days))
+            bars << hours / scale;
         rows << QVariantMap{{QStringLiteral("id"), project.id()},
                             {QStringLiteral("name"), plainName(project.name)},
+                            {QStringLiteral("hours"), project.hours >= 0.05 ? health::hoursText(project.hours) : QStringLiteral("\u2014")},
+                            {QStringLiteral("bars"), bars},
                             {QStringLiteral("path"), project.path.value_or(QString())},
                             {QStringLiteral("tint"), project.tint()},
                             {QStringLiteral("status"), status},

@@ -1,7 +1,8 @@
 #pragma once
 
 // The dashboard's work page model: the next move and the rest of the work queue, the coding
-// agents running now with what they said last, and the week's projects with their git state
+// agents running now with what they said last, and the week's projects (from the screen time,
+// the token logs, the running agents and the dev servers) with their git state
 // and the dev servers running in them, the tracker's issues and the code feed (pull requests to
 // review, the user's own with their checks, issues assigned on GitHub) while on screen. It gathers its inputs when reloaded: the agents and the
 // token summary from the coding-agent monitor (watched while the page is on screen), promises
@@ -57,6 +58,9 @@ class WorkPage : public QObject
     Q_PROPERTY(QVariantMap nextMove READ nextMove NOTIFY changed)
     Q_PROPERTY(QVariantList queue READ queueRows NOTIFY changed)
     Q_PROPERTY(QVariantList agents READ agentRows NOTIFY changed)
+    // The week's projects: [{id, name, path, tint, status, quiet, hours (the week's screen time,
+    // "—" under three minutes), bars (a day each, oldest first, against the largest day or a
+    // quarter hour, 0 to 1), line, changes, lastCommit, servers}].
     Q_PROPERTY(QVariantList projects READ projectRows NOTIFY changed)
     Q_PROPERTY(int doneToday READ doneToday NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
@@ -332,7 +336,8 @@ private:
     void setTimeProblem(const QString &text);
     QCoro::Task<> undoKeepNow(QString slotId, QUuid entry);
     QCoro::Task<> undoBlockNow(QUuid entry);
-    void buildFocus(const QDateTime &at);
+    void buildFocus(const QDateTime &at, bool memoryOn,
+                    const std::optional<std::pair<QList<day::WorkDay>, QList<day::WorkDay>>> &week);
     void loadMonth();
 
     Services m_services;
@@ -364,6 +369,7 @@ private:
     QDateTime m_builtAt; // the one moment of the last build
     QList<Item> m_items;
     QList<Project> m_projects;
+    QHash<QString, QList<double>> m_projectDays; // the week's hours a day, by project key
     QList<DevServer> m_servers;
     QList<AgentProcess> m_agents;
     int m_skip = 0;

@@ -3,7 +3,8 @@
 // part's figures (leaks, projects and their colours, the heat map, the skyline, the span
 // before); the page's states from the memory (off, being read, nothing yet, the week), the span
 // kept in "work.range" and the 30 days read from the memory; "Block it" writing one event into a
-// real vdir calendar and the real undoer taking it out; and the view, each part picked on its bar.
+// real vdir calendar and the real undoer taking it out; the projects' hours and daily bars from the
+// week's screen time, merged with the token logs by key; and the view, each part picked on its bar.
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "app/undocalendar.h"
@@ -17,7 +18,10 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,18 @@ WorkDay focusDay(int dayOfMarch, double focus)
 WorkDay emptyDay(int dayOfMarch)
 {
     return WorkDay{midnight(dayOfMarch), std::nullopt};
+}
+
+// A day with screen time in projects, by the names the memory gives them.
+WorkDay projectDay(int dayOfMarch, std::initializer_list<std::pair<const char *, double>> projects)
+{
+    DayStats stats;
+    for (const auto &[name, seconds] : projects) {
+        stats.projects << day::StatItem{QString::fromUtf8(name), seconds, std::nullopt};
+        stats.active += seconds;
+        stats.hours[10] += seconds;
+    }
+    return WorkDay{midnight(dayOfMarch), stats};
 }
 
 } // namespace
@@ -206,6 +222,110 @@ TEST(FocusWeek, AnEmptyWeekGivesTheWaitingTexts)
     EXPECT_TRUE(focusMap(input).value("empty").toBool());
     input.days = {workDay(10, {{10, 60}})};
     EXPECT_FALSE(focusMap(input).value("empty").toBool());
+}
+
+TEST(FocusWeek, TheProjectsTimeIsSummedByNameAndByKeyADay)
+{
+    // Five days, statistics on the second and fourth: Web App and web-app are one key.
+    const QList<WorkDay> week{emptyDay(9), projectDay(10, {{"Web App", 5400}, {"notes", 600}}), emptyDay(11),
+                              projectDay(12, {{"web-app", 1800}, {"notes", 600}, {"Web App", 360}}), emptyDay(13)};
+    const QHash<QString, QList<double>> days = hoursByDay(week);
+    EXPECT_EQ(days.keys().size(), 2);
+    EXPECT_EQ(days.value("webapp"), (QList<double>{0, 1.5, 0, 0.6, 0}));
+    EXPECT_EQ(days.value("notes"), (QList<double>{0, 600.0 / 3600, 0, 600.0 / 3600, 0}));
+    EXPECT_TRUE(hoursByDay({}).isEmpty());
+    EXPECT_TRUE(hoursByDay({emptyDay(9)}).isEmpty());
+
+    // The week's totals keep the names apart (the projects merge them), largest first; a
+    // negative or NaN figure from a bad record adds nothing.
+    const QList<WorkDay> odd{projectDay(10, {{"atlas", -50}, {"shop", std::nan("")}, {"shop", 60}})};
+    const auto totals = [](const QList<WorkDay> &days) {
+        QStringList out;
+        for (const day::StatItem &item : weekProjectTime(days))
+            out << item.name + u' ' + QString::number(item.seconds);
+        return out;
+    };
+    EXPECT_EQ(totals(week), (QStringList{"Web App 5760", "web-app 1800", "notes 1200"}));
+    EXPECT_EQ(totals(odd), (QStringList{"shop 60", "atlas 0"}));
+}
+
+TEST(FocusPage, TheWeeksScreenTimeGivesTheProjectsTheirHours)
+{
+    struct Row {
+        QString name;
+        QString path;
+        QString hours;
+        QList<double> bars;
+        bool operator==(const Row &) const = default;
+    };
+    const auto usage = [](const char *path, std::int64_t tokens) {
+        TokenUsage::ProjectUsage p;
+        p.path = QString::fromUtf8(path);
+        p.name = QFileInfo(p.path).fileName();
+        p.totals.input = tokens;
+        return p;
+    };
+    const QList<double> none(7, 0.0);
+    const struct {
+        const char *what;
+        QList<WorkDay> week;
+        QList<TokenUsage::ProjectUsage> tokens;
+        bool memoryOn;
+        QList<Row> rows; // in the page's order
+    } cases[] = {
+        {"a project with no time: no hours and a week of empty bars",
+         {projectDay(10, {{"notes", 3600}})}, {usage("/nowhere/atlas", 5000)}, true,
+         {{"notes", "", "1 h", {1}}, {"atlas", "/nowhere/atlas", "\u2014", none}}},
+        {"time under a key no other source has: a project of its own, without a folder",
+         {projectDay(10, {{"Thesis", 2 * 3600}}), projectDay(11, {{"atlas", 1800}})}, {usage("/nowhere/atlas", 5000)}, true,
+         {{"Thesis", "", "2 h", {1, 0}}, {"atlas", "/nowhere/atlas", "30 min", {0, 1}}}},
+        {"two days under one key: the screen time's name, the token log's folder, a bar a day",
+         {projectDay(10, {{"Web App", 5400}}), emptyDay(11), projectDay(12, {{"web-app", 1800}})},
+         {usage("/nowhere/web-app", 5000)}, true,
+         {{"Web App", "/nowhere/web-app", "2 h", {1, 0, 1.0 / 3}}}},
+        {"a few minutes: against a quarter of an hour, and under three minutes no figure",
+         {projectDay(10, {{"atlas", 360}, {"shop", 120}})}, {}, true,
+         {{"atlas", "", "6 min", {0.4}}, {"shop", "", "\u2014", {120.0 / 3600 / 0.25}}}},
+        {"memory off: the week isn't read", {projectDay(10, {{"notes", 3600}})}, {usage("/nowhere/atlas", 5000)}, false,
+         {{"atlas", "/nowhere/atlas", "\u2014", none}}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir home;
+        WorkPage::Services s;
+        s.home = home.path();
+        s.clock = [] { return QDateTime(QDate(2026, 3, 12), QTime(16, 0)); };
+        s.memory.on = [&] { return c.memoryOn; };
+        s.memory.week = [&]() -> std::optional<std::pair<QList<WorkDay>, QList<WorkDay>>> { return std::pair{c.week, QList<WorkDay>()}; };
+        s.agents.tokens = [&]() -> std::optional<TokenUsage::Summary> {
+            TokenUsage::Summary summary;
+            summary.projects = c.tokens;
+            return summary;
+        };
+        WorkPage page(std::move(s));
+        page.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); })) << c.what;
+        QList<Row> rows;
+        for (const QVariant &v : page.projectRows()) {
+            const QVariantMap row = v.toMap();
+            QList<double> bars;
+            for (const QVariant &bar : row.value("bars").toList())
+                bars << bar.toDouble();
+            rows << Row{row.value("name").toString(), row.value("path").toString(), row.value("hours").toString(), bars};
+        }
+        ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].name, c.rows[i].name) << c.what;
+            EXPECT_EQ(rows[i].path, c.rows[i].path) << c.what;
+            EXPECT_EQ(rows[i].hours, c.rows[i].hours) << c.what << " " << rows[i].name.toStdString();
+            ASSERT_EQ(rows[i].bars.size(), c.rows[i].bars.size()) << c.what << " " << rows[i].name.toStdString();
+            for (qsizetype b = 0; b < rows[i].bars.size(); ++b)
+                EXPECT_NEAR(rows[i].bars[b], c.rows[i].bars[b], 1e-9) << c.what << " " << rows[i].name.toStdString() << " day " << b;
+        }
+        // The hours reach the projects themselves (the queue, the plan and the prompts read them).
+        for (const Project &project : page.projectList())
+            if (project.name == QLatin1String("Web App"))
+                EXPECT_DOUBLE_EQ(project.hours, 2.0) << c.what;
+    }
 }
 
 namespace {

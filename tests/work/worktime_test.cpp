@@ -3,7 +3,8 @@
 // (kept across the reload that brings the event back, and not offered again at another hour),
 // Undo through the app's real undoer taking exactly it out; a calendar Mivel may not read shows
 // no slots, and a Keep with nowhere to write says why on the card. The view's Keep and Undo
-// buttons do the same from the page.
+// buttons do the same from the page, and the card sits beside the next move at a third of the
+// page (300 to 430 wide) or under it on a narrow page.
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "app/undocalendar.h"
@@ -245,4 +246,66 @@ TEST(WorkTime, TheCardsKeepAndUndoButtons)
     ASSERT_TRUE(test::waitUntil([&] { return visibleNamed(card, QStringLiteral("undoKeepButton")).size() == 1; }));
     QMetaObject::invokeMethod(visibleNamed(card, QStringLiteral("undoKeepButton")).first(), "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return rig.files() == 1; }));
+}
+
+TEST(WorkTime, TheNextMoveAndTheTimeCardSideBySideWhenWideStackedWhenNarrow)
+{
+    TimeRig rig;
+    // The agent waits: it is the next move.
+    rig.agent.status.working = false;
+    rig.agent.status.since = double(at(8, 30).toSecsSinceEpoch() - 600);
+    WorkPage page(rig.services());
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(settle(page));
+    QQuickItem *next = findItem(view.item, QStringLiteral("nextMoveCard"));
+    QQuickItem *time = findItem(view.item, QStringLiteral("timeCard"));
+    ASSERT_TRUE(next && time);
+    ASSERT_TRUE(test::waitUntil([&] { return next->isVisible() && time->isVisible(); }));
+
+    const struct {
+        double page;      // the page's width
+        bool side;        // side by side
+        double timeWidth; // the time card's
+    } widths[] = {
+        {1400, true, 388}, // the page's column stops at 1260: (1260 − 96) / 3
+        {1100, true, 334.67},
+        {900, true, 300},  // a third would be 268: never under 300
+        {700, false, 636}, // the page's column: stacked, each the whole width
+    };
+    for (const auto &w : widths) {
+        view.window.resize(int(w.page), 1600);
+        view.item->setSize(QSizeF(w.page, 1600));
+        const double column = std::min(w.page, 1260.0) - 64;
+        ASSERT_TRUE(test::waitUntil([&] { return std::abs(time->width() - w.timeWidth) < 0.01; }))
+            << w.page << " wide: the time card is " << time->width();
+        QCoreApplication::processEvents();
+        if (w.side) {
+            EXPECT_DOUBLE_EQ(next->width() + 16 + time->width(), column) << w.page;
+            EXPECT_DOUBLE_EQ(time->x(), next->x() + next->width() + 16) << w.page;
+            EXPECT_DOUBLE_EQ(time->y(), next->y()) << w.page;
+            // As tall as the taller of the two.
+            EXPECT_DOUBLE_EQ(next->height(), time->height()) << w.page;
+            EXPECT_DOUBLE_EQ(next->height(), std::max(next->implicitHeight(), time->implicitHeight())) << w.page;
+        } else {
+            EXPECT_DOUBLE_EQ(next->width(), column) << w.page;
+            EXPECT_DOUBLE_EQ(time->x(), next->x()) << w.page;
+            EXPECT_DOUBLE_EQ(time->y(), next->y() + next->height() + 16) << w.page;
+            EXPECT_DOUBLE_EQ(next->height(), next->implicitHeight()) << w.page;
+            EXPECT_DOUBLE_EQ(time->height(), time->implicitHeight()) << w.page;
+        }
+        // The queue's card comes under the row, never over it.
+        QQuickItem *row = findItem(view.item, QStringLiteral("todayRow"));
+        ASSERT_TRUE(row);
+        EXPECT_GE(row->height(), time->y() + time->height()) << w.page;
+    }
+
+    // No next move: the time card alone takes the width.
+    view.window.resize(1100, 1600);
+    view.item->setSize(QSizeF(1100, 1600));
+    rig.agent.status.working = true;
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !next->isVisible() && time->isVisible() && time->width() == 1100 - 64; }));
+    EXPECT_EQ(time->x(), 0);
+    EXPECT_EQ(time->y(), 0);
 }

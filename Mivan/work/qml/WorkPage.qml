@@ -179,204 +179,232 @@ SectionScroll {
         }
     }
 
-    // The next move: one item, its reason, what the agent said and its buttons.
-    PageCard {
-        id: nextCard
-        objectName: "nextMoveCard"
+    // Today's first row: the next move beside the time card, which takes a third of the page
+    // (300 to 430 wide); the two stacked, the next move first, where the page is too narrow for
+    // the next move beside it. Side by side both are as tall as the taller; a card alone takes
+    // the whole width.
+    Item {
+        id: todayRow
+        objectName: "todayRow"
         width: parent ? parent.width : 0
-        visible: root.part === "today" && root.hasNext
-        Column {
-            width: nextCard.width - 2 * nextCard.padding
-            spacing: 10
-            // The item's picture, at the card's top right beside the texts.
-            Item {
-                width: parent.width
-                height: 0
-                WorkObject {
-                    objectName: "nextObject"
-                    x: parent.width - width
-                    size: 128
-                    symbol: root.hasNext ? root.next.objectSymbol : ""
-                    section: root.hasNext ? root.next.objectSection : ""
-                    tint: root.hasNext ? root.next.objectTint : ""
+        readonly property bool nextShown: root.hasNext
+        readonly property bool timeShown: root.work !== null && root.work.loaded && timeCard.time.shown === true
+        readonly property real timeWidth: Math.max(300, Math.min(430, (Math.min(root.width, 1260) - 96) / 3))
+        readonly property bool sideBySide: nextShown && timeShown && width - timeWidth - 16 >= 440
+        visible: root.part === "today" && (nextShown || timeShown)
+        height: sideBySide ? Math.max(nextCard.implicitHeight, timeCard.implicitHeight)
+                           : (nextShown ? nextCard.implicitHeight : 0) + (nextShown && timeShown ? 16 : 0) +
+                             (timeShown ? timeCard.implicitHeight : 0)
+
+        // The next move: one item, its reason, what the agent said and its buttons.
+        PageCard {
+            id: nextCard
+            objectName: "nextMoveCard"
+            width: todayRow.sideBySide ? todayRow.width - todayRow.timeWidth - 16 : todayRow.width
+            height: todayRow.sideBySide ? todayRow.height : implicitHeight
+            visible: todayRow.nextShown
+            Column {
+                width: nextCard.width - 2 * nextCard.padding
+                spacing: 10
+                // The item's picture, at the card's top right beside the texts.
+                Item {
+                    width: parent.width
+                    height: 0
+                    WorkObject {
+                        objectName: "nextObject"
+                        x: parent.width - width
+                        size: 128
+                        symbol: root.hasNext ? root.next.objectSymbol : ""
+                        section: root.hasNext ? root.next.objectSection : ""
+                        tint: root.hasNext ? root.next.objectTint : ""
+                    }
                 }
-            }
-            Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
-            Words {
-                objectName: "nextTitle"
-                width: parent.width - 140
-                text: root.hasNext ? root.next.title : ""
-                color: PageKit.white(1)
-                font.pixelSize: 24
-                font.weight: Font.DemiBold
-            }
-            Words {
-                objectName: "nextWhy"
-                width: parent.width - 140
-                text: root.hasNext ? root.next.why : ""
-                color: PageKit.white(0.7)
-                font.pixelSize: 14
-            }
-            Rectangle {
-                visible: root.hasNext && root.next.quote.length > 0
-                width: Math.min(parent.width, 620)
-                height: quoteText.implicitHeight + 20
-                radius: 14
-                color: PageKit.white(0.08)
+                Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
                 Words {
-                    id: quoteText
-                    objectName: "nextQuote"
-                    x: 12; y: 10
-                    width: parent.width - 24
-                    text: root.hasNext ? "“" + root.next.quote + "”" : ""
-                    color: PageKit.white(0.85)
+                    objectName: "nextTitle"
+                    width: parent.width - 140
+                    text: root.hasNext ? root.next.title : ""
+                    color: PageKit.white(1)
+                    font.pixelSize: 24
+                    font.weight: Font.DemiBold
+                }
+                Words {
+                    objectName: "nextWhy"
+                    width: parent.width - 140
+                    text: root.hasNext ? root.next.why : ""
+                    color: PageKit.white(0.7)
                     font.pixelSize: 14
-                    font.italic: true
                 }
-            }
-            Row {
-                spacing: 8
-                GraphiteButton {
-                    objectName: "nextAction"
-                    visible: root.hasNext && root.next.action.length > 0
-                    text: root.hasNext ? root.next.action : ""
-                    onClicked: root.work.act(root.next.id)
+                Rectangle {
+                    visible: root.hasNext && root.next.quote.length > 0
+                    width: Math.min(parent.width, 620)
+                    height: quoteText.implicitHeight + 20
+                    radius: 14
+                    color: PageKit.white(0.08)
+                    Words {
+                        id: quoteText
+                        objectName: "nextQuote"
+                        x: 12; y: 10
+                        width: parent.width - 24
+                        text: root.hasNext ? "“" + root.next.quote + "”" : ""
+                        color: PageKit.white(0.85)
+                        font.pixelSize: 14
+                        font.italic: true
+                    }
                 }
-                GraphiteButton {
-                    objectName: "nextDone"
-                    visible: root.hasNext && root.next.canFinish
-                    text: "Done"
-                    onClicked: root.work.done(root.next.id)
-                }
-                GraphiteButton {
-                    objectName: "nextLater"
-                    visible: root.hasNext
-                    text: "Later today"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Out of the queue for three hours"
-                    onClicked: root.work.later(root.next.id)
-                }
-                GraphiteButton {
-                    objectName: "nextSkip"
-                    visible: root.hasNext && root.next.count > 1
-                    text: "Skip"
-                    onClicked: root.work.skip()
+                Row {
+                    spacing: 8
+                    GraphiteButton {
+                        objectName: "nextAction"
+                        visible: root.hasNext && root.next.action.length > 0
+                        text: root.hasNext ? root.next.action : ""
+                        onClicked: root.work.act(root.next.id)
+                    }
+                    GraphiteButton {
+                        objectName: "nextDone"
+                        visible: root.hasNext && root.next.canFinish
+                        text: "Done"
+                        onClicked: root.work.done(root.next.id)
+                    }
+                    GraphiteButton {
+                        objectName: "nextLater"
+                        visible: root.hasNext
+                        text: "Later today"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Out of the queue for three hours"
+                        onClicked: root.work.later(root.next.id)
+                    }
+                    GraphiteButton {
+                        objectName: "nextSkip"
+                        visible: root.hasNext && root.next.count > 1
+                        text: "Skip"
+                        onClicked: root.work.skip()
+                    }
                 }
             }
         }
-    }
 
-    // The time left today: the free time, the planned slots and Keep, which puts one in the
-    // calendar with a reminder (Undo takes it out again).
-    PageCard {
-        id: timeCard
-        objectName: "timeCard"
-        width: parent ? parent.width : 0
-        readonly property var time: root.work ? root.work.time : ({})
-        visible: root.part === "today" && root.work !== null && root.work.loaded && time.shown === true
-        Column {
-            width: timeCard.width - 2 * timeCard.padding
-            spacing: 12
-            Item {
-                width: parent.width
-                height: timeTitle.implicitHeight
-                Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                Words {
-                    objectName: "timeStatus"
-                    anchors.right: parent.right
-                    anchors.baseline: timeTitle.baseline
-                    text: timeCard.time.status || ""
-                    color: PageKit.white(0.55)
-                    font.pixelSize: 13
-                    wrapMode: Text.NoWrap
-                }
-            }
-            Words {
-                objectName: "calendarNeeded"
-                visible: timeCard.time.readable === false
-                width: parent.width
-                text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
-                color: PageKit.white(0.65)
-                font.pixelSize: 13
-            }
-            DayStrip {
-                objectName: "dayStrip"
-                visible: timeCard.time.readable === true
-                width: parent.width
-                height: 76
-                strip: root.work ? root.work.strip : ({})
-            }
+        // The time left today: the free time, the planned slots and Keep, which puts one in the
+        // calendar with a reminder (Undo takes it out again).
+        PageCard {
+            id: timeCard
+            objectName: "timeCard"
+            x: todayRow.sideBySide ? todayRow.width - width : 0
+            y: todayRow.sideBySide || !todayRow.nextShown ? 0 : nextCard.implicitHeight + 16
+            width: todayRow.sideBySide ? todayRow.timeWidth : todayRow.width
+            height: todayRow.sideBySide ? todayRow.height : implicitHeight
+            readonly property var time: root.work ? root.work.time : ({})
+            visible: todayRow.timeShown
             Column {
-                width: parent.width
-                Repeater {
-                    objectName: "slotRows"
-                    model: timeCard.time.rows || []
-                    Item {
-                        id: slotRow
-                        required property var modelData
-                        objectName: "slotRow"
-                        width: timeCard.width - 2 * timeCard.padding
-                        height: Math.max(44, slotTexts.implicitHeight + 16)
-                        Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 12
-                            Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                            Rectangle {
-                                width: 3; height: 28; radius: 2
+                width: timeCard.width - 2 * timeCard.padding
+                spacing: 12
+                // The status at the title's right, or under it where the card is too narrow.
+                Item {
+                    width: parent.width
+                    readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
+                    height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
+                    Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Words {
+                        id: timeStatus
+                        objectName: "timeStatus"
+                        x: parent.fits ? parent.width - width : 0
+                        y: parent.fits ? timeTitle.baselineOffset - baselineOffset : timeTitle.implicitHeight + 2
+                        text: timeCard.time.status || ""
+                        color: PageKit.white(0.55)
+                        font.pixelSize: 13
+                        wrapMode: Text.NoWrap
+                    }
+                }
+                Words {
+                    objectName: "calendarNeeded"
+                    visible: timeCard.time.readable === false
+                    width: parent.width
+                    text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
+                    color: PageKit.white(0.65)
+                    font.pixelSize: 13
+                }
+                DayStrip {
+                    objectName: "dayStrip"
+                    visible: timeCard.time.readable === true
+                    width: parent.width
+                    height: 76
+                    strip: root.work ? root.work.strip : ({})
+                }
+                Column {
+                    width: parent.width
+                    Repeater {
+                        objectName: "slotRows"
+                        model: timeCard.time.rows || []
+                        Item {
+                            id: slotRow
+                            required property var modelData
+                            objectName: "slotRow"
+                            width: timeCard.width - 2 * timeCard.padding
+                            height: Math.max(44, slotTexts.implicitHeight + 16)
+                            Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+                            Row {
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: Theme.alpha(Qt.color(slotRow.modelData.tint), slotRow.modelData.free ? 0.5 : 1)
+                                spacing: 12
+                                Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                Rectangle {
+                                    width: 3; height: 28; radius: 2
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: Theme.alpha(Qt.color(slotRow.modelData.tint), slotRow.modelData.free ? 0.5 : 1)
+                                }
+                                Column {
+                                    id: slotTexts
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 2
+                                    // What the time, the bar and the buttons leave (the texts elide).
+                                    width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
+                                    Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
+                                    Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
+                                }
                             }
-                            Column {
-                                id: slotTexts
+                            Row {
+                                id: slotButtons
+                                anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 2
-                                width: Math.max(120, slotRow.width - 56 - 3 - 36 - 200)
-                                Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
-                                Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
-                            }
-                        }
-                        Row {
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 8
-                            GraphiteButton {
-                                objectName: "keepButton"
-                                visible: !slotRow.modelData.free && timeCard.time.canKeep === true
-                                enabled: !slotRow.modelData.kept
-                                text: slotRow.modelData.kept ? "Kept" : "Keep"
-                                Accessible.name: (slotRow.modelData.kept ? "Kept " : "Keep ") + slotRow.modelData.title
-                                ToolTip.visible: hovered
-                                ToolTip.text: "Puts it in your calendar, with a reminder 5 minutes before. Undo takes it out."
-                                onClicked: root.work.keep(slotRow.modelData.id)
-                            }
-                            GraphiteButton {
-                                objectName: "undoKeepButton"
-                                visible: slotRow.modelData.kept === true
-                                text: "Undo"
-                                Accessible.name: "Undo keeping " + slotRow.modelData.title
-                                onClicked: root.work.undoKeep(slotRow.modelData.id)
+                                spacing: 8
+                                GraphiteButton {
+                                    objectName: "keepButton"
+                                    visible: !slotRow.modelData.free && timeCard.time.canKeep === true
+                                    enabled: !slotRow.modelData.kept
+                                    text: slotRow.modelData.kept ? "Kept" : "Keep"
+                                    Accessible.name: (slotRow.modelData.kept ? "Kept " : "Keep ") + slotRow.modelData.title
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: "Puts it in your calendar, with a reminder 5 minutes before. Undo takes it out."
+                                    onClicked: root.work.keep(slotRow.modelData.id)
+                                }
+                                GraphiteButton {
+                                    objectName: "undoKeepButton"
+                                    visible: slotRow.modelData.kept === true
+                                    text: "Undo"
+                                    Accessible.name: "Undo keeping " + slotRow.modelData.title
+                                    onClicked: root.work.undoKeep(slotRow.modelData.id)
+                                }
                             }
                         }
                     }
                 }
-            }
-            Words {
-                objectName: "calendarFull"
-                visible: timeCard.time.full === true
-                text: "Your calendar is full for the rest of the day"
-                color: PageKit.white(0.55)
-                font.pixelSize: 13
-            }
-            Words {
-                objectName: "timeProblem"
-                visible: text.length > 0
-                width: parent.width
-                text: timeCard.time.problem || ""
-                color: PageKit.statusAmber
-                font.pixelSize: 12
+                Words {
+                    objectName: "calendarFull"
+                    visible: timeCard.time.full === true
+                    text: "Your calendar is full for the rest of the day"
+                    color: PageKit.white(0.55)
+                    font.pixelSize: 13
+                }
+                Words {
+                    objectName: "timeProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: timeCard.time.problem || ""
+                    color: PageKit.statusAmber
+                    font.pixelSize: 12
+                }
             }
         }
+
     }
 
     // The coding agents running now.
@@ -530,11 +558,52 @@ SectionScroll {
                             x: 12; y: 12
                             width: tile.width - 24
                             spacing: 4
+                            Item {
+                                width: parent.width
+                                height: titleRow.implicitHeight
+                                Row {
+                                    id: titleRow
+                                    spacing: 8
+                                    width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
+                                    clip: true
+                                    Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                    Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                    Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                }
+                                // The week's screen time in it.
+                                Words {
+                                    id: projectHours
+                                    objectName: "projectHours"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: tile.modelData.hours
+                                    Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
+                                    color: PageKit.white(0.63)
+                                    font.pixelSize: 12
+                                    wrapMode: Text.NoWrap
+                                }
+                            }
+                            // A bar a day of the week's screen time, today's the brightest.
                             Row {
-                                spacing: 8
-                                Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                id: dayBars
+                                objectName: "projectDayBars"
+                                width: parent.width
+                                height: 36
+                                spacing: 4
+                                readonly property var bars: tile.modelData.bars || []
+                                Repeater {
+                                    model: dayBars.bars
+                                    Rectangle {
+                                        required property var modelData
+                                        required property int index
+                                        objectName: "projectDayBar"
+                                        anchors.bottom: parent.bottom
+                                        width: Math.max(1, (dayBars.width - dayBars.spacing * (dayBars.bars.length - 1)) / dayBars.bars.length)
+                                        height: Math.max(3, modelData * 36)
+                                        radius: 2
+                                        color: Theme.alpha(Qt.color(tile.modelData.tint), index === dayBars.bars.length - 1 ? 0.95 : 0.45)
+                                    }
+                                }
                             }
                             Words { objectName: "projectLine"; visible: text.length > 0; width: parent.width; text: tile.modelData.line; color: PageKit.white(0.75); font.pixelSize: 13 }
                             Words { objectName: "projectCommit"; visible: text.length > 0; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.lastCommit; color: PageKit.white(0.6); font.pixelSize: 13 }
@@ -850,7 +919,7 @@ SectionScroll {
                  root.work.projects.length === 0 && root.work.problem.length === 0
         symbol: "checkmark.circle"
         title: "Nothing on the go"
-        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server or the token logs name one."
+        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server, the token logs or your screen time in memory name one."
     }
 
     EmptyCard {
