@@ -20,6 +20,7 @@
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
+#include "healthui/bodyhabitsmodel.h"
 #include "healthui/followupscard.h"
 #include "healthui/healthdrops.h"
 #include "healthui/healthlink.h"
@@ -1012,6 +1013,22 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
             self->m_cards << card;
             properties.insert(QStringLiteral("followUps"), QVariant::fromValue<QObject *>(card));
         }
+        {
+            // Body & habits: the quick log, weight, supplements and blood pressure.
+            health::BodyHabitsModel::Services services;
+            services.store = [self]() -> health::HealthStore & { return self->store(); };
+            services.settings = &self->m_parts.settings;
+            services.twentyFourHours = self->m_parts.twentyFourHours;
+            services.sureFindings = [self] {
+                return self->m_insights ? self->m_insights->highConfidenceFindings() : QList<health::LifeFinding>();
+            };
+            services.healthChanged = [self] { self->m_model->reload(); };
+            auto *body = new health::BodyHabitsModel(std::move(services), owner);
+            body->reload();
+            self->m_bodies.removeAll(nullptr);
+            self->m_bodies << body;
+            properties.insert(QStringLiteral("bodyHabits"), QVariant::fromValue<QObject *>(body));
+        }
         self->m_model->reload();
         return properties;
     };
@@ -1061,6 +1078,9 @@ void HealthArea::shutDown()
     for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(m_cards))
         if (card)
             card->waitForWork();
+    for (const QPointer<health::BodyHabitsModel> &body : std::as_const(m_bodies))
+        if (body)
+            body->shutDown();
     for (const auto &piece : m_pieces)
         piece->shutDown();
     if (m_loading.isValid())

@@ -64,6 +64,7 @@ namespace health {
 class Appointments;
 class Checkups;
 class FollowUpsCardModel;
+class BodyHabitsModel;
 class HealthDrops;
 class HealthInsights;
 class HealthModel;
@@ -339,6 +340,7 @@ private:
     health::Checkups *m_checkups = nullptr;
     AreaShell *m_shell = nullptr;
     QList<QPointer<health::FollowUpsCardModel>> m_cards; // the pages' follow-ups cards
+    QList<QPointer<health::BodyHabitsModel>> m_bodies; // the pages' own body and habits cards
     bool m_shutDown = false;
 };
 

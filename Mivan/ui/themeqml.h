@@ -57,6 +57,11 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor skySoft READ skySoft CONSTANT)
     Q_PROPERTY(QColor paleText READ paleText CONSTANT)
     Q_PROPERTY(QColor greyText READ greyText CONSTANT)
+    // The quick log's coffee and tip yellow, and the weight card's slate and its pale line.
+    Q_PROPERTY(QColor coffee READ coffee CONSTANT)
+    Q_PROPERTY(QColor yellow READ yellow CONSTANT)
+    Q_PROPERTY(QColor slate READ slate CONSTANT)
+    Q_PROPERTY(QColor slatePale READ slatePale CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
     // The health page's recovery rose and its pale end, in both looks.
     Q_PROPERTY(QColor rose READ rose CONSTANT)
@@ -116,6 +121,10 @@ public:
     [[nodiscard]] QColor skySoft() const { return QColor(0x92, 0xc4, 0xfb); }
     [[nodiscard]] QColor paleText() const { return QColor(0xf4, 0xf4, 0xf5); }
     [[nodiscard]] QColor greyText() const { return QColor(0x8e, 0x8e, 0x96); }
+    [[nodiscard]] QColor coffee() const { return QColor(0xa1, 0x62, 0x07); }
+    [[nodiscard]] QColor yellow() const { return QColor(0xfa, 0xcc, 0x15); }
+    [[nodiscard]] QColor slate() const { return QColor(0x64, 0x74, 0x8b); }
+    [[nodiscard]] QColor slatePale() const { return QColor(0x94, 0xa3, 0xb8); }
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;
     [[nodiscard]] QColor rose() const;

@@ -28,6 +28,7 @@ SectionScroll {
     property var health: null   // HealthModel
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
+    property var bodyHabits: null // BodyHabitsModel, or null
     property var monthReview: null // the month review's window, or null
     property var drops: null // HealthDrops, or null: nothing is dropped or added here
     property string focusKey: ""
@@ -70,7 +71,7 @@ SectionScroll {
         const list = []
         if (hasData || hasInsights || (!hasBlood && !hasMealsLately)) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
-        if (followUps !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
+        if (followUps !== null || bodyHabits !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
         if (hasFood) list.push({ value: "food", label: "Food" })
         if (hasTraining) list.push({ value: "training", label: "Training" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
@@ -703,31 +704,93 @@ SectionScroll {
         }
     }
 
-    // Body & habits below the follow-ups: the cycle card, then the glucose card, each only with
-    // its readings.
+    // Body & habits below the follow-ups: the title; the quick log beside the weight card (with
+    // its readings, unless the profile hides weight) over the supplements card; the cycle card;
+    // the blood pressure and glucose cards side by side, each only with its readings.
     Arrive {
         objectName: "bodySection"
         index: 3
         shown: root.shown
-        visible: root.hasBody && root.part === "body"
+        visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
         width: parent ? parent.width : 0
         height: visible ? bodyColumn.implicitHeight : 0
-        Column {
+        Connections {
+            target: root.health
+            ignoreUnknownSignals: true
+            function onChanged() { if (root.bodyHabits) root.bodyHabits.reload() }
+        }
+        ColumnLayout {
             id: bodyColumn
             width: parent.width
             spacing: 14
+            SectionTitle {
+                objectName: "bodyTitle"
+                Layout.fillWidth: true
+                title: "Body & habits"
+                detail: "Weigh-ins, pressure and glucose from Apple Health \u00B7 what you note in a tap"
+                symbol: "figure.stand"
+                tint: Theme.teal
+            }
+            Notice {
+                objectName: "bodyProblem"
+                visible: root.bodyHabits !== null && root.bodyHabits.problem.length > 0
+                Layout.fillWidth: true
+                dark: true
+                text: root.bodyHabits ? root.bodyHabits.problem : ""
+                symbol: "exclamationmark.triangle.fill"
+            }
+            RowLayout {
+                visible: root.bodyHabits !== null
+                Layout.fillWidth: true
+                spacing: 16
+                QuickLogCard {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignTop
+                    habits: root.bodyHabits
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 16
+                    WeightCard {
+                        visible: root.bodyHabits !== null && root.bodyHabits.weight.latest !== undefined
+                        Layout.fillWidth: true
+                        habits: root.bodyHabits
+                    }
+                    SupplementsCard {
+                        Layout.fillWidth: true
+                        habits: root.bodyHabits
+                    }
+                }
+            }
             CycleCard {
                 visible: root.body.cycle !== undefined
-                width: parent.width
-                height: visible ? implicitHeight : 0
+                Layout.fillWidth: true
                 cycle: root.body.cycle || ({})
             }
-            GlucoseCard {
-                visible: root.body.glucose !== undefined
-                width: parent.width
-                height: visible ? implicitHeight : 0
-                health: root.health
-                glucose: root.body.glucose || ({})
+            RowLayout {
+                readonly property var pressure: root.bodyHabits ? root.bodyHabits.pressure : ({})
+                visible: pressure.average !== undefined || root.body.glucose !== undefined
+                Layout.fillWidth: true
+                spacing: 16
+                PressureCard {
+                    visible: parent.pressure.average !== undefined
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    pressure: parent.pressure
+                }
+                GlucoseCard {
+                    visible: root.body.glucose !== undefined
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.fillHeight: true
+                    health: root.health
+                    glucose: root.body.glucose || ({})
+                }
             }
         }
     }

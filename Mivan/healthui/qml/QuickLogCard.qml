@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Health
+
+// The "Today" quick log (BodyHabitsModel's `today`): today's caffeine and water with a tap for
+// an espresso, a coffee, a glass or a bottle, the mood faces (today's last one lit), and from
+// 14:00 what the insights found about late caffeine. The header says what the last tap noted.
+HealthCard {
+    id: root
+
+    property var habits: null // BodyHabitsModel
+    readonly property var today: habits ? habits.today : ({})
+
+    objectName: "quickLogCard"
+    dark: true
+    radius: 22
+    padding: 20
+    implicitHeight: column.implicitHeight + 2 * padding
+
+    ColumnLayout {
+        id: column
+        width: root.contentWidth
+        spacing: 14
+        Eyebrow {
+            objectName: "quickLogEyebrow"
+            Layout.fillWidth: true
+            text: "Today"
+            symbol: "hand.tap.fill"
+            tint: Theme.teal
+            trailing: root.habits ? root.habits.logged : ""
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Repeater {
+                model: [
+                    { key: "caffeine", tint: Theme.coffee, symbol: "cup.and.saucer.fill", word: "caffeine",
+                      buttons: [{ name: "Espresso", value: 63 }, { name: "Coffee", value: 95 }] },
+                    { key: "water", tint: Theme.sky, symbol: "drop.fill", word: "water",
+                      buttons: [{ name: "Glass", value: 250 }, { name: "Bottle", value: 500 }] }
+                ]
+                delegate: Rectangle {
+                    id: tile
+                    required property var modelData
+                    objectName: modelData.key + "Tile"
+                    Layout.fillWidth: true
+                    implicitHeight: tileColumn.implicitHeight + 24
+                    radius: 14
+                    color: Theme.alpha(modelData.tint, 0.08)
+                    ColumnLayout {
+                        id: tileColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 10
+                        RowLayout {
+                            spacing: 8
+                            Symbol { name: tile.modelData.symbol; size: 16; color: tile.modelData.tint }
+                            ColumnLayout {
+                                spacing: 0
+                                Text {
+                                    objectName: "total"
+                                    textFormat: Text.PlainText
+                                    text: root.today[tile.modelData.key] || ""
+                                    font.pixelSize: 20
+                                    font.weight: Font.DemiBold
+                                    color: HealthKit.text
+                                }
+                                Text {
+                                    textFormat: Text.PlainText
+                                    text: tile.modelData.word
+                                    font.pixelSize: 11
+                                    font.weight: Font.Medium
+                                    color: HealthKit.secondaryText
+                                }
+                            }
+                        }
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Repeater {
+                                model: tile.modelData.buttons
+                                delegate: GraphiteButton {
+                                    required property var modelData
+                                    objectName: "log" + modelData.name
+                                    text: "+ " + modelData.name
+                                    controlSize: Graphite.Small
+                                    enabled: root.habits !== null
+                                    onClicked: root.habits.noteHabit(tile.modelData.key, modelData.value,
+                                                                     "+" + modelData.name.toLowerCase() + " noted")
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                textFormat: Text.PlainText
+                text: "HOW DO YOU FEEL?"
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: 0.8
+                color: HealthKit.secondaryText
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: [{ value: 1, face: "\u{1F623}", name: "Awful" }, { value: 2, face: "\u{1F615}", name: "Low" },
+                            { value: 3, face: "\u{1F610}", name: "Okay" }, { value: 4, face: "\u{1F642}", name: "Good" },
+                            { value: 5, face: "\u{1F604}", name: "Great" }]
+                    delegate: AbstractButton {
+                        id: face
+                        required property var modelData
+                        readonly property bool current: root.today.mood === modelData.value
+                        objectName: "mood" + modelData.value
+                        Layout.fillWidth: true
+                        implicitHeight: 24 + 16
+                        enabled: root.habits !== null
+                        Accessible.name: "Mood " + modelData.value + " of 5, " + modelData.name
+                        Accessible.checked: current
+                        background: Rectangle {
+                            radius: 10
+                            color: face.current ? Theme.alpha(Theme.yellow, 0.25) : Theme.alpha(HealthKit.text, face.hovered ? 0.09 : 0.05)
+                        }
+                        contentItem: Text {
+                            textFormat: Text.PlainText
+                            text: face.modelData.face
+                            font.pixelSize: 24
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        onClicked: root.habits.noteHabit("mood", modelData.value, "Mood noted")
+                    }
+                }
+            }
+        }
+        RowLayout {
+            objectName: "lateCaffeineTip"
+            visible: root.today.tip !== undefined
+            Layout.fillWidth: true
+            spacing: 6
+            Symbol { name: "lightbulb.fill"; size: 12; color: Theme.yellow; Layout.alignment: Qt.AlignTop }
+            Text {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                text: root.today.tip || ""
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: HealthKit.secondaryText
+            }
+        }
+    }
+}
