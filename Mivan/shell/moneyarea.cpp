@@ -219,6 +219,7 @@ private:
 MoneyArea::MoneyArea(SettingsStore &settings, std::shared_ptr<SecretStore> secrets)
     : m_rates(std::make_unique<Rates>(Rates::appOptions(&settings)))
     , m_context(std::make_unique<QObject>())
+    , m_settings(&settings)
     , m_feeds(std::make_shared<LedgerFeeds>())
     , m_ledger(std::make_unique<MoneyStore>(MoneyStore::defaultFile(), ledgerLookups(m_feeds)))
     , m_bills(std::make_unique<Bills>(dataFolder()))
@@ -413,17 +414,31 @@ QList<AreaRefresh> MoneyArea::refreshes()
     look.every = kSubscriptionLookEvery;
     look.stampKey = QLatin1String(kSubscriptionLookKey);
     look.timeOut = std::chrono::seconds(600);
-    look.run = [finder = m_finder.get()](QDateTime now) { return lookForSubscriptions(finder, now); };
+    look.run = [this](QDateTime now) { return lookForSubscriptions(now); };
     return {look};
 }
 
-QCoro::Task<void> MoneyArea::lookForSubscriptions(SubscriptionFinder *finder, QDateTime now)
+QCoro::Task<void> MoneyArea::lookForSubscriptions(QDateTime now)
 {
+    // Resumed after the area went (its finder waited for): nothing more.
+    const QPointer<QObject> context = m_context.get();
     // A pass under way (a change's) is that pass.
-    if (finder->running())
+    if (!m_finder->running()) {
+        auto finding = m_finder->run(now);
+        (void)co_await std::move(finding);
+        if (!context)
+            co_return;
+    }
+    if (!m_tellSubscriptions)
         co_return;
-    auto finding = finder->run(now);
-    (void)co_await std::move(finding);
+    std::optional<UsageMap> usage;
+    if (const ReadUsage read = m_readUsage) {
+        auto reading = read(now);
+        usage = co_await std::move(reading);
+        if (!context || !m_tellSubscriptions)
+            co_return;
+    }
+    m_tellSubscriptions(now, subscriptionNotices(m_subscriptionStore->current(), usage, now, toldSubscriptionNotices(*m_settings)));
 }
 
 QCoro::Task<void> MoneyArea::findAfterChange(SubscriptionFinder *finder)

@@ -21,6 +21,7 @@
 #include "money/moneyflags.h"
 #include "money/moneywatch.h"
 #include "money/moneytoolchanges.h"
+#include "money/subscriptionnotices.h"
 #include "money/subscriptiontools.h"
 
 #include <QCoro/QCoroTask>
@@ -109,6 +110,11 @@ public:
     // Where the bills' notices go (the root's: the proactive area's queue): a bill newly found in
     // mail is told, and marking a bill paid takes back exactly its notices.
     void useBillNotices(BillNoticeSink sink);
+    // Where the subscriptions' trial, price-rise and unused notices go (the root's: the proactive
+    // area's queue, which then delivers), on the main thread after each scheduled finder look;
+    // the use of their services is read afresh from the screen memory for it.
+    using TellSubscriptions = std::function<void(const QDateTime &now, const QList<SubscriptionNotice> &notices)>;
+    void useSubscriptionNotices(TellSubscriptions tell) { m_tellSubscriptions = std::move(tell); }
 
     // The text classifier's cached answers name merchants' categories and shops in the ledger's
     // texts (the classifier must outlive its use or be destroyed first: it is watched).
@@ -129,8 +135,8 @@ private:
     // The pass after a change of the ledger: a finder pass, then the bills the spending paid
     // settled, then (while mail understanding is on) the categories of "other" spending asked.
     static QCoro::Task<void> findAfterChange(SubscriptionFinder *finder);
-    // The scheduled look (none while a pass runs).
-    static QCoro::Task<void> lookForSubscriptions(SubscriptionFinder *finder, QDateTime now);
+    // The scheduled look (no pass of its own while one runs), then the subscriptions' notices.
+    QCoro::Task<void> lookForSubscriptions(QDateTime now);
     void settleAfterChange();
     void passDone();
 
@@ -138,6 +144,8 @@ private:
     std::unique_ptr<Rates> m_rates;
     std::unique_ptr<QObject> m_context; // main-thread receiver of the ledger's change calls
     BillNoticeSink m_billNotices;
+    TellSubscriptions m_tellSubscriptions;
+    SettingsStore *m_settings = nullptr; // the list of subscription notices never to tell
     std::shared_ptr<LedgerFeeds> m_feeds;
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;

@@ -2284,6 +2284,21 @@ RootAreas::RootAreas(const RootParts &p)
                         notices->deliver(now);
                 });
             }
+            // The subscriptions' trial, price-rise and unused notices after each scheduled finder
+            // look; clicking one asks for the subscriptions.
+            notices->allowPrompts({SubscriptionNotice::kOpenSubscriptions});
+            money->useSubscriptionNotices([notices](const QDateTime &now, const QList<SubscriptionNotice> &found) {
+                for (const SubscriptionNotice &n : found) {
+                    Notice notice;
+                    notice.key = n.key;
+                    notice.kind = n.kind == SubscriptionNotice::Kind::Upkeep ? Notice::Kind::Upkeep : Notice::Kind::Money;
+                    notice.title = n.title;
+                    notice.body = n.body;
+                    notice.prompt = SubscriptionNotice::kOpenSubscriptions;
+                    notices->post(notice, now);
+                }
+                notices->deliver(now);
+            });
         }
     }
     // The areas' background refreshes run on the proactive scheduler's minute; the promise

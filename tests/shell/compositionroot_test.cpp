@@ -1533,6 +1533,80 @@ TEST(CompositionRootMoney, TheLifeSweepTellsTheMoneyFlagsOnce)
     }
 }
 
+// After the scheduled subscriptions look, a trial ending in two days and a service the screen
+// memory hasn't seen for 75 days are told once each, as notices that ask for the subscriptions;
+// a key in "subscriptions.told" keeps its notice back.
+TEST(CompositionRootMoney, TheSubscriptionsLookTellsTrialsAndUnusedServicesOnce)
+{
+    for (const bool unusedTold : {false, true}) {
+        clearMoneyFiles();
+        RootWithAreas root;
+        auto *money = areaPart<MoneyArea>(root.areas.list());
+        auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+        ASSERT_TRUE(money && proactive);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString unusedKey = "unused|netflix|" + QString::number(now.toSecsSinceEpoch() / 2592000);
+        if (unusedTold)
+            root.settings.setValue(QStringLiteral("subscriptions.told"), QStringList{unusedKey});
+        money->useScreenUsage([now](QDateTime) -> QCoro::Task<std::optional<UsageMap>> {
+            std::optional<UsageMap> usage = UsageMap{{QStringLiteral("netflix"), now.addDays(-75)}};
+            co_return usage;
+        });
+        Subscription trial;
+        trial.name = "Lingua Viva";
+        trial.amount = 9.99;
+        trial.currency = "€";
+        trial.next = now.addDays(2);
+        trial.trialEnds = now.addDays(2);
+        trial.source = Subscription::Source::You;
+        Subscription netflix;
+        netflix.name = "Netflix";
+        netflix.brand = "netflix";
+        netflix.amount = 12.99;
+        netflix.currency = "€";
+        netflix.next = now.addDays(10);
+        netflix.charges = QList<QDateTime>{now.addDays(-110), now.addDays(-80), now.addDays(-50), now.addDays(-20)};
+        netflix.source = Subscription::Source::Statement;
+        ASSERT_TRUE(money->subscriptions().upsert(trial).has_value());
+        ASSERT_TRUE(money->subscriptions().upsert(netflix).has_value());
+
+        const auto lookOnce = [&] {
+            for (AreaRefresh &refresh : money->refreshes())
+                if (refresh.name == QStringLiteral("subscriptions"))
+                    test::await(refresh.run(now));
+        };
+        // What reached the user or waits for the morning.
+        const auto told = [&] {
+            QList<Notice> found;
+            for (const DesktopNotification &sent : root.notices.posted)
+                if (sent.title.contains(QStringLiteral("Lingua Viva")) || sent.title.contains(QStringLiteral("Netflix"))) {
+                    Notice n;
+                    n.title = sent.title;
+                    n.prompt = sent.prompt;
+                    found << n;
+                }
+            for (const Notice &held : proactive->notices().pending())
+                if (held.key.startsWith(QStringLiteral("sub.")))
+                    found << held;
+            return found;
+        };
+        lookOnce();
+        lookOnce();
+        const QList<Notice> notices = told();
+        QStringList titles;
+        for (const Notice &n : notices) {
+            titles << n.title;
+            EXPECT_EQ(n.prompt, std::optional<NoticePrompt>(SubscriptionNotice::kOpenSubscriptions)) << n.title.toStdString();
+        }
+        titles.sort();
+        QStringList expected{QStringLiteral("Lingua Viva's free trial ends in 2 days")};
+        if (!unusedTold)
+            expected << QStringLiteral("You haven't used Netflix in 75 days");
+        EXPECT_EQ(titles.join(" / ").toStdString(), expected.join(" / ").toStdString());
+        clearMoneyFiles();
+    }
+}
+
 // The Life tab's badge counts the bills due within three days and the subscriptions charging
 // within three days; a bill further off counts nothing.
 TEST(CompositionRootMoney, TheLifeTabCountsWhatIsDueWithinThreeDays)
