@@ -262,16 +262,7 @@ TextResult textOf(const QString &program, const std::optional<Outcome> &outcome)
 QCoro::Task<std::optional<Outcome>> run(QString program, QStringList arguments, QString folder,
                                         std::chrono::milliseconds timeout)
 {
-    QPromise<std::optional<Outcome>> promise;
-    QFuture<std::optional<Outcome>> future = promise.future();
-    promise.start();
-    // A thread per run: runs never wait in a pool's queue behind other programs.
-    std::thread([promise = std::move(promise), program, arguments, folder, timeout]() mutable {
-        promise.addResult(runHere(program, arguments, folder, timeout));
-        promise.finish();
-    }).detach();
-    std::optional<Outcome> outcome = co_await future;
-    co_return outcome;
+    return runWith(std::move(program), std::move(arguments), Options{std::move(folder), {}, false}, timeout);
 }
 
 QCoro::Task<std::optional<Outcome>> runWith(QString program, QStringList arguments, Options options,
@@ -280,6 +271,7 @@ QCoro::Task<std::optional<Outcome>> runWith(QString program, QStringList argumen
     QPromise<std::optional<Outcome>> promise;
     QFuture<std::optional<Outcome>> future = promise.future();
     promise.start();
+    // A thread per run: runs never wait in a pool's queue behind other programs.
     std::thread([promise = std::move(promise), program, arguments, options, timeout]() mutable {
         promise.addResult(runHereWith(program, arguments, options, timeout));
         promise.finish();
