@@ -224,6 +224,15 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
     co_return result;
 }
 
+QFuture<QList<MoneyWatch::FlagNotice>> sweepFlagNotices(const MoneyStore &ledger, QList<MoneyWatch::OrderState> orders,
+                                                      QDateTime now, QStringList acknowledged, HomeRegion home)
+{
+    return QtConcurrent::run([ledger = &ledger, orders = std::move(orders), now, acknowledged = std::move(acknowledged),
+                              home = std::move(home)] {
+        return MoneyWatch::flagNotices(MoneyWatch::flags(ledger->all(), orders, now, acknowledged, home), now);
+    });
+}
+
 } // namespace mivel
 
 #include "lifesweep.moc"

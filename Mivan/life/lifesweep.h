@@ -21,9 +21,11 @@
 // once and decides when.
 
 #include "money/billexpense.h"
+#include "money/moneyflags.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QTimer>
 
@@ -120,5 +122,14 @@ private:
     std::vector<std::shared_ptr<PassWaiter>> m_waiting; // callers of run() waiting for a pass to end
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+class MoneyStore;
+
+// The money flags worth telling after a sweep, worked out on a worker: the ledger's records (read
+// there: the ledger must outlive the job) and the confirmed `orders` at `now`, without the
+// `acknowledged` ones.
+[[nodiscard]] QFuture<QList<MoneyWatch::FlagNotice>> sweepFlagNotices(const MoneyStore &ledger,
+                                                                      QList<MoneyWatch::OrderState> orders, QDateTime now,
+                                                                      QStringList acknowledged, HomeRegion home);
 
 } // namespace mivel

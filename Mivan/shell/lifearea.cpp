@@ -224,10 +224,7 @@ void LifeArea::useFlagNotices(std::function<void(QDateTime now, const QList<Mone
         const QList<MoneyWatch::OrderState> orders = m_orderStates ? m_orderStates() : QList<MoneyWatch::OrderState>{};
         const HomeRegion home = homeRegion(m_settings, m_money.ledger, now);
         const QStringList acknowledged = m_money.watch.acknowledged();
-        MoneyStore *ledger = &m_money.ledger;
-        QFuture<QList<MoneyWatch::FlagNotice>> working = QtConcurrent::run([ledger, orders, now, acknowledged, home] {
-            return MoneyWatch::flagNotices(MoneyWatch::flags(ledger->all(), orders, now, acknowledged, home), now);
-        });
+        QFuture<QList<MoneyWatch::FlagNotice>> working = sweepFlagNotices(m_money.ledger, orders, now, acknowledged, home);
         m_flagWork = working; // waited for at shut-down: it reads the ledger
         const QList<MoneyWatch::FlagNotice> notices = co_await working;
         if (*alive && !notices.isEmpty())

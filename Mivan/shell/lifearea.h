@@ -10,8 +10,8 @@
 #include "brief/promiselist.h"
 #include "life/lifedrops.h"
 #include "life/weekbrief/leaveby.h"
+#include "life/lifesweep.h"
 #include "life/weekbrief/weekbrief.h"
-#include "money/moneyflags.h"
 
 #include <QFuture>
 #include <QPointer>
