@@ -2,6 +2,7 @@
 
 #include "app/relativedate.h"
 #include "app/settingsstore.h"
+#include "money/subscriptioncard.h"
 
 #include <QVariant>
 
@@ -30,21 +31,6 @@ qint64 wholeCents(double amount)
     return qint64(std::trunc(std::clamp(cents, -4.6e18, 4.6e18)));
 }
 
-QString chargeUnit(Subscription::Period period)
-{
-    switch (period) {
-    case Subscription::Period::Weekly:
-        return QStringLiteral("a week");
-    case Subscription::Period::Monthly:
-        return QStringLiteral("a month");
-    case Subscription::Period::Yearly:
-        return QStringLiteral("a year");
-    case Subscription::Period::Once:
-        break;
-    }
-    return QStringLiteral("once");
-}
-
 } // namespace
 
 QList<SubscriptionNotice> subscriptionNotices(const std::vector<Subscription> &current, const std::optional<UsageMap> &usage,
@@ -61,7 +47,7 @@ QList<SubscriptionNotice> subscriptionNotices(const std::vector<Subscription> &c
         if (s.trialEnds && s.trialEnds->isValid() && *s.trialEnds > now && now.secsTo(*s.trialEnds) <= kTrialWarnSeconds) {
             const QString when = relativeDateText(*s.trialEnds, now, locale).value_or(QString());
             const QString body = s.amount ? QStringLiteral("Then it's ") + amountText(s, *s.amount, locale) + QLatin1Char(' ')
-                                                + chargeUnit(s.period) + QStringLiteral(". Cancel before if you don't want it.")
+                                                + perPeriodWord(s.period) + QStringLiteral(". Cancel before if you don't want it.")
                                           : QStringLiteral("It starts charging then. Cancel before if you don't want it.");
             post(QStringLiteral("trial|") + key + QLatin1Char('|') + QString::number(s.trialEnds->toSecsSinceEpoch() / 86400),
                  SubscriptionNotice::Kind::Money, s.name + QStringLiteral("'s free trial ends ") + when, body);
