@@ -14,7 +14,6 @@ xdotool.
 
 Usage: promise_pages_e2e.py MIVEL_BINARY"""
 import os
-import sqlite3
 import sys
 import time
 import unittest
@@ -23,6 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
 from dashboard_e2e import ENV, dashboard  # noqa: E402
+from chatapp import chat_in_front  # noqa: E402
 import newuser  # noqa: E402
 
 MIVEL = None
@@ -67,41 +67,12 @@ class PromisePagesEndToEnd(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
         d = self.desktop
-        self.memory = os.path.join(d.home, "data/Mivan/memory.sqlite")
         # A new user's first start: the local engine chosen, yes to letting the AI read.
         self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
 
-    def recorded_chat(self):
-        """The chat's text as the screen memory kept it (read only)."""
-        if not os.path.exists(self.memory):
-            return None
-        try:
-            with sqlite3.connect("file:%s?mode=ro" % self.memory, uri=True, timeout=5) as db:
-                rows = db.execute("SELECT body FROM screen WHERE title = ?", (CHAT_TITLE,)).fetchall()
-        except sqlite3.Error:
-            return None
-        return next((body for (body,) in rows if "cake for mum" in body), None)
-
     def chat_with_anna(self):
         """The chat app in front with the conversation, until the screen memory has read it."""
-        d = self.desktop
-        self.user.hide_panel()
-        chat = os.path.join(d.root, "chat.txt")
-        with open(chat, "w") as f:
-            f.write(CHAT)
-        d.start(["xterm", "-name", "telegram-desktop", "-class", "Telegram", "-T", CHAT_TITLE,
-                 "-fa", "DejaVu Sans Mono", "-fs", "15", "-geometry", "64x14+80+80",
-                 "-e", "sh", "-c", 'cat "$0"; exec sleep 900', chat])
-        self.user.activate("^" + CHAT_TITLE + "$")
-        # The user reads and moves the mouse over the chat: the recorder reads windows in use.
-        for _ in range(30):
-            d.xdotool("mousemove", "300", "200", "mousemove", "320", "220")
-            try:
-                return wait_for("the chat in the screen memory", self.recorded_chat, 5)
-            except AssertionError:
-                pass
-        self.user.shot("chat.png")
-        raise AssertionError("the screen memory never read the chat")
+        return chat_in_front(self.desktop, self.user, CHAT_TITLE, CHAT, "cake for mum")
 
     def click(self, node):
         x, y, w, h = extents(node)
@@ -162,11 +133,16 @@ class PromisePagesEndToEnd(unittest.TestCase):
             self.user.shot("life-card.png")
             raise AssertionError("shown: %s" % shown_names())
         self.assertNotIn("Not needed", shown_names())
-        done = self.scroll_to("the card's Done", lambda: shown("push button", "Done"))
+        self.scroll_to("the card's Done", lambda: shown("push button", "Done"))
         self.user.shot("life-card.png")
-        self.click(self.user.settled(lambda: shown("push button", "Done"), "the card's Done"))
-        wait_for("the card's note", lambda: "Marked done." in shown_names() or None, 15)
-        self.assertTrue(done)
+        done = self.user.settled(lambda: shown("push button", "Done"), "the card's Done")
+        # The note stands for 0.9 s before the row goes: read it within the card, not the page.
+        card_node = done
+        for _ in range(3):
+            card_node = card_node.parent or card_node
+        self.click(done)
+        wait_for("the card's note", lambda: any(n.name == "Marked done." for n in nodes(card_node)) or None, 5,
+                 step=0.05)
         wait_for("the row gone", lambda: self.row() is None or None, 15)
         self.assertNotIn("YOU PROMISED", shown_names())
 

@@ -12,13 +12,13 @@ asked again the promise no longer comes back. Driven through AT-SPI, the mouse a
 Usage: promises_e2e.py MIVEL_BINARY"""
 import json
 import os
-import sqlite3
 import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, tool_replies, wait_for  # noqa: E402
+from chatapp import chat_in_front  # noqa: E402
 import newuser  # noqa: E402
 
 MIVEL = None
@@ -41,23 +41,11 @@ class PromisesEndToEnd(unittest.TestCase):
         self.desktop = Desktop()
         self.addCleanup(self.desktop.close)
         d = self.desktop
-        self.memory = os.path.join(d.home, "data/Mivan/memory.sqlite")
         # A new user's first start: the local engine chosen, yes to letting the AI read.
         self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
 
     def shot(self, name):
         self.user.shot(name)
-
-    def recorded_chat(self):
-        """The chat's text as the screen memory kept it (read only)."""
-        if not os.path.exists(self.memory):
-            return None
-        try:
-            with sqlite3.connect("file:%s?mode=ro" % self.memory, uri=True, timeout=5) as db:
-                rows = db.execute("SELECT body FROM screen WHERE title = ?", (CHAT_TITLE,)).fetchall()
-        except sqlite3.Error:
-            return None
-        return next((body for (body,) in rows if "slides by Friday" in body), None)
 
     def promises_replies(self):
         """What the promises tool answered the model, in order."""
@@ -65,27 +53,7 @@ class PromisesEndToEnd(unittest.TestCase):
 
     def chat_with_anna(self):
         """The chat app in front with the conversation, until the screen memory has read it."""
-        d = self.desktop
-        self.user.hide_panel()
-        chat = os.path.join(d.root, "chat.txt")
-        with open(chat, "w") as f:
-            f.write(CHAT)
-        d.start(["xterm", "-name", "telegram-desktop", "-class", "Telegram", "-T", CHAT_TITLE,
-                 "-fa", "DejaVu Sans Mono", "-fs", "15", "-geometry", "64x14+80+80",
-                 "-e", "sh", "-c", 'cat "$0"; exec sleep 900', chat])
-        self.user.activate("^" + CHAT_TITLE + "$")
-        try:
-            # The user reads and moves the mouse over the chat: the recorder reads windows in use.
-            for _ in range(30):
-                d.xdotool("mousemove", "300", "200", "mousemove", "320", "220")
-                try:
-                    return wait_for("the chat in the screen memory", self.recorded_chat, 5)
-                except AssertionError:
-                    pass
-            raise AssertionError("the screen memory never read the chat")
-        except AssertionError:
-            self.shot("chat.png")
-            raise
+        return chat_in_front(self.desktop, self.user, CHAT_TITLE, CHAT, "slides by Friday")
 
     def test_a_promise_from_a_chat_shows_as_a_card_and_done_settles_it(self):
         recorded = self.chat_with_anna()
