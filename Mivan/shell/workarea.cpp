@@ -119,6 +119,13 @@ QList<work::Project> WorkArea::startFolders(const QDateTime &now) const
     if (!m_parts.terminal)
         return {};
     QList<work::ProjectSeen> seen;
+    // The week's screen time first, as the page lists the projects: a project the user spent
+    // the week in ranks before one only the token logs know (and, without a folder, takes its
+    // place among the four).
+    if (m_parts.memory.week && (!m_parts.memory.on || m_parts.memory.on()))
+        if (const auto week = m_parts.memory.week())
+            for (const day::StatItem &time : work::weekProjectTime(week->first))
+                seen << work::ProjectSeen{time.name, QString(), time.seconds / 3600.0};
     if (m_parts.agents.tokens)
         if (const auto tokens = m_parts.agents.tokens())
             for (const TokenUsage::ProjectUsage &p : tokens->projects)

@@ -47,8 +47,9 @@ public:
     // "Deep work" kept in the calendar from `start` for `minutes`, with the journal entry that
     // takes it out again; why not, when it wasn't written.
     [[nodiscard]] std::expected<QUuid, QString> keepFocusBlock(const QDateTime &start, int minutes) const;
-    // The folders an agent can be started in: those of the first four projects of the coding
-    // agents' token use and running agents (a project without a folder is skipped, not replaced).
+    // The folders an agent can be started in: those of the first four projects of the week's
+    // screen time (while the memory is on), the coding agents' token use and the running agents
+    // (a project without a folder is skipped, not replaced).
     [[nodiscard]] QList<work::Project> startFolders(const QDateTime &now) const;
     // Starts Claude Code in a new terminal in `path`, a folder offered now; why not, when it didn't.
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> startAgent(QString path) const;

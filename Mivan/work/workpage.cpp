@@ -2,6 +2,7 @@
 
 #include "work/agentlanes.h"
 #include "work/focusweek.h"
+#include "work/projecttile.h"
 #include "work/workglyphs.h"
 #include "work/workprompts.h"
 
@@ -49,14 +50,6 @@ QString portsText(const QList<int> &ports)
     for (const int port : ports)
         texts << QString::number(port);
     return texts.join(QStringLiteral(", "));
-}
-
-QString agoText(const QDateTime &then, const QDateTime &now)
-{
-    const double seconds = double(then.msecsTo(now)) / 1000.0;
-    if (seconds < 60)
-        return QStringLiteral("just now");
-    return durationText(seconds) + QStringLiteral(" ago");
 }
 
 QString agentState(const AgentProcess &agent, double now)
@@ -823,26 +816,7 @@ QVariantList WorkPage::projectRows() const
     QVariantList rows;
     const QDateTime &at = m_builtAt;
     for (const Project &project : m_projects) {
-        QString status;
-        const Project::Pulse pulse = project.pulse(at);
-        if (pulse.flag && pulse.count == 0)
-            status = project.waiting > 0 ? QStringLiteral("an agent waits for you") : QStringLiteral("an agent is on it");
-        else if (pulse.flag)
-            status = QStringLiteral("moving");
-        else if (pulse.count > 0)
-            status = QStringLiteral("quiet for %1 days").arg(pulse.count);
-        QStringList git;
-        if (project.branch)
-            git << plainName(*project.branch);
-        if (project.committed)
-            git << agoText(*project.committed, at);
-        if (project.tokens > 0)
-            git << QString::number(double(project.tokens) / 1000.0, 'f', 1) + QStringLiteral("K tokens");
-        QString changes;
-        if (project.changed)
-            changes = *project.changed == 0 ? QStringLiteral("nothing uncommitted")
-                                            : QString::number(*project.changed) + (*project.changed == 1 ? QStringLiteral(" file changed, not committed")
-                                                                                                      : QStringLiteral(" files changed, not committed"));
+        const ProjectTileTexts texts = projectTileTexts(project, at);
         QVariantList servers;
         for (const DevServer &server : m_servers) {
             if (!server.folder || !project.path || m_found.roots.value(*server.folder) != *project.path)
@@ -868,11 +842,12 @@ QVariantList WorkPage::projectRows() const
                             {QStringLiteral("bars"), bars},
                             {QStringLiteral("path"), project.path.value_or(QString())},
                             {QStringLiteral("tint"), project.tint()},
-                            {QStringLiteral("status"), status},
-                            {QStringLiteral("quiet"), !pulse.flag},
-                            {QStringLiteral("line"), git.join(QStringLiteral(" · "))},
-                            {QStringLiteral("changes"), changes},
-                            {QStringLiteral("lastCommit"), project.lastCommit ? plainName(*project.lastCommit) : QString()},
+                            {QStringLiteral("status"), texts.status},
+                            {QStringLiteral("tone"), texts.tone},
+                            {QStringLiteral("quiet"), texts.tone == QLatin1String("quiet")},
+                            {QStringLiteral("line"), texts.git},
+                            {QStringLiteral("commit"), texts.commit},
+                            {QStringLiteral("hasCommit"), texts.hasCommit},
                             {QStringLiteral("servers"), servers}};
     }
     return rows;

@@ -2,7 +2,7 @@
 """The work page in the real mivel binary on a private desktop (see panel_e2e.py), as a new user
 meets it: a git repository in the home, with one commit and uncommitted changes, and python's
 http.server left running in it. The dashboard's work page by its link shows the repository as a
-project under Focus with its branch, last commit, the uncommitted files and the server with its port; the
+project under Focus with where it stands, its last commit, its git line (branch, age, uncommitted files) and the server with its port; the
 server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it. A
 stand-in Claude Code waiting in the repository is listed under Agents with its transcript's last words as
 plain text, and its Stop asks before the agent is ended; its lane of the day shows it running, then
@@ -121,9 +121,10 @@ class WorkEndToEnd(unittest.TestCase):
             raise AssertionError("no server row among %s" % newuser.names_in_windows())
         names = newuser.names_in_windows()
         self.assertIn("atlas", names)
-        self.assertIn("First page of the atlas", names)
+        self.assertIn("\u201cFirst page of the atlas\u201d", names)
+        # Where it stands (it moved: two files not committed) and its git line.
         self.assertIn("2 files changed, not committed", names)
-        self.assertTrue(any(n.startswith("main · ") for n in names), names)
+        self.assertTrue(any(n.startswith("main · ") and n.endswith(" · 2 changed") for n in names), names)
 
         # Stop it asks; Cancel leaves the server running.
         self.ask_to_stop_our_server()

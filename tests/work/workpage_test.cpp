@@ -8,6 +8,9 @@
 #include "brief/briefevent.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/graphite.h"
+#include "ui/uiservices.h"
 #include "work/agentsessions.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
@@ -17,6 +20,7 @@
 #include "support/wait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -171,9 +177,10 @@ TEST(WorkPage, AnAgentWaitingInARepositoryWithAServer)
     const QVariantMap tile = projectNamed(page, "atlas");
     EXPECT_EQ(tile.value("path").toString(), rig.repo);
     EXPECT_TRUE(tile.value("line").toString().startsWith(QStringLiteral("main · "))) << tile.value("line").toString().toStdString();
-    EXPECT_EQ(tile.value("changes").toString(), QStringLiteral("2 files changed, not committed"));
-    EXPECT_EQ(tile.value("lastCommit").toString(), QStringLiteral("Ship the <b>login</b> page"));
-    EXPECT_EQ(tile.value("status").toString(), QStringLiteral("an agent waits for you"));
+    EXPECT_TRUE(tile.value("line").toString().endsWith(QStringLiteral(" · 2 changed"))) << tile.value("line").toString().toStdString();
+    EXPECT_EQ(tile.value("commit").toString(), QStringLiteral("“Ship the <b>login</b> page”"));
+    EXPECT_EQ(tile.value("status").toString(), QStringLiteral("an agent is waiting for you"));
+    EXPECT_EQ(tile.value("tone").toString(), QStringLiteral("agent"));
     const QVariantMap serverRow = tile.value("servers").toList().first().toMap();
     EXPECT_EQ(serverRow.value("pid").toInt(), pid);
     EXPECT_EQ(serverRow.value("port").toInt(), server.port);
@@ -424,4 +431,119 @@ TEST(WorkPage, TheAskMenuHandsThePagesWorkToAFreshChat)
     ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
     EXPECT_TRUE(page.prepareFor().isEmpty());
     EXPECT_FALSE(page.askPrepare(review.id));
+}
+
+// The page's entrance: until the page is first seen its blocks wait out of sight; then they come
+// in one after another (the header, the bar, the next move, the rest of the queue) and stand in
+// place. A part picked later is there at once, its tile saying where the project stands. Under
+// the desktop's reduced motion every block stands in place from the first frame.
+TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    AgentProcess second = rig.agent;
+    second.pid = 4243;
+    second.status.since -= 300;
+    rig.agents = {rig.agent, second}; // one the next move, the other in the queue
+    const auto blocks = [](QQuickItem *page) {
+        QList<QQuickItem *> out;
+        for (const char *name : {"workHeader", "workPartBar", "todayRow", "queueCard"})
+            out << arrivalOf(findItem(page, QLatin1String(name)));
+        return out;
+    };
+
+    {
+        WorkPage page(rig.services(nullptr, nullptr));
+        WorkPageView view;
+        view.seen = false;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(test::waitUntil([&] { return !page.queueRows().isEmpty(); }));
+        const QList<QQuickItem *> arriving = blocks(view.item);
+        for (qsizetype i = 0; i < arriving.size(); ++i) {
+            ASSERT_TRUE(arriving[i]) << i;
+            EXPECT_TRUE(arriving[i]->isVisible()) << i;
+        }
+        // Unseen, they wait out of sight (those that showed with the load as well).
+        EXPECT_TRUE(test::waitUntil([&] {
+            return std::all_of(arriving.cbegin(), arriving.cend(), [](QQuickItem *b) { return b->opacity() == 0.0; });
+        }));
+        QTest::qWait(300);
+        for (QQuickItem *block : arriving)
+            EXPECT_EQ(block->opacity(), 0.0);
+        // Another part's block, hidden, stands in place: it never moves out of sight.
+        QQuickItem *projects = arrivalOf(findItem(view.item, QStringLiteral("projectsCard")));
+        ASSERT_TRUE(projects);
+        EXPECT_FALSE(projects->isVisible());
+        EXPECT_EQ(projects->opacity(), 1.0);
+        double hiddenLeast = 1.0;
+
+        // Seen: each block is past half way no sooner than the one before it, and all in place.
+        view.see();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> halfWay(arriving.size(), -1);
+        while (clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            bool all = true;
+            for (qsizetype i = 0; i < arriving.size(); ++i) {
+                if (halfWay[i] < 0 && arriving[i]->opacity() >= 0.5)
+                    halfWay[i] = clock.elapsed();
+                all = all && arriving[i]->opacity() == 1.0 && arriving[i]->property("lift").toDouble() == 0.0;
+            }
+            hiddenLeast = std::min(hiddenLeast, projects->opacity());
+            if (all)
+                break;
+        }
+        for (qsizetype i = 0; i < arriving.size(); ++i) {
+            EXPECT_EQ(arriving[i]->opacity(), 1.0) << i;
+            EXPECT_EQ(arriving[i]->property("lift").toDouble(), 0.0) << i;
+            ASSERT_GE(halfWay[i], 0) << i;
+            if (i > 0)
+                EXPECT_LE(halfWay[i - 1], halfWay[i]) << i;
+        }
+        EXPECT_LT(halfWay.first(), halfWay.last()); // 0.21 s apart
+        EXPECT_EQ(hiddenLeast, 1.0);
+
+        // Focus, picked after the entrance: its blocks are simply there, no entrance again.
+        ASSERT_TRUE(pickPart(view.item, QStringLiteral("focus")));
+        QQuickItem *span = arrivalOf(findItem(view.item, QStringLiteral("focusSpanTabs")));
+        ASSERT_TRUE(span);
+        EXPECT_TRUE(projects->isVisible());
+        EXPECT_EQ(projects->opacity(), 1.0);
+        EXPECT_EQ(span->opacity(), 1.0);
+        EXPECT_EQ(projects->property("lift").toDouble(), 0.0);
+        // The tile says where the project stands, in its tone, and is edged in its tint.
+        QQuickItem *status = findItem(view.item, QStringLiteral("projectStatus"));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->property("text").toString(), QStringLiteral("an agent is waiting for you"));
+        EXPECT_EQ(status->property("color").value<QColor>(), Graphite::accentPale());
+        EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("text").toString(),
+                  QStringLiteral("“Ship the <b>login</b> page”"));
+        EXPECT_EQ(findItem(view.item, QStringLiteral("projectCommit"))->property("textFormat").toInt(), int(Qt::PlainText));
+        QQuickItem *tile = findItem(view.item, QStringLiteral("projectTile"));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->opacity(), 1.0);
+    }
+
+    // Reduced motion: in place before the page is even seen, and after.
+    FakeAppearanceSettings appearance;
+    appearance.setReduceMotion(true);
+    UiServices::instance().setAppearance(&appearance);
+    {
+        WorkPage page(rig.services(nullptr, nullptr));
+        WorkPageView view;
+        view.seen = false;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(test::waitUntil([&] { return !page.queueRows().isEmpty(); }));
+        for (QQuickItem *block : blocks(view.item)) {
+            ASSERT_TRUE(block);
+            EXPECT_EQ(block->opacity(), 1.0);
+            EXPECT_EQ(block->property("lift").toDouble(), 0.0);
+        }
+        view.see();
+        QTest::qWait(50);
+        for (QQuickItem *block : blocks(view.item))
+            EXPECT_EQ(block->opacity(), 1.0);
+    }
+    UiServices::instance().setAppearance(nullptr);
 }

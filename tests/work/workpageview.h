@@ -3,6 +3,7 @@
 // The work page's view over a page model in a window drawn by the software renderer, shown and
 // loaded, for the tests that click through it; and the finder of its items by object name.
 
+#include "ui/designattached.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
 
@@ -46,11 +47,23 @@ inline ::testing::AssertionResult pickPart(QQuickItem *page, const QString &part
     return ::testing::AssertionSuccess();
 }
 
+// The block of the page's entrance that holds `item` (the nearest arriving ancestor), or none.
+inline QQuickItem *arrivalOf(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        if (at->metaObject()->indexOfProperty("settled") >= 0 && at->metaObject()->indexOfProperty("arrived") >= 0)
+            return at;
+    return nullptr;
+}
+
 struct WorkPageView {
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QObject> made;
     QQuickItem *item = nullptr;
+    // Whether the page counts as seen from the start (the dashboard's page on screen); when not,
+    // see() shows it.
+    bool seen = true;
 
     // Makes the view over `page` in a 1200 × 1600 window, shows it and waits for the first load.
     ::testing::AssertionResult open(WorkPage &page)
@@ -60,7 +73,16 @@ struct WorkPageView {
         if (!component.isReady())
             return ::testing::AssertionFailure() << component.errorString().toStdString();
         window.resize(1200, 1600);
-        made.reset(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
+        if (seen) {
+            made.reset(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
+        } else {
+            made.reset(component.beginCreate(engine.rootContext()));
+            if (made) {
+                made->setProperty("work", QVariant::fromValue<QObject *>(&page));
+                qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(made.get()))->setPageOnScreen(false);
+                component.completeCreate();
+            }
+        }
         item = qobject_cast<QQuickItem *>(made.get());
         if (!item) {
             QString errors = component.errorString();
@@ -76,6 +98,9 @@ struct WorkPageView {
             return ::testing::AssertionFailure() << "the page never loaded";
         return ::testing::AssertionSuccess();
     }
+
+    // The page comes on screen: the dashboard shows it.
+    void see() { qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(made.get()))->setPageOnScreen(true); }
 };
 
 } // namespace mivel::work

@@ -213,3 +213,45 @@ TEST(WorkPalette, AnAgentStartIsAskedAndStartsInItsFolderOrSaysWhyNot)
     EXPECT_TRUE(palette.error().contains(QStringLiteral("isn't there any more"))) << palette.error().toStdString();
     EXPECT_EQ(rig.terminal->starts.size(), 1);
 }
+
+// The agent starts follow the projects as the page ranks them: the week's screen time first
+// (while the memory is on), then the token use. A project the user spent the week in comes
+// first; one only the memory knows, without a folder, takes its place among the four and is
+// skipped, not replaced.
+TEST(WorkPalette, TheAgentStartsFollowTheWeeksScreenTimeWhileTheMemoryIsOn)
+{
+    PaletteRig rig;
+    bool memoryOn = true;
+    WorkArea::Parts parts = rig.parts();
+    parts.memory.on = [&] { return memoryOn; };
+    WorkArea area(parts);
+    day::DayStats monday;
+    monday.projects = {{QStringLiteral("shop"), 3 * 3600.0, std::nullopt}, {QStringLiteral("Docs"), 2 * 3600.0, std::nullopt}};
+    day::DayStats tuesday;
+    tuesday.projects = {{QStringLiteral("docs"), 600.0, std::nullopt}};
+    rig.week = {{QDateTime(QDate(2026, 3, 9), QTime(0, 0)), monday}, {QDateTime(QDate(2026, 3, 10), QTime(0, 0)), tuesday}};
+
+    const auto starts = [&] {
+        QStringList out;
+        for (const QString &title : titles(rig.commands(area)))
+            if (title.startsWith(QStringLiteral("Start an agent in ")))
+                out << title;
+        return out;
+    };
+    // shop (3 h), Docs (2 h 10, no folder: skipped), then atlas and scratch (no folder) by tokens.
+    EXPECT_EQ(starts(), (QStringList{QStringLiteral("Start an agent in shop"), QStringLiteral("Start an agent in atlas")}));
+    // The start goes to shop's folder, the one the token logs know.
+    JumpPaletteServices services;
+    services.commands = [&] { return rig.commands(area); };
+    JumpPalette palette(services);
+    palette.setOpen(true);
+    palette.choose(rowTitled(palette, QStringLiteral("Start an agent in shop")));
+    palette.confirm();
+    ASSERT_TRUE(test::waitUntil([&] { return !palette.busy() && !rig.terminal->starts.isEmpty(); }));
+    EXPECT_EQ(rig.terminal->starts.first().value(0), rig.home.path() + QStringLiteral("/shop"));
+
+    // Memory off: the week isn't read, the token use alone ranks them.
+    memoryOn = false;
+    EXPECT_EQ(starts(), (QStringList{QStringLiteral("Start an agent in atlas"), QStringLiteral("Start an agent in shop"),
+                                     QStringLiteral("Start an agent in notes")}));
+}

@@ -11,11 +11,16 @@ import Mivel.Dashboard
 // state and dev servers) and Connectors (what is read on this computer and the switch of
 // Claude's limits). Each card shows only with something in it. Names, folders, commit subjects
 // and what an agent said come from outside: plain text. Stopping an agent or a server asks first.
+// The blocks arrive one after another the first time the page is seen: the header, the bar, then
+// the part's blocks (the Focus part's projects last).
 SectionScroll {
     id: root
 
     property var work: null // WorkPage
     property string focusKey: ""
+    // The blocks stand in place from the first frame, with no entrance, under Design.still and
+    // under the desktop's reduced motion.
+    readonly property bool settled: Design.still || Appearance.reduceMotion
     // What the confirmation dialog would do: {title, detail, button}.
     property var asking: null
 
@@ -73,109 +78,125 @@ SectionScroll {
     Component.onCompleted: if (work) work.onScreen = onScreen
     Component.onDestruction: if (work) work.onScreen = false
 
-    PageHeader {
-        width: parent ? parent.width : 0
-        eyebrow: "Work"
-        title: "Work"
-        subtitle: {
-            if (!root.work || !root.work.loaded) return "Looking at your agents, projects and servers…"
-            const n = root.work.queue.length + (root.hasNext ? 1 : 0)
-            const done = root.work.doneToday
-            return (n === 0 ? "Nothing waits for you" : n === 1 ? "One thing waits for you" : n + " things wait for you") +
-                   (done > 0 ? " · done today " + done : "")
-        }
-        art: "work"
-        artHeight: 150
-        // Work handed to the assistant: each item opens the panel on a fresh chat with the request.
-        HeaderAction {
-            id: askButton
-            objectName: "askButton"
-            visible: root.work !== null && root.work.loaded && root.work.canAsk
-            text: "Ask about work"
-            symbol: "bubble.left.and.text.bubble.right"
-            Accessible.role: Accessible.ButtonMenu
-            ToolTip.visible: hovered
-            ToolTip.text: "Asks your AI, with what's on this page"
-            onClicked: askMenu.popup(askButton, 0, askButton.height + 4)
-            Menu {
-                id: askMenu
-                objectName: "askMenu"
-                MenuItem {
-                    objectName: "askPlanItem"
-                    text: "Plan the rest of my day"
-                    onTriggered: root.work.askPlan()
-                }
-                MenuItem {
-                    objectName: "askStatusItem"
-                    text: "Write my status update"
-                    onTriggered: root.work.askStatus()
-                }
-                MenuItem {
-                    objectName: "askBlockingItem"
-                    text: "What's blocking me?"
-                    onTriggered: root.work.askBlocking()
-                }
-                // Only with a meeting still to come.
-                Instantiator {
-                    model: root.work ? root.work.prepareFor : []
-                    onObjectAdded: (index, object) => askMenu.insertItem(3 + index, object)
-                    onObjectRemoved: (index, object) => askMenu.removeItem(object)
-                    delegate: MenuItem {
-                        id: prepareItem
-                        required property var modelData
-                        objectName: "askPrepareItem"
-                        text: "Prepare me for " + modelData.title
-                        // The meeting's title comes from outside: plain text.
-                        contentItem: Text {
-                            text: prepareItem.text
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font: prepareItem.font
-                            color: prepareItem.palette.windowText
-                            verticalAlignment: Text.AlignVCenter
+    WorkArrive {
+        index: 0
+        shown: root.shown
+        settled: root.settled
+        PageHeader {
+            objectName: "workHeader"
+            width: parent ? parent.width : 0
+            eyebrow: "Work"
+            title: "Work"
+            subtitle: {
+                if (!root.work || !root.work.loaded) return "Looking at your agents, projects and servers…"
+                const n = root.work.queue.length + (root.hasNext ? 1 : 0)
+                const done = root.work.doneToday
+                return (n === 0 ? "Nothing waits for you" : n === 1 ? "One thing waits for you" : n + " things wait for you") +
+                       (done > 0 ? " · done today " + done : "")
+            }
+            art: "work"
+            artHeight: 150
+            // Work handed to the assistant: each item opens the panel on a fresh chat with the request.
+            HeaderAction {
+                id: askButton
+                objectName: "askButton"
+                visible: root.work !== null && root.work.loaded && root.work.canAsk
+                text: "Ask about work"
+                symbol: "bubble.left.and.text.bubble.right"
+                Accessible.role: Accessible.ButtonMenu
+                ToolTip.visible: hovered
+                ToolTip.text: "Asks your AI, with what's on this page"
+                onClicked: askMenu.popup(askButton, 0, askButton.height + 4)
+                Menu {
+                    id: askMenu
+                    objectName: "askMenu"
+                    MenuItem {
+                        objectName: "askPlanItem"
+                        text: "Plan the rest of my day"
+                        onTriggered: root.work.askPlan()
+                    }
+                    MenuItem {
+                        objectName: "askStatusItem"
+                        text: "Write my status update"
+                        onTriggered: root.work.askStatus()
+                    }
+                    MenuItem {
+                        objectName: "askBlockingItem"
+                        text: "What's blocking me?"
+                        onTriggered: root.work.askBlocking()
+                    }
+                    // Only with a meeting still to come.
+                    Instantiator {
+                        model: root.work ? root.work.prepareFor : []
+                        onObjectAdded: (index, object) => askMenu.insertItem(3 + index, object)
+                        onObjectRemoved: (index, object) => askMenu.removeItem(object)
+                        delegate: MenuItem {
+                            id: prepareItem
+                            required property var modelData
+                            objectName: "askPrepareItem"
+                            text: "Prepare me for " + modelData.title
+                            // The meeting's title comes from outside: plain text.
+                            contentItem: Text {
+                                text: prepareItem.text
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font: prepareItem.font
+                                color: prepareItem.palette.windowText
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            Accessible.name: "Prepare me for " + modelData.title + " at " + modelData.time
+                            onTriggered: root.work.askPrepare(modelData.id)
                         }
-                        Accessible.name: "Prepare me for " + modelData.title + " at " + modelData.time
-                        onTriggered: root.work.askPrepare(modelData.id)
                     }
                 }
             }
-        }
-        HeaderAction {
-            objectName: "reloadButton"
-            text: "Look again"
-            symbol: "arrow.clockwise"
-            onClicked: if (root.work) root.work.reload()
+            HeaderAction {
+                objectName: "reloadButton"
+                text: "Look again"
+                symbol: "arrow.clockwise"
+                onClicked: if (root.work) root.work.reload()
+            }
         }
     }
 
     // A failure, shown where it was asked.
-    PageCard {
-        objectName: "problemCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 1
+        shown: root.shown
+        settled: root.settled
         visible: root.work !== null && root.work.problem.length > 0
-        Row {
-            spacing: 12
-            Words {
-                objectName: "problemText"
-                width: Math.max(0, parent.parent.width - 100)
-                text: root.work ? root.work.problem : ""
-                color: PageKit.statusAmber
-                font.pixelSize: 14
+        PageCard {
+            objectName: "problemCard"
+            width: parent ? parent.width : 0
+            Row {
+                spacing: 12
+                Words {
+                    objectName: "problemText"
+                    width: Math.max(0, parent.parent.width - 100)
+                    text: root.work ? root.work.problem : ""
+                    color: PageKit.statusAmber
+                    font.pixelSize: 14
+                }
+                GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
             }
-            GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
         }
     }
 
-    Item {
-        width: parent ? parent.width : 0
-        height: partBar.implicitHeight
-        FloatingBar {
-            id: partBar
-            objectName: "workPartBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            items: root.parts
-            Binding on selection { value: root.part }
-            onActivated: value => root.part = value
+    WorkArrive {
+        index: 1
+        shown: root.shown
+        settled: root.settled
+        Item {
+            width: parent ? parent.width : 0
+            height: partBar.implicitHeight
+            FloatingBar {
+                id: partBar
+                objectName: "workPartBar"
+                anchors.horizontalCenter: parent.horizontalCenter
+                items: root.parts
+                Binding on selection { value: root.part }
+                onActivated: value => root.part = value
+            }
         }
     }
 
@@ -183,281 +204,291 @@ SectionScroll {
     // (300 to 430 wide); the two stacked, the next move first, where the page is too narrow for
     // the next move beside it. Side by side both are as tall as the taller; a card alone takes
     // the whole width.
-    Item {
-        id: todayRow
-        objectName: "todayRow"
-        width: parent ? parent.width : 0
-        readonly property bool nextShown: root.hasNext
-        readonly property bool timeShown: root.work !== null && root.work.loaded && timeCard.time.shown === true
-        readonly property real timeWidth: Math.max(300, Math.min(430, (Math.min(root.width, 1260) - 96) / 3))
-        readonly property bool sideBySide: nextShown && timeShown && width - timeWidth - 16 >= 440
-        visible: root.part === "today" && (nextShown || timeShown)
-        height: sideBySide ? Math.max(nextCard.implicitHeight, timeCard.implicitHeight)
-                           : (nextShown ? nextCard.implicitHeight : 0) + (nextShown && timeShown ? 16 : 0) +
-                             (timeShown ? timeCard.implicitHeight : 0)
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "today" && (todayRow.nextShown || todayRow.timeShown)
+        Item {
+            id: todayRow
+            objectName: "todayRow"
+            width: parent ? parent.width : 0
+            readonly property bool nextShown: root.hasNext
+            readonly property bool timeShown: root.work !== null && root.work.loaded && timeCard.time.shown === true
+            readonly property real timeWidth: Math.max(300, Math.min(430, (Math.min(root.width, 1260) - 96) / 3))
+            readonly property bool sideBySide: nextShown && timeShown && width - timeWidth - 16 >= 440
+            height: sideBySide ? Math.max(nextCard.implicitHeight, timeCard.implicitHeight)
+                               : (nextShown ? nextCard.implicitHeight : 0) + (nextShown && timeShown ? 16 : 0) +
+                                 (timeShown ? timeCard.implicitHeight : 0)
 
-        // The next move: one item, its reason, what the agent said and its buttons.
-        PageCard {
-            id: nextCard
-            objectName: "nextMoveCard"
-            width: todayRow.sideBySide ? todayRow.width - todayRow.timeWidth - 16 : todayRow.width
-            height: todayRow.sideBySide ? todayRow.height : implicitHeight
-            visible: todayRow.nextShown
-            Column {
-                width: nextCard.width - 2 * nextCard.padding
-                spacing: 10
-                // The item's picture, at the card's top right beside the texts.
-                Item {
-                    width: parent.width
-                    height: 0
-                    WorkObject {
-                        objectName: "nextObject"
-                        x: parent.width - width
-                        size: 128
-                        symbol: root.hasNext ? root.next.objectSymbol : ""
-                        section: root.hasNext ? root.next.objectSection : ""
-                        tint: root.hasNext ? root.next.objectTint : ""
+            // The next move: one item, its reason, what the agent said and its buttons.
+            PageCard {
+                id: nextCard
+                objectName: "nextMoveCard"
+                width: todayRow.sideBySide ? todayRow.width - todayRow.timeWidth - 16 : todayRow.width
+                height: todayRow.sideBySide ? todayRow.height : implicitHeight
+                visible: todayRow.nextShown
+                Column {
+                    width: nextCard.width - 2 * nextCard.padding
+                    spacing: 10
+                    // The item's picture, at the card's top right beside the texts.
+                    Item {
+                        width: parent.width
+                        height: 0
+                        WorkObject {
+                            objectName: "nextObject"
+                            x: parent.width - width
+                            size: 128
+                            symbol: root.hasNext ? root.next.objectSymbol : ""
+                            section: root.hasNext ? root.next.objectSection : ""
+                            tint: root.hasNext ? root.next.objectTint : ""
+                        }
                     }
-                }
-                Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
-                Words {
-                    objectName: "nextTitle"
-                    width: parent.width - 140
-                    text: root.hasNext ? root.next.title : ""
-                    color: PageKit.white(1)
-                    font.pixelSize: 24
-                    font.weight: Font.DemiBold
-                }
-                Words {
-                    objectName: "nextWhy"
-                    width: parent.width - 140
-                    text: root.hasNext ? root.next.why : ""
-                    color: PageKit.white(0.7)
-                    font.pixelSize: 14
-                }
-                Rectangle {
-                    visible: root.hasNext && root.next.quote.length > 0
-                    width: Math.min(parent.width, 620)
-                    height: quoteText.implicitHeight + 20
-                    radius: 14
-                    color: PageKit.white(0.08)
+                    Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
                     Words {
-                        id: quoteText
-                        objectName: "nextQuote"
-                        x: 12; y: 10
-                        width: parent.width - 24
-                        text: root.hasNext ? "“" + root.next.quote + "”" : ""
-                        color: PageKit.white(0.85)
+                        objectName: "nextTitle"
+                        width: parent.width - 140
+                        text: root.hasNext ? root.next.title : ""
+                        color: PageKit.white(1)
+                        font.pixelSize: 24
+                        font.weight: Font.DemiBold
+                    }
+                    Words {
+                        objectName: "nextWhy"
+                        width: parent.width - 140
+                        text: root.hasNext ? root.next.why : ""
+                        color: PageKit.white(0.7)
                         font.pixelSize: 14
-                        font.italic: true
                     }
-                }
-                Row {
-                    spacing: 8
-                    GraphiteButton {
-                        objectName: "nextAction"
-                        visible: root.hasNext && root.next.action.length > 0
-                        text: root.hasNext ? root.next.action : ""
-                        onClicked: root.work.act(root.next.id)
+                    Rectangle {
+                        visible: root.hasNext && root.next.quote.length > 0
+                        width: Math.min(parent.width, 620)
+                        height: quoteText.implicitHeight + 20
+                        radius: 14
+                        color: PageKit.white(0.08)
+                        Words {
+                            id: quoteText
+                            objectName: "nextQuote"
+                            x: 12; y: 10
+                            width: parent.width - 24
+                            text: root.hasNext ? "“" + root.next.quote + "”" : ""
+                            color: PageKit.white(0.85)
+                            font.pixelSize: 14
+                            font.italic: true
+                        }
                     }
-                    GraphiteButton {
-                        objectName: "nextDone"
-                        visible: root.hasNext && root.next.canFinish
-                        text: "Done"
-                        onClicked: root.work.done(root.next.id)
-                    }
-                    GraphiteButton {
-                        objectName: "nextLater"
-                        visible: root.hasNext
-                        text: "Later today"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Out of the queue for three hours"
-                        onClicked: root.work.later(root.next.id)
-                    }
-                    GraphiteButton {
-                        objectName: "nextSkip"
-                        visible: root.hasNext && root.next.count > 1
-                        text: "Skip"
-                        onClicked: root.work.skip()
+                    Row {
+                        spacing: 8
+                        GraphiteButton {
+                            objectName: "nextAction"
+                            visible: root.hasNext && root.next.action.length > 0
+                            text: root.hasNext ? root.next.action : ""
+                            onClicked: root.work.act(root.next.id)
+                        }
+                        GraphiteButton {
+                            objectName: "nextDone"
+                            visible: root.hasNext && root.next.canFinish
+                            text: "Done"
+                            onClicked: root.work.done(root.next.id)
+                        }
+                        GraphiteButton {
+                            objectName: "nextLater"
+                            visible: root.hasNext
+                            text: "Later today"
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Out of the queue for three hours"
+                            onClicked: root.work.later(root.next.id)
+                        }
+                        GraphiteButton {
+                            objectName: "nextSkip"
+                            visible: root.hasNext && root.next.count > 1
+                            text: "Skip"
+                            onClicked: root.work.skip()
+                        }
                     }
                 }
             }
-        }
 
-        // The time left today: the free time, the planned slots and Keep, which puts one in the
-        // calendar with a reminder (Undo takes it out again).
-        PageCard {
-            id: timeCard
-            objectName: "timeCard"
-            x: todayRow.sideBySide ? todayRow.width - width : 0
-            y: todayRow.sideBySide || !todayRow.nextShown ? 0 : nextCard.implicitHeight + 16
-            width: todayRow.sideBySide ? todayRow.timeWidth : todayRow.width
-            height: todayRow.sideBySide ? todayRow.height : implicitHeight
-            readonly property var time: root.work ? root.work.time : ({})
-            visible: todayRow.timeShown
-            Column {
-                width: timeCard.width - 2 * timeCard.padding
-                spacing: 12
-                // The status at the title's right, or under it where the card is too narrow.
-                Item {
-                    width: parent.width
-                    readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
-                    height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
-                    Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                    Words {
-                        id: timeStatus
-                        objectName: "timeStatus"
-                        x: parent.fits ? parent.width - width : 0
-                        y: parent.fits ? timeTitle.baselineOffset - baselineOffset : timeTitle.implicitHeight + 2
-                        text: timeCard.time.status || ""
-                        color: PageKit.white(0.55)
-                        font.pixelSize: 13
-                        wrapMode: Text.NoWrap
-                    }
-                }
-                Words {
-                    objectName: "calendarNeeded"
-                    visible: timeCard.time.readable === false
-                    width: parent.width
-                    text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
-                    color: PageKit.white(0.65)
-                    font.pixelSize: 13
-                }
-                DayStrip {
-                    objectName: "dayStrip"
-                    visible: timeCard.time.readable === true
-                    width: parent.width
-                    height: 76
-                    strip: root.work ? root.work.strip : ({})
-                }
+            // The time left today: the free time, the planned slots and Keep, which puts one in the
+            // calendar with a reminder (Undo takes it out again).
+            PageCard {
+                id: timeCard
+                objectName: "timeCard"
+                x: todayRow.sideBySide ? todayRow.width - width : 0
+                y: todayRow.sideBySide || !todayRow.nextShown ? 0 : nextCard.implicitHeight + 16
+                width: todayRow.sideBySide ? todayRow.timeWidth : todayRow.width
+                height: todayRow.sideBySide ? todayRow.height : implicitHeight
+                readonly property var time: root.work ? root.work.time : ({})
+                visible: todayRow.timeShown
                 Column {
-                    width: parent.width
-                    Repeater {
-                        objectName: "slotRows"
-                        model: timeCard.time.rows || []
-                        Item {
-                            id: slotRow
-                            required property var modelData
-                            objectName: "slotRow"
-                            width: timeCard.width - 2 * timeCard.padding
-                            height: Math.max(44, slotTexts.implicitHeight + 16)
-                            Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
-                            Row {
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 12
-                                Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                                Rectangle {
-                                    width: 3; height: 28; radius: 2
+                    width: timeCard.width - 2 * timeCard.padding
+                    spacing: 12
+                    // The status at the title's right, or under it where the card is too narrow.
+                    Item {
+                        width: parent.width
+                        readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
+                        height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
+                        Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        Words {
+                            id: timeStatus
+                            objectName: "timeStatus"
+                            x: parent.fits ? parent.width - width : 0
+                            y: parent.fits ? timeTitle.baselineOffset - baselineOffset : timeTitle.implicitHeight + 2
+                            text: timeCard.time.status || ""
+                            color: PageKit.white(0.55)
+                            font.pixelSize: 13
+                            wrapMode: Text.NoWrap
+                        }
+                    }
+                    Words {
+                        objectName: "calendarNeeded"
+                        visible: timeCard.time.readable === false
+                        width: parent.width
+                        text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
+                        color: PageKit.white(0.65)
+                        font.pixelSize: 13
+                    }
+                    DayStrip {
+                        objectName: "dayStrip"
+                        visible: timeCard.time.readable === true
+                        width: parent.width
+                        height: 76
+                        strip: root.work ? root.work.strip : ({})
+                    }
+                    Column {
+                        width: parent.width
+                        Repeater {
+                            objectName: "slotRows"
+                            model: timeCard.time.rows || []
+                            Item {
+                                id: slotRow
+                                required property var modelData
+                                objectName: "slotRow"
+                                width: timeCard.width - 2 * timeCard.padding
+                                height: Math.max(44, slotTexts.implicitHeight + 16)
+                                Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+                                Row {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: Theme.alpha(Qt.color(slotRow.modelData.tint), slotRow.modelData.free ? 0.5 : 1)
+                                    spacing: 12
+                                    Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                    Rectangle {
+                                        width: 3; height: 28; radius: 2
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: Theme.alpha(Qt.color(slotRow.modelData.tint), slotRow.modelData.free ? 0.5 : 1)
+                                    }
+                                    Column {
+                                        id: slotTexts
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 2
+                                        // What the time, the bar and the buttons leave (the texts elide).
+                                        width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
+                                        Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
+                                        Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
+                                    }
                                 }
-                                Column {
-                                    id: slotTexts
+                                Row {
+                                    id: slotButtons
+                                    anchors.right: parent.right
                                     anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 2
-                                    // What the time, the bar and the buttons leave (the texts elide).
-                                    width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
-                                    Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
-                                    Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
-                                }
-                            }
-                            Row {
-                                id: slotButtons
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
-                                GraphiteButton {
-                                    objectName: "keepButton"
-                                    visible: !slotRow.modelData.free && timeCard.time.canKeep === true
-                                    enabled: !slotRow.modelData.kept
-                                    text: slotRow.modelData.kept ? "Kept" : "Keep"
-                                    Accessible.name: (slotRow.modelData.kept ? "Kept " : "Keep ") + slotRow.modelData.title
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: "Puts it in your calendar, with a reminder 5 minutes before. Undo takes it out."
-                                    onClicked: root.work.keep(slotRow.modelData.id)
-                                }
-                                GraphiteButton {
-                                    objectName: "undoKeepButton"
-                                    visible: slotRow.modelData.kept === true
-                                    text: "Undo"
-                                    Accessible.name: "Undo keeping " + slotRow.modelData.title
-                                    onClicked: root.work.undoKeep(slotRow.modelData.id)
+                                    spacing: 8
+                                    GraphiteButton {
+                                        objectName: "keepButton"
+                                        visible: !slotRow.modelData.free && timeCard.time.canKeep === true
+                                        enabled: !slotRow.modelData.kept
+                                        text: slotRow.modelData.kept ? "Kept" : "Keep"
+                                        Accessible.name: (slotRow.modelData.kept ? "Kept " : "Keep ") + slotRow.modelData.title
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: "Puts it in your calendar, with a reminder 5 minutes before. Undo takes it out."
+                                        onClicked: root.work.keep(slotRow.modelData.id)
+                                    }
+                                    GraphiteButton {
+                                        objectName: "undoKeepButton"
+                                        visible: slotRow.modelData.kept === true
+                                        text: "Undo"
+                                        Accessible.name: "Undo keeping " + slotRow.modelData.title
+                                        onClicked: root.work.undoKeep(slotRow.modelData.id)
+                                    }
                                 }
                             }
                         }
                     }
-                }
-                Words {
-                    objectName: "calendarFull"
-                    visible: timeCard.time.full === true
-                    text: "Your calendar is full for the rest of the day"
-                    color: PageKit.white(0.55)
-                    font.pixelSize: 13
-                }
-                Words {
-                    objectName: "timeProblem"
-                    visible: text.length > 0
-                    width: parent.width
-                    text: timeCard.time.problem || ""
-                    color: PageKit.statusAmber
-                    font.pixelSize: 12
+                    Words {
+                        objectName: "calendarFull"
+                        visible: timeCard.time.full === true
+                        text: "Your calendar is full for the rest of the day"
+                        color: PageKit.white(0.55)
+                        font.pixelSize: 13
+                    }
+                    Words {
+                        objectName: "timeProblem"
+                        visible: text.length > 0
+                        width: parent.width
+                        text: timeCard.time.problem || ""
+                        color: PageKit.statusAmber
+                        font.pixelSize: 12
+                    }
                 }
             }
-        }
 
+        }
     }
 
     // The coding agents running now.
-    PageCard {
-        id: agentsCard
-        objectName: "workAgentsCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.agents.length > 0
-        Column {
-            width: agentsCard.width - 2 * agentsCard.padding
-            spacing: 10
-            Words { text: "Coding agents"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Repeater {
-                objectName: "agentRows"
-                model: root.work ? root.work.agents : []
-                Column {
-                    id: agentRow
-                    required property var modelData
-                    width: agentsCard.width - 2 * agentsCard.padding
-                    spacing: 4
-                    Row {
-                        spacing: 12
-                        Rectangle {
-                            width: 9; height: 9; radius: 4.5
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber
+        PageCard {
+            id: agentsCard
+            objectName: "workAgentsCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: agentsCard.width - 2 * agentsCard.padding
+                spacing: 10
+                Words { text: "Coding agents"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Repeater {
+                    objectName: "agentRows"
+                    model: root.work ? root.work.agents : []
+                    Column {
+                        id: agentRow
+                        required property var modelData
+                        width: agentsCard.width - 2 * agentsCard.padding
+                        spacing: 4
+                        Row {
+                            spacing: 12
+                            Rectangle {
+                                width: 9; height: 9; radius: 4.5
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber
+                            }
+                            Words { objectName: "agentKind"; text: agentRow.modelData.kind; color: PageKit.white(1); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                            Words { objectName: "agentFolder"; text: agentRow.modelData.folder; color: PageKit.white(0.8); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                            Words { objectName: "agentState"; text: agentRow.modelData.state; color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            Words { visible: agentRow.modelData.ports.length > 0; text: "ports " + agentRow.modelData.ports; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            GraphiteButton {
+                                objectName: "answerAgentButton"
+                                text: "Answer it"
+                                ToolTip.visible: hovered
+                                ToolTip.text: "Brings the window it runs in to the front, or shows its folder"
+                                onClicked: root.work.answerAgent(agentRow.modelData.pid)
+                            }
+                            GraphiteButton {
+                                objectName: "stopAgentButton"
+                                text: "Stop"
+                                onClicked: root.askStopAgent(agentRow.modelData.pid)
+                            }
                         }
-                        Words { objectName: "agentKind"; text: agentRow.modelData.kind; color: PageKit.white(1); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                        Words { objectName: "agentFolder"; text: agentRow.modelData.folder; color: PageKit.white(0.8); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                        Words { objectName: "agentState"; text: agentRow.modelData.state; color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber; font.pixelSize: 13; wrapMode: Text.NoWrap }
-                        Words { visible: agentRow.modelData.ports.length > 0; text: "ports " + agentRow.modelData.ports; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                        GraphiteButton {
-                            objectName: "answerAgentButton"
-                            text: "Answer it"
-                            ToolTip.visible: hovered
-                            ToolTip.text: "Brings the window it runs in to the front, or shows its folder"
-                            onClicked: root.work.answerAgent(agentRow.modelData.pid)
+                        Words {
+                            visible: agentRow.modelData.quote.length > 0
+                            width: parent.width
+                            leftPadding: 21
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            text: agentRow.modelData.quote
+                            color: PageKit.white(0.6)
+                            font.pixelSize: 13
                         }
-                        GraphiteButton {
-                            objectName: "stopAgentButton"
-                            text: "Stop"
-                            onClicked: root.askStopAgent(agentRow.modelData.pid)
-                        }
-                    }
-                    Words {
-                        visible: agentRow.modelData.quote.length > 0
-                        width: parent.width
-                        leftPadding: 21
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        text: agentRow.modelData.quote
-                        color: PageKit.white(0.6)
-                        font.pixelSize: 13
                     }
                 }
             }
@@ -465,53 +496,58 @@ SectionScroll {
     }
 
     // The rest of the queue, by section.
-    PageCard {
-        id: queueCard
-        objectName: "queueCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 3
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "today" && root.work !== null && root.work.queue.length > 0
-        Column {
-            width: queueCard.width - 2 * queueCard.padding
-            spacing: 8
-            Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Repeater {
-                objectName: "queueRows"
-                model: root.work ? root.work.queue : []
-                Column {
-                    id: queueRow
-                    required property var modelData
-                    required property int index
-                    width: queueCard.width - 2 * queueCard.padding
-                    spacing: 2
-                    Words {
-                        visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
-                        topPadding: queueRow.index === 0 ? 0 : 8
-                        text: queueRow.modelData.group
-                        color: PageKit.white(0.5)
-                        font.pixelSize: 12
-                        font.weight: Font.DemiBold
-                    }
-                    Row {
-                        spacing: 10
-                        WorkKindIcon {
-                            objectName: "queueKindIcon"
-                            visible: queueRow.modelData.initial.length === 0
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: queueRow.modelData.symbol; tint: queueRow.modelData.symbolTint; kindName: queueRow.modelData.kind
+        PageCard {
+            id: queueCard
+            objectName: "queueCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: queueCard.width - 2 * queueCard.padding
+                spacing: 8
+                Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Repeater {
+                    objectName: "queueRows"
+                    model: root.work ? root.work.queue : []
+                    Column {
+                        id: queueRow
+                        required property var modelData
+                        required property int index
+                        width: queueCard.width - 2 * queueCard.padding
+                        spacing: 2
+                        Words {
+                            visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
+                            topPadding: queueRow.index === 0 ? 0 : 8
+                            text: queueRow.modelData.group
+                            color: PageKit.white(0.5)
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
                         }
-                        WorkInitial {
-                            objectName: "queueInitial"
-                            visible: queueRow.modelData.initial.length > 0
-                            anchors.verticalCenter: parent.verticalCenter
-                            letter: queueRow.modelData.initial; tint: queueRow.modelData.initialTint; personName: queueRow.modelData.person
+                        Row {
+                            spacing: 10
+                            WorkKindIcon {
+                                objectName: "queueKindIcon"
+                                visible: queueRow.modelData.initial.length === 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: queueRow.modelData.symbol; tint: queueRow.modelData.symbolTint; kindName: queueRow.modelData.kind
+                            }
+                            WorkInitial {
+                                objectName: "queueInitial"
+                                visible: queueRow.modelData.initial.length > 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                letter: queueRow.modelData.initial; tint: queueRow.modelData.initialTint; personName: queueRow.modelData.person
+                            }
+                            Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                            Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
+                            Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
+                            GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
+                            GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
+                            GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
                         }
-                        Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                        Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
-                        Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                        GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
-                        GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
-                        GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
-                        GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
                     }
                 }
             }
@@ -525,105 +561,123 @@ SectionScroll {
         width: parent ? parent.width : 0
         pageWidth: root.width
         work: root.work
+        shown: root.shown
+        settled: root.settled
     }
 
     // The week's projects: status, git state, servers.
-    PageCard {
-        id: projectsCard
-        objectName: "projectsCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 4
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "focus" && root.work !== null && root.work.projects.length > 0
-        Column {
-            width: projectsCard.width - 2 * projectsCard.padding
-            spacing: 12
-            Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Flow {
-                width: parent.width
+        PageCard {
+            id: projectsCard
+            objectName: "projectsCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: projectsCard.width - 2 * projectsCard.padding
                 spacing: 12
-                Repeater {
-                    objectName: "projectTiles"
-                    model: root.work ? root.work.projects : []
-                    Rectangle {
-                        id: tile
-                        required property var modelData
-                        objectName: "projectTile"
-                        width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
-                        height: tileColumn.implicitHeight + 24
-                        radius: 16
-                        color: PageKit.white(0.05)
-                        border.color: Theme.alpha(Qt.color(tile.modelData.tint), 0.5)
-                        opacity: tile.modelData.quiet ? 0.7 : 1
-                        Column {
-                            id: tileColumn
-                            x: 12; y: 12
-                            width: tile.width - 24
-                            spacing: 4
-                            Item {
-                                width: parent.width
-                                height: titleRow.implicitHeight
-                                Row {
-                                    id: titleRow
-                                    spacing: 8
-                                    width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
-                                    clip: true
-                                    Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
-                                    Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                                    Words { text: tile.modelData.status; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                                }
-                                // The week's screen time in it.
-                                Words {
-                                    id: projectHours
-                                    objectName: "projectHours"
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: tile.modelData.hours
-                                    Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
-                                    color: PageKit.white(0.63)
-                                    font.pixelSize: 12
-                                    wrapMode: Text.NoWrap
-                                }
-                            }
-                            // A bar a day of the week's screen time, today's the brightest.
-                            Row {
-                                id: dayBars
-                                objectName: "projectDayBars"
-                                width: parent.width
-                                height: 36
+                Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Flow {
+                    width: parent.width
+                    spacing: 12
+                    Repeater {
+                        objectName: "projectTiles"
+                        model: root.work ? root.work.projects : []
+                        Rectangle {
+                            id: tile
+                            required property var modelData
+                            objectName: "projectTile"
+                            width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
+                            height: tileColumn.implicitHeight + 24
+                            radius: 16
+                            color: PageKit.white(0.05)
+                            // Edged in its tint while an agent is on it; dimmed when quiet.
+                            border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
+                            opacity: tile.modelData.tone === "quiet" ? 0.72 : 1
+                            Column {
+                                id: tileColumn
+                                x: 12; y: 12
+                                width: tile.width - 24
                                 spacing: 4
-                                readonly property var bars: tile.modelData.bars || []
-                                Repeater {
-                                    model: dayBars.bars
-                                    Rectangle {
-                                        required property var modelData
-                                        required property int index
-                                        objectName: "projectDayBar"
-                                        anchors.bottom: parent.bottom
-                                        width: Math.max(1, (dayBars.width - dayBars.spacing * (dayBars.bars.length - 1)) / dayBars.bars.length)
-                                        height: Math.max(3, modelData * 36)
-                                        radius: 2
-                                        color: Theme.alpha(Qt.color(tile.modelData.tint), index === dayBars.bars.length - 1 ? 0.95 : 0.45)
+                                Item {
+                                    width: parent.width
+                                    height: titleRow.implicitHeight
+                                    Row {
+                                        id: titleRow
+                                        spacing: 8
+                                        width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
+                                        clip: true
+                                        Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                        Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                    }
+                                    // The week's screen time in it.
+                                    Words {
+                                        id: projectHours
+                                        objectName: "projectHours"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: tile.modelData.hours
+                                        Accessible.name: tile.modelData.hours === "\u2014" ? "no screen time this week" : tile.modelData.hours + " this week"
+                                        color: PageKit.white(0.63)
+                                        font.pixelSize: 12
+                                        wrapMode: Text.NoWrap
                                     }
                                 }
-                            }
-                            Words { objectName: "projectLine"; visible: text.length > 0; width: parent.width; text: tile.modelData.line; color: PageKit.white(0.75); font.pixelSize: 13 }
-                            Words { objectName: "projectCommit"; visible: text.length > 0; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.lastCommit; color: PageKit.white(0.6); font.pixelSize: 13 }
-                            Words { objectName: "projectChanges"; visible: text.length > 0; text: tile.modelData.changes; color: PageKit.white(0.6); font.pixelSize: 12 }
-                            Repeater {
-                                model: tile.modelData.servers
-                                Row {
-                                    id: serverRow
-                                    required property var modelData
-                                    spacing: 8
-                                    Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
-                                    GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
-                                    GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
+                                // Where it stands: an agent on it, moving, or quiet.
+                                Words {
+                                    objectName: "projectStatus"
+                                    width: parent.width
+                                    maximumLineCount: 1
+                                    elide: Text.ElideRight
+                                    text: tile.modelData.status
+                                    color: tile.modelData.tone === "agent" ? Graphite.accentPale : tile.modelData.tone === "quiet" ? Graphite.warn : Graphite.textMuted
+                                    font.pixelSize: 12
                                 }
-                            }
-                            GraphiteButton {
-                                objectName: "showFolderButton"
-                                visible: tile.modelData.path.length > 0
-                                text: "Show folder"
-                                onClicked: root.work.showFolder(tile.modelData.path)
+                                // A bar a day of the week's screen time, today's the brightest.
+                                Row {
+                                    id: dayBars
+                                    objectName: "projectDayBars"
+                                    width: parent.width
+                                    height: 36
+                                    spacing: 4
+                                    readonly property var bars: tile.modelData.bars || []
+                                    Repeater {
+                                        model: dayBars.bars
+                                        Rectangle {
+                                            required property var modelData
+                                            required property int index
+                                            objectName: "projectDayBar"
+                                            anchors.bottom: parent.bottom
+                                            width: Math.max(1, (dayBars.width - dayBars.spacing * (dayBars.bars.length - 1)) / dayBars.bars.length)
+                                            height: Math.max(3, modelData * 36)
+                                            radius: 2
+                                            color: Theme.alpha(Qt.color(tile.modelData.tint), index === dayBars.bars.length - 1 ? 0.95 : 0.45)
+                                        }
+                                    }
+                                }
+                                // The last commit, then the branch, its age, the uncommitted files and the
+                                // week's tokens (a blank line when there is none of them, so tiles line up).
+                                Words { objectName: "projectCommit"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.commit; color: tile.modelData.hasCommit ? Graphite.textSecondary : Graphite.textMuted; font.pixelSize: 13 }
+                                Words { objectName: "projectLine"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: tile.modelData.line; Accessible.ignored: text.trim().length === 0; color: Graphite.textMuted; font.pixelSize: 12 }
+                                Repeater {
+                                    model: tile.modelData.servers
+                                    Row {
+                                        id: serverRow
+                                        required property var modelData
+                                        spacing: 8
+                                        Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                        GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
+                                        GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
+                                    }
+                                }
+                                GraphiteButton {
+                                    objectName: "showFolderButton"
+                                    visible: tile.modelData.path.length > 0
+                                    text: "Show folder"
+                                    onClicked: root.work.showFolder(tile.modelData.path)
+                                }
                             }
                         }
                     }
@@ -633,56 +687,71 @@ SectionScroll {
     }
 
     // GitHub: pull requests to review, the user's own, issues assigned (read through gh).
-    Column {
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "code"
-        width: parent ? parent.width : 0
-        WorkCode {
-            width: parent.width
-            work: root.work
+        Column {
+            width: parent ? parent.width : 0
+            WorkCode {
+                width: parent.width
+                work: root.work
+            }
         }
     }
 
     // Today's coding agents, working and waiting, as lanes over the day.
-    PageCard {
-        id: lanesCard
-        objectName: "agentLanesCard"
-        width: parent ? parent.width : 0
-        readonly property var lanes: root.work ? root.work.lanes : ({})
-        visible: root.part === "agents" && root.work !== null && (lanes.lanes || []).length > 0
-        Column {
-            width: lanesCard.width - 2 * lanesCard.padding
-            spacing: 10
-            Words { text: "Agents today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            AgentSwimlanes {
-                objectName: "agentSwimlanes"
-                width: parent.width
-                lanes: lanesCard.lanes
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && (lanesCard.lanes.lanes || []).length > 0
+        PageCard {
+            id: lanesCard
+            objectName: "agentLanesCard"
+            width: parent ? parent.width : 0
+            readonly property var lanes: root.work ? root.work.lanes : ({})
+            Column {
+                width: lanesCard.width - 2 * lanesCard.padding
+                spacing: 10
+                Words { text: "Agents today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                AgentSwimlanes {
+                    objectName: "agentSwimlanes"
+                    width: parent.width
+                    lanes: lanesCard.lanes
+                }
             }
         }
     }
 
     // Today's finished agent runs.
-    PageCard {
-        id: doneCard
-        objectName: "doneRunsCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.doneRuns.length > 0
-        Column {
-            width: doneCard.width - 2 * doneCard.padding
-            spacing: 8
-            Words { text: "Done today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Repeater {
-                objectName: "doneRunRows"
-                model: root.work ? root.work.doneRuns : []
-                Row {
-                    id: runRow
-                    required property var modelData
-                    spacing: 12
-                    Rectangle { width: 9; height: 9; radius: 4.5; anchors.verticalCenter: parent.verticalCenter; color: PageKit.white(0.35) }
-                    // Read out as one: the finished run, never mistaken for a running agent's name.
-                    Words { text: runRow.modelData.kind; Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                    Words { text: runRow.modelData.folder; Accessible.name: runRow.modelData.folder + ", finished run"; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                    Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
+        PageCard {
+            id: doneCard
+            objectName: "doneRunsCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: doneCard.width - 2 * doneCard.padding
+                spacing: 8
+                Words { text: "Done today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Repeater {
+                    objectName: "doneRunRows"
+                    model: root.work ? root.work.doneRuns : []
+                    Row {
+                        id: runRow
+                        required property var modelData
+                        spacing: 12
+                        Rectangle { width: 9; height: 9; radius: 4.5; anchors.verticalCenter: parent.verticalCenter; color: PageKit.white(0.35) }
+                        // Read out as one: the finished run, never mistaken for a running agent's name.
+                        Words { text: runRow.modelData.kind; Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                        Words { text: runRow.modelData.folder; Accessible.name: runRow.modelData.folder + ", finished run"; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                        Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    }
                 }
             }
         }
@@ -690,247 +759,272 @@ SectionScroll {
 
     // The account's limits: Claude's own figures once Claude Code passes them on, else the
     // estimate of the open five-hour window from this computer's logs.
-    PageCard {
-        id: limitsCard
-        objectName: "limitsCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.limits.shown === true
-        Column {
-            width: limitsCard.width - 2 * limitsCard.padding
-            spacing: 10
-            Words { text: "Claude's limits"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Repeater {
-                objectName: "limitRows"
-                model: root.work ? root.work.limits.rows : []
-                Row {
-                    id: limitRow
-                    required property var modelData
-                    spacing: 10
-                    Rectangle {
-                        width: 9; height: 9; radius: 4.5
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
-                    }
-                    Words { text: limitRow.modelData.label; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 190 }
-                    Words { objectName: "limitValue"; text: limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 120; height: 6; radius: 3
-                        color: PageKit.white(0.1)
+        PageCard {
+            id: limitsCard
+            objectName: "limitsCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: limitsCard.width - 2 * limitsCard.padding
+                spacing: 10
+                Words { text: "Claude's limits"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Repeater {
+                    objectName: "limitRows"
+                    model: root.work ? root.work.limits.rows : []
+                    Row {
+                        id: limitRow
+                        required property var modelData
+                        spacing: 10
                         Rectangle {
-                            width: parent.width * Math.max(0, Math.min(1, limitRow.modelData.fraction))
-                            height: parent.height; radius: 3
+                            width: 9; height: 9; radius: 4.5
+                            anchors.verticalCenter: parent.verticalCenter
                             color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
+                        }
+                        Words { text: limitRow.modelData.label; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 190 }
+                        Words { objectName: "limitValue"; text: limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 120; height: 6; radius: 3
+                            color: PageKit.white(0.1)
+                            Rectangle {
+                                width: parent.width * Math.max(0, Math.min(1, limitRow.modelData.fraction))
+                                height: parent.height; radius: 3
+                                color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
+                            }
                         }
                     }
                 }
-            }
-            Words {
-                objectName: "limitsCaption"
-                width: parent.width
-                text: root.work ? root.work.limits.caption : ""
-                color: PageKit.white(0.45)
-                font.pixelSize: 12
-            }
-            GraphiteButton {
-                objectName: "showRealLimitsButton"
-                visible: root.work !== null && root.work.limits.canAsk === true
-                text: "Show Claude's real limits"
-                ToolTip.visible: hovered
-                ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
-                onClicked: root.askLimits("agents")
-            }
-            Words {
-                objectName: "limitsProblem"
-                visible: text.length > 0
-                width: parent.width
-                text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
-                color: PageKit.statusRed
-                font.pixelSize: 13
+                Words {
+                    objectName: "limitsCaption"
+                    width: parent.width
+                    text: root.work ? root.work.limits.caption || "" : ""
+                    color: PageKit.white(0.45)
+                    font.pixelSize: 12
+                }
+                GraphiteButton {
+                    objectName: "showRealLimitsButton"
+                    visible: root.work !== null && root.work.limits.canAsk === true
+                    text: "Show Claude's real limits"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
+                    onClicked: root.askLimits("agents")
+                }
+                Words {
+                    objectName: "limitsProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
+                    color: PageKit.statusRed
+                    font.pixelSize: 13
+                }
             }
         }
     }
 
     // Start an agent: a project's folder, a task, Start (which asks first).
-    PageCard {
-        id: startCard
-        objectName: "startAgentCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.loaded && (root.work.startFolders.length > 0 || root.work.startProblem.length > 0)
-        // The folder picked; none picked (or no longer offered): the first offered.
-        property string picked: ""
-        readonly property string chosen: {
-            if (!root.work) return ""
-            const rows = root.work.startFolders
-            for (let i = 0; i < rows.length; ++i)
-                if (rows[i].path === picked) return picked
-            return rows.length > 0 ? rows[0].path : ""
-        }
-        Connections {
-            target: root.work
-            function onAgentStarted() { taskField.text = "" }
-        }
-        Column {
-            width: startCard.width - 2 * startCard.padding
-            spacing: 8
-            Row {
-                spacing: 12
-                Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+        PageCard {
+            id: startCard
+            objectName: "startAgentCard"
+            width: parent ? parent.width : 0
+            // The folder picked; none picked (or no longer offered): the first offered.
+            property string picked: ""
+            readonly property string chosen: {
+                if (!root.work) return ""
+                const rows = root.work.startFolders
+                for (let i = 0; i < rows.length; ++i)
+                    if (rows[i].path === picked) return picked
+                return rows.length > 0 ? rows[0].path : ""
             }
-            Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
-            Repeater {
-                objectName: "startFolderRows"
-                model: root.work ? root.work.startFolders : []
-                Rectangle {
-                    id: folderRow
-                    required property var modelData
-                    readonly property bool isChosen: modelData.path === startCard.chosen
-                    objectName: "startFolderRow"
-                    width: Math.min(parent.width, 420)
-                    height: 30
-                    radius: 9
-                    color: isChosen ? Theme.alpha(Theme.violet, 0.16) : PageKit.white(0.04)
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: modelData.name
-                    Accessible.checked: isChosen
-                    Row {
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
-                        Rectangle {
-                            width: 10; height: 10; radius: 5
+            Connections {
+                target: root.work
+                function onAgentStarted() { taskField.text = "" }
+            }
+            Column {
+                width: startCard.width - 2 * startCard.padding
+                spacing: 8
+                Row {
+                    spacing: 12
+                    Words { text: "Start an agent"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Words { anchors.bottom: parent.bottom; text: "Claude Code"; Accessible.name: "Starts Claude Code"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                }
+                Words { text: "In"; color: PageKit.white(0.4); font.pixelSize: 13 }
+                Repeater {
+                    objectName: "startFolderRows"
+                    model: root.work ? root.work.startFolders : []
+                    Rectangle {
+                        id: folderRow
+                        required property var modelData
+                        readonly property bool isChosen: modelData.path === startCard.chosen
+                        objectName: "startFolderRow"
+                        width: Math.min(parent.width, 420)
+                        height: 30
+                        radius: 9
+                        color: isChosen ? Theme.alpha(Theme.violet, 0.16) : PageKit.white(0.04)
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.name
+                        Accessible.checked: isChosen
+                        Row {
+                            x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            color: folderRow.isChosen ? Theme.violet : "transparent"
-                            border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                            spacing: 8
+                            Rectangle {
+                                width: 10; height: 10; radius: 5
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: folderRow.isChosen ? Theme.violet : "transparent"
+                                border.color: folderRow.isChosen ? Theme.violet : PageKit.white(0.4)
+                            }
+                            Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
                         }
-                        Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
+                        TapHandler { onTapped: startCard.picked = folderRow.modelData.path }
                     }
-                    TapHandler { onTapped: startCard.picked = folderRow.modelData.path }
                 }
-            }
-            Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
-            Rectangle {
-                width: Math.min(parent.width, 620)
-                height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
-                radius: 10
-                color: PageKit.white(0.06)
-                TextArea {
-                    id: taskField
-                    objectName: "startTaskField"
-                    anchors.fill: parent
-                    padding: 10
-                    wrapMode: TextEdit.Wrap
-                    textFormat: TextEdit.PlainText
-                    color: PageKit.white(0.95)
-                    placeholderText: "Fix the failing test, then open a PR"
-                    placeholderTextColor: PageKit.white(0.35)
-                    font.pixelSize: 14
-                    background: null
-                    Accessible.name: "Task for Claude Code"
+                Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
+                Rectangle {
+                    width: Math.min(parent.width, 620)
+                    height: Math.min(taskField.implicitHeight, 3 * 20 + 20)
+                    radius: 10
+                    color: PageKit.white(0.06)
+                    TextArea {
+                        id: taskField
+                        objectName: "startTaskField"
+                        anchors.fill: parent
+                        padding: 10
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        color: PageKit.white(0.95)
+                        placeholderText: "Fix the failing test, then open a PR"
+                        placeholderTextColor: PageKit.white(0.35)
+                        font.pixelSize: 14
+                        background: null
+                        Accessible.name: "Task for Claude Code"
+                    }
                 }
-            }
-            Words {
-                objectName: "startProblem"
-                visible: text.length > 0
-                width: parent.width
-                text: root.work ? root.work.startProblem : ""
-                color: PageKit.statusRed
-                font.pixelSize: 13
-            }
-            GraphiteButton {
-                objectName: "startAgentButton"
-                text: root.work && root.work.starting ? "Starting…" : "Start"
-                enabled: root.work !== null && !root.work.starting && startCard.chosen.length > 0 && taskField.text.trim().length > 0
-                ToolTip.visible: hovered
-                ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
-                onClicked: root.askStartAgent(startCard.chosen, taskField.text)
+                Words {
+                    objectName: "startProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work ? root.work.startProblem : ""
+                    color: PageKit.statusRed
+                    font.pixelSize: 13
+                }
+                GraphiteButton {
+                    objectName: "startAgentButton"
+                    text: root.work && root.work.starting ? "Starting…" : "Start"
+                    enabled: root.work !== null && !root.work.starting && startCard.chosen.length > 0 && taskField.text.trim().length > 0
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
+                    onClicked: root.askStartAgent(startCard.chosen, taskField.text)
+                }
             }
         }
     }
 
     // What the page reads on this computer without a sign-in, and the switch of Claude's limits.
-    PageCard {
-        id: localCard
-        objectName: "onThisComputerCard"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "connectors" && root.work !== null && root.work.loaded
-        Column {
-            width: localCard.width - 2 * localCard.padding
-            spacing: 10
-            Row {
-                spacing: 12
-                Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
-            }
-            Repeater {
-                objectName: "sourceRows"
-                model: root.work ? root.work.sources : []
+        PageCard {
+            id: localCard
+            objectName: "onThisComputerCard"
+            width: parent ? parent.width : 0
+            Column {
+                width: localCard.width - 2 * localCard.padding
+                spacing: 10
                 Row {
-                    id: sourceRow
-                    required property var modelData
+                    spacing: 12
+                    Words { text: "On this computer"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Words { anchors.bottom: parent.bottom; text: "Read directly, nothing to sign in"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                }
+                Repeater {
+                    objectName: "sourceRows"
+                    model: root.work ? root.work.sources : []
+                    Row {
+                        id: sourceRow
+                        required property var modelData
+                        spacing: 10
+                        Rectangle {
+                            width: 9; height: 9; radius: 4.5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
+                        }
+                        Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
+                        Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
+                        Words { objectName: "sourceFound"; text: sourceRow.modelData.status !== undefined ? sourceRow.modelData.status : sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    }
+                }
+                Row {
                     spacing: 10
                     Rectangle {
                         width: 9; height: 9; radius: 4.5
                         anchors.verticalCenter: parent.verticalCenter
-                        color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.3)
+                        color: root.work && root.work.limitsSwitch.on ? PageKit.statusGreen : PageKit.white(0.3)
                     }
-                    Words { objectName: "sourceTitle"; text: sourceRow.modelData.title; Accessible.name: sourceRow.modelData.title + " on this computer"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                    Words { text: sourceRow.modelData.detail; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                    Words { objectName: "sourceFound"; text: sourceRow.modelData.status !== undefined ? sourceRow.modelData.status : sourceRow.modelData.found ? "Found" : "Not found"; color: sourceRow.modelData.found ? PageKit.statusGreen : PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                }
-            }
-            Row {
-                spacing: 10
-                Rectangle {
-                    width: 9; height: 9; radius: 4.5
-                    anchors.verticalCenter: parent.verticalCenter
-                    color: root.work && root.work.limitsSwitch.on ? PageKit.statusGreen : PageKit.white(0.3)
-                }
-                Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
-                Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
-                GraphiteButton {
-                    objectName: "limitsSwitchButton"
-                    text: root.work ? root.work.limitsSwitch.button : ""
-                    ToolTip.visible: hovered
-                    ToolTip.text: root.work ? root.work.limitsSwitch.tip : ""
-                    onClicked: {
-                        if (!root.work) return
-                        if (root.work.limitsSwitch.on) root.work.turnOffLimits()
-                        else root.askLimits("connectors")
+                    Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
+                    Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
+                    GraphiteButton {
+                        objectName: "limitsSwitchButton"
+                        text: root.work ? root.work.limitsSwitch.button : ""
+                        ToolTip.visible: hovered
+                        ToolTip.text: root.work ? root.work.limitsSwitch.tip : ""
+                        onClicked: {
+                            if (!root.work) return
+                            if (root.work.limitsSwitch.on) root.work.turnOffLimits()
+                            else root.askLimits("connectors")
+                        }
                     }
                 }
-            }
-            Words {
-                objectName: "limitsSwitchProblem"
-                visible: text.length > 0
-                width: parent.width
-                text: root.work ? root.work.limitsSwitch.problem : ""
-                color: PageKit.statusRed
-                font.pixelSize: 13
+                Words {
+                    objectName: "limitsSwitchProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work ? root.work.limitsSwitch.problem : ""
+                    color: PageKit.statusRed
+                    font.pixelSize: 13
+                }
             }
         }
     }
 
-    EmptyCard {
-        objectName: "workEmpty"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "today" && root.work !== null && root.work.loaded && !root.hasNext && root.work.agents.length === 0 &&
                  root.work.projects.length === 0 && root.work.problem.length === 0
-        symbol: "checkmark.circle"
-        title: "Nothing on the go"
-        text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server, the token logs or your screen time in memory name one."
+        EmptyCard {
+            objectName: "workEmpty"
+            width: parent ? parent.width : 0
+            symbol: "checkmark.circle"
+            title: "Nothing on the go"
+            text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server, the token logs or your screen time in memory name one."
+        }
     }
 
-    EmptyCard {
-        objectName: "agentsEmpty"
-        width: parent ? parent.width : 0
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.agents.length === 0 &&
                  (root.work.lanes.lanes || []).length === 0 && root.work.doneRuns.length === 0 &&
                  root.work.limits.shown !== true && root.work.startFolders.length === 0 && root.work.startProblem.length === 0
-        symbol: "terminal"
-        title: "No coding agents today"
-        text: "No coding agent is running and none ran today. Claude Code and Codex show here while they run in a terminal."
+        EmptyCard {
+            objectName: "agentsEmpty"
+            width: parent ? parent.width : 0
+            symbol: "terminal"
+            title: "No coding agents today"
+            text: "No coding agent is running and none ran today. Claude Code and Codex show here while they run in a terminal."
+        }
     }
 
     Dialog {
