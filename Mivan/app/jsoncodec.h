@@ -146,7 +146,14 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     {
         if (!std::isfinite(v))
             return std::unexpected(QStringLiteral("a number that is not finite can't be written"));
-        return QJsonValue(double(v));
+        // A whole number that fits a qint64 is held as that integer, as reading any text of it
+        // gives it back: QJsonValue(double) keeps a whole number beyond 2^53 as a double, so
+        // the value written and the value read from its text would differ ("zones":[4e18]).
+        const double d = double(v);
+        constexpr double k2p63 = 9223372036854775808.0;
+        if (std::trunc(d) == d && d >= -k2p63 && d < k2p63)
+            return QJsonValue(static_cast<qint64>(d));
+        return QJsonValue(d);
     }
     static Result<T> decode(const QJsonValue &v, const Options &)
     {

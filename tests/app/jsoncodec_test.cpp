@@ -101,3 +101,28 @@ TEST(JsonCodec, BareValuesAndNonFiniteNumbers)
     EXPECT_FALSE(json::encode(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(json::decode<int>("1e300"));
 }
+
+// A number is written as reading its text gives it back, so a value written equals the value
+// read from the saved text, whole numbers beyond 2^53 included (QJsonValue keeps those as
+// doubles, its reader gives integers).
+TEST(JsonCodec, ANumberWrittenIsTheValueItsTextReadsAs)
+{
+    for (const double x : {0.0, -0.0, 0.5, 8123.0, 1e15, 9007199254740992.0, 9007199254740994.0,
+                           3333333333333333504.0, -3.3e18, -9223372036854775808.0, 9223372036854775808.0, 1e19, 1e300,
+                           -2.5e-300}) {
+        Record r;
+        r.id = QStringLiteral("a");
+        r.date = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC);
+        r.score = x;
+        const auto value = json::toValue(r);
+        const auto text = json::encode(r);
+        ASSERT_TRUE(value);
+        ASSERT_TRUE(text);
+        const auto read = json::parse(*text);
+        ASSERT_TRUE(read) << text->constData();
+        EXPECT_EQ(*read, *value) << x << ": " << text->constData();
+        const auto back = json::decode<Record>(*text);
+        ASSERT_TRUE(back) << text->constData();
+        EXPECT_EQ(back->score, x) << text->constData();
+    }
+}

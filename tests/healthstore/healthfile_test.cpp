@@ -208,6 +208,32 @@ TEST(HealthFile, TheTextWriterWritesWhatTheValueWriterWrites)
     EXPECT_EQ(*back, d);
 }
 
+// Whole numbers beyond 2^53 (a zone's seconds from a service that counts in nanoseconds) read
+// back the same from both writers' text: the saved text of such a number reads as an integer.
+TEST(HealthFile, WholeNumbersBeyondTheDoublesExactRangeReadBackAsBothWritersWriteThem)
+{
+    for (const double big : {3333333333333333504.0, 9007199254740994.0, -3.3e18, -9223372036854775808.0}) {
+        HealthData d = sample();
+        d.metrics[0].value = big;
+        d.readings[0].value = big;
+        d.markers[0].value = big;
+        d.workouts[0].zones = QList<double>{big, 2};
+        const auto text = json::Codec<HealthData>::encodeText(d, {});
+        const auto value = json::Codec<HealthData>::encode(d, {});
+        ASSERT_TRUE(text) << qPrintable(text.error());
+        ASSERT_TRUE(value);
+        const auto parsed = json::parse(*text);
+        ASSERT_TRUE(parsed) << text->constData();
+        EXPECT_EQ(*parsed, *value) << big << ": " << text->constData();
+        const auto back = json::decode<HealthData>(*text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, d) << big;
+        const auto again = json::Codec<HealthData>::encodeText(*back, {});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *text) << big;
+    }
+}
+
 TEST(HealthFile, ANumberThatIsNotFiniteCantBeWrittenByEitherWriter)
 {
     HealthData d = sample();

@@ -149,6 +149,40 @@ TEST_GROUP(reader) {
     CHECK(child > 0 && waitpid(child, &status, 0) == child);
     CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+  // Prepared for composition, both readers hold each state's arcs in the order OpenFST's
+  // input-label sort gives the file's arcs, arcs of equal labels included: also where the
+  // packing reader widens the rows it packed again (a label above a byte on a later state),
+  // and whether the equal arcs come before or after that state.
+  for (const bool wide_first : {false, true}) {
+    fst::StdVectorFst f;
+    for (int i = 0; i < 23; ++i) f.AddState();
+    f.SetStart(0);
+    if (wide_first) f.AddArc(0, fst::StdArc(0x1F600, 'x', 0.0f, 22));
+    for (int k = 0; k < 20; ++k) f.AddArc(1, fst::StdArc('a', 'a', 0.25f * static_cast<float>(k), 2 + k));
+    if (!wide_first) f.AddArc(22, fst::StdArc(0x1F600, 'x', 0.0f, 0));
+    f.SetFinal(21, 0.0f);
+    fst::StdVectorFst sorted = f;
+    fst::ArcSort(&sorted, fst::ILabelCompare<fst::StdArc>());
+    const std::string b = binary(f);
+    for (const bool pack : {false, true}) {
+      ReadError err = ReadError::none;
+      auto g = read_fst(b, err, pack);
+      CHECK(g.has_value());
+      if (!g) continue;
+      prepare_for_composition(*g);
+      CHECK(!g->is_packed());
+      size_t k = 0, same = 0;
+      for (int s = 0; s < sorted.NumStates(); ++s)
+        for (fst::ArcIterator<fst::StdVectorFst> it(sorted, s); !it.Done(); it.Next(), ++k) {
+          const Arc a = g->arc(k);
+          const fst::StdArc &want = it.Value();
+          same += a.ilabel == want.ilabel && a.olabel == want.olabel && a.nextstate == want.nextstate &&
+                  a.weight == want.weight.Value();
+        }
+      CHECK_EQ(k, g->arc_total());
+      CHECK_EQ(same, k);
+    }
+  }
 }
 
 TEST_GROUP(gunzip) {

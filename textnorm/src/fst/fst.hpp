@@ -66,7 +66,7 @@ bool gunzip(const uint8_t *data, size_t size, std::string &out);
 // state's arcs are sorted as composition reads them and packed as `pack_arcs` packs them
 // (where every label is a byte), without holding the wide rows.
 std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool pack = false);
-// Sorts each state's arcs as composition reads them (packed rows already are).
+// Sorts each state's arcs as composition reads them (the packing reader's already are).
 void prepare_for_composition(Grammar &g);
 // Replaces the arcs by their packed rows when every label is a byte and there are at most
 // 65536 distinct weights (every built-in grammar); otherwise leaves them as they are.

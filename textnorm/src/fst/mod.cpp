@@ -211,7 +211,10 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
   g.states.reserve(static_cast<size_t>(nstates));
   const bool narcs_fit = narcs > 0 && static_cast<uint64_t>(narcs) <= c.left() / 16;
   // Packing: each state's arcs are read into `one`, sorted and packed, until a state cannot
-  // be; then the rows packed so far are widened again and the rest is read wide.
+  // be; then the rows packed so far are widened again and the rest is read wide, each state
+  // still sorted as it is read. Every state is sorted exactly once from the order of the
+  // file, as OpenFST sorts it: sorting a state's arcs again could swap arcs of equal labels.
+  const bool sorting = pack;
   std::vector<Arc> one;
   std::unordered_map<uint32_t, uint16_t> index;
   if (pack && narcs_fit) g.packed.reserve(static_cast<size_t>(narcs));
@@ -240,8 +243,8 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
           a.weight == std::numeric_limits<float>::infinity())
         return fail(ReadError::bad_arc);
     }
+    if (sorting) sort_state_arcs(into.data() + first, into.data() + into.size());
     if (!pack) continue;
-    sort_state_arcs(one.data(), one.data() + one.size());
     if (pack_state_arcs(g, one.data(), one.data() + one.size(), index)) continue;
     // Not packable: every row so far widened, this state's after them, the rest read wide.
     pack = false;
@@ -251,8 +254,8 @@ std::optional<Grammar> read_fst(std::string_view bytes, ReadError &error, bool p
     std::vector<PackedArc>().swap(g.packed);
     std::vector<float>().swap(g.weights);
   }
-  // Packed rows are already in composition order.
-  if (pack) g.arc_sorted = true;
+  // The arcs, packed or widened, are already in composition order.
+  if (sorting) g.arc_sorted = true;
   error = ReadError::none;
   return g;
 }
@@ -271,7 +274,8 @@ void quiet_libfst() {
 }  // namespace
 
 void prepare_for_composition(Grammar &g) {
-  if (!g.is_packed())
+  // Arcs the packing reader sorted are left as they are (see read_fst).
+  if (!g.arc_sorted && !g.is_packed())
     for (const State &st : g.states) sort_state_arcs(g.arcs.data() + st.first_arc, g.arcs.data() + st.first_arc + st.arc_count);
   g.arc_sorted = true;
   // A composition meets a cycle only where the grammar has a cycle of arcs reading no
