@@ -1,5 +1,7 @@
 #include "app/relativedate.h"
 
+#include "app/desktopclock.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -93,41 +95,14 @@ std::optional<QString> relativeDateText(const std::optional<QDateTime> &date, co
     return QString();
 }
 
-QString minutesTimeFormat(const QLocale &locale)
-{
-    // Drops each run of "s" outside quoted text, with the separator before it ("HH:mm:ss",
-    // "HH.mm.ss", "h:mm:ss AP"), and a space left doubled by it.
-    const QString format = locale.timeFormat(QLocale::ShortFormat);
-    QString out;
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'\'') {
-            quoted = !quoted;
-            out += c;
-            continue;
-        }
-        if (quoted || c != u's') {
-            out += c;
-            continue;
-        }
-        while (i + 1 < format.size() && format.at(i + 1) == u's')
-            ++i;
-        while (!out.isEmpty() && (out.back() == u':' || out.back() == u'.' || out.back() == u','))
-            out.chop(1);
-    }
-    out = out.simplified();
-    return out.isEmpty() ? QStringLiteral("HH:mm") : out;
-}
-
 QString minutesTime(const QTime &time, const QLocale &locale)
 {
-    return locale.toString(time, minutesTimeFormat(locale));
+    return desktopClockText(time, locale);
 }
 
 QString shortDateMinutesTime(const QDateTime &moment, const QLocale &locale)
 {
-    return locale.toString(moment, locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + minutesTimeFormat(locale));
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + desktopClockText(moment.time(), locale);
 }
 
 } // namespace mivel

@@ -15,11 +15,8 @@ namespace mivel {
 [[nodiscard]] std::optional<QString> relativeDateText(const std::optional<QDateTime> &date, const QDateTime &reference,
                                                       const QLocale &locale = QLocale());
 
-// `locale`'s short time format without its seconds: "HH:mm" where the locale's own reads
-// "HH:mm:ss" (the C locale, a fresh system's), "h:mm AP" for English in the United States.
-[[nodiscard]] QString minutesTimeFormat(const QLocale &locale);
-
-// `time` in that format.
+// `time` as the desktop's clock shows it (desktopClockText): the desktop's 24 or 12 hours, else
+// the locale's; never seconds.
 [[nodiscard]] QString minutesTime(const QTime &time, const QLocale &locale = QLocale());
 
 // `moment` as the locale's short date and that time.

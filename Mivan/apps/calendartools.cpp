@@ -50,7 +50,7 @@ QDateTime startOfDay(QDate day, const QTimeZone &zone)
 
 QString shortTime(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).time(), minutesTimeFormat(clock.locale));
+    return clockTimeText(moment, clock);
 }
 
 // "Wednesday, Dec 17"

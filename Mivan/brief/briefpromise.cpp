@@ -98,18 +98,19 @@ std::optional<QString> replyLine(const Promise &promise)
 
 namespace {
 
-// The abbreviated weekday, hour and minute as the locale writes them: ICU's best pattern for
-// "EEEjmm" ("Fri 5:00 PM", "ven 17:00").
-QString weekdayTime(const QDateTime &when, const QLocale &locale, const QTimeZone &zone)
+// The abbreviated weekday in the locale's words and the time on the clock of `hours` ("Fri
+// 5:00 PM", "ven. 17:00").
+QString weekdayTime(const QDateTime &when, const QLocale &locale, const QTimeZone &zone, HourCycle hours)
 {
     const QDateTime local = when.toTimeZone(zone);
-    return skeletonText(local.date(), local.time(), "EEEjmm", locale)
-        .value_or(locale.toString(local, QStringLiteral("ddd ")) + locale.toString(local.time(), QLocale::ShortFormat));
+    return skeletonText(local.date(), local.time(), "EEE", locale).value_or(locale.toString(local, QStringLiteral("ddd")))
+        + QLatin1Char(' ') + clockText(local.time(), locale, twentyFourHoursOf(hours));
 }
 
 } // namespace
 
-QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &locale, const QTimeZone &zone,
+                   HourCycle hours)
 {
     QStringList parts{QStringLiteral("You said this")};
     if (!promise.to.isEmpty())
@@ -117,9 +118,9 @@ QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &
     if (!promise.app.isEmpty())
         parts << promise.app;
     if (promise.at.isValid())
-        parts << relativeDayTime(promise.at, now, locale, zone);
+        parts << relativeDayTime(promise.at, now, locale, zone, hours);
     if (promise.due && promise.due->isValid())
-        parts << QStringLiteral("due ") + weekdayTime(*promise.due, locale, zone);
+        parts << QStringLiteral("due ") + weekdayTime(*promise.due, locale, zone, hours);
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" · "));
 }

@@ -3,6 +3,7 @@
 // A promise the user made (in a chat, a mail, a meeting) as the daily brief, the dashboard pages
 // and the morning window carry it. A plain value: the rows and lists hand it on whole.
 
+#include "app/desktopclock.h"
 #include "memory/insights/findings.h"
 
 #include <QDateTime>
@@ -68,9 +69,11 @@ inline constexpr std::array<const char *, 3> kChatWebHosts = {
 // "Anna replied: sure, thanks" (the first word of `to`, "They" without one); none without a reply.
 [[nodiscard]] std::optional<QString> replyLine(const Promise &promise);
 // "You said this · to Anna Rossi · Messages · Yesterday 9:41 AM · due Fri 5:00 PM", the empty
-// parts left out; the due time as the locale writes an abbreviated weekday, hour and minute.
+// parts left out; the due time as the locale's abbreviated weekday and the time on the clock of
+// `hours` (clockText).
 [[nodiscard]] QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &locale = QLocale(),
-                                 const QTimeZone &zone = QTimeZone::systemTimeZone());
+                                 const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                                 HourCycle hours = desktopHourCycle());
 
 // A promise line without the chat time in front of it: "[9:41 AM] I'll call" and "09.41 I'll
 // call" give "I'll call"; trimmed.

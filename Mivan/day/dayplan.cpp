@@ -1,6 +1,7 @@
 #include "day/dayplan.h"
 
 #include "app/calendarfolders.h"
+#include "app/desktopclock.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 
@@ -40,7 +41,7 @@ QString whyOf(const PlanItem &item, const QDateTime &now, const QTimeZone &zone)
     if (item.overdue)
         return QStringLiteral("Overdue");
     if (item.due && localDate(*item.due, zone) == localDate(now, zone))
-        return QStringLiteral("Due at %1").arg(QLocale().toString(item.due->toTimeZone(zone).time(), QLocale::ShortFormat));
+        return QStringLiteral("Due at %1").arg(desktopClockText(item.due->toTimeZone(zone).time()));
     if (item.deep)
         return QStringLiteral("A longer stretch for focused work");
     return QStringLiteral("On your list for today");

@@ -5,6 +5,7 @@
 #include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
+#include "app/desktopclock.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 #include "coach/userprofile.h"
@@ -391,8 +392,7 @@ public:
                 const QLocale locale = QLocale::system();
                 for (const Meal &m : store.meals(now)) {
                     const QDateTime local = m.date.toTimeZone(zone);
-                    const QString time = skeletonText(local.date(), local.time(), "jmm", locale)
-                                             .value_or(locale.toString(local.time(), QLocale::ShortFormat));
+                    const QString time = desktopClockText(local.time(), locale);
                     rows.append(QJsonObject{{QStringLiteral("title"), m.title},
                                             {QStringLiteral("subtitle"), kindTitle(m.kind) + QStringLiteral(" \u00B7 ") + time},
                                             {QStringLiteral("trailing"), m.total().jsonFields().value(QStringLiteral("calories")).toInteger()}});

@@ -347,14 +347,7 @@ private:
 
 QString shownTime(const QDateTime &at, const LocalClock &clock, std::optional<bool> twentyFourHours)
 {
-    const QTime time = at.toTimeZone(clock.zone).time();
-    if (!twentyFourHours)
-        return clock.locale.toString(time, QLocale::ShortFormat);
-    if (*twentyFourHours)
-        return time.toString(QStringLiteral("HH:mm"));
-    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
-    const QString half = time.hour() < 12 ? clock.locale.amText() : clock.locale.pmText();
-    return QStringLiteral("%1:%2 %3").arg(hour).arg(time.minute(), 2, 10, QLatin1Char('0')).arg(half);
+    return clockText(at.toTimeZone(clock.zone).time(), clock.locale, twentyFourHours);
 }
 
 QList<ToolPtr> activityTools(const ActivityToolServices &services)

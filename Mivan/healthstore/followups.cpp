@@ -2,6 +2,7 @@
 
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
+#include "app/skeletondate.h"
 #include "app/vdircalendar.h"
 #include "healthstore/healthstore.h"
 #include "life/lifefeature.h"
@@ -406,7 +407,7 @@ std::expected<void, QString> startNewPack(HealthStore &store, const QUuid &id, c
 // ---- notices ----
 
 std::vector<FollowUpNotice> followUpNotices(const FollowUpInputs &inputs, const QDateTime &now, const QTimeZone &zone,
-                                            const QLocale &locale)
+                                            const QLocale &locale, HourCycle hours)
 {
     std::vector<FollowUpNotice> notices;
     const QDate today = now.toTimeZone(zone).date();
@@ -431,7 +432,7 @@ std::vector<FollowUpNotice> followUpNotices(const FollowUpInputs &inputs, const 
         n.key = QStringLiteral("appt.") + QString::number(days) + u'|' + a.key();
         n.title = a.title + u' ' + (days == 1 ? QStringLiteral("tomorrow") : QStringLiteral("today"));
         if (a.isTimed())
-            n.title += QStringLiteral(" at ") + locale.toString(a.when.toTimeZone(zone).time(), QLocale::ShortFormat);
+            n.title += QStringLiteral(" at ") + clockText(a.when.toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
         n.body = a.place.value_or(QStringLiteral("From your mail."));
         // Only a booking whose sender was vouched for may take an urgent slot.
         n.urgent = a.verified.value_or(false);

@@ -16,6 +16,7 @@
 // within 14 days and the packs running out within 5 days; each notice has a key that makes it
 // appear once (the notice queue refuses a key it told or holds).
 
+#include "app/desktopclock.h"
 #include "app/foundlist.h"
 #include "app/jsoncodec.h"
 #include "app/privatestore.h"
@@ -221,9 +222,11 @@ struct FollowUpInputs {
 // The notices due at `now`, in order: appointments (tomorrow's, and today's still ahead unless
 // the day before was told), check-ups due within 14 days (overdue too), packs running out after
 // now and within 5 days.
+// An appointment's time is on the clock of `hours` (clockText).
 [[nodiscard]] std::vector<FollowUpNotice> followUpNotices(const FollowUpInputs &inputs, const QDateTime &now,
                                                           const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                                                          const QLocale &locale = QLocale());
+                                                          const QLocale &locale = QLocale(),
+                                                          HourCycle hours = desktopHourCycle());
 
 // Whether "notices.told" in `settings` holds `key` (an unreadable value holds none).
 [[nodiscard]] bool noticeTold(const SettingsStore &settings, const QString &key);

@@ -652,7 +652,7 @@ QString dayText(const training::PlanDay &day, const LocalClock &clock)
 
 QString timeText(const QDateTime &at, const LocalClock &clock)
 {
-    return clock.locale.toString(at.toTimeZone(clock.zone).time(), QLocale::ShortFormat);
+    return clockTimeText(at, clock);
 }
 
 // One session as the question lists it: "Monday 5 Jan · 18:30 · Run · hard (60 min)".

@@ -1,6 +1,7 @@
 #include "monitor/aiusagetool.h"
 
 #include "agent/engines/toolhost.h"
+#include "app/desktopclock.h"
 #include "monitor/codingagentmonitor.h"
 
 #include <QDateTime>
@@ -22,7 +23,7 @@ double rounded(double value, double scale)
 QString timeOfDay(double seconds)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime();
-    return QLocale().toString(at.time(), QLocale::ShortFormat);
+    return desktopClockText(at.time());
 }
 
 QString dayText(double seconds)

@@ -1,5 +1,6 @@
 #include "monitor/codingagentscard.h"
 
+#include "app/desktopclock.h"
 #include "monitor/codingagentmonitor.h"
 
 #include <QDateTime>
@@ -51,7 +52,7 @@ QVariantMap totalsMap(const TokenTotals &t)
 
 QString timeText(double seconds)
 {
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().time(), QLocale::ShortFormat);
+    return desktopClockText(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().time());
 }
 
 } // namespace

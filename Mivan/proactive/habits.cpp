@@ -1,5 +1,6 @@
 #include "proactive/habits.h"
 
+#include "app/skeletondate.h"
 #include "app/wallclock.h"
 #include "proactive/distractions.h"
 #include "proactive/proactivesettings.h"
@@ -138,7 +139,8 @@ QList<Habit> detectHabits(const QList<HabitUse> &uses, const QTimeZone &zone)
     return habits;
 }
 
-QString habitTimeText(const Habit &habit, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
+QString habitTimeText(const Habit &habit, const QDateTime &now, const QTimeZone &zone, const QLocale &locale,
+                      HourCycle hours)
 {
     const QTime time(habit.hour, habit.minute);
     if (!time.isValid())
@@ -146,7 +148,7 @@ QString habitTimeText(const Habit &habit, const QDateTime &now, const QTimeZone 
     const std::optional<QDateTime> when = wallClockTime(now.toTimeZone(zone).date(), time, zone);
     if (!when)
         return QString();
-    return locale.toString(when->toTimeZone(zone).time(), QLocale::ShortFormat);
+    return clockText(when->toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
 }
 
 Habits::Habits(Parts parts, QObject *parent)

@@ -13,6 +13,8 @@
 // on at least half of the days the computer was used (weekdays only when the group never ran
 // on a weekend). The suggested time is five minutes before the usual one, down to a quarter.
 
+#include "app/desktopclock.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -56,10 +58,11 @@ struct Habit {
 // count for nothing.
 [[nodiscard]] QList<Habit> detectHabits(const QList<HabitUse> &uses, const QTimeZone &zone);
 
-// The suggested time as a short clock time of the day of `now` ("8:45 AM", "08:45"); a time the
-// clocks skip that day reads as the moment they change. Empty when no such time can be formed.
+// The suggested time of the day of `now` on the clock of `hours` (clockText: "8:45 AM", "08:45");
+// a time the clocks skip that day reads as the moment they change. Empty when no such time can
+// be formed.
 [[nodiscard]] QString habitTimeText(const Habit &habit, const QDateTime &now, const QTimeZone &zone,
-                                    const QLocale &locale = QLocale());
+                                    const QLocale &locale = QLocale(), HourCycle hours = desktopHourCycle());
 
 class Habits : public QObject
 {

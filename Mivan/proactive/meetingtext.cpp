@@ -1,5 +1,7 @@
 #include "proactive/meetingtext.h"
 
+#include "app/desktopclock.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -20,21 +22,10 @@ bool isQuote(char32_t c)
 
 QString shortTime(const QDateTime &start)
 {
-    const QLocale locale = QLocale::system();
-    return locale.toString(start.toLocalTime().time(), meetingTimeFormat(locale));
+    return desktopClockText(start.toLocalTime().time(), QLocale::system());
 }
 
 } // namespace
-
-QString meetingTimeFormat(const QLocale &locale)
-{
-    // Some locales' short form (the C locale's "HH:mm:ss") keeps the seconds; a meeting's time
-    // never needs them.
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return format.trimmed();
-}
 
 QString meetingKey(const CalendarEvent &event)
 {

@@ -38,10 +38,6 @@ struct MeetingNotice {
 // at a whole second ends in ".0").
 [[nodiscard]] QString meetingKey(const CalendarEvent &event);
 
-// The locale's short time format without seconds ("HH:mm" for the C locale's "HH:mm:ss",
-// "h:mm AP" for United States English): how a notice writes a meeting's start.
-[[nodiscard]] QString meetingTimeFormat(const QLocale &locale);
-
 // The request a meeting notice's click sends.
 inline constexpr NoticePrompt kMeetingBriefPrompt =
     "Brief me for my meeting that starts next. Use calendar_events to find it, person for each attendee, "

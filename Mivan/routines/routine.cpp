@@ -1,16 +1,13 @@
 #include "routines/routine.h"
 
+#include "app/desktopclock.h"
 #include "app/homepath.h"
+#include "app/skeletondate.h"
 #include "app/wallclock.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,32 +74,15 @@ std::optional<QDateTime> clockOn(QDate date, qint64 hour, qint64 minute, const Q
     return wallClockTime(date, QTime(int(hour), int(minute)), zone);
 }
 
-icu::Locale icuLocale(const QLocale &locale)
+// A moment on the calendar's clock: its abbreviated day and time, or the time alone (no
+// `daySkeleton`), the hours as the calendar's clock shows them.
+QString localeText(const QDateTime &when, const char *daySkeleton, const Calendar &calendar)
 {
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US");
-    return icu::Locale(locale.name().toLatin1().constData());
-}
-
-// The locale's own form of a moment: an abbreviated date and a short time, or the short time
-// alone (`dateStyle` kNone).
-QString localeText(const QDateTime &when, icu::DateFormat::EStyle dateStyle, const Calendar &calendar)
-{
-    const icu::Locale place = icuLocale(calendar.locale);
-    std::unique_ptr<icu::DateFormat> format(
-        dateStyle == icu::DateFormat::kNone
-            ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, place)
-            : icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort, place));
-    if (!format) {
-        const QDateTime local = when.toTimeZone(calendar.zone);
-        return dateStyle == icu::DateFormat::kNone ? calendar.locale.toString(local.time(), QLocale::ShortFormat)
-                                                   : calendar.locale.toString(local, QLocale::ShortFormat);
-    }
-    const QByteArray zoneId = calendar.zone.id();
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
-    icu::UnicodeString text;
-    format->format(UDate(when.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    const QDateTime local = when.toTimeZone(calendar.zone);
+    const std::optional<bool> twentyFour = twentyFourHoursOf(calendar.hours ? *calendar.hours : desktopHourCycle());
+    if (!daySkeleton)
+        return clockText(local.time(), calendar.locale, twentyFour);
+    return dayClockText(local.date(), local.time(), daySkeleton, calendar.locale, twentyFour);
 }
 
 QString dayPart(const QList<qint64> &weekdays, const QLocale &locale)
@@ -238,7 +218,7 @@ QString whenText(const Trigger &trigger, const QDateTime &now, const Calendar &c
     case Kind::Daily: {
         const QDate today = now.toTimeZone(calendar.zone).date();
         const std::optional<QDateTime> clock = clockOn(today, trigger.hour, trigger.minute, calendar.zone);
-        const QString time = clock ? localeText(*clock, icu::DateFormat::kNone, calendar)
+        const QString time = clock ? localeText(*clock, nullptr, calendar)
                                    : QString::number(trigger.hour) + QLatin1Char(':') + QString::number(trigger.minute);
         const QString days = dayPart(trigger.weekdays, calendar.locale);
         return days + QStringLiteral(" at ") + time;
@@ -251,7 +231,7 @@ QString whenText(const Trigger &trigger, const QDateTime &now, const Calendar &c
     case Kind::Once:
         if (!trigger.date.isValid())
             return QStringLiteral("Once");
-        return QStringLiteral("Once, ") + localeText(trigger.date, icu::DateFormat::kMedium, calendar);
+        return QStringLiteral("Once, ") + localeText(trigger.date, "yMMMd", calendar);
     case Kind::FileAdded: {
         const QString folder = tildePath(trigger.folder, home);
         if (trigger.extensions.isEmpty())

@@ -11,6 +11,7 @@
 // A trigger is written as an object with exactly one key, the case name, whose value holds the
 // case's values: {"daily": {"hour": 7, "minute": 5, "weekdays": [2, 3, 4, 5, 6]}}, {"atLaunch": {}}.
 
+#include "app/desktopclock.h"
 #include "app/jsoncodec.h"
 
 #include <QDateTime>
@@ -163,6 +164,8 @@ struct StoredList {
 struct Calendar {
     QTimeZone zone = QTimeZone::systemTimeZone();
     QLocale locale;
+    // The clock's hours; none: the desktop's clock format at each use.
+    std::optional<HourCycle> hours;
 };
 
 // The one-line description of a trigger ("Every 2 hours", "Weekdays at 7:05 AM", "When the

@@ -36,7 +36,7 @@
 #include "shell/desktopservices.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
-#include "trips/desktopclock.h"
+#include "app/desktopclock.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/dashboardarea.h"

@@ -6,7 +6,7 @@
 
 namespace mivel {
 
-QString whySourceLine(const Evidence &evidence, const QLocale &locale)
+QString whySourceLine(const Evidence &evidence, const QLocale &locale, HourCycle hours)
 {
     const QString dot = QStringLiteral(" \u00B7 ");
     QString line;
@@ -16,7 +16,7 @@ QString whySourceLine(const Evidence &evidence, const QLocale &locale)
     if (evidence.at.isValid()) {
         const QDateTime local = evidence.at.toLocalTime();
         line += mediumDayText(local.date(), locale) + QStringLiteral(", ")
-            + locale.toString(local.time(), QLocale::ShortFormat);
+            + clockText(local.time(), locale, twentyFourHoursOf(hours));
     }
     return line;
 }

@@ -4,6 +4,7 @@
 // line and its excerpt with the quoted words marked, the not-right menu's items, and the maybe
 // row's model, which records the user's answer in the marks store and tells its owner 1.2 s later.
 
+#include "app/desktopclock.h"
 #include "signals/signaltypes.h"
 
 #include <QLocale>
@@ -22,8 +23,10 @@ namespace mivel {
 class SignalMarks;
 
 // "Written by Anna · Messages · Jan 5, 2026, 9:41 AM": "Written by <author> · " only with an
-// author, then the source and the time in the locale's medium date and short time.
-[[nodiscard]] QString whySourceLine(const Evidence &evidence, const QLocale &locale = QLocale());
+// author, then the source and the time in the locale's medium date and the time on the clock of
+// `hours` (clockText).
+[[nodiscard]] QString whySourceLine(const Evidence &evidence, const QLocale &locale = QLocale(),
+                                    HourCycle hours = desktopHourCycle());
 
 // Where the quote's first 60 characters first stand in the excerpt, matched exactly (case
 // included), in UTF-16 offsets; none for an empty quote or no match.

@@ -43,17 +43,6 @@ TripClock placeClock(const Trip::Place &place, const TripClock &clock)
     return there;
 }
 
-// A skeleton whose "j" (the locale's hour) is the clock's hours.
-QByteArray withHours(const char *skeleton, HourCycle hours)
-{
-    QByteArray out(skeleton);
-    if (hours == HourCycle::TwentyFour)
-        out.replace('j', 'H');
-    else if (hours == HourCycle::Twelve)
-        out.replace('j', 'h');
-    return out;
-}
-
 // The zone's name after a time of another zone's place, none when the place keeps the user's time.
 QString zoneSuffix(const QDateTime &at, const Trip::Place &place, const TripClock &clock)
 {
@@ -140,13 +129,7 @@ QString shortTime(const QDateTime &at, const TripClock &clock)
     // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
     // would add seconds.
     const QDateTime local = at.toTimeZone(clock.userZone());
-    // The C locale keeps a 24-hour clock (ICU would read it as American English) unless the
-    // desktop's clock shows 12 hours.
-    if (clock.locale.language() == QLocale::C)
-        return local.time().toString(clock.hours == HourCycle::Twelve ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), withHours("jmm", clock.hours).constData(), clock.locale))
-        return *text;
-    return local.time().toString(clock.hours == HourCycle::Twelve ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+    return clockText(local.time(), clock.locale, twentyFourHoursOf(clock.hours));
 }
 
 QString zoneName(const QTimeZone &zone, const QDateTime &at)
@@ -313,10 +296,9 @@ QString shortWhen(const QDateTime &date, const QDateTime &now, const TripClock &
     if (local.date() == dayOf(now, clock))
         return shortTime(date, clock);
     const bool soon = now.secsTo(date) < kSixDays;
-    const QByteArray skeleton = withHours(soon ? "EEEjmm" : "EEEdMMMjmm", clock.hours);
+    // The C locale's days in Qt's English words (ICU would take it for American English).
     if (clock.locale.language() != QLocale::C)
-        if (std::optional<QString> text = skeletonText(local.date(), local.time(), skeleton.constData(), clock.locale))
-            return *text;
+        return dayClockText(local.date(), local.time(), soon ? "EEE" : "EEEdMMM", clock.locale, twentyFourHoursOf(clock.hours));
     const QString time = shortTime(date, clock);
     const QString weekday = clock.locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat);
     if (soon)

@@ -6,7 +6,7 @@
 // Pure functions of their inputs, the airport table and the given zone and locale: nothing here
 // reads a file or a setting, so the passes can rebuild them on every tick.
 
-#include "trips/desktopclock.h"
+#include "app/desktopclock.h"
 #include "trips/trip.h"
 
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "app/futurewatch.h"
 #include "app/log.h"
 #include "app/privatestore.h"
+#include "app/relativedate.h"
 #include "platform/signalwait.h"
 #include "voice/dictationpcm.h"
 #include "voice/meetingfile.h"
@@ -91,14 +92,14 @@ QString MeetingNotes::transcript() const
     QStringList rows;
     rows.reserve(m_lines.size());
     for (const Line &line : m_lines)
-        rows << u'[' + locale.toString(line.at.time(), QLocale::ShortFormat) + QStringLiteral("] ") + line.speaker
+        rows << u'[' + minutesTime(line.at.time(), locale) + QStringLiteral("] ") + line.speaker
                     + QStringLiteral(": ") + line.text;
     return rows.join(u'\n');
 }
 
 QByteArray MeetingNotes::fileText() const
 {
-    const QString when = m_started ? QLocale().toString(*m_started, QLocale::ShortFormat) : QString();
+    const QString when = m_started ? shortDateMinutesTime(*m_started) : QString();
     return (m_title + QStringLiteral(" \u2014 ") + when + QStringLiteral("\n\n") + transcript()).toUtf8();
 }
 

@@ -52,6 +52,7 @@ TEST(SkeletonDate, ClockTextFollowsTheDesktopThenTheLocale)
     const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
     const QLocale de(QLocale::German, QLocale::Germany);
     const QLocale fr(QLocale::French, QLocale::France);
+    const QLocale it(QLocale::Italian, QLocale::Italy);
     const struct {
         const QLocale &locale;
         std::optional<bool> twentyFour;
@@ -62,8 +63,10 @@ TEST(SkeletonDate, ClockTextFollowsTheDesktopThenTheLocale)
         {de, std::nullopt, QTime(22, 30), "22:30"},      {fr, std::nullopt, QTime(7, 5), "07:05"},
         {us, true, QTime(7, 5), "07:05"},                {us, true, QTime(22, 30), "22:30"},
         {gb, false, QTime(22, 30), "10:30 pm"},          {us, false, QTime(0, 15), "12:15 AM"},
-        // The C locale (no language set up): ICU's POSIX English, hours and minutes, no seconds.
-        {QLocale::c(), std::nullopt, QTime(7, 5, 59), "7:05 AM"},
+        // The C locale (no language set up): its own 24 hours, hours and minutes, no seconds.
+        {QLocale::c(), std::nullopt, QTime(7, 5, 59), "07:05"},  {QLocale::c(), std::nullopt, QTime(19, 5), "19:05"},
+        {QLocale::c(), false, QTime(19, 5), "7:05 PM"},
+        {it, std::nullopt, QTime(14, 5, 30), "14:05"},   {us, std::nullopt, QTime(14, 5, 30), "2:05 PM"},
     };
     for (const auto &c : cases) {
         QString seen = clockText(c.time, c.locale, c.twentyFour);

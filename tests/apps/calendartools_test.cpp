@@ -56,6 +56,8 @@ protected:
         env.clock.now = [this] { return now; };
         env.clock.zone = kRome;
         env.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        // The locale's own hours, whatever the clock format of the desktop running the tests.
+        env.clock.hours = HourCycle::Locale;
         env.calendarChanged = [this] { ++changes; };
     }
 
@@ -166,7 +168,8 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(confirmations.size(), 1);
     EXPECT_EQ(confirmations[0].title, QStringLiteral("Add “Lunch with Ana” to your calendar?"));
-    EXPECT_EQ(confirmations[0].detail, QStringLiteral("Friday, Dec 18 · 1:00 PM–2:30 PM · Trattoria"));
+    // ICU writes a narrow no-break space before the day half.
+    EXPECT_EQ(QString(confirmations[0].detail).replace(QChar(0x202F), u' '), QStringLiteral("Friday, Dec 18 · 1:00 PM–2:30 PM · Trattoria"));
     // 90.7 minutes are 90.
     EXPECT_TRUE(khal({QStringLiteral("list"), QStringLiteral("2026-12-18"), QStringLiteral("1d")})
                     .contains(QStringLiteral("13:00-14:30 Lunch with Ana")));
@@ -182,7 +185,7 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
     EXPECT_EQ(events[0].toObject().value("notes").toString(), QStringLiteral("room 4"));
     const auto card = std::get<Card::ListCard>(context.shown.last().value);
     EXPECT_EQ(card.title, QStringLiteral("1 event"));
-    EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("Thu, Dec 17 · 9:00 AM–9:15 AM"));
+    EXPECT_EQ(QString(card.rows[0].subtitle).replace(QChar(0x202F), u' '), QStringLiteral("Thu, Dec 17 · 9:00 AM–9:15 AM"));
     EXPECT_EQ(std::get<Card::ListCard::Icon::Symbol>(card.rows[0].icon.value).tint, QStringLiteral("#3366CC"));
 
     // Matching reads the notes too.
@@ -584,32 +587,36 @@ TEST_F(Calendars, FreeTimeCardAndBounds)
     EXPECT_EQ(std::get<Card::ListCard>(context.shown.last().value).subtitle, QStringLiteral("next 1 day"));
     EXPECT_EQ(reply->value("slots").toArray().size(), 20);
     EXPECT_EQ(card.rows[0].title, QStringLiteral("Monday, Dec 21"));
-    EXPECT_EQ(card.rows[0].subtitle, QStringLiteral("9:00 AM – 6:00 PM"));
+    EXPECT_EQ(QString(card.rows[0].subtitle).replace(QChar(0x202F), u' '), QStringLiteral("9:00 AM – 6:00 PM"));
     EXPECT_EQ(card.rows[0].trailing, QStringLiteral("9h"));
 }
 
 // A slot reads in hours and minutes in every locale, also where the locale's own short time
-// carries seconds.
+// carries seconds, on the clock's hours (the locale's when the desktop sets none).
 TEST(FreeSlots, TimesShowHoursAndMinutesOnly)
 {
     const struct {
         QLocale locale;
+        HourCycle hours;
         const char *shown;
     } cases[] = {
-        {QLocale::c(), "09:00"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "9:00\u202FAM"},
-        {QLocale(QLocale::German, QLocale::Germany), "09:00"},
-        {QLocale(QLocale::Finnish, QLocale::Finland), "9.00"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), "09:00"},
+        {QLocale::c(), HourCycle::Locale, "09:00"},
+        {QLocale::c(), HourCycle::Twelve, "9:00 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), HourCycle::Locale, "9:00 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), HourCycle::TwentyFour, "09:00"},
+        {QLocale(QLocale::German, QLocale::Germany), HourCycle::Locale, "09:00"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), HourCycle::Locale, "9.00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), HourCycle::Locale, "09:00"},
     };
     for (const auto &c : cases) {
-        const QString format = minutesTimeFormat(c.locale);
-        const QString shown = c.locale.toString(QTime(9, 0, 0), format);
-        EXPECT_FALSE(format.contains(u's')) << qPrintable(c.locale.name()) << " " << qPrintable(format);
-        // Qt writes English times with an ordinary or a narrow space depending on its CLDR.
-        QString expected = QString::fromUtf8(c.shown);
-        EXPECT_EQ(QString(shown).replace(QChar(0x202F), u' '), expected.replace(QChar(0x202F), u' '))
-            << qPrintable(c.locale.name());
+        LocalClock clock;
+        clock.zone = QTimeZone::utc();
+        clock.locale = c.locale;
+        clock.hours = c.hours;
+        // ICU writes English times with a narrow no-break space before the day half.
+        const QString shown = clockTimeText(QDateTime(QDate(2026, 12, 21), QTime(9, 0, 59), QTimeZone::utc()), clock);
+        EXPECT_EQ(QString(shown).replace(QChar(0x202F), u' '), QString::fromUtf8(c.shown))
+            << qPrintable(c.locale.name()) << " " << int(c.hours);
     }
 }
 

@@ -114,21 +114,21 @@ TEST(PromiseRowTexts, SourceLineLeavesOutEmptyParts)
     const QDateTime now(QDate(2026, 3, 11), QTime(10, 0), rome); // a Wednesday
     Promise promise;
     promise.at = QDateTime(QDate(2026, 3, 11), QTime(9, 41), rome);
-    EXPECT_EQ(sourceLine(promise, now, english, rome).replace(QChar(0x202F), QLatin1Char(' ')),
+    EXPECT_EQ(sourceLine(promise, now, english, rome, HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' ')),
               QStringLiteral("You said this · 9:41 AM"));
 
     promise.to = QStringLiteral("Anna Rossi");
     promise.app = QStringLiteral("Messages");
     promise.at = QDateTime(QDate(2026, 3, 10), QTime(18, 5), rome);
     promise.due = QDateTime(QDate(2026, 3, 13), QTime(17, 0), rome);
-    EXPECT_EQ(sourceLine(promise, now, english, rome).replace(QChar(0x202F), QLatin1Char(' ')),
+    EXPECT_EQ(sourceLine(promise, now, english, rome, HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' ')),
               QStringLiteral("You said this · to Anna Rossi · Messages · Yesterday 6:05 PM · due Fri 5:00 PM"));
     // The due time in the locale's own way: 24 hours in Italian and German, no day period.
     promise.at = QDateTime();
-    EXPECT_EQ(sourceLine(promise, now, QLocale(QLocale::Italian, QLocale::Italy), rome),
+    EXPECT_EQ(sourceLine(promise, now, QLocale(QLocale::Italian, QLocale::Italy), rome, HourCycle::Locale),
               QStringLiteral("You said this · to Anna Rossi · Messages · due ven 17:00"));
     // The zone decides the day: 17:00 in Rome is 01:00 on Saturday in Tokyo.
-    const QString tokyo = sourceLine(promise, now, english, QTimeZone("Asia/Tokyo")).replace(QChar(0x202F), QLatin1Char(' '));
+    const QString tokyo = sourceLine(promise, now, english, QTimeZone("Asia/Tokyo"), HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' '));
     EXPECT_TRUE(tokyo.endsWith(QStringLiteral("due Sat 1:00 AM"))) << tokyo.toStdString();
 }
 

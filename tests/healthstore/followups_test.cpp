@@ -337,11 +337,10 @@ TEST(FollowUpNotices, AppointmentsTheDayBeforeAndOnTheDay)
     const Appointment unverified = appointment(QStringLiteral("eyes"), at(2026, 3, 4), false, false);
     FollowUpInputs in;
     in.upcoming = {unverified, tomorrow};
-    auto notices = followUpNotices(in, now, kZone, kLocale);
+    auto notices = followUpNotices(in, now, kZone, kLocale, HourCycle::Locale);
     ASSERT_EQ(notices.size(), 2u);
     // Earliest first: the dentist at 09:00, then the eye test of the whole day (noon).
-    EXPECT_EQ(notices[0].title,
-              QStringLiteral("Dentist tomorrow at ") + kLocale.toString(QTime(9, 0), QLocale::ShortFormat));
+    EXPECT_EQ(notices[0].title, QStringLiteral("Dentist tomorrow at 9:00\u202FAM"));
     EXPECT_EQ(notices[0].key, QStringLiteral("appt.1|") + tomorrow.key());
     EXPECT_TRUE(notices[0].urgent);
     EXPECT_EQ(notices[0].validUntil, QDateTime(QDate(2026, 3, 4), QTime(0, 0), kZone));
@@ -353,15 +352,15 @@ TEST(FollowUpNotices, AppointmentsTheDayBeforeAndOnTheDay)
     // On the day: nothing when the day before was told; a time gone by gives nothing.
     QStringList told{QStringLiteral("appt.1|") + tomorrow.key()};
     in.told = [&told](const QString &key) { return told.contains(key); };
-    notices = followUpNotices(in, at(2026, 3, 4, 8), kZone, kLocale);
+    notices = followUpNotices(in, at(2026, 3, 4, 8), kZone, kLocale, HourCycle::Locale);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Eye test today"));
     EXPECT_EQ(notices[0].key, QStringLiteral("appt.0|") + unverified.key());
     told.clear();
-    notices = followUpNotices(in, at(2026, 3, 4, 9, 30), kZone, kLocale);
+    notices = followUpNotices(in, at(2026, 3, 4, 9, 30), kZone, kLocale, HourCycle::Locale);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Eye test today"));
-    EXPECT_TRUE(followUpNotices(in, at(2026, 3, 1), kZone, kLocale).empty()); // three days ahead
+    EXPECT_TRUE(followUpNotices(in, at(2026, 3, 1), kZone, kLocale, HourCycle::Locale).empty()); // three days ahead
 }
 
 TEST(FollowUpNotices, CheckupsDueAndPacksRunningOut)
@@ -380,7 +379,7 @@ TEST(FollowUpNotices, CheckupsDueAndPacksRunningOut)
     medicine.perDay = 1;
     medicine.medicine = true;
     in.supplements = {five, gone, medicine};
-    const auto notices = followUpNotices(in, now, kZone, kLocale);
+    const auto notices = followUpNotices(in, now, kZone, kLocale, HourCycle::Locale);
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].title, QStringLiteral("Time to book: dentist"));
     EXPECT_EQ(notices[0].body, QStringLiteral("Your last was ") + monthYear(*dentist.last, kZone, kLocale)

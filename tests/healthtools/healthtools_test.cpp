@@ -65,6 +65,7 @@ protected:
         s.clock.now = [this] { return now; };
         s.clock.zone = kRome;
         s.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        s.clock.hours = HourCycle::Locale;
         s.documents = folder.file(QStringLiteral("Documents"));
         s.openFile = [this](const QString &path) -> std::expected<void, QString> {
             opened << path;
@@ -474,7 +475,7 @@ TEST_F(HealthTools, ScheduleTrainingAsksWithTheSessionsAddsThemOnceAndOneUndoTak
     EXPECT_EQ(days[0].toObject(), (QJsonObject{{QStringLiteral("day"), QStringLiteral("Friday 6 Mar")},
                                                {QStringLiteral("kind"), QStringLiteral("hard")},
                                                {QStringLiteral("sport"), QStringLiteral("Run")},
-                                               {QStringLiteral("at"), QStringLiteral("6:30 PM")},
+                                               {QStringLiteral("at"), QStringLiteral("6:30\u202FPM")},
                                                {QStringLiteral("minutes"), 60},
                                                {QStringLiteral("why"), QStringLiteral("A day after rest \u2014 room to push")}}))
         << QJsonDocument(days[0].toObject()).toJson().toStdString();
@@ -490,7 +491,7 @@ TEST_F(HealthTools, ScheduleTrainingAsksWithTheSessionsAddsThemOnceAndOneUndoTak
     ASSERT_FALSE(added.isError) << added.text.toStdString();
     ASSERT_EQ(context->asked.size(), 1);
     EXPECT_EQ(context->asked.first().items.size(), 3);
-    EXPECT_EQ(context->asked.first().items.first(), QStringLiteral("Friday 6 Mar \u00B7 6:30 PM \u00B7 Run \u00B7 hard (60 min)"));
+    EXPECT_EQ(context->asked.first().items.first(), QStringLiteral("Friday 6 Mar \u00B7 6:30\u202FPM \u00B7 Run \u00B7 hard (60 min)"));
     const QJsonObject reply = parsed(added);
     EXPECT_EQ(reply[u"added"], 3);
     EXPECT_EQ(calendarTold, 1);

@@ -330,7 +330,9 @@ TEST(CardHelpers, PaymentDaysRoundingAndTotals)
 {
     const QDateTime now = at(2026, 9, 14, 15);
     const QLocale en("en_US");
-    EXPECT_EQ(recentDayText(at(2026, 9, 14, 8, 5), now, en), en.toString(QTime(8, 5), QLocale::ShortFormat));
+    // The locale's clock (a narrow no-break space before the day half in ICU's English).
+    EXPECT_EQ(recentDayText(at(2026, 9, 14, 8, 5), now, en, HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' ')), "8:05 AM");
+    EXPECT_EQ(recentDayText(at(2026, 9, 14, 8, 5), now, en, HourCycle::TwentyFour), "08:05");
     EXPECT_EQ(recentDayText(at(2026, 9, 13, 21), now, en), "Yesterday");
     EXPECT_EQ(recentDayText(at(2026, 9, 9, 16), now, en), "Wednesday");
     EXPECT_EQ(recentDayText(at(2026, 9, 4), now, en), "Sep 4");

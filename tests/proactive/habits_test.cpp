@@ -169,16 +169,18 @@ TEST(Habits, TimeTextOnTheDayOfNow)
     habit.minute = 45;
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
-    EXPECT_EQ(habitTimeText(habit, when(0, 12, 0), kRome, us), "8:45 AM");
-    EXPECT_EQ(habitTimeText(habit, when(0, 12, 0), kRome, uk), "08:45");
+    // ICU writes a narrow no-break space before the day half.
+    EXPECT_EQ(habitTimeText(habit, when(0, 12, 0), kRome, us, HourCycle::Locale).replace(QChar(0x202F), u' '), "8:45 AM");
+    EXPECT_EQ(habitTimeText(habit, when(0, 12, 0), kRome, uk, HourCycle::Twelve).replace(QChar(0x202F), u' '), "8:45 am");
+    EXPECT_EQ(habitTimeText(habit, when(0, 12, 0), kRome, uk, HourCycle::Locale), "08:45");
     // On the night the clocks go forward (29 March 2026 in Rome) 02:30 doesn't exist: the
     // moment they change, 03:00.
     habit.hour = 2;
     habit.minute = 30;
     const QDateTime spring(QDate(2026, 3, 29), QTime(12, 0), kRome);
-    EXPECT_EQ(habitTimeText(habit, spring, kRome, uk), "03:00");
+    EXPECT_EQ(habitTimeText(habit, spring, kRome, uk, HourCycle::Locale), "03:00");
     habit.hour = 24;
-    EXPECT_EQ(habitTimeText(habit, spring, kRome, uk), "");
+    EXPECT_EQ(habitTimeText(habit, spring, kRome, uk, HourCycle::Locale), "");
 }
 
 // A settings store, the switch, a clock and a memory the test fills.

@@ -176,26 +176,6 @@ TEST(MeetingNotices, AllDayEventsAndPreparedMeetingsAreLeftOutAndSeveralComeInOr
     EXPECT_EQ(due({first, first}, at(9, 58)).size(), 1);
 }
 
-TEST(MeetingNotices, TheTimeIsTheLocalesShortTimeWithoutSeconds)
-{
-    struct Case {
-        QLocale locale;
-        const char *written;
-    } cases[] = {
-        {QLocale::c(), "14:05"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "2:05 PM"},
-        {QLocale(QLocale::Italian, QLocale::Italy), "14:05"},
-        {QLocale(QLocale::German, QLocale::Germany), "14:05"},
-    };
-    for (const Case &c : cases) {
-        QString text = c.locale.toString(QTime(14, 5, 30), meetingTimeFormat(c.locale));
-        // Whichever space the locale puts before the day half.
-        text.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
-        const QString want = QString::fromUtf8(c.written);
-        EXPECT_EQ(text, want) << c.locale.name().toStdString();
-    }
-}
-
 TEST(MeetingNotices, KeyIsTheUidAndTheStartInSecondsAsARealNumber)
 {
     CalendarEvent e = meeting("Review", QDateTime::fromSecsSinceEpoch(1781510400));

@@ -59,6 +59,7 @@ protected:
         s.clock.now = [] { return kNow; };
         s.clock.zone = kRome;
         s.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        s.clock.hours = HourCycle::Locale;
         s.settleDelay = 50ms;
         s.open = [this](const QString &target) -> std::expected<void, QString> {
             m_opened << target;

@@ -32,6 +32,7 @@ LocalClock englishRome()
     LocalClock clock;
     clock.zone = kRome;
     clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    clock.hours = HourCycle::Locale;
     return clock;
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,9 @@ TEST_F(AutomationTools, CreatingAsksFirstStoresItAndUndoTakesItOut)
     EXPECT_TRUE(declined.isError);
     ASSERT_EQ(context->asked.size(), 1);
     EXPECT_EQ(context->asked.first().title, QString::fromUtf8("Create the automation “Morning news”?"));
-    EXPECT_TRUE(context->asked.first().detail.startsWith(QStringLiteral("Weekdays at 7:05"))) << context->asked.first().detail.toStdString();
+    // 7:05 on the locale's clock or the desktop's: "7:05 AM", "07:05".
+    EXPECT_TRUE(context->asked.first().detail.contains(QRegularExpression(QStringLiteral("^Weekdays at 0?7:05"))))
+        << context->asked.first().detail.toStdString();
     EXPECT_TRUE(routines.routines().isEmpty());
 
     context->approve = true;

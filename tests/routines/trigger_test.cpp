@@ -30,8 +30,9 @@ QDateTime utc(int y, int m, int d, int h, int min)
     return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);
 }
 
-const Calendar german{rome, QLocale(QLocale::German, QLocale::Germany)};
-const Calendar american{rome, QLocale(QLocale::English, QLocale::UnitedStates)};
+// The locales' own hours, whatever the clock format of the desktop running the tests.
+const Calendar german{rome, QLocale(QLocale::German, QLocale::Germany), HourCycle::Locale};
+const Calendar american{rome, QLocale(QLocale::English, QLocale::UnitedStates), HourCycle::Locale};
 const QDateTime aThursday = inRome(2026, 3, 5, 9, 41);
 
 struct TextCase {

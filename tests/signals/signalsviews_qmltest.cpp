@@ -57,6 +57,11 @@ public:
         return evidenceMap(Evidence{QStringLiteral("Messages"), quote, excerpt, author,
                                     QDateTime(QDate(2026, 1, 5), QTime(9, 41))});
     }
+    // A time of day as this desktop's clock shows it ("9:41 AM", "09:41"), spaces plain.
+    Q_INVOKABLE QString desktopTime(int hour, int minute) const
+    {
+        return desktopClockText(QTime(hour, minute)).replace(QChar(0x202F), u' ');
+    }
     [[nodiscard]] QStringList answered() const { return m_answered; }
 
 Q_SIGNALS:

@@ -23,9 +23,10 @@ Evidence evidence(const QString &author)
 
 TEST(WhySourceLine, AuthorOnlyWhenThere)
 {
-    EXPECT_EQ(whySourceLine(evidence(QString()), kUs), QString::fromUtf8("Messages · Jan 5, 2026, 9:41 AM"))
-        << whySourceLine(evidence(QString()), kUs).toStdString();
-    EXPECT_TRUE(whySourceLine(evidence(QStringLiteral("Anna")), kUs)
+    // ICU writes a narrow no-break space before the day half.
+    EXPECT_EQ(whySourceLine(evidence(QString()), kUs, HourCycle::Locale).replace(QChar(0x202F), u' '), QString::fromUtf8("Messages · Jan 5, 2026, 9:41 AM"))
+        << whySourceLine(evidence(QString()), kUs, HourCycle::Locale).toStdString();
+    EXPECT_TRUE(whySourceLine(evidence(QStringLiteral("Anna")), kUs, HourCycle::Locale)
                     .startsWith(QString::fromUtf8("Written by Anna · Messages · Jan 5, 2026")));
 }
 

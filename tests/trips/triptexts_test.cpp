@@ -419,7 +419,9 @@ TEST(PlaceTime, HoursFollowTheDesktopsClockFormatOverTheLocales)
     const QString british12 = placeTime(at, rome, clockIn("Europe/Rome", kBritish, HourCycle::Twelve));
     EXPECT_TRUE(british12.startsWith(QStringLiteral("2:05"))) << british12.toStdString();
     EXPECT_TRUE(british12.contains(QStringLiteral("pm"), Qt::CaseInsensitive)) << british12.toStdString();
-    EXPECT_EQ(shortTime(at, clockIn("Europe/Rome", QLocale::c(), HourCycle::Twelve)), QStringLiteral("2:05 PM"));
+    // ICU writes a narrow no-break space before the day half.
+    EXPECT_EQ(shortTime(at, clockIn("Europe/Rome", QLocale::c(), HourCycle::Twelve)).replace(QChar(0x202F), u' '),
+              QStringLiteral("2:05 PM"));
     // a weekday and time within the week: no "AM"/"PM" beside 24-hour times
     const QString when = placeWhen(at, utc("2026-01-14T08:00:00Z"), rome, clockIn("Europe/Rome", kAmerican, HourCycle::TwentyFour));
     EXPECT_EQ(when, QStringLiteral("Fri 14:05"));
@@ -494,11 +496,19 @@ TEST(DesktopClock, TheDesktopsClockFormatIsReadAtEveryUse)
         GTEST_SKIP() << "no desktop interface schema installed (gsettings-desktop-schemas)";
     g_settings_schema_unref(schema);
     GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
     g_settings_set_string(settings, "clock-format", "12h");
     EXPECT_EQ(desktopHourCycle(), HourCycle::Twelve);
     EXPECT_EQ(TripClock::desktop().hours, HourCycle::Twelve);
+    // A shown time takes the desktop's hours over the locale's, and never its seconds (the C
+    // locale's own short form is "14:05:30").
+    EXPECT_EQ(desktopClockText(QTime(14, 5, 30), QLocale::c()).replace(QChar(0x202F), u' '), QStringLiteral("2:05 PM"));
+    EXPECT_TRUE(desktopClockText(QTime(14, 5, 30), italian).startsWith(QStringLiteral("2:05")));
     g_settings_set_string(settings, "clock-format", "24h");
     EXPECT_EQ(desktopHourCycle(), HourCycle::TwentyFour);
+    EXPECT_EQ(desktopClockText(QTime(14, 5, 30), american), QStringLiteral("14:05"));
+    EXPECT_EQ(desktopClockText(QTime(1, 40, 39), QLocale::c()), QStringLiteral("01:40"));
     g_object_unref(settings);
 }
 

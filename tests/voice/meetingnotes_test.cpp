@@ -2,6 +2,7 @@
 // hears numbers (meetingdoubles.h), with real files in a temporary data folder; the tools over
 // the same recorder.
 
+#include "app/desktopclock.h"
 #include "agent/tooltestsupport.h"
 #include "platform/fakesinkmonitor.h"
 #include "platform/fakesoundinput.h"
@@ -32,8 +33,37 @@
 namespace mivel::test {
 namespace {
 
+// The recorder owns and drops its capture when it stops; these hand it a fake the test keeps,
+// so what the fake saw can still be read after the stop.
+class KeptInput final : public SoundInput
+{
+public:
+    explicit KeptInput(FakeSoundInput &fake) : m_fake(fake) {}
+    void start(Samples samples, Failed failed) override { m_fake.start(std::move(samples), std::move(failed)); }
+    void stop() override { m_fake.stop(); }
+
+private:
+    FakeSoundInput &m_fake;
+};
+
+class KeptSink final : public SinkMonitor
+{
+public:
+    explicit KeptSink(FakeSinkMonitor &fake) : m_fake(fake) {}
+    void start(Samples samples, Started started, Failed failed) override
+    {
+        m_fake.start(std::move(samples), std::move(started), std::move(failed));
+    }
+    void stop() override { m_fake.stop(); }
+
+private:
+    FakeSinkMonitor &m_fake;
+};
+
 struct Meeting {
     TempFolder data;
+    std::vector<std::unique_ptr<FakeSoundInput>> microphones;
+    std::vector<std::unique_ptr<FakeSinkMonitor>> calls;
     FakeSoundInput *microphone = nullptr;
     FakeSinkMonitor *call = nullptr;
     QString callRefusal;
@@ -48,18 +78,18 @@ struct Meeting {
     MeetingNotes &make()
     {
         MeetingNotes::Ports ports;
-        ports.microphone = [this] {
-            auto input = std::make_unique<FakeSoundInput>();
-            input->refusal = microphoneRefusal;
-            microphone = input.get();
-            return input;
+        ports.microphone = [this]() -> std::unique_ptr<SoundInput> {
+            microphones.push_back(std::make_unique<FakeSoundInput>());
+            microphone = microphones.back().get();
+            microphone->refusal = microphoneRefusal;
+            return std::make_unique<KeptInput>(*microphone);
         };
         if (withCall)
-            ports.callSound = [this] {
-                auto monitor = std::make_unique<FakeSinkMonitor>();
-                monitor->refusal = callRefusal;
-                call = monitor.get();
-                return monitor;
+            ports.callSound = [this]() -> std::unique_ptr<SinkMonitor> {
+                calls.push_back(std::make_unique<FakeSinkMonitor>());
+                call = calls.back().get();
+                call->refusal = callRefusal;
+                return std::make_unique<KeptSink>(*call);
             };
         ports.transcriber = [this] { return std::make_unique<NumberTranscriber>(modelRefusal); };
         ports.folder = data.path();
@@ -129,7 +159,8 @@ TEST(MeetingNotes, SpeechOnBothSidesBecomesTimedLinesAndOnePrivateFile)
     EXPECT_FALSE(notes.active());
     EXPECT_FALSE(m.microphone->running());
     EXPECT_FALSE(m.call->running());
-    const QString time = QLocale().toString(QTime(9, 41), QLocale::ShortFormat);
+    // The desktop's clock, hours and minutes.
+    const QString time = desktopClockText(QTime(9, 41), QLocale());
     EXPECT_EQ(transcript, "[" + time + "] You: hello there\n[" + time + "] Others: ship it friday");
     const QString text = readAll(*file);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Design review \u2014 "))) << text.toStdString();

@@ -101,9 +101,8 @@ QString closeOpenFence(const QString &text, bool firstLineIsInline)
 QString chatMarkdown(const SavedChat &chat, const QString &title, const QLocale &locale)
 {
     const QDateTime created = chat.created.toLocalTime();
-    const QString timeFormat = minutesTimeFormat(locale);
     const QString date = locale.toString(created.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                         + locale.toString(created.time(), timeFormat);
+                         + minutesTime(created.time(), locale);
     QString out = QStringLiteral("# ") + oneLine(title) + QStringLiteral("\n\n_") + date + QStringLiteral("_\n");
     for (const SavedChat::SavedTurn &turn : chat.turns) {
         out += QStringLiteral("\n---\n\n**You:**");

@@ -60,10 +60,10 @@ QHash<int, QByteArray> ChatsSidebarModel::roleNames() const
 namespace {
 
 
-QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &locale, const QString &timeFormat)
+QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &locale)
 {
     const QDateTime updated = updatedAt.toLocalTime();
-    return updated.date() == today ? locale.toString(updated.time(), timeFormat)
+    return updated.date() == today ? minutesTime(updated.time(), locale)
                                    : locale.toString(updated.date(), QStringLiteral("d MMM"));
 }
 
@@ -91,7 +91,7 @@ QString ChatsSidebarModel::lastAnswerPreview(const SavedChat &chat)
 
 QString ChatsSidebarModel::subtitle(const SavedChat &chat, const QDateTime &now, const QLocale &locale)
 {
-    return secondLine(chat, dateText(chat.updated, now.toLocalTime().date(), locale, minutesTimeFormat(locale)),
+    return secondLine(chat, dateText(chat.updated, now.toLocalTime().date(), locale),
                       lastAnswerPreview(chat));
 }
 
@@ -102,7 +102,6 @@ void ChatsSidebarModel::rebuild()
     const ChatLibrary::Sections sections = m_library.sections(query, now);
     const QUuid running = m_runningChat ? m_runningChat() : QUuid();
     const QDate today = now.toLocalTime().date();
-    const QString timeFormat = minutesTimeFormat(m_locale);
     const QSet<QUuid> pinned(m_library.data().pinned.begin(), m_library.data().pinned.end());
     QList<Row> rows;
     auto chatRow = [&](const SavedChat &chat, bool inFolder) {
@@ -115,7 +114,7 @@ void ChatsSidebarModel::rebuild()
             const QString preview = cached != m_previews.end() && cached->updated == chat.updated ? cached->text
                                                                                                  : lastAnswerPreview(chat);
             cached = m_previews.insert(chat.id, Preview{chat.updated, today, preview,
-                                                        secondLine(chat, dateText(chat.updated, today, m_locale, timeFormat),
+                                                        secondLine(chat, dateText(chat.updated, today, m_locale),
                                                                    preview)});
         }
         row.subtitle = cached->line;

@@ -1,5 +1,6 @@
 #include "mealcardmodel.h"
 
+#include "app/desktopclock.h"
 #include "app/futurewatch.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
@@ -105,8 +106,7 @@ QString MealCardModel::subtitle() const
         return QString();
     const QDateTime local = m_meal->date.toTimeZone(services().zone);
     const QLocale locale = QLocale::system();
-    const QString time = skeletonText(local.date(), local.time(), "jmm", locale)
-                             .value_or(locale.toString(local.time(), QLocale::ShortFormat));
+    const QString time = desktopClockText(local.time(), locale);
     return kindTitle(m_meal->kind) + QStringLiteral(" \u00B7 ") + time;
 }
 

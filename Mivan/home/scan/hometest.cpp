@@ -1,5 +1,6 @@
 #include "home/scan/hometest.h"
 
+#include "app/relativedate.h"
 #include "app/updates.h"
 
 #include "app/privatestore.h"
@@ -224,7 +225,7 @@ QCoro::Task<std::optional<QString>> run(std::optional<QString> matterCode, Progr
     QStringList lines;
     const QLocale locale;
     const QDateTime started = QDateTime::currentDateTime();
-    lines << QStringLiteral("Mivel home test · ") + locale.toString(started, QLocale::ShortFormat);
+    lines << QStringLiteral("Mivel home test · ") + shortDateMinutesTime(started, locale);
     // The version this copy was built as (the application object is given none).
     lines << QStringLiteral("Mivel ") + Updates::versionText() + kDot + QSysInfo::prettyProductName();
     lines << QString();

@@ -1,5 +1,6 @@
 #include "life/cards/cardhelpers.h"
 
+#include "app/skeletondate.h"
 #include "money/moneywatch.h"
 
 #include <QRegularExpression>
@@ -61,11 +62,11 @@ SplitAmount splitAmount(double amount, const QString &currency, const QLocale &l
     return {text, QString()};
 }
 
-QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale)
+QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale, HourCycle hours)
 {
     const QDateTime local = date.toLocalTime(), reference = now.toLocalTime();
     if (local.date() == reference.date())
-        return locale.toString(local.time(), QLocale::ShortFormat);
+        return clockText(local.time(), locale, twentyFourHoursOf(hours));
     if (local.date() == reference.date().addDays(-1))
         return QStringLiteral("Yesterday");
     const qint64 seconds = local.secsTo(reference);

@@ -3,6 +3,8 @@
 // Small texts and numbers the money cards share: a payment card's label and last four digits, an
 // amount split for the big figure, a payment's day, running totals, rounding and percentages.
 
+#include "app/desktopclock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -36,8 +38,9 @@ struct SplitAmount {
                                      const QString &region = QString());
 
 // When a payment was, against `now`: the time for today, "Yesterday", the weekday within six
-// days, else the day and short month, in the locale.
-[[nodiscard]] QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale = QLocale());
+// days, else the day and short month, in the locale; the time on the clock of `hours` (clockText).
+[[nodiscard]] QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale &locale = QLocale(),
+                                    HourCycle hours = desktopHourCycle());
 
 // Element i is the sum of elements 0 to i.
 [[nodiscard]] QList<double> runningTotals(const QList<double> &values);

@@ -1,5 +1,6 @@
 #include "life/weekbrief/weekbrief.h"
 
+#include "app/desktopclock.h"
 #include "app/looseends.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
@@ -37,10 +38,7 @@ QString dayLabel(const QDateTime &when, const QLocale &locale)
 
 QString shortTime(const QDateTime &when, const QLocale &locale)
 {
-    const QDateTime local = when.toLocalTime();
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", locale))
-        return *text;
-    return locale.toString(local.time(), QLocale::ShortFormat);
+    return desktopClockText(when.toLocalTime().time(), locale);
 }
 
 QString uuidText(const QUuid &id)

@@ -116,7 +116,7 @@ Card::ListCard::Row ClipboardTool::copyRow(const MemoryHit &hit, const LocalCloc
 {
     Card::ListCard::Row row;
     row.title = firstGraphemes(unmarkedSnippet(hit.snippet), 120);
-    row.subtitle = hit.app + QStringLiteral(" · ") + relativeDayTime(hit.at, clock.current(), clock.locale, clock.zone);
+    row.subtitle = hit.app + QStringLiteral(" · ") + relativeDayTime(hit.at, clock.current(), clock.locale, clock.zone, clock.hourCycle());
     row.icon = {Card::ListCard::Icon::App{hit.desktopId}};
     return row;
 }

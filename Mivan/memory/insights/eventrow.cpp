@@ -22,8 +22,7 @@ Card::ListCard::Row eventRow(const CalendarEvent &event, const LocalClock &clock
     const QDate today = clock.current().toTimeZone(clock.zone).date();
     const QString day = start.date() == today ? QStringLiteral("Today") : weekdayMonthDay(start.date(), clock.locale);
     const QString time = event.allDay ? QStringLiteral("All day")
-                                      : clock.locale.toString(start.time(), QLocale::ShortFormat) + QStringLiteral("–")
-                                            + clock.locale.toString(end.time(), QLocale::ShortFormat);
+                                      : clockTimeText(start, clock) + QStringLiteral("–") + clockTimeText(end, clock);
     QStringList parts;
     for (const QString &part : {day, time, event.location})
         if (!part.isEmpty())

@@ -138,7 +138,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
     for (qsizetype i = std::max<qsizetype>(0, events.size() - kEventRows); i < events.size(); ++i) {
         Card::ListCard::Row row;
         row.title = capitalizedWords(events[i].event);
-        row.subtitle = relativeDayTime(events[i].at, now, m_clock.locale, m_clock.zone);
+        row.subtitle = relativeDayTime(events[i].at, now, m_clock.locale, m_clock.zone, m_clock.hourCycle());
         row.icon = symbol("doc", "#64748B");
         rows << row;
     }
@@ -161,7 +161,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> FileHistory::run(ToolArguments 
     for (const auto &[name, seconds] : mostSecondsFirst(appSeconds)) {
         Card::ListCard::Row row;
         row.title = QStringLiteral("Open in ") + name;
-        row.subtitle = QStringLiteral("last ") + relativeDayTime(apps[name].lastEnd, now, m_clock.locale, m_clock.zone);
+        row.subtitle = QStringLiteral("last ") + relativeDayTime(apps[name].lastEnd, now, m_clock.locale, m_clock.zone, m_clock.hourCycle());
         row.trailing = shortDuration(seconds);
         row.icon = {Card::ListCard::Icon::App{apps[name].desktopId}};
         rows << row;

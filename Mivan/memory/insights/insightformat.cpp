@@ -1,11 +1,7 @@
 #include "memory/insights/insightformat.h"
 
+#include "app/skeletondate.h"
 #include "memory/textfold.h"
-
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
@@ -32,34 +28,19 @@ QString shortDuration(double seconds)
 
 QString dateTimeText(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone), QLocale::ShortFormat);
+    const QDateTime local = moment.toTimeZone(clock.zone);
+    return clock.locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + clockTimeText(moment, clock);
 }
 
 QString abbreviatedDateTimeText(const QDateTime &moment, const LocalClock &clock)
 {
-    // One formatter per thread, locale and zone: building one loads locale data.
-    thread_local QString cachedKey;
-    thread_local std::unique_ptr<icu::DateFormat> cached;
-    const QString key = clock.locale.bcp47Name() + QLatin1Char('|') + QString::fromUtf8(clock.zone.id());
-    if (!cached || cachedKey != key) {
-        cached.reset();
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale = icu::Locale::forLanguageTag(clock.locale.bcp47Name().toStdString(), status);
-        if (U_SUCCESS(status))
-            cached.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
-                                                                 locale));
-        if (cached) {
-            const QByteArray zone = clock.zone.id();
-            cached->adoptTimeZone(icu::TimeZone::createTimeZone(
-                icu::UnicodeString::fromUTF8(icu::StringPiece(zone.constData(), int(zone.size())))));
-            cachedKey = key;
-        }
-    }
-    if (!cached)
-        return clock.locale.toString(moment.toTimeZone(clock.zone), QLocale::ShortFormat);
-    icu::UnicodeString text;
-    cached->format(double(moment.toMSecsSinceEpoch()), text);
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    const QDateTime local = moment.toTimeZone(clock.zone);
+    return dayClockText(local.date(), local.time(), "yMMMd", clock.locale, twentyFourHoursOf(clock.hourCycle()));
+}
+
+QString clockTimeText(const QDateTime &moment, const LocalClock &clock)
+{
+    return clockText(moment.toTimeZone(clock.zone).time(), clock.locale, twentyFourHoursOf(clock.hourCycle()));
 }
 
 bool containsIgnoringCase(const QString &text, const QString &part)

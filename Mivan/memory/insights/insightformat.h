@@ -3,6 +3,7 @@
 // What the memory insight tools share: the user's clock, zone and region (fixed ones in tests),
 // and the few texts every one of them writes the same way.
 
+#include "app/desktopclock.h"
 #include "app/graphemes.h"
 #include <QDateTime>
 #include <QLocale>
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <optional>
 
 namespace mivel {
 
@@ -19,8 +21,11 @@ struct LocalClock {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     QTimeZone zone = QTimeZone::systemTimeZone();
     QLocale locale;
+    // The clock's hours; none: the desktop's clock format at each use.
+    std::optional<HourCycle> hours;
 
     [[nodiscard]] QDateTime current() const { return now(); }
+    [[nodiscard]] HourCycle hourCycle() const { return hours ? *hours : desktopHourCycle(); }
 };
 
 // Seconds as a short duration, rounded to whole seconds (halves away from zero): "45s" under a
@@ -28,12 +33,15 @@ struct LocalClock {
 // values read as 0s.
 [[nodiscard]] QString shortDuration(double seconds);
 
-// A moment in the region's default short date-and-time form, in `zone` ("6/20/26 3:45 PM" in
-// US English, "20/06/26 15:45" in Italian).
+// A moment in the region's short date and the clock's time, in `zone` ("6/20/26 3:45 PM" in
+// US English, "20/06/26 15:45" in Italian); never seconds.
 [[nodiscard]] QString dateTimeText(const QDateTime &moment, const LocalClock &clock);
 
-// A moment with the region's abbreviated date and short time, in `zone` ("Dec 16, 2025, 9:41 PM").
+// A moment with the region's abbreviated date and the clock's time, in `zone` ("Dec 16, 2025, 9:41 PM").
 [[nodiscard]] QString abbreviatedDateTimeText(const QDateTime &moment, const LocalClock &clock);
+
+// The time of day of a moment in `zone` as the clock shows it ("9:41 PM", "21:41").
+[[nodiscard]] QString clockTimeText(const QDateTime &moment, const LocalClock &clock);
 
 // Whether `text` contains `part`, ignoring letter case.
 [[nodiscard]] bool containsIgnoringCase(const QString &text, const QString &part);

@@ -51,7 +51,7 @@ QVariantList MemoryHitsCardModel::rows() const
     QVariantList list;
     for (const MemoryHit &hit : m_hits)
         list << QVariantMap{{QStringLiteral("title"), hit.title.isEmpty() ? hit.app : hit.title},
-                            {QStringLiteral("when"), relativeDayTime(hit.at, now, m_clock.locale, m_clock.zone)},
+                            {QStringLiteral("when"), relativeDayTime(hit.at, now, m_clock.locale, m_clock.zone, m_clock.hourCycle())},
                             {QStringLiteral("snippet"), memorycards::snippetMarkup(hit.snippet)},
                             {QStringLiteral("symbol"), memorycards::kindSymbol(hit.kind)},
                             {QStringLiteral("source"), memorycards::hitSource(hit, home)},
@@ -103,7 +103,7 @@ QVariantList TimelineCardModel::rows() const
         list << QVariantMap{
             {QStringLiteral("id"), block.id()},
             {QStringLiteral("start"),
-             m_clock.locale.toString(block.start.toTimeZone(m_clock.zone).time(), QLocale::ShortFormat)},
+             clockTimeText(block.start, m_clock)},
             {QStringLiteral("bundleID"), block.desktopId},
             {QStringLiteral("title"), block.title.isEmpty() ? block.app : block.title},
             {QStringLiteral("duration"), shortDuration(block.active)},

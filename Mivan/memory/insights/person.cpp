@@ -179,7 +179,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> Person::run(ToolArguments argum
         Card::ListCard::Row row;
         row.title = hits[i].title.isEmpty() ? hits[i].app : hits[i].title;
         row.subtitle = unmarkedSnippet(hits[i].snippet);
-        row.trailing = relativeDayTime(hits[i].at, m_clock.current(), m_clock.locale, m_clock.zone);
+        row.trailing = relativeDayTime(hits[i].at, m_clock.current(), m_clock.locale, m_clock.zone, m_clock.hourCycle());
         row.icon = {Card::ListCard::Icon::App{hits[i].desktopId}};
         rows << row;
     }

@@ -16,11 +16,12 @@ QString monthDayText(QDate date, const QLocale &locale)
     return skeletonText(date, QTime(), "MMMd", locale).value_or(locale.toString(date, QStringLiteral("MMM d")));
 }
 
-QString relativeDayTime(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
+QString relativeDayTime(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone,
+                        HourCycle hours)
 {
     const QDateTime local = date.toTimeZone(zone);
     const QDate today = now.toTimeZone(zone).date();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
+    const QString time = clockText(local.time(), locale, twentyFourHoursOf(hours));
     if (local.date() == today)
         return time;
     if (local.date() == today.addDays(-1))

@@ -1,5 +1,6 @@
 #include "memory/tools/timeline.h"
 #include "app/homepath.h"
+#include "app/skeletondate.h"
 
 #include "memory/insights/insightformat.h"
 #include "memory/memorystore.h"
@@ -90,10 +91,11 @@ QList<TimelineBlock> timelineBlocks(const QList<MemorySession> &sessions, double
     return kept;
 }
 
-QString timelineLine(const TimelineBlock &block, const QLocale &locale, const QTimeZone &zone, const QString &home)
+QString timelineLine(const TimelineBlock &block, const QLocale &locale, const QTimeZone &zone, const QString &home,
+                     HourCycle hours)
 {
     const auto time = [&](const QDateTime &moment) {
-        return locale.toString(moment.toTimeZone(zone).time(), QLocale::ShortFormat);
+        return clockText(moment.toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
     };
     QString line = time(block.start) + QChar(0x2013) + time(block.end) + QStringLiteral(" (")
         + shortDuration(block.active) + QStringLiteral(") ") + block.app;
@@ -107,11 +109,11 @@ QString timelineLine(const TimelineBlock &block, const QLocale &locale, const QT
 }
 
 QStringList timelineLines(const QList<TimelineBlock> &blocks, const QLocale &locale, const QTimeZone &zone,
-                          const QString &home)
+                          const QString &home, HourCycle hours)
 {
     QStringList lines;
     for (const TimelineBlock &block : blocks)
-        lines << timelineLine(block, locale, zone, home);
+        lines << timelineLine(block, locale, zone, home, hours);
     return lines;
 }
 
@@ -121,7 +123,7 @@ std::optional<QString> recentActivityLines(const QList<MemorySession> &sessions,
     if (blocks.isEmpty())
         return std::nullopt;
     return timelineLines(blocks.mid(std::max<qsizetype>(0, blocks.size() - kRecentLines)), options.locale,
-                         options.zone, options.home)
+                         options.zone, options.home, options.hours.value_or(desktopHourCycle()))
         .join(QLatin1Char('\n'));
 }
 

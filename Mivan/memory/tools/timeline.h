@@ -5,6 +5,7 @@
 // that the timeline and recent-activity tools, the system prompt and the recaps share.
 
 #include "agent/tools/card.h"
+#include "app/desktopclock.h"
 #include "memory/insights/memorychatcards.h"
 #include "memory/memorytypes.h"
 
@@ -37,12 +38,13 @@ using ProjectLabel = std::function<std::optional<QString>(const MemorySession &)
 [[nodiscard]] QList<TimelineBlock> timelineBlocks(const QList<MemorySession> &sessions, double gap, double minimum,
                                                   double blip, const ProjectLabel &label);
 
-// "9:00 AM–9:45 AM (40m) Notes — Budget [~/Budget.ods] <https://…>" with the locale's short
-// time in `zone`; the home folder written as "~".
+// "9:00 AM–9:45 AM (40m) Notes — Budget [~/Budget.ods] <https://…>" with the times on the clock
+// of `hours` (clockText) in `zone`; the home folder written as "~".
 [[nodiscard]] QString timelineLine(const TimelineBlock &block, const QLocale &locale, const QTimeZone &zone,
-                                   const QString &home);
+                                   const QString &home, HourCycle hours = desktopHourCycle());
 [[nodiscard]] QStringList timelineLines(const QList<TimelineBlock> &blocks, const QLocale &locale,
-                                        const QTimeZone &zone, const QString &home);
+                                        const QTimeZone &zone, const QString &home,
+                                        HourCycle hours = desktopHourCycle());
 
 // The last `minutes` of the memory as at most 8 lines for the system prompt; none when nothing
 // was recorded or the memory can't be read (logged). Awaits the memory's queue, never blocking the caller.
@@ -51,6 +53,8 @@ struct RecentActivityOptions {
     QTimeZone zone = QTimeZone::systemTimeZone();
     QString home;
     ProjectLabel label;
+    // The clock's hours; none: the desktop's clock format.
+    std::optional<HourCycle> hours;
 };
 [[nodiscard]] QCoro::Task<std::optional<QString>> recentActivityText(MemoryStore *store, int minutes, QDateTime now,
                                                                      RecentActivityOptions options);

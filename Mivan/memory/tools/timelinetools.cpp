@@ -24,7 +24,7 @@ QJsonObject described(const QString &description)
 
 QString shortTime(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).time(), QLocale::ShortFormat);
+    return clockTimeText(moment, clock);
 }
 
 QJsonArray textArray(const QStringList &texts)
@@ -112,7 +112,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MemoryTimelineTool::run(ToolArg
         {QStringLiteral("period"), p.title},
         {QStringLiteral("active"), shortDuration(total)},
         {QStringLiteral("time_per_app"), textArray(timePerApp)},
-        {QStringLiteral("blocks"), textArray(timelineLines(shown, m_env->clock.locale, m_env->clock.zone, m_env->home))},
+        {QStringLiteral("blocks"), textArray(timelineLines(shown, m_env->clock.locale, m_env->clock.zone, m_env->home, m_env->clock.hourCycle()))},
         {QStringLiteral("note"),
          QStringLiteral("The user sees this as a timeline card. Summarize in two or three sentences; don't list every block.")},
     });

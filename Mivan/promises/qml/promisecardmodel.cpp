@@ -83,7 +83,7 @@ QString PromiseCardModel::subtitle() const
     QStringList parts;
     if (!m_promise->app.isEmpty())
         parts << m_promise->app;
-    const QString when = relativeDayTime(m_promise->at, clock.current(), clock.locale, clock.zone);
+    const QString when = relativeDayTime(m_promise->at, clock.current(), clock.locale, clock.zone, clock.hourCycle());
     if (!when.isEmpty())
         parts << when;
     return parts.join(QStringLiteral(" · "));

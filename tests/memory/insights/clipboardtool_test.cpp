@@ -164,8 +164,7 @@ TEST_F(ClipboardToolTest, HistoryListsRecordedCopiesNewestFirst)
     EXPECT_EQ(copies[0].toObject(),
               (QJsonObject{{QStringLiteral("text"), QStringLiteral("copy number 19")},
                            {QStringLiteral("app"), QStringLiteral("Firefox")},
-                           {QStringLiteral("when"), QLocale(QLocale::English, QLocale::UnitedStates)
-                                                        .toString(local("2025-06-18T08:19"), QLocale::ShortFormat)}}));
+                           {QStringLiteral("when"), shortDateTime(local("2025-06-18T08:19"))}}));
     const Card::ListCard *card = listCard(*context);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->title, QStringLiteral("Recent copies"));
@@ -173,8 +172,7 @@ TEST_F(ClipboardToolTest, HistoryListsRecordedCopiesNewestFirst)
     EXPECT_EQ(card->symbol, QStringLiteral("doc.on.clipboard"));
     EXPECT_EQ(card->rows[0].title, QStringLiteral("copy number 19"));
     EXPECT_EQ(card->rows[0].subtitle, QStringLiteral("Firefox · ")
-                                          + QLocale(QLocale::English, QLocale::UnitedStates)
-                                                .toString(QTime(8, 19), QLocale::ShortFormat));
+                                          + clockTime(QTime(8, 19)));
     EXPECT_EQ(card->rows[0].icon, (Card::ListCard::Icon{Card::ListCard::Icon::App{QStringLiteral("firefox")}}));
 }
 

@@ -119,10 +119,10 @@ TEST_F(FileHistoryTest, TellsTheStoryFromMemoryAndDisk)
     EXPECT_EQ(answer.value(QStringLiteral("time_open")).toString(), QStringLiteral("45m"));
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(texts(answer.value(QStringLiteral("sessions"))).first(),
-              us.toString(local("2025-06-17T09:00"), QLocale::ShortFormat) + QStringLiteral(" 30m in Okular"));
+              shortDateTime(local("2025-06-17T09:00")) + QStringLiteral(" 30m in Okular"));
     const QStringList events = texts(answer.value(QStringLiteral("events")));
     ASSERT_EQ(events.size(), 9);
-    EXPECT_EQ(events.first(), us.toString(local("2025-06-10T08:00"), QLocale::ShortFormat) + QStringLiteral(" added"));
+    EXPECT_EQ(events.first(), shortDateTime(local("2025-06-10T08:00")) + QStringLiteral(" added"));
 
     const Card::ListCard *card = listCard(*context);
     ASSERT_NE(card, nullptr);
@@ -138,7 +138,7 @@ TEST_F(FileHistoryTest, TellsTheStoryFromMemoryAndDisk)
                                    QStringLiteral("Open in Firefox")}));
     const Card::ListCard::Row &okular = card->rows[7];
     EXPECT_EQ(okular.trailing, QStringLiteral("40m"));
-    EXPECT_EQ(okular.subtitle, QStringLiteral("last ") + us.toString(QTime(8, 10), QLocale::ShortFormat));
+    EXPECT_EQ(okular.subtitle, QStringLiteral("last ") + clockTime(QTime(8, 10)));
     EXPECT_EQ(okular.icon, (Card::ListCard::Icon{Card::ListCard::Icon::App{QStringLiteral("org.example.okular")}}));
     EXPECT_EQ(card->rows[8].trailing, QStringLiteral("5m"));
 }

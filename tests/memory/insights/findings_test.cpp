@@ -136,8 +136,8 @@ TEST_F(PromisesTest, EntriesCarryTheWordingTheDatesAndTheArea)
                            {QStringLiteral("reply"), QStringLiteral("Thanks!")},
                            {QStringLiteral("area"), QStringLiteral("life")},
                            {QStringLiteral("where"), QStringLiteral("WhatsApp — Rusa")},
-                           {QStringLiteral("said"), us.toString(local("2025-06-16T09:00"), QLocale::ShortFormat)},
-                           {QStringLiteral("due"), us.toString(local("2025-06-20T17:00"), QLocale::ShortFormat)}}));
+                           {QStringLiteral("said"), shortDateTime(local("2025-06-16T09:00"))},
+                           {QStringLiteral("due"), shortDateTime(local("2025-06-20T17:00"))}}));
     const QJsonObject unsure = answer.value(QStringLiteral("not_sure")).toArray().first().toObject();
     EXPECT_EQ(unsure.value(QStringLiteral("promise")).toString(), QStringLiteral("task(I will review it|Teno)"));
     EXPECT_EQ(unsure.value(QStringLiteral("due")).toString(), QString());
@@ -271,8 +271,7 @@ TEST_F(TripsTest, AnUncertainTripIsAskedAbout)
     EXPECT_EQ(context->shown.size(), 1);
     EXPECT_EQ(answer.value(QStringLiteral("not_sure")).toArray(),
               (QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Train 9512")},
-                                      {QStringLiteral("departs"), QLocale(QLocale::English, QLocale::UnitedStates)
-                                                                     .toString(local("2025-06-20T07:00"), QLocale::ShortFormat)},
+                                      {QStringLiteral("departs"), shortDateTime(local("2025-06-20T07:00"))},
                                       {QStringLiteral("found_in"), QStringLiteral("Calendar")}}}));
     EXPECT_TRUE(answer.value(QStringLiteral("note")).toString().startsWith(QStringLiteral("Items in not_sure")));
 }

@@ -5,6 +5,7 @@
 
 #include "agent/tooltestsupport.h"
 #include "agent/tools/toolregistry.h"
+#include "app/skeletondate.h"
 #include "memory/insights/insightformat.h"
 #include "memory/memorystore.h"
 #include "memory/memorytesting.h"
@@ -41,7 +42,22 @@ inline LocalClock fixedClock(const QDateTime &now, const QLocale &locale = QLoca
     clock.now = [now] { return now; };
     clock.zone = zone;
     clock.locale = locale;
+    // The locale's own hours, whatever the clock format of the desktop running the tests.
+    clock.hours = HourCycle::Locale;
     return clock;
+}
+
+// A time as the fixed clock writes it: the locale's hours and minutes (clockText).
+inline QString clockTime(QTime time, const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates))
+{
+    return clockText(time, locale, std::nullopt);
+}
+
+// A wall time as the fixed clock writes a moment: the locale's short date and clockTime.
+inline QString shortDateTime(const QDateTime &wall,
+                             const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates))
+{
+    return locale.toString(wall.date(), QLocale::ShortFormat) + QLatin1Char(' ') + clockTime(wall.time(), locale);
 }
 
 inline QJsonObject replyObject(const ToolReply &reply)

@@ -16,7 +16,7 @@ const QLocale kUS(QLocale::English, QLocale::UnitedStates);
 
 QString timeText(const char *wall)
 {
-    return kUS.toString(local(wall).time(), QLocale::ShortFormat);
+    return clockTime(local(wall).time(), kUS);
 }
 
 TEST(RelativeDayTime, NamesTheDayAsSeenFromNow)
@@ -36,10 +36,40 @@ TEST(RelativeDayTime, NamesTheDayAsSeenFromNow)
         {now.addSecs(-518400), QStringLiteral("Jun 10")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(relativeDayTime(c.date, now, kUS, rome()), c.label) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(relativeDayTime(c.date, now, kUS, rome(), HourCycle::Locale), c.label) << c.date.toString(Qt::ISODate).toStdString();
     // The month and day follow the locale's order.
-    EXPECT_EQ(relativeDayTime(local("2025-03-05T10:00"), now, QLocale(QLocale::Italian, QLocale::Italy), rome()),
+    EXPECT_EQ(relativeDayTime(local("2025-03-05T10:00"), now, QLocale(QLocale::Italian, QLocale::Italy), rome(),
+                              HourCycle::Locale),
               QStringLiteral("5 mar"));
+}
+
+// The time is the clock's hours and minutes: the given hour cycle, else the locale's, and never
+// the seconds the C locale's own short format carries ("13:05:39").
+TEST(RelativeDayTime, TheTimeFollowsTheClocksHoursWithoutSeconds)
+{
+    const QDateTime now = local("2025-06-16T18:00"); // a Monday
+    const QDateTime today = local("2025-06-16T13:05:39");
+    const struct {
+        QLocale locale;
+        HourCycle hours;
+        QDateTime date;
+        const char *label;
+    } cases[] = {
+        {QLocale::c(), HourCycle::Locale, today, "13:05"},
+        {QLocale::c(), HourCycle::TwentyFour, today, "13:05"},
+        {QLocale::c(), HourCycle::Twelve, today, "1:05 PM"},
+        {kUS, HourCycle::Locale, today, "1:05 PM"},
+        {kUS, HourCycle::TwentyFour, today, "13:05"},
+        {kUS, HourCycle::Twelve, today, "1:05 PM"},
+        {QLocale::c(), HourCycle::TwentyFour, local("2025-06-15T09:05:59"), "Yesterday 09:05"},
+        {kUS, HourCycle::TwentyFour, local("2025-06-13T21:30:10"), "Fri 21:30"},
+        {kUS, HourCycle::Twelve, local("2025-06-17T07:00:01"), "Tomorrow 7:00 AM"},
+    };
+    for (const auto &c : cases) {
+        // ICU writes a narrow no-break space before the day half.
+        const QString label = relativeDayTime(c.date, now, c.locale, rome(), c.hours).replace(QChar(0x202F), u' ');
+        EXPECT_EQ(label, QString::fromLatin1(c.label)) << c.locale.name().toStdString() << " " << int(c.hours);
+    }
 }
 
 TEST(MemoryHitsCard, HeaderCountsTheHits)

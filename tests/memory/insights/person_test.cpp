@@ -180,8 +180,8 @@ TEST(EventRow, DescribesTheEventAsCalendarRowsDo)
     const LocalClock clock = fixedClock(local("2025-06-18T10:00"));
     const Card::ListCard::Row row = eventRow(event, clock);
     EXPECT_EQ(row.title, QStringLiteral("Review"));
-    EXPECT_EQ(row.subtitle, QStringLiteral("Fri, Jun 20 · ") + kUS.toString(QTime(9, 0), QLocale::ShortFormat)
-                                + QStringLiteral("–") + kUS.toString(QTime(10, 0), QLocale::ShortFormat)
+    EXPECT_EQ(row.subtitle, QStringLiteral("Fri, Jun 20 · ") + clockTime(QTime(9, 0))
+                                + QStringLiteral("–") + clockTime(QTime(10, 0))
                                 + QStringLiteral(" · Room 4"));
     EXPECT_EQ(row.trailing, QStringLiteral("Work"));
     EXPECT_EQ(row.icon, (Card::ListCard::Icon{Card::ListCard::Icon::Symbol{QStringLiteral("calendar"), QStringLiteral("#0EA5E9")}}));
@@ -279,8 +279,8 @@ TEST_F(PersonTest, GathersTheContactMeetingsAndMemory)
                            {QStringLiteral("phones"), QJsonArray{QStringLiteral("+39 333")}}}));
     const QStringList meetings = texts(answer.value(QStringLiteral("meetings")));
     ASSERT_EQ(meetings.size(), 4);
-    EXPECT_EQ(meetings[0], kUS.toString(local("2025-06-10T09:00"), QLocale::ShortFormat) + QStringLiteral(" Budget"));
-    EXPECT_EQ(meetings[1], kUS.toString(local("2025-06-18T09:30"), QLocale::ShortFormat) + QStringLiteral(" Lunch with Rusa"));
+    EXPECT_EQ(meetings[0], shortDateTime(local("2025-06-10T09:00")) + QStringLiteral(" Budget"));
+    EXPECT_EQ(meetings[1], shortDateTime(local("2025-06-18T09:30")) + QStringLiteral(" Lunch with Rusa"));
     EXPECT_EQ(answer.value(QStringLiteral("memory")).toArray().size(), 8);
     const QJsonObject hit = answer.value(QStringLiteral("memory")).toArray().first().toObject();
     EXPECT_EQ(hit.keys(), (QStringList{QStringLiteral("app"), QStringLiteral("text"), QStringLiteral("when"), QStringLiteral("window")}));

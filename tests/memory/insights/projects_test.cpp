@@ -74,7 +74,7 @@ TEST_F(ProjectsTest, ListsProjectsWithTheirFilesAppsAndSessions)
               (QStringList{atlas + QStringLiteral("/src/main.c"), atlas + QStringLiteral("/README.md")}));
     EXPECT_EQ(entry.value(QStringLiteral("session_ids")).toArray(), (QJsonArray{first, second}));
     EXPECT_EQ(entry.value(QStringLiteral("last_seen")).toString(),
-              QLocale(QLocale::English, QLocale::UnitedStates).toString(local("2025-06-17T09:20"), QLocale::ShortFormat));
+              shortDateTime(local("2025-06-17T09:20")));
     EXPECT_EQ(list[1].toObject().value(QStringLiteral("sites")).toArray(),
               QJsonArray{QStringLiteral("https://www.atlas.dev/docs")});
 

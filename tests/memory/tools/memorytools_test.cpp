@@ -72,6 +72,7 @@ protected:
         e.clock.now = [this] { return now; };
         e.clock.zone = QTimeZone::utc();
         e.clock.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        e.clock.hours = HourCycle::Locale;
         e.opener = &opener;
         e.home = QStringLiteral("/home/u");
         e.forgetSince = [this](QDateTime moment) { return fakeForget(moment); };
@@ -289,11 +290,13 @@ TEST(TimelineLine, ReadsAsTheUserSeesIt)
     block.active = 2400;
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QString home = QStringLiteral("/home/u");
-    EXPECT_EQ(timelineLine(block, us, QTimeZone::utc(), home), QStringLiteral("9:00 AM–9:45 AM (40m) Notes — Budget"));
+    // ICU writes a narrow no-break space before the day half.
+    EXPECT_EQ(timelineLine(block, us, QTimeZone::utc(), home, HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' ')),
+              QStringLiteral("9:00 AM–9:45 AM (40m) Notes — Budget"));
     block.title.clear();
     block.document = QStringLiteral("/home/u/Budget.ods");
     block.url = QStringLiteral("https://sheets.example/b");
-    EXPECT_EQ(timelineLine(block, us, QTimeZone::utc(), home),
+    EXPECT_EQ(timelineLine(block, us, QTimeZone::utc(), home, HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' ')),
               QStringLiteral("9:00 AM–9:45 AM (40m) Notes [~/Budget.ods] <https://sheets.example/b>"));
 }
 
@@ -324,7 +327,7 @@ TEST_F(MemoryTools, TimelineOfADayOrASpan)
 
     const QJsonObject span = objectOf(run(tool, {{"from", "2 hours ago"}}));
     EXPECT_EQ(span.value("time_per_app").toArray(), (QJsonArray{"Terminal: 10m"}));
-    EXPECT_TRUE(span.value("period").toString().endsWith(QStringLiteral(" – 3:00 PM")));
+    EXPECT_TRUE(span.value("period").toString().replace(QChar(0x202F), QLatin1Char(' ')).endsWith(QStringLiteral(" – 3:00 PM")));
 
     const QJsonObject empty = objectOf(run(tool, {{"day", "2025-01-01"}}));
     EXPECT_EQ(empty.value("active").toString(), QStringLiteral("0s"));
@@ -363,7 +366,8 @@ TEST_F(MemoryTools, RecentActivityMinutes)
     }
     EXPECT_TRUE(context.shown.isEmpty());
     EXPECT_EQ(await(recentActivityText(store.get(), 30, now, {QLocale(QLocale::English, QLocale::UnitedStates),
-                                                               QTimeZone::utc(), {}, {}})),
+                                                               QTimeZone::utc(), {}, {}, HourCycle::Locale}))
+                  .value_or(QString()).replace(QChar(0x202F), QLatin1Char(' ')),
               QStringLiteral("2:40 PM–2:42 PM (2m) Editor — Plan"));
     EXPECT_EQ(await(recentActivityText(nullptr, 30, now, {})), std::nullopt);
 }

@@ -54,7 +54,9 @@ Item {
             verify(view.open)
             tryCompare(details, "opacity", 1, 3000)
             tryCompare(findChild(view, "whyChevron"), "rotation", 180, 3000)
-            compare(findChild(view, "whySourceLine").text, "Messages · Jan 5, 2026, 9:41 AM")
+            // The time on the desktop's clock, hours and minutes.
+            compare(findChild(view, "whySourceLine").text.replace(/\u202f/g, " "),
+                    "Messages · Jan 5, 2026, " + fixture.desktopTime(9, 41))
             // No excerpt and no "yes": the source line alone.
             verify(!findChild(view, "whyExcerptBox").visible)
             verify(!findChild(view, "whyBadge").visible)

@@ -1,9 +1,11 @@
-#include "trips/desktopclock.h"
-
+// GIO first: its headers name struct members "signals", which Qt's headers make a keyword.
 #include <gio/gio.h>
 
+#include "app/desktopclock.h"
+
+#include "app/skeletondate.h"
+
 #include <cstring>
-#include <mutex>
 
 namespace mivel {
 namespace {
@@ -51,6 +53,11 @@ HourCycle desktopHourCycle()
     const HourCycle cycle = hourCycleOf(value);
     g_free(value);
     return cycle;
+}
+
+QString desktopClockText(QTime time, const QLocale &locale)
+{
+    return clockText(time, locale, twentyFourHoursOf(desktopHourCycle()));
 }
 
 } // namespace mivel
