@@ -49,7 +49,10 @@ for s in '$12.50' '3:30pm, OK?' 'Jan 5, 2024' 'five dollars and fifty cents' 'qu
          'ibid., op. cit., c/o M. Martin, मो. 98765 43210, Capt. Singh, jane.doe@mail.example.edu.' \
          'der ehem. Präsident, stellv. Vorsitzende, lfd. Nr. 4, zahlr. Besucher, ein dt. Unternehmen (ehem.)' \
          'a las 21 h, 10:30 p. m., 12 a.m., 201 ha, 1.5 kg, 3.500 kg' \
-         'à 21h, 1 h, 0,5 l, 81 t, 01 23 45 67 89, +33 (0)1 23 45 67 89, 06.12.34.56.78, +32 2 123 45 67'; do
+         'à 21h, 1 h, 0,5 l, 81 t, 01 23 45 67 89, +33 (0)1 23 45 67 89, 06.12.34.56.78, +32 2 123 45 67' \
+         '0043 1 234 56 78, +1 (305) 555-0123, 030.1234567, (55) 1234-5678, 0800 111 0 111, 987-654-3210' \
+         'mailto:a@b.de <x@y.de> 192.168.0.1:80/a 1und1@web.de ram@okaxis 9876543210@paytm www.x.berlin' \
+         'Llama al 112. Sperr-Notruf 116 116, नंबर 1800 180 1551, § 5, Tel.-Nr., q. e. p. d., Dr. Martin'; do
   # picks 5, 21, 37, 53, 69, 85, 101: the grammar road in en, de, es, fr, hi, ja, zh
   for p in 0 1 2 3 4 5 21 37 53 69 85 101 6; do printf "\\x$(printf %02x $p)%s" "$s" > "$work/corpus/seed$i"; i=$((i+1)); done
 done

@@ -393,12 +393,21 @@ F readings(const Kit &k, bool last) {
   // are numbers ("112 Teilnehmer").
   const F service = k.name(cat(words({"Notruf", "Notrufnummer", "Polizei", "Polizeinotruf", "Feuerwehr",
                                       "Rettungsdienst", "Notarzt", "Bereitschaftsdienst", "Behördennummer",
-                                      "Telefonseelsorge"}),
+                                      "Telefonseelsorge", "Sperr-Notruf", "Sperrnotruf", "Giftnotruf",
+                                      "Kartensperrung", "Hilfetelefon", "Jugendtelefon", "Elterntelefon",
+                                      "Opfer-Telefon", "Patientenservice", "Terminservice"}),
                                opt(acc(":"))));
-  const F service_number = k.said(table({{"110", "eins eins null"}, {"112", "eins eins zwei"}, {"115", "eins eins fünf"},
-                                         {"116117", "eins eins sechs eins eins sieben"},
-                                         {"116 117", "eins eins sechs, eins eins sieben"},
-                                         {"19222", "eins neun zwei zwei zwei"}}));
+  // (the numbers of 116 are said as two groups of three: "116 116" eins eins sechs, eins eins sechs)
+  std::vector<std::pair<std::string, std::string>> service_numbers{
+      {"110", "eins eins null"}, {"112", "eins eins zwei"}, {"115", "eins eins fünf"},
+      {"19222", "eins neun zwei zwei zwei"}};
+  for (const char *tail : {"117", "116", "111", "006", "123"}) {
+    std::string said;
+    for (const char *c = tail; *c; ++c) said += std::string(said.empty() ? "" : " ") + U[*c - '0'];
+    service_numbers.emplace_back(std::string("116") + tail, "eins eins sechs " + said);
+    service_numbers.emplace_back(std::string("116 ") + tail, "eins eins sechs, " + said);
+  }
+  const F service_number = k.said(table(service_numbers));
   return uni(std::vector<F>{
       with(cat(service, sep, service_number, k.punct), bonus),
       with(placed_as("er"), bonus),
@@ -588,7 +597,32 @@ Lang german() {
                  {"näml.", "nämlich"}, {"Obb.", "oberbayern"}, {"Sr.", "senior"},
                  {"jun.", "junior"}, {"übl.", "üblich"},
                  {"versch.", "verschieden"}, {"Vorw.", "vorwort"}, {"Zs.", "zeitschrift"}, {"zit.", "zitiert"},
-                 {"&", "und"}};
+                 {"&", "und"},
+                 // More of the Duden's list and of letters, forms and addresses.
+                 {"ggü.", "gegenüber"}, {"ggfs.", "gegebenenfalls"}, {"zB", "zum beispiel"}, {"usw", "und so weiter"},
+                 {"bzw", "beziehungsweise"}, {"evtl", "eventuell"}, {"ggf", "gegebenenfalls"}, {"Nr", "nummer"},
+                 {"\u00A7", "paragraf"}, {"\u00A7\u00A7", "paragrafen"}, {"Art.", "artikel"}, {"Tel.-Nr.", "telefonnummer"},
+                 {"Tel.Nr.", "telefonnummer"}, {"Telefonnr.", "telefonnummer"}, {"Kto.-Nr.", "kontonummer"},
+                 {"Kto.", "konto"}, {"BLZ", "bankleitzahl"}, {"MfG", "mit freundlichen grüßen"},
+                 {"Fam.", "familie"}, {"Jhd.", "jahrhundert"}, {"Jhdt.", "jahrhundert"}, {"Jt.", "jahrtausend"},
+                 {"Dtzd.", "dutzend"}, {"Fn.", "fußnote"}, {"vs.", "versus"}, {"Ri.", "richtung"},
+                 {"Bez.", "bezirk"}, {"Reg.-Bez.", "regierungsbezirk"}, {"Pfr.", "pfarrer"},
+                 {"Dr.-Ing.", "doktoringenieur"}, {"Dres.", "doktores"},
+                 {"Anl.", "anlage"}, {"Anlg.", "anlage"}, {"Bem.", "bemerkung"}, {"Best.-Nr.", "bestellnummer"},
+                 {"Art.-Nr.", "artikelnummer"}, {"Kd.-Nr.", "kundennummer"}, {"Rg.-Nr.", "rechnungsnummer"},
+                 {"Gesch.-Z.", "geschäftszeichen"}, {"Az.", "aktenzeichen"},
+                 {"Fax-Nr.", "faxnummer"}, {"Durchw.", "durchwahl"}, {"Mobil-Nr.", "mobilnummer"},
+                 {"Wwe.", "witwe"}, {"Stv.", "stellvertreter"},
+                 {"Kfm.", "kaufmann"}, {"kfm.", "kaufmännisch"}, {"Ldkr.", "landkreis"}, {"Kr.", "kreis"},
+                 {"Gem.", "gemeinde"}, {"Hs.", "haus"}, {"Hausnr.", "hausnummer"},
+                 {"Flgh.", "flughafen"}, {"Ztr.", "zentrum"}, {"Bhf", "bahnhof"}, {"Hbf", "hauptbahnhof"},
+                 {"Stck.", "stück"}, {"Stk.", "stück"}, {"Tsd", "tausend"},
+                 {"Sa./So.", "samstag/sonntag"}, {"Sa/So", "samstag/sonntag"}, {"am Fr.", "am freitag"},
+                 {"ab Fr.", "ab freitag"}, {"am So.", "am sonntag"}, {"ab So.", "ab sonntag"},
+                 {"und So.", "und sonntag"}, {"und Fr.", "und freitag"}, {"Okt", "oktober"}, {"Dez", "dezember"},
+                 {"Bsp", "beispiel"}, {"inkl", "inklusive"}, {"zzgl", "zuzüglich"}, {"exkl", "exklusive"},
+                 {"ca", "circa"}, {"Jh", "jahrhundert"}, {"Mio", "millionen"}, {"Mrd", "milliarden"},
+                 {"d.h.", "das heißt"}, {"z.B.", "zum beispiel"}};
   // The abbreviated adjectives not listed above, where no noun follows: the word as it stands.
   for (const auto &[w, stem] : ADJECTIVES) {
     bool listed = false;
@@ -621,13 +655,19 @@ Lang german() {
            {"a. Rh.", "am rhein"}, {"i. d. F.", "in der fassung"}, {"u. v. a.", "und viele andere"},
            {"z. K.", "zur kenntnis"}, {"b. w.", "bitte wenden"}, {"n. V.", "nach vereinbarung"},
            {"u. A. w. g.", "um antwort wird gebeten"}, {"m. W.", "meines wissens"},
-           {"o. J.", "ohne jahr"}, {"v. H.", "vom hundert"}}) {
+           {"o. J.", "ohne jahr"}, {"v. H.", "vom hundert"}, {"o. ä.", "oder ähnliches"}, {"u. ä.", "und ähnliches"},
+           {"i. R.", "im ruhestand"}, {"z. b.", "zum beispiel"}, {"i. d. F. v.", "in der fassung vom"},
+           {"i. V. m.", "in verbindung mit"}, {"u. E.", "unseres erachtens"}, {"z. S.", "zur see"},
+           {"a. d.", "an der"}, {"i. Br.", "im breisgau"}, {"v. u. z.", "vorgelesen und zugestimmt"},
+           {"m. b. H.", "mit beschränkter haftung"}, {"n. u. Z.", "nach unserer zeitrechnung"},
+           {"v. u. Z.", "vor unserer zeitrechnung"}, {"d. Ä.", "der ältere"},
+           {"d. Gr.", "der große"}, {"p. A.", "per adresse"}}) {
     L.whitelist.emplace_back(short_form, said);
     std::string tight;
     for (char c : short_form) if (c != ' ') tight += c;
     L.whitelist.emplace_back(tight, said);
   }
-  L.suffix_words = {{"str.", "straße"}, {"pl.", "platz"}};
+  L.suffix_words = {{"str.", "straße"}, {"pl.", "platz"}, {"nr.", "nummer"}, {"-Nr.", "nummer"}};
   // Units of measure keep their singular after every number.
   L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
                    {"m", {"meter", "meter"}},           {"km", {"kilometer", "kilometer"}},

@@ -230,8 +230,26 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> first;
   for (int d = 6; d <= 9; ++d) first.emplace_back(std::to_string(d), digit_words[d]);
   const F whole_phone = k.said(cat(table(first), ins(" "), k.digits(8)));
+  // The emergency and service numbers of three digits after a word that calls them or names
+  // them ("Llama al 112", "Urgencias: 112", "el 911") are said digit by digit, as they are
+  // dialled; elsewhere they stay numbers ("112 personas").
+  std::vector<F> services;
+  for (const char *w : {"Emergencias", "emergencias", "Urgencias", "urgencias", "Policía", "policía", "Bomberos",
+                        "bomberos", "Ambulancia", "ambulancia", "Emergencia", "emergencia"})
+    services.push_back(acc(w));
+  const F service = k.name(cat(uni(services), colon));
+  std::vector<std::pair<std::string, std::string>> emergency;
+  for (const char *n : {"112", "911", "091", "092", "062", "061", "080", "085", "016", "010", "012", "060", "066",
+                        "088", "065", "089", "123", "132", "133", "105", "107", "100"}) {
+    std::string said;
+    for (const char *c = n; *c; ++c) said += std::string(said.empty() ? "" : " ") + digit_words[*c - '0'];
+    emergency.emplace_back(n, said);
+  }
+  const F emergency_number = k.said(table(emergency));
   return uni(std::vector<F>{cat(eps(-0.3f), day_part, k.punct),
                             cat(eps(-0.3f), uni(phone_word, call), k.sep, whole_phone, k.punct),
+                            cat(eps(-0.3f), uni(std::vector<F>{call, service, phone_word}), k.sep, emergency_number,
+                                k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
@@ -421,7 +439,41 @@ Lang spanish() {
                  {"Sra. Dña.", "señora doña"}, {"a. de C.", "antes de cristo"}, {"d. de C.", "después de cristo"},
                  {"aux.", "auxiliar"}, {"bco.", "banco"}, {"col.", "colonia"}, {"Col.", "colonia"},
                  {"C. A.", "compañía anónima"}, {"lib.", "libro"}, {"S. R. L.", "sociedad de responsabilidad limitada"},
-                 {"S.R.L.", "sociedad de responsabilidad limitada"}, {"Sdad.", "sociedad"}, {"&", "y"}};
+                 {"S.R.L.", "sociedad de responsabilidad limitada"}, {"Sdad.", "sociedad"}, {"&", "y"},
+                 // More of the list of the Academy's spelling and of letters, addresses and ranks.
+                 {"Srs.", "señores"}, {"Dras.", "doctoras"}, {"Profs.", "profesores"}, {"Lics.", "licenciados"},
+                 {"Ings.", "ingenieros"}, {"Ldo.", "licenciado"}, {"Lda.", "licenciada"}, {"c/c", "cuenta corriente"},
+                 {"dcho.", "derecho"}, {"dcha", "derecha"}, {"izqda", "izquierda"}, {"esc.", "escalera"},
+                 {"párr.", "párrafo"}, {"q. e. p. d.", "que en paz descanse"}, {"q.e.p.d.", "que en paz descanse"},
+                 {"R. D.", "real decreto"}, {"R.D.", "real decreto"}, {"v.", "véase"}, {"vid.", "véase"},
+                 {"Urb.", "urbanización"}, {"urb.", "urbanización"}, {"Edif.", "edificio"}, {"edif.", "edificio"},
+                 {"Cd.", "ciudad"}, {"Tte.", "teniente"}, {"Cnel.", "coronel"}, {"Sgto.", "sargento"},
+                 {"Cmdte.", "comandante"}, {"Alm.", "almirante"}, {"núms.", "números"},
+                 {"nros.", "números"}, {"arts.", "artículos"}, {"caps.", "capítulos"}, {"figs.", "figuras"},
+                 {"S.A. de C.V.", "sociedad anónima de capital variable"},
+                 {"S. A. de C. V.", "sociedad anónima de capital variable"}, {"Corp.", "corporación"},
+                 {"ud.", "usted"}, {"uds.", "ustedes"}, {"vd.", "usted"}, {"vds.", "ustedes"}, {"Dto.", "departamento"},
+                 {"Of.", "oficina"}, {"of.", "oficina"}, {"B\u00BA", "barrio"}, {"B.\u00BA", "barrio"}, {"Bo.", "barrio"},
+                 {"pje.", "pasaje"}, {"Pje.", "pasaje"}, {"Mpio.", "municipio"}, {"Edo.", "estado"}, {"Del.", "delegación"},
+                 {"entlo.", "entresuelo"}, {"fra.", "factura"}, {"Fra.", "factura"}, {"bjo.", "bajo"},
+                 {"n.\u00B0", "número"}, {"N.\u00B0", "número"},
+                 {"n\u00B0", "número"}, {"N\u00B0", "número"}, {"Nro.", "número"}, {"nro", "número"},
+                 {"Avda", "avenida"}, {"avd.", "avenida"}, {"Avd.", "avenida"}, {"Ctra", "carretera"},
+                 {"Pº", "paseo"}, {"P.º", "paseo"}, {"Pso.", "paseo"}, {"Ptda.", "partida"}, {"Rda.", "ronda"},
+                 {"Trav.", "travesía"}, {"Gta.", "glorieta"}, {"Cjón.", "callejón"}, {"Pol. Ind.", "polígono industrial"},
+                 {"Apdo.", "apartado"}, {"hrs.", "horas"}, {"Hrs.", "horas"}, {"seg.", "segundos"},
+                 {"aprox", "aproximadamente"}, {"etc", "etcétera"}, {"Sr", "señor"}, {"Sra", "señora"},
+                 {"Dr", "doctor"}, {"Dra", "doctora"}, {"Ud", "usted"}, {"Uds", "ustedes"}, {"Srta", "señorita"},
+                 {"Dña", "doña"}, {"pág", "página"}, {"tel", "teléfono"}, {"Tel", "teléfono"},
+                 {"Emmo.", "eminentísimo"}, {"Rmo.", "reverendísimo"}, {"S. E.", "su excelencia"},
+                 {"S.E.", "su excelencia"}, {"SS. MM.", "sus majestades"}, {"AA. VV.", "autores varios"},
+                 {"VV. AA.", "varios autores"}, {"CC. OO.", "comisiones obreras"}, {"JJ. OO.", "juegos olímpicos"},
+                 {"FF. AA.", "fuerzas armadas"}, {"RR. HH.", "recursos humanos"}, {"Dir. Gral.", "director general"},
+                 {"ntra. sra.", "nuestra señora"}, {"Ntra. Sra.", "nuestra señora"}, {"O. M.", "orden ministerial"},
+                 {"s. a.", "sin año"}, {"S. S.ª", "su señoría"},
+                 {"Rep.", "república"}, {"Sto. Dgo.", "santo domingo"}, {"Cía", "compañía"}, {"cía.", "compañía"},
+                 {"Hno", "hermano"}, {"Hnos", "hermanos"}, {"mín", "mínimo"},
+                 {"máx", "máximo"}, {"tfno", "teléfono"}, {"tlf", "teléfono"}, {"Tlf", "teléfono"}};
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},

@@ -228,7 +228,33 @@ Lang french() {
            {"loc. cit.", "loco citato"}, {"coll.", "collection"}, {"trad.", "traduction"},
            {"dir.", "direction"}, {"sté", "société"}, {"av. JC", "avant jésus-christ"},
            {"apr. JC", "après jésus-christ"}, {"c.à.d.", "c'est-à-dire"}, {"Mgrs", "messeigneurs"},
-           {"&", "et"}})
+           {"&", "et"},
+           // Titles and forms written with a period or without, as people type them too.
+           {"Dr.", "docteur"}, {"Dre", "docteure"}, {"Dres", "docteures"}, {"Mr", "monsieur"}, {"Mr.", "monsieur"},
+           {"Mme.", "madame"}, {"Mlle.", "mademoiselle"}, {"Melle", "mademoiselle"}, {"St.", "saint"},
+           {"Ste.", "sainte"}, {"etc", "et cetera"}, {"p.ex.", "par exemple"}, {"p. ex", "par exemple"},
+           {"apt.", "appartement"}, {"app.", "appartement"}, {"appt", "appartement"}, {"esc.", "escalier"},
+           {"ét.", "étage"}, {"HT", "hors taxes"}, {"H.T.", "hors taxes"}, {"TTC", "toutes taxes comprises"},
+           {"T.T.C.", "toutes taxes comprises"}, {"RDV", "rendez-vous"}, {"rdv", "rendez-vous"},
+           {"rdv.", "rendez-vous"}, {"J.-C.", "jésus-christ"}, {"s.", "siècle"}, {"cf", "confer"}, {"vs", "versus"},
+           {"vs.", "versus"}, {"Cdt", "commandant"}, {"Gal", "général"}, {"Gén.", "général"}, {"Lt", "lieutenant"},
+           {"Lt.", "lieutenant"}, {"Col.", "colonel"}, {"Cne", "capitaine"}, {"Sgt", "sergent"}, {"Adj.", "adjudant"},
+           {"Pdt", "président"}, {"Pdte", "présidente"}, {"Prés.", "président"}, {"tjs", "toujours"},
+           {"qqch", "quelque chose"}, {"qqs", "quelques"}, {"qqf", "quelquefois"}, {"pcq", "parce que"},
+           {"S.A.", "société anonyme"}, {"SARL", "société à responsabilité limitée"},
+           {"S.A.R.L.", "société à responsabilité limitée"}, {"r.", "rue"}, {"Ets", "établissements"},
+           {"P.S", "post-scriptum"}, {"NB", "nota bene"}, {"N.B", "nota bene"}, {"Mmes.", "mesdames"},
+           {"Mgr.", "monseigneur"}, {"av", "avenue"}, {"Av.", "avenue"}, {"Bd", "boulevard"}, {"Bd.", "boulevard"},
+           {"bld", "boulevard"}, {"Bld", "boulevard"}, {"bvd", "boulevard"}, {"imp", "impasse"}, {"Pl.", "place"},
+           {"chem.", "chemin"}, {"lot.", "lotissement"}, {"rés.", "résidence"}, {"Rés.", "résidence"},
+           {"ZI", "zone industrielle"}, {"Z.I.", "zone industrielle"}, {"ZA", "zone artisanale"},
+           {"BP", "boîte postale"}, {"B.P.", "boîte postale"}, {"Tél", "téléphone"}, {"tel.", "téléphone"},
+           {"Tel.", "téléphone"}, {"port.", "portable"}, {"Port.", "portable"}, {"mob.", "mobile"},
+           {"dép", "département"}, {"Dépt", "département"}, {"Dpt", "département"}, {"arrdt", "arrondissement"},
+           {"Arr.", "arrondissement"}, {"approx.", "approximativement"}, {"éd", "édition"}, {"réf", "référence"},
+           {"Réf.", "référence"}, {"Réf", "référence"}, {"obs.", "observation"}, {"cad", "c'est-à-dire"},
+           {"c-a-d", "c'est-à-dire"}, {"c.-à-d", "c'est-à-dire"}, {"ibid", "ibidem"}, {"janv", "janvier"},
+           {"févr", "février"}, {"fév.", "février"}, {"juil.", "juillet"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");

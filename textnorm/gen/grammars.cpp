@@ -1122,25 +1122,49 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     return optimize(cat(g, tail));
   };
   const F sep = uni(std::vector<F>{del(" "), del("-"), del("/"), del(" / "), del(" - ")});
+  // Dots between the groups too, where the number opens with a country code or an area code
+  // of three digits or more ("+49.30.1234567", "030.1234567", es "91.123.45.67"), so that
+  // neither a date ("01.02.2024") nor a number written with dots between its thousands is
+  // taken for one.
+  const F dotted = uni(sep, del("."));
   const F next = cat(sep, ins(", "), digits(2, 8));
-  // The last group may be one digit after a hyphen: an extension ("58858-0", DIN 5008).
+  // `lo` to `hi` groups after the first, apart by `mark`: after a group of two digits or
+  // more one of a single digit too ("0800 111 0 111"); the last group may be one digit after
+  // a hyphen, an extension ("58858-0", DIN 5008).
   const F ext = cat(del("-"), ins(", "), d1);
-  // `lo` to `hi` groups after the first, the last of them possibly such an extension.
-  const auto more = [&](int lo, int hi) {
+  const auto more_by = [&](int lo, int hi, const F &mark) {
+    const F first = cat(mark, ins(", "), digits(2, 8)), later = cat(mark, ins(", "), digits(1, 8));
     F tail = eps();
-    for (int i = lo; i < hi; ++i) tail = uni(std::vector<F>{eps(), ext, cat(next, tail)});
+    for (int i = lo; i < hi; ++i) tail = uni(std::vector<F>{eps(), ext, cat(later, tail)});
     F g = eps();
-    for (int i = 0; i < lo; ++i) g = cat(g, next);
+    for (int i = 0; i < lo; ++i) g = cat(g, i ? later : first);
     return optimize(cat(g, tail));
   };
+  const auto more = [&](int lo, int hi) { return more_by(lo, hi, sep); };
   // "+49 (0)30 ...": the 0 in brackets is the trunk prefix, dialled only from inside the country.
   const F trunk = opt(cat(del("(0)"), opt(del(" "))));
   const F plus_sign = cat(del("+"), ins(L.phone_plus + " "));
-  const F code = uni(cat(plus_sign, digits(1, 3)), cat(del("(+"), ins(L.phone_plus + " "), digits(1, 3), del(")")));
+  // The country code after "+", in brackets with its "+", or after the international 00
+  // ("0043 1 234 56 78": null null vier drei, eins, ...).
+  const F code = uni(std::vector<F>{cat(plus_sign, digits(1, 3)),
+                                    cat(del("(+"), ins(L.phone_plus + " "), digits(1, 3), del(")")),
+                                    cat(cross("00", L.digits[0] + " " + L.digits[0]), ins(" "), digits(1, 3))});
   const F country = cat(code, uni(del(" "), del("-")), trunk, ins(", "));
   const F area = cat(cross("0", L.digits[0]), ins(" "), digits(1, 5));
   const F local = uni(area, cat(del("("), area, del(")")));
+  const F dotted_numbers = uni(cat(code, del("."), ins(", "), digits(1, 5), more_by(1, 5, dotted)),
+                               cat(cross("0", L.digits[0]), ins(" "), digits(2, 5), more_by(1, 4, dotted)));
+  // The area code in brackets after the country code ("+1 (305) 555-0123"), or without a
+  // 0 before it where a country dials none ("(55) 1234-5678", "(305) 555-0123"): two groups
+  // after it at least.
+  // (never the trunk prefix "(0)", said nowhere)
+  std::vector<std::pair<std::string, std::string>> nonzero;
+  for (int d = 1; d < 10; ++d) nonzero.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+  const F bracketed = cat(del("("), table(nonzero), opt(cat(ins(" "), digits(1, 3))), del(")"));
+  const F area_alone = cat(del("("), digits(2, 4), del(")"));
   F number = uni(std::vector<F>{cat(country, digits(1, 5), more(1, 5)), cat(local, more(1, 4)),
+                                cat(country, bracketed, more(1, 4)), cat(area_alone, more(2, 4), eps(0.01f)),
+                                cat(dotted_numbers, eps(0.01f)),
                                 // written whole: a "+" and 7 to 15 digits, or 0 and 6 to 12 more
                                 cat(plus_sign, digits(7, 15), eps(0.01f)), cat(country, digits(6, 12), eps(0.01f)),
                                 cat(cross("0", L.digits[0]), ins(" "), digits(6, 12), eps(0.01f))});
@@ -1151,8 +1175,11 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     for (char c : L.phone_first) first.emplace_back(std::string(1, c), L.digits[static_cast<size_t>(c - '0')]);
     std::vector<F> shapes;
     for (const std::vector<int> &shape : L.phone_shapes) {
+      // (dots between the groups only where they can't be those of a number's thousands)
+      bool thousands = true;
+      for (size_t i = 1; i < shape.size(); ++i) thousands = thousands && shape[i] == 3;
       F f = cat(table(first), shape[0] > 1 ? cat(ins(" "), digits(shape[0] - 1, shape[0] - 1)) : eps());
-      for (size_t i = 1; i < shape.size(); ++i) f = cat(f, sep, ins(", "), digits(shape[i], shape[i]));
+      for (size_t i = 1; i < shape.size(); ++i) f = cat(f, thousands ? sep : dotted, ins(", "), digits(shape[i], shape[i]));
       shapes.push_back(f);
     }
     number = uni(number, optimize(uni(shapes)));
@@ -1174,8 +1201,12 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     std::vector<std::pair<std::string, std::string>> open;
     for (char c : first) open.emplace_back(std::string(1, c), L.digits[static_cast<size_t>(c - '0')]);
     const F five_rest = digits(4, 4), five = digits(5, 5);
-    const F mobile = cat(table(open), ins(" "), five_rest, opt(uni(std::vector<F>{del(" "), del("-")})),
-                         ins(", "), five);
+    const F gap = uni(std::vector<F>{del(" "), del("-")});
+    // and as three, three and four or four, three and three ("987-654-3210", "9876 543 210")
+    const F mobile = uni(std::vector<F>{
+        cat(table(open), ins(" "), five_rest, opt(gap), ins(", "), five),
+        cat(table(open), ins(" "), digits(2, 2), gap, ins(", "), digits(3, 3), gap, ins(", "), digits(4, 4)),
+        cat(table(open), ins(" "), digits(3, 3), gap, ins(", "), digits(3, 3), gap, ins(", "), digits(3, 3))});
     const F cc = cat(del("+"), ins(L.phone_plus + " "), cross(L.mobile_country.substr(0, 1), L.digits[static_cast<size_t>(L.mobile_country[0] - '0')]));
     F code = cc;
     for (size_t i = 1; i < L.mobile_country.size(); ++i)
@@ -1276,12 +1307,26 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     label = plus(uni(parts));
   }
   const F dot = cross(".", " " + L.dot_word + " ");
-  // The name opens with a letter: a number ("12.50") is no address, and turns the class
-  // down at its first byte.
+  // The name opens with a letter, or with digits and then a letter ("1und1@web.de",
+  // "24stunden@..."), or is all digits before an "@" with no dot in it (hi: a payment
+  // address of a mobile number, "9876543210@paytm"): a number ("12.50") is no address.
   const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-  const F user = cat(letter, opt(label), star(cat(dot, label)));
+  F digit_words = eps();
+  if (L.mail_digits) {
+    std::vector<std::pair<std::string, std::string>> dw;
+    for (int d = 0; d < 10; ++d) dw.emplace_back(std::to_string(d), " " + L.digits[static_cast<size_t>(d)] + " ");
+    digit_words = plus(table(dw));
+  } else {
+    digit_words = plus(digit());
+  }
+  const F user = cat(uni(letter, cat(digit_words, letter)), opt(label), star(cat(dot, label)));
   const F host = cat(label, plus(cat(dot, label)));
-  F value = cat(user, cross("@", " " + L.at_word + " "), host);
+  const F at = cross("@", " " + L.at_word + " ");
+  // A host of one label after the "@" ("max@localhost", hi "ram@okaxis"), dearer than a host
+  // with its domain.
+  F value = uni(cat(user, at, uni(host, cat(label, eps(0.02f)))), cat(digit_words, at, label, eps(0.02f)));
+  // An address in angle brackets keeps them ("Max Muster <max@example.de>").
+  value = uni(value, cat(acc("<"), value, acc(">")));
   if (!L.slash_word.empty()) {
     // Web addresses: a scheme ("https://") or "www." before the host, or a host ending in a
     // known top-level domain or country code, then a port and a path, each sign said by its
@@ -1292,22 +1337,44 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                           "fr", "be", "in", "uk", "eu", "it", "nl", "jp", "cn", "biz", "app", "dev", "shop",
                           "online", "tv", "me", "us", "ru", "pl", "pt", "cl", "co", "pe", "ve", "uy", "ec", "bo",
                           "py", "cr", "lu", "li", "dk", "se", "fi", "cz", "br", "ca", "au", "ie", "pk",
-                          "lk", "np", "bd"})
+                          "lk", "np", "bd", "ai", "xyz", "tech", "store", "site", "club", "blog", "cloud", "email",
+                          "digital", "media", "news", "live", "top", "berlin", "hamburg", "koeln", "bayern", "nrw",
+                          "ruhr", "wien", "swiss", "cat", "gal", "eus", "madrid", "barcelona", "paris", "quebec",
+                          "gr", "hu", "ro", "sk", "hr", "rs", "bg", "ua", "tr", "nz", "za", "kr", "sg", "hk",
+                          "tw", "ae", "il", "ng", "ke", "ph", "th", "vn", "gt", "hn",
+                          "pr", "fm", "gg", "ly"}) {
       tlds.push_back(acc(t));
+      std::string up = t;  // and in capitals ("EXAMPLE.DE", "Example.COM")
+      for (char &c : up) c = static_cast<char>(c - 32);
+      tlds.push_back(acc(up));
+    }
     const F slash = cross("/", " " + L.slash_word + " ");
     const F colon = cross(":", " " + L.colon_word + " ");
     const F scheme = cat(uni(std::vector<F>{acc("http"), acc("https"), acc("HTTP"), acc("HTTPS"), acc("ftp")}),
                          colon, slash, slash);
     const F www = cat(uni(acc("www"), acc("WWW")), dot);
+    // "mailto:" before an e-mail address is said as written, its colon by name.
+    value = uni(value, cat(acc("mailto"), colon, value));
     std::vector<F> signs{dot, slash};
     for (const auto &[sign, word] : L.url_signs) signs.push_back(cross(sign, " " + word + " "));
     const F path = cat(slash, opt(cat(star(uni(signs)), label, star(cat(plus(uni(signs)), label)), opt(slash))));
     const F port = opt(cat(colon, label));
     const F known = cat(star(cat(label, dot)), label, dot, uni(tlds));
     // After a scheme a host may be one label ("http://localhost:8080", "http://intranet/").
+    // An IP address alone: four numbers below 256 apart by dots, said digit by digit
+    // ("192.168.0.1"), dearer than a number written with dots between its thousands.
+    std::vector<std::pair<std::string, std::string>> octets;
+    for (int v = 0; v < 256; ++v) {
+      std::string said;
+      for (char c : std::to_string(v)) said += " " + L.digits[static_cast<size_t>(c - '0')] + " ";
+      octets.emplace_back(std::to_string(v), said);
+    }
+    const F octet = table(octets);
+    const F ip = cat(octet, dot, octet, dot, octet, dot, octet);
     value = uni(value, uni(std::vector<F>{cat(opt(scheme), www, host, port, opt(path)),
                                           cat(scheme, uni(host, label), port, opt(path)),
-                                          cat(known, port, opt(path))}));
+                                          cat(known, port, opt(path)),
+                                          cat(ip, port, opt(path), eps(0.15f))}));
   }
   b.classify.push_back(cls("electronic", cf("value", value), 0.1f));
   b.verbalize.push_back(vcls("electronic", vf("value", copy, sp)));

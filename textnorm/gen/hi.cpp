@@ -94,9 +94,17 @@ F context(const Kit &k) {
   // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
   // ("221B", "ए-12"); "5वाँ" stays an ordinal, "5a" a plain word.
   const F lettered = uni(cat(num, ins(" "), latin_capital), cat(letter_part, del("-"), ins(" "), later));
+  // After such a word a toll-free number stays a telephone number ("नंबर 1800 180 1551"): 1800
+  // or 1860 and two or three groups of two to four digits, said digit by digit, the groups
+  // apart.
+  const F group = uni(std::vector<F>{k.digits(2), k.digits(3), k.digits(4)});
+  const F gap = cat(uni(del(" "), del("-")), ins(", "));
+  const F toll_free = cat(uni(cross("1800", "एक आठ शून्य शून्य"), cross("1860", "एक आठ छह शून्य")), gap, group, gap, group,
+                          opt(cat(gap, group)));
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(lettered), k.punct),
       cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
+      cat(eps(-0.7f), k.name(number_word), k.sep, k.said(toll_free), k.punct),
       cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
@@ -182,7 +190,22 @@ Lang hindi() {
                  {"Jr.", "जूनियर"}, {"Sr.", "सीनियर"}, {"Smt.", "श्रीमती"}, {"Kum.", "कुमारी"},
                  {"Gen.", "जनरल"}, {"Maj.", "मेजर"}, {"Mt.", "माउंट"}, {"Univ.", "यूनिवर्सिटी"},
                  {"Hosp.", "हॉस्पिटल"}, {"Ave.", "एवेन्यू"}, {"जि.", "ज़िला"}, {"वि.वि.", "विश्वविद्यालय"},
-                 {"वि.सं.", "विक्रम संवत"}, {"&", "एंड"}};
+                 {"वि.सं.", "विक्रम संवत"}, {"&", "एंड"},
+                 // Titles written without their period, and more of the forms of letters,
+                 // addresses, parties and law.
+                 {"डॉ", "डॉक्टर"}, {"प्रो", "प्रोफ़ेसर"}, {"पं", "पंडित"}, {"सु.", "सुश्री"}, {"म.नं.", "मकान नंबर"},
+                 {"मं.नं.", "मकान नंबर"}, {"पो.ऑ.", "पोस्ट ऑफ़िस"}, {"पो.", "पोस्ट"}, {"पो.बॉ.", "पोस्ट बॉक्स"},
+                 {"उदा.", "उदाहरण"}, {"भा.ज.पा.", "भारतीय जनता पार्टी"}, {"प्रा.लि.", "प्राइवेट लिमिटेड"},
+                 {"प्रा. लि.", "प्राइवेट लिमिटेड"}, {"न.नि.", "नगर निगम"}, {"न.पा.", "नगर पालिका"}, {"धा.", "धारा"},
+                 {"अनु.", "अनुच्छेद"}, {"चौ.", "चौधरी"}, {"इं.", "इंजीनियर"}, {"एड.", "एडवोकेट"},
+                 {"ग्रा.पं.", "ग्राम पंचायत"}, {"ग्रा. पं.", "ग्राम पंचायत"}, {"तह.", "तहसील"}, {"नि.", "निवासी"},
+                 {"भा.प्र.से.", "भारतीय प्रशासनिक सेवा"}, {"भा.पु.से.", "भारतीय पुलिस सेवा"},
+                 {"सं.रा.अ.", "संयुक्त राज्य अमेरिका"}, {"ब्रि.", "ब्रिगेडियर"}, {"ठा.", "ठाकुर"},
+                 {"मि.मी", "मिलीमीटर"}, {"अ.जा.", "अनुसूचित जाति"}, {"अ.ज.जा.", "अनुसूचित जनजाति"},
+                 {"वि.स.", "विधानसभा"}, {"लो.स.", "लोकसभा"}, {"रा.स.", "राज्यसभा"}, {"Mob.", "मोबाइल"},
+                 {"Tel.", "टेलीफ़ोन"}, {"Ph.", "फ़ोन"}, {"Add.", "एड्रेस"}, {"Dist.", "डिस्ट्रिक्ट"},
+                 {"Smt", "श्रीमती"}, {"Dr", "डॉक्टर"}, {"Mr", "मिस्टर"}, {"Mrs", "मिसेज़"}, {"Prof", "प्रोफ़ेसर"},
+                 {"Sh.", "श्री"}, {"Shri", "श्री"}, {"Km.", "किलोमीटर"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}};
   L.slash_word = "स्लैश";
   L.colon_word = "कोलन";
   L.context = context;

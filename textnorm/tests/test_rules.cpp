@@ -269,7 +269,7 @@ TEST_GROUP(sentences) {
       {"4F7K-22Q9", Opt("four F seven K-twenty two Q nine")}, {"COVID-19", Opt("COVID-nineteen")},
       {"5/a", Opt("five per A")}, {"100/H", Opt("one hundred per H")}, {"24/7", Opt("twenty four/seven")},
       {"1990s", Opt("one nine nine zero s")}, {"A5000", Opt("A five thousand")}, {"A0123", Opt("A zero one two three")},
-      {"12345", Opt("one two three four five")}, {"#1", Opt("hash one")}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
+      {"12345", Opt("one two three four five")}, {"#1", Opt("number one")}, {"#tbt", NONE}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
   for (const auto &[in, out] : codes) CHECK_EQ(tn::en::alphanumeric::parse(in), out);
   CHECK_EQ(tn_normalize_sentence("Serial AB12C is out", 16), std::string("Serial AB twelve C is out"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));

@@ -4,7 +4,10 @@
 namespace textnorm::tn::en::electronic {
 namespace {
 constexpr std::string_view TLDS[] = {"com", "org", "net", "edu", "gov", "io", "co", "uk", "de", "fr", "es",
-                                     "info", "dev", "app", "ai", "us", "ca", "au", "jp", "cn", "in", "xyz"};
+                                     "info", "dev", "app", "ai", "us", "ca", "au", "jp", "cn", "in", "xyz",
+                                     "me", "tv", "ly", "nz", "ie", "nl", "ch", "se", "dk", "fi", "pl", "ru", "br",
+                                     "mx", "ar", "za", "kr", "sg", "hk", "biz", "mil", "tech", "store", "site",
+                                     "online", "blog", "shop", "cloud", "news", "email", "gg", "fm"};
 constexpr std::string_view ACRONYMS[] = {"www", "http", "https", "ftp", "html", "htm", "php", "pdf", "ftps"};
 
 // Reads one label: acronyms in capitals, digits one by one, inner symbols by name.
@@ -87,6 +90,12 @@ Answer parse(std::string_view text) {
   // after the address as written.
   size_t end = whole.size();
   while (end > 0 && std::string_view(".,;:!?").find(whole[end - 1]) != std::string_view::npos) --end;
+  // An address in angle brackets keeps them ("Jane Doe <jane@example.com>").
+  if (end > 2 && whole[0] == '<' && whole[end - 1] == '>') {
+    auto r = read_bare(whole.substr(1, end - 2));
+    if (!r) return std::nullopt;
+    return "<" + *r + ">" + std::string(whole.substr(end));
+  }
   if (end == whole.size()) return read_bare(whole);
   auto r = read_bare(whole.substr(0, end));
   if (!r) return std::nullopt;

@@ -7,14 +7,22 @@ std::string denominator_words(int64_t d, bool plural) {
   if (d == 2) return plural ? "halves" : "half";
   if (d == 4) return plural ? "quarters" : "quarter";
   std::string w = number_to_ordinal_words(d);
+  // A round hundred, thousand or million is the scale alone ("3/100" three hundredths,
+  // "1/1000" one thousandth).
+  if (d == 100 || d == 1000 || d == 1000000) w = w.substr(4);
   return plural ? w + "s" : w;
+}
+// "a" or "an" before a denominator ("an eighth", "an eleventh").
+std::string one_of(int64_t d) {
+  const std::string w = denominator_words(d, false);
+  return (w[0] == 'e' ? "an " : "a ") + w;
 }
 std::optional<std::string> simple(std::string_view t, bool mixed) {
   const size_t slash = t.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const auto n = parse_i64(t.substr(0, slash)), d = parse_i64(t.substr(slash + 1));
   if (!n || !d || *d < 2 || t.substr(slash + 1).size() > 6) return std::nullopt;
-  if (mixed && *n == 1) return (*d == 2 ? "a half" : (*d == 4 ? "a quarter" : "a " + denominator_words(*d, false)));
+  if (mixed && *n == 1) return one_of(*d);
   const std::string num = number_to_words(*n);
   if (*n == 1) return num + " " + denominator_words(*d, false);
   return num + " " + denominator_words(*d, true);

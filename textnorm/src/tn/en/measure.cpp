@@ -41,7 +41,41 @@ constexpr Unit MEASURE_UNITS[] = {
     {"hPa", "hectopascal", "hectopascals"}, {"mmHg", "millimeter of mercury", "millimeters of mercury"},
     {"\u00B5m", "micrometer", "micrometers"}, {"\u00B5g", "microgram", "micrograms"},
     {"mcg", "microgram", "micrograms"}, {"yr", "year", "years"}, {"yrs", "year", "years"},
-    {"wk", "week", "weeks"}, {"wks", "week", "weeks"}};
+    {"wk", "week", "weeks"}, {"wks", "week", "weeks"}, {"mL", "milliliter", "milliliters"},
+    {"dL", "deciliter", "deciliters"}, {"dl", "deciliter", "deciliters"}, {"cl", "centiliter", "centiliters"},
+    {"cL", "centiliter", "centiliters"}, {"\u00B5L", "microliter", "microliters"}, {"ha", "hectare", "hectares"},
+    {"ac", "acre", "acres"}, {"sq in", "square inch", "square inches"}, {"sq yd", "square yard", "square yards"},
+    {"in\u00B2", "square inch", "square inches"}, {"yd\u00B2", "square yard", "square yards"},
+    {"cu ft", "cubic foot", "cubic feet"}, {"cu in", "cubic inch", "cubic inches"},
+    {"ft\u00B3", "cubic foot", "cubic feet"}, {"in\u00B3", "cubic inch", "cubic inches"},
+    {"\u00B0", "degree", "degrees"}, {"Mbps", "megabit per second", "megabits per second"},
+    {"Gbps", "gigabit per second", "gigabits per second"}, {"Kbps", "kilobit per second", "kilobits per second"},
+    {"kB", "kilobyte", "kilobytes"}, {"PB", "petabyte", "petabytes"}, {"\u00B5s", "microsecond", "microseconds"},
+    {"ns", "nanosecond", "nanoseconds"}, {"mi/h", "mile per hour", "miles per hour"}, {"knots", "knot", "knots"},
+    {"lm", "lumen", "lumens"}, {"Wh", "watt hour", "watt hours"}, {"kJ", "kilojoule", "kilojoules"},
+    {"J", "joule", "joules"}, {"mmol/L", "millimole per liter", "millimoles per liter"},
+    {"mg/dL", "milligram per deciliter", "milligrams per deciliter"},
+    {"bpm", "beat per minute", "beats per minute"}, {"rpm", "revolution per minute", "revolutions per minute"},
+    {"px", "pixel", "pixels"}, {"\u03BCm", "micrometer", "micrometers"}, {"\u03BCg", "microgram", "micrograms"},
+    {"\u03BCs", "microsecond", "microseconds"}, {"\u03BCL", "microliter", "microliters"},
+    {"m2", "square meter", "square meters"}, {"km2", "square kilometer", "square kilometers"},
+    {"cm2", "square centimeter", "square centimeters"}, {"mm2", "square millimeter", "square millimeters"},
+    {"ft2", "square foot", "square feet"}, {"m3", "cubic meter", "cubic meters"},
+    {"cm3", "cubic centimeter", "cubic centimeters"}, {"m/s2", "meter per second squared", "meters per second squared"},
+    {"mm\u00B2", "square millimeter", "square millimeters"}, {"sq. ft.", "square foot", "square feet"},
+    {"sqft", "square foot", "square feet"}, {"km/hr", "kilometer per hour", "kilometers per hour"},
+    {"ft/s", "foot per second", "feet per second"}, {"mo", "month", "months"}, {"Cal", "calorie", "calories"},
+    {"MB/s", "megabyte per second", "megabytes per second"}, {"GB/s", "gigabyte per second", "gigabytes per second"},
+    {"mg/kg", "milligram per kilogram", "milligrams per kilogram"}, {"lbs.", "pound", "pounds"},
+    {"kWh/yr", "kilowatt hour per year", "kilowatt hours per year"}, {"mi.", "mile", "miles"},
+    {"days", "day", "days"}, {"weeks", "week", "weeks"}, {"months", "month", "months"}, {"years", "year", "years"}};
+// A unit's name after "per" or a slash that no unit key holds ("$50/night" fifty dollars per
+// night): a word of lower-case letters.
+bool per_word(std::string_view w) {
+  if (w.size() < 3 || w.size() > 12) return false;
+  for (char c : w) if (c < 'a' || c > 'z') return false;
+  return true;
+}
 constexpr std::pair<std::string_view, std::string_view> DIMENSION_UNITS[] = {
     {"m2", "square meters"}, {"m\u00B2", "square meters"}, {"m3", "cubic meters"}, {"m\u00B3", "cubic meters"},
     {"km2", "square kilometers"}, {"km\u00B2", "square kilometers"}, {"cm2", "square centimeters"},
@@ -94,6 +128,71 @@ std::optional<Amount> amount(std::string_view t) {
   return Amount{words, one};
 }
 
+// A fraction before a unit ("1/2 lb" half a pound, "3/4 in" three quarters of an inch, "2 1/2
+// cups" two and a half cups, "1½ tsp"): below one the fraction "of a" unit, above it the
+// whole number "and a" fraction and the unit in the plural.
+Answer fraction_amount(std::string_view num, const Unit &u) {
+  num = trim(num);
+  // (a slash or a vulgar fraction's character; "in" after a fraction is as often the word:
+  // "2/3 in favor")
+  if (u.key == "in" || num.empty() || (num.find('/') == std::string_view::npos && is_ascii(num))) return std::nullopt;
+  // (a plain fraction below one: "120/80 mmHg" is no fraction)
+  if (const size_t slash = num.find('/'); slash != std::string_view::npos && num.find(' ') == std::string_view::npos) {
+    const auto n = parse_i64(num.substr(0, slash)), d = parse_i64(num.substr(slash + 1));
+    if (!n || !d || *n <= 0 || *n >= *d) return std::nullopt;
+  }
+  auto f = fraction::parse(num);
+  if (!f) return std::nullopt;
+  if (f->find(" and ") != std::string::npos) return *f + " " + std::string(u.many);
+  if (starts_with(*f, "minus ")) return std::nullopt;
+  const std::string one(u.one);
+  const std::string a = std::string_view("aeiou").find(one[0]) != std::string_view::npos ? "an " : "a ";
+  if (*f == "one half") return "half " + a + one;
+  return *f + " of " + a + one;
+}
+
+// "5 x 10 cm" five by ten centimeters, "8.5 × 11 in", "2 m x 3 m", "10 x 20 x 30 cm": the
+// sides "by" each other, each with its unit when it has one, the last one's unit required.
+Answer sides(std::string_view t) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < t.size();) {
+    const bool times = starts_with(t.substr(i), "\u00D7");
+    const bool x = (t[i] == 'x' || t[i] == 'X') && i > 0 && (is_digit(t[i - 1]) || t[i - 1] == ' ') &&
+                   i + 1 < t.size() && (is_digit(t[i + 1]) || t[i + 1] == ' ');
+    if (!times && !x) { ++i; continue; }
+    parts.push_back(trim(t.substr(start, i - start)));
+    i += times ? 2 : 1;
+    start = i;
+  }
+  if (parts.empty() || parts.size() > 3) return std::nullopt;
+  parts.push_back(trim(t.substr(start)));
+  std::vector<std::string> out;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string_view part = parts[k];
+    if (part.empty() || (!is_digit(part[0]) && part[0] != '.')) return std::nullopt;
+    if (auto a = amount(part)) {
+      if (k + 1 == parts.size()) return std::nullopt;
+      out.push_back(a->words);
+      continue;
+    }
+    const size_t sp = part.rfind(' ');
+    const std::string_view key = sp == std::string_view::npos ? std::string_view() : part.substr(sp + 1);
+    const Unit *u = find_unit(key);
+    if (!u) {
+      for (const auto &[k2, w] : DIMENSION_UNITS)
+        if (k2 == key)
+          if (auto a = amount(part.substr(0, sp))) { out.push_back(a->words + " " + std::string(w)); break; }
+      if (out.size() != k + 1) return std::nullopt;
+      continue;
+    }
+    const auto a = amount(part.substr(0, sp));
+    if (!a) return std::nullopt;
+    out.push_back(a->words + " " + std::string(a->one ? u->one : u->many));
+  }
+  return join(out, " by ");
+}
+
 Answer dimension(std::string_view t) {
   // "10x20 m2"
   const size_t x = t.find('x');
@@ -115,10 +214,35 @@ Answer parse(std::string_view text) {
   if (t.empty()) return std::nullopt;
   // A price per unit: "$12/kg" twelve dollars per kilogram.
   if (const size_t slash = t.rfind('/'); slash != std::string_view::npos && slash > 0 && !is_digit(t[0]))
-    if (const Unit *per = find_unit(trim(t.substr(slash + 1))))
+  {
+    const std::string_view after = trim(t.substr(slash + 1));
+    if (const Unit *per = find_unit(after)) {
       if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(per->one);
-  if (!(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return std::nullopt;
+    } else if (per_word(after)) {
+      if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(after);
+    }
+  }
+  const auto lead = static_cast<unsigned char>(t[0]);
+  if (!(is_digit(t[0]) || t[0] == '-' || t[0] == '.' || lead == 0xC2 || lead == 0xE2)) return std::nullopt;
+  if (lead == 0xC2 || lead == 0xE2) {
+    // A vulgar fraction before a unit ("½ cup" stays a fraction and a word; "½ lb" half a pound).
+    const size_t sp = t.find(' ');
+    if (sp == std::string_view::npos) return std::nullopt;
+    const Unit *u = find_unit(t.substr(sp + 1));
+    if (!u) return std::nullopt;
+    return fraction_amount(t.substr(0, sp), *u);
+  }
   if (auto d = dimension(t)) return d;
+  if (auto d = sides(t)) return d;
+  // Blood pressure: "120/80 mmHg" one twenty over eighty millimeters of mercury.
+  if (ends_with(t, " mmHg")) {
+    const std::string_view bp = t.substr(0, t.size() - 5);
+    const size_t slash = bp.find('/');
+    if (slash != std::string_view::npos && slash > 0 && slash <= 3 && bp.size() - slash - 1 >= 2 &&
+        bp.size() - slash - 1 <= 3 && all_digits(bp.substr(0, slash)) && all_digits(bp.substr(slash + 1)))
+      return year_to_words(*parse_u32(bp.substr(0, slash))) + " over " +
+             year_to_words(*parse_u32(bp.substr(slash + 1))) + " millimeters of mercury";
+  }
   // Feet and inches: 5'11" (also with the prime marks, 5′11″).
   for (const auto &[foot, inch] : {std::pair<std::string_view, std::string_view>{"'", "\""},
                                    {"\u2032", "\u2033"}}) {
@@ -151,8 +275,10 @@ Answer parse(std::string_view text) {
     const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]);
     const std::string_view digits = trim(num);
     const bool year_like = best->key == "s" && digits.size() == 4 && all_digits(digits) && digits[3] == '0';
-    if ((spaced || !letter_key) && !year_like)
+    if ((spaced || !letter_key) && !year_like) {
       if (auto a = amount(num)) return a->words + " " + std::string(a->one ? best->one : best->many);
+      if (spaced) if (auto f = fraction_amount(num, *best)) return f;
+    }
   }
   // A number before a unit's name written in full ("1500 miles", "1 mile"): a count, never a
   // year.
@@ -160,7 +286,11 @@ Answer parse(std::string_view text) {
     const std::string_view name = t.substr(sp + 1);
     for (const Unit &u : MEASURE_UNITS)
       if ((u.many == name || u.one == name) && u.one.find(' ') == std::string_view::npos)
-        if (auto a = amount(t.substr(0, sp))) return a->words + " " + std::string(a->one ? u.one : u.many);
+        if (auto a = amount(t.substr(0, sp))) {
+          // A singular name after a count is a compound's first part ("a 5 mile run").
+          if (u.one == name && !a->one) return a->words + " " + std::string(name);
+          return a->words + " " + std::string(a->one ? u.one : u.many);
+        }
   }
   // A unit written in capitals ("12KG", "5 LBS") reads as its usual lower-case unit when it
   // is no unit of its own.

@@ -69,7 +69,9 @@ Answer parse(std::string_view text) {
   if (auto x = time::parse(a))
     if (auto y = time::parse(b)) return *x + " to " + *y;
   if (auto y = measure::parse(b)) {
+    // (a decimal on the left too: "1.5-2 kg")
     auto x = cardinal::parse(a);
+    if (!x) x = decimal::parse(a);
     if (!x) return std::nullopt;
     return *x + " to " + *y;
   }

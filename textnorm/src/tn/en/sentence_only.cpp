@@ -17,11 +17,19 @@ constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
     {"Lane", "lane"}, {"Drive", "drive"}, {"Court", "court"}, {"Boulevard", "boulevard"}, {"Place", "place"},
     {"Expy", "expressway"}, {"Expy.", "expressway"}, {"Fwy", "freeway"}, {"Fwy.", "freeway"}, {"Trl", "trail"},
     {"Trl.", "trail"}, {"Plz", "plaza"}, {"Plz.", "plaza"}, {"Aly", "alley"}, {"Tpke", "turnpike"},
-    {"Pike", "pike"}, {"Terrace", "terrace"}, {"Parkway", "parkway"}, {"Highway", "highway"}};
+    {"Pike", "pike"}, {"Terrace", "terrace"}, {"Parkway", "parkway"}, {"Highway", "highway"},
+    {"Av", "avenue"}, {"Av.", "avenue"}, {"Hts", "heights"}, {"Ctr", "center"}, {"Ctr.", "center"},
+    {"Cres", "crescent"}, {"Crk", "creek"}, {"Xing", "crossing"}, {"Jct", "junction"}, {"Rdg", "ridge"},
+    {"Grv", "grove"}, {"Cv", "cove"}, {"Sta", "station"}, {"Vw", "view"}, {"Ext", "extension"},
+    {"Circle", "circle"}, {"Square", "square"}, {"Trail", "trail"}, {"Alley", "alley"}, {"Plaza", "plaza"},
+    {"Freeway", "freeway"}, {"Expressway", "expressway"}, {"Turnpike", "turnpike"}, {"Loop", "loop"},
+    {"Crescent", "crescent"}, {"Row", "row"}, {"Walk", "walk"}, {"Path", "path"}};
 // Directions after a street ("Pennsylvania Ave NW").
 constexpr std::pair<std::string_view, std::string_view> DIRECTIONS[] = {
     {"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}, {"NE", "northeast"}, {"NW", "northwest"},
-    {"SE", "southeast"}, {"SW", "southwest"}, {"N.", "north"}, {"S.", "south"}, {"E.", "east"}, {"W.", "west"}};
+    {"SE", "southeast"}, {"SW", "southwest"}, {"N.", "north"}, {"S.", "south"}, {"E.", "east"}, {"W.", "west"},
+    {"N.E.", "northeast"}, {"N.W.", "northwest"}, {"S.E.", "southeast"}, {"S.W.", "southwest"},
+    {"North", "north"}, {"South", "south"}, {"East", "east"}, {"West", "west"}};
 // The postal abbreviations of the states (USPS), said as the state's name.
 constexpr std::pair<std::string_view, std::string_view> STATES[] = {
     {"AL", "alabama"}, {"AK", "alaska"}, {"AZ", "arizona"}, {"AR", "arkansas"}, {"CA", "california"},
@@ -47,24 +55,144 @@ constexpr std::pair<std::string_view, std::string_view> ROADS[] = {
 // Units inside a building.
 constexpr std::pair<std::string_view, std::string_view> UNITS[] = {
     {"Apt", "apartment"}, {"Apt.", "apartment"}, {"Suite", "suite"}, {"Ste", "suite"}, {"Ste.", "suite"},
-    {"Unit", "unit"}, {"Fl", "floor"}, {"Fl.", "floor"}, {"Rm", "room"}, {"Rm.", "room"}};
+    {"Unit", "unit"}, {"Fl", "floor"}, {"Fl.", "floor"}, {"Rm", "room"}, {"Rm.", "room"}, {"Room", "room"},
+    {"Bldg", "building"}, {"Bldg.", "building"}, {"Flr", "floor"}, {"Flr.", "floor"}, {"Ofc", "office"},
+    {"Ofc.", "office"}, {"Dept", "department"}, {"Dept.", "department"}, {"Lot", "lot"}, {"Spc", "space"},
+    {"Floor", "floor"}, {"Apartment", "apartment"}, {"Building", "building"}, {"Office", "office"},
+};
+
+// A house number in pairs from the right ("123" one twenty three, "1600" sixteen hundred,
+// "12345" one twenty three forty five, "12000" twelve thousand).
+std::string house_words(std::string_view digits) {
+  if (digits.size() < 5) return year_to_words(*parse_u32(digits));
+  const uint32_t v = *parse_u32(digits);
+  if (v % 1000 == 0) return number_to_words(v / 1000) + " thousand";
+  const std::string head = year_to_words(v / 100);
+  const uint32_t r = v % 100;
+  if (r == 0) return number_to_words(v / 1000) + " " + number_to_words(v / 100 % 10) + " hundred";
+  return head + (r < 10 ? " oh " : " ") + number_to_words(r);
+}
 
 std::string_view lookup(std::span<const std::pair<std::string_view, std::string_view>> table, std::string_view w) {
   for (const auto &[k, v] : table) if (w == k) return v;
   return {};
 }
 
-// A unit's number: digits as a number, letters as written ("5B": five B).
+// A unit's number: digits as a number, letters as written ("5B": five B, "#12" number twelve).
 Answer unit_number(std::string_view w) {
+  if (w.size() >= 2 && w[0] == '#') {
+    auto n = unit_number(w.substr(1));
+    return n ? std::optional<std::string>("number " + *n) : std::nullopt;
+  }
   size_t i = 0;
   while (i < w.size() && is_digit(w[i])) ++i;
   if (i == 0 || i > 5) return std::nullopt;
   const std::string_view letters = w.substr(i);
   if (letters.size() > 2) return std::nullopt;
   for (char c : letters) if (!(c >= 'A' && c <= 'Z')) return std::nullopt;
-  std::string out = number_to_words(*parse_i64(w.substr(0, i)));
+  // Numbers of three digits and more as a house number is said ("Rm 204" room two oh four,
+  // "Suite 1200" suite twelve hundred).
+  std::string out = i >= 3 && w[0] != '0' ? house_words(w.substr(0, i)) : number_to_words(*parse_i64(w.substr(0, i)));
   for (char c : letters) { out += ' '; out += c; }
   return out;
+}
+// What follows `span` in the text the sentence reader looks at, when it is known (empty at
+// the end of what it holds).
+std::optional<std::string_view> following(std::string_view span) {
+  const PrefixScope::Region *r = PrefixScope::holding(span);
+  if (!r) return std::nullopt;
+  return r->text.substr(span.size());
+}
+
+// "St" and "Dr" before a capitalised name are "saint" and "doctor" ("St. Louis", "Dr. Ruiz"),
+// and so when nothing says what follows them.
+bool name_follows(std::string_view span) {
+  const auto rest = following(span);
+  if (!rest) return true;
+  std::string_view r = *rest;
+  if (!r.empty() && r[0] == '.') r.remove_prefix(1);
+  return r.size() >= 2 && r[0] == ' ' && r[1] >= 'A' && r[1] <= 'Z';
+}
+
+// A street named without a house number: one to three capitalised names or a numbered
+// street's ordinal, the street type, a direction ("5th Ave" fifth avenue, "Elm St" Elm street,
+// "Park Ave S" Park avenue south).
+Answer street_alone(std::string_view t, const std::vector<std::string_view> &words) {
+  if (words.size() < 2 || words.size() > 5) return std::nullopt;
+  size_t last = words.size() - 1;
+  const std::string_view direction = lookup(DIRECTIONS, words[last]);
+  if (!direction.empty()) --last;
+  if (last < 1 || last > 3) return std::nullopt;
+  const std::string_view kind = words[last];
+  const std::string_view street = lookup(STREETS, kind);
+  if (street.empty()) return std::nullopt;
+  const bool numbered = is_digit(words[0][0]);
+  if (numbered && last != 1) return std::nullopt;
+  const bool saint = kind == "St" || kind == "St.";
+  const bool doctor = kind == "Dr" || kind == "Dr.";
+  // (after a name these may open the next name; "Dr" after a name alone is as often the title)
+  if ((saint || doctor) && direction.empty() && name_follows(t)) return std::nullopt;
+  if (doctor && !numbered) return std::nullopt;
+  std::vector<std::string> out;
+  for (size_t i = 0; i < last; ++i) {
+    const std::string_view w = words[i];
+    if (numbered) {
+      auto ordinal = en::ordinal::parse(w);
+      if (!ordinal) return std::nullopt;
+      out.emplace_back(*ordinal);
+      continue;
+    }
+    const std::string_view opener = lookup(NAME_OPENERS, w);
+    if (!opener.empty() && i + 1 < last) {
+      out.emplace_back(opener);
+      continue;
+    }
+    if (!(w[0] >= 'A' && w[0] <= 'Z') || (w.size() < 2 && i == 0)) return std::nullopt;
+    for (char c : w) if (!is_alpha(c) && c != '\'' && c != '-') return std::nullopt;
+    out.emplace_back(w);
+  }
+  out.emplace_back(street);
+  if (!direction.empty()) out.emplace_back(direction);
+  return join(out, " ");
+}
+
+// A numbered highway: "I-95" I ninety five, "US 101" U S one oh one, "County Rd 12" county
+// road twelve, "State Route 1".
+Answer numbered_road(const std::vector<std::string_view> &words) {
+  const auto number = [](std::string_view n) -> Answer {
+    if (n.empty() || n.size() > 4 || !all_digits(n) || n[0] == '0') return std::nullopt;
+    return year_to_words(*parse_u32(n));
+  };
+  if (words.size() == 1 || words.size() == 2) {
+    // "I-95", "I-5 North"
+    const std::string_view w = words[0];
+    if (w.size() >= 3 && w[0] == 'I' && w[1] == '-')
+      if (auto n = number(w.substr(2))) {
+        std::string out = "I " + *n;
+        if (words.size() == 2) {
+          const std::string_view d = lookup(DIRECTIONS, words[1]);
+          if (d.empty() || words[1].size() < 4) return std::nullopt;
+          out += " " + std::string(d);
+        }
+        return out;
+      }
+    if (words.size() == 1) return std::nullopt;
+  }
+  if (words.size() == 2 && (words[0] == "US" || words[0] == "U.S.")) {
+    if (auto n = number(words[1])) return "U S " + *n;
+    return std::nullopt;
+  }
+  if (words.size() == 3 && (words[0] == "County" || words[0] == "State" || words[0] == "Farm" ||
+                            words[0] == "U.S." || words[0] == "US")) {
+    static constexpr std::pair<std::string_view, std::string_view> KINDS[] = {
+        {"Rd", "road"}, {"Rd.", "road"}, {"Road", "road"}, {"Route", "route"}, {"Rte", "route"},
+        {"Rte.", "route"}, {"Hwy", "highway"}, {"Hwy.", "highway"}, {"Highway", "highway"}};
+    const std::string_view kind = lookup(KINDS, words[1]);
+    if (kind.empty()) return std::nullopt;
+    const std::string head = words[0] == "U.S." || words[0] == "US" ? "U S" : ascii_lower(words[0]);
+    if (auto n = number(words[2])) return head + " " + std::string(kind) + " " + *n;
+  }
+  return std::nullopt;
 }
 }  // namespace
 Answer parse(std::string_view text) {
@@ -87,7 +215,7 @@ Answer parse(std::string_view text) {
     const auto words = split_white(t);
     if (words[1] != "Box" && words[1] != "box" && words[1] != "BOX") return std::nullopt;
     if (!all_digits(words[2]) || words[2].empty() || words[2].size() > 5) return std::nullopt;
-    return "P O box " + year_to_words(*parse_u32(words[2]));
+    return "P O box " + house_words(words[2]);
   }
   // "Springfield, IL", "St. Louis, MO 63101": a place of one to three capitalised words (a
   // word opening a name said in full), a comma and the state by its name, its ZIP code digit
@@ -134,6 +262,32 @@ Answer parse(std::string_view text) {
       }
     }
   }
+  // "ZIP 90210", "ZIP code 94103-1234": the code digit by digit.
+  if (iequals_ascii(head, "ZIP")) {
+    const size_t n = count_words(t, 3);
+    if (n < 2 || n > 3) return std::nullopt;
+    const auto words = split_white(t);
+    if (n == 3 && !iequals_ascii(words[1], "code")) return std::nullopt;
+    const std::string_view zip = words.back();
+    if (!(zip.size() >= 5 && all_digits(zip.substr(0, 5)) &&
+          (zip.size() == 5 || (zip.size() == 10 && zip[5] == '-' && all_digits(zip.substr(6))))))
+      return std::nullopt;
+    return std::string(head) + (n == 3 ? " " + std::string(words[1]) : "") + " " + spell_digits(zip);
+  }
+  if ((head.size() >= 3 && head[0] == 'I' && head[1] == '-') || head == "US" || head == "U.S." ||
+      head == "County" || head == "State" || head == "Farm") {
+    if (count_words(t, 3) > 3) return std::nullopt;
+    return numbered_road(split_white(t));
+  }
+  // A street named without a house number ("5th Ave", "Elm St", "Park Ave S").
+  if (head.size() >= 2 && ((head[0] >= 'A' && head[0] <= 'Z') || (is_digit(head[0]) && is_alpha(head.back())))) {
+    const size_t n = count_words(t, 6);
+    if (n >= 2 && n <= 5) {
+      const auto words = split_white(t);
+      if (!lookup(STREETS, words[n - 1]).empty() || !lookup(DIRECTIONS, words[n - 1]).empty())
+        if (auto a = street_alone(t, words)) return a;
+    }
+  }
   if (!is_digit(t[0])) {
     // "Hwy 101", "Route 66": the road, its number as a house number is said.
     const std::string_view road = lookup(ROADS, head);
@@ -144,12 +298,12 @@ Answer parse(std::string_view text) {
       return std::string(road) + " " + year_to_words(*parse_u32(number));
     }
     const bool state = head.size() == 2 && head[0] >= 'A' && head[0] <= 'Z' && head[1] >= 'A' && head[1] <= 'Z';
-    const bool unit = head.size() >= 2 && head.size() <= 5 && std::string_view("ASUFR").find(head[0]) != std::string_view::npos;
+    const bool unit = head.size() >= 2 && head.size() <= 9 && std::string_view("ASUFRBODL").find(head[0]) != std::string_view::npos;
     if (!state && !unit) return std::nullopt;
     if (lookup(STATES, head).empty() && lookup(UNITS, head).empty()) return std::nullopt;
   }
-  const size_t n = count_words(t, 6);
-  if (n < 2 || n > 5) return std::nullopt;
+  const size_t n = count_words(t, 7);
+  if (n < 2 || n > 6) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() == 2) {
     // "CA 90028", "IL 62704-1234": the state by its name, the ZIP code digit by digit.
@@ -172,7 +326,7 @@ Answer parse(std::string_view text) {
   size_t last = words.size() - 1;
   const std::string_view direction = lookup(DIRECTIONS, words[last]);
   if (!direction.empty()) --last;
-  if (last < 2 || last > 3) return std::nullopt;
+  if (last < 2 || last > 5) return std::nullopt;
   // The house number may end in one capital letter ("221B": two twenty one B).
   std::string_view house = words[0];
   const bool lettered = house.size() >= 2 && house.back() >= 'A' && house.back() <= 'Z';
@@ -180,7 +334,7 @@ Answer parse(std::string_view text) {
   if (!all_digits(house) || house.size() > 5) return std::nullopt;
   const std::string_view street = lookup(STREETS, words[last]);
   if (street.empty()) return std::nullopt;
-  std::vector<std::string> out{year_to_words(*parse_u32(house))};
+  std::vector<std::string> out{house_words(house)};
   if (lettered) out.emplace_back(words[0].substr(words[0].size() - 1));
   for (size_t i = 1; i < last; ++i) {
     // A direction before the name ("12 W 42nd St": west forty second street).
@@ -201,6 +355,10 @@ Answer parse(std::string_view text) {
     const std::string_view opener = lookup(NAME_OPENERS, words[i]);
     if (!opener.empty()) {
       out.emplace_back(opener);
+      continue;
+    }
+    if (i > 1 && (words[i] == "Jr" || words[i] == "Jr.")) {
+      out.emplace_back("junior");
       continue;
     }
     if (!(words[i][0] >= 'A' && words[i][0] <= 'Z')) return std::nullopt;
@@ -244,10 +402,10 @@ void put(std::string &out, std::string_view piece) {
   out.append(piece);
 }
 
-// Letters as written, symbols by name, digit runs as a number or digit by digit.
-bool read_segment(std::string_view seg, std::string &out) {
-  bool letters = false;
-  for (char c : seg) letters = letters || is_alpha(c);
+// Letters as written, symbols by name, digit runs as a number or digit by digit: in a code
+// that holds letters (`letters`) two digits or a round number as a number, others digit by
+// digit.
+bool read_segment(std::string_view seg, std::string &out, bool letters) {
   size_t i = 0;
   while (i < seg.size()) {
     size_t j = i;
@@ -279,11 +437,41 @@ bool read_segment(std::string_view seg, std::string &out) {
   }
   return true;
 }
+
+// A version of three numbers or more apart by dots, or of two after a "v" ("2.1.3" two point
+// one point three, "v2.0" version two point oh): each number whole, one opening with 0 digit
+// by digit, a 0 alone "oh".
+Answer version(std::string_view t) {
+  const bool v = t[0] == 'v' || t[0] == 'V';
+  if (v) t.remove_prefix(1);
+  const auto parts = split_on(t, '.');
+  if (parts.size() < (v ? 2u : 3u) || parts.size() > 4) return std::nullopt;
+  std::vector<std::string> out;
+  for (std::string_view p : parts) {
+    if (p.empty() || p.size() > 3 || !all_digits(p)) return std::nullopt;
+    out.push_back(p == "0" ? "oh" : p[0] == '0' ? spell_digits(p) : number_to_words(*parse_i64(p)));
+  }
+  return (v ? "version " : "") + join(out, " point ");
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  if ((is_digit(t[0]) || ((t[0] == 'v' || t[0] == 'V') && t.size() > 1 && is_digit(t[1]))) &&
+      t.find('.') != std::string_view::npos && is_digit(t.back()))
+    return version(t);
+  // "#1", "#12345": the number sign before a number is "number" (a hashtag stays).
+  if (t[0] == '#' && t.size() > 1 && all_digits(t.substr(1))) {
+    const std::string_view n = t.substr(1);
+    return "number " + (n.size() <= 4 && n[0] != '0' ? number_to_words(*parse_i64(n)) : spell_digits(n));
+  }
+  // Video modes: "1080p" ten eighty p, "720p", "4320p".
+  if (t.size() >= 4 && t.size() <= 5 && (t.back() == 'p' || t.back() == 'i')) {
+    const std::string_view n = t.substr(0, t.size() - 1);
+    for (std::string_view mode : {"480", "576", "720", "1080", "1440", "2160", "4320"})
+      if (n == mode) return year_to_words(*parse_u32(n)) + " " + t.back();
+  }
   // Only letters, digits, separators and the symbols above; at least one digit.
   bool digit = false;
   size_t chars = 0;
@@ -312,11 +500,25 @@ Answer parse(std::string_view text) {
     const char letter = t[slash + 1] >= 'a' ? static_cast<char>(t[slash + 1] - 32) : t[slash + 1];
     return number_to_words(*v) + " per " + letter;
   }
+  // A model's letters and a number of three digits, said in pairs as such names are ("F-150"
+  // F one fifty, "A320", "UA123").
+  {
+    size_t k = 0;
+    while (k < t.size() && t[k] >= 'A' && t[k] <= 'Z') ++k;
+    const size_t letters_end = k;
+    if (k < t.size() && t[k] == '-') ++k;
+    const std::string_view n = t.substr(k);
+    if (letters_end >= 1 && letters_end <= 3 && n.size() == 3 && all_digits(n) && n[0] != '0' &&
+        (n[1] != '0' || n[2] != '0'))
+      return std::string(t.substr(0, k)) + (k > letters_end ? "" : " ") + year_to_words(*parse_u32(n));
+  }
+  bool letters = false;
+  for (char c : t) letters = letters || is_alpha(c);
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= t.size(); ++i) {
     if (i < t.size() && t[i] != '-' && t[i] != '/') continue;
-    if (!read_segment(t.substr(start, i - start), out)) return std::nullopt;
+    if (!read_segment(t.substr(start, i - start), out, letters)) return std::nullopt;
     if (i < t.size()) out += t[i];
     start = i + 1;
   }

@@ -13,7 +13,7 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     {"Ave.", "avenue"}, {"Blvd.", "boulevard"}, {"Dept.", "department"}, {"Inc.", "incorporated"},
     {"Corp.", "corporation"}, {"Ltd.", "limited"}, {"Co.", "company"}, {"No.", "number"},
     {"approx.", "approximately"}, {"Mt.", "mount"}, {"Mt", "mount"}, {"tv", "TV"}, {"ssn", "SSN"}, {"401(k)", "four oh one k"},
-    {"24/7", "twenty four seven"}};
+    {"24/7", "twenty four seven"}, {"9/11", "nine eleven"}, {"Bldg.", "building"}, {"Bldg", "building"}};
 constexpr bool longest_is_7() {
   size_t n = 0;
   for (const auto &[k, v] : TABLE) n = k.size() > n ? k.size() : n;
