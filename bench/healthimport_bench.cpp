@@ -4,6 +4,7 @@
 // blood-test PDF (enscript and ghostscript) to markers, with the time per page of a scan read
 // by Tesseract reported beside it. The figures with targets fail the run above them.
 #include "benchmain.h"
+#include "healthexportfile.h"
 #include "privatehome.h"
 
 #include "apps/readfile.h"
@@ -61,84 +62,14 @@ void resetPeakRss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A year and more of records as the phone writes them (steps every few minutes from two
-// sources, heart rate variability, resting heart rate, weight, sleep stages, workouts with
-// statistics), written in pieces up to `bytes`.
-QString writeExport(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::exit(1);
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE HealthData [
-<!ELEMENT HealthData (ExportDate,Me,(Record|Correlation|Workout|ActivitySummary|ClinicalRecord)*)>
-<!ATTLIST HealthData locale CDATA #REQUIRED>
-<!ELEMENT Record ((MetadataEntry|HeartRateVariabilityMetadataList)*)>
-<!ATTLIST Record type CDATA #REQUIRED unit CDATA #IMPLIED value CDATA #IMPLIED sourceName CDATA #REQUIRED sourceVersion CDATA #IMPLIED device CDATA #IMPLIED creationDate CDATA #IMPLIED startDate CDATA #REQUIRED endDate CDATA #REQUIRED>
-]>
-<HealthData locale="it_IT">
- <ExportDate value="2026-03-01 10:00:00 +0100"/>
- <Me HKCharacteristicTypeIdentifierDateOfBirth="1980-01-01"/>
-)");
-    QByteArray chunk;
-    chunk.reserve(8 << 20);
-    qint64 written = file.size();
-    qint64 i = 0;
-    const QDateTime first(QDate(2025, 3, 1), QTime(0, 0), kZone);
-    while (written < bytes) {
-        const QDateTime at = first.addSecs((i * 97) % (365 * 86400));
-        const QByteArray start = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + " +0100";
-        const QByteArray end = at.addSecs(300).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + " +0100";
-        const QByteArray source = (i % 2) ? "Apple Watch di Mario" : "iPhone di Mario";
-        switch (i % 8) {
-        case 6:
-            chunk += " <Record type=\"HKQuantityTypeIdentifierHeartRateVariabilitySDNN\" sourceName=\"" + source
-                     + "\" sourceVersion=\"10.1\" device=\"&lt;&lt;HKDevice: 0x2816f2b20&gt;, name:Apple Watch, "
-                       "manufacturer:Apple Inc., model:Watch, hardware:Watch6,2, software:10.1&gt;\" unit=\"ms\" creationDate=\""
-                     + end + "\" startDate=\"" + start + "\" endDate=\"" + end + "\" value=\"" + QByteArray::number(30 + i % 40)
-                     + "\">\n  <HeartRateVariabilityMetadataList>\n   <InstantaneousBeatsPerMinute bpm=\"62\" time=\"08:01:02,12\"/>\n"
-                       "  </HeartRateVariabilityMetadataList>\n </Record>\n";
-            break;
-        case 7:
-            if (i % 4000 == 7)
-                chunk += " <Workout workoutActivityType=\"HKWorkoutActivityTypeRunning\" duration=\"30\" durationUnit=\"min\" "
-                         "totalDistance=\"5.1\" totalDistanceUnit=\"km\" totalEnergyBurned=\"320\" totalEnergyBurnedUnit=\"kcal\" "
-                         "sourceName=\"" + source + "\" sourceVersion=\"10.1\" creationDate=\"" + end + "\" startDate=\"" + start
-                         + "\" endDate=\"" + at.addSecs(1800).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
-                         + " +0100\">\n  <WorkoutStatistics type=\"HKQuantityTypeIdentifierHeartRate\" startDate=\"" + start
-                         + "\" endDate=\"" + end + "\" average=\"148.2\" minimum=\"90\" maximum=\"171\" unit=\"count/min\"/>\n </Workout>\n";
-            else
-                chunk += " <Record type=\"HKCategoryTypeIdentifierSleepAnalysis\" sourceName=\"" + source
-                         + "\" sourceVersion=\"10.1\" creationDate=\"" + end + "\" startDate=\"" + start + "\" endDate=\"" + end
-                         + "\" value=\"HKCategoryValueSleepAnalysisAsleepCore\"/>\n";
-            break;
-        default:
-            chunk += " <Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"" + source
-                     + "\" sourceVersion=\"17.1\" device=\"&lt;&lt;HKDevice: 0x2816f2b20&gt;, name:iPhone, manufacturer:Apple "
-                       "Inc., model:iPhone, hardware:iPhone14,2, software:17.1&gt;\" unit=\"count\" creationDate=\""
-                     + end + "\" startDate=\"" + start + "\" endDate=\"" + end + "\" value=\"" + QByteArray::number(i % 900)
-                     + "\"/>\n";
-        }
-        ++i;
-        if (chunk.size() > (8 << 20) - 4096) {
-            written += file.write(chunk);
-            chunk.clear();
-        }
-    }
-    chunk += "</HealthData>\n";
-    file.write(chunk);
-    file.close();
-    std::fprintf(stderr, "export.xml: %.0f MB, %lld records\n", double(QFileInfo(path).size()) / 1e6, qlonglong(i));
-    return path;
-}
-
 void BM_HealthExportGigabyte(benchmark::State &state)
 {
     const QString folder = bench::usePrivateHome("healthimport");
     // MIVEL_EXPORT_MB makes a smaller export for a quick look; the target is judged at 1 GB.
     const qint64 bytes = qEnvironmentVariableIsSet("MIVEL_EXPORT_MB") ? qEnvironmentVariableIntValue("MIVEL_EXPORT_MB") * 1000000LL
                                                                     : kExportBytes;
-    const QString path = writeExport(folder + QStringLiteral("/home/export.xml"), bytes);
+    const QString path = bench::writeHealthExport(folder + QStringLiteral("/home/export.xml"), bytes,
+                                                  QDateTime(QDate(2025, 3, 1), QTime(0, 0), kZone));
     const double mb = double(QFileInfo(path).size()) / 1e6;
     for (auto _ : state) {
         // Reading starts from what the process holds now; the page cache holds the file.

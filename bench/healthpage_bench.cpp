@@ -8,6 +8,7 @@
 #include "app/settingsstore.h"
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
+#include "healthpagedata.h"
 #include "healthui/healthmodel.h"
 #include "privatehome.h"
 
@@ -43,56 +44,9 @@ struct Fixture {
 
     Fixture()
     {
-        for (int day = 0; day < 5 * 365; ++day)
-            for (int m = 0; m < 3; ++m) {
-                food::Meal meal;
-                meal.date = QDateTime(kNow.date().addDays(-day), QTime(8 + 5 * m, 0), kZone);
-                meal.kind = m == 0 ? food::Meal::Kind::Breakfast : m == 1 ? food::Meal::Kind::Lunch : food::Meal::Kind::Dinner;
-                meal.title = QStringLiteral("Meal %1").arg(m);
-                meal.items = {food::FoodItem{QStringLiteral("Oats"), 80.0, std::nullopt, 300, 10, 54, 6, 8.0, 1.0, 5.0},
-                              food::FoodItem{QStringLiteral("Milk"), std::nullopt, 200.0, 130, 7, 10, 7, std::nullopt, 10.0, 90.0}};
-                (void)meals.add(meal);
-            }
-        QList<DailyMetric> values;
-        const char *sources[] = {kAppleHealth, kWhoop, kFitbit};
-        for (int day = 0; day < 400; ++day) {
-            const QDateTime start = kNow.date().addDays(-day).startOfDay(kZone);
-            for (const MetricKindInfo &k : metricKinds())
-                for (int s = 0; s < 3; ++s)
-                    values << DailyMetric{start, k.kind, double(5 + (day * 7 + int(k.kind) + s) % 50),
-                                          QString::fromLatin1(sources[s])};
-        }
-        (void)store.change([&](HealthEdit &e) { return e.addMetrics(values); });
-        // 2,000 workouts, five a day over the 400 days (the training card reads this week's).
-        QList<Workout> workouts;
-        for (int i = 0; i < 2000; ++i) {
-            Workout w;
-            w.id = QStringLiteral("whoop:%1").arg(i);
-            w.sport = i % 2 ? QStringLiteral("Running") : QStringLiteral("Functional Fitness");
-            w.start = kNow.addSecs(-qint64(i) * 17280 - 3600);
-            w.end = w.start.addSecs(2700);
-            w.source = QString::fromLatin1(kWhoop);
-            w.strain = 6 + i % 12;
-            workouts << w;
-        }
-        (void)store.importWorkouts(workouts);
-        QList<LabMarker> markers;
-        for (int report = 0; report < 30; ++report)
-            for (int test = 0; test < 200; ++test) {
-                LabMarker m;
-                m.key = QStringLiteral("test%1").arg(test);
-                m.name = QStringLiteral("Test %1").arg(test);
-                m.value = 40 + (report * 13 + test) % 40;
-                m.unit = QStringLiteral("mg/dL");
-                m.low = 45;
-                m.high = 70;
-                m.date = kNow.addDays(-report * 60);
-                m.group = test % 11 == 10 ? QStringLiteral("Other") : QStringLiteral("Lipids");
-                m.report = QStringLiteral("/home/me/Downloads/report-%1.pdf").arg(report);
-                m.lab = QStringLiteral("Synlab");
-                markers << m;
-            }
-        (void)store.importMarkers(markers);
+        for (const food::Meal &meal : bench::fiveYearsOfMeals(kNow, kZone))
+            (void)meals.add(meal);
+        bench::fillHealthStore(store, kNow, kZone);
     }
     HealthModel::Services services()
     {

@@ -28,6 +28,7 @@
 #include "healthui/healthnudgesettings.h"
 #include "healthui/healthsettings.h"
 #include "healthui/healthuiviews.h"
+#include "healthui/trainingsectionplan.h"
 #include "healthimport/healthexport.h"
 #include "healthimport/healthimporttools.h"
 #include "healthtools/healthtools.h"
@@ -1029,6 +1030,35 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
             self->m_bodies << body;
             properties.insert(QStringLiteral("bodyHabits"), QVariant::fromValue<QObject *>(body));
         }
+        {
+            // Training: the coming week's plan beside the strength log, made again when the store's
+            // figures or the forecast and the warning change.
+            health::TrainingPlanCard::Services services;
+            services.store = [self]() -> health::HealthStore & { return self->store(); };
+            services.settings = &self->m_parts.settings;
+            services.journal = self->m_parts.journal;
+            services.undo = self->m_trainingCalendar.undo;
+            services.calendarWritten = self->m_trainingCalendar.written;
+            services.twentyFourHours = self->m_parts.twentyFourHours;
+            services.forecast = [self]() -> std::optional<int> {
+                if (self->m_insights && self->m_insights->forecastResult())
+                    return self->m_insights->forecastResult()->value;
+                return std::nullopt;
+            };
+            services.strained = [self] { return self->m_insights && self->m_insights->warningResult().has_value(); };
+            auto *plan = new health::TrainingPlanCard(std::move(services), owner);
+            QObject::connect(self->m_model.get(), &health::HealthModel::changed, plan, &health::TrainingPlanCard::reload);
+            if (self->m_insights) {
+                QObject::connect(self->m_insights, &health::HealthInsights::forecastChanged, plan,
+                                 &health::TrainingPlanCard::reload);
+                QObject::connect(self->m_insights, &health::HealthInsights::warningChanged, plan,
+                                 &health::TrainingPlanCard::reload);
+            }
+            plan->reload();
+            self->m_plans.removeAll(nullptr);
+            self->m_plans << plan;
+            properties.insert(QStringLiteral("trainingPlan"), QVariant::fromValue<QObject *>(plan));
+        }
         self->m_model->reload();
         return properties;
     };
@@ -1038,6 +1068,9 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
         for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(self->m_cards))
             if (card)
                 card->reload();
+        for (const QPointer<health::TrainingPlanCard> &plan : std::as_const(self->m_plans))
+            if (plan)
+                plan->reload();
     };
     page.reloading = [self] { return self->m_model->reloading(); };
     // The palette's places: only the sections the page has.
@@ -1081,6 +1114,9 @@ void HealthArea::shutDown()
     for (const QPointer<health::BodyHabitsModel> &body : std::as_const(m_bodies))
         if (body)
             body->shutDown();
+    for (const QPointer<health::TrainingPlanCard> &plan : std::as_const(m_plans))
+        if (plan)
+            plan->shutDown();
     for (const auto &piece : m_pieces)
         piece->shutDown();
     if (m_loading.isValid())

@@ -65,6 +65,7 @@ class Appointments;
 class Checkups;
 class FollowUpsCardModel;
 class BodyHabitsModel;
+class TrainingPlanCard;
 class HealthDrops;
 class HealthInsights;
 class HealthModel;
@@ -202,6 +203,14 @@ public:
     [[nodiscard]] const std::function<void(const QString &request)> &ask() const { return m_ask; }
     // The month review's window for the insights' month button, made per page with its owner.
     void useMonthReview(std::function<QObject *(QObject *owner)> make) { m_monthReview = std::move(make); }
+    // The training plan card's calendar: the app's undo of a journal entry (what didn't go back,
+    // or none), and what follows a write of the card (the alarms look again). None: the card
+    // offers no Undo.
+    struct TrainingCalendar {
+        std::function<QCoro::Task<std::optional<QString>>(QUuid entry)> undo;
+        std::function<void()> written;
+    };
+    void useTrainingCalendar(TrainingCalendar calendar) { m_trainingCalendar = std::move(calendar); }
     // The screen memory's sessions overlapping [from, to] as (start, end), none while it can't
     // say; and whether the screen is locked. None: no break reminders.
     using ScreenSessions =
@@ -319,6 +328,7 @@ private:
     FindingMarks m_marks;
     std::function<void(const QString &request)> m_ask;
     std::function<QObject *(QObject *owner)> m_monthReview;
+    TrainingCalendar m_trainingCalendar;
     ScreenSessions m_sessions;
     std::function<bool()> m_locked;
     health::HealthInsights *m_insights = nullptr;
@@ -341,6 +351,7 @@ private:
     AreaShell *m_shell = nullptr;
     QList<QPointer<health::FollowUpsCardModel>> m_cards; // the pages' follow-ups cards
     QList<QPointer<health::BodyHabitsModel>> m_bodies; // the pages' own body and habits cards
+    QList<QPointer<health::TrainingPlanCard>> m_plans; // the pages' training plan cards
     bool m_shutDown = false;
 };
 

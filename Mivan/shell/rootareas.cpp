@@ -2182,6 +2182,16 @@ RootAreas::RootAreas(const RootParts &p)
                     side->askFromPage(DashboardSection::Health, request);
                 }
             });
+    // The training plan card's Undo is the app's undoer's; its sessions make the alarms look again.
+    if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
+        HealthArea::TrainingCalendar calendar;
+        calendar.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+        calendar.written = [this] {
+            if (AppsArea *apps = areaPart<AppsArea>(list()); apps && apps->alarms())
+                apps->alarms()->refresh();
+        };
+        healthArea->useTrainingCalendar(std::move(calendar));
+    }
     // The health insights' month button: a fresh review of the store and the meal log at each
     // opening, in the desktop's clock format.
     if (HealthArea *healthArea = areaPart<HealthArea>(list()))

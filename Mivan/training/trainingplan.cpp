@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace mivel::health::training {
 namespace {
@@ -118,6 +119,11 @@ QList<PlanDay> week(const PlanInputs &in)
     for (const Workout &w : in.workouts)
         if (w.start.isValid() && w.start > in.now.addSecs(-kRecentSeconds))
             recent << w;
+    // In time order (then by sport and id), so "the sport met first" is the same whatever order
+    // the workouts came in: a plan made again never flips between two sports met equally often.
+    std::ranges::stable_sort(recent, [](const Workout &a, const Workout &b) {
+        return std::tie(a.start, a.sport, a.id) < std::tie(b.start, b.sport, b.id);
+    });
 
     // Sessions a week: the median of the last six weeks' counts.
     QList<double> counts(6, 0);
@@ -222,9 +228,15 @@ QList<PlanDay> week(const PlanInputs &in)
         const double hour = weekdayHours.isEmpty() ? usualHour : medianOf(weekdayHours);
         day.sport = preferred.value_or(day.kind == DayKind::Hard ? hardSport : easySport);
 
-        const qint64 quarter = qint64(std::lround(hour * 4)) * 900;
-        for (const qint64 offset : {quarter, qint64(66600), qint64(25200), qint64(45000)}) {
-            const QDateTime candidate = day.date.addSecs(offset);
+        // The usual hour to the quarter, kept within the day (23.9 is 23:45, not tomorrow's
+        // midnight), then 18:30, 07:00 and 12:30: wall-clock times of the day, so a day the
+        // clocks change on keeps them.
+        const int quarters = std::clamp(int(std::lround(hour * 4)), 0, 95);
+        for (const QTime wall : {QTime(quarters / 4, quarters % 4 * 15), QTime(18, 30), QTime(7, 0), QTime(12, 30)}) {
+            const std::optional<QDateTime> at = wallClockTime(date, wall, zone);
+            if (!at)
+                continue;
+            const QDateTime candidate = *at;
             if (!in.busy || !in.busy(candidate, candidate.addSecs(qint64(day.minutes + 20) * 60))) {
                 day.start = candidate;
                 break;
@@ -237,8 +249,15 @@ QList<PlanDay> week(const PlanInputs &in)
     return plan;
 }
 
+QString sessionLink(const QDateTime &start)
+{
+    return QLatin1String(kSessionLinkPrefix) + QString::number(start.toSecsSinceEpoch());
+}
+
 bool isPlannedSession(const CalendarEvent &event)
 {
+    if (event.url.startsWith(QLatin1String(kSessionLinkPrefix)))
+        return true;
     return event.notes.trimmed().endsWith(QLatin1String(kPlannedByMivel))
            && (event.title.endsWith(QStringLiteral(" \u00B7 hard")) || event.title.endsWith(QStringLiteral(" \u00B7 easy")));
 }
@@ -279,6 +298,7 @@ std::expected<Scheduled, QString> addToCalendar(const QList<PlanDay> &days, cons
         event.start = *day.start;
         event.end = day.start->addSecs(qint64(day.minutes) * 60);
         event.notes = day.why + QStringLiteral(".\n") + QLatin1String(kPlannedByMivel);
+        event.url = sessionLink(*day.start);
         const auto uid = VdirCalendar::addEvent(folder, event, zone);
         if (!uid) {
             // None of this call's sessions stay when one can't be written.

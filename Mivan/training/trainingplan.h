@@ -64,7 +64,12 @@ struct PlanInputs {
 // The notes line that marks a calendar event as a session Mivel planned.
 inline constexpr auto kPlannedByMivel = "Planned by Mivel.";
 
-// Whether `event` is a training session Mivel planned.
+// The link of a session Mivel planned: "mivel://train/" and its start in whole seconds since 1970.
+inline constexpr auto kSessionLinkPrefix = "mivel://train/";
+[[nodiscard]] QString sessionLink(const QDateTime &start);
+
+// Whether `event` is a training session Mivel planned (its link, or its notes' last line and a
+// title ending " · hard" or " · easy").
 [[nodiscard]] bool isPlannedSession(const CalendarEvent &event);
 
 // A busy check over `events` (read for the plan's span): timed events that aren't free, Mivel's

@@ -11,6 +11,9 @@
 #include "support/finditem.h"
 #include "support/testenv.h"
 #include "support/wait.h"
+#include "ui/designattached.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -554,6 +557,64 @@ TEST(BodyHabitsCards, TheWeightCardDrawsTheGoal)
     EXPECT_EQ(test::findIn(card.get(), QStringLiteral("weightLatest"))->property("text").toString(), QStringLiteral("80.7"));
     EXPECT_TRUE(test::findIn(card.get(), QStringLiteral("goalLine"))->property("text").toString().startsWith(QStringLiteral("Goal 75.0 kg by ")));
     EXPECT_TRUE(test::findIn(card.get(), QStringLiteral("goalRule"))->property("visible").toBool());
+}
+
+
+// The weight curve draws in from the left only once its page is on screen, 0.1 s later, through
+// a widening clip (seen part-way); nothing waits while the page is away; under Design.still or
+// reduced motion it is drawn from the first frame.
+TEST(BodyHabitsCards, TheWeightCurveDrawsInOnceOnScreen)
+{
+    Fixture f;
+    ASSERT_TRUE(f.store->change([&](HealthEdit &e) { return e.addMetrics(weighIns({81, 80.4}, kNow)); }).has_value());
+    BodyHabitsModel model(f.services());
+    model.reload();
+    settle(model);
+    for (const char *how : {"moving", "still", "reduced motion"}) {
+        SCOPED_TRACE(how);
+        const bool still = QLatin1String(how) == QLatin1String("still");
+        const bool reduced = QLatin1String(how) == QLatin1String("reduced motion");
+        FakeAppearanceSettings appearance;
+        appearance.setReduceMotion(reduced);
+        UiServices::instance().setAppearance(&appearance);
+        const std::shared_ptr<void> restore(nullptr, [](void *) { UiServices::instance().setAppearance(nullptr); });
+        QQmlEngine engine;
+        prepareHealthAreaViews(engine);
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Mivel.Ui\nimport Mivel.HealthArea\n"
+                                     "Item { property alias card: card\n"
+                                     "  Design.pageOnScreen: false\n  Design.still: ")
+                              + (still ? "true" : "false") + "\n  WeightCard { id: card; width: 400 } }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        QObject *card = root->property("card").value<QObject *>();
+        card->setProperty("habits", QVariant::fromValue<QObject *>(&model));
+        QObject *drawIn = test::findIn(card, QStringLiteral("weightDrawIn"));
+        ASSERT_NE(drawIn, nullptr);
+        QObject *wipe = test::findIn(drawIn, QStringLiteral("drawInWipe"));
+        QObject *wait = test::findIn(drawIn, QStringLiteral("drawInWait"));
+        ASSERT_TRUE(wipe && wait);
+        const auto shown = [&] { return wipe->property("width").toDouble() / drawIn->property("width").toDouble(); };
+        ASSERT_GT(drawIn->property("width").toDouble(), 100);
+        if (still || reduced) {
+            EXPECT_EQ(shown(), 1) << "drawn from the first frame";
+            EXPECT_FALSE(wait->property("running").toBool());
+            continue;
+        }
+        QTest::qWait(400);
+        EXPECT_EQ(shown(), 0) << "nothing drawn while the page is away";
+        EXPECT_FALSE(wait->property("running").toBool()) << "nothing waits off screen";
+        qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(root.get()))->setPageOnScreen(true);
+        bool partWay = false;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const double part = shown();
+            partWay = partWay || (part > 0.05 && part < 0.95);
+            return part == 1;
+        }));
+        EXPECT_TRUE(partWay) << "the curve widens in, not at once";
+        EXPECT_FALSE(wipe->property("clip").toBool()) << "no clip once drawn";
+    }
 }
 
 } // namespace

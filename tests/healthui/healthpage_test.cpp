@@ -11,7 +11,9 @@
 #include "support/finditem.h"
 #include "support/testenv.h"
 #include "support/wait.h"
+#include "ui/fakeappearancesettings.h"
 #include "ui/graphite.h"
+#include "ui/uiservices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -288,7 +290,10 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         if (withData) {
             QObject *tile = test::findIn(page.get(), QStringLiteral("readinessTile"));
             ASSERT_NE(tile, nullptr);
-            EXPECT_EQ(test::findIn(tile, QStringLiteral("readinessNumber"))->property("text").toString(), QStringLiteral("72%"));
+            // The number counts up to the figure once the page shows.
+            QObject *number = test::findIn(tile, QStringLiteral("readinessNumber"));
+            EXPECT_TRUE(test::waitUntil([&] { return number->property("text").toString() == QLatin1String("72%"); }))
+                << number->property("text").toString().toStdString();
             // Last night's sleep (7.5 h against the usual 7) reads as plain words, the longer night in green.
             const auto plainTexts = [](QObject *row) {
                 QStringList words;
@@ -316,6 +321,63 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
             ASSERT_NE(longer, nullptr);
             EXPECT_EQ(longer->property("color").value<QColor>(), Graphite::good());
         }
+    }
+}
+
+
+// The stat row's number shows 0 until the row shows, then counts up to the figure 0.15 s later
+// (seen part-way), "%" only for a recovery; under Design.still or reduced motion it is the figure
+// from the first frame.
+TEST(HealthPage, TheStatRowsNumberCountsUpOnceShown)
+{
+    struct Case {
+        const char *how;
+        bool recovery;
+        const char *zero;
+        const char *figure;
+    };
+    for (const Case &c : {Case{"moving", true, "0%", "72%"}, Case{"moving", false, "0", "64"}, Case{"still", true, "", "72%"},
+                          Case{"reduced motion", true, "", "72%"}}) {
+        SCOPED_TRACE(std::string(c.how) + (c.recovery ? ", recovery" : ", readiness"));
+        const bool still = QLatin1String(c.how) == QLatin1String("still");
+        FakeAppearanceSettings appearance;
+        appearance.setReduceMotion(QLatin1String(c.how) == QLatin1String("reduced motion"));
+        UiServices::instance().setAppearance(&appearance);
+        const std::shared_ptr<void> restore(nullptr, [](void *) { UiServices::instance().setAppearance(nullptr); });
+        QQmlEngine engine;
+        prepareHealthPage(engine);
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Mivel.Ui\nimport Mivel.HealthArea\n"
+                                     "Item { property alias row: row\n  Design.still: ")
+                              + (still ? "true" : "false") + "\n  StatRow { id: row; width: 1100 } }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        QObject *row = root->property("row").value<QObject *>();
+        const double figure = c.recovery ? 72 : 64;
+        row->setProperty("row", QVariantMap{{QStringLiteral("label"), c.recovery ? QStringLiteral("Recovery") : QStringLiteral("Readiness")},
+                                            {QStringLiteral("figure"), figure},
+                                            {QStringLiteral("recoveryShown"), c.recovery},
+                                            {QStringLiteral("fraction"), figure / 100}});
+        QObject *number = test::findIn(row, QStringLiteral("readinessNumber"));
+        ASSERT_NE(number, nullptr);
+        const auto text = [&] { return number->property("text").toString(); };
+        if (QByteArray(c.zero).isEmpty()) {
+            EXPECT_EQ(text(), QLatin1String(c.figure)) << "final from the first frame";
+            continue;
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(text(), QLatin1String(c.zero)) << "nothing counts before the row shows";
+        row->setProperty("shown", true);
+        QTest::qWait(100);
+        EXPECT_EQ(text(), QLatin1String(c.zero)) << "it waits 0.15 s";
+        bool partWay = false;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QString now = text();
+            partWay = partWay || (now != QLatin1String(c.zero) && now != QLatin1String(c.figure));
+            return now == QLatin1String(c.figure);
+        })) << text().toStdString();
+        EXPECT_TRUE(partWay) << "it counts, not jumps";
     }
 }
 

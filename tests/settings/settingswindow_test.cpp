@@ -23,8 +23,10 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "support/finditem.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -220,10 +222,17 @@ TEST(SettingsWindow, AboutYouOpensTheFirstRunWindow)
     TempFolder folder;
     SettingsStore settings(folder.path(), "test");
     int opened = 0;
-    AboutYouSection *section = nullptr;
+    // The first-run window, as the user goes through it: it comes up over the settings, stores
+    // the answers and closes, leaving the settings window open behind it.
+    QWindow firstRun;
+    firstRun.resize(200, 200);
     SettingsWindow window(
         [&](QObject *owner) {
-            section = new AboutYouSection(settings, owner, [&] { ++opened; });
+            auto *section = new AboutYouSection(settings, owner, [&] {
+                ++opened;
+                firstRun.show();
+                firstRun.requestActivate();
+            });
             return QVariantMap{{"general", QVariant::fromValue<QObject *>(new GeneralSettings({.settings = &settings}, owner))},
                                {"aboutYou", QVariant::fromValue<QObject *>(section)}};
         },
@@ -234,14 +243,37 @@ TEST(SettingsWindow, AboutYouOpensTheFirstRunWindow)
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->property("visible").toBool()) << "shown before the first run, to start it";
     EXPECT_EQ(button->property("text").toString(), QString::fromUtf8("Set up Mivel\u2026"));
+    // The planning switch is there from the start, off: it doesn't need the answers.
+    QObject *planning = find(window.window(), "planMovement");
+    ASSERT_NE(planning, nullptr);
+    EXPECT_TRUE(planning->property("visible").toBool());
     QMetaObject::invokeMethod(button, "clicked");
     EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(waitUntil([&] { return firstRun.isActive(); }));
 
     UserProfile profile;
     profile.onboarded = true;
     profile.save(settings);
-    section->reload();
-    EXPECT_EQ(button->property("text").toString(), QString::fromUtf8("Change my answers\u2026"));
+    firstRun.close();
+    window.window()->requestActivate();
+    // Back in the settings window, About you has the answers without anything else done.
+    ASSERT_TRUE(waitUntil([&] { return button->property("text").toString() == QString::fromUtf8("Change my answers\u2026"); }))
+        << button->property("text").toString().toStdString();
+
+    // The planning switch, from the keyboard: the morning brief books the day's movement on its
+    // own while it is on; either way the offer of automatic planning counts as answered.
+    auto *toggle = qobject_cast<QQuickItem *>(findIn(planning, "switch"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.window(), Qt::Key_Space);
+    EXPECT_TRUE(settings.boolValue(QLatin1String(UserProfile::kAutoKey)));
+    EXPECT_TRUE(settings.boolValue(QLatin1String(UserProfile::kAutoOfferedKey)));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QTest::keyClick(window.window(), Qt::Key_Space);
+    EXPECT_FALSE(settings.boolValue(QLatin1String(UserProfile::kAutoKey)));
+    EXPECT_TRUE(settings.boolValue(QLatin1String(UserProfile::kAutoOfferedKey)));
+    EXPECT_FALSE(toggle->property("checked").toBool());
 }
 
 TEST(SettingsWindow, TheGeneralTabSetsCalendarAccessAndFolders)

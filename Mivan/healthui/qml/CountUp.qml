@@ -2,8 +2,9 @@ import QtQuick
 import Mivel.Ui
 
 // A number that counts up from 0 to `value` once `shown` turns true (after `delay` seconds),
-// each step written by `format`; a later change of `value` counts to the new one at once.
-// Under Design.still it shows the final number from the first frame.
+// each step written by `format`; a later change of `value` counts to the new one at once (before
+// `shown`, it waits).
+// Under Design.still or reduced motion it shows the final number from the first frame.
 Text {
     id: root
 
@@ -11,7 +12,7 @@ Text {
     property bool shown: false
     property real delay: 0 // seconds
     property var format: function (v) { return String(v) }
-    readonly property bool still: Design.still
+    readonly property bool still: Design.still || Appearance.reduceMotion
     property real current: 0
     readonly property var arriveSpring: Motion.spring(1.1, 1)
     readonly property var changeSpring: Motion.spring(0.6, 1)
@@ -55,7 +56,8 @@ Text {
     }
     onShownChanged: if (shown && made) arrive()
     onValueChanged: {
-        if (!made)
+        // Before it shows the number stays at 0; showing counts up to the value then.
+        if (!made || !shown)
             return
         arriving.stop()
         change.to = value

@@ -29,6 +29,7 @@ SectionScroll {
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
     property var bodyHabits: null // BodyHabitsModel, or null
+    property var trainingPlan: null // TrainingPlanCard, or null: no plan card
     property var monthReview: null // the month review's window, or null
     property var drops: null // HealthDrops, or null: nothing is dropped or added here
     property string focusKey: ""
@@ -79,6 +80,16 @@ SectionScroll {
     }
 
     objectName: "healthPage"
+
+    // The parts not shown are made in the background (between frames) a moment after the page
+    // first shows with its figures, so opening it waits only for the part in view.
+    property bool restMade: false
+    Timer {
+        id: makeRest
+        interval: 600
+        running: !root.restMade && root.onScreen && root.loaded
+        onTriggered: root.restMade = true
+    }
 
     function partFor(key) {
         if (key === "recovery" || key === "insights" || key === "today") return "today"
@@ -414,64 +425,71 @@ SectionScroll {
         shown: root.shown
         visible: root.hasVitals && root.part === "sleep"
         width: parent ? parent.width : 0
-        height: visible ? vitalsColumn.implicitHeight : 0
-        Column {
-            id: vitalsColumn
+        height: visible && vitalsPart.item ? vitalsPart.item.implicitHeight : 0
+        PartLoader {
+            id: vitalsPart
             width: parent.width
-            spacing: 14
-            RowLayout {
-                width: parent.width
-                SectionTitle {
-                    Layout.fillWidth: true
-                    title: "Sleep, heart and activity"
-                    detail: "Last " + (root.health ? root.health.range : 30) + " days \u00b7 against your usual"
-                    symbol: "waveform.path.ecg"
-                    tint: HealthKit.accent
-                }
-                RangePicker {
-                    objectName: "rangePicker"
-                    range: root.health ? root.health.range : 30
-                    onRangeChanged: if (root.health && root.health.range !== range) root.health.range = range
-                }
-            }
-            Grid {
-                id: storyGrid
-                readonly property int count: (root.vitals.stories || []).length
-                width: parent.width
-                columns: Math.max(1, Math.min(3, count))
-                spacing: 14
-                Repeater {
-                    model: root.vitals.stories || []
-                    delegate: StoryCard {
-                        required property var modelData
-                        objectName: "story_" + modelData.title
-                        width: (storyGrid.width - (storyGrid.columns - 1) * storyGrid.spacing) / storyGrid.columns
-                        story: modelData
-                        health: root.health
-                        shown: root.shown
+            showing: root.hasVitals && root.part === "sleep"
+            rest: root.restMade
+            sourceComponent: Component {
+                Column {
+                    id: vitalsColumn
+                    spacing: 14
+                    RowLayout {
+                        width: parent.width
+                        SectionTitle {
+                            Layout.fillWidth: true
+                            title: "Sleep, heart and activity"
+                            detail: "Last " + (root.health ? root.health.range : 30) + " days \u00b7 against your usual"
+                            symbol: "waveform.path.ecg"
+                            tint: HealthKit.accent
+                        }
+                        RangePicker {
+                            objectName: "rangePicker"
+                            range: root.health ? root.health.range : 30
+                            onRangeChanged: if (root.health && root.health.range !== range) root.health.range = range
+                        }
                     }
-                }
-            }
-            GraphiteButton {
-                objectName: "allMeasures"
-                visible: (root.vitals.measures || []).length > 0
-                text: root.allMeasures ? "Fewer measures" : "All measures \u00b7 " + (root.vitals.measures || []).length + " more"
-                symbol: root.allMeasures ? "chevron.up" : "chevron.down"
-                onClicked: root.allMeasures = !root.allMeasures
-            }
-            Grid {
-                id: measureGrid
-                visible: root.allMeasures
-                width: parent.width
-                columns: 3
-                spacing: 14
-                Repeater {
-                    model: root.allMeasures ? (root.vitals.measures || []) : []
-                    delegate: MeasureTile {
-                        required property var modelData
-                        width: (measureGrid.width - 2 * measureGrid.spacing) / 3
-                        measure: modelData
-                        health: root.health
+                    Grid {
+                        id: storyGrid
+                        readonly property int count: (root.vitals.stories || []).length
+                        width: parent.width
+                        columns: Math.max(1, Math.min(3, count))
+                        spacing: 14
+                        Repeater {
+                            model: root.vitals.stories || []
+                            delegate: StoryCard {
+                                required property var modelData
+                                objectName: "story_" + modelData.title
+                                width: (storyGrid.width - (storyGrid.columns - 1) * storyGrid.spacing) / storyGrid.columns
+                                story: modelData
+                                health: root.health
+                                shown: root.shown
+                            }
+                        }
+                    }
+                    GraphiteButton {
+                        objectName: "allMeasures"
+                        visible: (root.vitals.measures || []).length > 0
+                        text: root.allMeasures ? "Fewer measures" : "All measures \u00b7 " + (root.vitals.measures || []).length + " more"
+                        symbol: root.allMeasures ? "chevron.up" : "chevron.down"
+                        onClicked: root.allMeasures = !root.allMeasures
+                    }
+                    Grid {
+                        id: measureGrid
+                        visible: root.allMeasures
+                        width: parent.width
+                        columns: 3
+                        spacing: 14
+                        Repeater {
+                            model: root.allMeasures ? (root.vitals.measures || []) : []
+                            delegate: MeasureTile {
+                                required property var modelData
+                                width: (measureGrid.width - 2 * measureGrid.spacing) / 3
+                                measure: modelData
+                                health: root.health
+                            }
+                        }
                     }
                 }
             }
@@ -485,177 +503,184 @@ SectionScroll {
         shown: root.shown
         visible: root.hasBlood && root.part === "blood"
         width: parent ? parent.width : 0
-        height: visible ? bloodColumn.implicitHeight : 0
-        Column {
-            id: bloodColumn
+        height: visible && bloodPart.item ? bloodPart.item.implicitHeight : 0
+        PartLoader {
+            id: bloodPart
             width: parent.width
-            spacing: 22
-            BloodWorkCard {
-                objectName: "bloodWorkCard"
-                width: parent.width
-                height: implicitHeight
-                blood: root.blood
-                shown: root.shown && root.part === "blood"
-                onOpen: key => { root.focusKey = key }
-            }
-            Repeater {
-                model: root.blood.panels || []
-                delegate: Column {
-                    id: panel
-                    required property var modelData
-                    objectName: "panel_" + modelData.name
-                    width: bloodColumn.width
-                    spacing: 14
-                    SectionTitle {
+            showing: root.hasBlood && root.part === "blood"
+            rest: root.restMade
+            sourceComponent: Component {
+                Column {
+                    id: bloodColumn
+                    spacing: 22
+                    BloodWorkCard {
+                        objectName: "bloodWorkCard"
                         width: parent.width
-                        title: panel.modelData.name
-                        detail: panel.modelData.detail
-                        symbol: panel.modelData.symbol
-                        tint: panel.modelData.colour
+                        height: implicitHeight
+                        blood: root.blood
+                        shown: root.shown && root.part === "blood"
+                        onOpen: key => { root.focusKey = key }
                     }
-                    HealthCard {
-                        width: parent.width
-                        height: rows.implicitHeight
-                        dark: true
-                        radius: 22
-                        padding: 0
-                        Column {
-                            id: rows
-                            width: parent.width
-                            Repeater {
-                                model: panel.modelData.markers
-                                delegate: Column {
-                                    id: rowHolder
-                                    required property var modelData
-                                    required property int index
-                                    width: rows.width
-                                    Rectangle {
-                                        visible: rowHolder.index > 0
-                                        x: 20
-                                        width: parent.width - 40
-                                        height: 1
-                                        color: PageKit.white(0.1)
-                                        opacity: 0.6
-                                    }
-                                    MarkerRow {
-                                        width: parent.width
-                                        height: implicitHeight
-                                        marker: rowHolder.modelData
-                                        expanded: root.expanded === rowHolder.modelData.key
-                                        onToggled: { root.forgetReveal(); root.setExpanded(expanded ? "" : rowHolder.modelData.key) }
+                    Repeater {
+                        model: root.blood.panels || []
+                        delegate: Column {
+                            id: panel
+                            required property var modelData
+                            objectName: "panel_" + modelData.name
+                            width: bloodColumn.width
+                            spacing: 14
+                            SectionTitle {
+                                width: parent.width
+                                title: panel.modelData.name
+                                detail: panel.modelData.detail
+                                symbol: panel.modelData.symbol
+                                tint: panel.modelData.colour
+                            }
+                            HealthCard {
+                                width: parent.width
+                                height: rows.implicitHeight
+                                dark: true
+                                radius: 22
+                                padding: 0
+                                Column {
+                                    id: rows
+                                    width: parent.width
+                                    Repeater {
+                                        model: panel.modelData.markers
+                                        delegate: Column {
+                                            id: rowHolder
+                                            required property var modelData
+                                            required property int index
+                                            width: rows.width
+                                            Rectangle {
+                                                visible: rowHolder.index > 0
+                                                x: 20
+                                                width: parent.width - 40
+                                                height: 1
+                                                color: PageKit.white(0.1)
+                                                opacity: 0.6
+                                            }
+                                            MarkerRow {
+                                                width: parent.width
+                                                height: implicitHeight
+                                                marker: rowHolder.modelData
+                                                expanded: root.expanded === rowHolder.modelData.key
+                                                onToggled: { root.forgetReveal(); root.setExpanded(expanded ? "" : rowHolder.modelData.key) }
+                                            }
+                                        }
                                     }
                                 }
                             }
                         }
                     }
-                }
-            }
-            Column {
-                objectName: "reportsSection"
-                visible: (root.blood.reports || []).length > 0
-                width: parent.width
-                spacing: 14
-                SectionTitle {
-                    width: parent.width
-                    title: "Reports"
-                    detail: (root.blood.reports || []).length + " on this computer"
-                    symbol: "doc.text.fill"
-                    tint: HealthKit.accent
-                }
-                HealthCard {
-                    width: parent.width
-                    height: reportRows.implicitHeight
-                    dark: true
-                    radius: 22
-                    padding: 0
                     Column {
-                        id: reportRows
+                        objectName: "reportsSection"
+                        visible: (root.blood.reports || []).length > 0
                         width: parent.width
-                        Repeater {
-                            model: root.blood.reports || []
-                            delegate: Item {
-                                id: report
-                                required property var modelData
-                                required property int index
-                                objectName: "report_" + index
-                                property bool asking: false
-                                width: reportRows.width
-                                height: 60
-                                Rectangle {
-                                    visible: report.index > 0
-                                    x: 20
-                                    width: parent.width - 40
-                                    height: 1
-                                    color: PageKit.white(0.1)
-                                    opacity: 0.6
-                                }
-                                RowLayout {
-                                    x: 20
-                                    width: parent.width - 40
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 14
-                                    Rectangle {
-                                        Layout.preferredWidth: 36
-                                        Layout.preferredHeight: 36
-                                        radius: 10
-                                        color: Theme.alpha(HealthKit.accent, 0.14)
-                                        Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 15; color: HealthKit.accent }
-                                    }
-                                    Column {
-                                        Layout.fillWidth: true
-                                        spacing: 2
-                                        Text { textFormat: Text.PlainText; text: report.modelData.date; font.pixelSize: 14; font.weight: Font.DemiBold; color: HealthKit.text }
-                                        Text {
-                                            width: parent.width
-                                            elide: Text.ElideRight
-                                            textFormat: Text.PlainText
-                                            text: report.modelData.detail
-                                            font.pixelSize: 12
-                                            color: HealthKit.secondaryText
+                        spacing: 14
+                        SectionTitle {
+                            width: parent.width
+                            title: "Reports"
+                            detail: (root.blood.reports || []).length + " on this computer"
+                            symbol: "doc.text.fill"
+                            tint: HealthKit.accent
+                        }
+                        HealthCard {
+                            width: parent.width
+                            height: reportRows.implicitHeight
+                            dark: true
+                            radius: 22
+                            padding: 0
+                            Column {
+                                id: reportRows
+                                width: parent.width
+                                Repeater {
+                                    model: root.blood.reports || []
+                                    delegate: Item {
+                                        id: report
+                                        required property var modelData
+                                        required property int index
+                                        objectName: "report_" + index
+                                        property bool asking: false
+                                        width: reportRows.width
+                                        height: 60
+                                        Rectangle {
+                                            visible: report.index > 0
+                                            x: 20
+                                            width: parent.width - 40
+                                            height: 1
+                                            color: PageKit.white(0.1)
+                                            opacity: 0.6
                                         }
-                                    }
-                                    GraphiteButton {
-                                        objectName: "openReport"
-                                        visible: report.modelData.canOpen === true && !report.asking
-                                        text: "Open"
-                                        controlSize: Graphite.Small
-                                        onClicked: Qt.openUrlExternally(report.modelData.url)
-                                    }
-                                    // Asks first; the file itself stays.
-                                    GraphiteButton {
-                                        objectName: "removeReport"
-                                        visible: !report.asking
-                                        enabled: root.health !== null && !root.health.removing
-                                        text: "Remove"
-                                        symbol: "trash"
-                                        controlSize: Graphite.Small
-                                        ToolTip.visible: hovered
-                                        ToolTip.text: "Remove this report's values"
-                                        onClicked: report.asking = true
-                                    }
-                                    Text {
-                                        objectName: "removeQuestion"
-                                        visible: report.asking
-                                        textFormat: Text.PlainText
-                                        text: "Remove its " + report.modelData.count + (report.modelData.count === 1 ? " value?" : " values?")
-                                        font.pixelSize: 12
-                                        color: HealthKit.text
-                                    }
-                                    GraphiteButton {
-                                        objectName: "confirmRemove"
-                                        visible: report.asking
-                                        enabled: root.health !== null && !root.health.removing
-                                        text: "Remove"
-                                        prominent: true
-                                        controlSize: Graphite.Small
-                                        onClicked: { report.asking = false; root.health.removeReport(report.modelData.key) }
-                                    }
-                                    GraphiteButton {
-                                        objectName: "cancelRemove"
-                                        visible: report.asking
-                                        text: "Cancel"
-                                        controlSize: Graphite.Small
-                                        onClicked: report.asking = false
+                                        RowLayout {
+                                            x: 20
+                                            width: parent.width - 40
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            spacing: 14
+                                            Rectangle {
+                                                Layout.preferredWidth: 36
+                                                Layout.preferredHeight: 36
+                                                radius: 10
+                                                color: Theme.alpha(HealthKit.accent, 0.14)
+                                                Symbol { anchors.centerIn: parent; name: "doc.text.fill"; size: 15; color: HealthKit.accent }
+                                            }
+                                            Column {
+                                                Layout.fillWidth: true
+                                                spacing: 2
+                                                Text { textFormat: Text.PlainText; text: report.modelData.date; font.pixelSize: 14; font.weight: Font.DemiBold; color: HealthKit.text }
+                                                Text {
+                                                    width: parent.width
+                                                    elide: Text.ElideRight
+                                                    textFormat: Text.PlainText
+                                                    text: report.modelData.detail
+                                                    font.pixelSize: 12
+                                                    color: HealthKit.secondaryText
+                                                }
+                                            }
+                                            GraphiteButton {
+                                                objectName: "openReport"
+                                                visible: report.modelData.canOpen === true && !report.asking
+                                                text: "Open"
+                                                controlSize: Graphite.Small
+                                                onClicked: Qt.openUrlExternally(report.modelData.url)
+                                            }
+                                            // Asks first; the file itself stays.
+                                            GraphiteButton {
+                                                objectName: "removeReport"
+                                                visible: !report.asking
+                                                enabled: root.health !== null && !root.health.removing
+                                                text: "Remove"
+                                                symbol: "trash"
+                                                controlSize: Graphite.Small
+                                                ToolTip.visible: hovered
+                                                ToolTip.text: "Remove this report's values"
+                                                onClicked: report.asking = true
+                                            }
+                                            Text {
+                                                objectName: "removeQuestion"
+                                                visible: report.asking
+                                                textFormat: Text.PlainText
+                                                text: "Remove its " + report.modelData.count + (report.modelData.count === 1 ? " value?" : " values?")
+                                                font.pixelSize: 12
+                                                color: HealthKit.text
+                                            }
+                                            GraphiteButton {
+                                                objectName: "confirmRemove"
+                                                visible: report.asking
+                                                enabled: root.health !== null && !root.health.removing
+                                                text: "Remove"
+                                                prominent: true
+                                                controlSize: Graphite.Small
+                                                onClicked: { report.asking = false; root.health.removeReport(report.modelData.key) }
+                                            }
+                                            GraphiteButton {
+                                                objectName: "cancelRemove"
+                                                visible: report.asking
+                                                text: "Cancel"
+                                                controlSize: Graphite.Small
+                                                onClicked: report.asking = false
+                                            }
+                                        }
                                     }
                                 }
                             }
@@ -688,18 +713,25 @@ SectionScroll {
         shown: root.shown
         visible: root.followUps !== null && root.part === "body"
         width: parent ? parent.width : 0
-        height: visible ? followCard.height : 0
-        HealthCard {
-            id: followCard
+        height: visible && followUpsPart.item ? followUpsPart.item.height : 0
+        PartLoader {
+            id: followUpsPart
             width: parent.width
-            height: followUpsView.implicitHeight + 2 * padding
-            dark: true
-            radius: 22
-            padding: 22
-            FollowUpsCard {
-                id: followUpsView
-                width: parent.width
-                model: root.followUps
+            showing: root.followUps !== null && root.part === "body"
+            rest: root.restMade
+            sourceComponent: Component {
+                HealthCard {
+                    id: followCard
+                    height: followUpsView.implicitHeight + 2 * padding
+                    dark: true
+                    radius: 22
+                    padding: 22
+                    FollowUpsCard {
+                        id: followUpsView
+                        width: parent.width
+                        model: root.followUps
+                    }
+                }
             }
         }
     }
@@ -713,83 +745,90 @@ SectionScroll {
         shown: root.shown
         visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
         width: parent ? parent.width : 0
-        height: visible ? bodyColumn.implicitHeight : 0
+        height: visible && bodyPart.item ? bodyPart.item.implicitHeight : 0
         Connections {
             target: root.health
             ignoreUnknownSignals: true
             function onChanged() { if (root.bodyHabits) root.bodyHabits.reload() }
         }
-        ColumnLayout {
-            id: bodyColumn
+        PartLoader {
+            id: bodyPart
             width: parent.width
-            spacing: 14
-            SectionTitle {
-                objectName: "bodyTitle"
-                Layout.fillWidth: true
-                title: "Body & habits"
-                detail: "Weigh-ins, pressure and glucose from Apple Health \u00B7 what you note in a tap"
-                symbol: "figure.stand"
-                tint: Theme.teal
-            }
-            Notice {
-                objectName: "bodyProblem"
-                visible: root.bodyHabits !== null && root.bodyHabits.problem.length > 0
-                Layout.fillWidth: true
-                dark: true
-                text: root.bodyHabits ? root.bodyHabits.problem : ""
-                symbol: "exclamationmark.triangle.fill"
-            }
-            RowLayout {
-                visible: root.bodyHabits !== null
-                Layout.fillWidth: true
-                spacing: 16
-                QuickLogCard {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.fillHeight: true
-                    Layout.alignment: Qt.AlignTop
-                    habits: root.bodyHabits
-                }
+            showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
+            rest: root.restMade
+            sourceComponent: Component {
                 ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.alignment: Qt.AlignTop
-                    spacing: 16
-                    WeightCard {
-                        visible: root.bodyHabits !== null && root.bodyHabits.weight.latest !== undefined
+                    id: bodyColumn
+                    spacing: 14
+                    SectionTitle {
+                        objectName: "bodyTitle"
                         Layout.fillWidth: true
-                        habits: root.bodyHabits
+                        title: "Body & habits"
+                        detail: "Weigh-ins, pressure and glucose from Apple Health \u00B7 what you note in a tap"
+                        symbol: "figure.stand"
+                        tint: Theme.teal
                     }
-                    SupplementsCard {
+                    Notice {
+                        objectName: "bodyProblem"
+                        visible: root.bodyHabits !== null && root.bodyHabits.problem.length > 0
                         Layout.fillWidth: true
-                        habits: root.bodyHabits
+                        dark: true
+                        text: root.bodyHabits ? root.bodyHabits.problem : ""
+                        symbol: "exclamationmark.triangle.fill"
                     }
-                }
-            }
-            CycleCard {
-                visible: root.body.cycle !== undefined
-                Layout.fillWidth: true
-                cycle: root.body.cycle || ({})
-            }
-            RowLayout {
-                readonly property var pressure: root.bodyHabits ? root.bodyHabits.pressure : ({})
-                visible: pressure.average !== undefined || root.body.glucose !== undefined
-                Layout.fillWidth: true
-                spacing: 16
-                PressureCard {
-                    visible: parent.pressure.average !== undefined
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.fillHeight: true
-                    pressure: parent.pressure
-                }
-                GlucoseCard {
-                    visible: root.body.glucose !== undefined
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.fillHeight: true
-                    health: root.health
-                    glucose: root.body.glucose || ({})
+                    RowLayout {
+                        visible: root.bodyHabits !== null
+                        Layout.fillWidth: true
+                        spacing: 16
+                        QuickLogCard {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.fillHeight: true
+                            Layout.alignment: Qt.AlignTop
+                            habits: root.bodyHabits
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 16
+                            WeightCard {
+                                visible: root.bodyHabits !== null && root.bodyHabits.weight.latest !== undefined
+                                Layout.fillWidth: true
+                                habits: root.bodyHabits
+                            }
+                            SupplementsCard {
+                                Layout.fillWidth: true
+                                habits: root.bodyHabits
+                            }
+                        }
+                    }
+                    CycleCard {
+                        visible: root.body.cycle !== undefined
+                        Layout.fillWidth: true
+                        cycle: root.body.cycle || ({})
+                    }
+                    RowLayout {
+                        readonly property var pressure: root.bodyHabits ? root.bodyHabits.pressure : ({})
+                        visible: pressure.average !== undefined || root.body.glucose !== undefined
+                        Layout.fillWidth: true
+                        spacing: 16
+                        PressureCard {
+                            visible: parent.pressure.average !== undefined
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.fillHeight: true
+                            pressure: parent.pressure
+                        }
+                        GlucoseCard {
+                            visible: root.body.glucose !== undefined
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.fillHeight: true
+                            health: root.health
+                            glucose: root.body.glucose || ({})
+                        }
+                    }
                 }
             }
         }
@@ -802,14 +841,21 @@ SectionScroll {
         shown: root.shown
         visible: root.hasFood && root.part === "food"
         width: parent ? parent.width : 0
-        height: visible ? foodSection.implicitHeight : 0
-        FoodSection {
-            id: foodSection
+        height: visible && foodLoader.item ? foodLoader.item.implicitHeight : 0
+        PartLoader {
+            id: foodLoader
             width: parent.width
-            health: root.health
-            food: root.food
-            shown: root.shown && root.part === "food"
-            add: root.drops !== null ? function() { root.drops.pickMealPhotos(Window.window) } : null
+            showing: root.hasFood && root.part === "food"
+            rest: root.restMade
+            sourceComponent: Component {
+                FoodSection {
+                    id: foodSection
+                    health: root.health
+                    food: root.food
+                    shown: root.shown && root.part === "food"
+                    add: root.drops !== null ? function() { root.drops.pickMealPhotos(Window.window) } : null
+                }
+            }
         }
     }
 
@@ -821,15 +867,23 @@ SectionScroll {
         shown: root.shown
         visible: root.hasTraining && root.part === "training"
         width: parent ? parent.width : 0
-        height: visible ? trainingSection.implicitHeight : 0
-        TrainingSection {
-            id: trainingSection
+        height: visible && trainingLoader.item ? trainingLoader.item.implicitHeight : 0
+        PartLoader {
+            id: trainingLoader
             width: parent.width
-            health: root.health
-            training: root.training
-            strength: root.strength
-            showsTitle: true
-            shown: root.shown && root.part === "training"
+            showing: root.hasTraining && root.part === "training"
+            rest: root.restMade
+            sourceComponent: Component {
+                TrainingSection {
+                    id: trainingSection
+                    health: root.health
+                    training: root.training
+                    strength: root.strength
+                    plan: root.trainingPlan
+                    showsTitle: true
+                    shown: root.shown && root.part === "training"
+                }
+            }
         }
     }
 

@@ -213,66 +213,79 @@ Item {
             implicitHeight: root.history.length >= 2 ? 180 : 90
             radius: 14
             color: PageKit.white(0.035)
-            Item {
-                id: plot
-                x: 16
-                y: 22
-                width: parent.width - 32
-                height: parent.height - 44
-                readonly property var scale: {
-                    const values = root.history.map(h => h.value)
-                    const m = root.marker
-                    let lo = values.length > 0 ? Math.min(...values) : 0
-                    let hi = values.length > 0 ? Math.max(...values) : 1
-                    if (m.bar && m.bar.hasLow && m.low !== undefined) lo = Math.min(lo, m.low)
-                    if (m.bar && m.bar.hasHigh && m.high !== undefined) hi = Math.max(hi, m.high)
-                    const pad = Math.max(0.1, Math.abs(hi) * 0.02, (hi - lo) * 0.18)
-                    return { lo: lo - pad, hi: hi + pad }
-                }
-                function xAt(i) { return root.history.length <= 1 ? width / 2 : i / (root.history.length - 1) * width }
-                function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
-                Shape {
-                    visible: root.history.length >= 2
-                    anchors.fill: parent
-                    ShapePath {
-                        strokeColor: HealthKit.accent
-                        strokeWidth: 2.5
-                        fillColor: "transparent"
-                        capStyle: ShapePath.RoundCap
-                        PathPolyline { path: root.history.map((h, i) => Qt.point(plot.xAt(i), plot.yAt(h.value))) }
-                    }
-                }
-                Repeater {
-                    model: root.history
-                    delegate: Item {
-                        required property var modelData
-                        required property int index
-                        x: plot.xAt(index)
-                        y: plot.yAt(modelData.value)
-                        Rectangle {
-                            x: -4
-                            y: -4
-                            width: 8
-                            height: 8
-                            radius: 4
-                            color: modelData.status === "low" ? PageKit.statusAmber : modelData.status === "high" ? PageKit.statusRed : HealthKit.accent
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            y: -20
-                            textFormat: Text.PlainText
-                            text: modelData.text
-                            font.pixelSize: 11
-                            font.bold: true
-                            color: HealthKit.secondaryText
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            y: plot.height - parent.y + 4
-                            textFormat: Text.PlainText
-                            text: modelData.dateText
-                            font.pixelSize: 10
-                            color: PageKit.white(0.45)
+            // Made only while the row is open (a panel of closed rows builds no charts), and
+            // drawn in from the left each time it opens.
+            Loader {
+                objectName: "markerChartLoader"
+                anchors.fill: parent
+                active: root.expanded
+                sourceComponent: Component {
+                    DrawIn {
+                        objectName: "markerDrawIn"
+                        delay: 0.1
+                        Item {
+                            id: plot
+                            x: 16
+                            y: 22
+                            width: parent.width - 32
+                            height: parent.height - 44
+                            readonly property var scale: {
+                                const values = root.history.map(h => h.value)
+                                const m = root.marker
+                                let lo = values.length > 0 ? Math.min(...values) : 0
+                                let hi = values.length > 0 ? Math.max(...values) : 1
+                                if (m.bar && m.bar.hasLow && m.low !== undefined) lo = Math.min(lo, m.low)
+                                if (m.bar && m.bar.hasHigh && m.high !== undefined) hi = Math.max(hi, m.high)
+                                const pad = Math.max(0.1, Math.abs(hi) * 0.02, (hi - lo) * 0.18)
+                                return { lo: lo - pad, hi: hi + pad }
+                            }
+                            function xAt(i) { return root.history.length <= 1 ? width / 2 : i / (root.history.length - 1) * width }
+                            function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
+                            Shape {
+                                visible: root.history.length >= 2
+                                anchors.fill: parent
+                                ShapePath {
+                                    strokeColor: HealthKit.accent
+                                    strokeWidth: 2.5
+                                    fillColor: "transparent"
+                                    capStyle: ShapePath.RoundCap
+                                    PathPolyline { path: root.history.map((h, i) => Qt.point(plot.xAt(i), plot.yAt(h.value))) }
+                                }
+                            }
+                            Repeater {
+                                model: root.history
+                                delegate: Item {
+                                    required property var modelData
+                                    required property int index
+                                    x: plot.xAt(index)
+                                    y: plot.yAt(modelData.value)
+                                    Rectangle {
+                                        x: -4
+                                        y: -4
+                                        width: 8
+                                        height: 8
+                                        radius: 4
+                                        color: modelData.status === "low" ? PageKit.statusAmber : modelData.status === "high" ? PageKit.statusRed : HealthKit.accent
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        y: -20
+                                        textFormat: Text.PlainText
+                                        text: modelData.text
+                                        font.pixelSize: 11
+                                        font.bold: true
+                                        color: HealthKit.secondaryText
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        y: plot.height - parent.y + 4
+                                        textFormat: Text.PlainText
+                                        text: modelData.dateText
+                                        font.pixelSize: 10
+                                        color: PageKit.white(0.45)
+                                    }
+                                }
+                            }
                         }
                     }
                 }

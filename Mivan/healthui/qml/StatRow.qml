@@ -43,10 +43,15 @@ Item {
                     font.pixelSize: 14
                     color: Graphite.textSecondary
                 }
-                Text {
+                // Counts up from 0 once the row shows (0.15 s after), the final figure at once
+                // under Design.still or reduced motion; a later figure counts to the new one.
+                CountUp {
                     objectName: "readinessNumber"
-                    textFormat: Text.PlainText
-                    text: root.row.number || ""
+                    visible: root.row.figure !== undefined
+                    value: root.row.figure !== undefined ? root.row.figure : 0
+                    shown: root.shown
+                    delay: 0.15
+                    format: v => Math.round(v) + (root.row.recoveryShown === true ? "%" : "")
                     font.pixelSize: 62
                     font.letterSpacing: -1.8
                     color: Graphite.text

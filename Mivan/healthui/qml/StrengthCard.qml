@@ -17,7 +17,7 @@ HealthCard {
     dark: true
     radius: 22
     padding: 20
-    height: column.implicitHeight + 2 * padding
+    implicitHeight: column.implicitHeight + 2 * padding
 
     ColumnLayout {
         id: column

@@ -6,7 +6,8 @@ import Mivel.Health
 
 // The health page's Training part: the header, the current week's four number tiles, the load
 // of eight weeks beside what the training shows, the recent sessions (a row opens its detail)
-// and the strength log. It only reads: `training` is the model's map (healthui/trainingsection.h),
+// and the coming week's plan beside the strength log. It only reads (the plan card's button writes
+// the calendar through `plan`): `training` is the model's map (healthui/trainingsection.h),
 // `health` the HealthModel that writes a counting number. Sport names and sources come from the
 // wearables and the phone: plain text everywhere.
 Item {
@@ -15,6 +16,8 @@ Item {
     property var health: null
     property var training: ({})
     property var strength: []
+    // The coming week's plan (TrainingPlanCard), or null: no plan card.
+    property var plan: null
     // The host wants the final state at once (no entrance, no counting).
     property bool shownAtOnce: false
     property bool showsTitle: true
@@ -122,16 +125,42 @@ Item {
             }
         }
 
+        // The coming week's plan beside the strength log (the plan alone fills the row until a
+        // strength session is logged); stacked on a narrow page.
         Arrive {
             index: 9
             shown: root.on
-            visible: root.strength.length > 0
+            visible: root.plan !== null || root.strength.length > 0
             Layout.fillWidth: true
-            Layout.preferredHeight: strengthCard.height
-            StrengthCard {
-                id: strengthCard
+            Layout.preferredHeight: planRow.implicitHeight
+            GridLayout {
+                id: planRow
+                objectName: "planRow"
+                readonly property bool wide: root.width >= 760
                 width: parent.width
-                rows: root.strength
+                columns: wide ? 2 : 1
+                columnSpacing: 16
+                rowSpacing: 16
+                readonly property real rowHeight: wide ? Math.max(planCard.visible ? planCard.implicitHeight : 0,
+                                                                  strengthCard.visible ? strengthCard.implicitHeight : 0) : -1
+                PlanCard {
+                    id: planCard
+                    visible: root.plan !== null
+                    plan: root.plan
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredHeight: planRow.wide ? planRow.rowHeight : implicitHeight
+                }
+                StrengthCard {
+                    id: strengthCard
+                    visible: root.strength.length > 0
+                    rows: root.strength
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredHeight: planRow.wide ? planRow.rowHeight : implicitHeight
+                }
             }
         }
     }

@@ -80,31 +80,37 @@ HealthCard {
             Layout.fillWidth: true
             Layout.preferredHeight: 96
             readonly property var geometry: root.habits && width > 0 ? (root.weight, root.habits.weightChart(width, height)) : ({})
-            Shape {
+            // The curve and the goal's rule draw in from the left once the card shows.
+            DrawIn {
+                objectName: "weightDrawIn"
                 anchors.fill: parent
-                ShapePath {
-                    strokeColor: Theme.slatePale
-                    strokeWidth: 2
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-                    joinStyle: ShapePath.RoundJoin
-                    PathSvg { path: plot.geometry.path || "" }
+                delay: 0.1
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: Theme.slatePale
+                        strokeWidth: 2
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        PathSvg { path: plot.geometry.path || "" }
+                    }
                 }
-            }
-            Shape {
-                objectName: "goalRule"
-                visible: plot.geometry.goalY !== undefined
-                anchors.fill: parent
-                opacity: 0.6
-                ShapePath {
-                    strokeColor: Theme.green
-                    strokeWidth: 1
-                    strokeStyle: ShapePath.DashLine
-                    dashPattern: [4, 4]
-                    fillColor: "transparent"
-                    startX: 0
-                    startY: plot.geometry.goalY || 0
-                    PathLine { x: plot.width; y: plot.geometry.goalY || 0 }
+                Shape {
+                    objectName: "goalRule"
+                    visible: plot.geometry.goalY !== undefined
+                    anchors.fill: parent
+                    opacity: 0.6
+                    ShapePath {
+                        strokeColor: Theme.green
+                        strokeWidth: 1
+                        strokeStyle: ShapePath.DashLine
+                        dashPattern: [4, 4]
+                        fillColor: "transparent"
+                        startX: 0
+                        startY: plot.geometry.goalY || 0
+                        PathLine { x: plot.width; y: plot.geometry.goalY || 0 }
+                    }
                 }
             }
             ChartHover {

@@ -273,8 +273,7 @@ SettingsPage {
         }
         SwitchRow {
             objectName: "planMovement"
-            visible: aboutYouSection.onboarded
-            title: "Plan my movement every morning"
+            title: "Plan my movement automatically each morning"
             detail: "The morning brief puts the day's suggested movement into a free time of your calendar, with a reminder. Off: it only suggests it."
             checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
             onToggled: on => generalPage.aboutYou.setAutomatic(on)
