@@ -6,6 +6,10 @@
 #include "app/wallclock.h"
 #include "money/subscription.h"
 
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <algorithm>
@@ -56,6 +60,22 @@ QString dayWords(const QDateTime &when, const QDateTime &now)
     return skeletonText(day, QTime(12, 0), "EEEdMMM", QLocale()).value_or(QLocale().toString(day, QLocale::ShortFormat));
 }
 
+// "Remind me": a reminder titled `title` due at 9:00 on the first of `days` (in `now`'s zone)
+// whose 9:00 is still ahead; no due time when none is.
+LifeSuggestion::Step reminderStep(const QString &title, const QList<QDate> &days, const QDateTime &now)
+{
+    QJsonObject arguments{{QStringLiteral("title"), title}};
+    for (const QDate &day : days) {
+        const std::optional<QDateTime> at = wallClockTime(day, QTime(9, 0), now.timeZone());
+        if (at && *at > now) {
+            // Local wall-clock words, as the tool reads them in the desktop's zone.
+            arguments.insert(QStringLiteral("due"), day.toString(Qt::ISODate) + QStringLiteral("T09:00:00"));
+            break;
+        }
+    }
+    return {QStringLiteral("create_reminder"), QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))};
+}
+
 QList<LifeSuggestion> billSuggestions(const DayInput &in)
 {
     QList<LifeSuggestion> out;
@@ -74,7 +94,9 @@ QList<LifeSuggestion> billSuggestions(const DayInput &in)
         s.why = (amount.isEmpty() ? QStringLiteral("Due ") : amount + QStringLiteral("due ")) + dayWords(*bill.due, in.now)
             + QStringLiteral(", from the bills Mivel found in your mail.");
         s.symbol = QStringLiteral("creditcard.fill");
-        s.level = LifeSuggestion::Level::Tell;
+        s.level = LifeSuggestion::Level::Prepare;
+        s.actions = {reminderStep(s.title, {bill.due->toTimeZone(in.now.timeZone()).date()}, in.now)};
+        s.actionLabel = QStringLiteral("Remind me");
         s.when = bill.due;
         s.benefit = 0.6;
         s.confidence = 0.85;
@@ -105,6 +127,10 @@ QList<LifeSuggestion> returnSuggestions(const DayInput &in)
         s.why = QStringLiteral("Its return window closes ") + dayWords(*deadline, in.now)
             + (order.mightReturn.value_or(false) ? QStringLiteral(", and you thought of returning it.") : QStringLiteral("."));
         s.symbol = QStringLiteral("shippingbox.fill");
+        s.level = LifeSuggestion::Level::Prepare;
+        const QDate last = deadline->toTimeZone(in.now.timeZone()).date();
+        s.actions = {reminderStep(QStringLiteral("Send back the ") + shop + QStringLiteral(" order"), {last.addDays(-1), last}, in.now)};
+        s.actionLabel = QStringLiteral("Remind me");
         s.when = deadline;
         s.benefit = 0.5;
         // Sure when the user said it might go back or the window closes within three days;
@@ -305,16 +331,58 @@ void YourDayModel::useOutcomes(Outcomes *outcomes)
         connect(outcomes, &Outcomes::changed, this, &YourDayModel::mutedChanged);
 }
 
+YourDayModel::~YourDayModel()
+{
+    shutDown();
+}
+
+void YourDayModel::useRunner(Runner runner)
+{
+    m_runner = std::move(runner);
+    Q_EMIT dayChanged();
+}
+
+void YourDayModel::shutDown()
+{
+    m_down = true;
+    for (RunState &state : m_runs)
+        if (state.waiting)
+            state.waiting->settle(false);
+}
+
+QVariantMap YourDayModel::runState(const QString &key) const
+{
+    const RunState state = m_runs.value(key);
+    QVariantMap question;
+    if (state.question)
+        question = {{QStringLiteral("title"), state.question->title},
+                    {QStringLiteral("detail"), state.question->detail},
+                    {QStringLiteral("items"), state.question->items},
+                    {QStringLiteral("confirm"), state.question->confirmLabel.isEmpty() ? QStringLiteral("Allow")
+                                                                                       : state.question->confirmLabel}};
+    return {{QStringLiteral("running"), state.running},
+            {QStringLiteral("progress"), state.progress},
+            {QStringLiteral("problem"), state.problem},
+            {QStringLiteral("undoable"), state.undo.has_value() && !state.running},
+            {QStringLiteral("undoing"), state.undoing},
+            {QStringLiteral("question"), question}};
+}
+
 QVariantMap YourDayModel::row(const LifeSuggestion &s) const
 {
     const bool done = m_parts.outcomes && m_parts.outcomes->latest(s.key) == Outcomes::Choice::Done;
-    return {{QStringLiteral("key"), s.key},
-            {QStringLiteral("kind"), s.kind},
-            {QStringLiteral("title"), s.title},
-            {QStringLiteral("why"), s.why},
-            {QStringLiteral("symbol"), s.symbol},
-            {QStringLiteral("tint"), areaHex(s.area)},
-            {QStringLiteral("done"), done}};
+    QVariantMap out{{QStringLiteral("key"), s.key},
+                    {QStringLiteral("kind"), s.kind},
+                    {QStringLiteral("title"), s.title},
+                    {QStringLiteral("why"), s.why},
+                    {QStringLiteral("symbol"), s.symbol},
+                    {QStringLiteral("tint"), areaHex(s.area)},
+                    {QStringLiteral("done"), done},
+                    {QStringLiteral("action"), m_runner && !s.actions.isEmpty() && s.actionLabel ? *s.actionLabel : QString()}};
+    const QVariantMap state = runState(s.key);
+    for (auto it = state.begin(); it != state.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
 }
 
 QVariantList YourDayModel::items() const
@@ -412,6 +480,9 @@ bool YourDayModel::choose(const QString &key, const QString &choice)
     const std::optional<Outcomes::Choice> c = choiceNamed(choice);
     const LifeSuggestion *found = find(key, false);
     if (!found || !c || *c == Outcomes::Choice::WouldDo)
+        return false;
+    // Not while its steps run or are taken back: the run records its own answer.
+    if (const auto it = m_runs.constFind(key); it != m_runs.cend() && (it->running || it->undoing))
         return false;
     const LifeSuggestion s = *found;
     recordAnswer(s, *c);
@@ -527,6 +598,131 @@ QVariantList YourDayModel::muted() const
     for (const QString &kind : m_parts.outcomes->muted())
         out << QVariantMap{{QStringLiteral("kind"), kind}, {QStringLiteral("label"), mutedKindLabel(kind)}};
     return out;
+}
+
+bool YourDayModel::run(const QString &key)
+{
+    const LifeSuggestion *found = find(key, false);
+    if (!found || found->actions.isEmpty() || !found->actionLabel || !m_runner || m_down)
+        return false;
+    RunState &state = m_runs[key];
+    if (state.running || state.undoing)
+        return false;
+    state = RunState{};
+    state.running = true;
+    const LifeSuggestion pick = *found;
+    const qsizetype steps = pick.actions.size();
+    QPointer<YourDayModel> self(this);
+    PickRunParts parts{m_runner->registry, m_runner->journal, {}, m_runner->undo, {}, {}};
+    parts.ask = [self, key](ConfirmRequest request) { return askUser(self, key, std::move(request)); };
+    parts.progress = [self, key, steps](int index, const QString &text) {
+        if (!self)
+            return;
+        self->m_runs[key].progress = steps > 1 ? QStringLiteral("Step %1 of %2: %3…").arg(index + 1).arg(steps).arg(text)
+                                               : text + QStringLiteral("…");
+        Q_EMIT self->dayChanged();
+    };
+    parts.stopped = [self] { return !self || self->m_down; };
+    Q_EMIT dayChanged();
+    QCoro::connect(runAndRecord(self, pick, std::move(parts)), m_runContext.get(), [] {});
+    return true;
+}
+
+QCoro::Task<void> YourDayModel::runAndRecord(QPointer<YourDayModel> self, LifeSuggestion pick, PickRunParts parts)
+{
+    QCoro::Task<PickRun> running = runPick(pick, std::move(parts));
+    const PickRun run = co_await std::move(running);
+    if (!self)
+        co_return;
+    RunState &state = self->m_runs[pick.key];
+    state.running = false;
+    state.progress.clear();
+    state.question.reset();
+    state.waiting.reset();
+    state.undo = run.undo;
+    state.problem = pickProblem(run);
+    if (!run.failed) {
+        // Recorded only when every step went through; the day is picked again.
+        state.recordedDone = true;
+        self->recordAnswer(pick, Outcomes::Choice::Done);
+        if (!self->m_down)
+            self->refresh(true);
+    }
+    Q_EMIT self->dayChanged();
+}
+
+QCoro::Task<bool> YourDayModel::askUser(QPointer<YourDayModel> self, QString key, ConfirmRequest request)
+{
+    if (!self || self->m_down)
+        co_return false;
+    auto question = std::make_shared<PickQuestion>();
+    RunState &state = self->m_runs[key];
+    if (state.waiting)
+        state.waiting->settle(false);
+    state.question = std::move(request);
+    state.waiting = question;
+    Q_EMIT self->dayChanged();
+    const std::optional<bool> yes = co_await qCoro(question.get(), &PickQuestion::answered, kAskTimeout);
+    if (self) {
+        RunState &now = self->m_runs[key];
+        if (now.waiting == question) {
+            now.waiting.reset();
+            now.question.reset();
+            Q_EMIT self->dayChanged();
+        }
+    }
+    co_return yes.value_or(false);
+}
+
+void YourDayModel::answerQuestion(const QString &key, bool yes)
+{
+    const auto it = m_runs.find(key);
+    if (it == m_runs.end() || !it->waiting)
+        return;
+    const std::shared_ptr<PickQuestion> waiting = it->waiting;
+    waiting->settle(yes);
+}
+
+void YourDayModel::undoRun(const QString &key)
+{
+    const auto it = m_runs.find(key);
+    if (it == m_runs.end() || !it->undo || it->running || it->undoing || !m_runner || !m_runner->undo)
+        return;
+    const LifeSuggestion *found = find(key, true);
+    LifeSuggestion pick;
+    if (found)
+        pick = *found;
+    pick.key = key;
+    it->undoing = true;
+    Q_EMIT dayChanged();
+    QCoro::connect(undoAndReopen(QPointer<YourDayModel>(this), pick, *it->undo, m_runner->undo), m_runContext.get(), [] {});
+}
+
+QCoro::Task<void> YourDayModel::undoAndReopen(QPointer<YourDayModel> self, LifeSuggestion pick, QUuid entry,
+                                              std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo)
+{
+    QCoro::Task<std::optional<QString>> undoing = undo(entry);
+    const std::optional<QString> stayed = co_await std::move(undoing);
+    if (!self)
+        co_return;
+    RunState &state = self->m_runs[pick.key];
+    state.undoing = false;
+    if (stayed) {
+        state.problem = QStringLiteral("Couldn't undo it: ") + *stayed;
+        Q_EMIT self->dayChanged();
+        co_return;
+    }
+    state.undo.reset();
+    state.problem.clear();
+    if (state.recordedDone) {
+        // Taken back: no longer done, still wanted (the record keeps one answer per pick).
+        state.recordedDone = false;
+        if (!pick.kind.isEmpty())
+            self->recordAnswer(pick, Outcomes::Choice::WouldDo);
+        if (!self->m_down)
+            self->refresh(true);
+    }
+    Q_EMIT self->dayChanged();
 }
 
 void YourDayModel::suggestAgain(const QString &kind)

@@ -7,7 +7,10 @@
 //
 // The candidates come from the builders whose stores this build has: bills due within three
 // days ("bill:<id>", while the life feature bills is on) and orders whose return window closes
-// within a week ("return:<id>", while orders is on). The builders of bedtimes, movement,
+// within a week ("return:<id>", while orders is on). Each offers "Remind me": one step that adds
+// a reminder to the task lists (create_reminder: "Pay <payee>" at 9:00 on its due day; "Send
+// back the <shop> order" at 9:00 the day before the window closes, else on its last day; no due
+// time once that hour has passed). The builders of bedtimes, movement,
 // dinner, groceries, flights and packing, money flags, day plans, replies and renewals have no
 // input here and give nothing.
 //
@@ -18,26 +21,40 @@
 //   YourDayModel model({&settings, &outcomes, input});
 //   model.refresh(false);      // at most once per 300 s unless forced
 //   model.choose(key, "done"); // records and refreshes
+//   model.run(key);            // runs the pick's steps (the area's registry), then records done
+//
+// Running a pick's steps (`run`, through `runPick`): its row shows the step under way, puts a
+// request that must be asked to the user in the row (`answerQuestion`; unanswered for 30 minutes
+// is a no), and on success records the pick done and offers the undo of what the steps recorded
+// (`undoRun`, which takes it back and answers "would do", so the row is open again). A failing
+// step stops the run and the row says "Couldn't: …". At the shut-down open questions are
+// answered no and no further step starts.
 
+#include "agent/tools/toolregistry.h"
 #include "brief/briefevent.h"
 #include "coach/userprofile.h"
 #include "life/lifesuggestion.h"
 #include "money/bill.h"
 #include "paperwork/order.h"
+#include "morning/yourdayrun.h"
 #include "proactive/outcomes.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QVariantList>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace mivel {
 class SettingsStore;
+class UndoJournal;
 }
 
 namespace mivel::morning {
@@ -90,10 +107,31 @@ struct GroceryExpense {
 };
 [[nodiscard]] std::optional<int> usualGroceryDay(const QList<GroceryExpense> &expenses, const QDateTime &now);
 
+// A question a pick's step put to the user, answered once.
+class PickQuestion : public QObject
+{
+    Q_OBJECT
+public:
+    void settle(bool yes)
+    {
+        if (m_settled)
+            return;
+        m_settled = true;
+        Q_EMIT answered(yes);
+    }
+Q_SIGNALS:
+    void answered(bool yes);
+
+private:
+    bool m_settled = false;
+};
+
 class YourDayModel : public QObject
 {
     Q_OBJECT
-    // Rows: [{"key", "kind", "title", "why", "symbol", "tint", "done"}].
+    // Rows: [{"key", "kind", "title", "why", "symbol", "tint", "done", "action" (the button's
+    // label; empty without steps to run), "running", "progress", "problem", "undoable",
+    // "undoing", "question" ({"title", "detail", "items", "confirm"}; empty when none)}].
     Q_PROPERTY(QVariantList items READ items NOTIFY dayChanged)
     // The picks, then the unsure ones (the review sheet's rows).
     Q_PROPERTY(QVariantList reviewRows READ reviewRows NOTIFY dayChanged)
@@ -111,6 +149,15 @@ class YourDayModel : public QObject
     Q_PROPERTY(QVariantList muted READ muted NOTIFY mutedChanged)
 
 public:
+    // What runs the picks' steps: the tool registry, the journal their undo entries go in and
+    // the undo of an entry (its error: what didn't go back).
+    struct Runner {
+        ToolRegistry registry;
+        UndoJournal *journal = nullptr;
+        std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo;
+    };
+    static constexpr std::chrono::seconds kAskTimeout{1800};
+
     struct Parts {
         SettingsStore *settings = nullptr;
         Outcomes *outcomes = nullptr;
@@ -120,8 +167,13 @@ public:
     };
 
     explicit YourDayModel(Parts parts, QObject *parent = nullptr);
+    ~YourDayModel() override;
     // The outcome store, when it comes after the model.
     void useOutcomes(Outcomes *outcomes);
+    // The registry, once the tools are made; before it no pick offers its button.
+    void useRunner(Runner runner);
+    // Open questions answered no; no step starts after this.
+    void shutDown();
 
     [[nodiscard]] const YourDay &day() const { return m_day; }
     [[nodiscard]] std::optional<QDateTime> updated() const { return m_updated; }
@@ -141,7 +193,8 @@ public:
     Q_INVOKABLE void refresh(bool force = false);
     void refreshAt(const QDateTime &now, bool force);
     // A row's answer ("done", "skipped", "notForMe") to one of the day's items: recorded, then
-    // the day is picked again. False (nothing recorded) for a key not among the items.
+    // the day is picked again. False (nothing recorded) for a key not among the items, or while
+    // its steps run or are taken back.
     Q_INVOKABLE bool choose(const QString &key, const QString &choice);
     // The review sheet's answer ("wouldDo", "notForMe") to a pick or an unsure one: recorded
     // straight in the outcomes, with no new pick while the sheet is open.
@@ -156,6 +209,15 @@ public:
     // "hideWeight", "hideCalories", "noDiet": on sets true, off clears it.
     Q_INVOKABLE void setProfileFlag(const QString &which, bool on);
     Q_INVOKABLE void suggestAgain(const QString &kind);
+    // The row's button: runs the pick's steps. False (nothing run) for a key not among the
+    // items, a pick without steps, one already running, or before the runner is given.
+    Q_INVOKABLE bool run(const QString &key);
+    // The row's answer to the question its run asked.
+    Q_INVOKABLE void answerQuestion(const QString &key, bool yes);
+    // Takes back what the pick's last run recorded.
+    Q_INVOKABLE void undoRun(const QString &key);
+    // The row's run state, as the rows carry it.
+    [[nodiscard]] QVariantMap runState(const QString &key) const;
 
 Q_SIGNALS:
     void dayChanged();
@@ -169,8 +231,27 @@ private:
     [[nodiscard]] const LifeSuggestion *find(const QString &key, bool withUnsure) const;
     void recordAnswer(const LifeSuggestion &s, Outcomes::Choice choice);
     void setProblem(QString problem);
+    static QCoro::Task<void> runAndRecord(QPointer<YourDayModel> self, LifeSuggestion pick, PickRunParts parts);
+    static QCoro::Task<bool> askUser(QPointer<YourDayModel> self, QString key, ConfirmRequest request);
+    static QCoro::Task<void> undoAndReopen(QPointer<YourDayModel> self, LifeSuggestion pick, QUuid entry,
+                                           std::function<QCoro::Task<std::optional<QString>>(QUuid)> undo);
+
+    struct RunState {
+        bool running = false;
+        bool undoing = false;
+        bool recordedDone = false; // the run recorded the pick done
+        QString progress;
+        QString problem;
+        std::optional<QUuid> undo;
+        std::optional<ConfirmRequest> question;
+        std::shared_ptr<PickQuestion> waiting;
+    };
 
     Parts m_parts;
+    std::optional<Runner> m_runner;
+    QHash<QString, RunState> m_runs;
+    std::unique_ptr<QObject> m_runContext = std::make_unique<QObject>(); // the runs end with it
+    bool m_down = false;
     YourDay m_day;
     std::optional<QDateTime> m_updated;
     bool m_working = false;

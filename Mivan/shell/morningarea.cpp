@@ -35,6 +35,16 @@ QList<AreaSettingsTab> MorningArea::settingsTabs() const
     return {tab};
 }
 
+void MorningArea::useRegistry(const ToolRegistry &registry)
+{
+    m_registry = registry;
+    if (!m_yourDay)
+        return;
+    const morning::MorningServices services = m_parts.services ? m_parts.services() : morning::MorningServices{};
+    if (services.journal)
+        m_yourDay->useRunner({registry, services.journal, services.undo});
+}
+
 morning::MorningServices MorningArea::services() const
 {
     morning::MorningServices services = m_parts.services ? m_parts.services() : morning::MorningServices{};
@@ -83,6 +93,8 @@ QList<AreaNoticeRoute> MorningArea::noticeRoutes()
 void MorningArea::shutDown()
 {
     m_context.reset();
+    if (m_yourDay)
+        m_yourDay->shutDown();
     if (m_parts.money)
         m_parts.money->shutDown();
     m_window->shutDown();

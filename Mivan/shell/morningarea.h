@@ -46,8 +46,9 @@ public:
 
     [[nodiscard]] QString name() const override { return QStringLiteral("morning"); }
     void attach(AreaShell &shell) override { m_shell = &shell; }
-    // The window's Wind down runs the registry's wind_down.
-    void useRegistry(const ToolRegistry &registry) override { m_registry = registry; }
+    // The window's Wind down runs the registry's wind_down; your day's picks run their steps
+    // through it, into the services' journal.
+    void useRegistry(const ToolRegistry &registry) override;
     [[nodiscard]] QList<AreaStep> steps() override;
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;

@@ -5,9 +5,11 @@ import Mivel.Ui
 
 // "Mivel suggests" in the morning window, unframed: the day's movement first (the coach's plan
 // or today's session, `movement`), then, while the day's suggestions are live, a row per pick
-// (its icon in the area's tint, the title, the reason, and a menu of Done, Skip today and
-// Not for me); in the learning period the button that opens the review of what Mivel would
-// suggest. Asks its model for a new pick each time it is shown (at most once per five minutes).
+// (its icon in the area's tint, the title, the reason, its action button when it has steps to
+// run, and a menu of Done, Skip today and Not for me); in the learning period the button that
+// opens the review of what Mivel would suggest. Asks its model for a new pick each time it is
+// shown (at most once per five minutes). A running pick shows the step under way and, in the
+// row, any question a step must put to the user; then what failed, or Undo for what it did.
 ColumnLayout {
     id: box
 
@@ -57,6 +59,8 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: row.modelData.title
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.Wrap
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
@@ -67,10 +71,124 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: row.modelData.why
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.alpha(box.ink, 0.78)
                 }
+                Text {
+                    objectName: "yourDayProgress"
+                    visible: row.modelData.running && text.length > 0
+                    Layout.fillWidth: true
+                    text: row.modelData.progress
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.alpha(box.ink, 0.58)
+                }
+                Text {
+                    objectName: "yourDayRunProblem"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    text: row.modelData.problem
+                    textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.red
+                }
+                // A step's question that only the user may answer, asked every time.
+                Rectangle {
+                    id: questionBox
+                    objectName: "yourDayQuestion"
+                    readonly property var question: row.modelData.question
+                    readonly property bool asking: question !== undefined && question !== null && question.title !== undefined
+                    visible: asking
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    implicitHeight: asked.implicitHeight + 16
+                    radius: 10
+                    color: Theme.alpha(box.ink, 0.06)
+                    ColumnLayout {
+                        id: asked
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 4
+                        Text {
+                            Layout.fillWidth: true
+                            text: questionBox.asking ? questionBox.question.title : ""
+                            textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: box.ink
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: questionBox.asking ? questionBox.question.detail : ""
+                            textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            color: Theme.alpha(box.ink, 0.78)
+                        }
+                        Repeater {
+                            model: questionBox.asking ? questionBox.question.items : []
+                            delegate: Text {
+                                required property var modelData
+                                Layout.fillWidth: true
+                                text: modelData
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                font.pixelSize: 11
+                                color: Theme.alpha(box.ink, 0.58)
+                            }
+                        }
+                        RowLayout {
+                            spacing: 8
+                            GraphiteButton {
+                                objectName: "yourDayAllow"
+                                prominent: true
+                                controlSize: Graphite.Small
+                                text: questionBox.asking ? questionBox.question.confirm : ""
+                                onClicked: box.model.answerQuestion(row.modelData.key, true)
+                            }
+                            GraphiteButton {
+                                objectName: "yourDayDecline"
+                                controlSize: Graphite.Small
+                                text: "Don't"
+                                onClicked: box.model.answerQuestion(row.modelData.key, false)
+                            }
+                        }
+                    }
+                }
+            }
+            GraphiteButton {
+                objectName: "yourDayAction"
+                Layout.alignment: Qt.AlignTop
+                visible: !row.modelData.done && row.modelData.action.length > 0
+                controlSize: Graphite.Small
+                text: row.modelData.action
+                enabled: !row.modelData.running && !row.modelData.undoing
+                onClicked: box.model.run(row.modelData.key)
+            }
+            GraphiteButton {
+                objectName: "yourDayUndo"
+                Layout.alignment: Qt.AlignTop
+                visible: row.modelData.undoable
+                controlSize: Graphite.Small
+                symbol: "arrow.uturn.backward"
+                text: "Undo"
+                enabled: !row.modelData.undoing
+                onClicked: box.model.undoRun(row.modelData.key)
             }
             IconButton {
                 objectName: "yourDayMenu"
@@ -80,10 +198,12 @@ ColumnLayout {
                 onClicked: answers.popup()
                 Menu {
                     id: answers
-                    MenuItem { text: "Done"; onTriggered: box.model.choose(row.modelData.key, "done") }
-                    MenuItem { text: "Skip today"; onTriggered: box.model.choose(row.modelData.key, "skipped") }
+                    // Not while its steps run or are taken back: the run records its own answer.
+                    readonly property bool busy: row.modelData.running || row.modelData.undoing
+                    MenuItem { text: "Done"; enabled: !answers.busy; onTriggered: box.model.choose(row.modelData.key, "done") }
+                    MenuItem { text: "Skip today"; enabled: !answers.busy; onTriggered: box.model.choose(row.modelData.key, "skipped") }
                     MenuSeparator {}
-                    MenuItem { text: "Not for me — don't suggest this"; onTriggered: box.model.choose(row.modelData.key, "notForMe") }
+                    MenuItem { text: "Not for me — don't suggest this"; enabled: !answers.busy; onTriggered: box.model.choose(row.modelData.key, "notForMe") }
                 }
             }
         }
