@@ -7,6 +7,7 @@
 #include "work/qml/workviews.h"
 #include "work/workplan.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -20,6 +21,11 @@ const QUrl kPage(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml"));
 WorkArea::WorkArea(Parts parts)
     : m_parts(std::move(parts))
 {
+    // A tile's Open: the folder's file URL with the desktop's default app for folders.
+    if (!m_parts.openFolder)
+        m_parts.openFolder = [](const QString &path) {
+            return QFileInfo(path).isDir() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        };
     if (m_parts.settings && m_parts.agents.list && m_parts.agents.follow) {
         m_recorder = std::make_unique<QObject>();
         m_day = std::make_shared<work::AgentDay>(*m_parts.settings);

@@ -3,7 +3,8 @@
 // The work page as an area of the root: the dashboard's section "work" (Ctrl+3,
 // "mivel://dashboard?section=work") over the work page model, fed through what the root hands
 // in: the coding agents of the computer monitor, the dev servers, promises and mails waiting for
-// an answer, raising a window, showing a folder and opening a web address. Its badge counts the
+// an answer, raising a window, showing a folder and opening a web address (a folder a tile opens
+// goes to the desktop's default app for folders unless the root hands in its own). Its badge counts the
 // coding agents waiting for the user. After each change of the monitor's coding agents it records
 // the runs that ended ("work.agentRuns") and today's lanes ("work.agentDay"), page or no page. At shut-down the recording stops and
 // each page's worker is waited for.

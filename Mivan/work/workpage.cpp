@@ -1,6 +1,7 @@
 #include "work/workpage.h"
 
 #include "work/agentlanes.h"
+#include "work/agenttoday.h"
 #include "work/focusweek.h"
 #include "work/projecttile.h"
 #include "work/workglyphs.h"
@@ -388,18 +389,25 @@ void WorkPage::build()
     if (m_skip >= m_items.size())
         m_skip = 0;
     buildTime(at);
-    readLimits(at);
-    if (m_services.lanes)
-        m_lanes = swimlanes(m_services.lanes(at), at, m_services.timeText);
-    else
-        m_lanes = m_services.settings ? swimlanes(loadLanes(*m_services.settings, at), at, m_services.timeText) : QVariantMap();
+    const QList<AgentLane> lanes = m_services.lanes ? m_services.lanes(at)
+                                   : m_services.settings ? loadLanes(*m_services.settings, at)
+                                                         : QList<AgentLane>();
+    readLimits(at, lanes);
+    m_lanes = m_services.lanes || m_services.settings ? swimlanes(lanes, at, m_services.timeText) : QVariantMap();
     m_runs.clear();
-    if (m_services.settings)
-        for (const AgentRun &run : loadRuns(*m_services.settings, at))
-            m_runs << QVariantMap{{QStringLiteral("id"), run.id()},
-                                  {QStringLiteral("kind"), plainName(run.kind)},
-                                  {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
-                                  {QStringLiteral("text"), runText(run, m_services.timeText)}};
+    const QList<AgentRun> runs = m_services.settings ? loadRuns(*m_services.settings, at) : QList<AgentRun>();
+    for (const AgentRun &run : runs)
+        m_runs << QVariantMap{{QStringLiteral("id"), run.id()},
+                              {QStringLiteral("kind"), plainName(run.kind)},
+                              {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
+                              {QStringLiteral("text"), runText(run, m_services.timeText)}};
+    QList<AgentProcess> running;
+    for (const AgentProcess &agent : std::as_const(m_agents))
+        if (agent.kind != QLatin1String("Mivel"))
+            running << agent;
+    m_today.insert(QStringLiteral("live"), livePills(running, runs, at, m_services.timeText));
+    if (!runs.isEmpty())
+        m_today.insert(QStringLiteral("shown"), true);
     buildFocus(at, memoryOn, week);
     emit changed();
 }
@@ -541,18 +549,23 @@ QString WorkPage::claudeFolder() const
     return m_services.home.isEmpty() ? ClaudeLimits::folder() : m_services.home + QStringLiteral("/.claude");
 }
 
-void WorkPage::readLimits(const QDateTime &at)
+void WorkPage::readLimits(const QDateTime &at, const QList<AgentLane> &lanes)
 {
     // Read once a build: the limits file and Claude Code's settings are small.
     const QString folder = claudeFolder();
     m_limitsOn = ClaudeLimits::isInstalled(folder);
     const std::optional<TokenUsage::Summary> tokens = m_services.agents.tokens ? m_services.agents.tokens() : std::nullopt;
-    m_limits = limitsLine(ClaudeLimits::read(folder, at), tokens, m_limitsOn, at, m_services.timeText);
+    const std::optional<ClaudeLimits::Snapshot> snapshot = ClaudeLimits::read(folder, at);
+    m_limits = limitsLine(snapshot, tokens, m_limitsOn, at, m_services.timeText);
     m_limits.insert(QStringLiteral("problem"), m_limitsProblemAt == QLatin1String("agents") ? m_limitsProblem : QString());
     const QString home = m_services.home.isEmpty() ? QDir::homePath() : m_services.home;
     // Shown to someone who uses Claude Code, or has turned the limits on.
     m_limits.insert(QStringLiteral("shown"), m_limits.value(QStringLiteral("real")).toBool() || m_limitsOn ||
                                                  QFileInfo::exists(home + QStringLiteral("/.claude")) || !m_limitsProblem.isEmpty());
+    const int running = int(std::count_if(m_agents.cbegin(), m_agents.cend(),
+                                          [](const AgentProcess &agent) { return agent.kind != QLatin1String("Mivel"); }));
+    m_today = agentToday(snapshot, tokens, lanes, running, at, m_services.timeText);
+    m_today.insert(QStringLiteral("shown"), m_limits.value(QStringLiteral("shown")).toBool() || running > 0 || !lanes.isEmpty());
 
     const QFileInfo git(m_services.git);
     const auto source = [](const QString &title, const QString &detail, const QString &symbol, bool found) {
@@ -647,13 +660,14 @@ QVariantMap WorkPage::askStartAgent(const QString &path, const QString &task)
     cancel();
     if (!m_services.terminal || m_starting)
         return {};
-    // Only a folder offered now, and still there.
+    // Only the folder of a project listed now (the start card's four, a tile's), and still there.
     bool offered = false;
     QString name;
-    for (const QVariant &row : startFolders())
-        if (row.toMap().value(QStringLiteral("path")).toString() == path) {
+    for (const Project &each : std::as_const(m_projects))
+        if (each.path && !each.path->isEmpty() && *each.path == path) {
             offered = true;
-            name = row.toMap().value(QStringLiteral("name")).toString();
+            name = plainName(each.name);
+            break;
         }
     if (!offered || !QFileInfo(path).isDir()) {
         setStartProblem(QStringLiteral("That folder isn't there any more."));
@@ -836,8 +850,13 @@ QVariantList WorkPage::projectRows() const
         QVariantList bars;
         for (const double hours : std::as_const(days))
             bars << hours / scale;
+        const bool hasPath = project.path && !project.path->isEmpty();
         rows << QVariantMap{{QStringLiteral("id"), project.id()},
                             {QStringLiteral("name"), plainName(project.name)},
+                            {QStringLiteral("tip"), hasPath ? *project.path : plainName(project.name)},
+                            {QStringLiteral("canOpen"), hasPath && bool(m_services.openFolder)},
+                            {QStringLiteral("canStart"), hasPath && bool(m_services.terminal)},
+                            {QStringLiteral("canShow"), hasPath && bool(m_services.showFolder)},
                             {QStringLiteral("hours"), project.hours >= 0.05 ? health::hoursText(project.hours) : QStringLiteral("\u2014")},
                             {QStringLiteral("bars"), bars},
                             {QStringLiteral("path"), project.path.value_or(QString())},
@@ -962,6 +981,58 @@ bool WorkPage::done(const QString &id)
         addDone(*m_services.settings, title, now());
     build();
     return true;
+}
+
+const Project *WorkPage::project(const QString &id) const
+{
+    for (const Project &each : m_projects)
+        if (each.id() == id)
+            return &each;
+    return nullptr;
+}
+
+bool WorkPage::openProject(const QString &id)
+{
+    const Project *found = project(id);
+    if (!found || !found->path || !m_services.openFolder)
+        return false;
+    const QString path = *found->path;
+    if (!QFileInfo(path).isDir()) {
+        setProblem(QStringLiteral("That folder isn't there any more."));
+        return false;
+    }
+    if (m_services.openFolder(path))
+        return true;
+    setProblem(QStringLiteral("Couldn't open ") + path + QStringLiteral(": no app opened the folder."));
+    return false;
+}
+
+bool WorkPage::askAboutProject(const QString &id)
+{
+    const Project *found = project(id);
+    if (!m_services.ask || !found)
+        return false;
+    m_services.ask(projectPrompt(*found));
+    return true;
+}
+
+void WorkPage::toggleFirstProject(const QString &id)
+{
+    const Project *found = project(id);
+    if (!m_services.settings || !found)
+        return;
+    Rules rules = withoutPast(loadRules(*m_services.settings), now());
+    const QString key = found->id().toLower();
+    if (!rules.first.remove(key))
+        rules.first.insert(key);
+    saveRules(*m_services.settings, rules);
+    build();
+}
+
+bool WorkPage::projectFirst(const QString &id) const
+{
+    const Project *found = project(id);
+    return found && m_services.settings && loadRules(*m_services.settings).first.contains(found->id().toLower());
 }
 
 void WorkPage::showFolder(const QString &path)

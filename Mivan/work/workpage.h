@@ -60,7 +60,8 @@ class WorkPage : public QObject
     Q_PROPERTY(QVariantList agents READ agentRows NOTIFY changed)
     // The week's projects: [{id, name, path, tint, status, quiet, hours (the week's screen time,
     // "—" under three minutes), bars (a day each, oldest first, against the largest day or a
-    // quarter hour, 0 to 1), line, changes, lastCommit, servers}].
+    // quarter hour, 0 to 1), line, changes, lastCommit, servers, tip (the path, else the name),
+    // canOpen, canStart, canShow (a path and the service for Open, Agent and Show in Files)}].
     Q_PROPERTY(QVariantList projects READ projectRows NOTIFY changed)
     Q_PROPERTY(int doneToday READ doneToday NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
@@ -68,6 +69,10 @@ class WorkPage : public QObject
     // The account's limits: {real, rows: [{label, value, tone, fraction}], caption, canAsk,
     // installed, problem (a failure to turn them on asked from the agents card)}.
     Q_PROPERTY(QVariantMap limits READ limits NOTIFY changed)
+    // "Your AI today": `agentToday` (work/agenttoday.h) over the limits, the token summary,
+    // today's lanes and the agents running, with {shown} (someone who uses Claude Code, an agent
+    // running or one that ran today) and {live} (`livePills` of the agents running and today's runs).
+    Q_PROPERTY(QVariantMap today READ today NOTIFY changed)
     // What the page reads on this computer without a sign-in: [{title, detail, symbol, found}].
     Q_PROPERTY(QVariantList sources READ sourceRows NOTIFY changed)
     // The switch of Claude's limits: {on, detail, button, tip, problem (asked from it)}.
@@ -148,6 +153,8 @@ public:
         std::function<bool(std::int32_t pid)> activate;
         // Shows a folder in the file manager.
         std::function<QCoro::Task<std::expected<void, QString>>(QString path)> showFolder;
+        // Opens a folder with its default app; false when nothing opened it (none: no Open).
+        std::function<bool(const QString &path)> openFolder;
         // Opens a web address in the browser.
         std::function<bool(const QUrl &)> openUrl;
         // Starts a program in a new terminal window (none: agents aren't started here).
@@ -197,6 +204,7 @@ public:
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool on);
     [[nodiscard]] QVariantMap limits() const { return m_limits; }
+    [[nodiscard]] QVariantMap today() const { return m_today; }
     [[nodiscard]] QVariantList sourceRows() const { return m_sources; }
     [[nodiscard]] QVariantMap limitsSwitch() const;
     [[nodiscard]] QVariantList startFolders() const;
@@ -237,6 +245,14 @@ public:
     // A promise marked done, a waiting mail closed; its title joins "done today".
     Q_INVOKABLE bool done(const QString &id);
     Q_INVOKABLE void showFolder(const QString &path);
+    // A project tile's actions, by the project's id: its folder opened with its default app
+    // (false, and the page says why, when it wasn't); the assistant asked where it stands (false
+    // when not handed); put first or no longer (its id lower-cased in the rules' "first", which
+    // lifts the queue's items of the same rule key), and whether it is put first now.
+    Q_INVOKABLE bool openProject(const QString &id);
+    Q_INVOKABLE bool askAboutProject(const QString &id);
+    Q_INVOKABLE void toggleFirstProject(const QString &id);
+    Q_INVOKABLE bool projectFirst(const QString &id) const;
     Q_INVOKABLE bool openServer(int port);
     // Stops ask first: {title, detail, button}; empty when there is nothing to stop.
     Q_INVOKABLE QVariantMap askStopAgent(int pid);
@@ -248,8 +264,8 @@ public:
     // Puts the user's own status line back; false (and the switch says why) when it failed.
     Q_INVOKABLE bool turnOffLimits();
     // Starting Claude Code runs a program that runs code, so it asks first: {title, detail,
-    // button}; empty (and `startProblem` says why) when `path` isn't a folder offered now or
-    // a start is under way. The task (trimmed; may be empty) reaches Claude Code as one argument
+    // button}; empty (and `startProblem` says why) when `path` isn't the folder of a project
+    // listed now (the start card's or a tile's) or a start is under way. The task (trimmed; may be empty) reaches Claude Code as one argument
     // after "--".
     Q_INVOKABLE QVariantMap askStartAgent(const QString &path, const QString &task);
     Q_INVOKABLE bool confirm();
@@ -316,7 +332,7 @@ private:
     };
     [[nodiscard]] QDateTime now() const;
     void build();
-    void readLimits(const QDateTime &at);
+    void readLimits(const QDateTime &at, const QList<AgentLane> &lanes);
     void buildTime(const QDateTime &at);
     [[nodiscard]] std::optional<brief::Event> upcomingMeeting() const;
     void setLimitsProblem(const QString &text, const QString &at);
@@ -328,6 +344,7 @@ private:
     [[nodiscard]] const GitHubFeed::PR *pullRequest(const QString &id) const;
     void setProblem(const QString &text);
     [[nodiscard]] const Item *item(const QString &id) const;
+    [[nodiscard]] const Project *project(const QString &id) const;
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
     QCoro::Task<> stopAgentNow(AgentProcess agent);
     QCoro::Task<> showFolderNow(QString path);
@@ -381,6 +398,7 @@ private:
     QString m_limitsProblemAt; // "agents" or "connectors"
     bool m_limitsOn = false;
     QVariantMap m_limits;
+    QVariantMap m_today;
     QVariantList m_sources;
     QVariantList m_runs;
     QList<Item> m_issues;            // the tracker's, as last loaded

@@ -115,4 +115,13 @@ QString preparePrompt(const brief::Event &event, const TimeText &time)
                                  "waiting on, and three things worth raising. Keep it to one screen.");
 }
 
+QString projectPrompt(const Project &project)
+{
+    QString text = QStringLiteral("Where does ") + oneLine(project.name) +
+                   QStringLiteral(" stand? Look at my recent mail, notes and memory about it");
+    if (project.path && !project.path->isEmpty())
+        text += QStringLiteral(", and the folder ") + oneLine(*project.path);
+    return text + QStringLiteral(". Tell me what moved this week, what's open, and the next step.");
+}
+
 } // namespace mivel::work

@@ -1,10 +1,11 @@
 #pragma once
 
 // The requests the work page hands to the assistant in a fresh chat, in the user's voice: plan the
-// rest of the day, write the weekly status update, find what is blocking, prepare a meeting. Each
-// is built from the page's current data; titles, subjects and commit lines come from outside, so
-// each is put on one line (line breaks and control characters out) and the chat's own
-// confirmations stand before anything is changed. Pure; any thread.
+// rest of the day, write the weekly status update, find what is blocking, prepare a meeting, ask
+// about one project. Each is built from the page's current data; titles, subjects, names, folders
+// and commit lines come from outside, so each is put on one line (line breaks and control
+// characters out) and the chat's own confirmations stand before anything is changed. Pure; any
+// thread.
 
 #include "brief/briefevent.h"
 #include "brief/briefpromise.h"
@@ -23,5 +24,8 @@ namespace mivel::work {
 [[nodiscard]] QString statusPrompt(const QList<Project> &projects, const QList<brief::Promise> &promises, const QList<Item> &queue);
 [[nodiscard]] QString blockingPrompt(const QList<Item> &queue, const QList<Project> &projects);
 [[nodiscard]] QString preparePrompt(const brief::Event &event, const TimeText &time);
+// The question about one project of the projects card: where it stands, from the user's mail,
+// notes and memory (and its folder, when it has one).
+[[nodiscard]] QString projectPrompt(const Project &project);
 
 } // namespace mivel::work

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
 import Mivel.Dashboard
+import Mivel.Work
 
 // The dashboard's work page, from the work page model, in five parts picked on the bar under the
 // header (the page opens on Today and keeps the part picked while it lives): Today (the next
@@ -433,6 +434,146 @@ SectionScroll {
         }
     }
 
+    // "Your AI today": the rings (the five-hour window or limit, the busy time or the weekly limit,
+    // the waiting) around the agents running, and their figures: Claude's own once Claude Code
+    // passes them on, else the estimate of the open five-hour window from this computer's logs.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.today.shown === true
+        PageCard {
+            id: limitsCard
+            objectName: "limitsCard"
+            width: parent ? parent.width : 0
+            readonly property var today: root.work ? root.work.today : ({})
+            Column {
+                width: limitsCard.width - 2 * limitsCard.padding
+                spacing: 12
+                Words { text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Row {
+                    spacing: 24
+                    AgentRings {
+                        objectName: "agentRings"
+                        anchors.verticalCenter: parent.verticalCenter
+                        window: limitsCard.today.window || 0
+                        busy: limitsCard.today.busy || 0
+                        waited: limitsCard.today.waited || 0
+                        running: limitsCard.today.running || 0
+                    }
+                    Column {
+                        id: figureColumn
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 210
+                        spacing: 12
+                        Repeater {
+                            objectName: "limitRows"
+                            model: limitsCard.today.figures || []
+                            Row {
+                                id: limitRow
+                                required property var modelData
+                                spacing: 8
+                                Rectangle {
+                                    width: 9; height: 9; radius: 4.5
+                                    y: 4
+                                    color: limitRow.modelData.tone === "window" ? WorkTheme.ringWindow
+                                         : limitRow.modelData.tone === "waited" ? WorkTheme.ringWaited : WorkTheme.ringBusy
+                                }
+                                Column {
+                                    spacing: 1
+                                    Words { text: limitRow.modelData.label; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                    Words { objectName: "limitValue"; text: limitRow.modelData.value; Accessible.name: limitRow.modelData.label + ": " + limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                }
+                            }
+                        }
+                    }
+                    // The agents running (those waiting for you first), then today's finished runs.
+                    Column {
+                        objectName: "liveList"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, limitsCard.width - 2 * limitsCard.padding - 168 - figureColumn.width - 48)
+                        spacing: 8
+                        Repeater {
+                            objectName: "livePills"
+                            model: limitsCard.today.live || []
+                            Rectangle {
+                                id: livePill
+                                required property var modelData
+                                objectName: "livePill"
+                                width: Math.min(parent.width, pillRow.implicitWidth + 24)
+                                height: 30
+                                radius: 15
+                                color: PageKit.white(0.06)
+                                border.color: livePill.modelData.state === "waiting" ? Theme.alpha(WorkTheme.ringWaited, 0.5) : Graphite.edge
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: livePill.modelData.kind + " in " + livePill.modelData.folder + ": " + livePill.modelData.detail
+                                Row {
+                                    id: pillRow
+                                    x: 12
+                                    width: parent.width - 24
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 8
+                                    Rectangle {
+                                        width: 7; height: 7; radius: 3.5
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: livePill.modelData.state === "waiting" ? WorkTheme.ringWaited
+                                             : livePill.modelData.state === "working" ? WorkTheme.ringBusy : PageKit.white(0.35)
+                                    }
+                                    Words {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: livePill.modelData.kind + " · " + livePill.modelData.folder
+                                        color: PageKit.white(0.9); font.pixelSize: 13; font.weight: Font.Medium
+                                        wrapMode: Text.NoWrap; elide: Text.ElideRight
+                                        width: Math.min(implicitWidth, Math.max(40, pillRow.width - pillDetail.implicitWidth - 23))
+                                        Accessible.ignored: true
+                                    }
+                                    Words {
+                                        id: pillDetail
+                                        objectName: "livePillDetail"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: livePill.modelData.detail
+                                        color: PageKit.white(0.5); font.pixelSize: 12
+                                        wrapMode: Text.NoWrap
+                                        Accessible.ignored: true
+                                    }
+                                }
+                            }
+                        }
+                        Words {
+                            objectName: "liveEmpty"
+                            visible: (limitsCard.today.live || []).length === 0
+                            text: "No agent today yet"
+                            color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
+                        }
+                    }
+                }
+                Words {
+                    objectName: "limitsCaption"
+                    width: parent.width
+                    text: root.work ? root.work.limits.caption || "" : ""
+                    color: PageKit.white(0.45)
+                    font.pixelSize: 12
+                }
+                GraphiteButton {
+                    objectName: "showRealLimitsButton"
+                    visible: root.work !== null && root.work.limits.canAsk === true
+                    text: "Show Claude's real limits"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
+                    onClicked: root.askLimits("agents")
+                }
+                Words {
+                    objectName: "limitsProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
+                    color: PageKit.statusRed
+                    font.pixelSize: 13
+                }
+            }
+        }
+    }
+
     // The coding agents running now.
     WorkArrive {
         index: 2
@@ -578,7 +719,38 @@ SectionScroll {
             Column {
                 width: projectsCard.width - 2 * projectsCard.padding
                 spacing: 12
-                Words { text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                // The title, and the question of what blocks the user, from the queue and these projects.
+                Item {
+                    width: parent.width
+                    height: Math.max(projectsTitle.implicitHeight, blockingButton.visible ? blockingButton.implicitHeight : 0)
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        Words { id: projectsTitle; text: "Projects"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        Words { anchors.baseline: projectsTitle.baseline; text: "this week"; color: Graphite.textMuted; font.pixelSize: 13; wrapMode: Text.NoWrap }
+                    }
+                    GraphiteButton {
+                        id: blockingButton
+                        objectName: "projectsBlockingButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.work !== null && root.work.canAsk
+                        controlSize: Graphite.Small
+                        text: "What's blocking me?"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Asks your AI, with what's waiting on you and where each project stands"
+                        onClicked: root.work.askBlocking()
+                    }
+                }
+                // A tile's Agent that didn't start says why here, where it was asked.
+                Words {
+                    objectName: "projectsStartProblem"
+                    visible: text.length > 0
+                    width: parent.width
+                    text: root.work ? root.work.startProblem : ""
+                    color: PageKit.statusRed
+                    font.pixelSize: 13
+                }
                 Flow {
                     width: parent.width
                     spacing: 12
@@ -592,7 +764,7 @@ SectionScroll {
                             width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
                             height: tileColumn.implicitHeight + 24
                             radius: 16
-                            color: PageKit.white(0.05)
+                            color: tileHover.hovered ? PageKit.white(0.08) : PageKit.white(0.05)
                             // Edged in its tint while an agent is on it; dimmed when quiet.
                             border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
                             opacity: tile.modelData.tone === "quiet" ? 0.72 : 1
@@ -672,11 +844,90 @@ SectionScroll {
                                         GraphiteButton { objectName: "stopServerButton"; visible: serverRow.modelData.canStop; text: "Stop it"; onClicked: root.askStopServer(serverRow.modelData.pid) }
                                     }
                                 }
-                                GraphiteButton {
-                                    objectName: "showFolderButton"
-                                    visible: tile.modelData.path.length > 0
-                                    text: "Show folder"
-                                    onClicked: root.work.showFolder(tile.modelData.path)
+                                // Open and Agent with a folder, then the tile's menu.
+                                Item {
+                                    width: parent.width
+                                    height: 28
+                                    Row {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 8
+                                        GraphiteButton {
+                                            objectName: "openProjectButton"
+                                            visible: tile.modelData.canOpen === true
+                                            controlSize: Graphite.Small
+                                            text: "Open"
+                                            Accessible.name: "Open " + tile.modelData.name
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: "Opens the folder"
+                                            onClicked: root.work.openProject(tile.modelData.id)
+                                        }
+                                        GraphiteButton {
+                                            objectName: "agentProjectButton"
+                                            visible: tile.modelData.canStart === true
+                                            enabled: root.work !== null && !root.work.starting
+                                            controlSize: Graphite.Small
+                                            text: "Agent"
+                                            Accessible.name: "Start an agent in " + tile.modelData.name
+                                            ToolTip.visible: hovered
+                                            ToolTip.text: "Opens Claude Code in a terminal, in this folder"
+                                            onClicked: root.askStartAgent(tile.modelData.path, "")
+                                        }
+                                    }
+                                    IconButton {
+                                        id: tileMore
+                                        objectName: "projectMenuButton"
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 28; height: 28
+                                        symbol: "ellipsis"
+                                        size: 13
+                                        help: "More"
+                                        Accessible.name: "More for " + tile.modelData.name
+                                        Accessible.role: Accessible.ButtonMenu
+                                        onClicked: {
+                                            // The rules are read each time the menu opens.
+                                            tileMenu.first = root.work ? root.work.projectFirst(tile.modelData.id) : false
+                                            tileMenu.popup(tileMore, 0, tileMore.height + 4)
+                                        }
+                                        Menu {
+                                            id: tileMenu
+                                            objectName: "projectMenu"
+                                            property bool first: false
+                                            MenuItem {
+                                                objectName: "projectShowItem"
+                                                visible: tile.modelData.canShow === true
+                                                height: visible ? implicitHeight : 0
+                                                text: "Show in Files"
+                                                onTriggered: root.work.showFolder(tile.modelData.path)
+                                            }
+                                            MenuItem {
+                                                objectName: "projectAskItem"
+                                                visible: root.work !== null && root.work.canAsk
+                                                height: visible ? implicitHeight : 0
+                                                text: "Ask your AI about it"
+                                                onTriggered: root.work.askAboutProject(tile.modelData.id)
+                                            }
+                                            MenuSeparator {}
+                                            MenuItem {
+                                                objectName: "projectFirstItem"
+                                                text: tileMenu.first ? "Stop putting it first" : "Always put it first"
+                                                onTriggered: root.work.toggleFirstProject(tile.modelData.id)
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                            // Its folder, or its name without one: outside text, drawn plain.
+                            HoverHandler { id: tileHover }
+                            ToolTip {
+                                objectName: "projectTip"
+                                visible: tileHover.hovered
+                                delay: 700
+                                contentItem: Text {
+                                    text: tile.modelData.tip || ""
+                                    textFormat: Text.PlainText
+                                    color: Graphite.text
+                                    font.pixelSize: 12
                                 }
                             }
                         }
@@ -752,74 +1003,6 @@ SectionScroll {
                         Words { text: runRow.modelData.folder; Accessible.name: runRow.modelData.folder + ", finished run"; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
                         Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
                     }
-                }
-            }
-        }
-    }
-
-    // The account's limits: Claude's own figures once Claude Code passes them on, else the
-    // estimate of the open five-hour window from this computer's logs.
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.limits.shown === true
-        PageCard {
-            id: limitsCard
-            objectName: "limitsCard"
-            width: parent ? parent.width : 0
-            Column {
-                width: limitsCard.width - 2 * limitsCard.padding
-                spacing: 10
-                Words { text: "Claude's limits"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                Repeater {
-                    objectName: "limitRows"
-                    model: root.work ? root.work.limits.rows : []
-                    Row {
-                        id: limitRow
-                        required property var modelData
-                        spacing: 10
-                        Rectangle {
-                            width: 9; height: 9; radius: 4.5
-                            anchors.verticalCenter: parent.verticalCenter
-                            color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
-                        }
-                        Words { text: limitRow.modelData.label; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 190 }
-                        Words { objectName: "limitValue"; text: limitRow.modelData.value; color: PageKit.white(0.95); font.pixelSize: 15; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 120; height: 6; radius: 3
-                            color: PageKit.white(0.1)
-                            Rectangle {
-                                width: parent.width * Math.max(0, Math.min(1, limitRow.modelData.fraction))
-                                height: parent.height; radius: 3
-                                color: limitRow.modelData.tone === "week" ? Theme.violet : Theme.sky
-                            }
-                        }
-                    }
-                }
-                Words {
-                    objectName: "limitsCaption"
-                    width: parent.width
-                    text: root.work ? root.work.limits.caption || "" : ""
-                    color: PageKit.white(0.45)
-                    font.pixelSize: 12
-                }
-                GraphiteButton {
-                    objectName: "showRealLimitsButton"
-                    visible: root.work !== null && root.work.limits.canAsk === true
-                    text: "Show Claude's real limits"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "The 5-hour and weekly limits as Claude counts them, the same as /usage"
-                    onClicked: root.askLimits("agents")
-                }
-                Words {
-                    objectName: "limitsProblem"
-                    visible: text.length > 0
-                    width: parent.width
-                    text: root.work && root.work.limits.problem ? root.work.limits.problem : ""
-                    color: PageKit.statusRed
-                    font.pixelSize: 13
                 }
             }
         }
@@ -1017,7 +1200,7 @@ SectionScroll {
         settled: root.settled
         visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.agents.length === 0 &&
                  (root.work.lanes.lanes || []).length === 0 && root.work.doneRuns.length === 0 &&
-                 root.work.limits.shown !== true && root.work.startFolders.length === 0 && root.work.startProblem.length === 0
+                 root.work.today.shown !== true && root.work.startFolders.length === 0 && root.work.startProblem.length === 0
         EmptyCard {
             objectName: "agentsEmpty"
             width: parent ? parent.width : 0

@@ -1,0 +1,53 @@
+#pragma once
+
+// "Your AI today" on the Agents part: three rings and the figures beside them. Without Claude's
+// own figures the outer ring is how far the open five-hour window of the token logs is through
+// (the estimate), the middle one today's working time of the agents against eight hours and the
+// inner one the time they waited for the user against two hours; with Claude's figures the outer
+// ring is the five-hour limit's share used and the middle one the weekly limit's. The time of
+// agents side by side adds up (two working for an hour are two hours at work). In the middle,
+// the number of agents running now. Beside them the live list: a pill per agent running, then
+// today's finished runs. Pure; any thread.
+
+#include "codingagents/claudelimits.h"
+#include "codingagents/tokenusage.h"
+#include "work/agentlanes.h"
+#include "work/agentlog.h"
+#include "work/worklimits.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace mivel::work {
+
+// A ring's share as drawn: not a number or below 0 is 0, above 1 is 1.
+[[nodiscard]] double ringShare(double fraction);
+
+// The seconds the agents worked and waited for the user over every span of every lane.
+struct LaneTime {
+    double busy = 0;
+    double waited = 0;
+};
+[[nodiscard]] LaneTime laneTime(const QList<AgentLane> &lanes);
+
+// {window, busy, waited (ring shares, 0 to 1), running, figures: [{label, value, tone ("window",
+// "week", "busy", "waited")}]}: "5-hour window · estimate" ("2 h 05 left · new at 18:00", "none
+// open"), "Busy" ("1 h 30 at work") and "Waited on you" ("not at all" under a minute), or with
+// Claude's figures "5-hour limit" ("42% used · new at 15:41", "not started"), "Weekly limit"
+// ("—" without one) and "Waited on you".
+[[nodiscard]] QVariantMap agentToday(const std::optional<ClaudeLimits::Snapshot> &snapshot,
+                                     const std::optional<TokenUsage::Summary> &tokens, const QList<AgentLane> &lanes,
+                                     int running, const QDateTime &now, const TimeText &time);
+
+// The live list: a pill per agent running, those waiting for the user first (each state in the
+// order given), "Waiting for you · 12 min" since it waits or "Working · 3 h" since it started;
+// then today's finished runs (as given: the latest first) while fewer than three pills are
+// listed, "Done at 15:41". [{id (the pid, or the run's id), kind, folder, state ("waiting",
+// "working", "done"), detail}]; kind and folder as plain text, "an unknown folder" without one.
+[[nodiscard]] QVariantList livePills(const QList<AgentProcess> &agents, const QList<AgentRun> &runs, const QDateTime &now,
+                                     const TimeText &time);
+
+} // namespace mivel::work

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Shapes
+import Mivel.Ui
+import Mivel.Work
+
+// Three rings one inside the other, 168, 128 and 88 across: the five-hour window (blue), the busy
+// time or the weekly limit (violet) and the time waited on the user (amber), each filled clockwise
+// from the top by its share. A share that isn't a number, or is below 0, draws nothing; above 1 a
+// full ring. In the middle the number of agents running and "running". Shapes only (the software
+// renderer has no shader effects).
+Item {
+    id: rings
+
+    property real window: 0
+    property real busy: 0
+    property real waited: 0
+    property int running: 0
+
+    function share(value) {
+        return typeof value !== "number" || isNaN(value) || value < 0 ? 0 : Math.min(value, 1)
+    }
+    readonly property var shares: [share(window), share(busy), share(waited)]
+    readonly property real lineWidth: 13
+
+    implicitWidth: 168
+    implicitHeight: 168
+    Accessible.role: Accessible.Graphic
+    Accessible.name: running + " running"
+
+    Repeater {
+        model: [
+            { across: 168, colour: WorkTheme.ringWindow },
+            { across: 128, colour: WorkTheme.ringBusy },
+            { across: 88, colour: WorkTheme.ringWaited }
+        ]
+        Shape {
+            id: ring
+            required property var modelData
+            required property int index
+            objectName: "agentRing" + index
+            readonly property real radius: (modelData.across - rings.lineWidth) / 2
+            // The arc's sweep in degrees, clockwise from the top.
+            readonly property real sweep: 360 * rings.shares[index]
+            anchors.centerIn: parent
+            width: modelData.across
+            height: modelData.across
+            ShapePath {
+                strokeColor: WorkTheme.ringTrack
+                strokeWidth: rings.lineWidth
+                fillColor: "transparent"
+                PathAngleArc {
+                    centerX: ring.width / 2; centerY: ring.height / 2
+                    radiusX: ring.radius; radiusY: ring.radius
+                    startAngle: -90; sweepAngle: 360
+                }
+            }
+            ShapePath {
+                strokeColor: ring.sweep > 0 ? ring.modelData.colour : "transparent"
+                strokeWidth: rings.lineWidth
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: ring.width / 2; centerY: ring.height / 2
+                    radiusX: ring.radius; radiusY: ring.radius
+                    startAngle: -90; sweepAngle: ring.sweep
+                }
+            }
+        }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 0
+        Text {
+            objectName: "ringsRunning"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: String(rings.running)
+            textFormat: Text.PlainText
+            color: Graphite.text
+            font.pixelSize: 26
+            font.weight: Font.DemiBold
+            Accessible.ignored: true
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "running"
+            textFormat: Text.PlainText
+            color: Graphite.textMuted
+            font.pixelSize: 11
+            Accessible.ignored: true
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace mivel::work {
+
+// The work page's own named colours: the three rings of "Your AI today" and their figures' dots
+// (the five-hour window blue, the busy violet, the waited amber) and the rings' track.
+class WorkThemeQml : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(WorkTheme)
+    QML_SINGLETON
+    Q_PROPERTY(QColor ringWindow READ ringWindow CONSTANT)
+    Q_PROPERTY(QColor ringBusy READ ringBusy CONSTANT)
+    Q_PROPERTY(QColor ringWaited READ ringWaited CONSTANT)
+    Q_PROPERTY(QColor ringTrack READ ringTrack CONSTANT)
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] static QColor ringWindow();
+    [[nodiscard]] static QColor ringBusy();
+    [[nodiscard]] static QColor ringWaited();
+    [[nodiscard]] static QColor ringTrack();
+};
+
+} // namespace mivel::work
