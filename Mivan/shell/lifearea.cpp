@@ -12,6 +12,8 @@
 #include "life/lifemodel.h"
 #include "life/lifesweep.h"
 #include "life/lifetools.h"
+#include "life/weekbrief/leavebygeocoder.h"
+#include "life/weekbrief/leavebysettings.h"
 #include "life/weekbrief/qml/weekbriefwindow.h"
 #include "life/weekbrief/weekbriefcheck.h"
 #include "life/weekbrief/weekbrieftool.h"
@@ -21,6 +23,7 @@
 #include "life/page/qml/lifepageviews.h"
 #include "platform/filepicker.h"
 #include "platform/logindsessionwatch.h"
+#include "platform/routinorouteplanner.h"
 
 #include <QDBusConnection>
 #include <QtConcurrent>
@@ -92,6 +95,20 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     m_leaveBy = std::make_unique<LeaveBy>(
         LeaveBy::Parts{settings, &homeAddress(), {}, [life = m_lifeSettings.get()] { return life->airportMinutes(); }},
         QDir(dataFolder()).filePath(QStringLiteral("leave-by.json")));
+    // The drives: routes over the user's routing data, from the home address as "lat,lon" or as
+    // the geocoder the user set finds it; how each went shows in the Life tab.
+    m_leaveSettings = std::make_unique<LeaveBySettings>(settings, &homeAddress());
+    m_routes = std::make_shared<RoutinoRoutePlanner>(
+        [s = &settings] { return s->stringValue(QString::fromLatin1(lifekeys::kRoutingFolder)); });
+    m_geocoder = std::make_shared<LeaveByGeocoder>(
+        [s = &settings] { return s->stringValue(QString::fromLatin1(lifekeys::kGeocoder)); });
+    m_leaveBy->setDriveTime(plannedDriveTime(
+        m_routes,
+        [geocoder = m_geocoder](QString address) { return geocoder->locate(std::move(address)); },
+        [told = QPointer<LeaveBySettings>(m_leaveSettings.get())](const std::expected<RouteDrive, QString> &drive) {
+            if (told)
+                told->told(drive, QDateTime::currentDateTime());
+        }));
     steps.checkWeek = [this](QDateTime now) {
         if (!m_closing)
             m_weekCheck->check(now);
@@ -245,6 +262,7 @@ void LifeArea::useLifeRecord(std::function<QCoro::Task<void>(QDateTime now)> rec
 void LifeArea::useFilePicker(std::shared_ptr<FilePicker> picker)
 {
     m_picker = std::move(picker);
+    m_leaveSettings->useFilePicker(m_picker);
 }
 
 void LifeArea::attach(AreaShell &shell)
@@ -311,7 +329,9 @@ QList<AreaSettingsTab> LifeArea::settingsTabs() const
 {
     LifeSettings *settings = m_lifeSettings.get();
     AreaSettingsTab tab{QStringLiteral("life"), QStringLiteral("Life"), kSettingsPage, {}, {}};
-    tab.properties = [settings](QObject *) -> QVariantMap { return {{QStringLiteral("settings"), object(settings)}}; };
+    tab.properties = [settings, routes = m_leaveSettings.get()](QObject *) -> QVariantMap {
+        return {{QStringLiteral("settings"), object(settings)}, {QStringLiteral("routes"), object(routes)}};
+    };
     tab.prepareEngine = [](QQmlEngine &engine) { prepareLifePage(engine); };
     return {tab};
 }
@@ -403,6 +423,8 @@ void LifeArea::shutDown()
 {
     m_closing = true;
     m_sweep->stop();
+    m_routes->stop(); // a route being planned ends with its helper
+
     m_weekBuilder->stop();
     m_weekWindow.reset();
     m_flagWork.waitForFinished();
@@ -419,7 +441,28 @@ void LifeArea::useWeekBrief(WeekBriefParts parts)
     stores.health = m_week.health;
     stores.looseEnds = m_week.looseEnds;
     m_weekBuilder->setStores(std::move(stores));
-    m_leaveBy->setDriveTime(m_week.driveTime);
+    if (m_week.driveTime)
+        m_leaveBy->setDriveTime(m_week.driveTime);
+}
+
+std::function<QCoro::Task<std::optional<QDateTime>>(Trip trip, QDateTime now)> LifeArea::leaveTimes()
+{
+    return [leave = m_leaveBy.get(), alive = std::weak_ptr<bool>(m_alive)](Trip trip, QDateTime now) {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (!live || !*live)
+            return []() -> QCoro::Task<std::optional<QDateTime>> { co_return std::nullopt; }();
+        return leave->leaveByTime(std::move(trip), std::move(now));
+    };
+}
+
+std::function<std::optional<double>(const QString &tripId)> LifeArea::keptDrives()
+{
+    return [leave = m_leaveBy.get(), alive = std::weak_ptr<bool>(m_alive)](const QString &tripId) -> std::optional<double> {
+        const std::shared_ptr<bool> live = alive.lock();
+        if (!live || !*live)
+            return std::nullopt;
+        return leave->entry(tripId);
+    };
 }
 
 void LifeArea::showWeekBrief()

@@ -36,6 +36,9 @@ class LifePartMenu;
 class LifePageParts;
 class LifeSettings;
 class LifeSweep;
+class LeaveByGeocoder;
+class LeaveBySettings;
+class RoutePlanner;
 class WeekBriefCheck;
 class WeekBriefWindow;
 class LockedFiles;
@@ -98,13 +101,20 @@ public:
         std::function<QString()> briefMode;
         std::function<int()> briefHour;
         std::function<bool()> screenLocked;
-        DriveTime driveTime; // none: no leave times
+        // none: the area's own, the quickest road route over the user's routing data
+        // (RoutinoRoutePlanner, "life.routingFolder") from the home address as "lat,lon" or as
+        // the geocoder of "life.geocoder" finds it
+        DriveTime driveTime;
     };
     void useWeekBrief(WeekBriefParts parts);
     // Builds the brief for now and opens it in the week window.
     void showWeekBrief();
     [[nodiscard]] WeekBriefBuilder &weekBrief() { return *m_weekBuilder; }
     [[nodiscard]] LeaveBy &leaveBy() { return *m_leaveBy; }
+    // For the trip views, safe to call once the area is gone (then none): a flight's leave time
+    // (asking for the drive within its window, LeaveBy::leaveByTime) and its kept driving seconds.
+    [[nodiscard]] std::function<QCoro::Task<std::optional<QDateTime>>(Trip trip, QDateTime now)> leaveTimes();
+    [[nodiscard]] std::function<std::optional<double>(const QString &tripId)> keptDrives();
 
     // The chat the drops hand files Mivel couldn't read to (the root's side chat).
     void useChat(HandOverChat chat);
@@ -199,6 +209,9 @@ private:
     std::unique_ptr<WeekBriefCheck> m_weekCheck;
     std::unique_ptr<WeekBriefWindow> m_weekWindow;
     std::unique_ptr<LeaveBy> m_leaveBy;
+    std::shared_ptr<RoutePlanner> m_routes;       // the leave-by drives' planner
+    std::shared_ptr<LeaveByGeocoder> m_geocoder;  // the home address's geocoder, when one is set
+    std::unique_ptr<LeaveBySettings> m_leaveSettings; // the tab's routing folder and geocoder
     std::unique_ptr<QObject> m_context; // the week window's builds report here
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QFuture<QList<MoneyWatch::FlagNotice>> m_flagWork; // the flags of the last sweep, worked out

@@ -2242,6 +2242,9 @@ RootAreas::RootAreas(const RootParts &p)
             week.screenLocked = [presence = &proactive->presence()] { return presence->screenIsLocked(); };
         }
         life->useWeekBrief(std::move(week));
+        // The trip passes' leave-home step comes from the same leave-by times.
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            tripsArea->useLeaveTimes(life->leaveTimes(), life->keptDrives());
     }
     // The bills' notices go through the notice queue: new bills found in mail, and after each life
     // sweep the bills due, unpaid or higher than usual (while the bills feature is on).

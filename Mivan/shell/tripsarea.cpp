@@ -366,6 +366,8 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         // the passes' passport check, packing lists and entry warnings
         services.preparation = self->m_prep.get();
         services.mapsHost = mapsHost(self->m_settings);
+        services.leaveTime = self->m_leaveTime;
+        services.keptDrive = self->m_keptDrive;
         if (self->m_checkInSchedule) {
             SettingsStore *settings = &self->m_settings;
             services.remind = [settings, schedule = self->m_checkInSchedule](const Trip &trip, const QDateTime &at) {

@@ -87,6 +87,14 @@ public:
     void useUsualSleep(std::function<JetLag::UsualSleep()> usual);
     // Where the trip reminders go (the app's notice queue); without one none is posted.
     void useReminders(TripReminderQueue queue) { m_reminders = std::move(queue); }
+    // The leave-by planner's answers for the trip passes (the life area's): a flight's time to
+    // leave home and the driving seconds kept for a trip id. None: the passes have no leave step.
+    void useLeaveTimes(std::function<QCoro::Task<std::optional<QDateTime>>(Trip trip, QDateTime now)> leaveTime,
+                       std::function<std::optional<double>(const QString &tripId)> keptDrive)
+    {
+        m_leaveTime = std::move(leaveTime);
+        m_keptDrive = std::move(keptDrive);
+    }
     // Told when a trip's id changed (a booking moved to another day, or a trip still known by
     // the id of the departure's UTC day): what the notice queue holds or told under the old id
     // moves to the new one. Main thread.
@@ -161,6 +169,8 @@ private:
     QPointer<QObject> m_lifeSettings;
     std::unique_ptr<TripSettings> m_tripSettings;
     TripReminderQueue m_reminders;
+    std::function<QCoro::Task<std::optional<QDateTime>>(Trip trip, QDateTime now)> m_leaveTime;
+    std::function<std::optional<double>(const QString &tripId)> m_keptDrive;
     TripIdMoves m_idMoves;
     std::function<void(const QString &identifier)> m_checkInCancel;
     std::function<bool(const CheckInNotification &)> m_checkInSchedule;

@@ -319,7 +319,47 @@ StubInputs TripsPage::inputsFor(const Trip &trip, const QDateTime &now) const
     // the pass says "be at the airport by" what the card and the journey say
     if (m_services.airportMinutes)
         in.airportMinutesSetting = m_services.airportMinutes();
+    // the leave-home step, once the planner has answered
+    if (const auto leave = m_leave.constFind(trip.id()); leave != m_leave.constEnd())
+        in.leave = *leave;
+    if (in.leave && m_services.keptDrive)
+        if (const std::optional<double> seconds = m_services.keptDrive(trip.id()))
+            in.driveMinutes = int(*seconds / 60);
     return in;
+}
+
+void TripsPage::askLeaveTimes(const QDateTime &now)
+{
+    if (!m_services.leaveTime || !m_trips)
+        return;
+    const qint64 window = now.toSecsSinceEpoch() / 600;
+    for (const Trip &trip : std::as_const(*m_trips)) {
+        if (trip.kind != Trip::Kind::Flight || !(trip.departs > now))
+            continue;
+        const QString id = trip.id();
+        if (m_leaveAsking.contains(id) || m_leaveWindow.value(id, -1) == window)
+            continue;
+        m_leaveWindow.insert(id, window);
+        m_leaveAsking.insert(id);
+        QCoro::connect(askLeave(trip, now), this, [] {});
+    }
+}
+
+QCoro::Task<void> TripsPage::askLeave(Trip trip, QDateTime now)
+{
+    // Everything the wait needs lives in the frame: the page may go while the drive is planned.
+    QPointer<TripsPage> self(this);
+    const auto ask = m_services.leaveTime;
+    const std::optional<QDateTime> leave = co_await ask(trip, now);
+    if (!self)
+        co_return;
+    const QString id = trip.id();
+    self->m_leaveAsking.remove(id);
+    const auto known = self->m_leave.constFind(id);
+    if (known != self->m_leave.constEnd() && *known == leave)
+        co_return;
+    self->m_leave.insert(id, leave);
+    self->tick();
 }
 
 QColor TripsPage::kindColour(Trip::Kind kind)
@@ -370,8 +410,9 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
 {
     const TripClock clock = tripClock();
     const bool train = trip.kind == Trip::Kind::Train;
-    const TripStub stub = buildStub(trip, inputsFor(trip, now), clock);
-    const Countdown count = countdown(trip, now, std::nullopt, clock);
+    const StubInputs inputs = inputsFor(trip, now);
+    const TripStub stub = buildStub(trip, inputs, clock);
+    const Countdown count = countdown(trip, now, inputs.leave, clock);
 
     QString actionTitle;
     QString actionHelp;
@@ -439,6 +480,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
     return {
         {QStringLiteral("id"), trip.id()},
         {QStringLiteral("value"), tripValue(trip)}, // what the route band and the journey under the first pass draw
+        {QStringLiteral("leave"), inputs.leave.value_or(QDateTime())},
         {QStringLiteral("kind"), Trip::kindText(trip.kind)},
         {QStringLiteral("symbol"), train ? QStringLiteral("tram.fill") : QStringLiteral("airplane")},
         {QStringLiteral("title"), passTitle(trip)},
@@ -541,6 +583,7 @@ void TripsPage::tick()
         m_passes = passes;
         Q_EMIT passesChanged();
     }
+    askLeaveTimes(at);
 }
 
 QList<Trip> TripsPage::shownInOrder(const QList<Trip> &trips, const QDateTime &now)

@@ -92,6 +92,12 @@ public:
         // What the passes prepare for a trip (the passport check, the packing list, the entry
         // warnings), and where the ticks and the official pages go; none: the passes show none.
         const TripPreparation *preparation = nullptr;
+        // A flight's time to leave home, as the leave-by planner answers (it may ask for the
+        // drive): asked when the pass is first shown and again each time the clock crosses a
+        // 10-minute boundary; and the driving seconds it kept for a trip id. None: the passes
+        // have no leave-home step.
+        std::function<QCoro::Task<std::optional<QDateTime>>(Trip trip, QDateTime now)> leaveTime;
+        std::function<std::optional<double>(const QString &tripId)> keptDrive;
         // The zone, locale and hours of the texts; none: the desktop's at each tick (TripClock::desktop),
         // so a change of the computer's zone or of the desktop's clock format shows at the next tick.
         std::optional<TripClock> tripClock;
@@ -139,7 +145,8 @@ public:
     // empty text without a pill), the entry tile ("entry": {"visa", "title", "titleColour",
     // "applyBy", "help", "hasSource"}; {} without a warning) and the packing button
     // ("packingTitle": "Packed" or "Packing · 3 left", empty without a list or once departed;
-    // "packingHeading", "weather", "packingItems": [{"id", "title", "checked"}]).
+    // "packingHeading", "weather", "packingItems": [{"id", "title", "checked"}]), and "leave"
+    // (when to leave home, for the journey under the first pass; an invalid date while unknown).
     [[nodiscard]] QVariantMap passRow(const Trip &trip, const QDateTime &now) const;
     // The order of the passes: those to come or under way by departure, then the arrived ones.
     [[nodiscard]] static QList<Trip> shownInOrder(const QList<Trip> &trips, const QDateTime &now);
@@ -179,6 +186,9 @@ private:
     [[nodiscard]] StubInputs inputsFor(const Trip &trip, const QDateTime &now) const;
     // A question was answered 1.2 s ago: it leaves the list.
     void answer(const QString &maybeId);
+    // Asks for the leave time of each flight still to come whose 10-minute window has turned.
+    void askLeaveTimes(const QDateTime &now);
+    QCoro::Task<void> askLeave(Trip trip, QDateTime now);
 
     Services m_services;
     std::optional<QList<Trip>> m_trips;
@@ -197,6 +207,11 @@ private:
     QHash<QString, VisaCheck::EntryFlag> m_entries;
     int m_preparing = 0;
     int m_prepares = 0;
+    // By trip id: the leave time last answered (none: none can be said), the 10-minute window
+    // it was asked in, and the asks under way.
+    QHash<QString, std::optional<QDateTime>> m_leave;
+    QHash<QString, qint64> m_leaveWindow;
+    QSet<QString> m_leaveAsking;
 };
 
 } // namespace mivel

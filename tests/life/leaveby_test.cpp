@@ -44,6 +44,7 @@ struct Rig {
     HomeAddressStore home{folder.path()};
     QList<QDateTime> asked;
     std::optional<double> answer = 2700;
+    HourCycle hours = HourCycle::Twelve; // the desktop's clock format, as the notice reads it
     std::unique_ptr<LeaveBy> leave;
 
     Rig()
@@ -56,7 +57,7 @@ struct Rig {
                                asked << departure;
                                co_return answer;
                            },
-                           [] { return std::optional<int>(120); }},
+                           [] { return std::optional<int>(120); }, [this] { return hours; }},
             folder.filePath(QStringLiteral("leave-by.json")));
     }
 };
@@ -99,6 +100,14 @@ TEST(LeaveBy, FromAKeptDriveTheNoticeSaysWhenToLeave)
         EXPECT_EQ(n.validUntil, std::optional<QDateTime>(at(2026, 5, 4, 9, 25)));
     }
     EXPECT_EQ(rig.asked.size(), 1);
+
+    // On a 24-hour desktop clock the notice says so.
+    rig.hours = HourCycle::TwentyFour;
+    QList<Notice> posted;
+    await(rig.leave->post({trip}, at(2026, 5, 4, 9), [&](const Notice &n, const QDateTime &) { posted << n; return true; }));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].title, "Leave for FCO by 09:05");
+    EXPECT_EQ(posted[0].body, "About 45 min by car. Be at the airport by 10:00 for AZ 1.");
 }
 
 TEST(LeaveBy, NothingWithoutTheSwitchTheAddressOrAKnownAirport)

@@ -29,7 +29,7 @@ TEST(Modules, TheAppDoesNotLinkTheLibrariesOfItsModules)
     ASSERT_EQ(process.exitCode(), 0);
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core"))) << dynamic.toStdString();
-    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf", "libnotmuch"})
+    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf", "libnotmuch", "libroutino"})
         EXPECT_FALSE(dynamic.contains(QLatin1String(library))) << library << " is linked:\n" << dynamic.toStdString();
 }
 

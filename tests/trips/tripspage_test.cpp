@@ -165,6 +165,56 @@ TEST(TripsPage, ThePassIsAtTheAirportWhenTheCardIs)
     EXPECT_EQ(pass.value("big").toString(), QStringLiteral("12:00"));
 }
 
+TEST(TripsPage, TheLeaveHomeStepComesOnceThePlannerKnowsItAndIsAskedAgainEachTenMinutes)
+{
+    // A flight at 13:00 in Rome: at the airport by 11:00, a 45-minute drive, leave at 10:05.
+    QDateTime now = utc("2027-03-01T07:30:00Z"); // 8:30 in Rome
+    QList<QDateTime> asked;
+    std::optional<QDateTime> answer;
+    TripsPage::Services services;
+    services.clock = [&now] { return now; };
+    services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    services.leaveTime = [&](Trip, QDateTime at) -> QCoro::Task<std::optional<QDateTime>> {
+        asked << at;
+        co_return answer;
+    };
+    services.keptDrive = [&](const QString &) -> std::optional<double> {
+        return answer ? std::optional<double>(2700) : std::nullopt;
+    };
+    TripsPage page(std::move(services));
+    Trip trip = flight("AZ 7", "2027-03-01T12:00:00Z", "LIN", "Milan");
+    trip.from = {"FCO", "Rome"};
+
+    // Nothing known yet: the stub is the airport's.
+    page.setTrips({trip});
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(page.passes().value(0).toMap().value("label").toString(), QStringLiteral("Be at the airport by"));
+    EXPECT_FALSE(page.passes().value(0).toMap().value("leave").toDateTime().isValid());
+
+    // Within the same ten minutes nothing is asked again; past the boundary it is.
+    now = utc("2027-03-01T07:39:00Z");
+    page.tick();
+    EXPECT_EQ(asked.size(), 1);
+    answer = utc("2027-03-01T09:05:00Z");
+    now = utc("2027-03-01T07:40:00Z");
+    page.tick();
+    ASSERT_EQ(asked.size(), 2);
+    const QVariantMap pass = page.passes().value(0).toMap();
+    EXPECT_EQ(pass.value("label").toString(), QStringLiteral("Leave home by"));
+    EXPECT_EQ(pass.value("big").toString(), QStringLiteral("10:05"));
+    EXPECT_EQ(pass.value("small").toString(), QStringLiteral("45 min to FCO by car"));
+    EXPECT_EQ(pass.value("leave").toDateTime(), utc("2027-03-01T09:05:00Z"));
+
+    // A train is never asked about.
+    Trip train = trip;
+    train.kind = Trip::Kind::Train;
+    train.number = QStringLiteral("FR 9");
+    now = utc("2027-03-01T07:50:00Z");
+    asked.clear();
+    page.setTrips({train});
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST(TripsPage, ABerlinDepartureShowsBerlinsTimeNamedFromAnotherZone)
 {
     TripsPage::Services services;

@@ -17,12 +17,10 @@ namespace mivel {
 
 namespace {
 
-QString shortTime(const QDateTime &when, const QLocale &locale)
+// On the computer's clock, in the clock format `hours` names.
+QString shortTime(const QDateTime &when, const QLocale &locale, HourCycle hours)
 {
-    const QDateTime local = when.toLocalTime();
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "jmm", locale))
-        return *text;
-    return locale.toString(local.time(), QLocale::ShortFormat);
+    return clockText(when.toLocalTime().time(), locale, twentyFourHoursOf(hours));
 }
 
 // The departure's day (days since 1970) an id names: its last part, days for a numbered leg,
@@ -53,6 +51,39 @@ std::optional<std::pair<double, double>> parseLatLon(const QString &text)
     if (std::fabs(lat) > 90 || std::fabs(lon) > 180)
         return std::nullopt;
     return std::pair{lat, lon};
+}
+
+DriveTime plannedDriveTime(std::shared_ptr<RoutePlanner> planner, Geocode geocode, DriveTold told)
+{
+    return [planner = std::move(planner), geocode = std::move(geocode),
+            told = std::move(told)](QString address, double lat, double lon, QDateTime) -> QCoro::Task<std::optional<double>> {
+        // The frame keeps its own copies: the function may be gone when the route comes.
+        const std::shared_ptr<RoutePlanner> routes = planner;
+        const Geocode locate = geocode;
+        const DriveTold tell = told;
+        const GeoPoint airport{lat, lon};
+        std::expected<RouteDrive, QString> drive = std::unexpected(QStringLiteral("Routes can't be planned in this build."));
+        std::optional<GeoPoint> home;
+        if (const std::optional<std::pair<double, double>> typed = parseLatLon(address)) {
+            home = GeoPoint{typed->first, typed->second};
+        } else if (locate) {
+            const std::expected<GeoPoint, QString> found = co_await locate(address);
+            if (found)
+                home = *found;
+            else
+                drive = std::unexpected(found.error());
+        } else {
+            drive = std::unexpected(QStringLiteral("The home address isn't written as \"lat,lon\" (for example 41.90, "
+                                                   "12.50), and no geocoder is set to find it."));
+        }
+        if (home && routes)
+            drive = co_await routes->drive(*home, airport);
+        if (tell)
+            tell(drive);
+        if (!drive)
+            co_return std::nullopt;
+        co_return drive->seconds;
+    };
 }
 
 LeaveBy::LeaveBy(Parts parts, std::optional<QString> file)
@@ -187,15 +218,15 @@ QCoro::Task<std::optional<QDateTime>> LeaveBy::leaveByTime(Trip trip, QDateTime 
 }
 
 Notice LeaveBy::notice(const Trip &trip, const QDateTime &leave, const QDateTime &beAt, double seconds,
-                       const QLocale &locale)
+                       const QLocale &locale, HourCycle hours)
 {
     Notice n;
     n.key = QStringLiteral("leave|") + trip.id();
     n.kind = Notice::Kind::Travel;
     n.title = QStringLiteral("Leave for ") + trip.from.code.trimmed().toUpper() + QStringLiteral(" by ")
-              + shortTime(leave, locale);
+              + shortTime(leave, locale, hours);
     n.body = QStringLiteral("About ") + QString::number(qint64(seconds) / 60) + QStringLiteral(" min by car. Be at the airport by ")
-             + shortTime(beAt, locale);
+             + shortTime(beAt, locale, hours);
     const QString number = trip.number.trimmed();
     n.body += number.isEmpty() ? QStringLiteral(".") : QStringLiteral(" for ") + number + QStringLiteral(".");
     n.urgent = true;
@@ -222,7 +253,8 @@ QCoro::Task<void> LeaveBy::post(QList<Trip> trips, QDateTime now, std::function<
         const QDateTime beAt = beAtAirport(trip);
         const double seconds = double(leave->secsTo(beAt) - kMarginSeconds);
         if (post)
-            post(notice(trip, *leave, beAt, seconds), now);
+            post(notice(trip, *leave, beAt, seconds, QLocale(), m_parts.hourCycle ? m_parts.hourCycle() : desktopHourCycle()),
+                 now);
     }
 }
 

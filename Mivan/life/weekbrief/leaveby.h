@@ -8,14 +8,19 @@
 // failed request is asked again only after a wait that doubles from 10 minutes to 2 hours.
 //
 // Everything is off unless the user allows driving-time requests ("life.maps") and a home
-// address is kept. The driving time comes from `DriveTime`: in this build, the home address as
-// "lat,lon" and a route planner the root hands over (none: no leave time, and no request).
+// address is kept. The driving time comes from `DriveTime`: in this build `plannedDriveTime`,
+// the quickest road route by car from home to the airport over the user's routing data
+// (RoutinoRoutePlanner), with the home address as "lat,lon" or found by the geocoder the user
+// set (LeaveByGeocoder; none set: only "lat,lon" works). The route knows no traffic: the
+// departure time is not part of it.
 //
 // The notice pass (`post`) runs one at a time and is never awaited by the life sweep: a slow or
 // hung request holds up only the next leave notice, never the sweep's other notices.
 
 #include "life/weekbrief/weekbrief.h"
+#include "platform/routeplanner.h"
 #include "proactive/notices.h"
+#include "app/desktopclock.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -25,6 +30,7 @@
 #include <QObject>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +48,15 @@ using DriveTime = std::function<QCoro::Task<std::optional<double>>(QString addre
 
 // "45.46,9.19" (a comma, optional spaces; degrees in range) as (lat, lon); none otherwise.
 [[nodiscard]] std::optional<std::pair<double, double>> parseLatLon(const QString &text);
+
+// Where an address is on the map, or why that isn't known.
+using Geocode = std::function<QCoro::Task<std::expected<GeoPoint, QString>>(QString address)>;
+// What the last drive asked came to: the route's seconds and kilometres, or why there was none.
+using DriveTold = std::function<void(const std::expected<RouteDrive, QString> &drive)>;
+// The driving time by car over `planner` from the address (as "lat,lon", else through `geocode`;
+// none: only "lat,lon") to the airport; the departure is not used (no traffic). Each answer,
+// or the reason there is none, goes to `told` (on the calling thread).
+[[nodiscard]] DriveTime plannedDriveTime(std::shared_ptr<RoutePlanner> planner, Geocode geocode, DriveTold told = {});
 
 class LeaveBy
 {
@@ -61,6 +76,8 @@ public:
         DriveTime driveTime; // none: no requests
         // "life.airportMinutes" when 1 or more.
         std::function<std::optional<int>()> airportMinutes;
+        // The notice's clock format; none: the desktop's at each notice (desktopHourCycle).
+        std::function<HourCycle()> hourCycle;
     };
 
     // Keeps the map in `file` ("leave-by.json" in the data folder; none: in memory).
@@ -91,9 +108,10 @@ public:
     // The be-at-airport time of a trip.
     [[nodiscard]] QDateTime beAtAirport(const Trip &trip) const;
     // "Leave for FCO by 9:05" / "About 45 min by car. Be at the airport by 10:00 for LH 1234."
-    // (without a number: "… by 10:00.").
+    // (without a number: "… by 10:00."), the times on the computer's clock in the format `hours`
+    // says (the locale's for HourCycle::Locale).
     [[nodiscard]] static Notice notice(const Trip &trip, const QDateTime &leave, const QDateTime &beAt, double seconds,
-                                       const QLocale &locale = QLocale());
+                                       const QLocale &locale = QLocale(), HourCycle hours = HourCycle::Locale);
     // Makes room in a map of more than kMostEntries: departed flights (their day before
     // `now`'s) first, then the earliest; `keep` stays.
     static void makeRoom(QJsonObject &map, const QString &keep, const QDateTime &now);

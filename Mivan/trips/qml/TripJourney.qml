@@ -124,6 +124,10 @@ RowLayout {
                         readonly property string mark: modelData.mark
                         objectName: "step"
                         spacing: 12
+                        // read as one line: "09:05 Leave home, by car"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.modelData.time + " " + row.modelData.title
+                                         + (row.modelData.detail !== "" ? ", " + row.modelData.detail : "")
                         Layout.bottomMargin: last ? 0 : 2
                         Layout.alignment: Qt.AlignTop
 

@@ -340,6 +340,8 @@ Item {
             text: root.pass.label || ""
             font.pixelSize: 15
             color: TripLook.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { width: 1; height: 2 }
         Text {
@@ -354,6 +356,8 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 18
             color: TripLook.strong
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { visible: (root.pass.small || "").length > 0; width: 1; height: 4 }
         Text {
@@ -367,6 +371,8 @@ Item {
             elide: Text.ElideRight
             font.pixelSize: 13
             color: TripLook.muted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { width: 1; height: 16 }
         Row {

@@ -194,7 +194,7 @@ SectionScroll {
         }
     }
 
-    // The first trip's day of travel, with no leave-by time chosen yet.
+    // The first trip's day of travel, with its leave-home step once the drive is known.
     Arrive {
         index: 2
         shown: root.shown
@@ -206,6 +206,7 @@ SectionScroll {
             objectName: "journey"
             width: parent.width
             value: root.passes.length > 0 ? root.passes[0].value : null
+            leave: root.passes.length > 0 ? root.passes[0].leave : undefined
             flat: root.Design.flat
         }
     }

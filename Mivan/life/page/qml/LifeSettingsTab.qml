@@ -1,9 +1,11 @@
 // The Life tab of the settings window: where the user lives (the country the rules follow, with
-// what it implies), which of the life features that this build has Mivel looks after, and live
-// parcel tracking with the home address. Every control writes its setting at once; a text field
-// when its editing ends, saying under it what is wrong.
+// what it implies), which of the life features that this build has Mivel looks after, live
+// parcel tracking with the home address, and the times to leave for the airport with the
+// routing folder and the geocoder they use. Every control writes its setting at once; a text
+// field when its editing ends, saying under it what is wrong.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Mivel.Ui
 
@@ -12,6 +14,9 @@ ColumnLayout {
 
     // LifeSettings (Mivan/life/lifefeature.h).
     property var settings: null
+    // LeaveBySettings (Mivan/life/weekbrief/leavebysettings.h): the routing folder and the geocoder.
+    property var routes: null
+    property int routesRevision: 0
     // The features with a switch here: those whose work the app does.
     property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds", "weekBrief"]
     property int revision: 0
@@ -25,6 +30,13 @@ ColumnLayout {
         target: page.settings
         function onChanged() { page.revision++ }
     }
+    Connections {
+        target: page.routes
+        function onChanged() { page.routesRevision++ }
+        function onChooseFolderHere() { folderDialog.open() }
+    }
+    // planetsplitter may have run since the tab was last shown
+    onVisibleChanged: if (visible && page.routes) page.routes.refresh()
 
     component Section: ColumnLayout {
         id: section
@@ -272,5 +284,152 @@ ColumnLayout {
                 }
             }
         }
+    }
+
+    // A text setting of the leave-by times: the field writes when its editing ends and says under
+    // it what is wrong.
+    component RouteField: ColumnLayout {
+        id: routeField
+        property string label
+        property string placeholder
+        property string value
+        property string problem: ""
+        // Stores the text; answers "" or what is wrong.
+        property var store: function(text) { return "" }
+        default property alias extra: fieldRow.data
+        Layout.fillWidth: true
+        spacing: 2
+        RowLayout {
+            id: fieldRow
+            Layout.fillWidth: true
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: routeField.label; color: Theme.primary; Layout.fillWidth: true }
+            TextField {
+                objectName: "text"
+                Layout.preferredWidth: 280
+                maximumLength: 1000
+                placeholderText: routeField.placeholder
+                text: routeField.value
+                onEditingFinished: routeField.problem = routeField.store(text)
+                Accessible.name: routeField.label
+                Accessible.description: routeField.problem
+            }
+        }
+        Label {
+            objectName: "problem"
+            textFormat: Text.PlainText
+            visible: routeField.problem.length > 0
+            text: routeField.problem
+            color: Theme.red
+            font.pixelSize: 11
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+
+    Section {
+        id: leaving
+        objectName: "leaveBy"
+        header: "Leaving for the airport"
+        footer: "On the day of a flight an urgent notice says when to leave home, and the trip pass shows it: the time to be at the airport, less ten minutes, less the drive. The drive is worked out on this computer once per flight, within the day before, as the quickest road route at the roads' usual speeds: traffic and the time of day aren't part of it. Nothing is sent anywhere, except your home address to the geocoder, when you set one."
+        readonly property bool on: { page.revision; return page.settings ? page.settings.flag("life.maps") : false }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: "Tell me when to leave for the airport"; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+            ToggleSwitch {
+                objectName: "mapsSwitch"
+                checked: leaving.on
+                onToggled: {
+                    if (page.settings)
+                        page.settings.setFlag("life.maps", checked)
+                    checked = Qt.binding(function() { return leaving.on })
+                }
+                Accessible.name: "Tell me when to leave for the airport"
+            }
+        }
+        ColumnLayout {
+            objectName: "routing"
+            visible: leaving.on && page.routes !== null
+            Layout.fillWidth: true
+            spacing: 10
+            Label {
+                objectName: "homeLine"
+                textFormat: Text.PlainText
+                text: { page.homeRevision; page.revision; page.routesRevision; return page.routes ? page.routes.homeLine() : "" }
+                color: Theme.secondary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            RouteField {
+                id: folderField
+                objectName: "routingFolder"
+                label: "Routing folder"
+                placeholder: "Not set"
+                value: { page.routesRevision; return page.routes ? page.routes.routingFolder : "" }
+                store: function(text) { return page.routes ? page.routes.setRoutingFolder(text) : "" }
+                Button {
+                    objectName: "chooseFolder"
+                    text: "Choose\u2026"
+                    onClicked: if (page.routes) page.routes.chooseFolder(Window.window)
+                    Accessible.name: "Choose the routing folder"
+                }
+            }
+            Label {
+                objectName: "folderHelp"
+                textFormat: Text.PlainText
+                text: "Put Routino's routing data there: download an OpenStreetMap extract of where you drive (a .osm.pbf file), then run planetsplitter --dir=" + (folderField.value.length > 0 ? folderField.value : "<the folder>") + " extract.osm.pbf (Debian's routino package has planetsplitter)."
+                color: Theme.secondary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "folderLine"
+                textFormat: Text.PlainText
+                visible: text.length > 0
+                text: { page.routesRevision; return page.routes ? page.routes.folderLine : "" }
+                color: Theme.primary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            RouteField {
+                objectName: "geocoder"
+                label: "Geocoder"
+                placeholder: "None"
+                value: { page.routesRevision; return page.routes ? page.routes.geocoder : "" }
+                store: function(text) { return page.routes ? page.routes.setGeocoder(text) : "" }
+            }
+            Label {
+                objectName: "geocoderHelp"
+                textFormat: Text.PlainText
+                text: "A geocoder finds a street address on the map: the search address of a Nominatim or Photon service (https, or http on this computer). Without one, only a home address written as \"lat,lon\" is routed from."
+                color: Theme.secondary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "lastRoute"
+                textFormat: Text.PlainText
+                visible: text.length > 0
+                text: { page.routesRevision; return page.routes ? page.routes.lastRoute : "" }
+                color: Theme.secondary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // Where no desktop folder chooser answers.
+    FolderDialog {
+        id: folderDialog
+        objectName: "routingFolderDialog"
+        title: "Routing folder"
+        acceptLabel: "Use this folder"
+        onAccepted: if (page.routes) folderField.problem = page.routes.setRoutingFolderUrl(selectedFolder)
     }
 }
