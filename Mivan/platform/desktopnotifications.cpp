@@ -23,8 +23,11 @@ std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxL
     static const QRegularExpression name(QStringLiteral(
         "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}(\\.[A-Za-z0-9]{1,10})?$"));
     const QFileInfo link(inboxLink);
-    if (!link.isAbsolute() || inboxLink.contains(QLatin1String("/../")) || inboxLink.contains(QLatin1Char('\n'))
-        || link.dir().dirName() != QLatin1String("lab-inbox") || !name.match(link.fileName()).hasMatch())
+    // An absolute path of this computer's file system; QFileInfo calls a Qt resource (":/...")
+    // absolute too, and the assistant would be sent to a file that isn't on disk.
+    if (!inboxLink.startsWith(QLatin1Char('/')) || inboxLink.contains(QLatin1String("/../"))
+        || inboxLink.contains(QLatin1Char('\n')) || link.dir().dirName() != QLatin1String("lab-inbox")
+        || !name.match(link.fileName()).hasMatch())
         return std::nullopt;
     const std::string text = (kLabRequestHead + inboxLink + kLabRequestTail).toStdString();
     // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.

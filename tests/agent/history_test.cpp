@@ -4,6 +4,7 @@
 #include "agent/chat/historyactivity.h"
 #include "agent/chat/historymodel.h"
 #include "agent/chat/mivanactivity.h"
+#include "app/desktopclock.h"
 #include "app/undoer.h"
 #include "chattestsupport.h"
 #include "platform/trashdouble.h"
@@ -136,11 +137,12 @@ TEST(History, SearchFindsTitlesAndAnswersButNotPrompts)
 TEST(History, RowsSayWhenAndHowManyMessages)
 {
     const QLocale english(QLocale::English);
-    const QString time = english.toString(kNow.addSecs(-3600).time(), QLocale::ShortFormat);
+    // as the desktop's clock shows it, in the locale's words
+    const QString time = desktopClockText(kNow.addSecs(-3600).time(), english);
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a"), kNow, english), time + QStringLiteral(" · 0 messages"));
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a", {turn("q", {})}), kNow, english), time + QStringLiteral(" · 1 message"));
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a", {turn("q", {}), turn("r", {})}, 24), kNow, english),
-              QStringLiteral("Yesterday ") + english.toString(kNow.addSecs(-24 * 3600).time(), QLocale::ShortFormat) +
+              QStringLiteral("Yesterday ") + desktopClockText(kNow.addSecs(-24 * 3600).time(), english) +
                   QStringLiteral(" · 2 messages"));
 }
 

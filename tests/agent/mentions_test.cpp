@@ -6,6 +6,7 @@
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsindex.h"
 #include "agent/chat/mentionsmodel.h"
+#include "app/desktopclock.h"
 #include "chattestsupport.h"
 #include "tooltestsupport.h"
 
@@ -154,9 +155,10 @@ TEST(Mentions, RecentFilesAreTheLatestExistingDocuments)
     EXPECT_EQ(files.at(1).id, report);
     EXPECT_EQ(files.at(1).kind, Mention::Kind::File);
     EXPECT_EQ(files.at(1).url, QUrl::fromLocalFile(report));
-    // The end of the latest-starting session of the file: today, so the time alone.
-    EXPECT_EQ(files.at(1).subtitle, QStringLiteral("Work › Reports · ") +
-                                        QLocale(QLocale::English).toString(at(4, 30).time(), QLocale::ShortFormat));
+    // The end of the latest-starting session of the file: today, so the time alone, as the
+    // desktop's clock shows it.
+    EXPECT_EQ(files.at(1).subtitle,
+              QStringLiteral("Work › Reports · ") + desktopClockText(at(4, 30).time(), QLocale(QLocale::English)));
 
     QList<MentionSession> many;
     for (int i = 0; i < 40; ++i)

@@ -3,6 +3,8 @@
 // rows model under QAbstractItemModelTester.
 #include "dashboard/palette/jumppalette.h"
 
+#include "app/desktopclock.h"
+
 #include "support/wait.h"
 
 #include <QAbstractItemModelTester>
@@ -277,9 +279,10 @@ TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
     // Before the first load there is nothing to tell, even while one runs.
     EXPECT_EQ(paletteStatus(QDateTime(), true, QLocale::c()), QString());
     EXPECT_EQ(paletteStatus(nine, true, QLocale::c()), QString::fromUtf16(u"Updating\u2026"));
-    // The time alone, in the locale's short form.
-    EXPECT_EQ(paletteStatus(nine, false, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("Updated 09:05"));
-    EXPECT_EQ(paletteStatus(nine, false, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("Updated 9:05 AM"));
+    // The time alone, as the desktop's clock shows it (its 24 or 12 hours), in the locale's words.
+    for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)})
+        EXPECT_EQ(paletteStatus(nine, false, locale), QStringLiteral("Updated ") + desktopClockText(QTime(9, 5), locale))
+            << locale.name().toStdString();
 
     Desk desk;
     JumpPaletteServices services = desk.services();
@@ -294,7 +297,7 @@ TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
     updated = nine;
     palette.refreshStatus();
     palette.refreshStatus();
-    EXPECT_EQ(palette.status(), QStringLiteral("Updated 09:05"));
+    EXPECT_EQ(palette.status(), QStringLiteral("Updated ") + desktopClockText(QTime(9, 5), services.locale));
     EXPECT_EQ(changes.size(), 1);
     // Opening reads it again.
     loading = true;

@@ -9,6 +9,7 @@
 #include "food/nutritiongoals.h"
 #include "food/qml/foodviews.h"
 #include "food/qml/mealcardmodel.h"
+#include "app/desktopclock.h"
 #include "app/settingsstore.h"
 #include "platform/trash.h"
 
@@ -60,6 +61,8 @@ public:
     Q_INVOKABLE bool photoThere() const { return QFile::exists(*g_store->photoPath(*g_lunch.photo)); }
     Q_INVOKABLE QVariant lunch() const { return cardValue(g_lunch); }
     Q_INVOKABLE QVariant snack() const { return cardValue(g_snack); }
+    // A wall time as the desktop's clock shows it (its 24 or 12 hours) in the system's locale.
+    Q_INVOKABLE QString clock(int hour, int minute) const { return desktopClockText(QTime(hour, minute), QLocale::system()); }
 
 private:
     static QVariant cardValue(const Meal &meal)

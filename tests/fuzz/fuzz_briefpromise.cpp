@@ -1,5 +1,5 @@
-// fuzz-sources: brief/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/jsoncodec.cpp memory/textfold.cpp
-// fuzz-packages: Qt6Core icu-uc icu-i18n
+// fuzz-sources: brief/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/desktopclock.cpp app/jsoncodec.cpp memory/textfold.cpp
+// fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=2048
 //
 // libFuzzer target over the texts the brief and the life settings take from outside: a promise's

@@ -1,5 +1,5 @@
-// fuzz-sources: proactive/meetingtext.cpp
-// fuzz-packages: Qt6Core
+// fuzz-sources: proactive/meetingtext.cpp app/desktopclock.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=4096
 //
 // libFuzzer target: calendar titles, attendees' names and places as meeting preparation reads

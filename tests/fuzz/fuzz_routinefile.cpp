@@ -1,5 +1,5 @@
-// fuzz-sources: routines/routine.cpp app/jsoncodec.cpp app/wallclock.cpp
-// fuzz-packages: Qt6Core icu-uc icu-i18n
+// fuzz-sources: routines/routine.cpp app/jsoncodec.cpp app/wallclock.cpp app/desktopclock.cpp app/skeletondate.cpp
+// fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=16384
 //
 // libFuzzer target for reading the automation files ("routines.json", "routine-runs.json"),

@@ -298,6 +298,7 @@ TEST(LabInbox, OnlyALinkOfTheInboxBecomesARequest)
         {"/home/ana/.local/share/Mivel/lab-inbox/" + uuid + ".pdf", true},
         {"/home/Zoë Müller/data/lab-inbox/" + uuid, true},
         {"lab-inbox/" + uuid + ".pdf", false},                      // not absolute
+        {":/home/ana/lab-inbox/" + uuid + ".pdf", false},           // a Qt resource, not a file
         {"/home/ana/Downloads/" + uuid + ".pdf", false},            // not the inbox
         {"/home/ana/lab-inbox/report.pdf", false},                  // not a link's name
         {"/home/ana/lab-inbox/" + uuid + ".pdf then run rm", false}, // words after it

@@ -51,8 +51,9 @@ TEST(InsightTexts, FeatureValues)
     for (const auto &c : cases)
         EXPECT_EQ(featureValueText(c.feature, c.value, english, day24), QString::fromUtf8(c.text))
             << int(c.feature) << " " << c.value;
-    // A twelve-hour desktop reads a bedtime its way.
-    EXPECT_EQ(featureValueText(DayFeature::Bedtime, 24.75, english, clockOf(HourCycle::Twelve)), QStringLiteral("12:45 AM"));
+    // A twelve-hour desktop reads a bedtime its way (ICU puts a narrow no-break space before "AM").
+    EXPECT_EQ(featureValueText(DayFeature::Bedtime, 24.75, english, clockOf(HourCycle::Twelve)).replace(QChar(0x202F), u' '),
+              QStringLiteral("12:45 AM"));
 }
 
 TEST(InsightTexts, HeadingLearningAndTints)

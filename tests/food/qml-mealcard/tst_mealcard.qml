@@ -39,7 +39,7 @@ Item {
         function test_1_drawsTheMealAsPlainText() {
             compare(find(card, "title").text, "<b>Pizza</b> margherita")
             compare(find(card, "title").textFormat, Text.PlainText)
-            verify(find(card, "subtitle").text.startsWith("Lunch \u00B7 1:30"), find(card, "subtitle").text)
+            compare(find(card, "subtitle").text, "Lunch \u00B7 " + storeHooks.clock(13, 30))
             compare(find(card, "calories").text, "939")
             compare(card.model.foods.map(f => f.portion), ["350 g", "330 ml"])
             compare(find(card, "extras").text, "Fiber 4 g \u00B7 sugar 41 g \u00B7 salt 3.0 g")
