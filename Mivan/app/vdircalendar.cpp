@@ -41,9 +41,26 @@ QString tzidOf(icalproperty *prop)
     return {};
 }
 
+// The moment a calendar's wall-clock time in `zone` stands for, read as iCalendar reads it (RFC
+// 5545, 3.3.5) and other calendar apps with it: a time that occurs twice (clocks set back) is the
+// first; one the clocks skip is read with the offset before the change, so 02:30 on the night
+// Berlin goes from 02:00 to 03:00 is 03:30 summer time. Invalid for an invalid date or time.
+QDateTime calendarWallTime(QDate date, QTime time, const QTimeZone &zone)
+{
+    const std::optional<QDateTime> at = wallClockTime(date, time, zone);
+    if (!at)
+        return {};
+    const QDateTime shown = at->toTimeZone(zone);
+    if (shown.date() == date && shown.time() == time)
+        return *at;
+    // Skipped: wallClockTime answered the moment of the change.
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    return QDateTime::fromSecsSinceEpoch(wall - zone.offsetFromUtc(at->addSecs(-1)), zone);
+}
+
 // A libical time as a moment: UTC as it is; a time with a zone the zone database knows as that
-// zone's wall time (daylight-saving gaps and overlaps resolved like everywhere in the app); a zone
-// only the file's VTIMEZONE describes through libical; floating times and dates in `zone`.
+// zone's wall time (calendarWallTime); a zone only the file's VTIMEZONE describes through libical;
+// floating times and dates in `zone`.
 // `named`: the zone database's zone of the time's TZID (invalid when the database has none of
 // that name), or null when the time has no TZID.
 QDateTime toMoment(icaltimetype t, const QTimeZone *named, const QTimeZone &zone)
@@ -52,17 +69,17 @@ QDateTime toMoment(icaltimetype t, const QTimeZone *named, const QTimeZone &zone
         return {};
     const QDate date(t.year, t.month, t.day);
     if (t.is_date)
-        return wallClockTime(date, QTime(0, 0), zone).value_or(QDateTime());
+        return calendarWallTime(date, QTime(0, 0), zone);
     const QTime time(t.hour, t.minute, t.second);
     if (icaltime_is_utc(t))
         return QDateTime(date, time, Qt::UTC);
     if (named) {
         if (named->isValid())
-            return wallClockTime(date, time, *named).value_or(QDateTime());
+            return calendarWallTime(date, time, *named);
         if (t.zone)
             return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, t.zone)), Qt::UTC);
     }
-    return wallClockTime(date, time, zone).value_or(QDateTime());
+    return calendarWallTime(date, time, zone);
 }
 
 // One zone's offset from UTC, remembered over the span between two of its transitions: the
@@ -117,7 +134,7 @@ private:
     qint64 m_offset = 0;
 };
 
-// wallClockTime(date, time, offsets.zone()), answered from the remembered offset when the zone
+// calendarWallTime(date, time, offsets.zone()), answered from the remembered offset when the zone
 // keeps one offset for two days either side of the reading (offsets are under a day, so every
 // moment wallClockTime weighs lies in that span, and it gives wall time minus that offset).
 QDateTime wallClock(QDate date, QTime time, ZoneOffsets &offsets)
@@ -128,7 +145,7 @@ QDateTime wallClock(QDate date, QTime time, ZoneOffsets &offsets)
         if (const std::optional<qint64> offset = offsets.steadyOver(wall - twoDays, wall + twoDays))
             return QDateTime::fromSecsSinceEpoch(wall - *offset, offsets.zone());
     }
-    return wallClockTime(date, time, offsets.zone()).value_or(QDateTime());
+    return calendarWallTime(date, time, offsets.zone());
 }
 
 // toMoment with the offsets of the TZID's zone (`named`, null when the time has none or the zone
@@ -532,8 +549,21 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
         for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p;
              p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
             anyRule = true;
-            const icalrecurrencetype rule = icalproperty_get_rrule(p);
-            icalrecur_iterator *it = icalrecur_iterator_new(rule, startTime);
+            icalrecurrencetype rule = icalproperty_get_rrule(p);
+            // A time in a zone is repeated on the wall clock and placed here, one occurrence at a
+            // time: libical, stepping the zoned time, moves the one on a day the clocks skip an
+            // hour on and keeps that hour for the next day too. Its UNTIL, a moment, is then
+            // kept here (libical would compare it with the wall-clock times as if they were UTC).
+            icaltimetype walked = startTime;
+            std::optional<QDateTime> until;
+            if (startTime.zone && !startTime.is_date && !icaltime_is_utc(startTime)) {
+                walked.zone = nullptr;
+                if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
+                    until = toMoment(rule.until, QString(), zone);
+                    rule.until = icaltime_null_time();
+                }
+            }
+            icalrecur_iterator *it = icalrecur_iterator_new(rule, walked);
             if (!it)
                 continue;
             // A rule without a count can start near the span instead of at its first
@@ -541,14 +571,15 @@ QList<CalendarEvent> expand(icalcomponent *root, const QDateTime &from, const QD
             if (rule.count == 0 && from.isValid()) {
                 const QDateTime near = from.addMSecs(-length).addDays(-2);
                 if (near > start)
-                    icalrecur_iterator_set_start(it, sameForm(startTime, near, tzid, zone));
+                    icalrecur_iterator_set_start(it, sameForm(walked, near, tzid, zone));
             }
             for (; looked < VdirCalendar::kMostOccurrences; ++looked) {
-                const icaltimetype next = icalrecur_iterator_next(it);
+                icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
+                next.zone = startTime.zone;
                 const QDateTime at = toMoment(next, named ? &*named : nullptr, !tzid.isEmpty(), floating);
-                if (at.isValid() && at > to)
+                if (at.isValid() && (at > to || (until && at > *until)))
                     break;
                 occur(at);
             }
