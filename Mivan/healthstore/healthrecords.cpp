@@ -257,4 +257,17 @@ int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const
         logs, [&](const HealthLog &log) { return log.date >= since && isDoseOf(log, supplement, all); }));
 }
 
+QMap<QString, QList<Workout>> workoutsBySport(const QList<Workout> &workouts)
+{
+    QMap<QString, QList<Workout>> bySport;
+    for (const Workout &w : workouts)
+        bySport[w.sport] << w;
+    return bySport;
+}
+
+void sportsByCount(QList<std::pair<QString, QList<Workout>>> &sports)
+{
+    std::ranges::stable_sort(sports, [](const auto &a, const auto &b) { return a.second.size() > b.second.size(); });
+}
+
 } // namespace mivel::health

@@ -13,12 +13,14 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace mivel::health {
 
@@ -307,6 +309,13 @@ inline constexpr auto kSupplementLog = "supplement";
 // The doses of `supplement` in `logs` taken at or after `since`.
 [[nodiscard]] int dosesSince(const Supplement &supplement, const QList<Supplement> &all, const QList<HealthLog> &logs,
                              const QDateTime &since);
+
+// Each sport with its workouts in their input order; the sports in string order.
+[[nodiscard]] QMap<QString, QList<Workout>> workoutsBySport(const QList<Workout> &workouts);
+
+// Sorts (sport, workouts) pairs so that the one with more workouts comes first; pairs with as
+// many workouts keep their order.
+void sportsByCount(QList<std::pair<QString, QList<Workout>>> &sports);
 
 } // namespace mivel::health
 

@@ -1,13 +1,14 @@
 #include "healthtools/doctorreport.h"
 
 #include "healthcoach/bodynumbers.h"
+#include "healthcoach/markerlists.h"
+#include "healthcoach/markernotes.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
-#include "healthstore/labcatalog.h"
 
 #include <QBuffer>
 #include <QFont>
-#include <QHash>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -30,13 +31,7 @@ QString abbreviatedDate(const QDateTime &when, const QTimeZone &zone, const QLoc
 // A result as the lab printed it: "< 0.5" for a result given as a bound.
 QString valueText(const LabMarker &marker)
 {
-    return marker.bound ? *marker.bound + u' ' + numberText(marker.value) : numberText(marker.value);
-}
-
-int groupRank(const QString &group)
-{
-    const qsizetype at = labs::groups().indexOf(group);
-    return at < 0 ? int(labs::groups().size()) : int(at);
+    return labValueText(marker);
 }
 
 // The second newest result of the marker's test, when there is one.
@@ -51,12 +46,7 @@ std::optional<LabMarker> previousOf(const LabMarker &marker, const HealthStore &
 
 QList<LabMarker> sortedMarkers(QList<LabMarker> markers)
 {
-    std::ranges::sort(markers, [](const LabMarker &a, const LabMarker &b) {
-        const int ra = groupRank(a.group), rb = groupRank(b.group);
-        if (ra != rb)
-            return ra < rb;
-        return a.name < b.name;
-    });
+    std::ranges::stable_sort(markers, labMarkerReportOrder);
     return markers;
 }
 
@@ -81,17 +71,6 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-// The mean of `values`, or none under five.
-std::optional<double> average(const QList<double> &values)
-{
-    if (values.size() < 5)
-        return std::nullopt;
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return sum / double(values.size());
-}
-
 Section bloodWork(const HealthStore &store, const QLocale &locale)
 {
     Section s{QStringLiteral("Blood work \u2014 latest results"),
@@ -108,8 +87,7 @@ Section bloodWork(const HealthStore &store, const QLocale &locale)
         const QString range = rangeText(m);
         QString previous = kDash;
         if (const auto p = previousOf(m, store))
-            previous = valueText(*p) + QStringLiteral(" (")
-                       + locale.toString(p->date.toTimeZone(store.zone()).date(), QStringLiteral("MMM yy")) + u')';
+            previous = markerEarlierText(*p, store.zone(), locale);
         if (outOfRange(m))
             s.flagged.insert(int(s.rows.size()));
         s.rows << QStringList{m.name, result, range.isEmpty() ? kDash : range, previous,
@@ -125,22 +103,11 @@ Section dailyMeasures(const HealthStore &store, const QDateTime &now)
               {150, 180, 185},
               {}};
     const auto chosen = store.chosen(now);
-    const QDateTime recentFrom = now.addSecs(-30 * kDay);
-    const QDateTime earlierFrom = now.addSecs(-90 * kDay);
     for (const MeasureRow &row : kMeasures) {
-        QList<double> recent, earlier;
-        for (const DailyMetric &m : chosen->metrics) {
-            if (m.kind != row.kind || !std::isfinite(m.value))
-                continue;
-            if (m.day >= recentFrom && m.day < now)
-                recent << m.value;
-            else if (m.day >= earlierFrom && m.day < recentFrom)
-                earlier << m.value;
-        }
-        const auto last = average(recent);
+        const auto last = dailyMean(row.kind, 0, 30, *chosen, now);
         if (!last)
             continue;
-        const auto before = average(earlier);
+        const auto before = dailyMean(row.kind, 30, 90, *chosen, now);
         const QString format = QString::fromUtf8(row.format);
         s.rows << QStringList{QString::fromUtf8(row.title), format.arg(fixed(*last, row.decimals)),
                               before ? format.arg(fixed(*before, row.decimals)) : kDash};
@@ -181,27 +148,26 @@ Section trainingWeeks(const HealthStore &store, const QDateTime &now)
               {}};
     const auto chosen = store.chosen(now);
     const QDateTime from = now.addSecs(-56 * kDay);
-    int count = 0;
+    QList<Workout> recent;
     double minutes = 0;
-    QHash<QString, int> bySport;
     for (const Workout &w : chosen->workouts) {
         if (w.start <= from)
             continue;
-        ++count;
+        recent << w;
         minutes += std::max<double>(0, double(w.start.secsTo(w.end)) / 60.0);
-        ++bySport[w.sport];
     }
+    const qsizetype count = recent.size();
     if (count == 0)
         return s;
-    QList<std::pair<QString, int>> sports;
+    // By count, sports met as often in string order.
+    const QMap<QString, QList<Workout>> bySport = workoutsBySport(recent);
+    QList<std::pair<QString, QList<Workout>>> sports;
     for (auto it = bySport.cbegin(); it != bySport.cend(); ++it)
         sports << std::pair{it.key(), it.value()};
-    std::ranges::sort(sports, [](const auto &a, const auto &b) {
-        return a.second != b.second ? a.second > b.second : a.first < b.first;
-    });
+    sportsByCount(sports);
     QStringList mostly;
     for (qsizetype i = 0; i < sports.size() && i < 4; ++i)
-        mostly << sports[i].first + QStringLiteral(" \u00D7") + QString::number(sports[i].second);
+        mostly << sports[i].first + QStringLiteral(" \u00D7") + QString::number(sports[i].second.size());
     s.rows << QStringList{fixed(count * 0.125, 1), QString::number(qint64(std::trunc(minutes * 0.125))),
                           mostly.join(QStringLiteral(", "))};
     return s;
@@ -286,7 +252,7 @@ private:
 
 bool outOfRange(const LabMarker &marker)
 {
-    return (marker.low && marker.value < *marker.low) || (marker.high && marker.value > *marker.high);
+    return outsideRange(marker);
 }
 
 QList<Section> sections(const HealthStore &store, const QDateTime &now, const QLocale &locale)
@@ -306,15 +272,13 @@ QStringList questions(const QList<LabMarker> &latest, const HealthStore &store, 
     for (const LabMarker &m : latest)
         if (outOfRange(m))
             off << m;
-    std::ranges::sort(off, {}, &LabMarker::name);
+    off = labMarkersByName(std::move(off));
     QStringList asked;
     for (const LabMarker &m : off) {
         QString q = m.name + QStringLiteral(" is ") + (m.low && m.value < *m.low ? QStringLiteral("below") : QStringLiteral("above"))
                     + QStringLiteral(" the range (") + valueText(m) + u' ' + unitText(m.unit);
         if (const auto p = previousOf(m, store))
-            q += QStringLiteral(", ") + (p->value > m.value ? QStringLiteral("down") : QStringLiteral("up")) + QStringLiteral(" from ")
-                 + valueText(*p) + QStringLiteral(" in ")
-                 + locale.toString(p->date.toTimeZone(store.zone()).date(), QStringLiteral("MMM yyyy"));
+            q += markerTrendText(*p, m, store.zone(), locale);
         q += QStringLiteral("). Should I recheck it, and when? What would you suggest changing?");
         asked << q;
     }

@@ -1,4 +1,5 @@
 #include "healthui/healthmodel.h"
+#include "healthcoach/markernotes.h"
 
 #include "app/settingsstore.h"
 #include "healthstore/healthnumbers.h"
@@ -130,6 +131,75 @@ void HealthModel::readBody(Snapshot &snapshot, const HealthStore &store, const f
         snapshot.body.insert(QStringLiteral("cycle"), cycle);
     if (!glucose.isEmpty())
         snapshot.body.insert(QStringLiteral("glucose"), glucose);
+}
+
+void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals,
+                                  const QDateTime &now)
+{
+    QVariantList panels = snapshot.blood.value(QStringLiteral("panels")).toList();
+    if (panels.isEmpty())
+        return;
+    const HealthData data = store.data();
+    QHash<QString, QList<LabMarker>> byKey;
+    for (const LabMarker &m : data.markers)
+        byKey[m.key] << m;
+    for (QList<LabMarker> &results : byKey)
+        std::stable_sort(results.begin(), results.end(),
+                         [](const LabMarker &a, const LabMarker &b) { return a.date < b.date; });
+    QHash<QString, LabMarker> latest;
+    for (const LabMarker &m : store.latestMarkers())
+        latest.insert(m.key, m);
+    QList<MealNutrients> eaten;
+    if (meals)
+        for (const food::Meal &meal : meals->all()) {
+            MealNutrients n{meal.date};
+            for (const food::FoodItem &item : meal.items) {
+                n.protein += item.protein;
+                n.fiber += item.fiber.value_or(0);
+                n.sugar += item.sugar.value_or(0);
+            }
+            eaten << n;
+        }
+    const std::shared_ptr<const Chosen> chosen = store.chosen(now);
+    const QLocale locale;
+    // The markers of one report share their two test dates: their changes are worked out once.
+    QHash<std::pair<qint64, qint64>, QStringList> changes;
+    for (QVariant &panel : panels) {
+        QVariantMap panelMap = panel.toMap();
+        QVariantList rows = panelMap.value(QStringLiteral("markers")).toList();
+        for (QVariant &row : rows) {
+            QVariantMap rowMap = row.toMap();
+            const QString key = rowMap.value(QStringLiteral("key")).toString();
+            const auto shown = latest.constFind(key);
+            if (shown == latest.cend())
+                continue;
+            const QList<LabMarker> history = byKey.value(key);
+            QStringList lines;
+            if (history.size() >= 2) {
+                const QDateTime from = history.at(history.size() - 2).date;
+                const std::pair span{from.toSecsSinceEpoch(), shown->date.toSecsSinceEpoch()};
+                auto it = changes.find(span);
+                if (it == changes.end())
+                    it = changes.insert(span, changesBetweenTests(from, shown->date, *chosen, data.supplements, eaten,
+                                                                  store.zone(), locale));
+                lines = *it;
+            }
+            QVariantList notes;
+            for (const MarkerNote &note :
+                 markerNotes(*shown, history, data.supplements, lines, now, store.zone(), locale))
+                notes << QVariantMap{{QStringLiteral("symbol"), note.symbol},
+                                     {QStringLiteral("tint"), note.tint},
+                                     {QStringLiteral("title"), note.title},
+                                     {QStringLiteral("text"), note.text}};
+            rowMap.insert(QStringLiteral("notes"),
+                          QVariantMap{{QStringLiteral("rows"), notes},
+                                      {QStringLiteral("disclaimer"), QString::fromUtf8(kMarkerDisclaimer)}});
+            row = rowMap;
+        }
+        panelMap.insert(QStringLiteral("markers"), rows);
+        panel = panelMap;
+    }
+    snapshot.blood.insert(QStringLiteral("panels"), panels);
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
@@ -266,6 +336,7 @@ void HealthModel::reload()
         if (snapshot.windDownAt)
             snapshot.windDownTime = clockText(snapshot.windDownAt->toTimeZone(snapshot.zone).time(), QLocale(), hours);
         readBody(snapshot, store(), meals ? &meals() : nullptr, now);
+        readMarkerNotes(snapshot, store(), meals ? &meals() : nullptr, now);
         if (meals) {
             const food::MealStore &mealStore = meals();
             snapshot.food = readFood(mealStore, goals ? goals(now) : food::NutritionGoals{}, now);

@@ -191,6 +191,11 @@ public:
     // The body part's cards in the snapshot: the store's readings and, with a meal store, the
     // month's meals for their glucose rises.
     static void readBody(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals, const QDateTime &now);
+    // Each blood panel row's `notes` (healthcoach/markernotes.h): {rows: [{symbol, tint (empty: the
+    // secondary colour), title, text}], disclaimer}, from the store's results, supplements and
+    // daily values and, with a meal store, the logged meals.
+    static void readMarkerNotes(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals,
+                                const QDateTime &now);
 
     explicit HealthModel(Services services, QObject *parent = nullptr);
     ~HealthModel() override;

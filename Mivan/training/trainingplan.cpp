@@ -47,22 +47,24 @@ QDateTime midnight(QDate day, const QTimeZone &zone)
     return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
 }
 
-// The sport met most often among `workouts` that pass `counted`; ties go to the sport met first.
+// The sport met most often among `workouts` that pass `counted`, the workouts grouped by sport;
+// ties go to the sport met first (the grouping has no order of its own).
 std::optional<QString> mostFrequent(const QList<Workout> &workouts, const std::function<bool(const Workout &)> &counted)
 {
+    const QMap<QString, QList<Workout>> bySport = workoutsBySport(workouts);
     QStringList order;
-    QHash<QString, int> counts;
-    for (const Workout &w : workouts) {
-        if (!counted(w))
-            continue;
-        if (!counts.contains(w.sport))
+    for (const Workout &w : workouts)
+        if (counted(w) && !order.contains(w.sport))
             order << w.sport;
-        ++counts[w.sport];
-    }
     std::optional<QString> best;
-    for (const QString &sport : order)
-        if (!best || counts.value(sport) > counts.value(*best))
+    qsizetype bestCount = 0;
+    for (const QString &sport : order) {
+        const qsizetype count = std::ranges::count_if(bySport.value(sport), counted);
+        if (!best || count > bestCount) {
             best = sport;
+            bestCount = count;
+        }
+    }
     return best;
 }
 

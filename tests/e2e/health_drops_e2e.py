@@ -81,7 +81,20 @@ class HealthDropsEndToEnd(unittest.TestCase):
 
     def on_blood_work(self):
         tab = find("page tab", name="Blood work", window="Health") or find("push button", name="Blood work", window="Health")
-        return tab if tab is not None and find("push button", contains="Vitamin D, 21", window="Health") else None
+        if tab is None:
+            return None
+        if find("push button", contains="Vitamin D, 21", window="Health"):
+            return tab
+        # The rows far below the view are drawn as they come near it: scroll down as a user would.
+        self.scroll(5, 5)
+        return None
+
+    def scroll(self, button, times):
+        frame = find("frame", name="Health")
+        if frame is not None:
+            x, y, w, h = extents(frame)
+            self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h * 2 // 3), "click", "--repeat", str(times),
+                                 str(button))
 
     def test_1_a_pdf_chosen_lands_on_the_blood_work(self):
         self.user.open_link("mivel://health")
@@ -90,6 +103,7 @@ class HealthDropsEndToEnd(unittest.TestCase):
         try:
             wait_for("the PDF's values in health.json", lambda: self.count(self.pdf) == 11 or None, 60)
             wait_for("the blood work on the page", self.on_blood_work, 30)
+            self.scroll(4, 40)
         except AssertionError:
             self.user.shot("health-drops-pdf.png")
             with open(self.log, errors="replace") as f:

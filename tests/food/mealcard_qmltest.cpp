@@ -2,8 +2,11 @@
 // store with a photo folder and a real freedesktop Trash in a temporary folder: the card's
 // texts, its thumbnail, a Remove whose save fails (shown, the meal kept), a Remove that works
 // (the meal and its photo gone) and its Undo (both back), and the editor: an amount taken when its
-// editing ends, a text that isn't one refused, a failed save kept to try again. A screenshot is kept in the output
-// folder.
+// editing ends, a text that isn't one refused, a failed save kept to try again; and the meal
+// detail (qml-mealcard/tst_mealdetail.qml) over yesterday's dinner: its texts, and its editor
+// changing the title, kind and foods, adding and taking out foods, refusing negative numbers,
+// a failed save said and kept, a save read back from the file and its Undo. Screenshots are kept
+// in the output folder.
 #include "food/mealcard.h"
 #include "food/mealstore.h"
 #include "food/nutritiongoals.h"
@@ -34,6 +37,7 @@ std::unique_ptr<SettingsStore> g_settings;
 std::unique_ptr<FreedesktopTrash> g_trash;
 Meal g_lunch;
 Meal g_snack;
+Meal g_dinner; // yesterday's: outside the card tests' day
 
 QString mealsFile()
 {
@@ -61,6 +65,35 @@ public:
     Q_INVOKABLE bool photoThere() const { return QFile::exists(*g_store->photoPath(*g_lunch.photo)); }
     Q_INVOKABLE QVariant lunch() const { return cardValue(g_lunch); }
     Q_INVOKABLE QVariant snack() const { return cardValue(g_snack); }
+    Q_INVOKABLE QVariant dinner() const { return cardValue(g_dinner); }
+    // What the store holds of the dinner (the file is gone once unblocked, until the next save).
+    Q_INVOKABLE double dinnerCaloriesInStore() const
+    {
+        const auto meal = g_store->meal(g_dinner.id);
+        return meal ? meal->total().calories : -1;
+    }
+    // The dinner as a fresh store reads it from the file: {title, kind, names, amounts,
+    // calories, protein, note, date (unchanged)}; empty when it isn't there.
+    Q_INVOKABLE QVariantMap dinnerOnDisk() const
+    {
+        const auto meal = MealStore(mealsFile(), std::nullopt, g_store->zone()).meal(g_dinner.id);
+        if (!meal)
+            return {};
+        QStringList names;
+        QVariantList amounts;
+        for (const FoodItem &item : meal->items) {
+            names << item.name;
+            amounts << (item.ml ? *item.ml : item.grams.value_or(-1));
+        }
+        return {{QStringLiteral("title"), meal->title},
+                {QStringLiteral("kind"), Meal::kindName(meal->kind)},
+                {QStringLiteral("names"), names},
+                {QStringLiteral("amounts"), amounts},
+                {QStringLiteral("calories"), meal->total().calories},
+                {QStringLiteral("protein"), meal->total().protein},
+                {QStringLiteral("note"), meal->note},
+                {QStringLiteral("date"), meal->date == g_dinner.date}};
+    }
     // A wall time as the desktop's clock shows it (its 24 or 12 hours) in the system's locale.
     Q_INVOKABLE QString clock(int hour, int minute) const { return desktopClockText(QTime(hour, minute), QLocale::system()); }
 
@@ -104,6 +137,14 @@ public Q_SLOTS:
         g_snack.date = QDateTime(today.date(), QTime(16, 0), rome);
         g_snack.items = {FoodItem{QStringLiteral("Crackers"), 30.0, std::nullopt, 120, 3, 20, 3, 0.0, 0.0, 480.0}};
         (void)g_store->add(g_snack);
+
+        g_dinner.title = QStringLiteral("Risotto");
+        g_dinner.kind = Meal::Kind::Dinner;
+        g_dinner.date = QDateTime(today.date().addDays(-1), QTime(19, 30), rome);
+        g_dinner.note = QStringLiteral("<i>Ate late</i>");
+        g_dinner.items = {FoodItem{QStringLiteral("Risotto"), 300.0, std::nullopt, 450, 12, 70, 14, 2.0, 1.0, 400.0},
+                          FoodItem{QStringLiteral("Wine"), std::nullopt, 150.0, 125, 0, 4, 0, {}, 1.0, {}}};
+        (void)g_store->add(g_dinner);
 
         MealCardServices services;
         services.store = []() -> MealStore & { return *g_store; };

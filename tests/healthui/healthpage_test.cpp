@@ -424,6 +424,64 @@ TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Blood work")}));
 }
 
+// An opened marker shows its notes under the chart, from the store: what it is, the next test,
+// what changed between its two tests, the supplement taken for it, and the disclaimer; a closed
+// row builds none.
+TEST(HealthPage, AnOpenedMarkerShowsItsNotesUnderTheChart)
+{
+    Fixture f;
+    f.bloodTests();
+    Supplement psyllium;
+    psyllium.name = QStringLiteral("Psyllium husk");
+    psyllium.dose = QStringLiteral("5 g");
+    psyllium.started = f.now.addDays(-60);
+    psyllium.marker = QStringLiteral("ldl");
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.upsertSupplement(psyllium); }).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    const auto rowOf = [&](const QString &key) {
+        for (const QVariant &panel : model.blood().value(QStringLiteral("panels")).toList())
+            for (const QVariant &row : panel.toMap().value(QStringLiteral("markers")).toList())
+                if (row.toMap().value(QStringLiteral("key")).toString() == key)
+                    return row.toMap();
+        return QVariantMap();
+    };
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/MarkerRow.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> row(component.createWithInitialProperties(
+        {{QStringLiteral("marker"), rowOf(QStringLiteral("ldl"))}, {QStringLiteral("expanded"), true},
+         {QStringLiteral("width"), 900}}));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(row.get(), QStringLiteral("note_3")) != nullptr; }));
+    const auto textOf = [&](const QString &note, const QString &part) {
+        QObject *n = test::findIn(row.get(), note);
+        return n ? test::findIn(n, part)->property("text").toString() : QString();
+    };
+    EXPECT_EQ(textOf(QStringLiteral("note_0"), QStringLiteral("noteTitle")),
+              QString::fromUtf8("Cholesterol carried by LDL particles — the one most tied to heart risk."));
+    EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteTitle")), QStringLiteral("Next test"));
+    const QDate due = f.now.date().addMonths(3);
+    EXPECT_EQ(textOf(QStringLiteral("note_1"), QStringLiteral("noteText")),
+              QStringLiteral("Worth rechecking around ") + QLocale().toString(due, QStringLiteral("MMMM yyyy"))
+                  + QStringLiteral(", or as your doctor advises."));
+    EXPECT_EQ(textOf(QStringLiteral("note_2"), QStringLiteral("noteText")),
+              QStringLiteral("Started Psyllium husk in ") + QLocale().monthName(psyllium.started.date().month()));
+    EXPECT_EQ(textOf(QStringLiteral("note_3"), QStringLiteral("noteTitle")), QString::fromUtf8("Psyllium husk · 5 g"));
+    // LDL was 150 before the start and 170 on the test two months after it.
+    EXPECT_EQ(textOf(QStringLiteral("note_3"), QStringLiteral("noteText")),
+              QString::fromUtf8("LDL 150 → 170 since you started it in ") + QLocale().monthName(psyllium.started.date().month()));
+    EXPECT_EQ(test::findIn(row.get(), QStringLiteral("note_4")), nullptr);
+    EXPECT_EQ(test::findIn(row.get(), QStringLiteral("noteDisclaimer"))->property("text").toString(),
+              QStringLiteral("Mivel describes your results; it doesn't diagnose. Talk to your doctor about anything "
+                             "outside the range."));
+    // Closed, the row builds no notes.
+    row->setProperty("expanded", false);
+    EXPECT_TRUE(test::waitUntil([&] { return test::findIn(row.get(), QStringLiteral("markerNotes")) == nullptr; }));
+}
+
 // The page's own link read as its query items, never as substrings.
 TEST(HealthLink, FocusAndSyncAreQueryItems)
 {

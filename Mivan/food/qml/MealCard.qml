@@ -108,60 +108,9 @@ Item {
         }
 
         // Protein, carbs and fat: the grams, and the share of the energy from them as a bar.
-        RowLayout {
-            objectName: "macros"
-            spacing: 6
+        MacroRow {
+            macros: root.model.macros
             Layout.fillWidth: true
-            Repeater {
-                model: root.model.macros
-                delegate: Rectangle {
-                    id: chip
-                    required property var modelData
-                    required property int index
-                    readonly property color tint: [Theme.violet, Theme.orange, Theme.sky][index]
-                    Layout.fillWidth: true
-                    implicitHeight: chipColumn.implicitHeight + 14
-                    radius: 8
-                    color: Theme.alpha(tint, 0.08)
-                    ColumnLayout {
-                        id: chipColumn
-                        x: 8
-                        y: 7
-                        width: chip.width - 16
-                        spacing: 4
-                        RowLayout {
-                            spacing: 4
-                            Text {
-                                text: chip.modelData.name
-                                textFormat: Text.PlainText
-                                font.pixelSize: 11
-                                font.weight: Font.DemiBold
-                                color: chip.tint
-                            }
-                            Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
-                            Text {
-                                text: chip.modelData.grams
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12
-                                font.weight: Font.DemiBold
-                                color: Theme.primary
-                            }
-                        }
-                        Rectangle {
-                            Layout.fillWidth: true
-                            implicitHeight: 4
-                            radius: 2
-                            color: Theme.alpha(chip.tint, 0.18)
-                            Rectangle {
-                                height: parent.height
-                                radius: 2
-                                width: Math.max(3, parent.width * Math.min(1, chip.modelData.share))
-                                color: chip.tint
-                            }
-                        }
-                    }
-                }
-            }
         }
 
         // The foods.
@@ -205,11 +154,17 @@ Item {
                             implicitWidth: 64
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             onEditingFinished: {
-                                if (root.model.setAmount(food.index, text)) {
-                                    root.amountProblem = ""
+                                // A taken amount makes the rows again, this one included: what
+                                // comes after reads nothing of it.
+                                const card = root
+                                const typed = text
+                                const unit = food.modelData.unit
+                                const amount = food.modelData.amount
+                                if (card.model.setAmount(food.index, typed)) {
+                                    card.amountProblem = ""
                                 } else {
-                                    root.amountProblem = "\u201C" + text + "\u201D isn't an amount in " + food.modelData.unit + "."
-                                    text = food.modelData.amount
+                                    card.amountProblem = "\u201C" + typed + "\u201D isn't an amount in " + unit + "."
+                                    text = amount
                                 }
                             }
                         }
@@ -251,162 +206,16 @@ Item {
             }
         }
 
-        // What the meal did to blood glucose, for a sensor's readings around it: the verdict, the
-        // three hours after it against the level before, and one sentence.
-        Rectangle {
-            id: glucose
-            objectName: "glucose"
-            readonly property var g: root.model.glucose
-            readonly property bool shown: g.verdict !== undefined
-            readonly property color tint: !shown ? Theme.green : (g.tone === "red" ? Theme.red : (g.tone === "orange" ? Theme.orange : Theme.green))
-            visible: shown
+        // What the meal did to blood glucose, for a sensor's readings around it.
+        MealGlucoseView {
+            glucose: root.model.glucose
             Layout.fillWidth: true
-            implicitHeight: glucoseColumn.implicitHeight + 24
-            radius: 12
-            color: Theme.alpha(Theme.primary, 0.06)
-            ColumnLayout {
-                id: glucoseColumn
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 8
-                RowLayout {
-                    Layout.fillWidth: true
-                    Text {
-                        text: "Glucose after it"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
-                        color: Theme.inkSoft
-                    }
-                    Item { Layout.fillWidth: true }
-                    Rectangle {
-                        implicitWidth: verdictText.implicitWidth + 16
-                        implicitHeight: verdictText.implicitHeight + 6
-                        radius: height / 2
-                        color: Theme.alpha(glucose.tint, 0.14)
-                        Text {
-                            id: verdictText
-                            objectName: "glucoseVerdict"
-                            anchors.centerIn: parent
-                            text: glucose.shown ? glucose.g.verdict : ""
-                            Accessible.name: "Glucose: " + text
-                            textFormat: Text.PlainText
-                            font.pixelSize: 12
-                            font.weight: Font.Bold
-                            color: glucose.tint
-                        }
-                    }
-                }
-                // The three hours after the meal, the level before as a dashed line.
-                Canvas {
-                    id: chart
-                    objectName: "glucoseChart"
-                    Layout.fillWidth: true
-                    implicitHeight: 110
-                    readonly property var points: glucose.shown ? glucose.g.points : []
-                    onPointsChanged: requestPaint()
-                    onWidthChanged: requestPaint()
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.reset()
-                        if (points.length < 2)
-                            return
-                        let low = glucose.g.baseline, high = glucose.g.baseline
-                        for (const p of points) {
-                            low = Math.min(low, p.value)
-                            high = Math.max(high, p.value)
-                        }
-                        const span = Math.max(high - low, 1)
-                        const x = m => m / 180 * (width - 2) + 1
-                        const y = v => height - 4 - (v - low) / span * (height - 8)
-                        ctx.strokeStyle = Theme.alpha(Theme.primary, 0.3)
-                        ctx.lineWidth = 1
-                        ctx.setLineDash([3, 4])
-                        ctx.beginPath()
-                        ctx.moveTo(0, y(glucose.g.baseline))
-                        ctx.lineTo(width, y(glucose.g.baseline))
-                        ctx.stroke()
-                        ctx.setLineDash([])
-                        ctx.fillStyle = Theme.alpha(glucose.tint, 0.18)
-                        ctx.beginPath()
-                        ctx.moveTo(x(points[0].minute), y(glucose.g.baseline))
-                        for (const p of points)
-                            ctx.lineTo(x(p.minute), y(Math.max(p.value, glucose.g.baseline)))
-                        ctx.lineTo(x(points[points.length - 1].minute), y(glucose.g.baseline))
-                        ctx.closePath()
-                        ctx.fill()
-                        ctx.strokeStyle = glucose.tint
-                        ctx.lineWidth = 2
-                        ctx.beginPath()
-                        for (let i = 0; i < points.length; ++i) {
-                            if (i === 0)
-                                ctx.moveTo(x(points[i].minute), y(points[i].value))
-                            else
-                                ctx.lineTo(x(points[i].minute), y(points[i].value))
-                        }
-                        ctx.stroke()
-                    }
-                }
-                Text {
-                    objectName: "glucoseSentence"
-                    text: glucose.shown ? glucose.g.sentence : ""
-                    Accessible.name: text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.inkSoft
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                }
-            }
         }
 
         // The day: energy and protein against the goals.
-        RowLayout {
-            objectName: "day"
-            spacing: 14
+        DayProgress {
+            day: root.model.day
             Layout.fillWidth: true
-            Repeater {
-                model: root.model.day
-                delegate: ColumnLayout {
-                    id: dayColumn
-                    required property var modelData
-                    required property int index
-                    readonly property color tint: modelData.over ? Theme.red : (index === 0 ? Theme.orange : Theme.violet)
-                    spacing: 4
-                    Layout.fillWidth: true
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Text {
-                            text: dayColumn.modelData.label
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: Theme.inkSoft
-                        }
-                        Item { Layout.fillWidth: true }
-                        Text {
-                            text: dayColumn.modelData.text
-                            Accessible.name: dayColumn.modelData.label + " " + text
-                            textFormat: Text.PlainText
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: Theme.inkSoft
-                        }
-                    }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: 5
-                        radius: 2.5
-                        color: Theme.softFill
-                        Rectangle {
-                            height: parent.height
-                            radius: 2.5
-                            width: Math.max(4, parent.width * dayColumn.modelData.fraction)
-                            color: dayColumn.tint
-                        }
-                    }
-                }
-            }
         }
 
         Text {

@@ -90,6 +90,7 @@ void MealCardModel::setValue(const QVariant &value)
     m_value = value;
     m_meal = mealOfPayload(value);
     m_saved = m_meal;
+    m_beforeEdit.reset();
     m_glucose = glucoseOf(m_meal, services());
     emit valueChanged();
     refreshDay();
@@ -156,7 +157,10 @@ QVariantList MealCardModel::foods() const
             {QStringLiteral("portion"), item.portion().value_or(QString())},
             {QStringLiteral("calories"), whole(item.calories) + QStringLiteral(" kcal")},
             {QStringLiteral("amount"), amount && std::isfinite(*amount) ? locale.toString(*amount, 'g', 6) : QString()},
-            {QStringLiteral("unit"), item.ml ? QStringLiteral("ml") : (item.grams ? QStringLiteral("g") : QString())}});
+            {QStringLiteral("unit"), item.ml ? QStringLiteral("ml") : (item.grams ? QStringLiteral("g") : QString())},
+            {QStringLiteral("protein"), whole(item.protein)},
+            {QStringLiteral("carbs"), whole(item.carbs)},
+            {QStringLiteral("fat"), whole(item.fat)}});
     }
     return list;
 }
@@ -172,6 +176,41 @@ QString MealCardModel::extras() const
     return QStringLiteral("Fiber %1 g \u00B7 sugar %2 g \u00B7 salt %3 g")
         .arg(whole(total.fiber), whole(total.sugar),
              QString::number(std::isfinite(salt) && salt < 1e15 ? salt : 0.0, 'f', 1));
+}
+
+QString MealCardModel::heading() const
+{
+    if (!m_meal)
+        return QString();
+    const QDateTime local = m_meal->date.toTimeZone(services().zone);
+    return kindTitle(m_meal->kind).toUpper() + QStringLiteral(" \u00B7 ") + desktopClockText(local.time(), QLocale::system());
+}
+
+QString MealCardModel::dayShare() const
+{
+    if (!m_meal || !(m_goalCalories > 0))
+        return QString();
+    return whole(m_meal->total().calories / m_goalCalories * 100) + QStringLiteral("% of your day");
+}
+
+QVariantList MealCardModel::pills() const
+{
+    if (!m_meal)
+        return {};
+    const Nutrients total = m_meal->total();
+    const double salt = total.sodium * 2.5 / 1000.0;
+    return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Fiber")}, {QStringLiteral("text"), whole(total.fiber) + QStringLiteral(" g")}},
+            QVariantMap{{QStringLiteral("label"), QStringLiteral("Sugar")}, {QStringLiteral("text"), whole(total.sugar) + QStringLiteral(" g")}},
+            QVariantMap{{QStringLiteral("label"), QStringLiteral("Salt")},
+                        {QStringLiteral("text"),
+                         QString::number(std::isfinite(salt) && std::fabs(salt) < 1e15 ? salt : 0.0, 'f', 1) + QStringLiteral(" g")}}};
+}
+
+QVariant MealCardModel::draft() const
+{
+    if (!m_meal)
+        return {};
+    return mealCard(*m_meal).as<Card::Area>()->payload.toVariantMap();
 }
 
 double MealCardModel::macroShare(const Nutrients &total, double grams, double kcalPerGram)
@@ -204,12 +243,14 @@ void MealCardModel::refreshDay()
 {
     const MealCardServices &s = services();
     QVariantList day;
+    m_goalCalories = 0;
     if (m_meal && s.store) {
         const Nutrients total = s.store().totals(m_meal->date);
         NutritionGoals goals;
         if (s.settings)
             goals = NutritionGoals::load(*s.settings, nullptr, UserProfile::load(*s.settings),
                                          QDateTime::currentDateTime());
+        m_goalCalories = std::isfinite(goals.calories) ? goals.calories : 0;
         const struct {
             const char *label;
             double value;
@@ -281,19 +322,63 @@ void MealCardModel::save()
     whenFinished(this, QtConcurrent::run(poolOf(s), [storeOf, changed] { return storeOf().replace(changed); }),
                  [this, changed](const std::expected<bool, QString> &saved) {
                      if (!saved) {
+                         m_undoing = false;
                          settle(QStringLiteral("Couldn't save your food log, so the meal stays as it was: %1").arg(saved.error()),
                                 true);
                          return;
                      }
                      if (!*saved) {
+                         m_undoing = false;
                          settle(QStringLiteral("This meal isn't in your food log any more."), true);
                          return;
                      }
+                     if (m_undoing)
+                         m_beforeEdit.reset();
+                     else
+                         m_beforeEdit = m_saved;
+                     m_undoing = false;
                      m_saved = changed;
                      settle(QString(), false);
                      emit valueChanged();
                      refreshDay();
+                     emit editSaved();
                  });
+}
+
+bool MealCardModel::saveMeal(const QVariant &edited)
+{
+    if (!m_meal || m_busy || m_removed || !services().store)
+        return false;
+    const std::optional<Meal> read = mealOfPayload(edited);
+    if (!read || read->id != m_meal->id)
+        return false;
+    Meal meal = *m_meal;
+    meal.title = read->title;
+    meal.kind = read->kind;
+    meal.items = read->items;
+    if (!meal.isWritable())
+        return false;
+    m_meal = meal;
+    emit valueChanged();
+    if (!this->edited()) {
+        m_note.clear();
+        m_problem = false;
+        emit stateChanged();
+        emit editSaved();
+        return true;
+    }
+    save();
+    return true;
+}
+
+void MealCardModel::undoEdit()
+{
+    if (!canUndoEdit() || m_busy || !services().store)
+        return;
+    m_meal = *m_beforeEdit;
+    m_undoing = true;
+    emit valueChanged();
+    save();
 }
 
 void MealCardModel::remove()

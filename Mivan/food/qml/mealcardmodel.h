@@ -53,7 +53,8 @@ class MealCardModel : public QObject
     Q_PROPERTY(QString calories READ calories NOTIFY valueChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY valueChanged)
     Q_PROPERTY(QUrl photo READ photo NOTIFY valueChanged)
-    // [{name, portion, calories, amount, unit}] in the meal's order (amount: the grams or ml in
+    // [{name, portion, calories, amount, unit, protein, carbs, fat}] in the meal's order (the
+    // macros as whole grams) (amount: the grams or ml in
     // the locale's digits, unit "g" or "ml"; both empty for a food without a portion).
     Q_PROPERTY(QVariantList foods READ foods NOTIFY valueChanged)
     // "Fiber 3 g · sugar 12 g · salt 1.2 g", empty when all three are 0.
@@ -72,6 +73,17 @@ class MealCardModel : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString note READ note NOTIFY stateChanged)
     Q_PROPERTY(bool noteIsProblem READ noteIsProblem NOTIFY stateChanged)
+    // The detail's texts: "LUNCH · 1:30 PM", the energy's share of the day's goal ("33% of your
+    // day", empty without a goal above 0), [{label, text}] for fiber, sugar and salt (always all
+    // three), and the meal's own note.
+    Q_PROPERTY(QString heading READ heading NOTIFY valueChanged)
+    Q_PROPERTY(QString dayShare READ dayShare NOTIFY dayChanged)
+    Q_PROPERTY(QVariantList pills READ pills NOTIFY valueChanged)
+    Q_PROPERTY(QString mealNote READ mealNote NOTIFY valueChanged)
+    // The meal as shown, as a card payload: what the editor starts from.
+    Q_PROPERTY(QVariant draft READ draft NOTIFY valueChanged)
+    // The last saved edit can be taken back (the meal as it was before it).
+    Q_PROPERTY(bool canUndoEdit READ canUndoEdit NOTIFY stateChanged)
 
 public:
     explicit MealCardModel(QObject *parent = nullptr);
@@ -98,6 +110,12 @@ public:
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString note() const { return m_note; }
     [[nodiscard]] bool noteIsProblem() const { return m_problem; }
+    [[nodiscard]] QString heading() const;
+    [[nodiscard]] QString dayShare() const;
+    [[nodiscard]] QVariantList pills() const;
+    [[nodiscard]] QString mealNote() const { return m_meal ? m_meal->note : QString(); }
+    [[nodiscard]] QVariant draft() const;
+    [[nodiscard]] bool canUndoEdit() const { return m_beforeEdit.has_value() && !m_removed; }
 
     // The share of a macro in the energy from protein, carbs and fat (4, 4 and 9 kcal a gram);
     // 0 when that energy isn't above 0.
@@ -111,6 +129,13 @@ public:
     Q_INVOKABLE void save();
     Q_INVOKABLE void cancel();
     [[nodiscard]] bool edited() const { return m_meal != m_saved; }
+    // The editor's corrected meal (a card payload): its title, kind and foods taken into the
+    // meal shown (its id, time, photo and note stay) and saved as Save saves; `editSaved` once
+    // it is stored. False, nothing changed, for a payload that isn't this meal with finite
+    // numbers, or while busy or removed; true with nothing to store when it changes nothing.
+    Q_INVOKABLE bool saveMeal(const QVariant &edited);
+    // Stores the meal as it was before the last saved edit.
+    Q_INVOKABLE void undoEdit();
 
     Q_INVOKABLE void remove();
     Q_INVOKABLE void undo();
@@ -121,6 +146,7 @@ Q_SIGNALS:
     void valueChanged();
     void dayChanged();
     void stateChanged();
+    void editSaved();
 
 private:
     void settle(const QString &note, bool problem);
@@ -128,6 +154,9 @@ private:
     QVariant m_value;
     std::optional<Meal> m_meal;  // as shown: with the editor's changes
     std::optional<Meal> m_saved; // as the store holds it
+    std::optional<Meal> m_beforeEdit; // the store's meal before the last saved edit
+    bool m_undoing = false;
+    double m_goalCalories = 0;
     QVariantList m_day;
     QVariantMap m_glucose;
     std::optional<RemovedMeal> m_removed;

@@ -9,11 +9,11 @@ import Mivel.Health
 // then today's card (the calories ring against the goal, the protein, carbs and fat bars, the
 // fiber line) beside the week's card (the last seven days' calories as bars with the goal line,
 // the day under the pointer read out, the average over the days with meals), then one tile per
-// meal of today. A tile opens the meal's card in a popover (edit its portions, or remove it with
-// its own Undo); its context menu removes it through the model (`health.removeMeal`), which the
-// page's notice can undo. Without a meal in seven days a card says how meals arrive. "Add meal"
-// (with `add`, the page's photo chooser) hands photos to be read as meals. The numbers are the
-// model's; every text is plain.
+// meal of today. A tile opens the meal in full in a popover (MealDetail: edit its title, kind
+// and foods, or remove it with its own Undo); its context menu removes it through the model
+// (`health.removeMeal`), which the page's notice can undo. Without a meal in seven days a card
+// says how meals arrive. "Add meal" (with `add`, the page's photo chooser) hands photos to be
+// read as meals. The numbers are the model's; every text is plain.
 Column {
     id: root
 
@@ -457,15 +457,16 @@ Column {
         }
     }
 
-    // The meal's card: what it holds, its portions to edit, Remove with its own Undo. It stays
-    // open when the meal leaves the row, so the Undo is still there.
+    // The meal in full (MealDetail): what it holds, the editor for its title, kind and foods,
+    // Remove meal with its own Undo. It stays open when the meal leaves the row, so the Undo is
+    // still there.
     Popup {
         id: detail
         objectName: "mealDetail"
         parent: root.Overlay.overlay ? root.Overlay.overlay : root
-        width: Math.min(360, root.width)
+        width: Math.min(440 + 2 * padding, root.width)
         margins: root.detailMargin
-        padding: 10
+        padding: 0
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -482,11 +483,10 @@ Column {
             contentHeight: detailCard.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            MealCard {
+            MealDetail {
                 id: detailCard
                 objectName: "mealDetailCard"
                 width: detail.width - 2 * detail.padding
-                implicitWidth: detail.width - 2 * detail.padding
                 value: root.openMeal
             }
         }

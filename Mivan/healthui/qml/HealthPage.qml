@@ -498,6 +498,7 @@ SectionScroll {
 
     // Blood work: the summary, the panels of marker rows, the reports.
     Arrive {
+        id: bloodArrive
         objectName: "bloodSection"
         index: 1
         shown: root.shown
@@ -513,6 +514,20 @@ SectionScroll {
                 Column {
                     id: bloodColumn
                     spacing: 22
+                    // The stretch of the column the scroll view shows, with half a view to spare
+                    // on either side, in steps of 200 points (so scrolling moves it only now and
+                    // then): the marker rows outside it aren't drawn, hovered or hit-tested (a
+                    // row keeps its place and its height). Under Design.flat every row is drawn.
+                    // While another part shows, the stretch stays where it was (the rows aren't
+                    // looked at again for every move of the parts above).
+                    readonly property bool culls: !root.flat && root.height > 0
+                    property real viewTop: 0
+                    readonly property real viewBottom: viewTop + 2 * root.height + 400
+                    Binding on viewTop {
+                        when: root.part === "blood"
+                        restoreMode: Binding.RestoreNone
+                        value: Math.floor((root.contentY - bloodArrive.y) / 200) * 200 - root.height / 2 - 200
+                    }
                     BloodWorkCard {
                         objectName: "bloodWorkCard"
                         width: parent.width
@@ -537,6 +552,7 @@ SectionScroll {
                                 tint: panel.modelData.colour
                             }
                             HealthCard {
+                                id: rowsCard
                                 width: parent.width
                                 height: rows.implicitHeight
                                 dark: true
@@ -547,13 +563,17 @@ SectionScroll {
                                     width: parent.width
                                     Repeater {
                                         model: panel.modelData.markers
-                                        delegate: Column {
+                                        delegate: Item {
                                             id: rowHolder
                                             required property var modelData
                                             required property int index
+                                            readonly property real rowTop: panel.y + rowsCard.y + y
+                                            readonly property bool near: !bloodColumn.culls
+                                                                         || (rowTop + height >= bloodColumn.viewTop && rowTop <= bloodColumn.viewBottom)
                                             width: rows.width
+                                            height: markerRow.y + markerRow.implicitHeight
                                             Rectangle {
-                                                visible: rowHolder.index > 0
+                                                visible: rowHolder.index > 0 && rowHolder.near
                                                 x: 20
                                                 width: parent.width - 40
                                                 height: 1
@@ -561,6 +581,9 @@ SectionScroll {
                                                 opacity: 0.6
                                             }
                                             MarkerRow {
+                                                id: markerRow
+                                                visible: rowHolder.near
+                                                y: rowHolder.index > 0 ? 1 : 0
                                                 width: parent.width
                                                 height: implicitHeight
                                                 marker: rowHolder.modelData
@@ -574,6 +597,7 @@ SectionScroll {
                         }
                     }
                     Column {
+                        id: reportsColumn
                         objectName: "reportsSection"
                         visible: (root.blood.reports || []).length > 0
                         width: parent.width
@@ -586,6 +610,7 @@ SectionScroll {
                             tint: HealthKit.accent
                         }
                         HealthCard {
+                            id: reportsCard
                             width: parent.width
                             height: reportRows.implicitHeight
                             dark: true
@@ -602,10 +627,14 @@ SectionScroll {
                                         required property int index
                                         objectName: "report_" + index
                                         property bool asking: false
+                                        // Drawn only near the view, as the marker rows.
+                                        readonly property real rowTop: reportsColumn.y + reportsCard.y + y
+                                        readonly property bool near: !bloodColumn.culls
+                                                                     || (rowTop + height >= bloodColumn.viewTop && rowTop <= bloodColumn.viewBottom)
                                         width: reportRows.width
                                         height: 60
                                         Rectangle {
-                                            visible: report.index > 0
+                                            visible: report.index > 0 && report.near
                                             x: 20
                                             width: parent.width - 40
                                             height: 1
@@ -613,6 +642,7 @@ SectionScroll {
                                             opacity: 0.6
                                         }
                                         RowLayout {
+                                            visible: report.near
                                             x: 20
                                             width: parent.width - 40
                                             anchors.verticalCenter: parent.verticalCenter

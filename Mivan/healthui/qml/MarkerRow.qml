@@ -9,8 +9,8 @@ import Mivel.Health
 // One lab marker of a blood panel: its name with the printed range and the test's date, the range
 // bar (the range as a band, the value as a dot in the status colour, the test before as a ring),
 // the change since the test before, the status pill, the value with its unit and a chevron. A click
-// opens the marker's results over time under it (`toggled`). Names and units come from the
-// reports: plain text.
+// opens the marker's results over time under it (`toggled`), and under them its notes
+// (MarkerNotes). Names and units come from the reports: plain text.
 Item {
     id: root
 
@@ -298,6 +298,17 @@ Item {
                 text: "Add another report to see how " + (root.marker.name || "") + " changes over time."
                 font.pixelSize: 12
                 color: HealthKit.secondaryText
+            }
+        }
+        // The notes under the chart, made only while the row is open.
+        Loader {
+            objectName: "markerNotesLoader"
+            active: root.expanded && root.marker.notes !== undefined
+            visible: active
+            Layout.fillWidth: true
+            Layout.bottomMargin: 4
+            sourceComponent: Component {
+                MarkerNotes { notes: root.marker.notes }
             }
         }
     }
