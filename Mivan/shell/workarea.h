@@ -20,6 +20,7 @@
 #include <QUuid>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>

@@ -3,10 +3,13 @@
 #include "healthcoach/readiness.h"
 #include "monitor/devserverrows.h"
 #include "work/workcommand.h"
+#include "work/workglyphs.h"
 
 #include <QVariantList>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace mivel::work {
@@ -116,6 +119,77 @@ QVariantList livePills(const QList<AgentProcess> &agents, const QList<AgentRun> 
                       QStringLiteral("Done at ") + (time ? time(ended) : localeTimeText(ended)));
     }
     return pills;
+}
+
+QString tokenCountText(std::int64_t count)
+{
+    if (count >= 1'000'000) {
+        // to_chars: correctly rounded, halves to even, a point in every locale.
+        std::array<char, 48> digits{};
+        const auto [end, error] =
+            std::to_chars(digits.data(), digits.data() + digits.size(), double(count) / 1'000'000.0, std::chars_format::fixed, 1);
+        if (error != std::errc())
+            return QString::number(count);
+        return QString::fromLatin1(digits.data(), end - digits.data()) + QLatin1Char('M');
+    }
+    if (count >= 1'000)
+        return QString::number(count / 1'000) + QLatin1Char('K');
+    return QString::number(count);
+}
+
+std::optional<QString> todayCostText(const std::optional<TokenUsage::Summary> &tokens, const QLocale &locale)
+{
+    if (!tokens || tokens->today.totals.unpriced > 0 || !std::isfinite(tokens->today.totals.cost))
+        return std::nullopt;
+    return locale.toCurrencyString(tokens->today.totals.cost, QStringLiteral("$"), 2) + QStringLiteral(" today");
+}
+
+QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens, const std::optional<ClaudeLimits::Snapshot> &snapshot,
+                        const QList<AgentProcess> &agents, const QDateTime &now, const TimeText &time)
+{
+    QVariantList rows;
+    if (!tokens)
+        return rows;
+    const bool lively = std::any_of(agents.cbegin(), agents.cend(), [](const AgentProcess &agent) { return agent.isWorking(); });
+    const auto at = [](double seconds) { return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC); };
+    const auto clock = [&](const QDateTime &moment) { return time ? time(moment) : localeTimeText(moment); };
+    for (const TokenUsage::Window &window : tokens->windows) {
+        const QString name = TokenUsage::toolName(window.tool);
+        // The tool's model with the most tokens; the earlier one among equals.
+        const TokenUsage::ModelUsage *top = nullptr;
+        for (const TokenUsage::ModelUsage &model : tokens->models)
+            if (model.tool == window.tool && (!top || model.totals.total() > top->totals.total()))
+                top = &model;
+        const bool claude = window.tool == TokenUsage::Tool::ClaudeCode && snapshot && snapshot->session;
+        const AgentMark mark = agentMark(name);
+        QString usage;
+        QDateTime resets;
+        double gauge = 0;
+        if (claude) {
+            usage = QString::number(std::lround(snapshot->session->used)) + QStringLiteral("% of your 5-hour limit used");
+            resets = snapshot->session->resets;
+            gauge = ringShare(snapshot->session->used / 100.0);
+        } else {
+            usage = tokenCountText(window.tokens.total()) + QStringLiteral(" tokens on this computer this window");
+            resets = at(window.resets);
+            gauge = ringShare(windowFraction(window, now));
+        }
+        rows << QVariantMap{
+            {QStringLiteral("tool"), window.tool == TokenUsage::Tool::Codex ? QStringLiteral("codex") : QStringLiteral("claudeCode")},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("mark"), mark.letters},
+            {QStringLiteral("markTint"), mark.colour},
+            {QStringLiteral("model"), top ? plainName(top->model) : QString()},
+            {QStringLiteral("usage"), usage},
+            {QStringLiteral("resets"), QStringLiteral("new at ") + clock(resets)},
+            {QStringLiteral("claude"), claude},
+            {QStringLiteral("gauge"), gauge},
+            {QStringLiteral("lively"), lively},
+            {QStringLiteral("tip"), claude ? QStringLiteral("Claude's own figure, as Claude Code last passed it on")
+                                           : QStringLiteral("An estimate from this computer's own logs: use on the web, the "
+                                                            "phone or other computers isn't in them")}};
+    }
+    return rows;
 }
 
 } // namespace mivel::work

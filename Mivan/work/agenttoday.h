@@ -17,8 +17,10 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <optional>
 
 namespace mivel::work {
@@ -49,5 +51,26 @@ struct LaneTime {
 // "working", "done"), detail}]; kind and folder as plain text, "an unknown folder" without one.
 [[nodiscard]] QVariantList livePills(const QList<AgentProcess> &agents, const QList<AgentRun> &runs, const QDateTime &now,
                                      const TimeText &time);
+
+// A token count, short: "1.2M" from a million (one decimal, a point whatever the locale, an
+// exact half to the even digit), whole thousands "12K" from a thousand, else the plain number.
+[[nodiscard]] QString tokenCountText(std::int64_t count);
+
+// "$4.27 today": today's cost of the token logs at the makers' list prices, as US dollars in
+// `locale`. None without a summary, or when any of today's use is of a model the price list
+// doesn't have (a part of the cost would be missing).
+[[nodiscard]] std::optional<QString> todayCostText(const std::optional<TokenUsage::Summary> &tokens, const QLocale &locale);
+
+// A row per open five-hour window of the token logs, in the summary's order: [{tool ("claudeCode",
+// "codex"), name ("Claude Code", "Codex"), mark, markTint (the brand's letters and colour),
+// model (the window's tool's model with the most tokens this week, "" without one), usage,
+// resets ("new at 18:00"), claude (Claude's own figure is shown), gauge (0 to 1: the five-hour
+// limit's share used with Claude's figure, else how far the window is through), lively (an
+// agent is working now), tip}]. With Claude's own five-hour limit the Claude Code row reads "42%
+// of your 5-hour limit used" and resets with the limit; every other row reads "1.2M tokens on
+// this computer this window" and resets with its window.
+[[nodiscard]] QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens,
+                                      const std::optional<ClaudeLimits::Snapshot> &snapshot, const QList<AgentProcess> &agents,
+                                      const QDateTime &now, const TimeText &time);
 
 } // namespace mivel::work

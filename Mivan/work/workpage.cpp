@@ -73,6 +73,9 @@ WorkPage::WorkPage(Services services, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &WorkPage::reload);
     if (m_services.agents.follow)
         m_services.agents.follow(this, [this] { build(); });
+    // A sign-in made or forgotten elsewhere: the Connectors part is drawn again.
+    if (m_services.connectors.follow)
+        m_services.connectors.follow(this, [this] { emit changed(); });
     if (m_services.settings && m_services.settings->doubleValue(kRangeKey) == 30)
         m_range = 30;
     // The dashboard read the week again: the Focus part follows, the 30 days are read again.
@@ -565,6 +568,15 @@ void WorkPage::readLimits(const QDateTime &at, const QList<AgentLane> &lanes)
     const int running = int(std::count_if(m_agents.cbegin(), m_agents.cend(),
                                           [](const AgentProcess &agent) { return agent.kind != QLatin1String("Mivel"); }));
     m_today = agentToday(snapshot, tokens, lanes, running, at, m_services.timeText);
+    // Today's cost only when every model of today's use has a list price; a row per open window.
+    m_today.insert(QStringLiteral("cost"), todayCostText(tokens, QLocale()).value_or(QString()));
+    // The week's use by project, tinted as the page's projects.
+    m_projectUse = work::projectUse(tokens, m_projects, QLocale());
+    QList<AgentProcess> others;
+    for (const AgentProcess &agent : std::as_const(m_agents))
+        if (agent.kind != QLatin1String("Mivel"))
+            others << agent;
+    m_today.insert(QStringLiteral("windows"), windowRows(tokens, snapshot, others, at, m_services.timeText));
     m_today.insert(QStringLiteral("shown"), m_limits.value(QStringLiteral("shown")).toBool() || running > 0 || !lanes.isEmpty());
 
     const QFileInfo git(m_services.git);
@@ -598,6 +610,63 @@ void WorkPage::readLimits(const QDateTime &at, const QList<AgentLane> &lanes)
                                                          : QStringLiteral("Not found"));
         m_sources << row;
     }
+}
+
+QVariantMap WorkPage::connectors() const
+{
+    if (!m_services.connectors.services)
+        return {};
+    ConnectorsInput input;
+    input.services = m_services.connectors.services();
+    input.signIn = m_services.connectors.signIn;
+    input.ghSignedIn = m_github && *m_github;
+    input.picked = m_pickedService;
+    input.busy = m_connecting;
+    input.problems = m_connectProblems;
+    return connectorsMap(input, QLocale());
+}
+
+void WorkPage::pickService(const QString &id)
+{
+    if (id == m_pickedService)
+        return;
+    m_pickedService = id;
+    emit changed();
+}
+
+bool WorkPage::connectService(const QString &id)
+{
+    if (!m_connecting.isEmpty() || !m_services.connectors.connect || !m_services.connectors.disconnect)
+        return false;
+    const QVariantMap card = connectors().value(QStringLiteral("card")).toMap();
+    if (card.value(QStringLiteral("id")).toString() != id || !card.value(QStringLiteral("hasButton")).toBool())
+        return false;
+    m_connecting = id;
+    emit changed();
+    QCoro::connect(connectNow(id, card.value(QStringLiteral("connected")).toBool()), this, [] {});
+    return true;
+}
+
+QCoro::Task<> WorkPage::connectNow(QString id, bool connected)
+{
+    QPointer<WorkPage> self(this);
+    if (connected) {
+        const auto disconnect = m_services.connectors.disconnect;
+        co_await disconnect(id);
+        if (!self)
+            co_return;
+    } else {
+        const auto connect = m_services.connectors.connect;
+        const std::expected<void, QString> done = co_await connect(id);
+        if (!self)
+            co_return;
+        if (done)
+            self->m_connectProblems.remove(id);
+        else
+            self->m_connectProblems.insert(id, done.error());
+    }
+    self->m_connecting.clear();
+    emit self->changed();
 }
 
 QVariantMap WorkPage::limitsSwitch() const

@@ -16,6 +16,8 @@
 #include "day/daystats.h"
 #include "monitor/devserverrows.h"
 #include "work/agentlanes.h"
+#include "work/connectors.h"
+#include "work/projectuse.h"
 #include "work/daystrip.h"
 #include "work/gitstate.h"
 #include "work/githubfeed.h"
@@ -73,8 +75,14 @@ class WorkPage : public QObject
     // today's lanes and the agents running, with {shown} (someone who uses Claude Code, an agent
     // running or one that ran today) and {live} (`livePills` of the agents running and today's runs).
     Q_PROPERTY(QVariantMap today READ today NOTIFY changed)
+    // "AI use by project": the week's token use by project (`projectUse`, work/projectuse.h), read
+    // once a build; {} without token logs of a project.
+    Q_PROPERTY(QVariantMap projectUse READ projectUse NOTIFY changed)
     // What the page reads on this computer without a sign-in: [{title, detail, symbol, found}].
     Q_PROPERTY(QVariantList sources READ sourceRows NOTIFY changed)
+    // The remote services the app signs in to and the card of the one picked (`connectorsMap`,
+    // work/connectors.h, read afresh at every read); empty when no catalogue is handed in.
+    Q_PROPERTY(QVariantMap connectors READ connectors NOTIFY changed)
     // The switch of Claude's limits: {on, detail, button, tip, problem (asked from it)}.
     Q_PROPERTY(QVariantMap limitsSwitch READ limitsSwitch NOTIFY changed)
     // Where an agent can be started: the first four projects with a folder, [{name, path}];
@@ -135,8 +143,20 @@ public:
         std::function<day::SessionReader()> sessions;
         QStringList distractions;
     };
+    // The remote services of the connections catalogue and their sign-ins (none: no "Your tools").
+    struct Connectors {
+        std::function<QList<ConnectorService>()> services;
+        std::function<std::optional<ConnectorSignIn>(const QString &id)> signIn;
+        // Signs in through the browser; the failure's words for the user.
+        std::function<QCoro::Task<std::expected<void, QString>>(QString id)> connect;
+        // Revokes where the service offers it and forgets the sign-in; never fails.
+        std::function<QCoro::Task<>(QString id)> disconnect;
+        // Calls `changed` on `receiver` whenever a saved sign-in changes (none: not followed).
+        std::function<void(QObject *receiver, std::function<void()> changed)> follow;
+    };
     struct Services {
         Agents agents;
+        Connectors connectors;
         SettingsStore *settings = nullptr; // "work.rules", "work.doneToday"
         DevServerWatch *servers = nullptr; // none: no servers
         const ProcSource *proc = nullptr;  // the process tree an agent's window is looked for in
@@ -206,7 +226,9 @@ public:
     [[nodiscard]] QVariantMap limits() const { return m_limits; }
     [[nodiscard]] QVariantMap today() const { return m_today; }
     [[nodiscard]] QVariantList sourceRows() const { return m_sources; }
+    [[nodiscard]] QVariantMap projectUse() const { return m_projectUse; }
     [[nodiscard]] QVariantMap limitsSwitch() const;
+    [[nodiscard]] QVariantMap connectors() const;
     [[nodiscard]] QVariantList startFolders() const;
     [[nodiscard]] QVariantList doneRuns() const { return m_runs; }
     [[nodiscard]] QVariantMap timeCard() const;
@@ -261,6 +283,11 @@ public:
     // {title, detail, button, cancel}. `from` is where it was asked ("agents", "connectors"),
     // where a failure then shows.
     Q_INVOKABLE QVariantMap askLimits(const QString &from);
+    // The Connectors part: the service shown in the card (GitHub at first), and its button:
+    // a sign-in through the browser when it isn't connected, a sign-out when it is (as drawn
+    // last). One at a time; false when one runs or the service has no button.
+    Q_INVOKABLE void pickService(const QString &id);
+    Q_INVOKABLE bool connectService(const QString &id);
     // Puts the user's own status line back; false (and the switch says why) when it failed.
     Q_INVOKABLE bool turnOffLimits();
     // Starting Claude Code runs a program that runs code, so it asks first: {title, detail,
@@ -347,6 +374,7 @@ private:
     [[nodiscard]] const Project *project(const QString &id) const;
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
     QCoro::Task<> stopAgentNow(AgentProcess agent);
+    QCoro::Task<> connectNow(QString id, bool connected);
     QCoro::Task<> showFolderNow(QString path);
     QCoro::Task<> startAgentNow(QString path, QString task);
     void setStartProblem(const QString &text);
@@ -397,8 +425,12 @@ private:
     QString m_limitsProblem;
     QString m_limitsProblemAt; // "agents" or "connectors"
     bool m_limitsOn = false;
+    QString m_pickedService = QStringLiteral("github");
+    QString m_connecting;                     // the service whose connect or disconnect runs
+    QHash<QString, QString> m_connectProblems; // a failed connect's words, by service
     QVariantMap m_limits;
     QVariantMap m_today;
+    QVariantMap m_projectUse;
     QVariantList m_sources;
     QVariantList m_runs;
     QList<Item> m_issues;            // the tracker's, as last loaded

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace mivel;
 using namespace mivel::work;
@@ -228,4 +230,119 @@ TEST(AgentToday, TheLiveListPutsWaitingFirstThenFillsToThreeWithTodaysRuns)
         EXPECT_EQ(shown, c.pills) << c.name;
     }
     EXPECT_TRUE(livePills({}, {}, kNow, clockText).isEmpty());
+}
+
+// The compact token count: a point whatever the locale (German uses a comma), exact halves to the
+// even digit, thousands cut (never rounded up to the next), no unit past M.
+TEST(AgentToday, TokenCountsAreShortAndTheSameInEveryLocale)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const char *const previous = std::setlocale(LC_ALL, nullptr);
+    const std::string kept = previous ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const struct {
+        std::int64_t count;
+        const char *text;
+    } cases[] = {{1'000'000, "1.0M"}, {1'234'567, "1.2M"},   {1'250'000, "1.2M"}, {1'350'000, "1.4M"},
+                 {2'500'000'000, "2500.0M"}, {999'999, "999K"}, {1'999, "1K"},      {1'000, "1K"},
+                 {12'345, "12K"},   {999, "999"},           {0, "0"},           {-5, "-5"},
+                 {std::numeric_limits<std::int64_t>::max(), "9223372036854.8M"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(tokenCountText(c.count), QString::fromLatin1(c.text)) << c.count;
+    std::setlocale(LC_ALL, kept.c_str());
+    QLocale::setDefault(before);
+}
+
+// Today's cost only when every bit of today's use has a list price; no summary, no cost.
+TEST(AgentToday, TodaysCostOnlyWhenEveryModelIsPriced)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    TokenUsage::Summary summary;
+    summary.today.totals.cost = 4.2749;
+    EXPECT_EQ(todayCostText(summary, us), QStringLiteral("$4.27 today"));
+    summary.today.totals.cost = 0;
+    EXPECT_EQ(todayCostText(summary, us), QStringLiteral("$0.00 today"));
+    summary.today.totals.cost = 3;
+    summary.today.totals.unpriced = 1;
+    EXPECT_EQ(todayCostText(summary, us), std::nullopt);
+    EXPECT_EQ(todayCostText(std::nullopt, us), std::nullopt);
+    // The user's own locale arranges the amount.
+    summary.today.totals.unpriced = 0;
+    summary.today.totals.cost = 1234.5;
+    const std::optional<QString> german = todayCostText(summary, QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german);
+    EXPECT_TRUE(german->startsWith(QStringLiteral("1.234,50"))) << german->toStdString();
+}
+
+// A row per window: Claude Code's with Claude's own five-hour figure once passed on, every
+// other one with the tokens of this computer's logs and the window's own reset; the top model
+// of the row's tool (the earlier among equals); the gauge lively while an agent works.
+TEST(AgentToday, WindowRowsUseClaudesFigureOnlyForClaudeCode)
+{
+    TokenUsage::Window claude = window(TokenUsage::Tool::ClaudeCode, secondsAt(12, 0));
+    claude.tokens.input = 1'000'000;
+    claude.tokens.cacheRead = 234'567;
+    claude.tokens.cacheWriteHour = 900'000; // a part of cacheWrite, never added again
+    TokenUsage::Window codex = window(TokenUsage::Tool::Codex, secondsAt(10, 0));
+    codex.tokens.output = 12'345;
+    TokenUsage::Summary summary = summaryWith({claude, codex});
+    const auto model = [](const char *name, TokenUsage::Tool tool, std::int64_t tokens) {
+        TokenUsage::ModelUsage made;
+        made.model = QString::fromLatin1(name);
+        made.tool = tool;
+        made.totals.output = tokens;
+        return made;
+    };
+    summary.models = {model("gpt-5-codex", TokenUsage::Tool::Codex, 50), model("claude-sonnet-4-5", TokenUsage::Tool::ClaudeCode, 70),
+                      model("claude-opus-4-1", TokenUsage::Tool::ClaudeCode, 90), model("claude-haiku-4-5", TokenUsage::Tool::ClaudeCode, 90)};
+
+    AgentProcess waiting;
+    waiting.pid = 10; // waiting for the user
+    const auto field = [](const QVariant &row, const char *key) { return row.toMap().value(QString::fromLatin1(key)); };
+
+    // The estimate: no snapshot.
+    QVariantList rows = windowRows(summary, std::nullopt, {waiting}, kNow, clockText);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(field(rows[0], "name").toString(), QStringLiteral("Claude Code"));
+    EXPECT_EQ(field(rows[0], "mark").toString(), QStringLiteral("CC"));
+    EXPECT_EQ(field(rows[0], "model").toString(), QStringLiteral("claude-opus-4-1"));
+    EXPECT_EQ(field(rows[0], "usage").toString(), QStringLiteral("1.2M tokens on this computer this window"));
+    EXPECT_EQ(field(rows[0], "resets").toString(), QStringLiteral("new at 17:00"));
+    EXPECT_FALSE(field(rows[0], "claude").toBool());
+    EXPECT_NEAR(field(rows[0], "gauge").toDouble(), 0.2, 1e-9); // an hour of five
+    EXPECT_FALSE(field(rows[0], "lively").toBool());
+    EXPECT_TRUE(field(rows[0], "tip").toString().startsWith(QStringLiteral("An estimate from this computer's own logs")));
+    EXPECT_EQ(field(rows[1], "name").toString(), QStringLiteral("Codex"));
+    EXPECT_EQ(field(rows[1], "mark").toString(), QStringLiteral("CX"));
+    EXPECT_EQ(field(rows[1], "model").toString(), QStringLiteral("gpt-5-codex"));
+    EXPECT_EQ(field(rows[1], "usage").toString(), QStringLiteral("12K tokens on this computer this window"));
+    EXPECT_EQ(field(rows[1], "resets").toString(), QStringLiteral("new at 15:00"));
+
+    // Claude's own five-hour limit: the Claude Code row only.
+    ClaudeLimits::Snapshot snapshot;
+    snapshot.session = ClaudeLimits::Limit{49.5, QDateTime(kNow.date(), QTime(16, 30), Qt::LocalTime)};
+    AgentProcess working;
+    working.pid = 11;
+    working.status.working = true;
+    rows = windowRows(summary, snapshot, {waiting, working}, kNow, clockText);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(field(rows[0], "usage").toString(), QStringLiteral("50% of your 5-hour limit used"));
+    EXPECT_EQ(field(rows[0], "resets").toString(), QStringLiteral("new at 16:30"));
+    EXPECT_TRUE(field(rows[0], "claude").toBool());
+    EXPECT_NEAR(field(rows[0], "gauge").toDouble(), 0.495, 1e-9);
+    EXPECT_EQ(field(rows[0], "tip").toString(), QStringLiteral("Claude's own figure, as Claude Code last passed it on"));
+    EXPECT_TRUE(field(rows[0], "lively").toBool());
+    EXPECT_EQ(field(rows[1], "usage").toString(), QStringLiteral("12K tokens on this computer this window"));
+    EXPECT_FALSE(field(rows[1], "claude").toBool());
+
+    // A snapshot without a five-hour limit: the estimate again.
+    snapshot.session.reset();
+    snapshot.week = ClaudeLimits::Limit{10, QDateTime(kNow.date().addDays(2), QTime(9, 0), Qt::LocalTime)};
+    rows = windowRows(summary, snapshot, {}, kNow, clockText);
+    EXPECT_FALSE(field(rows[0], "claude").toBool());
+    EXPECT_EQ(field(rows[0], "resets").toString(), QStringLiteral("new at 17:00"));
+
+    // No summary: no rows.
+    EXPECT_TRUE(windowRows(std::nullopt, snapshot, {}, kNow, clockText).isEmpty());
 }

@@ -450,7 +450,20 @@ SectionScroll {
             Column {
                 width: limitsCard.width - 2 * limitsCard.padding
                 spacing: 12
-                Words { text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                // The title, and today's cost at the makers' list prices where every model is priced.
+                Item {
+                    width: parent.width
+                    height: aiTodayTitle.implicitHeight
+                    Words { id: aiTodayTitle; text: "Your AI today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Words {
+                        objectName: "todayCost"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        text: limitsCard.today.cost || ""
+                        color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap
+                    }
+                }
                 Row {
                     spacing: 24
                     AgentRings {
@@ -544,6 +557,77 @@ SectionScroll {
                             visible: (limitsCard.today.live || []).length === 0
                             text: "No agent today yet"
                             color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap
+                        }
+                    }
+                }
+                // A row per open five-hour window: the tool, its busiest model, the use, the reset,
+                // and a gauge of the limit used (Claude's own figure) or of the window gone.
+                Repeater {
+                    objectName: "windowRows"
+                    model: limitsCard.today.windows || []
+                    Column {
+                        id: windowRow
+                        required property var modelData
+                        objectName: "windowRow"
+                        width: parent.width
+                        spacing: 8
+                        topPadding: 10
+                        HoverHandler { id: windowHover }
+                        ToolTip.visible: windowHover.hovered
+                        ToolTip.text: windowRow.modelData.tip
+                        Item {
+                            width: parent.width
+                            height: windowHead.implicitHeight
+                            Row {
+                                id: windowHead
+                                spacing: 8
+                                Rectangle {
+                                    width: 20; height: 20; radius: 6
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: Graphite.withOpacity(Graphite.fromHex(windowRow.modelData.markTint), 0.14)
+                                    Words { anchors.centerIn: parent; text: windowRow.modelData.mark; color: Graphite.fromHex(windowRow.modelData.markTint); font.pixelSize: 9; font.weight: Font.Bold; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                }
+                                Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                Rectangle {
+                                    visible: windowRow.modelData.model.length > 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: modelText.implicitWidth + 14; height: 20; radius: 10
+                                    color: PageKit.white(0.07)
+                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: windowRow.modelData.model; color: PageKit.white(0.7); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                }
+                                Words { objectName: "windowUsage"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.usage; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            }
+                            Words { objectName: "windowResets"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.resets; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        }
+                        // The gauge: its fill eases in and, while an agent works, a soft light runs along it.
+                        Rectangle {
+                            id: gaugeTrack
+                            objectName: "windowGauge"
+                            readonly property real share: Math.max(0, Math.min(1, windowRow.modelData.gauge || 0))
+                            width: parent.width
+                            height: 8
+                            radius: 4
+                            color: PageKit.white(0.07)
+                            clip: true
+                            Accessible.role: Accessible.ProgressBar
+                            Accessible.name: windowRow.modelData.name + ": " + windowRow.modelData.usage
+                            Rectangle {
+                                objectName: "windowGaugeFill"
+                                height: parent.height
+                                radius: 4
+                                width: parent.width * gaugeTrack.share
+                                color: windowRow.modelData.claude ? WorkTheme.ringWindow : Graphite.withOpacity(WorkTheme.ringWindow, 0.7)
+                                Behavior on width { enabled: !root.settled; NumberAnimation { duration: 600; easing.type: Easing.OutCubic } }
+                                Rectangle {
+                                    width: 24; height: parent.height; radius: 4
+                                    visible: windowRow.modelData.lively && !root.settled && parent.width > 24
+                                    color: PageKit.white(0.35)
+                                    NumberAnimation on x {
+                                        running: windowRow.modelData.lively && !root.settled && root.part === "agents"
+                                        from: -24; to: gaugeTrack.width * gaugeTrack.share; duration: 1800; loops: Animation.Infinite
+                                    }
+                                }
+                            }
                         }
                     }
                 }
@@ -966,11 +1050,100 @@ SectionScroll {
             Column {
                 width: lanesCard.width - 2 * lanesCard.padding
                 spacing: 10
-                Words { text: "Agents today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                // The title and the legend of the three states, all three whatever the lanes hold.
+                Item {
+                    width: parent.width
+                    height: Math.max(aiDayTitle.implicitHeight, aiDayLegend.implicitHeight) + 4
+                    Words { id: aiDayTitle; text: "Your AI's day"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Row {
+                        id: aiDayLegend
+                        objectName: "aiDayLegend"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: aiDayTitle.verticalCenter
+                        spacing: 14
+                        Repeater {
+                            model: [{ label: "Working", colour: WorkTheme.ringWindow }, { label: "Waiting for you", colour: WorkTheme.ringWaited }, { label: "Done", colour: Graphite.good }]
+                            Row {
+                                id: legendItem
+                                required property var modelData
+                                objectName: "legendItem"
+                                spacing: 6
+                                Rectangle { width: 14; height: 6; radius: 3; anchors.verticalCenter: parent.verticalCenter; color: legendItem.modelData.colour }
+                                Words { objectName: "legendLabel"; text: legendItem.modelData.label; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            }
+                        }
+                    }
+                }
                 AgentSwimlanes {
                     objectName: "agentSwimlanes"
                     width: parent.width
                     lanes: lanesCard.lanes
+                }
+            }
+        }
+    }
+
+    // "AI use by project": the week's cost (or tokens where some use has no list price) and a
+    // column per project with its cost and coin stack, the most tokens first.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && (useCard.use.columns || []).length > 0
+        PageCard {
+            id: useCard
+            objectName: "projectUseCard"
+            width: parent ? parent.width : 0
+            readonly property var use: root.work ? root.work.projectUse : ({})
+            Column {
+                width: useCard.width - 2 * useCard.padding
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: useTitle.implicitHeight
+                    Words { id: useTitle; text: "AI use by project"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                    Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: "This week · prices as listed by the makers"; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                }
+                Row {
+                    spacing: 26
+                    // The week: its cost or tokens, the projects shown and the week's tokens.
+                    Column {
+                        width: 230
+                        spacing: 4
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 22
+                        Words { objectName: "useFigure"; text: useCard.use.figure || ""; color: Graphite.text; font.pixelSize: 44; font.letterSpacing: -1.4; wrapMode: Text.NoWrap }
+                        Words { objectName: "useAcross"; text: useCard.use.across || ""; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                        Words { objectName: "useTokens"; text: useCard.use.tokens || ""; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                    }
+                    Repeater {
+                        objectName: "useColumns"
+                        model: useCard.use.columns || []
+                        Column {
+                            id: useColumn
+                            required property var modelData
+                            objectName: "useColumn"
+                            width: Math.min(140, Math.max(useName.implicitWidth, 60))
+                            spacing: 10
+                            anchors.bottom: parent.bottom
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: useColumn.modelData.name + ": " + useColumn.modelData.figure + ", " + useColumn.modelData.tokens
+                            Words { objectName: "columnFigure"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.figure; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                            CoinStack {
+                                objectName: "columnCoins"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                coins: useColumn.modelData.coins
+                                tint: Graphite.fromHex(useColumn.modelData.tint)
+                            }
+                            Column {
+                                width: parent.width
+                                spacing: 1
+                                topPadding: 6
+                                Words { id: useName; objectName: "columnName"; width: Math.min(implicitWidth, 140); anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap; elide: Text.ElideRight; horizontalAlignment: Text.AlignHCenter }
+                                Words { objectName: "columnTokens"; anchors.horizontalCenter: parent.horizontalCenter; text: useColumn.modelData.tokens; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -1106,6 +1279,119 @@ SectionScroll {
                     ToolTip.visible: hovered
                     ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
                     onClicked: root.askStartAgent(startCard.chosen, taskField.text)
+                }
+            }
+        }
+    }
+
+    // The remote services the app signs in to ("Your tools") and the card of the one picked.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "connectors" && root.work !== null && root.work.loaded && (root.work.connectors.services || []).length > 0
+        Item {
+            id: toolsRow
+            objectName: "toolsRow"
+            width: parent ? parent.width : 0
+            readonly property var connectors: root.work ? root.work.connectors : ({})
+            readonly property var card: connectors.card || ({})
+            readonly property bool hasCard: card.id !== undefined
+            readonly property real cardWidth: Math.max(300, (Math.min(width, 1260) - 96) / 3)
+            height: Math.max(toolsCard.implicitHeight, hasCard ? Math.max(220, serviceCard.implicitHeight) : 0)
+            readonly property var toneColour: ({ green: Graphite.good, orange: Graphite.warn, dim: PageKit.white(0.4) })
+            PageCard {
+                id: toolsCard
+                objectName: "toolsCard"
+                width: toolsRow.hasCard ? toolsRow.width - toolsRow.cardWidth - 16 : toolsRow.width
+                height: toolsRow.height
+                Column {
+                    width: toolsCard.width - 2 * toolsCard.padding
+                    spacing: 10
+                    Item {
+                        width: parent.width
+                        height: toolsTitle.implicitHeight
+                        Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                        Words { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
+                    }
+                    // The services as nodes: a connected one's ring solid in its tint, the others faint and dashed-looking.
+                    Flow {
+                        width: parent.width
+                        spacing: 10
+                        Repeater {
+                            objectName: "serviceNodes"
+                            model: toolsRow.connectors.services || []
+                            Rectangle {
+                                id: node
+                                required property var modelData
+                                objectName: "serviceNode"
+                                width: nodeRow.implicitWidth + 20
+                                height: 34
+                                radius: 17
+                                color: node.modelData.picked ? PageKit.white(0.1) : PageKit.white(0.04)
+                                border.width: node.modelData.linked ? 2 : 1
+                                border.color: node.modelData.linked ? Graphite.fromHex(node.modelData.tint) : PageKit.white(0.15)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: node.modelData.name + (node.modelData.linked ? ", connected" : ", not connected")
+                                Row {
+                                    id: nodeRow
+                                    x: 10
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 8
+                                    Rectangle { width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter; color: Graphite.fromHex(node.modelData.tint); opacity: node.modelData.linked ? 1 : 0.45 }
+                                    Words { text: node.modelData.name; color: node.modelData.linked ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                }
+                                TapHandler { onTapped: root.work.pickService(node.modelData.id) }
+                            }
+                        }
+                    }
+                }
+            }
+            PageCard {
+                id: serviceCard
+                objectName: "serviceCard"
+                visible: toolsRow.hasCard
+                x: toolsRow.width - width
+                width: toolsRow.cardWidth
+                height: toolsRow.height
+                Column {
+                    width: serviceCard.width - 2 * serviceCard.padding
+                    spacing: 0
+                    Row {
+                        spacing: 12
+                        Rectangle {
+                            width: 42; height: 42; radius: 12
+                            color: toolsRow.hasCard ? Graphite.fromHex(toolsRow.card.tint) : "transparent"
+                            Words { anchors.centerIn: parent; text: (toolsRow.card.name || " ").charAt(0); color: Theme.onAccent; font.pixelSize: 17; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                        }
+                        Column {
+                            spacing: 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            Words { objectName: "serviceName"; text: toolsRow.card.name || ""; color: PageKit.white(0.96); font.pixelSize: 16; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                            Row {
+                                spacing: 6
+                                Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: toolsRow.toneColour[toolsRow.card.tone] || PageKit.white(0.4) }
+                                Words { objectName: "serviceState"; text: toolsRow.card.state || ""; color: toolsRow.toneColour[toolsRow.card.tone] || PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            }
+                        }
+                    }
+                    Item { width: 1; height: 12 }
+                    Words { objectName: "serviceAbout"; width: parent.width; text: toolsRow.card.about || ""; color: PageKit.white(0.55); font.pixelSize: 14 }
+                    Item { width: 1; height: 6; visible: serviceNote.visible }
+                    Words { id: serviceNote; objectName: "serviceNote"; visible: text.length > 0; width: parent.width; text: toolsRow.card.note || ""; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    Item { width: 1; height: 6; visible: serviceProblem.visible }
+                    Words { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; font.pixelSize: 13; maximumLineCount: 2; elide: Text.ElideRight }
+                    Item { width: 1; height: 12 }
+                    GraphiteButton {
+                        objectName: "connectButton"
+                        visible: toolsRow.card.hasButton === true
+                        text: toolsRow.card.button || ""
+                        prominent: toolsRow.card.prominent === true
+                        enabled: toolsRow.card.enabled === true
+                        ToolTip.visible: hovered
+                        ToolTip.text: toolsRow.card.tip || ""
+                        onClicked: root.work.connectService(toolsRow.card.id)
+                    }
                 }
             }
         }

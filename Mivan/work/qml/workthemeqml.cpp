@@ -24,4 +24,19 @@ QColor WorkThemeQml::ringTrack()
     return QColor(255, 255, 255, 20); // white at 8 %
 }
 
+QColor WorkThemeQml::coinLight()
+{
+    return QColor(0xff, 0xe7, 0xa3);
+}
+
+QColor WorkThemeQml::coinDeep()
+{
+    return QColor(0xe8, 0xa9, 0x3b);
+}
+
+QColor WorkThemeQml::coinEdge()
+{
+    return QColor::fromRgbF(0x9a / 255.f, 0x6a / 255.f, 0x16 / 255.f, 0.6f);
+}
+
 } // namespace mivel::work

@@ -7,7 +7,8 @@
 namespace mivel::work {
 
 // The work page's own named colours: the three rings of "Your AI today" and their figures' dots
-// (the five-hour window blue, the busy violet, the waited amber) and the rings' track.
+// (the five-hour window blue, the busy violet, the waited amber) and the rings' track, and the
+// gold coins of the money stacks (their light top, deep foot and brown edge).
 class WorkThemeQml : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,9 @@ class WorkThemeQml : public QObject
     Q_PROPERTY(QColor ringBusy READ ringBusy CONSTANT)
     Q_PROPERTY(QColor ringWaited READ ringWaited CONSTANT)
     Q_PROPERTY(QColor ringTrack READ ringTrack CONSTANT)
+    Q_PROPERTY(QColor coinLight READ coinLight CONSTANT)
+    Q_PROPERTY(QColor coinDeep READ coinDeep CONSTANT)
+    Q_PROPERTY(QColor coinEdge READ coinEdge CONSTANT)
 public:
     using QObject::QObject;
 
@@ -24,6 +28,9 @@ public:
     [[nodiscard]] static QColor ringBusy();
     [[nodiscard]] static QColor ringWaited();
     [[nodiscard]] static QColor ringTrack();
+    [[nodiscard]] static QColor coinLight();
+    [[nodiscard]] static QColor coinDeep();
+    [[nodiscard]] static QColor coinEdge();
 };
 
 } // namespace mivel::work
