@@ -1,6 +1,7 @@
 #include "morning/morningbrief.h"
 
 #include "app/wallclock.h"
+#include "healthstore/healthnumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace mivel::morning {
 bool isWide(const MorningBrief &day)
 {
     return day.brief.evening.has_value() || day.brief.health.has_value() || showsReadiness(day.readiness)
-        || day.food.has_value() || (day.money.payments && !day.money.payments->isEmpty()) || day.money.spent.has_value()
+        || day.work.has_value() || day.food.has_value() || (day.money.payments && !day.money.payments->isEmpty()) || day.money.spent.has_value()
         || !day.money.renewals.isEmpty() || day.move.plan.has_value() || day.move.planned.has_value() || !day.moves.isEmpty();
 }
 
@@ -23,6 +24,60 @@ std::optional<FoodPart> foodPart(QString label, const QList<food::Meal> &meals, 
     for (const food::Meal &meal : meals)
         part.total += meal.total();
     return part;
+}
+
+namespace {
+
+double finiteOrNone(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+QString secondsText(double seconds)
+{
+    return health::hoursText(finiteOrNone(seconds) / 3600.0);
+}
+
+} // namespace
+
+WorkCard workCard(const day::DayStats &stats)
+{
+    const double active = finiteOrNone(stats.active);
+    const double focus = finiteOrNone(stats.focus);
+    const double longest = finiteOrNone(stats.longestFocus);
+    const double distracted = finiteOrNone(stats.distracted);
+    WorkCard card;
+    card.tiles << WorkCard::Tile{QStringLiteral("Active"), secondsText(active), QStringLiteral("laptopcomputer"),
+                                 QStringLiteral("#0EA5E9"),
+                                 active > 0 ? QString::number(std::lround(focus / active * 100)) + QStringLiteral("% deep focus")
+                                            : QString()}
+               << WorkCard::Tile{QStringLiteral("Deep focus"), secondsText(focus), QStringLiteral("scope"),
+                                 QStringLiteral("#8B5CF6"),
+                                 longest > 0 ? QStringLiteral("longest ") + secondsText(longest) : QString()}
+               << WorkCard::Tile{QStringLiteral("Distracted"), secondsText(distracted), QStringLiteral("hourglass"),
+                                 QStringLiteral("#F97316"),
+                                 QString::number(std::max(0, stats.switches)) + QStringLiteral(" app switches")};
+    if (active > 0) {
+        const double total = std::max(active, 1.0);
+        card.bar = std::array<double, 3>{focus / total, std::max(0.0, total - focus - distracted) / total, distracted / total};
+    }
+    const QList<day::StatItem> &list = stats.projects.isEmpty() ? stats.apps : stats.projects;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, list.size()); ++i)
+        card.top << WorkCard::Row{list[i].name, secondsText(list[i].seconds), list[i].bundleID};
+    return card;
+}
+
+QString mailHeadline(int unread)
+{
+    return unread == 1 ? QStringLiteral("unread email") : QStringLiteral("unread emails");
+}
+
+QStringList mailLines(const MailPart &mail)
+{
+    QStringList lines;
+    for (const MailPart::Message &message : mail.top)
+        lines << message.from + QStringLiteral(" \u2014 ") + message.subject;
+    return lines;
 }
 
 bool showsReadiness(const std::optional<health::Readiness> &readiness)
@@ -157,9 +212,21 @@ QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripCl
     if (!day.brief.reminders.isEmpty())
         chips << Chip{QStringLiteral("checklist"), QString::number(day.brief.reminders.size()) + QStringLiteral(" to do"),
                       QStringLiteral("#F97316")};
+    if (day.mail && day.mail->unread > 0)
+        chips << Chip{QStringLiteral("envelope.fill"), QString::number(day.mail->unread) + QStringLiteral(" unread"),
+                      QStringLiteral("#0EA5E9")};
     if (day.brief.weather && day.brief.weather->rain >= 40)
         chips << Chip{QStringLiteral("umbrella.fill"), QString::number(day.brief.weather->rain) + QStringLiteral("% rain"),
                       QStringLiteral("#64748B")};
+    // Last night: the recovery's whole per cent (fraction dropped), else the hours slept.
+    const auto usable = [](const std::optional<double> &v) { return v && std::isfinite(*v) && std::abs(*v) < 1e9; };
+    if (day.readiness && usable(day.readiness->recovery))
+        chips << Chip{QStringLiteral("bolt.heart.fill"),
+                      QStringLiteral("Recovery ") + QString::number(qint64(std::trunc(*day.readiness->recovery))) + QStringLiteral("%"),
+                      QStringLiteral("#22C55E")};
+    else if (day.readiness && usable(day.readiness->sleep))
+        chips << Chip{QStringLiteral("bed.double.fill"), QStringLiteral("Slept ") + health::numberText(*day.readiness->sleep) + QStringLiteral(" h"),
+                      QStringLiteral("#6366F1")};
     return chips;
 }
 
@@ -294,8 +361,13 @@ QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &c
     if (!b.reminders.isEmpty())
         said << counted(b.reminders.size(), "to-do", "to-dos") + QStringLiteral(" due, starting with ") + b.reminders.first().title
                     + QLatin1Char('.');
+    if (day.mail && day.mail->unread > 0)
+        said << QStringLiteral("You have ") + counted(day.mail->unread, "unread email", "unread emails") + QLatin1Char('.');
     if (!b.promises.isEmpty())
         said << QStringLiteral("And you promised: ") + brief::mainText(b.promises.first()) + QLatin1Char('.');
+    if (day.work && finiteOrNone(day.work->active) >= 60)
+        said << QStringLiteral("You were on the computer for ") + secondsText(day.work->active) + QStringLiteral(", ")
+                    + secondsText(day.work->focus) + QStringLiteral(" of deep focus.");
     return said.join(QLatin1Char(' '));
 }
 

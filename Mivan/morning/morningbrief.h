@@ -11,11 +11,13 @@
 //   const morning::Placement placed = morning::placeCard(panelHeight, measuredHeight);
 
 #include "brief/dailybrief.h"
+#include "day/daystats.h"
 #include "food/meals.h"
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
 #include "morning/morningmoney.h"
 #include "morning/movesuggestion.h"
+#include "signals/signaltypes.h"
 #include "trips/trip.h"
 #include "trips/triptexts.h"
 
@@ -25,9 +27,24 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <array>
 #include <optional>
 
 namespace mivel::morning {
+
+// The unread mail of the brief: how many, and the newest few by sender and subject (outside
+// text, drawn as plain text).
+struct MailPart {
+    struct Message {
+        QString subject;
+        QString from;
+        bool operator==(const Message &) const = default;
+    };
+    int unread = 0;
+    QList<Message> top;
+    bool operator==(const MailPart &) const = default;
+};
+inline constexpr int kMailTop = 3;
 
 // The food of one day as the window shows it: the day it belongs to ("Yesterday" in a morning
 // brief, "Today" in an evening one), its totals against the goals, and how many meals.
@@ -43,9 +60,10 @@ struct FoodPart {
 // The day's brief as the window reads it: the brief (events, reminders, promises, notes, the
 // evening part of an evening brief, the health note), the sure trips coming up, the next one
 // first, the day's readiness, the food of the day before (of the day, in the evening) and the
-// money part (the week's payments, the day's spending, the documents to renew) and the day's
-// movement plan with the day's sessions, strain and steps. What this build has no store for
-// (mail, maybes, work) is absent and shows no section.
+// money part (the week's payments, the day's spending, the documents to renew), the day's
+// movement plan with the day's sessions, strain and steps, the unread mail, the unsure findings
+// put to the user as questions and the day's work on the computer. A part without its store
+// is absent and shows no section.
 struct MorningBrief {
     brief::Brief brief;
     QList<Trip> trips;
@@ -59,6 +77,11 @@ struct MorningBrief {
     QList<brief::Event> moves;
     std::optional<double> strain;
     std::optional<double> steps;
+    std::optional<MailPart> mail;
+    QList<Maybe> maybes;
+    // The day's work from the screen memory: the day before in a morning brief made before noon,
+    // else the day so far; none without a minute of activity or without the memory.
+    std::optional<day::DayStats> work;
     bool operator==(const MorningBrief &) const = default;
 };
 
@@ -67,9 +90,9 @@ struct MorningBrief {
                                                const food::NutritionGoals &goals, bool hideCalories);
 
 // The wide form (two columns, the 1020-point panel): the brief carries side matter: an evening
-// part, a health note, a readiness whose tier is known, food, a payment due, the day's spending,
-// a document to renew, a movement plan or session, or a session of the day (strain and steps
-// alone don't make it wide).
+// part, a health note, a readiness whose tier is known, the day's work, food, a payment due, the
+// day's spending, a document to renew, a movement plan or session, or a session of the day
+// (strain and steps, mail, trips and unsure findings alone don't make it wide).
 [[nodiscard]] bool isWide(const MorningBrief &day);
 
 // The "Last night" card of a readiness: the tier's title and tint, the score held to 0…100
@@ -92,6 +115,33 @@ struct ReadinessCard {
 // Shown only for a known tier.
 [[nodiscard]] bool showsReadiness(const std::optional<health::Readiness> &readiness);
 [[nodiscard]] ReadinessCard readinessCard(const health::Readiness &readiness);
+
+// The "Work & focus" card (the evening's "Your day") of a day's work: the Active, Deep focus and
+// Distracted tiles (each with its note: the share of deep focus in whole per cent, the longest
+// stretch, the app switches; empty where there is none), the bar's three shares of the active
+// time (deep focus, the rest, distracted; none without active time) and the first three
+// projects, or apps when no project was seen. A time that isn't a number counts as none.
+struct WorkCard {
+    struct Tile {
+        QString title, value, symbol, tint, note;
+        bool operator==(const Tile &) const = default;
+    };
+    struct Row {
+        QString name, time;
+        std::optional<QString> bundleID;
+        bool operator==(const Row &) const = default;
+    };
+    QList<Tile> tiles;
+    std::optional<std::array<double, 3>> bar;
+    QList<Row> top;
+    bool operator==(const WorkCard &) const = default;
+};
+[[nodiscard]] WorkCard workCard(const day::DayStats &stats);
+
+// The mail card's headline after its count: "unread email" for one, else "unread emails"; and
+// one line per message, "Sender — Subject".
+[[nodiscard]] QString mailHeadline(int unread);
+[[nodiscard]] QStringList mailLines(const MailPart &mail);
 
 inline constexpr int kWidePanel = 1020;
 inline constexpr int kNarrowPanel = 660;
@@ -131,7 +181,9 @@ struct Chip {
     bool operator==(const Chip &) const = default;
 };
 // The morning row: the timed events ("3 events", "No meetings"), the next one still under way or
-// ahead ("Next 09:30"), the to-dos ("2 to do"); the weather's rain from 40 % when it is known.
+// ahead ("Next 09:30"), the to-dos ("2 to do"), the unread mail ("4 unread"), the weather's rain
+// from 40 % when the brief has a weather, and last night: the readiness's recovery ("Recovery
+// 67%", the fraction dropped), else its sleep ("Slept 7.5 h"), else nothing.
 [[nodiscard]] QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
 // The evening row: "Bed by", "Up at", the first timed event of tomorrow, what is still open.
 [[nodiscard]] QList<Chip> eveningChips(const MorningBrief &day, const TripClock &clock);
@@ -158,8 +210,8 @@ struct Placement {
 // without any), lower case first; the caller puts the first letter up.
 [[nodiscard]] QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
 // The brief told as short sentences for reading aloud: the greeting, then the events still
-// ahead, the to-dos and the promises (a morning brief), or what is still open and how tomorrow
-// starts (an evening brief).
+// ahead, the to-dos, the unread mail, the promises and the time on the computer (a morning
+// brief), or what is still open and how tomorrow starts (an evening brief).
 [[nodiscard]] QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
 
 // The sample brief of "--show-brief-sample": a day of made-up events, to-dos and a promise

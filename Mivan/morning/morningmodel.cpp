@@ -8,6 +8,7 @@
 #include "money/brands.h"
 #include "money/moneytext.h"
 #include "proactive/planclashes.h"
+#include "signals/signalviews.h"
 #include "trips/tripvalue.h"
 #include "voice/speaker.h"
 
@@ -82,6 +83,23 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
         m_movement = new MoveSuggestion(m_day.move, m_day.readiness, coachEvents(m_day.brief.events), std::move(move), this);
         QQmlEngine::setObjectOwnership(m_movement, QQmlEngine::CppOwnership);
     }
+    // The unsure findings, each leaving the list once its row has said thanks.
+    if (m_services.signalMarks && !m_day.sample && !m_day.brief.evening)
+        for (const Maybe &maybe : std::as_const(m_day.maybes)) {
+            auto *row = new MaybeRowModel(maybe, *m_services.signalMarks, [this](const QString &id) {
+                const auto found = std::find_if(m_maybeRows.begin(), m_maybeRows.end(),
+                                                [&](const MaybeRowModel *r) { return r->maybeId() == id; });
+                if (found == m_maybeRows.end())
+                    return;
+                MaybeRowModel *gone = *found;
+                m_maybeRows.erase(found);
+                // The row's own timer called this: it goes once the call has returned.
+                gone->deleteLater();
+                Q_EMIT maybesChanged();
+            }, this);
+            QQmlEngine::setObjectOwnership(row, QQmlEngine::CppOwnership);
+            m_maybeRows << row;
+        }
     rebuild(m_services.now());
     m_minute.setInterval(std::chrono::seconds(30));
     connect(&m_minute, &QTimer::timeout, this, [this] { rebuild(m_services.now()); });
@@ -306,6 +324,49 @@ QVariantMap MorningModel::tonight() const
             {QStringLiteral("wake"), shortTime(e.wake, clock)},
             {QStringLiteral("hours"), std::isfinite(hours) && hours > 0 ? QString::number(std::round(hours * 10) / 10) : QString()},
             {QStringLiteral("reason"), e.reason}};
+}
+
+QVariantMap MorningModel::mail() const
+{
+    if (!m_day.mail || m_day.mail->unread <= 0)
+        return {};
+    return {{QStringLiteral("unread"), m_day.mail->unread},
+            {QStringLiteral("headline"), mailHeadline(m_day.mail->unread)},
+            {QStringLiteral("lines"), mailLines(*m_day.mail)}};
+}
+
+QVariantMap MorningModel::work() const
+{
+    if (!m_day.work)
+        return {};
+    const WorkCard card = workCard(*m_day.work);
+    QVariantList tiles;
+    for (const WorkCard::Tile &t : card.tiles)
+        tiles << QVariantMap{{QStringLiteral("title"), t.title}, {QStringLiteral("value"), t.value},
+                             {QStringLiteral("symbol"), t.symbol}, {QStringLiteral("tint"), t.tint},
+                             {QStringLiteral("note"), t.note}};
+    QVariantList top;
+    for (const WorkCard::Row &r : card.top)
+        top << QVariantMap{{QStringLiteral("name"), r.name}, {QStringLiteral("time"), r.time},
+                           {QStringLiteral("app"), r.bundleID.value_or(QString())}};
+    QVariantMap map{{QStringLiteral("tiles"), tiles}, {QStringLiteral("top"), top}};
+    if (card.bar)
+        map.insert(QStringLiteral("bar"), QVariantList{(*card.bar)[0], (*card.bar)[1], (*card.bar)[2]});
+    return map;
+}
+
+void MorningModel::openMail()
+{
+    if (canOpenMail())
+        m_services.openMail();
+}
+
+QList<QObject *> MorningModel::maybes() const
+{
+    QList<QObject *> rows;
+    for (MaybeRowModel *row : m_maybeRows)
+        rows << row;
+    return rows;
 }
 
 QVariantMap MorningModel::health() const

@@ -33,6 +33,8 @@
 #include <optional>
 
 namespace mivel {
+class MaybeRowModel;
+class SignalMarks;
 class SettingsStore;
 class Speaker;
 class UndoJournal;
@@ -84,6 +86,10 @@ struct MorningServices {
     SettingsStore *coach = nullptr;
     std::function<std::expected<health::Booking, QString>(const health::MovePlan &, const QString &shownStart)> bookMove;
     ActivityLogSink *activity = nullptr;
+    // Brings the desktop's mail client up (the mail card's click); none: the card doesn't click.
+    std::function<void()> openMail;
+    // Where the answers to the unsure findings are kept; none: "Mivel isn't sure" isn't shown.
+    SignalMarks *signalMarks = nullptr;
 };
 
 class MorningModel : public QObject
@@ -145,6 +151,15 @@ class MorningModel : public QObject
     // "Movement today": {"moves": [{"key", "title", "line", "done"}], "tiles": [{"title",
     // "value", "symbol", "tint"}]}; empty without sessions, strain and steps.
     Q_PROPERTY(QVariantMap movementToday READ movementToday NOTIFY minuteChanged)
+    // "Mail": {"unread", "headline", "lines": ["Sender — Subject"]}; empty without unread mail.
+    Q_PROPERTY(QVariantMap mail READ mail CONSTANT)
+    Q_PROPERTY(bool canOpenMail READ canOpenMail CONSTANT)
+    // "Work & focus" / "Your day": {"tiles": [{"title", "value", "symbol", "tint", "note"}],
+    // "bar": [focus, other, distracted] shares (absent without active time), "top": [{"name",
+    // "time", "app"}]}; empty without the day's work.
+    Q_PROPERTY(QVariantMap work READ work CONSTANT)
+    // "Mivel isn't sure": a MaybeRowModel per unsure finding not answered in this window.
+    Q_PROPERTY(QList<QObject *> maybes READ maybes NOTIFY maybesChanged)
     // The plan.
     Q_PROPERTY(bool canPlan READ canPlan CONSTANT)
     Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
@@ -208,6 +223,10 @@ public:
     [[nodiscard]] QObject *yourDay() const;
     [[nodiscard]] QObject *movement() const { return m_movement; }
     [[nodiscard]] QVariantMap movementToday() const;
+    [[nodiscard]] QVariantMap mail() const;
+    [[nodiscard]] bool canOpenMail() const { return bool(m_services.openMail) && !m_day.sample; }
+    [[nodiscard]] QVariantMap work() const;
+    [[nodiscard]] QList<QObject *> maybes() const;
     [[nodiscard]] bool canPlan() const { return m_services.journal != nullptr && !m_day.brief.evening && !m_day.sample; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
     [[nodiscard]] bool planBusy() const { return m_planBusy; }
@@ -248,6 +267,8 @@ public:
     Q_INVOKABLE void findSubscriptions();
     // The spending card's click: the life page's money part.
     Q_INVOKABLE void openMoney();
+    // The mail card's click: the mail client.
+    Q_INVOKABLE void openMail();
     // "Renew" on the row of `index`: the document's renewal request to the assistant.
     Q_INVOKABLE void renew(int index);
     // Stops reading aloud and the minute's tick (the window is closing).
@@ -266,6 +287,7 @@ Q_SIGNALS:
     void planOpened();
     void placementChanged();
     void findingChanged();
+    void maybesChanged();
 
 private:
     static QCoro::Task<void> runFinder(QPointer<MorningModel> self);
@@ -290,6 +312,7 @@ private:
     QSet<QString> m_done;
     QString m_todoProblem;
     QList<brief::BriefPromiseRowModel *> m_promiseRows;
+    QList<MaybeRowModel *> m_maybeRows; // the unanswered ones, children of the model
     QObject *m_undoBar = nullptr;
     MoveSuggestion *m_movement = nullptr;
     bool m_planOpen = false;

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -144,6 +145,189 @@ QList<LifeSuggestion> returnSuggestions(const DayInput &in)
     return out;
 }
 
+QString dayKey(const QDateTime &now)
+{
+    return now.date().toString(Qt::ISODate);
+}
+
+// An hour count after midnight as a time of the desktop's clock format ("22:45", "10:45 PM").
+QString clockText(double hours)
+{
+    const int minutes = int(std::lround(hours * 60)) % (24 * 60);
+    return QLocale().toString(QTime(minutes / 60, minutes % 60), QLocale::ShortFormat);
+}
+
+QString hoursWords(double hours)
+{
+    const int minutes = int(std::lround(hours * 60));
+    return minutes % 60 ? QStringLiteral("%1 h %2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                        : QStringLiteral("%1 h").arg(minutes / 60);
+}
+
+// After a night at least half an hour short of the need: bed half an hour before the usual
+// time tonight, unless a bedtime for tonight is already set.
+QList<LifeSuggestion> bedtimeSuggestions(const DayInput &in)
+{
+    if (!in.slept || !in.sleepNeed || !in.usualBed || !std::isfinite(*in.slept) || !std::isfinite(*in.sleepNeed)
+        || !std::isfinite(*in.usualBed) || *in.slept > *in.sleepNeed - 0.5)
+        return {};
+    if (in.bedtime && *in.bedtime > in.now && in.now.secsTo(*in.bedtime) < 86400)
+        return {};
+    // Half an hour earlier, on the quarter hour.
+    const double target = std::floor((*in.usualBed - 0.5) * 4) / 4;
+    LifeSuggestion s;
+    s.key = QStringLiteral("bedtime:") + dayKey(in.now);
+    s.kind = QStringLiteral("bedtime");
+    s.area = LifeSuggestion::Area::Sleep;
+    s.title = QStringLiteral("Bed by ") + clockText(target) + QStringLiteral(" tonight");
+    s.why = QStringLiteral("You slept ") + hoursWords(*in.slept) + QStringLiteral(" last night against the ")
+        + hoursWords(*in.sleepNeed) + QStringLiteral(" you need; you usually go to bed around ") + clockText(*in.usualBed)
+        + u'.';
+    s.symbol = QStringLiteral("bed.double.fill");
+    s.level = LifeSuggestion::Level::Do;
+    s.benefit = 0.7;
+    s.confidence = *in.slept <= *in.sleepNeed - 1 ? 0.85 : 0.65;
+    s.urgency = 0.2;
+    s.effort = 0.2;
+    s.goals = {QStringLiteral("sleep"), QStringLiteral("energy")};
+    s.tags = {QStringLiteral("earlyBed"), QStringLiteral("bedtimeTonight")};
+    return {s};
+}
+
+// On the usual grocery day (or the day before) a list, unless one was made within six days.
+QList<LifeSuggestion> grocerySuggestions(const DayInput &in)
+{
+    if (!in.groceryDay || in.groceriesListed)
+        return {};
+    const int today = in.now.date().dayOfWeek() % 7 + 1; // Qt: Monday 1 … Sunday 7
+    const bool isToday = *in.groceryDay == today;
+    if (!isToday && *in.groceryDay != today % 7 + 1)
+        return {};
+    const QString weekday = QLocale().standaloneDayName(*in.groceryDay == 1 ? 7 : *in.groceryDay - 1, QLocale::LongFormat);
+    LifeSuggestion s;
+    s.key = QStringLiteral("groceries:") + dayKey(in.now);
+    s.kind = QStringLiteral("groceries");
+    s.area = LifeSuggestion::Area::Food;
+    s.title = isToday ? QStringLiteral("Make a grocery list for today's shop") : QStringLiteral("Make a grocery list for tomorrow");
+    s.why = QStringLiteral("Most of your grocery shopping in the last two months was on ") + weekday + QStringLiteral("s.");
+    s.symbol = QStringLiteral("cart.fill");
+    s.level = LifeSuggestion::Level::Prepare;
+    s.benefit = 0.4;
+    s.confidence = 0.8;
+    s.urgency = isToday ? 0.3 : 0.1;
+    s.effort = 0.2;
+    s.goals = {QStringLiteral("money")};
+    return {s};
+}
+
+QList<LifeSuggestion> flagSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    for (const MoneyWatch::Flag &flag : in.flags) {
+        LifeSuggestion s;
+        s.key = QStringLiteral("flag:") + flag.id;
+        s.kind = QStringLiteral("flag.") + MoneyWatch::kindRaw(flag.kind);
+        s.area = LifeSuggestion::Area::Money;
+        s.title = flag.title;
+        s.why = flag.detail;
+        s.symbol = QStringLiteral("exclamationmark.triangle.fill");
+        s.level = LifeSuggestion::Level::Tell;
+        s.when = flag.date;
+        s.benefit = 0.6;
+        s.confidence = 0.8;
+        s.urgency = flag.kind == MoneyWatch::Flag::Kind::Refund ? 0.2 : 0.4;
+        s.effort = 0.2;
+        s.goals = {QStringLiteral("money")};
+        out << s;
+    }
+    return out;
+}
+
+// The day planner takes it over ("Plan it" opens the plan) while the day has no planned block.
+QList<LifeSuggestion> dayPlanSuggestions(const DayInput &in)
+{
+    if (!in.plan || in.planned || in.plan->blocks.isEmpty())
+        return {};
+    const qsizetype n = in.plan->blocks.size();
+    LifeSuggestion s;
+    s.key = QStringLiteral("dayPlan:") + dayKey(in.now);
+    s.kind = QStringLiteral("dayPlan");
+    s.area = LifeSuggestion::Area::Focus;
+    s.title = n == 1 ? QStringLiteral("Give “") + in.plan->blocks.first().item.title + QStringLiteral("” a slot today")
+                     : QStringLiteral("Fit %1 open things into today's gaps").arg(n);
+    const qint64 freeMinutes = qint64(in.plan->free / 60);
+    s.why = QStringLiteral("Your calendar has %1 free today; ").arg(hoursWords(freeMinutes / 60.0))
+        + (n == 1 ? QStringLiteral("it fits there.") : QStringLiteral("they fit there."));
+    s.symbol = QStringLiteral("calendar.badge.plus");
+    s.level = LifeSuggestion::Level::Do;
+    s.handle = LifeSuggestion::Handle::DayPlan;
+    s.benefit = 0.5;
+    s.confidence = 0.8;
+    s.urgency = 0.3;
+    s.effort = 0.3;
+    return {s};
+}
+
+// The oldest mails still waiting for an answer, up to three.
+QList<LifeSuggestion> replySuggestions(const DayInput &in)
+{
+    QList<LooseEnd> waiting = in.waiting;
+    std::stable_sort(waiting.begin(), waiting.end(), [](const LooseEnd &a, const LooseEnd &b) { return a.received < b.received; });
+    QList<LifeSuggestion> out;
+    for (const LooseEnd &end : std::as_const(waiting)) {
+        if (out.size() >= kRepliesShown)
+            break;
+        const qint64 days = end.received.isValid() ? end.received.toTimeZone(in.now.timeZone()).date().daysTo(in.now.date()) : 0;
+        LifeSuggestion s;
+        s.key = QStringLiteral("reply:") + end.id;
+        s.kind = QStringLiteral("reply");
+        s.area = LifeSuggestion::Area::Admin;
+        const QString who = end.person.isEmpty() ? end.address : end.person;
+        s.title = QStringLiteral("Answer ") + who;
+        s.why = (end.question.isEmpty() ? QStringLiteral("“") + end.subject + QStringLiteral("”") : end.question)
+            + (days >= 2 ? QStringLiteral(" has waited %1 days for you.").arg(days)
+               : days == 1 ? QStringLiteral(" has waited since yesterday.")
+                           : QStringLiteral(" came in today."));
+        s.symbol = QStringLiteral("arrowshape.turn.up.left.fill");
+        s.level = LifeSuggestion::Level::Do;
+        s.when = end.received;
+        s.benefit = 0.4;
+        s.confidence = days >= 2 ? 0.8 : 0.6;
+        s.urgency = days >= 4 ? 0.4 : 0.2;
+        s.effort = 0.3;
+        out << s;
+    }
+    return out;
+}
+
+QList<LifeSuggestion> renewSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    for (const LifeDocument &doc : in.renewals) {
+        if (!doc.expires)
+            continue;
+        const qint64 days = in.now.date().daysTo(doc.expires->toTimeZone(in.now.timeZone()).date());
+        LifeSuggestion s;
+        s.key = QStringLiteral("renew:") + doc.id.toString(QUuid::WithoutBraces);
+        s.kind = QStringLiteral("renew");
+        s.area = LifeSuggestion::Area::Admin;
+        s.title = QStringLiteral("Renew: ") + doc.title;
+        s.why = days < 0 ? QStringLiteral("It expired ") + QLocale().toString(doc.expires->toTimeZone(in.now.timeZone()).date(), QLocale::LongFormat) + u'.'
+                         : QStringLiteral("It expires ") + dayWords(*doc.expires, in.now) + QStringLiteral(" — in %1 days.").arg(days);
+        if (days == 0 || days == 1)
+            s.why = QStringLiteral("It expires ") + dayWords(*doc.expires, in.now) + u'.';
+        s.symbol = QStringLiteral("doc.badge.clock.fill");
+        s.level = LifeSuggestion::Level::Prepare;
+        s.when = doc.expires;
+        s.benefit = 0.5;
+        s.confidence = 0.8;
+        s.urgency = days <= 14 ? 0.4 : 0.1;
+        s.effort = 0.4;
+        out << s;
+    }
+    return out;
+}
+
 std::optional<QDateTime> storedDate(const SettingsStore &settings)
 {
     const std::optional<QVariant> value = settings.object(kStarted);
@@ -225,9 +409,54 @@ int busyMinutes(const QList<brief::Event> &events, const UserProfile &profile, c
 
 QList<LifeSuggestion> dayCandidates(const DayInput &input)
 {
-    QList<LifeSuggestion> out = billSuggestions(input);
+    QList<LifeSuggestion> out = bedtimeSuggestions(input);
+    out << grocerySuggestions(input);
+    out << flagSuggestions(input);
+    out << billSuggestions(input);
     out << returnSuggestions(input);
+    out << dayPlanSuggestions(input);
+    out << replySuggestions(input);
+    out << renewSuggestions(input);
     return out;
+}
+
+QList<MoneyWatch::Flag> recentFlags(const QList<MoneyWatch::Flag> &flags, const QDateTime &now)
+{
+    QList<MoneyWatch::Flag> out;
+    for (const MoneyWatch::Flag &f : flags)
+        if (f.date.isValid() && f.date.secsTo(now) < kFlagSeconds)
+            out << f;
+    return out;
+}
+
+std::optional<double> usualBedtime(const QList<LifeDay> &days)
+{
+    std::vector<double> beds;
+    for (const LifeDay &d : days)
+        if (const auto it = d.values.find(DayFeature::Bedtime); it != d.values.end() && std::isfinite(it->second))
+            beds.push_back(it->second);
+    if (beds.size() < 7)
+        return std::nullopt;
+    std::sort(beds.begin(), beds.end());
+    const size_t mid = beds.size() / 2;
+    return beds.size() % 2 ? beds[mid] : (beds[mid - 1] + beds[mid]) / 2;
+}
+
+std::optional<double> lastNightSleep(const QList<LifeDay> &days, const QDateTime &now)
+{
+    for (const LifeDay &d : days)
+        if (d.day.toTimeZone(now.timeZone()).date() == now.date())
+            if (const auto it = d.values.find(DayFeature::Sleep); it != d.values.end() && std::isfinite(it->second))
+                return it->second;
+    return std::nullopt;
+}
+
+bool groceriesListed(const QList<Outcomes::Entry> &entries, const QDateTime &now)
+{
+    return std::any_of(entries.begin(), entries.end(), [&now](const Outcomes::Entry &e) {
+        return e.kind == QLatin1String("groceries") && e.choice == QLatin1String("done") && e.date.isValid()
+            && e.date.secsTo(now) < kListedSeconds;
+    });
 }
 
 QDateTime engineStart(SettingsStore &settings, const QDateTime &now)
@@ -311,6 +540,15 @@ std::optional<int> usualGroceryDay(const QList<GroceryExpense> &expenses, const 
     return std::nullopt;
 }
 
+std::optional<int> usualGroceryDay(const QList<Expense> &expenses, const QDateTime &now)
+{
+    QList<GroceryExpense> kept;
+    for (const Expense &e : expenses)
+        if (e.category == Expense::Category::Groceries)
+            kept.append({e.date, e.amount, true});
+    return usualGroceryDay(kept, now);
+}
+
 // ---- the model ----
 
 YourDayModel::YourDayModel(Parts parts, QObject *parent)
@@ -373,6 +611,7 @@ QVariantMap YourDayModel::row(const LifeSuggestion &s) const
     const bool done = m_parts.outcomes && m_parts.outcomes->latest(s.key) == Outcomes::Choice::Done;
     QVariantMap out{{QStringLiteral("key"), s.key},
                     {QStringLiteral("kind"), s.kind},
+                    {QStringLiteral("handle"), s.handle ? suggestionHandleRaw(*s.handle) : QString()},
                     {QStringLiteral("title"), s.title},
                     {QStringLiteral("why"), s.why},
                     {QStringLiteral("symbol"), s.symbol},
@@ -428,7 +667,34 @@ void YourDayModel::refreshAt(const QDateTime &now, bool force)
     if (m_working)
         return;
     m_working = true;
-    const DayInput input = m_parts.input ? m_parts.input(now) : DayInput{now, {}, {}, {}, 0};
+    if (!m_parts.ledger) {
+        finishRefresh(now, std::nullopt);
+        return;
+    }
+    // The ledger's part on a worker; the rest, and the answers, are read once it is in.
+    auto *watcher = new QFutureWatcher<LedgerPart>(m_runContext.get());
+    connect(watcher, &QFutureWatcher<LedgerPart>::finished, this, [this, watcher, now] {
+        watcher->deleteLater();
+        const QFuture<LedgerPart> future = watcher->future();
+        finishRefresh(now, future.isValid() && future.resultCount() > 0 ? std::optional(future.result()) : std::nullopt);
+    });
+    watcher->setFuture(m_parts.ledger(now));
+}
+
+void YourDayModel::finishRefresh(const QDateTime &now, std::optional<LedgerPart> ledger)
+{
+    if (m_down) {
+        m_working = false;
+        return;
+    }
+    DayInput input = m_parts.input ? m_parts.input(now) : DayInput{.now = now};
+    if (ledger) {
+        input.groceryDay = ledger->groceryDay;
+        input.flags = std::move(ledger->flags);
+    }
+    input.flags = recentFlags(input.flags, now);
+    if (m_parts.outcomes)
+        input.groceriesListed = input.groceriesListed || groceriesListed(m_parts.outcomes->entries(), now);
     const QList<LifeSuggestion> candidates = dayCandidates(input);
     QList<QString> goals;
     for (UserProfile::Goal g : input.profile.goals)
@@ -439,12 +705,17 @@ void YourDayModel::refreshAt(const QDateTime &now, bool force)
     const DayChoice<LifeSuggestion> chosen = chooseYourDay(candidates, goals, outcomes, busy);
     const YourDay day{chosen.items, chosen.unsure, chosen.busy};
     m_updated = now;
+    // What the user did learns its next-day effect from the recorded days (a failed save keeps
+    // the effects in memory and is tried with the next answer's save).
+    if (m_parts.outcomes && m_parts.days)
+        (void)m_parts.outcomes->fillEffects(m_parts.days(), now.timeZone());
     m_working = false;
     if (day != m_day) {
         m_day = day;
         Q_EMIT dayChanged();
     }
     Q_EMIT liveChanged();
+    Q_EMIT refreshed();
 }
 
 const LifeSuggestion *YourDayModel::find(const QString &key, bool withUnsure) const

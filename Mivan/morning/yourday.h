@@ -5,14 +5,17 @@
 // `Outcomes` keeps, and the learning period of the first fourteen calendar days, during which
 // the picks are only offered for review. Main thread.
 //
-// The candidates come from the builders whose stores this build has: bills due within three
-// days ("bill:<id>", while the life feature bills is on) and orders whose return window closes
-// within a week ("return:<id>", while orders is on). Each offers "Remind me": one step that adds
-// a reminder to the task lists (create_reminder: "Pay <payee>" at 9:00 on its due day; "Send
-// back the <shop> order" at 9:00 the day before the window closes, else on its last day; no due
-// time once that hour has passed). The builders of bedtimes, movement,
-// dinner, groceries, flights and packing, money flags, day plans, replies and renewals have no
-// input here and give nothing.
+// The candidates come from the builders, each over its part of `DayInput`: bills due within
+// three days ("bill:<id>", while the life feature bills is on) and orders whose return window
+// closes within a week ("return:<id>", while orders is on), each offering "Remind me" (one
+// create_reminder step: "Pay <payee>" at 9:00 on its due day; "Send back the <shop> order" at 9:00
+// the day before the window closes, else on its last day; no due time once that hour has
+// passed); an earlier bedtime after a short night ("bedtime:<day>"); the usual grocery day
+// ("groceries:<day>", unless a list was made in the last six days); the money flags of the last
+// week ("flag:<id>", while moneyAlerts is on); a plan of today's open items in the calendar's
+// gaps ("dayPlan:<day>", until the day holds a planned block); mails waiting for the user's
+// answer ("reply:<id>", while looseEnds is on); documents due for renewal ("renew:<id>").
+// Movement, dinner, early flights and packing have no builder yet.
 //
 // Settings: "engine.started" (the moment the engine first ran) and "engine.live" (true: live
 // now; false: never; absent: once the learning period is over), written only by the user's
@@ -34,12 +37,18 @@
 #include "brief/briefevent.h"
 #include "coach/userprofile.h"
 #include "life/lifesuggestion.h"
+#include "app/looseends.h"
+#include "day/dayplan.h"
 #include "money/bill.h"
+#include "money/expense.h"
+#include "money/moneyflags.h"
+#include "paperwork/document.h"
 #include "paperwork/order.h"
 #include "morning/yourdayrun.h"
 #include "proactive/outcomes.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QTimeZone>
 #include <QObject>
 #include <QHash>
@@ -64,15 +73,55 @@ inline constexpr qint64 kRefreshSeconds = 300;
 inline constexpr int kBillDays = 3;
 inline constexpr int kReturnDays = 7;
 
-// What the builders read of one day.
+// What the builders read of one day. Every part is optional: an empty one gives no candidate.
 struct DayInput {
     QDateTime now;
     UserProfile profile;
     std::vector<Bill> bills;    // unpaid, due from the start of today to three days on
     std::vector<Order> returns; // delivered orders that can still go back
     int busyMinutes = 0;        // of the day's timed busy events within the working hours
+    // Sleep: last night's hours, the hours needed (the insights' sleep result), and the usual
+    // bedtime in hours after midnight (23.5 = 11:30 pm; 24.5 = 00:30) from the recorded days.
+    std::optional<double> slept;
+    std::optional<double> sleepNeed;
+    std::optional<double> usualBed;
+    // The bedtime the user set (tonight's when it lies ahead).
+    std::optional<QDateTime> bedtime;
+    // Groceries: the usual weekday (1 = Sunday … 7 = Saturday) and whether a list was made in
+    // the last six days (the model fills that from the answers).
+    std::optional<int> groceryDay;
+    bool groceriesListed = false;
+    // The money flags of the last seven days (flags dated later stay too).
+    QList<MoneyWatch::Flag> flags;
+    // Today's plan over the brief (none without a brief) and whether the day already holds a
+    // block the planner made.
+    std::optional<day::DayPlan> plan;
+    bool planned = false;
+    // Mails waiting for the user's answer, and documents due for renewal.
+    QList<LooseEnd> waiting;
+    QList<LifeDocument> renewals;
     bool operator==(const DayInput &) const = default;
 };
+
+// What the refresh reads of the ledger off the main thread: the usual grocery day and the money
+// flags (the refresh keeps those of the last week).
+struct LedgerPart {
+    std::optional<int> groceryDay;
+    QList<MoneyWatch::Flag> flags;
+};
+
+inline constexpr qint64 kFlagSeconds = 604800;     // the flags of 7 days
+inline constexpr qint64 kListedSeconds = 518400;   // a grocery list holds 6 days
+inline constexpr int kRepliesShown = 3;
+
+// The flags dated less than seven days before `now`; later ones stay.
+[[nodiscard]] QList<MoneyWatch::Flag> recentFlags(const QList<MoneyWatch::Flag> &flags, const QDateTime &now);
+// The median bedtime of the recorded days (hours after midnight) when at least seven have one.
+[[nodiscard]] std::optional<double> usualBedtime(const QList<LifeDay> &days);
+// Last night's sleep: the sleep value of the recorded day of `now` (hours slept the night before).
+[[nodiscard]] std::optional<double> lastNightSleep(const QList<LifeDay> &days, const QDateTime &now);
+// Whether the answers hold a grocery list made ("done") less than six days before `now`.
+[[nodiscard]] bool groceriesListed(const QList<Outcomes::Entry> &entries, const QDateTime &now);
 
 // The minutes of today's working hours (the profile's workStart to workEnd on the wall clock of
 // `zone`, the day of `now`) that the busy, timed events cover; overlapping events count once.
@@ -106,6 +155,8 @@ struct GroceryExpense {
     bool groceries = false;
 };
 [[nodiscard]] std::optional<int> usualGroceryDay(const QList<GroceryExpense> &expenses, const QDateTime &now);
+// The same over the ledger's expenses (category groceries).
+[[nodiscard]] std::optional<int> usualGroceryDay(const QList<Expense> &expenses, const QDateTime &now);
 
 // A question a pick's step put to the user, answered once.
 class PickQuestion : public QObject
@@ -164,6 +215,12 @@ public:
         // The day's sources at a time; none: no candidates.
         std::function<DayInput(QDateTime)> input;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+        // The health insights' recorded days, from which each refresh lets the answers learn
+        // the next-day effect of what the user did; none: nothing is learned.
+        std::function<QList<LifeDay>()> days;
+        // The ledger's part, worked out on a worker while the refresh waits (other main-thread
+        // work runs meanwhile); none: the input's own groceryDay and flags stand.
+        std::function<QFuture<LedgerPart>(QDateTime)> ledger;
     };
 
     explicit YourDayModel(Parts parts, QObject *parent = nullptr);
@@ -177,6 +234,8 @@ public:
 
     [[nodiscard]] const YourDay &day() const { return m_day; }
     [[nodiscard]] std::optional<QDateTime> updated() const { return m_updated; }
+    // A refresh is under way (waiting for the ledger's part).
+    [[nodiscard]] bool working() const { return m_working; }
     [[nodiscard]] QVariantList items() const;
     [[nodiscard]] QVariantList reviewRows() const;
     [[nodiscard]] bool live() const;
@@ -221,6 +280,8 @@ public:
 
 Q_SIGNALS:
     void dayChanged();
+    // A refresh ran to its end (after the ledger's part came in).
+    void refreshed();
     void liveChanged();
     void problemChanged();
     void profileChanged();
@@ -230,6 +291,7 @@ private:
     [[nodiscard]] QVariantMap row(const LifeSuggestion &s) const;
     [[nodiscard]] const LifeSuggestion *find(const QString &key, bool withUnsure) const;
     void recordAnswer(const LifeSuggestion &s, Outcomes::Choice choice);
+    void finishRefresh(const QDateTime &now, std::optional<LedgerPart> ledger);
     void setProblem(QString problem);
     static QCoro::Task<void> runAndRecord(QPointer<YourDayModel> self, LifeSuggestion pick, PickRunParts parts);
     static QCoro::Task<bool> askUser(QPointer<YourDayModel> self, QString key, ConfirmRequest request);

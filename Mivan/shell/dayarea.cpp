@@ -112,12 +112,20 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
             if (stats)
                 properties.insert(QStringLiteral("stats"), QVariant::fromValue<QObject *>(stats));
         }
+        // Your day's one model (the morning window's too) and its review sheet.
+        if (QObject *yourDay = self->m_yourDay.model && !self->m_down ? self->m_yourDay.model() : nullptr) {
+            properties.insert(QStringLiteral("yourDay"), QVariant::fromValue<QObject *>(yourDay));
+            if (!self->m_yourDay.review.isEmpty())
+                properties.insert(QStringLiteral("yourDayReview"), self->m_yourDay.review);
+        }
         return properties;
     };
     page.prepareEngine = [self](QQmlEngine &engine) {
         day::prepareTodayPage(engine);
         if (self->m_overview.prepare)
             self->m_overview.prepare(engine);
+        if (self->m_yourDay.prepare)
+            self->m_yourDay.prepare(engine);
     };
     page.reload = [self] {
         for (const QPointer<day::TodayModel> &model : std::as_const(self->m_pages))

@@ -3,7 +3,8 @@
 // Day planning as an area of the root: today's sources for the dashboard (the brief over the
 // calendar folders and the task lists, the trips, promises and screen memory the root hands in),
 // the dashboard's today page over them (section "today": the day's timeline, "Plan my day" with
-// its calendar write and Undo, what needs the user, what is coming up; the orb opens the panel),
+// its calendar write and Undo, the day's suggestions with "Plan it", what needs the user, what is
+// coming up; the orb opens the panel),
 // the daily_brief tool over the same brief, tonight's evening brief, and the wind_down tool (the
 // Night mode run through the one tool registry by a mode runner of the area's own, one Undo).
 
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -100,6 +102,16 @@ public:
     };
     void useOverview(Overview overview) { m_overview = std::move(overview); }
 
+    // Your day on the today page (from the root): the one suggestion model the morning window
+    // shows too (none: no box), the views' set-up its review sheet draws with, and the review
+    // sheet's file, which the box opens in the learning period (empty: no review button).
+    struct YourDay {
+        std::function<QObject *()> model;
+        std::function<void(QQmlEngine &)> prepare;
+        QUrl review;
+    };
+    void useYourDay(YourDay yourDay) { m_yourDay = std::move(yourDay); }
+
     // Today's sources (null after the shut-down).
     [[nodiscard]] day::TodaySources *today() const { return m_today.get(); }
     // Today's brief as of `now`: the day's events, the reminders and the promises (within six
@@ -130,6 +142,7 @@ private:
     Planning m_planning;
     Health m_health;
     Overview m_overview;
+    YourDay m_yourDay;
     std::unique_ptr<brief::PromiseMarks> m_marks;
     AreaShell *m_shell = nullptr;
     // The pages' models (the dashboard window owns them), stopped at the shut-down.

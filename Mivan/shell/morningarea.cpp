@@ -17,7 +17,8 @@ MorningArea::MorningArea(Parts parts)
 {
     if (m_parts.settings)
         m_yourDay = std::make_unique<morning::YourDayModel>(
-            morning::YourDayModel::Parts{m_parts.settings, nullptr, m_parts.dayInput, m_parts.clock});
+            morning::YourDayModel::Parts{m_parts.settings, nullptr, m_parts.dayInput, m_parts.clock, m_parts.days,
+                                         m_parts.ledger});
 }
 
 QList<AreaSettingsTab> MorningArea::settingsTabs() const

@@ -36,6 +36,10 @@ public:
         // day's sources. Without settings there is no your-day box and no settings section.
         SettingsStore *settings = nullptr;
         std::function<morning::DayInput(QDateTime)> dayInput;
+        // The health insights' recorded days, which each refresh learns the answers' effects from.
+        std::function<QList<LifeDay>()> days;
+        // The ledger's part of the day's input, on a worker.
+        std::function<QFuture<morning::LedgerPart>(QDateTime)> ledger;
         // The money part's reader (its worker), which the briefs above read through; stopped
         // and waited for at the shut-down.
         std::shared_ptr<morning::MoneyReader> money;

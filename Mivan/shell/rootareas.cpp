@@ -78,6 +78,9 @@
 #include "shell/monitorarea.h"
 #include "shell/mcparea.h"
 #include "shell/memoryarea.h"
+#include "mail/localmail.h"
+#include "memory/insights/timelimit.h"
+#include "trips/tripsignalmarks.h"
 #include "shell/memorytabparts.h"
 #include "shell/moneyarea.h"
 #include "shell/onboardingarea.h"
@@ -159,6 +162,7 @@
 #include "work/githubaccess.h"
 #include "work/trackerissues.h"
 #include "agent/engines/runhandle.h"
+#include "mcp/connectionsactions.h"
 #include "mcp/remoteservices.h"
 #include "mcp/remotetools.h"
 #include "mcp/signinstore.h"
@@ -334,12 +338,69 @@ QCoro::Task<void> findSubscriptionsNow(SubscriptionFinder *finder)
     (void)co_await std::move(finding);
 }
 
-// A brief for the morning window with the week's sure trips beside it, what the stores add
-// (the readiness, the food) and the money part read on its reader's worker.
+// The morning brief's unread mail: the unread mails of the last two days in the local mail
+// store, the newest three by sender and subject; only while the user agreed that Mivel reads
+// their mail, and none when the store doesn't answer within six seconds.
+QCoro::Task<std::optional<morning::MailPart>> unreadMailPart(MailArea *mail, QDateTime now)
+{
+    if (!mail || !mail->readingAllowed())
+        co_return std::nullopt;
+    MailFilter filter;
+    filter.unreadOnly = true;
+    auto searching = withinTimeLimit(mail->localMail().search(filter, 2, QStringLiteral("morning.unread"), now),
+                                     std::chrono::seconds(6));
+    const std::optional<std::expected<QList<MailHeader>, QString>> found = co_await std::move(searching);
+    if (!found || !*found)
+        co_return std::nullopt;
+    morning::MailPart part;
+    part.unread = int((*found)->size());
+    for (const MailHeader &header : **found) {
+        if (part.top.size() >= morning::kMailTop)
+            break;
+        part.top << morning::MailPart::Message{header.subject, header.sender};
+    }
+    co_return part;
+}
+
+// The brief's day of work from the screen memory, read on a worker: the day before in a morning
+// brief made before noon, else the day so far; none with a minute or less of activity.
+QCoro::Task<std::optional<day::DayStats>> dayWorkPart(MemoryArea *memory, QDateTime now, bool evening)
+{
+    MemoryStore *store = memory ? memory->openStore() : nullptr;
+    if (!store)
+        co_return std::nullopt;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local = now.toTimeZone(zone);
+    const bool dayBefore = !evening && local.time().hour() < 12;
+    const QDateTime from = (dayBefore ? local.date().addDays(-1) : local.date()).startOfDay(zone);
+    const QDateTime to = dayBefore ? local.date().startOfDay(zone) : now;
+    QFuture<std::optional<day::DayStats>> reading = QtConcurrent::run([store, from, to, zone]() -> std::optional<day::DayStats> {
+        const MemoryResult<QList<MemoryStore::Session>> read = store->sessions(from, to, 0).result();
+        if (!read)
+            return std::nullopt;
+        const day::DayStats stats = day::computeStats(*read, from, to, defaultDistractions(), zone);
+        if (!(stats.active > 60))
+            return std::nullopt;
+        return stats;
+    });
+    co_return co_await std::move(reading);
+}
+
+// Brings the desktop's mail client up (the morning window's mail card).
+QCoro::Task<void> openMailClient(std::shared_ptr<XdgMailClient> client)
+{
+    auto opening = openMailApp(*client);
+    (void)co_await std::move(opening);
+}
+
+// A brief for the morning window with the week's sure trips beside it (the unsure ones, in the
+// morning, as its questions), what the stores add (the readiness, the food), the money part read
+// on its reader's worker, the unread mail and the day's work.
 QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
                                              std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips, QDateTime now,
                                              std::function<void(morning::MorningBrief &, QDateTime)> stores = {},
-                                             std::shared_ptr<morning::MoneyReader> money = {}, bool evening = false)
+                                             std::shared_ptr<morning::MoneyReader> money = {}, bool evening = false,
+                                             MailArea *mail = nullptr, MemoryArea *memory = nullptr)
 {
     // Awaited on a line of its own: GCC 12 destroys a temporary awaited inside a braced
     // initializer twice, which freed the brief's events under the window.
@@ -348,10 +409,21 @@ QCoro::Task<morning::MorningBrief> withTrips(QCoro::Task<brief::Brief> building,
     brief.brief = std::move(built);
     if (trips) {
         auto reading = trips(now);
-        brief.trips = co_await std::move(reading);
+        const QList<Trip> upcoming = co_await std::move(reading);
+        for (const Trip &trip : upcoming)
+            if (trip.confidence == Confidence::High)
+                brief.trips << trip;
+            else if (trip.confidence == Confidence::Medium && !evening)
+                brief.maybes << tripMaybe(trip);
     }
     if (stores)
         stores(brief, now);
+    if (!evening) {
+        auto readingMail = unreadMailPart(mail, now);
+        brief.mail = co_await std::move(readingMail);
+    }
+    auto readingWork = dayWorkPart(memory, now, evening);
+    brief.work = co_await std::move(readingWork);
     if (money) {
         auto reading = money->read(now, evening);
         brief.money = co_await std::move(reading);
@@ -729,6 +801,68 @@ std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> surePromises(std::s
     };
 }
 
+using RemoteOf = std::function<std::shared_ptr<RemoteServices>()>;
+
+QCoro::Task<std::expected<void, QString>> connectRemote(RemoteOf remoteOf, QString id)
+{
+    const std::shared_ptr<RemoteServices> remote = remoteOf();
+    if (!remote)
+        co_return std::unexpected(QStringLiteral("The connections haven't started yet — try again in a moment."));
+    const std::optional<Connection> connection = remote->catalogue()->find(id);
+    if (!connection || connection->unavailable)
+        co_return std::unexpected(QStringLiteral("Mivel can't connect to this service yet."));
+    const std::shared_ptr<ConnectionsActions> actions = remote->actions();
+    const std::expected<void, MCPSignIn::Failure> done = co_await actions->connect(*connection);
+    if (!done)
+        co_return std::unexpected(done.error().message);
+    co_return {};
+}
+
+QCoro::Task<> disconnectRemote(RemoteOf remoteOf, QString id)
+{
+    const std::shared_ptr<RemoteServices> remote = remoteOf();
+    if (!remote)
+        co_return;
+    const std::optional<Connection> connection = remote->catalogue()->find(id);
+    if (!connection)
+        co_return;
+    const std::shared_ptr<ConnectionsActions> actions = remote->actions();
+    co_await actions->disconnect(*connection);
+}
+
+// The Connectors part's services over the app's remote services, as the connections settings
+// use them: the catalogue with the user's addresses, the saved sign-ins, and `ConnectionsActions`
+// connect (its failure's words) and disconnect; the part follows the sign-in store. `remote` is
+// asked at each use (none yet: the built-in catalogue, nothing saved, nothing to connect with).
+work::WorkPage::Connectors remoteConnectors(RemoteOf remote)
+{
+    work::WorkPage::Connectors connectors;
+    connectors.services = [remote] {
+        const std::shared_ptr<RemoteServices> services = remote();
+        QList<work::ConnectorService> out;
+        for (const Connection &c : services ? services->catalogue()->entries() : Connection::catalogue())
+            out << work::ConnectorService{c.id, c.name, c.about, c.tint, c.symbol, c.unavailable};
+        return out;
+    };
+    connectors.signIn = [remote](const QString &id) -> std::optional<work::ConnectorSignIn> {
+        const std::shared_ptr<RemoteServices> services = remote();
+        if (!services)
+            return std::nullopt;
+        const std::optional<MCPSignIn::Saved> saved = services->signIns()->entry(id);
+        if (!saved)
+            return std::nullopt;
+        return work::ConnectorSignIn{saved->tokens.has_value(), saved->account, saved->connected, saved->isExpired()};
+    };
+    connectors.connect = [remote](QString id) { return connectRemote(remote, std::move(id)); };
+    connectors.disconnect = [remote](QString id) { return disconnectRemote(remote, std::move(id)); };
+    // A sign-in made or forgotten anywhere (the settings' connections too) draws the part again.
+    connectors.follow = [remote](QObject *receiver, std::function<void()> changed) {
+        if (const std::shared_ptr<RemoteServices> services = remote())
+            QObject::connect(services->signIns().get(), &MCPSignIn::Store::changed, receiver, std::move(changed));
+    };
+    return connectors;
+}
+
 } // namespace
 
 ToolRegistry plugInAreas(const QList<Area *> &areas, ToolCatalogue &catalogue)
@@ -1008,14 +1142,16 @@ RootAreas::RootAreas(const RootParts &p)
         std::function<QCoro::Task<QList<Trip>>(QDateTime)> trips;
         if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
             TripGathering *gathering = &tripsArea->gathering();
+            // The sure trips and the unsure ones not over yet (`withTrips` sorts them).
             trips = [gathering](QDateTime now) -> QCoro::Task<QList<Trip>> {
                 auto upcoming = gathering->upcoming(now, 7, false);
                 QList<Trip> all = co_await std::move(upcoming);
-                QList<Trip> sure;
+                QList<Trip> ahead;
                 for (const Trip &t : std::as_const(all))
-                    if (t.confidence == Confidence::High && t.arrives.value_or(t.departs.addSecs(3600)) > now)
-                        sure << t;
-                co_return sure;
+                    if ((t.confidence == Confidence::High || t.confidence == Confidence::Medium)
+                        && t.arrives.value_or(t.departs.addSecs(3600)) > now)
+                        ahead << t;
+                co_return ahead;
             };
             morning.prepare = [services = tripsArea->viewServices()](QQmlEngine &engine) {
                 morning::prepareMorningViews(engine, services);
@@ -1048,13 +1184,15 @@ RootAreas::RootAreas(const RootParts &p)
         moneyReach.documents = &documents->documents();
         auto money = std::make_shared<morning::MoneyReader>(moneyReach);
         morning.money = money;
-        morning.today = [dayArea, trips, stores, money](QDateTime now) {
-            return withTrips(dayArea->buildBrief(now), trips, now, stores, money, false);
+        MailArea *mailArea = areaPart<MailArea>(list());
+        MemoryArea *memoryArea = areaPart<MemoryArea>(list());
+        morning.today = [dayArea, trips, stores, money, mailArea, memoryArea](QDateTime now) {
+            return withTrips(dayArea->buildBrief(now), trips, now, stores, money, false, mailArea, memoryArea);
         };
         // Tonight's estimate as wind_down's: the usual start, the late-screen sentence and the
         // sleep coach's numbers with the next morning's events.
-        morning.evening = [dayArea, trips, stores, money](QDateTime now) {
-            return withTrips(dayArea->buildEvening(now), trips, now, stores, money, true);
+        morning.evening = [dayArea, trips, stores, money, memoryArea](QDateTime now) {
+            return withTrips(dayArea->buildEvening(now), trips, now, stores, money, true, nullptr, memoryArea);
         };
         auto marks = std::make_shared<brief::SignalPromiseMarks>(
             *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
@@ -1065,6 +1203,9 @@ RootAreas::RootAreas(const RootParts &p)
                             activity = p.activity] {
             morning::MorningServices services;
             services.marks = marks.get();
+            // The unsure findings' answers, and the mail card's click.
+            services.signalMarks = m_signalMarks.get();
+            services.openMail = [client = std::make_shared<XdgMailClient>()] { (void)openMailClient(client); };
             services.speaker = speaker;
             services.arguments = QCoreApplication::arguments();
             services.journal = journal;
@@ -1121,30 +1262,89 @@ RootAreas::RootAreas(const RootParts &p)
             };
             return services;
         };
-        // Your day over the answers kept by the proactive area, the bills due within three days
-        // and the returns still open (each while its life switch is on), and the coach profile.
+        // Your day over the answers kept by the proactive area and the day's stores: the bills
+        // due within three days, the returns still open and the mails waiting for an answer (each
+        // while its life switch is on), the documents to renew, the plan of today's brief,
+        // tonight's bedtime, last night's sleep and the usual bedtime of the health insights, and
+        // the coach profile.
         morning.settings = &p.settings;
         MoneyArea *moneyArea = areaPart<MoneyArea>(list());
         LifeArea *lifeArea = areaPart<LifeArea>(list());
         PaperworkArea *paperworkArea = areaPart<PaperworkArea>(list());
-        morning.dayInput = [settings = &p.settings, bills = moneyArea ? &moneyArea->bills() : nullptr,
+        MailArea *yourDayMail = areaPart<MailArea>(list());
+        morning.dayInput = [this, settings = &p.settings, bills = moneyArea ? &moneyArea->bills() : nullptr,
                             orders = paperworkArea ? &paperworkArea->orders() : nullptr,
+                            ends = yourDayMail ? &yourDayMail->looseEnds() : nullptr,
+                            papers = &documents->documents(),
                             life = lifeArea ? &lifeArea->lifeSettings() : nullptr,
                             sources = QPointer<day::TodaySources>(dayArea->today())](QDateTime now) {
-            morning::DayInput input{now, UserProfile::load(*settings), {}, {}, 0};
-            if (bills && (!life || life->isOn(LifeFeature::Bills)))
+            const auto on = [life](LifeFeature feature) { return !life || life->isOn(feature); };
+            morning::DayInput input{.now = now, .profile = UserProfile::load(*settings)};
+            if (bills && on(LifeFeature::Bills))
                 input.bills = bills->dueSoon(morning::kBillDays, now);
-            if (orders && (!life || life->isOn(LifeFeature::Orders)))
+            if (orders && on(LifeFeature::Orders))
                 input.returns = orders->returnsOpen(now);
-            // The busy day from today's calendar as the day area last read it (none read yet,
-            // or another day's: not busy).
+            if (ends && on(LifeFeature::LooseEnds))
+                input.waiting = ends->open();
+            input.renewals = papers->renewalsDue(now);
+            input.bedtime = day::storedBedtime(*settings);
+            if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
+                if (const health::HealthInsights *insights = healthArea->insights()) {
+                    input.slept = morning::lastNightSleep(insights->days(), now);
+                    input.usualBed = morning::usualBedtime(insights->days());
+                    if (insights->sleepResult())
+                        input.sleepNeed = insights->sleepResult()->need;
+                }
+            // The busy day and the plan from today's calendar as the day area last read it (none
+            // read yet, or another day's: not busy, no plan).
             const QTimeZone zone = QTimeZone::systemTimeZone();
-            if (sources && sources->brief() && sources->brief()->date.toTimeZone(zone).date() == now.toTimeZone(zone).date())
-                input.busyMinutes = morning::busyMinutes(sources->brief()->events, input.profile, now, zone);
+            if (sources && sources->brief() && sources->brief()->date.toTimeZone(zone).date() == now.toTimeZone(zone).date()) {
+                const brief::Brief &today = *sources->brief();
+                input.busyMinutes = morning::busyMinutes(today.events, input.profile, now, zone);
+                input.plan = day::makePlan(today, input.profile, now, zone);
+                input.planned = !day::eventsToday(today.events).isEmpty();
+            }
             return input;
+        };
+        // The ledger's part on a worker, over copies taken here: the usual grocery day and the
+        // money flags of the ledger and the orders (while moneyAlerts is on).
+        if (moneyArea)
+            morning.ledger = [ledger = &moneyArea->ledger(), watch = &moneyArea->watch(),
+                              orders = paperworkArea ? &paperworkArea->orders() : nullptr,
+                              life = lifeArea ? &lifeArea->lifeSettings() : nullptr](QDateTime now) {
+                QList<Expense> expenses = ledger->all();
+                const bool alerts = !life || life->isOn(LifeFeature::MoneyAlerts);
+                QList<MoneyWatch::OrderState> states = alerts && orders ? orderStates(*orders) : QList<MoneyWatch::OrderState>{};
+                QStringList ok = alerts ? watch->acknowledged() : QStringList{};
+                return QtConcurrent::run([expenses = std::move(expenses), states = std::move(states), ok = std::move(ok), alerts,
+                                          now]() mutable {
+                    sortNewestFirst(expenses);
+                    morning::LedgerPart part;
+                    part.groceryDay = morning::usualGroceryDay(expenses, now);
+                    if (alerts)
+                        part.flags = MoneyWatch::flags(expenses, states, now, ok);
+                    return part;
+                });
+            };
+        // What the user did learns its next-day effect from the health insights' recorded days.
+        morning.days = [this]() -> QList<LifeDay> {
+            if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
+                if (const health::HealthInsights *insights = healthArea->insights())
+                    return insights->days();
+            return {};
         };
         measured(std::make_unique<MorningArea>(std::move(morning)));
     }
+    // The today page's your-day box over the morning area's one model; its review sheet is the
+    // morning window's, drawn in the dashboard's engine with the morning views' set-up.
+    if (DayArea *dayArea = areaPart<DayArea>(list()))
+        if (MorningArea *morningArea = areaPart<MorningArea>(list()); morningArea && morningArea->yourDay()) {
+            DayArea::YourDay yourDay;
+            yourDay.model = [morningArea]() -> QObject * { return morningArea->yourDay(); };
+            yourDay.prepare = morningArea->parts().prepare;
+            yourDay.review = QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Morning/YourDayReview.qml"));
+            dayArea->useYourDay(std::move(yourDay));
+        }
     // The work page: the monitor's coding agents and the dev servers, promises, mails waiting
     // for an answer, and the desktop's window raising and folders.
     if (MonitorArea *monitorArea = areaPart<MonitorArea>(list())) {
@@ -1263,6 +1463,9 @@ RootAreas::RootAreas(const RootParts &p)
                     return callTracker(remote ? std::weak_ptr<RemoteTools>(remote->tools()) : std::weak_ptr<RemoteTools>(), timeout);
                 });
             work.issues = [tracker](QDateTime now) { return work::TrackerIssues::load(tracker, std::move(now)); };
+            // The Connectors part: the connections catalogue and sign-ins, and the settings'
+            // own connect and disconnect.
+            work.connectors = remoteConnectors([mcp] { return mcp->remote(); });
         }
         measured(std::make_unique<WorkArea>(std::move(work)));
     }
@@ -1665,17 +1868,7 @@ RootAreas::RootAreas(const RootParts &p)
         health.records = &p.desktop.records;
         health.engines = &p.engines;
         health.journal = &p.journal;
-        health.twentyFourHours = []() -> std::optional<bool> {
-            switch (desktopHourCycle()) {
-            case HourCycle::TwentyFour:
-                return true;
-            case HourCycle::Twelve:
-                return false;
-            case HourCycle::Locale:
-                break;
-            }
-            return std::nullopt;
-        };
+        health.twentyFourHours = [] { return twentyFourHoursOf(desktopHourCycle()); };
         auto area = std::make_unique<HealthArea>(std::move(health));
         // "Add blood test" asks the desktop's own file chooser.
         area->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));

@@ -42,6 +42,8 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)
     Q_PROPERTY(QColor skyPale READ skyPale CONSTANT)
+    // The mail's blue (the unread badge), in both looks.
+    Q_PROPERTY(QColor mailBlue READ mailBlue CONSTANT)
     // Training's ember (activity, load, the streak's flame) with its deep and pale ends, the
     // glucose amber and its pale end, the night of the focus skyline with its lit blue, the
     // focus dial's light blues, and the pale text of the dark pages.
@@ -109,6 +111,7 @@ public:
     [[nodiscard]] QColor sky() const;
     [[nodiscard]] QColor teal() const { return QColor(0x2d, 0xd4, 0xbf); }
     [[nodiscard]] QColor indigo() const { return QColor(0x63, 0x66, 0xf1); }
+    [[nodiscard]] QColor mailBlue() const { return QColor(0x3b, 0x82, 0xf6); }
     [[nodiscard]] QColor ember() const { return QColor(0xf9, 0x73, 0x16); }
     [[nodiscard]] QColor emberDeep() const { return QColor(0xea, 0x58, 0x0c); }
     [[nodiscard]] QColor emberPale() const { return QColor(0xfb, 0xa0, 0x61); }

@@ -14,6 +14,7 @@ time and its best stretch ahead whatever hour and minute the test runs at.
 Usage: today_e2e.py MIVEL_BINARY"""
 import datetime
 import os
+import time
 import subprocess
 import sys
 import unittest
@@ -186,6 +187,21 @@ class TodayEndToEnd(unittest.TestCase):
         offer = wait_for("the focus offer", lambda: shown(dashboard(), contains="Suggestion: Your best stretch for focus"), 20)
         self.assertIn("estimated from a typical day", offer.name)
         block = wait_for("Block it", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
+        # The page may still be laying out what arrived after it showed, and the offer may sit
+        # below the window's edge: scroll to it as a user would, then click where it stays.
+        frame = dashboard()
+        fx, fy, fw, fh = extents(frame)
+        for _ in range(20):
+            time.sleep(0.5)
+            again = shown(dashboard(), role="push button", name="Block it")
+            if again is None:
+                continue
+            x, y, w, h = extents(again)
+            if y + h > fy + fh - 10:
+                self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat", "3", "5")
+            elif extents(again) == extents(block):
+                break
+            block = again
         x, y, w, h = extents(block)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
         wait_for("the focus block in khal", lambda: "Focus" in self.khal_today() or None, 15)

@@ -245,6 +245,126 @@ TEST(MorningTexts, SummaryAndSpeech)
               "Good evening. 2 things still open, starting with Send the slides. Tomorrow starts with Old at 07:00. Bed by 23:00.");
 }
 
+TEST(MorningChips, UnreadMailAndLastNight)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    MorningBrief day;
+    auto texts = [&] {
+        QStringList t;
+        for (const Chip &c : dayChips(day, at(8, 0), clock))
+            t << c.text;
+        return t;
+    };
+    day.mail = MailPart{0, {}};
+    EXPECT_EQ(texts(), QStringList{"No meetings"}) << "mail with nothing unread has no chip";
+    day.mail->unread = 4;
+    day.brief.weather = brief::Weather{{}, 18, 21, 12, 60, {}, {}};
+    EXPECT_EQ(texts(), (QStringList{"No meetings", "4 unread", "60% rain"}));
+    // Last night: the recovery's whole part, else the sleep, else nothing; a value that isn't a
+    // number is none.
+    struct Case {
+        std::optional<double> recovery, sleep;
+        QString chip;
+    };
+    const Case cases[] = {
+        {67.8, 7.5, "Recovery 67%"},
+        {std::nullopt, 7.5, "Slept 7.5 h"},
+        {std::nullopt, 8.0, "Slept 8 h"},
+        {std::nan(""), 6.25, "Slept 6.25 h"},
+        {std::numeric_limits<double>::infinity(), std::nullopt, ""},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const Case &c : cases) {
+        health::Readiness r;
+        r.recovery = c.recovery;
+        r.sleep = c.sleep;
+        day.readiness = r;
+        const QStringList t = texts();
+        if (c.chip.isEmpty())
+            EXPECT_EQ(t.size(), 3) << t.join('|').toStdString();
+        else
+            EXPECT_EQ(t.last(), c.chip);
+    }
+}
+
+TEST(MorningWork, TheWorkAndFocusCard)
+{
+    // Nothing recorded: zero times, blank notes, no bar and no rows.
+    const WorkCard empty = workCard(day::DayStats{});
+    ASSERT_EQ(empty.tiles.size(), 3);
+    EXPECT_EQ(empty.tiles[0], (WorkCard::Tile{"Active", "0 h", "laptopcomputer", "#0EA5E9", ""}));
+    EXPECT_EQ(empty.tiles[1].note, "");
+    EXPECT_EQ(empty.tiles[2], (WorkCard::Tile{"Distracted", "0 h", "hourglass", "#F97316", "0 app switches"}));
+    EXPECT_FALSE(empty.bar);
+    EXPECT_TRUE(empty.top.isEmpty());
+
+    day::DayStats stats;
+    stats.active = 3 * 3600 + 20 * 60;
+    stats.focus = 2 * 3600 + 5 * 60;
+    stats.longestFocus = 45 * 60;
+    stats.distracted = 59.6 * 60;
+    stats.switches = 1;
+    for (int i = 0; i < 5; ++i)
+        stats.apps << day::StatItem{QStringLiteral("App %1").arg(i), 600.0 - i, QStringLiteral("app%1.desktop").arg(i)};
+    const WorkCard card = workCard(stats);
+    EXPECT_EQ(card.tiles[0].value, "3 h 20");
+    EXPECT_EQ(card.tiles[0].note, "63% deep focus") << "62.5 rounds up";
+    EXPECT_EQ(card.tiles[1].value, "2 h 05");
+    EXPECT_EQ(card.tiles[1].note, "longest 45 min");
+    EXPECT_EQ(card.tiles[2].value, "1 h") << "59.6 minutes round to the hour";
+    EXPECT_EQ(card.tiles[2].note, "1 app switches");
+    ASSERT_TRUE(card.bar);
+    EXPECT_DOUBLE_EQ((*card.bar)[0] + (*card.bar)[1] + (*card.bar)[2], 1.0);
+    EXPECT_DOUBLE_EQ((*card.bar)[0], stats.focus / stats.active);
+    // No projects: the first three apps, with their desktop ids.
+    ASSERT_EQ(card.top.size(), 3);
+    EXPECT_EQ(card.top[2], (WorkCard::Row{"App 2", "10 min", QStringLiteral("app2.desktop")}));
+    // One project: only the project.
+    stats.projects << day::StatItem{QStringLiteral("mivel"), 5400, std::nullopt};
+    EXPECT_EQ(workCard(stats).top, (QList<WorkCard::Row>{{"mivel", "1 h 30", std::nullopt}}));
+    // Focus and distraction both none: the whole active time is "the rest"; a time that isn't a
+    // number counts as none.
+    day::DayStats idle;
+    idle.active = 3600;
+    idle.focus = std::nan("");
+    const WorkCard idleCard = workCard(idle);
+    ASSERT_TRUE(idleCard.bar);
+    EXPECT_EQ(*idleCard.bar, (std::array<double, 3>{0, 1, 0}));
+    EXPECT_EQ(idleCard.tiles[0].note, "0% deep focus");
+    EXPECT_EQ(idleCard.tiles[1].value, "0 h");
+}
+
+TEST(MorningMail, HeadlineLinesSpeechAndLayout)
+{
+    EXPECT_EQ(mailHeadline(1), "unread email");
+    EXPECT_EQ(mailHeadline(0), "unread emails");
+    EXPECT_EQ(mailHeadline(2), "unread emails");
+    MailPart mail{2, {{QStringLiteral("<b>Invoice</b>"), QStringLiteral("Anna")}, {QStringLiteral("Hi"), QStringLiteral("Bo")}}};
+    EXPECT_EQ(mailLines(mail), (QStringList{"Anna \u2014 <b>Invoice</b>", "Bo \u2014 Hi"})) << "outside text stays as it came";
+
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    MorningBrief day;
+    day.brief.greeting = QStringLiteral("Good morning");
+    day.mail = mail;
+    day.work = day::DayStats{};
+    day.work->active = 5 * 3600;
+    day.work->focus = 2 * 3600;
+    EXPECT_EQ(speech(day, at(8, 0), clock),
+              "Good morning. Your calendar is clear. You have 2 unread emails. "
+              "You were on the computer for 5 h, 2 h of deep focus.");
+    // Work makes the card wide; mail and unsure findings don't.
+    EXPECT_TRUE(isWide(day));
+    day.work.reset();
+    day.maybes << Maybe{};
+    EXPECT_FALSE(isWide(day));
+}
+
 TEST(MorningSample, ASampleDayOfItsOwn)
 {
     const MorningBrief day = sampleBrief(at(8, 0), kZone);

@@ -11,6 +11,8 @@
 #include "morning/morningwindow.h"
 #include "morning/qml/morningviews.h"
 #include "morning/yourday.h"
+#include "signals/signalmarks.h"
+#include "signals/signalviews.h"
 #include "app/settingsstore.h"
 #include "support/finditem.h"
 #include "support/wait.h"
@@ -522,4 +524,87 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_FALSE(visible("spentSection"));
     EXPECT_FALSE(visible("paymentsSection"));
     EXPECT_TRUE(visible("renewSection"));
+}
+
+TEST_F(MorningWindowTest, MailWorkAndTheUnsureFindingsShowAndAnAnswerIsKept)
+{
+    QTemporaryDir dir;
+    SignalMarks signalMarks(dir.filePath(QStringLiteral("signal-marks.json")));
+    int mailOpened = 0;
+    auto withMarks = [&] {
+        MorningServices s = services();
+        s.signalMarks = &signalMarks;
+        s.openMail = [&] { ++mailOpened; };
+        return s;
+    };
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withMarks);
+    MorningBrief day = dayWithTodos();
+    day.mail = MailPart{1, {{QStringLiteral("<img src=x>Invoice"), QStringLiteral("Anna <b>K</b>")}}};
+    day.work = day::DayStats{};
+    day.work->active = 2 * 3600;
+    day.work->focus = 3600;
+    day.work->projects << day::StatItem{QStringLiteral("<i>mivel</i>"), 3600, std::nullopt};
+    Maybe maybe;
+    maybe.kind = SignalKind::Trip;
+    maybe.key = QStringLiteral("LH1234|2026-05-01");
+    maybe.question = QStringLiteral("Is this your trip?");
+    maybe.text = QStringLiteral("Flight to <b>Lisbon</b>");
+    day.maybes << maybe;
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("mailSection") && visible("workSection") && visible("unsureSection"); }));
+    EXPECT_EQ(window->window()->width(), kWideCard) << "the day's work makes the card wide";
+
+    // Mail: the count, one headline, the line as plain text; the card brings the mail client up.
+    QQuickItem *line = shownItem("mailLine");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("Anna <b>K</b> \u2014 <img src=x>Invoice"));
+    EXPECT_EQ(line->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(shownItem("mailHeadline")->property("text").toString(), QStringLiteral("unread email"));
+    QQuickItem *button = shownItem("mailButton");
+    ASSERT_TRUE(button);
+    QTest::qWait(900); // past the entrance
+    const QPointF middle = button->mapToScene(QPointF(button->width() - 4, button->height() / 2));
+    QTest::mouseClick(window->window(), Qt::LeftButton, {}, middle.toPoint());
+    EXPECT_EQ(mailOpened, 1) << "the blank right of the text opens the mail client too";
+
+    // Work & focus: three tiles, the bar and the project, its name plain.
+    EXPECT_EQ(count("workTile"), 3);
+    EXPECT_TRUE(shownItem("workBar"));
+    QQuickItem *project = shownItem("workRowName");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->property("text").toString(), QStringLiteral("<i>mivel</i>"));
+    EXPECT_EQ(project->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // The unsure trip: "Yes" keeps the answer in the marks; the row thanks, then leaves with
+    // its section.
+    EXPECT_EQ(count("maybeRow"), 1);
+    ASSERT_EQ(window->card()->maybes().size(), 1);
+    auto *row = qobject_cast<MaybeRowModel *>(window->card()->maybes().first());
+    ASSERT_TRUE(row);
+    row->confirm();
+    const std::optional<SignalMarks::Mark> kept = signalMarks.latestMark(SignalKind::Trip, maybe.key);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->confirmed);
+    ASSERT_TRUE(test::waitUntil([&] { return !visible("unsureSection"); }));
+    EXPECT_TRUE(window->card()->maybes().isEmpty());
+
+    // The evening: the day's work as "Your day" in the left column; no mail, no questions.
+    MorningBrief evening = day;
+    evening.brief.greeting = QStringLiteral("Good evening");
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, QStringLiteral("a 7:30 start"), {}};
+    window->show(evening, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("workEveningSection"); }));
+    EXPECT_FALSE(visible("workSection"));
+    EXPECT_FALSE(visible("mailSection"));
+    EXPECT_FALSE(visible("unsureSection"));
+
+    // Without the marks store there are no questions; without unread mail no mail section.
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); },
+                                             [this] { return services(); });
+    MorningBrief quiet = day;
+    quiet.mail->unread = 0;
+    window->show(quiet, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("workSection"); }));
+    EXPECT_FALSE(visible("unsureSection"));
+    EXPECT_FALSE(visible("mailSection"));
 }

@@ -7,7 +7,9 @@
 #include "app/settingsstore.h"
 #include "morning/yourday.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ struct Fixture {
     SettingsStore settings{dir.path(), QStringLiteral("test")};
     Outcomes outcomes{dir.filePath(QStringLiteral("outcomes.json"))};
     QDateTime now = at(0, 8);
-    DayInput input{now, {}, {}, {}, 0};
+    DayInput input{.now = now};
     int reads = 0;
     YourDayModel model{{&settings, &outcomes,
                         [this](QDateTime when) {
@@ -173,7 +175,7 @@ TEST(YourDayAnswers, WhatTheRowsAndTheReviewRecord)
 
 TEST(YourDayBuilders, BillsAndReturnsAsTheStoresGiveThem)
 {
-    DayInput in{at(0, 8), {}, {}, {}, 0};
+    DayInput in{.now = at(0, 8)};
     in.bills = {bill("Stadtwerke", at(0, 18)), bill("Telekom", at(1, 9), std::nullopt), bill("Vodafone", at(3, 9))};
     Bill undated = bill("Nobody", at(0, 9));
     undated.due.reset();
@@ -326,4 +328,217 @@ TEST(YourDayBusy, TheWorkingHoursTheBusyTimedEventsCover)
     backwards.workStart = 18;
     backwards.workEnd = 9;
     EXPECT_EQ(busyMinutes({event(at(0, 10), 60)}, backwards, now, kZone), 0);
+}
+
+namespace {
+
+QStringList candidateKeys(const DayInput &in)
+{
+    QStringList out;
+    for (const LifeSuggestion &s : dayCandidates(in))
+        out << s.key;
+    return out;
+}
+
+LooseEnd waitingMail(const char *id, const char *person, QDateTime received)
+{
+    LooseEnd e;
+    e.id = QString::fromLatin1(id);
+    e.person = QString::fromLatin1(person);
+    e.subject = QStringLiteral("The offer");
+    e.received = received;
+    return e;
+}
+
+day::DayPlan planOf(int blocks)
+{
+    day::DayPlan plan;
+    for (int i = 0; i < blocks; ++i)
+        plan.blocks << day::PlanBlock{{QStringLiteral("r%1").arg(i), QStringLiteral("Task %1").arg(i)}, at(0, 10 + i), at(0, 10 + i, 30), {}};
+    plan.free = 3 * 3600;
+    return plan;
+}
+
+LifeDay recorded(QDateTime day, std::map<DayFeature, double> values)
+{
+    return {day, std::move(values)};
+}
+
+} // namespace
+
+// Each builder makes its suggestion from its part of the day's input and nothing from a part
+// that doesn't call for one. 2026-03-20 is a Friday (weekday 6 with Sunday 1).
+TEST(YourDayBuilders, EachStoreGivesItsSuggestions)
+{
+    const QDateTime now = at(0, 8);
+    const QString today = QStringLiteral("2026-03-20");
+    LifeDocument passport;
+    passport.title = QStringLiteral("Passport");
+    passport.expires = at(20, 0);
+    LifeDocument undated;
+    undated.title = QStringLiteral("Card");
+    MoneyWatch::Flag twice{QStringLiteral("twice|A|B"), MoneyWatch::Flag::Kind::Twice, QStringLiteral("Charged twice at Shop"),
+                           QStringLiteral("Two 20.00 charges"), at(-1, 12)};
+    const struct {
+        const char *name;
+        std::function<void(DayInput &)> set;
+        QStringList keys;
+    } cases[] = {
+        {"nothing", [](DayInput &) {}, {}},
+        {"a night 2 h short", [](DayInput &in) { in.slept = 5.5; in.sleepNeed = 7.5; in.usualBed = 23.25; },
+         {QStringLiteral("bedtime:") + today}},
+        {"a night 20 min short", [](DayInput &in) { in.slept = 7.2; in.sleepNeed = 7.5; in.usualBed = 23.0; }, {}},
+        {"short, but no usual bedtime", [](DayInput &in) { in.slept = 5; in.sleepNeed = 8; }, {}},
+        {"short, tonight's bedtime set", [now](DayInput &in) { in.slept = 5; in.sleepNeed = 8; in.usualBed = 23; in.bedtime = now.addSecs(14 * 3600); }, {}},
+        {"short, an old bedtime set", [now](DayInput &in) { in.slept = 5; in.sleepNeed = 8; in.usualBed = 23; in.bedtime = now.addDays(-2); },
+         {QStringLiteral("bedtime:") + today}},
+        {"grocery day today", [](DayInput &in) { in.groceryDay = 6; }, {QStringLiteral("groceries:") + today}},
+        {"grocery day tomorrow", [](DayInput &in) { in.groceryDay = 7; }, {QStringLiteral("groceries:") + today}},
+        {"grocery day in two days", [](DayInput &in) { in.groceryDay = 1; }, {}},
+        {"grocery list made", [](DayInput &in) { in.groceryDay = 6; in.groceriesListed = true; }, {}},
+        {"a money flag", [twice](DayInput &in) { in.flags = {twice}; }, {QStringLiteral("flag:twice|A|B")}},
+        {"a plan of two", [](DayInput &in) { in.plan = planOf(2); }, {QStringLiteral("dayPlan:") + today}},
+        {"a plan, the day already planned", [](DayInput &in) { in.plan = planOf(2); in.planned = true; }, {}},
+        {"a plan with nothing placed", [](DayInput &in) { in.plan = planOf(0); }, {}},
+        {"four mails waiting: the three oldest",
+         [](DayInput &in) {
+             in.waiting = {waitingMail("m1", "Ann", at(-1, 9)), waitingMail("m2", "Ben", at(-6, 9)), waitingMail("m3", "Cy", at(-3, 9)),
+                           waitingMail("m4", "Di", at(-4, 9))};
+         },
+         {QStringLiteral("reply:m2"), QStringLiteral("reply:m4"), QStringLiteral("reply:m3")}},
+        {"a document to renew, one without a date", [passport, undated](DayInput &in) { in.renewals = {passport, undated}; },
+         {QStringLiteral("renew:") + passport.id.toString(QUuid::WithoutBraces)}},
+    };
+    for (const auto &c : cases) {
+        DayInput in{.now = now};
+        c.set(in);
+        EXPECT_EQ(candidateKeys(in), c.keys) << c.name;
+    }
+}
+
+TEST(YourDayBuilders, WhatTheSuggestionsSayAndClaim)
+{
+    DayInput in{.now = at(0, 8)};
+    in.slept = 5.5;
+    in.sleepNeed = 7.5;
+    in.usualBed = 23.25;
+    in.plan = planOf(1);
+    in.flags = {{QStringLiteral("refund|shop|42"), MoneyWatch::Flag::Kind::Refund, QStringLiteral("No refund yet"),
+                 QStringLiteral("Sent back 20 days ago"), at(-2, 9)}};
+    const QList<LifeSuggestion> all = dayCandidates(in);
+    ASSERT_EQ(all.size(), 3);
+    const LifeSuggestion &bed = all.at(0);
+    EXPECT_EQ(bed.title, QStringLiteral("Bed by ") + QLocale().toString(QTime(22, 45), QLocale::ShortFormat) + QStringLiteral(" tonight"));
+    EXPECT_TRUE(bed.why.contains(QStringLiteral("5 h 30"))) << bed.why.toStdString();
+    EXPECT_TRUE(bed.tags.contains(QStringLiteral("bedtimeTonight")));
+    EXPECT_GE(bed.confidence, 0.75) << "two hours short is sure";
+    EXPECT_EQ(all.at(1).kind, QStringLiteral("flag.refund")) << "muted as money checks";
+    EXPECT_EQ(all.at(1).why, QStringLiteral("Sent back 20 days ago"));
+    const LifeSuggestion &plan = all.at(2);
+    EXPECT_EQ(plan.handle, std::optional(LifeSuggestion::Handle::DayPlan));
+    EXPECT_TRUE(plan.actions.isEmpty()) << "the day planner carries it, not a tool step";
+    EXPECT_EQ(plan.title, QStringLiteral("Give “Task 0” a slot today"));
+}
+
+TEST(YourDayRefresh, FlagsOfTheLastWeekAndAGroceryListMadeThisWeek)
+{
+    Fixture f;
+    f.model.setLive(true);
+    f.input.groceryDay = 6; // Friday, today
+    auto flag = [](const char *id, QDateTime date) {
+        return MoneyWatch::Flag{QString::fromLatin1(id), MoneyWatch::Flag::Kind::Twice, QStringLiteral("Twice"), QStringLiteral("d"), date};
+    };
+    f.input.flags = {flag("old", f.now.addSecs(-604800)), flag("recent", f.now.addSecs(-604799)), flag("later", f.now.addSecs(60))};
+    f.model.refreshAt(f.now, true);
+    QStringList keys;
+    for (const LifeSuggestion &s : f.model.day().items)
+        keys << s.key;
+    EXPECT_TRUE(keys.contains(QStringLiteral("groceries:2026-03-20")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("flag:recent")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("flag:later")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("flag:old"))) << "seven days old";
+
+    // A list made five days ago holds; one made six days ago no longer does.
+    ASSERT_TRUE(f.outcomes.record(QStringLiteral("groceries:2026-03-15"), QStringLiteral("groceries"), Outcomes::Choice::Done,
+                                  f.now.addSecs(-518399)));
+    f.model.refreshAt(f.now, true);
+    for (const LifeSuggestion &s : f.model.day().items)
+        EXPECT_NE(s.kind, QStringLiteral("groceries"));
+    f.model.refreshAt(f.now.addSecs(1), true);
+    bool offered = false;
+    for (const LifeSuggestion &s : f.model.day().items)
+        offered = offered || s.kind == QStringLiteral("groceries");
+    EXPECT_TRUE(offered) << "six days after the list";
+}
+
+TEST(YourDaySleep, UsualBedtimeNeedsSevenNightsAndLastNightIsToday)
+{
+    QList<LifeDay> days;
+    const double beds[] = {23.0, 22.5, 24.5, 23.5, 23.0, 22.0};
+    for (int i = 0; i < 6; ++i)
+        days << recorded(at(-6 + i, 0), {{DayFeature::Bedtime, beds[i]}, {DayFeature::Sleep, 7.0 + i * 0.1}});
+    EXPECT_EQ(usualBedtime(days), std::nullopt) << "six nights";
+    days << recorded(at(0, 0), {{DayFeature::Bedtime, 23.75}, {DayFeature::Sleep, 5.25}});
+    EXPECT_EQ(usualBedtime(days), std::optional(23.0));
+    days << recorded(at(1, 0), {{DayFeature::Bedtime, 23.25}});
+    EXPECT_EQ(usualBedtime(days), std::optional(23.125)) << "an even count: the mean of the middle two";
+    EXPECT_EQ(lastNightSleep(days, at(0, 8)), std::optional(5.25));
+    EXPECT_EQ(lastNightSleep(days, at(1, 8)), std::nullopt) << "no sleep recorded for that day";
+}
+
+// After picking, the answers learn the effect of what the user did from the recorded days: a
+// bedtime followed the next day by 8 h of sleep against a usual 7 h has an effect of +1, as the
+// file says.
+TEST(YourDayRefresh, LearnsTheEffectOfWhatWasDone)
+{
+    Fixture f;
+    ASSERT_TRUE(f.outcomes.record(QStringLiteral("bedtime:2026-03-19"), QStringLiteral("bedtime"), Outcomes::Choice::Done, at(-1, 22)));
+    f.model.refreshAt(f.now, true);
+    EXPECT_EQ(f.jq(".entries[0].effect"), QStringLiteral("null")) << "no recorded days given";
+
+    QList<LifeDay> days;
+    for (int i = -35; i < 0; ++i)
+        days << recorded(at(i, 0), {{DayFeature::Sleep, 7.0}});
+    days << recorded(at(0, 0), {{DayFeature::Sleep, 8.0}});
+    YourDayModel model{{&f.settings, &f.outcomes, [&f](QDateTime when) { DayInput in = f.input; in.now = when; return in; },
+                        [&f] { return f.now; }, [&days] { return days; }}};
+    model.refreshAt(f.now, true);
+    EXPECT_EQ(f.jq(".entries[0].effect"), QStringLiteral("1"));
+}
+
+// The ledger's part comes from a worker: the day waits for it, a second refresh meanwhile does
+// nothing (also forced), and its flags and grocery day replace the input's.
+TEST(YourDayRefresh, WaitsForTheLedgersPartAndRunsOnceAtATime)
+{
+    Fixture f;
+    std::optional<QPromise<LedgerPart>> promise;
+    int asked = 0;
+    YourDayModel model{{&f.settings, &f.outcomes, [&f](QDateTime when) { DayInput in = f.input; in.now = when; return in; },
+                        [&f] { return f.now; }, {},
+                        [&](QDateTime) {
+                            ++asked;
+                            promise.emplace();
+                            promise->start();
+                            return promise->future();
+                        }}};
+    f.input.flags = {{QStringLiteral("input"), MoneyWatch::Flag::Kind::Twice, QStringLiteral("T"), QStringLiteral("d"), f.now}};
+    model.refreshAt(f.now, false);
+    EXPECT_TRUE(model.working());
+    EXPECT_FALSE(model.updated().has_value());
+    model.refreshAt(f.now, true);
+    EXPECT_EQ(asked, 1) << "a forced refresh while one runs does nothing";
+
+    promise->addResult(LedgerPart{6, {{QStringLiteral("ledger"), MoneyWatch::Flag::Kind::FirstLarge, QStringLiteral("First"),
+                                       QStringLiteral("d"), f.now.addSecs(-3600)}}});
+    promise->finish();
+    for (int i = 0; i < 50 && model.working(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(model.working());
+    EXPECT_EQ(model.updated(), std::optional(f.now));
+    QStringList keys;
+    for (const LifeSuggestion &s : model.day().items)
+        keys << s.key;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("flag:ledger"), QStringLiteral("groceries:2026-03-20")}))
+        << "the ledger's part replaces the input's flags";
 }

@@ -11,9 +11,10 @@ import Mivel.Brief
 // (its plan button and plan bar, the all-day events, the timeline of the day's busy events side
 // by side where they overlap, with the now line, the next event's countdown and Join, the
 // proposed blocks dashed, and the free time left) beside the needs-you card (the reminders due
-// and the promises still open) and the coming-up card (the next trips). A card without data is
-// left out; without calendar access the day card says how to allow it. Text from calendars,
-// tasks and promises is plain text. The page is always on the dark dashboard.
+// and the promises still open) and the coming-up card (the next trips). Above them the day's
+// suggestions (`yourDay`, TodayYourDay.qml), whose "Plan it" opens the day card's plan. A card
+// without data is left out; without calendar access the day card says how to allow it. Text
+// from calendars, tasks and promises is plain text. The page is always on the dark dashboard.
 SectionScroll {
     id: root
 
@@ -28,6 +29,10 @@ SectionScroll {
             comparison: c.detail.length > 0 ? [{ text: c.detail, tone: "muted" }] : [],
             comparisonText: c.detail, extra: "", tripProgress: -1, detail: c.detail })) : [])
     property string focusKey: ""
+    // The day's suggestions (the morning window's one model, from the root; null: no box) and
+    // the review sheet its learning period opens.
+    property var yourDay: null
+    property url yourDayReview
 
     readonly property bool loaded: today !== null && today.loaded
     readonly property bool blocked: today !== null && today.calendarBlocked
@@ -183,6 +188,28 @@ SectionScroll {
                     }
                 }
             }
+        }
+    }
+
+    // ---- the day's suggestions, framed; "Plan it" opens the day card's plan ----
+    Arrive {
+        objectName: "yourDayHolder"
+        index: 1
+        shown: root.shown
+        visible: yourDayBox.hasContent
+        width: parent ? parent.width : 0
+        height: yourDayBox.implicitHeight
+        TodayYourDay {
+            id: yourDayBox
+            width: parent.width
+            model: root.yourDay
+            reviewSource: root.yourDayReview
+            shown: root.shown
+            day: root.today ? root.today.dateText : ""
+            openPlan: root.loaded && !root.blocked ? function() {
+                if (!root.today.planOpen)
+                    root.today.openPlan()
+            } : null
         }
     }
 

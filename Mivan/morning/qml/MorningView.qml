@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Brief
 import Mivel.Trips
+import Mivel.Signals
 
 // The morning window's card over its MorningModel (`card`): the header and chips, the sections
 // in the narrow, wide or evening layout, the notes and the action row, coming in in stages (the
@@ -272,6 +273,18 @@ Item {
                             }
                         }
                         MorningSection {
+                            objectName: "workEveningSection"
+                            visible: root.card && root.card.evening && root.card.work.tiles !== undefined
+                            title: "Your day"
+                            symbol: "scope"
+                            stage: 4
+                            shownStage: root.shown
+                            WorkFocusCard {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.work : ({})
+                            }
+                        }
+                        MorningSection {
                             objectName: "suggestsSection"
                             visible: root.card && root.card.wide && !root.card.evening && root.suggests
                             title: "Mivel suggests"
@@ -294,6 +307,18 @@ Item {
                             MovementToday {
                                 Layout.fillWidth: true
                                 value: root.card ? root.card.movementToday : ({})
+                            }
+                        }
+                        MorningSection {
+                            objectName: "workSection"
+                            visible: root.card && root.card.wide && !root.card.evening && root.card.work.tiles !== undefined
+                            title: "Work & focus"
+                            symbol: "scope"
+                            stage: 5
+                            shownStage: root.shown
+                            WorkFocusCard {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.work : ({})
                             }
                         }
                         MorningSection {
@@ -371,6 +396,28 @@ Item {
                             }
                         }
 
+                        // The unsure findings put as questions; an answered row thanks and leaves.
+                        MorningSection {
+                            objectName: "unsureSection"
+                            visible: root.card && !root.card.evening && root.card.maybes.length > 0
+                            title: "Mivel isn't sure"
+                            symbol: "questionmark.bubble"
+                            stage: 4
+                            shownStage: root.shown
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Repeater {
+                                    model: root.card ? root.card.maybes : []
+                                    delegate: MaybeRow {
+                                        required property var modelData
+                                        Layout.fillWidth: true
+                                        row: modelData
+                                    }
+                                }
+                            }
+                        }
+
                         // The narrow card has no side column: its suggestions follow the to-dos.
                         MorningSection {
                             objectName: "suggestsNarrowSection"
@@ -398,6 +445,20 @@ Item {
                             SpentSummary {
                                 Layout.fillWidth: true
                                 card: root.card
+                            }
+                        }
+                        MorningSection {
+                            objectName: "mailSection"
+                            visible: root.card && !root.card.evening && root.card.mail.unread !== undefined
+                            title: "Mail"
+                            symbol: "envelope.fill"
+                            stage: 5
+                            shownStage: root.shown
+                            MailSummary {
+                                Layout.fillWidth: true
+                                value: root.card ? root.card.mail : ({})
+                                clickable: root.card !== null && root.card.canOpenMail
+                                onActivated: root.card.openMail()
                             }
                         }
                         MorningSection {

@@ -3,6 +3,7 @@
 #include "brief/qml/briefviews.h"
 #include "health/qml/healthviews.h"
 #include "money/qml/moneyviews.h"
+#include "signals/qml/signalsviews.h"
 #include "ui/uikit.h"
 
 #include <QQmlEngine>
@@ -19,6 +20,7 @@ void prepareMorningViews(QQmlEngine &engine, const TripViewServices &trips)
     prepareBriefViews(engine);
     prepareHealthKit(engine);
     prepareMoneyViews(engine);
+    prepareSignalViews(engine);
     prepareTripViews(engine, trips);
 }
 

@@ -18,10 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -409,9 +411,13 @@ QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
 
     // Your day, once its picks are live.
     if (sources.picksLive && sources.yourDay && sources.picksLive(now)) {
-        if (morning::YourDayModel *model = sources.yourDay()) {
+        if (QPointer<morning::YourDayModel> model = sources.yourDay()) {
             model->refreshAt(now, false);
-            snapshot.yourDay = dayItems(model->day().items, sources.outcomes ? sources.outcomes() : nullptr);
+            // The day's money part is worked out on a worker: the picks are read once it is in.
+            if (model->working())
+                co_await qCoro(model.get(), &morning::YourDayModel::refreshed, std::chrono::seconds(10));
+            if (model)
+                snapshot.yourDay = dayItems(model->day().items, sources.outcomes ? sources.outcomes() : nullptr);
         }
     }
 
