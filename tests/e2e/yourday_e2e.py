@@ -17,7 +17,6 @@ import os
 import subprocess
 import sys
 import unittest
-import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
@@ -71,15 +70,8 @@ class YourDayEndToEnd(unittest.TestCase):
         with open(os.path.join(calendar, "displayname"), "w") as f:
             f.write("Personal\n")
         cls.env = dict(d.env, TZ=cls.zone)
-        # A bill due tomorrow at noon on the app's clock, as the bills list keeps it.
         cls.today = datetime.datetime.now(cls.tz).date()
-        due = datetime.datetime.combine(cls.today + datetime.timedelta(days=1), datetime.time(12, 0), cls.tz)
         data = os.path.join(home, "data/Mivan")
-        os.makedirs(data, mode=0o700, exist_ok=True)
-        with open(os.path.join(data, "bills.json"), "w") as f:
-            json.dump({"list": [{"id": str(uuid.uuid4()).upper(), "payee": "Stadtwerke", "amount": 42.5,
-                                 "currency": "EUR", "due": due.timestamp(), "status": "due"}],
-                       "maybes": [], "dismissed": []}, f)
         cls.outcomes = os.path.join(data, "outcomes.json")
         cls.todo_conf = os.path.join(home, "todoman.py")
         with open(cls.todo_conf, "w") as f:
@@ -87,8 +79,19 @@ class YourDayEndToEnd(unittest.TestCase):
                     'default_list = "personal"\ndefault_due = 0\n' % cls.calendars)
         cls.mivel, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": cls.zone},
                                             consent=False, calendars=cls.calendars, reminders=False)
-        # Settings › Suggestions: the picks live now, not after the learning period.
         u = cls.user
+        # A bill due tomorrow, told in a chat: the engine keeps it with add_bill, which asks first.
+        u.show_panel()
+        u.focus_composer()
+        u.desktop.xdotool("key", "ctrl+n")
+        u.desktop.xdotool("type", "--delay", "8", "call add_bill " + json.dumps(
+            {"payee": "Stadtwerke", "amount": 42.5, "currency": "EUR",
+             "due": (cls.today + datetime.timedelta(days=1)).isoformat()}))
+        u.desktop.xdotool("key", "Return")
+        u.click(wait_for("the bill's Keep it", lambda: find("push button", name="Keep it"), 60))
+        wait_for("the bill in bills.json", lambda: os.path.exists(os.path.join(data, "bills.json"))
+                 and "Stadtwerke" in open(os.path.join(data, "bills.json")).read() or None, 30)
+        # Settings › Suggestions: the picks live now, not after the learning period.
         window = u.open_settings("suggestions")
         u.set_switch(lambda: find("check box", name="Plan my day from everything Mivel knows", window=window), True,
                      ("engine.live", True))
