@@ -2,12 +2,13 @@
 // ledger of 50,000 records spread over three years (about 1,400 in the last 30 days, a few
 // hundred bills), with 50 subscriptions, 300 bills and 300 orders, as money_forecast and the
 // life window's reload compute them; and the two parts alone.
+#include "posledger.h"
+
 #include "money/forecast.h"
 #include "money/moneyflags.h"
 #include "money/moneystore.h"
 #include "money/moneywatch.h"
 
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -19,24 +20,7 @@ const QDateTime g_now(QDate(2026, 3, 18), QTime(12, 0));
 
 QList<Expense> ledger(int count)
 {
-    static const char *const words[] = {"CAFE", "BAR", "MARKET", "SHOP", "PHARMACY", "BAKERY", "TAXI", "CINEMA",
-                                        "BOOKS", "GARAGE", "HOTEL", "DELI", "SUSHI", "PIZZA", "GYM", "FLORIST"};
-    QRandomGenerator random(42);
-    QList<Expense> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Expense e;
-        e.date = g_now.addSecs(-qint64(random.bounded(3 * 365 * 86400)));
-        const quint32 m = random.bounded(6400u);
-        e.merchant = QStringLiteral("POS %1 %2 %3")
-                         .arg(QLatin1String(words[m % 16]), QLatin1String(words[(m / 16) % 16]))
-                         .arg(m % 400);
-        e.amount = random.bounded(30) == 0 ? double(random.bounded(1, 50000)) / 100.0
-                                           : -double(random.bounded(1, 60000)) / 100.0;
-        e.currency = random.bounded(20) == 0 ? QStringLiteral("$") : QStringLiteral("€");
-        e.category = allCategories()[size_t(random.bounded(14))];
-        list << e;
-    }
+    QList<Expense> list = posLedger(count, g_now, true);
     sortNewestFirst(list);
     return list;
 }

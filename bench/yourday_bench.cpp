@@ -6,13 +6,13 @@
 // worker while the main thread waits in its event loop. Target: the 95th percentile of the main
 // thread's processor time for one forced refresh under 16 ms (wall time reported beside it).
 #include "benchmain.h"
+#include "posledger.h"
 
 #include "app/settingsstore.h"
 #include "money/moneystore.h"
 #include "morning/yourday.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTemporaryDir>
 
@@ -30,22 +30,7 @@ const QDateTime g_now(QDate(2026, 3, 18), QTime(8, 0));
 
 QList<Expense> ledger(int count)
 {
-    static const char *const words[] = {"CAFE", "BAR", "MARKET", "SHOP", "PHARMACY", "BAKERY", "TAXI", "CINEMA",
-                                        "BOOKS", "GARAGE", "HOTEL", "DELI", "SUSHI", "PIZZA", "GYM", "FLORIST"};
-    QRandomGenerator random(42);
-    QList<Expense> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        Expense e;
-        e.date = g_now.addSecs(-qint64(random.bounded(3 * 365 * 86400)));
-        const quint32 m = random.bounded(6400u);
-        e.merchant = QStringLiteral("POS %1 %2 %3").arg(QLatin1String(words[m % 16]), QLatin1String(words[(m / 16) % 16])).arg(m % 400);
-        e.amount = random.bounded(30) == 0 ? double(random.bounded(1, 50000)) / 100.0 : -double(random.bounded(1, 60000)) / 100.0;
-        e.currency = QStringLiteral("€");
-        e.category = allCategories()[size_t(random.bounded(14))];
-        list << e;
-    }
-    return list; // in the ledger's own order; the refresh sorts it
+    return posLedger(count, g_now, false); // in the ledger's own order; the refresh sorts it
 }
 
 QList<MoneyWatch::OrderState> orders()
