@@ -26,6 +26,7 @@
 #include "support/coro.h"
 #include "support/loopbackserver.h"
 #include "support/privatebus.h"
+#include "support/rootareasrig.h"
 #include "support/testenv.h"
 #include "trips/tripprep.h"
 
@@ -141,46 +142,7 @@ Certificate loopbackCertificate(const test::TempFolder &folder)
     return {QSslCertificate(c.readAll()), QSslKey(k.readAll(), QSsl::Ec)};
 }
 
-// The root's shared parts and its areas on files of a test folder, as the app builds them.
-struct Root {
-    Root()
-        : settings(folder.path() + "/config", "root.test")
-        , journal(folder.file("undo.json"))
-        , desktop(journal, settings, folder.file("facts.json"))
-        , engines(settings, std::make_shared<MemorySecretStore>())
-        , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
-        , updates(UpdatesConfig{}, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>())
-        , areas({.desktop = desktop,
-                 .settings = settings,
-                 .journal = journal,
-                 .runs = runs,
-                 .engines = engines,
-                 .updates = updates,
-                 .notices = notices,
-                 .activity = std::make_shared<ActivityLog>(std::nullopt),
-                 .accessibility = nullptr,
-                 .backgroundTurns = turns})
-    {
-        conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
-    }
-    ~Root()
-    {
-        for (Area *area : areas.list())
-            area->shutDown();
-    }
-
-    test::TempFolder folder;
-    SettingsStore settings;
-    UndoJournal journal;
-    RunRegistry runs;
-    DesktopServices desktop;
-    EngineSettings engines;
-    ConversationWiring conversation;
-    BackgroundAITurns turns;
-    Updates updates;
-    FakeDesktopNotifications notices;
-    RootAreas areas;
-};
+using Root = test::RootAreasRig;
 
 class LifeRecordWeather : public ::testing::Test
 {

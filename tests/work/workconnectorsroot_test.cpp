@@ -27,6 +27,7 @@
 
 #include "support/coro.h"
 #include "support/loopbackserver.h"
+#include "support/rootareasrig.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -42,41 +43,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // The root's areas over the shared parts on files of a test folder, plugged in as the app does.
-struct Root {
+struct Root : test::RootAreasRig {
     Root()
-        : settings(folder.path() + "/config", "root.test")
-        , journal(folder.file("undo.json"))
-        , desktop(journal, settings, folder.file("facts.json"))
-        , engines(settings, std::make_shared<MemorySecretStore>())
-        , conversation(desktop, runs, engines, std::make_shared<ActivityLog>(std::nullopt), nullptr)
-        , updates(UpdatesConfig{}, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>())
-        , areas({.desktop = desktop,
-                 .settings = settings,
-                 .journal = journal,
-                 .runs = runs,
-                 .engines = engines,
-                 .updates = updates,
-                 .notices = notices,
-                 .activity = std::make_shared<ActivityLog>(std::nullopt),
-                 .accessibility = nullptr,
-                 .backgroundTurns = turns})
     {
-        conversation.installChatTools(ToolRegistry({}, ToolRegistry::Connection{}), [] { return false; });
         ToolCatalogue catalogue;
         (void)areas.plugIn(catalogue);
     }
-
-    test::TempFolder folder;
-    SettingsStore settings;
-    UndoJournal journal;
-    RunRegistry runs;
-    DesktopServices desktop;
-    EngineSettings engines;
-    ConversationWiring conversation;
-    BackgroundAITurns turns;
-    Updates updates;
-    FakeDesktopNotifications notices;
-    RootAreas areas;
 };
 
 void put(MCPSignIn::Store &store, const QString &id, const std::optional<MCPSignIn::Saved> &saved)
