@@ -12,6 +12,7 @@ namespace {
 
 constexpr qint64 kFresh = 300; // seconds a good answer is kept
 constexpr int kMessageLength = 200;
+constexpr int kAuthRequired = 4; // gh's exit status when it has no account to use
 
 const char *const kQuery[] = {
     "query {",
@@ -89,7 +90,9 @@ GitHubFeed::Result GitHubAccess::interpret(int status, const QByteArray &output,
     if (status != 0) {
         // The complaint first, then whatever the answer held.
         const QString text = QString::fromUtf8(error) + QString::fromUtf8(output);
-        if (text.contains(QLatin1String("auth login")) || text.contains(QLatin1String("not logged")))
+        // 4 is gh's own status for "authentication required"; older versions only say so.
+        if (status == kAuthRequired || text.contains(QLatin1String("auth login")) ||
+            text.contains(QLatin1String("not logged")))
             return std::unexpected(Problem{Problem::Kind::SignedOut, {}});
         return std::unexpected(Problem{Problem::Kind::Failed, firstGraphemes(text, kMessageLength)});
     }

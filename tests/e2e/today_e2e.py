@@ -107,12 +107,16 @@ class TodayEndToEnd(unittest.TestCase):
         base = now.replace(minute=0, second=0, microsecond=0)
         cls.standup = base + datetime.timedelta(hours=2)
         write_event(cls.calendar, "Team standup", cls.standup, 30, location="https://meet.google.com/abc-defg-hij")
-        # At 15:00 on the user's clock, written on New York's.
+        # At 15:00 on the user's clock, written on New York's; when the user's zone is New York's
+        # offset (at 14:00 UTC in winter), on Tokyo's, so that the two clocks differ.
         import zoneinfo
-        ny = zoneinfo.ZoneInfo("America/New_York")
         cls.call = base.replace(hour=15)
-        write_event(cls.calendar, "Call with the New York office", cls.call.astimezone(ny).replace(tzinfo=None), 45,
-                    tzid="America/New_York")
+        cls.city, cls.city_zone = "New York", zoneinfo.ZoneInfo("America/New_York")
+        if cls.call.astimezone(cls.city_zone).utcoffset() == cls.call.utcoffset():
+            cls.city, cls.city_zone = "Tokyo", zoneinfo.ZoneInfo("Asia/Tokyo")
+        cls.call_title = "Call with the %s office" % cls.city
+        write_event(cls.calendar, cls.call_title, cls.call.astimezone(cls.city_zone).replace(tzinfo=None), 45,
+                    tzid=cls.city_zone.key)
         cls.khal_conf = os.path.join(home, "khal.conf")
         with open(cls.khal_conf, "w") as f:
             f.write("[calendars]\n[[personal]]\npath = %s\n[locale]\nlocal_timezone = %s\n"
@@ -147,17 +151,17 @@ class TodayEndToEnd(unittest.TestCase):
         # khal reads the day as written.
         listed = self.khal_today()
         self.assertIn("Team standup", listed)
-        self.assertIn("15:00-15:45 Call with the New York office", listed)
+        self.assertIn("15:00-15:45 " + self.call_title, listed)
         self.desktop.start([MIVEL, "mivel://dashboard?section=today"], extra=ENV)
         frame = wait_for("the dashboard window", dashboard, 30)
         self.assertEqual(frame.name, "Mivel")  # the today page's title
         standup = wait_for("the standup on the timeline", lambda: shown(dashboard(), contains="Team standup,"), 30)
         self.assertIn(self.standup.strftime("%H:%M") + " \u2013 ", standup.name)
         self.assertRegex(standup.name, r"in [12] h")
-        # The call on the user's clock and on New York's.
-        call = wait_for("the New York call", lambda: shown(dashboard(), contains="Call with the New York office,"), 10)
-        ny_time = self.call.astimezone(__import__("zoneinfo").ZoneInfo("America/New_York"))
-        self.assertIn("15:00 \u2013 15:45 (%s " % ny_time.strftime("%H:%M"), call.name)
+        # The call on the user's clock and on the office's.
+        call = wait_for("the office call", lambda: shown(dashboard(), contains=self.call_title + ","), 10)
+        office_time = self.call.astimezone(self.city_zone)
+        self.assertIn("15:00 \u2013 15:45 (%s " % office_time.strftime("%H:%M"), call.name)
         self.assertIsNotNone(shown(dashboard(), role="heading", name="Needs you"))
         self.assertIsNone(shown(dashboard(), contains="isn't in Mivel yet"))
         # A stat card per section, each a button; the work card compares today's focus.

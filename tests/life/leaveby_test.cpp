@@ -7,6 +7,8 @@
 #include "life/lifefeature.h"
 #include "life/weekbrief/leaveby.h"
 #include "platform/signalwait.h"
+#include "life/weekbrief/leavebygeocoder.h"
+#include "life/weekbrief/leavebysettings.h"
 
 #include "../money/moneytestsupport.h"
 #include "support/coro.h"
@@ -171,6 +173,35 @@ TEST(LeaveBy, AskedFromADayAheadToHalfAnHourWithADoublingWaitAfterAFailure)
     ASSERT_TRUE(leave.has_value());
     const Notice n = LeaveBy::notice(trip, *leave, rig.leave->beAtAirport(trip), 1799);
     EXPECT_TRUE(n.body.startsWith("About 29 min by car.")) << n.body.toStdString();
+}
+
+// A drive that failed for want of routing data is tried again as soon as the folder, the
+// address or the geocoder is set, not ten minutes later.
+TEST(LeaveBy, ANewSetupEndsTheWait)
+{
+    Rig rig;
+    rig.answer = std::nullopt;
+    const Trip trip = domestic(at(2026, 5, 4, 12));
+    const QDateTime now = at(2026, 5, 4, 6);
+    const auto askAt = [&](qint64 secondsLater) {
+        const qsizetype before = rig.asked.size();
+        (void)await(rig.leave->leaveByTime(trip, now.addSecs(secondsLater)));
+        return rig.asked.size() > before;
+    };
+    EXPECT_TRUE(askAt(0));
+    EXPECT_FALSE(askAt(5));
+    rig.settings.setValue(QString::fromLatin1(lifekeys::kRoutingFolder), rig.folder.filePath(QStringLiteral("routing")));
+    EXPECT_TRUE(askAt(10));
+    EXPECT_FALSE(askAt(15)); // failed again with this folder: its own wait, from the first
+    EXPECT_TRUE(askAt(10 + 600));
+    (void)rig.home.setAddress(QStringLiteral("41.95,12.45"));
+    EXPECT_TRUE(askAt(620));
+    rig.settings.setValue(QString::fromLatin1(lifekeys::kGeocoder), QStringLiteral("https://geo.example/search"));
+    rig.answer = 1200;
+    EXPECT_TRUE(askAt(630));
+    const auto leave = await(rig.leave->leaveByTime(trip, now.addSecs(640)));
+    ASSERT_TRUE(leave.has_value());
+    EXPECT_EQ(leave->secsTo(rig.leave->beAtAirport(trip)), 1200 + LeaveBy::kMarginSeconds);
 }
 
 TEST(LeaveBy, MakingRoomDropsDepartedFlightsFirstAndKeepsTheNewOne)

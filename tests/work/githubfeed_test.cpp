@@ -373,14 +373,19 @@ TEST(GitHubAccessRun, DebiansGhSignedOutAsksToSignIn)
     if (!QFileInfo(QStringLiteral("/usr/bin/gh")).isExecutable())
         GTEST_SKIP() << "gh isn't installed (scripts/debian-packages.txt lists it)";
     QTemporaryDir home;
-    auto access = std::make_shared<GitHubAccess>(GitHubAccess::Setup{
-        {QStringLiteral("/usr/bin/gh")},
-        std::chrono::seconds(30),
-        {QStringLiteral("HOME=") + home.path(), QStringLiteral("GH_CONFIG_DIR=") + home.path() + QStringLiteral("/gh"),
-         QStringLiteral("XDG_CONFIG_HOME=") + home.path(), QStringLiteral("GH_TOKEN="), QStringLiteral("GITHUB_TOKEN="),
-         QStringLiteral("GH_ENTERPRISE_TOKEN="), QStringLiteral("GITHUB_ENTERPRISE_TOKEN=")}});
-    const GitHubFeed::Result result = test::await(GitHubAccess::load(access, kNow));
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, GitHubFeed::Problem::Kind::SignedOut) << result.error().message.toStdString();
+    // Inside a CI job gh asks for GH_TOKEN instead of "gh auth login"; both are signed out.
+    for (const char *actions : {"", "true"}) {
+        SCOPED_TRACE(actions);
+        auto access = std::make_shared<GitHubAccess>(GitHubAccess::Setup{
+            {QStringLiteral("/usr/bin/gh")},
+            std::chrono::seconds(30),
+            {QStringLiteral("HOME=") + home.path(), QStringLiteral("GH_CONFIG_DIR=") + home.path() + QStringLiteral("/gh"),
+             QStringLiteral("XDG_CONFIG_HOME=") + home.path(), QStringLiteral("GH_TOKEN="), QStringLiteral("GITHUB_TOKEN="),
+             QStringLiteral("GH_ENTERPRISE_TOKEN="), QStringLiteral("GITHUB_ENTERPRISE_TOKEN="),
+             QStringLiteral("GITHUB_ACTIONS=") + QLatin1String(actions)}});
+        const GitHubFeed::Result result = test::await(GitHubAccess::load(access, kNow));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, GitHubFeed::Problem::Kind::SignedOut) << result.error().message.toStdString();
+    }
     EXPECT_TRUE(GitHubAccess::ghPath(GitHubAccess::candidates(home.path())).has_value());
 }

@@ -5,6 +5,8 @@
 #include "app/skeletondate.h"
 #include "life/homeaddress.h"
 #include "life/lifefeature.h"
+#include "life/weekbrief/leavebygeocoder.h"
+#include "life/weekbrief/leavebysettings.h"
 #include "trips/airports.h"
 
 #include <QJsonValue>
@@ -113,6 +115,12 @@ QString LeaveBy::homeAddress() const
     return m_parts.home ? m_parts.home->address().trimmed() : QString();
 }
 
+QString LeaveBy::driveSetup() const
+{
+    return homeAddress() + QLatin1Char('\n') + m_parts.settings.stringValue(QString::fromLatin1(lifekeys::kRoutingFolder)) +
+           QLatin1Char('\n') + m_parts.settings.stringValue(QString::fromLatin1(lifekeys::kGeocoder));
+}
+
 QDateTime LeaveBy::beAtAirport(const Trip &trip) const
 {
     const std::optional<int> setting = m_parts.airportMinutes ? m_parts.airportMinutes() : std::nullopt;
@@ -183,9 +191,12 @@ QCoro::Task<std::optional<QDateTime>> LeaveBy::leaveByTime(Trip trip, QDateTime 
     if (!(ahead > kAskFromSeconds && ahead < kAskUntilSeconds))
         co_return std::nullopt;
     DriveTime drive;
+    const QString setup = driveSetup();
     {
         QMutexLocker locker(&m_lock);
-        if (const auto retry = m_retry.constFind(id); retry != m_retry.constEnd() && now < retry->after)
+        // A new address, routing folder or geocoder is tried at once.
+        if (const auto retry = m_retry.constFind(id);
+            retry != m_retry.constEnd() && now < retry->after && retry->setup == setup)
             co_return std::nullopt;
         drive = m_parts.driveTime;
     }
@@ -201,6 +212,8 @@ QCoro::Task<std::optional<QDateTime>> LeaveBy::leaveByTime(Trip trip, QDateTime 
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0) {
         QMutexLocker locker(&m_lock);
         Retry &retry = m_retry[id];
+        if (retry.setup != setup)
+            retry = Retry{{}, kFirstRetrySeconds, setup};
         retry.after = now.addSecs(retry.wait);
         retry.wait = std::min(retry.wait * 2, kMostRetrySeconds);
         co_return std::nullopt;

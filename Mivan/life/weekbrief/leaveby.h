@@ -125,9 +125,13 @@ private:
     Parts m_parts;
     std::unique_ptr<PrivateStore<QJsonObject>> m_store;
     mutable QMutex m_lock; // guards m_retry and m_driveTime
+    // What a drive is worked out from: the home address, the routing folder and the geocoder.
+    [[nodiscard]] QString driveSetup() const;
+
     struct Retry {
         QDateTime after;
         qint64 wait = kFirstRetrySeconds;
+        QString setup; // the back-off holds while the drive is worked out from the same
     };
     QHash<QString, Retry> m_retry;
     bool m_passing = false;
