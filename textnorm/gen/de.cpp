@@ -305,6 +305,12 @@ F readings(const Kit &k, bool last) {
                                      "Winter", "Herbst", "Frühjahr", "Frühling", "Anfang", "Mitte", "Ende", "Januar",
                                      "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
                                      "Oktober", "November", "Dezember"}));
+  std::vector<std::pair<std::string, std::string>> range_years;
+  for (int y = 1800; y < 2100; ++y) range_years.emplace_back(std::to_string(y), year(y));
+  const F years_said = table(range_years);
+  const F year_range = cat(years_said, uni(std::vector<F>{cross("-", " bis "), cross("\u2013", " bis "),
+                                                          cross(" - ", " bis "), cross(" \u2013 ", " bis ")}),
+                           years_said);
   // A score or ratio: "2:1" zwei zu eins (one digit after the colon: never a time of day).
   const F small = k.number(100), one_digit = k.number(10);
   // Without an article an ordinal before a listed noun takes the strong ending of the noun's
@@ -397,7 +403,7 @@ F readings(const Kit &k, bool last) {
                                       "Kartensperrung", "Hilfetelefon", "Jugendtelefon", "Elterntelefon",
                                       "Opfer-Telefon", "Patientenservice", "Terminservice"}),
                                opt(acc(":"))));
-  // (the numbers of 116 are said as two groups of three: "116 116" eins eins sechs, eins eins sechs)
+  // (the numbers of 116 are said as two groups of three: "116 116" eins eins sechs eins eins sechs)
   std::vector<std::pair<std::string, std::string>> service_numbers{
       {"110", "eins eins null"}, {"112", "eins eins zwei"}, {"115", "eins eins fünf"},
       {"19222", "eins neun zwei zwei zwei"}};
@@ -405,7 +411,7 @@ F readings(const Kit &k, bool last) {
     std::string said;
     for (const char *c = tail; *c; ++c) said += std::string(said.empty() ? "" : " ") + U[*c - '0'];
     service_numbers.emplace_back(std::string("116") + tail, "eins eins sechs " + said);
-    service_numbers.emplace_back(std::string("116 ") + tail, "eins eins sechs, " + said);
+    service_numbers.emplace_back(std::string("116 ") + tail, "eins eins sechs " + said);
   }
   const F service_number = k.said(table(service_numbers));
   return uni(std::vector<F>{
@@ -424,6 +430,12 @@ F readings(const Kit &k, bool last) {
                sep, k.year, k.punct),
            bonus),
       with(cat(k.said(cat(small, cross(":", " zu "), one_digit)), k.punct), bonus),
+      // Sizes and counts with "x" between them ("3 x 5 m" drei mal fünf meter).
+      with(cat(k.said(k.number(1000)), sep, k.said(cross("x", "mal"))), bonus),
+      // A range of years: "1990-2000", "von 1990 bis 2000", "zwischen 1990 und 2000" in hundreds.
+      with(cat(k.said(year_range), k.punct), bonus),
+      with(cat(k.name(words({"von"})), sep, k.year, sep, k.name(words({"bis"})), sep, k.year, k.punct), bonus),
+      with(cat(k.name(words({"zwischen"})), sep, k.year, sep, k.name(words({"und"})), sep, k.year, k.punct), bonus),
       // One of a scale word, no money after it ("1 Mio. Einwohner"): eine million (Duden),
       // where the money machine reads "1 Mio. €" itself.
       cat(k.said(cross("1", "eine")), sep,
@@ -436,7 +448,10 @@ F readings(const Kit &k, bool last) {
       with(cat(en_pre, ords("en"), follow), bonus),
       // A date takes the ordinals joined before it ("vom 3. bis 5. Mai": dritten bis fünften
       // mai), a little cheaper than reading them apart from it.
-      with(cat(k.name(uni(weak_en, words({"bis"}))), sep, dated("en"), k.punct), bonus - 0.02f),  // "bis 5. Mai"
+      // (also after "ab", with the accusative Duden allows there: "ab 1. Januar" ab ersten januar)
+      with(cat(k.name(uni(weak_en, words({"bis", "ab"}))), sep, dated("en"), k.punct), bonus - 0.02f),  // "bis 5. Mai"
+      // "seit" asks for the dative, strong without an article: "seit 1. Januar" seit erstem januar.
+      with(cat(k.name(words({"seit"})), sep, dated("em"), k.punct), bonus - 0.02f),
       with(cat(e_pre, ords("e"), follow), bonus),
       with(cat(k.name(der), sep, dated("e"), k.punct), bonus - 0.02f),
       with(cat(k.name(die), sep, ords("en"), sep, plural), bonus + noun_bonus),
@@ -487,6 +502,7 @@ Lang german() {
                   {"CHF", false, "franken", "franken", "rappen", "rappen"},
                   {"CHF", true, "franken", "franken", "rappen", "rappen"},
                   {"Fr.", true, "franken", "franken", "rappen", "rappen"},
+                  {"Fr.", false, "franken", "franken", "rappen", "rappen"},  // Swiss prices: "Fr. 12.50"
                   {"\u00A3", false, "pfund", "pfund", "penny", "pence"},
                   {"GBP", true, "pfund", "pfund", "penny", "pence"},
                   {"GBP", false, "pfund", "pfund", "penny", "pence"},
@@ -494,6 +510,9 @@ Lang german() {
                   {"\u00A5", true, "yen", "yen", "", ""},
                   {"\u00A5", false, "yen", "yen", "", ""},
                   {"JPY", true, "yen", "yen", "", ""}};
+  // Swiss amounts are written with a point before the Rappen ("CHF 12.50"); two digits after
+  // a point are no group of thousands.
+  L.money_decimal_alt = ".";
   L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
                     {"Milliarden", "milliarden"}};
   // One million is "eine Million" (Duden), not "eins Millionen".
@@ -516,7 +535,10 @@ Lang german() {
   L.clock_suffix = "Uhr";
   L.clock_dot = true;
   L.clock_end_of_day = true;
+  L.range_word = "bis";  // "10-20" zehn bis zwanzig, "9:00–17:00" neun uhr bis siebzehn uhr
   L.phone_plus = "plus";
+  // The groups are said one after the other, as written, with no mark put between them.
+  L.phone_gap = " ";
   L.numeric_dmy = true;
   L.name_dmy = true;
   L.day_dot = ".";
@@ -536,6 +558,19 @@ Lang german() {
                         : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
+  // Hundredths and thousandths ("1/100" ein hundertstel, "3/1000" drei tausendstel), and the
+  // denominators above twenty with -stel ("1/25" ein fünfundzwanzigstel).
+  for (long d : {21L, 24L, 25L, 30L, 32L, 40L, 50L, 60L, 64L, 100L, 1000L})
+    for (long n = 1; n < 20; ++n) {
+      std::string den = ordinal_stem(d) + "el";
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
+    }
+  // A whole number before a fraction joins it ("1 1/2" eineinhalb, "2 3/4" zweidreiviertel).
+  for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
+           {"1/2", "einhalb"}, {"1/4", "einviertel"}, {"3/4", "dreiviertel"}, {"1/3", "eindrittel"},
+           {"2/3", "zweidrittel"}, {"1/8", "einachtel"}})
+    for (long n = 1; n <= 12; ++n)
+      L.fractions.emplace_back(std::to_string(n) + " " + f, (n == 1 ? std::string("ein") : cardinal(n)) + said);
   // The fraction characters ("½" ein halb, "2½" zweieinhalb, "1¾" eindreiviertel).
   for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
            {"\u00BD", "ein halb", "einhalb"}, {"\u00BC", "ein viertel", "einviertel"},
@@ -622,7 +657,12 @@ Lang german() {
                  {"und So.", "und sonntag"}, {"und Fr.", "und freitag"}, {"Okt", "oktober"}, {"Dez", "dezember"},
                  {"Bsp", "beispiel"}, {"inkl", "inklusive"}, {"zzgl", "zuzüglich"}, {"exkl", "exklusive"},
                  {"ca", "circa"}, {"Jh", "jahrhundert"}, {"Mio", "millionen"}, {"Mrd", "milliarden"},
-                 {"d.h.", "das heißt"}, {"z.B.", "zum beispiel"}};
+                 {"d.h.", "das heißt"}, {"z.B.", "zum beispiel"}, {"KW", "kalenderwoche"},
+                 // A weekday before the date, its comma kept ("Fr., 3. Mai" freitag, dritter mai).
+                 {"Fr.,", "freitag,"}, {"So.,", "sonntag,"}};
+  // Counts of times as chats write them ("3x täglich" dreimal täglich).
+  for (long n = 1; n <= 20; ++n)
+    L.whitelist.emplace_back(std::to_string(n) + "x", (n == 1 ? std::string("ein") : cardinal(n)) + "mal");
   // The abbreviated adjectives not listed above, where no noun follows: the word as it stands.
   for (const auto &[w, stem] : ADJECTIVES) {
     bool listed = false;
@@ -667,6 +707,28 @@ Lang german() {
     for (char c : short_form) if (c != ' ') tight += c;
     L.whitelist.emplace_back(tight, said);
   }
+  // More of the Duden's list: the tax, page and editor abbreviations of letters and bills.
+  for (const auto &[form, said] : std::vector<std::pair<const char *, const char *>>{
+           {"Mwst.", "mehrwertsteuer"}, {"MwSt", "mehrwertsteuer"}, {"USt.", "umsatzsteuer"},
+           {"ff.", "folgende"}, {"tgl.", "täglich"}, {"Anm. d. Red.", "anmerkung der redaktion"},
+           {"d. Red.", "der redaktion"}})
+    L.whitelist.emplace_back(form, said);
+  // A sentence opens with a capital: the abbreviations written in small letters are also
+  // read so ("Z. B.", "Ggf.", "Bzw."), where the capital form means nothing else. One or two
+  // letters ("u.", "s.") are left out: with a capital they are initials of a name.
+  {
+    std::vector<std::pair<std::string, std::string>> capitals;
+    for (const auto &[form, said] : L.whitelist) {
+      // (nor "max." and "sog.": "Max." is a name, "Sog." a noun closing a sentence)
+      if (form.size() <= 2 || capital(form) == form || form == "max." || form == "sog.") continue;
+      const std::string up = capital(form);
+      bool taken = false;
+      for (const auto &[f2, s2] : L.whitelist) taken = taken || f2 == up;
+      for (const auto &[f2, s2] : capitals) taken = taken || f2 == up;
+      if (!taken) capitals.emplace_back(up, said);
+    }
+    L.whitelist.insert(L.whitelist.end(), capitals.begin(), capitals.end());
+  }
   L.suffix_words = {{"str.", "straße"}, {"pl.", "platz"}, {"nr.", "nummer"}, {"-Nr.", "nummer"}};
   // Units of measure keep their singular after every number.
   L.plain_units = {{"mm", {"millimeter", "millimeter"}}, {"cm", {"zentimeter", "zentimeter"}},
@@ -699,7 +761,21 @@ Lang german() {
                    {"bar", {"bar", "bar"}}, {"kcal", {"kilokalorie", "kilokalorien"}},
                    {"Sek.", {"sekunde", "sekunden"}}, {"EL", {"esslöffel", "esslöffel"}},
                    {"TL", {"teelöffel", "teelöffel"}}, {"Pers.", {"person", "personen"}},
-                   {"Stk.", {"stück", "stück"}}};
+                   {"Stk.", {"stück", "stück"}},
+                   {"mm²", {"quadratmillimeter", "quadratmillimeter"}}, {"dm", {"dezimeter", "dezimeter"}},
+                   {"µm", {"mikrometer", "mikrometer"}}, {"MW", {"megawatt", "megawatt"}},
+                   {"GW", {"gigawatt", "gigawatt"}}, {"Wh", {"wattstunde", "wattstunden"}},
+                   {"mAh", {"milliamperestunde", "milliamperestunden"}}, {"Nm", {"newtonmeter", "newtonmeter"}},
+                   {"mbar", {"millibar", "millibar"}}, {"ccm", {"kubikzentimeter", "kubikzentimeter"}},
+                   {"l/100 km", {"liter auf hundert kilometer", "liter auf hundert kilometer"}},
+                   // Prices per unit, as shops and ads write them ("5 €/kg" fünf euro pro kilogramm).
+                   {"€/kg", {"euro pro kilogramm", "euro pro kilogramm"}}, {"€/l", {"euro pro liter", "euro pro liter"}},
+                   {"€/Monat", {"euro pro monat", "euro pro monat"}}, {"€/Jahr", {"euro pro jahr", "euro pro jahr"}},
+                   {"€/Tag", {"euro pro tag", "euro pro tag"}}, {"€/h", {"euro pro stunde", "euro pro stunde"}},
+                   {"€/Std.", {"euro pro stunde", "euro pro stunde"}}, {"€/m²", {"euro pro quadratmeter", "euro pro quadratmeter"}},
+                   {"€/Stück", {"euro pro stück", "euro pro stück"}}, {"€/Person", {"euro pro person", "euro pro person"}},
+                   {"€/Nacht", {"euro pro nacht", "euro pro nacht"}}, {"€/kWh", {"euro pro kilowattstunde", "euro pro kilowattstunde"}},
+                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}}};
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
   L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
   L.one_feminine = "eine";

@@ -169,7 +169,7 @@ F context(const Kit &k) {
                                "centavo", "centavos", "alumno", "alumnos", "estudiante", "estudiantes", "paso",
                                "pasos", "piso", "pisos", "capítulo", "capítulos", "muerto", "muertos", "herido",
                                "heridos", "trabajador", "trabajadores", "empleado", "empleados", "metro", "metros",
-                               "litro", "litros", "billete", "billetes", "país", "países", "siglo", "siglos"});
+                               "litro", "litros", "billete", "billetes", "país", "países", "siglo", "siglos", "mil"});
   const F fem_nouns = listed({"persona", "personas", "libra", "libras", "hora", "horas", "semana", "semanas",
                               "vez", "veces", "página", "páginas", "mujer", "mujeres", "niña", "niñas", "casa",
                               "casas", "vivienda", "viviendas", "plaza", "plazas", "tonelada", "toneladas",
@@ -183,6 +183,49 @@ F context(const Kit &k) {
                               "cucharada", "cucharadas", "vuelta", "vueltas", "parada", "paradas", "escuela",
                               "escuelas", "ciudad", "ciudades", "provincia", "provincias", "especie", "especies"});
   const F m_num = k.said(table(masc)), f_num = k.said(table(fem));
+  // Past a thousand a count agrees with a feminine noun in its hundreds on both sides of
+  // "mil", the one before "mil" losing its "a" (RAE, Gramática 21.2: "1.500 toneladas" mil
+  // quinientas toneladas, "200.000 personas" doscientas mil personas, "21.000 horas" veintiún
+  // mil horas).
+  std::vector<std::pair<std::string, std::string>> fem_thousands, fem_rest;
+  for (long t = 1; t < 1000; ++t) {
+    std::string w = feminine(t);
+    if (w.size() >= 9 && w.compare(w.size() - 9, 9, "veintiuna") == 0) w = w.substr(0, w.size() - 9) + "veintiún";
+    else if (w == "una" || (w.size() >= 4 && w.compare(w.size() - 4, 4, " una") == 0)) w.pop_back();
+    fem_thousands.emplace_back(std::to_string(t), t == 1 ? std::string("mil") : w + " mil");
+  }
+  for (long r = 0; r < 1000; ++r) {
+    std::string digits = std::to_string(r);
+    digits.insert(0, 3 - digits.size(), '0');
+    fem_rest.emplace_back(digits, r == 0 ? std::string() : " " + feminine(r));
+  }
+  const F f_big = k.said(cat(table(fem_thousands), opt(del(".")), table(fem_rest)));
+  // A full hour of the 24-hour clock before "h" is said with "horas", as "h" abbreviates
+  // it (RAE: "a las 20:00 h" a las veinte horas, "1:00 h" una hora).
+  std::vector<std::pair<std::string, std::string>> full_hours, one_hour;
+  for (int h = 0; h < 25; ++h)
+    for (const char *mark : {":", "."})
+      for (const std::string &hour : {std::to_string(h), "0" + std::to_string(h)}) {
+        if (hour.size() > 2) continue;
+        (h == 1 ? one_hour : full_hours).emplace_back(hour + mark + "00", h == 21 ? "veintiuna" : h == 1 ? "una" : cardinal(h));
+      }
+  const F full_hour = uni(cat(k.said(table(one_hour)), k.sep, k.said(cross("h", "hora"))),
+                          cat(k.said(table(full_hours)), k.sep, k.said(cross("h", "horas"))));
+  const F f_units = k.said(table({{"t", "toneladas"}, {"h", "horas"}, {"ha", "hectáreas"}, {"kcal", "kilocalorías"}}));
+  // Millions and thousands of a currency: the count before "millones" and "mil" loses its
+  // "o" as before any masculine noun ("21 millones de euros" veintiún millones de euros,
+  // "31 mil €" treinta y un mil euros), the symbol said as the currency's plural.
+  // (Said tokens all: the reading must be cheaper than the amount read as money.)
+  const auto kept = [&k](std::initializer_list<const char *> ws) {
+    std::vector<F> fs;
+    for (const char *w : ws) fs.push_back(acc(w));
+    return k.said(uni(fs));
+  };
+  const F currency = uni(kept({"euros", "dólares", "libras", "pesos"}),
+                         k.said(table({{"\u20AC", "euros"}, {"EUR", "euros"}, {"$", "dólares"}, {"USD", "dólares"},
+                                       {"US$", "dólares"}, {"\u00A3", "libras"}})));
+  const F scaled_money = uni(cat(kept({"millones", "millón"}), k.sep, kept({"de"}), k.sep, currency),
+                             cat(kept({"mil"}), k.sep, currency));
   // The part of the day after a time of the twelve-hour clock, as it is said (RAE, DPD
   // "a. m."): from eight in the evening "de la noche", noon "del mediodía", midnight "de la
   // noche" and the small hours "de la madrugada"; the other hours keep "de la tarde" and "de
@@ -252,7 +295,12 @@ F context(const Kit &k) {
                                 k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
+                            cat(eps(-0.35f), m_num, k.sep, scaled_money, k.punct),
+                            // Sizes with "x" between them ("2 x 3 m" dos por tres metros).
+                            cat(eps(-0.3f), k.said(k.number(1000)), k.sep, k.said(cross("x", "por"))),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
+                            cat(eps(-0.3f), f_big, k.sep, uni(fem_nouns, f_units), k.punct),
+                            cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
                             cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }
@@ -339,6 +387,15 @@ Lang spanish() {
       }
     }
   }
+  // The ordinal's last letters as chats and the Americas write them ("1ro" primero, "2do"
+  // segundo, "3ra" tercera, "5to" quinto, "7mo" séptimo, "10mo" décimo).
+  for (long n = 1; n < 100; ++n) {
+    const std::string m = ordinal(n, false);
+    const std::string last = m.substr(m.rfind(' ') == std::string::npos ? 0 : m.rfind(' ') + 1);
+    const std::string end = last.substr(last.size() - 2, 1);  // the consonant before the final o
+    L.ordinals.emplace_back(std::to_string(n) + end + "o", m);
+    L.ordinals.emplace_back(std::to_string(n) + end + "a", agree(m, true, false));
+  }
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < 20; ++n) {
       const std::string den = denominator(d);
@@ -376,7 +433,12 @@ Lang spanish() {
   // Telephone numbers: "+34 912 345 678", and nine digits opening with 6, 7, 8 or 9 in the
   // groups Spain writes them in ("612 345 678", "912 34 56 78", "91 123 45 67"); written
   // whole without a "+34" they stay a number.
+  // A dash between two numbers or two times is "a" ("10-20 kg" diez a veinte kilogramos,
+  // "9:00-14:00" nueve a catorce, a score "2-1" dos a uno).
+  L.range_word = "a";
   L.phone_plus = "más";
+  // The groups are said one after the other, as written, with no mark put between them.
+  L.phone_gap = " ";
   L.phone_first = "6789";
   L.phone_shapes = {{3, 3, 3}, {3, 2, 2, 2}, {2, 3, 2, 2}};
   L.clock_suffix = "h";
@@ -474,6 +536,25 @@ Lang spanish() {
                  {"Rep.", "república"}, {"Sto. Dgo.", "santo domingo"}, {"Cía", "compañía"}, {"cía.", "compañía"},
                  {"Hno", "hermano"}, {"Hnos", "hermanos"}, {"mín", "mínimo"},
                  {"máx", "máximo"}, {"tfno", "teléfono"}, {"tlf", "teléfono"}, {"Tlf", "teléfono"}};
+  // A sentence opens with a capital: the abbreviations written in small letters are also
+  // read so ("P. ej.", "Aprox.", "Etc."), where the capital form means nothing else; one or
+  // two letters ("v.", "p.") are left out, initials of a name with a capital.
+  {
+    std::vector<std::pair<std::string, std::string>> capitals;
+    for (const auto &[form, said] : L.whitelist) {
+      if (form.size() <= 2 || form[0] < 'a' || form[0] > 'z') continue;
+      std::string up = form;
+      up[0] = static_cast<char>(up[0] - 32);
+      bool taken = false;
+      for (const auto &[f2, s2] : L.whitelist) taken = taken || f2 == up;
+      for (const auto &[f2, s2] : capitals) taken = taken || f2 == up;
+      if (!taken) capitals.emplace_back(up, said);
+    }
+    L.whitelist.insert(L.whitelist.end(), capitals.begin(), capitals.end());
+  }
+  // Counts of times as chats write them ("3x semana" tres veces semana; "1x" una vez).
+  for (long n = 1; n <= 20; ++n)
+    L.whitelist.emplace_back(std::to_string(n) + "x", n == 1 ? std::string("una vez") : feminine(n) + " veces");
   L.plain_units = {{"mm", {"milímetro", "milímetros"}}, {"cm", {"centímetro", "centímetros"}},
                    {"m", {"metro", "metros"}},         {"km", {"kilómetro", "kilómetros"}},
                    {"g", {"gramo", "gramos"}},         {"kg", {"kilogramo", "kilogramos"}},
@@ -503,7 +584,16 @@ Lang spanish() {
                    {"cént.", {"céntimo", "céntimos"}}, {"hab.", {"habitante", "habitantes"}},
                    {"uds.", {"unidad", "unidades"}}, {"€/kg", {"euro el kilo", "euros el kilo"}},
                    {"€/mes", {"euro al mes", "euros al mes"}}, {"€/h", {"euro la hora", "euros la hora"}},
-                   {"€/l", {"euro el litro", "euros el litro"}}, {"€/m²", {"euro el metro cuadrado", "euros el metro cuadrado"}}};
+                   {"€/l", {"euro el litro", "euros el litro"}}, {"€/m²", {"euro el metro cuadrado", "euros el metro cuadrado"}},
+                   // The degree written with the ordinal indicator, as keyboards in Spain give it ("25 ºC").
+                   {"\u00BAC", {"grado celsius", "grados celsius"}}, {"\u00BA C", {"grado celsius", "grados celsius"}},
+                   {"° C", {"grado celsius", "grados celsius"}},
+                   {"mm²", {"milímetro cuadrado", "milímetros cuadrados"}}, {"dm", {"decímetro", "decímetros"}},
+                   {"CV", {"caballo de vapor", "caballos de vapor"}}, {"A", {"amperio", "amperios"}},
+                   {"mAh", {"miliamperio hora", "miliamperios hora"}}, {"MW", {"megavatio", "megavatios"}},
+                   {"Wh", {"vatio hora", "vatios hora"}}, {"hPa", {"hectopascal", "hectopascales"}},
+                   {"km/l", {"kilómetro por litro", "kilómetros por litro"}},
+                   {"l/100 km", {"litro a los cien kilómetros", "litros a los cien kilómetros"}}};
   // The feminine units take "una" (una hora, una tonelada, una hectárea).
   L.feminine_units = {"h", "t", "ha", "kcal", "uds."};
   L.one_feminine = "una";

@@ -125,7 +125,11 @@ F context(const Kit &k) {
                         "annexe", "section", "Tome", "Livre", "Chapitre", "Acte", "Scène", "Titre", "Article",
                         "Partie", "Volume", "Annexe", "Section"})
     parts.push_back(acc(w));
+  // "n°" written against its number ("n°5", "N°12"): numéro cinq.
+  const F number_sign = uni(std::vector<F>{cross("n°", "numéro "), cross("N°", "numéro "), cross("n\u00BA", "numéro "),
+                                           cross("N\u00BA", "numéro "), cross("n\u1D52", "numéro ")});
   return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), k.said(cat(number_sign, k.number(1000))), k.punct),
                             cat(eps(-0.3f), k.said(table(fem)), k.sep, k.name(uni(nouns)), k.punct),
                             cat(eps(-0.3f), uni(name, k.name(uni(parts))), k.sep, k.said(table(regnal)), k.punct)});
 }
@@ -166,6 +170,11 @@ Lang french() {
                         {"Md", "un milliard"}};
   // After the comma a number ("3,14": trois virgule quatorze, Grevisse), zeros before it said.
   L.decimal_as_number = true;
+  // A point typed for the comma, as in mail and chats ("1.5 kg", "3.5"): read as the comma,
+  // where the digits after it are no group of thousands.
+  L.decimal_alt = ".";
+  L.point_alt = "virgule";
+  L.money_decimal_alt = ".";  // and before the cents ("2.50 €")
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
               "octobre", "novembre", "décembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
@@ -254,7 +263,21 @@ Lang french() {
            {"Arr.", "arrondissement"}, {"approx.", "approximativement"}, {"éd", "édition"}, {"réf", "référence"},
            {"Réf.", "référence"}, {"Réf", "référence"}, {"obs.", "observation"}, {"cad", "c'est-à-dire"},
            {"c-a-d", "c'est-à-dire"}, {"c.-à-d", "c'est-à-dire"}, {"ibid", "ibidem"}, {"janv", "janvier"},
-           {"févr", "février"}, {"fév.", "février"}, {"juil.", "juillet"}})
+           {"févr", "février"}, {"fév.", "février"}, {"juil.", "juillet"},
+           // More forms of letters and notices, and those of mail and chats (Office québécois
+           // de la langue française: qqch., auj.; the short forms of texting said in full).
+           {"av J.-C.", "avant jésus-christ"}, {"apr J.-C.", "après jésus-christ"}, {"av. J.C.", "avant jésus-christ"},
+           {"apr. J.C.", "après jésus-christ"}, {"cie", "compagnie"}, {"qq.", "quelques"}, {"qq", "quelques"},
+           {"qqes", "quelques"}, {"auj.", "aujourd'hui"}, {"Univ.", "université"}, {"univ.", "université"},
+           {"dépt.", "département"}, {"bur.", "bureau"}, {"Sr", "sœur"}, {"sup.", "supérieur"},
+           {"inf.", "inférieur"}, {"min.", "minimum"}, {"tjrs", "toujours"}, {"pb", "problème"},
+           {"pbm", "problème"}, {"bjr", "bonjour"}, {"slt", "salut"}, {"msg", "message"}, {"dsl", "désolé"},
+           {"pq", "pourquoi"}, {"pk", "pourquoi"}, {"tkt", "t'inquiète"}, {"jsp", "je sais pas"},
+           {"qd", "quand"}, {"dc", "donc"}, {"ds", "dans"}, {"bsr", "bonsoir"}, {"PDG", "président-directeur général"},
+           {"P.-D.G.", "président-directeur général"}, {"Vᵛᵉ", "veuve"},
+           {"No.", "numéro"},
+           {"tél.:", "téléphone :"}, {"Tél.:", "téléphone :"}, {"sté.", "société"}, {"Sté.", "société"},
+           {"ste", "sainte"}, {"st", "saint"}, {"Mtl", "Montréal"}, {"Qc", "Québec"}, {"QC", "Québec"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
@@ -281,8 +304,19 @@ Lang french() {
     }
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(roman + suf, ordinal(n));
   }
+  // The round thousands, also with the space of their thousands ("1000e" millième, "2 000e"
+  // deux millième, "l'an 2000": the ordinal of the year 2000 is "deux millième").
+  for (long n = 1000; n <= 10000; n += 1000) {
+    const std::string o = n == 1000 ? std::string("millième") : cardinal(n / 1000) + " millième";
+    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + "\u00A0000";
+    for (const char *suf : {"e", "ème", "\u1D49"})
+      for (const std::string &w : {d, std::to_string(n / 1000) + " 000", spaced}) L.ordinals.emplace_back(w + suf, o);
+  }
+  for (const char *w : {"I\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
   for (const char *w : {"2nd", "2d"}) L.ordinals.emplace_back(w, "second");
   for (const char *w : {"2nde", "2de"}) L.ordinals.emplace_back(w, "seconde");
+  for (const char *w : {"2nds", "2ds"}) L.ordinals.emplace_back(w, "seconds");
+  for (const char *w : {"2ndes", "2des"}) L.ordinals.emplace_back(w, "secondes");
   // Fractions: "un demi", "un tiers", "trois quarts", "deux cinquièmes".
   for (long d = 2; d <= 20; ++d)
     for (long n = 1; n < 20; ++n) {

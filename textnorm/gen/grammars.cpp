@@ -668,7 +668,13 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     cs.push_back(cat(uni(symbols), cf("integer_part", cat(uni(num, dec), del(" "), ins(" "), scale))));
   }
   if (cs.empty()) return;
-  b.classify.push_back(cls("money", uni(cs), 0.1f));
+  F amounts = uni(cs);
+  if (!L.money_end.empty()) {  // a mark after the amount, not said ("₹500/-")
+    std::vector<F> ends;
+    for (const std::string &e : L.money_end) ends.push_back(del(e));
+    amounts = cat(amounts, opt(uni(ends)));
+  }
+  b.classify.push_back(cls("money", amounts, 0.1f));
   b.money = b.classify.size() - 1;
   const F fieldv = uni(std::vector<F>{vf("integer_part", copy, sp), vf("currency_maj", copy, sp),
                                       vf("fractional_part", copy, sp), vf("currency_min", copy, sp)});
@@ -939,10 +945,11 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     // Whole amounts in the noun form, or a decimal amount ("2,5 km": the plural), also with
     // the second separator ("1.5 kg" in the Americas: uno punto cinco kilogramos).
     const F after_sep = cat(cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
-    const F decimal = cat(num, L.decimal_alt.empty()
-                                   ? after_sep
-                                   : uni(after_sep, cat(cross(L.decimal_alt, sp + L.point_alt + sp),
-                                                        alt_fraction_digits(L), eps(0.05f))));
+    const F any_sep = L.decimal_alt.empty()
+                          ? after_sep
+                          : uni(after_sep, cat(cross(L.decimal_alt, sp + L.point_alt + sp), alt_fraction_digits(L),
+                                               eps(0.05f)));
+    const F decimal = cat(num, any_sep);
     // A minus before the amount ("-5 °C", also U+2212) is said: minus fünf grad celsius.
     const F neg = L.minus.empty() ? eps() : opt(uni(cross("-", L.minus + sp), cross("\u2212", L.minus + sp)));
     const F amount = cat(neg, uni(noun_num_or(L, num), decimal));
@@ -955,12 +962,30 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
                                 -0.1f));
     if (L.decimal_singular_below_two) {
       const F below_two = uni(cross("0", L.cardinal(0)), cross("1", L.cardinal(1)));
-      meas = uni(meas, weighted(cat(cf("integer", cat(neg, below_two, after_sep)), gap, cf("units", uni(singular))),
+      meas = uni(meas, weighted(cat(cf("integer", cat(neg, below_two, any_sep)), gap, cf("units", uni(singular))),
                                 -0.1f));
     }
+    if (!L.below_zero.empty()) {
+      // A temperature below zero says `below_zero` for its minus (zh "-5°C" 零下五摄氏度).
+      std::vector<F> degrees;
+      for (const auto &[w, names] : L.plain_units)
+        if (w.rfind("\u00B0", 0) == 0 || w == "\u2103" || w == "\u2109") degrees.push_back(cross(w, names.second));
+      if (!degrees.empty()) {
+        const F minus = uni(cross("-", L.below_zero + sp), cross("\u2212", L.below_zero + sp));
+        meas = uni(meas, weighted(cat(cf("integer", cat(minus, uni(noun_num_or(L, num), decimal))), gap,
+                                      cf("units", uni(degrees))), -0.1f));
+      }
+    }
+    // Units said partly before the amount (`Lang::units_around`): the units field first.
+    std::vector<F> around;
+    for (const auto &[w, said] : L.units_around)
+      around.push_back(cat(cf("units", ins(said.first)), cf("integer", cat(amount, ins(said.second))), gap, del(w)));
+    if (!around.empty()) meas = uni(meas, weighted(uni(around), -0.2f));  // (before "1 km/h" alone too)
     b.classify.push_back(cls("measure", meas, 0.05f));
     b.measure = b.classify.size() - 1;
-    b.verbalize.push_back(vcls("measure", cat(vf("integer", copy, sp), vf("units", copy, sp))));
+    F say = cat(vf("integer", copy, sp), vf("units", copy, sp));
+    if (!around.empty()) say = uni(say, cat(vf("units", copy, sp), vf("integer", copy, sp)));
+    b.verbalize.push_back(vcls("measure", say));
   }
 }
 
@@ -1127,13 +1152,13 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   // neither a date ("01.02.2024") nor a number written with dots between its thousands is
   // taken for one.
   const F dotted = uni(sep, del("."));
-  const F next = cat(sep, ins(", "), digits(2, 8));
+  const F next = cat(sep, ins(L.phone_gap), digits(2, 8));
   // `lo` to `hi` groups after the first, apart by `mark`: after a group of two digits or
   // more one of a single digit too ("0800 111 0 111"); the last group may be one digit after
   // a hyphen, an extension ("58858-0", DIN 5008).
-  const F ext = cat(del("-"), ins(", "), d1);
+  const F ext = cat(del("-"), ins(L.phone_gap), d1);
   const auto more_by = [&](int lo, int hi, const F &mark) {
-    const F first = cat(mark, ins(", "), digits(2, 8)), later = cat(mark, ins(", "), digits(1, 8));
+    const F first = cat(mark, ins(L.phone_gap), digits(2, 8)), later = cat(mark, ins(L.phone_gap), digits(1, 8));
     F tail = eps();
     for (int i = lo; i < hi; ++i) tail = uni(std::vector<F>{eps(), ext, cat(later, tail)});
     F g = eps();
@@ -1149,10 +1174,10 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   const F code = uni(std::vector<F>{cat(plus_sign, digits(1, 3)),
                                     cat(del("(+"), ins(L.phone_plus + " "), digits(1, 3), del(")")),
                                     cat(cross("00", L.digits[0] + " " + L.digits[0]), ins(" "), digits(1, 3))});
-  const F country = cat(code, uni(del(" "), del("-")), trunk, ins(", "));
+  const F country = cat(code, uni(del(" "), del("-")), trunk, ins(L.phone_gap));
   const F area = cat(cross("0", L.digits[0]), ins(" "), digits(1, 5));
   const F local = uni(area, cat(del("("), area, del(")")));
-  const F dotted_numbers = uni(cat(code, del("."), ins(", "), digits(1, 5), more_by(1, 5, dotted)),
+  const F dotted_numbers = uni(cat(code, del("."), ins(L.phone_gap), digits(1, 5), more_by(1, 5, dotted)),
                                cat(cross("0", L.digits[0]), ins(" "), digits(2, 5), more_by(1, 4, dotted)));
   // The area code in brackets after the country code ("+1 (305) 555-0123"), or without a
   // 0 before it where a country dials none ("(55) 1234-5678", "(305) 555-0123"): two groups
@@ -1179,7 +1204,7 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
       bool thousands = true;
       for (size_t i = 1; i < shape.size(); ++i) thousands = thousands && shape[i] == 3;
       F f = cat(table(first), shape[0] > 1 ? cat(ins(" "), digits(shape[0] - 1, shape[0] - 1)) : eps());
-      for (size_t i = 1; i < shape.size(); ++i) f = cat(f, thousands ? sep : dotted, ins(", "), digits(shape[i], shape[i]));
+      for (size_t i = 1; i < shape.size(); ++i) f = cat(f, thousands ? sep : dotted, ins(L.phone_gap), digits(shape[i], shape[i]));
       shapes.push_back(f);
     }
     number = uni(number, optimize(uni(shapes)));
@@ -1204,14 +1229,14 @@ void add_phone(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     const F gap = uni(std::vector<F>{del(" "), del("-")});
     // and as three, three and four or four, three and three ("987-654-3210", "9876 543 210")
     const F mobile = uni(std::vector<F>{
-        cat(table(open), ins(" "), five_rest, opt(gap), ins(", "), five),
-        cat(table(open), ins(" "), digits(2, 2), gap, ins(", "), digits(3, 3), gap, ins(", "), digits(4, 4)),
-        cat(table(open), ins(" "), digits(3, 3), gap, ins(", "), digits(3, 3), gap, ins(", "), digits(3, 3))});
+        cat(table(open), ins(" "), five_rest, opt(gap), ins(L.phone_gap), five),
+        cat(table(open), ins(" "), digits(2, 2), gap, ins(L.phone_gap), digits(3, 3), gap, ins(L.phone_gap), digits(4, 4)),
+        cat(table(open), ins(" "), digits(3, 3), gap, ins(L.phone_gap), digits(3, 3), gap, ins(L.phone_gap), digits(3, 3))});
     const F cc = cat(del("+"), ins(L.phone_plus + " "), cross(L.mobile_country.substr(0, 1), L.digits[static_cast<size_t>(L.mobile_country[0] - '0')]));
     F code = cc;
     for (size_t i = 1; i < L.mobile_country.size(); ++i)
       code = cat(code, ins(" "), cross(L.mobile_country.substr(i, 1), L.digits[static_cast<size_t>(L.mobile_country[i] - '0')]));
-    const F mcountry = cat(code, opt(uni(del(" "), del("-"))), ins(", "));
+    const F mcountry = cat(code, opt(uni(del(" "), del("-"))), ins(L.phone_gap));
     number = uni(number, cat(opt(mcountry), mobile));
   }
   b.classify.push_back(cls("telephone", cf("number_part", number), 0.1f));

@@ -54,9 +54,10 @@ F devanagari() {
 // बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
 // said digit by digit ("नई दिल्ली 110001": ... एक एक शून्य शून्य शून्य एक), also joined to
 // the city by a hyphen ("दिल्ली-110001"). House numbers with letters are read so anywhere.
+// The Hindi names of the Latin letters, as Hindi speech spells them.
+const char *LETTERS[26] = {"ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
+                           "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
 F context(const Kit &k) {
-  static const char *LETTERS[26] = {"ए", "बी", "सी", "डी", "ई", "एफ़", "जी", "एच", "आई", "जे", "के", "एल", "एम",
-                                    "एन", "ओ", "पी", "क्यू", "आर", "एस", "टी", "यू", "वी", "डब्ल्यू", "एक्स", "वाई", "ज़ेड"};
   std::vector<std::pair<std::string, std::string>> letters;
   for (int i = 0; i < 26; ++i) {
     letters.emplace_back(std::string(1, static_cast<char>('A' + i)), LETTERS[i]);
@@ -98,16 +99,40 @@ F context(const Kit &k) {
   // or 1860 and two or three groups of two to four digits, said digit by digit, the groups
   // apart.
   const F group = uni(std::vector<F>{k.digits(2), k.digits(3), k.digits(4)});
-  const F gap = cat(uni(del(" "), del("-")), ins(", "));
+  const F gap = cat(uni(del(" "), del("-")), ins(" "));
   const F toll_free = cat(uni(cross("1800", "एक आठ शून्य शून्य"), cross("1860", "एक आठ छह शून्य")), gap, group, gap, group,
                           opt(cat(gap, group)));
+  // Initials of Latin capitals, with dots or without, are spelled by the letters' Hindi
+  // names ("BJP" बी जे पी, "U.S.A." यू एस ए, "IIT दिल्ली" आई आई टी दिल्ली), as Hindi speech
+  // says them; two to six letters.
+  F initials = table(capitals), dotted = cat(table(capitals), del("."));
+  F run = initials, dotted_run = dotted;
+  for (int i = 1; i < 6; ++i) {
+    run = cat(run, opt(cat(ins(" "), table(capitals))));
+    dotted_run = cat(dotted_run, opt(cat(ins(" "), dotted)));
+  }
+  const F spelled = uni(cat(table(capitals), ins(" "), run), cat(dotted, ins(" "), dotted_run));
+  // A date with a comma before its year ("15 अगस्त, 1947") and a year after सन् or वर्ष ("सन्
+  // 1947") or before ई. ("1947 ई." उन्नीस सौ सैंतालीस ईसवी): the year said as a year.
+  const F year_word = uni(std::vector<F>{acc("सन्"), acc("सन"), acc("वर्ष"), acc("साल"), acc("ईस्वी"), acc("ईसवी")});
+  const F era = uni(std::vector<F>{cross("ई.", "ईसवी"), cross("ई", "ईसवी", 0.05f), cross("ई.पू.", "ईसा पूर्व"),
+                                   cross("ईसा पूर्व", "ईसा पूर्व")});
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(lettered), k.punct),
+      cat(k.said(optimize(spelled)), k.punct),
+      cat(eps(-0.3f), k.date(cardinal), k.punct, k.sep, k.year, k.punct),
+      cat(eps(-0.3f), k.name(year_word), k.sep, k.year, k.punct),
+      cat(eps(-0.3f), k.year, k.sep, k.said(era), k.punct),
       cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
       cat(eps(-0.7f), k.name(number_word), k.sep, k.said(toll_free), k.punct),
       cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), del("-"), ins(" "), k.said(pin), k.punct),
+      // "PIN 110001", "Pincode: 110001": the word said in Hindi, the code digit by digit.
+      cat(eps(-0.3f), k.said(cat(uni(std::vector<F>{cross("PIN", "पिन"), cross("Pin", "पिन"), cross("PIN Code", "पिन कोड"),
+                                                   cross("Pincode", "पिनकोड"), cross("PINCODE", "पिनकोड"),
+                                                   cross("Pin Code", "पिन कोड")}), place_mark)),
+          k.sep, k.said(pin), k.punct),
   });
 }
 }  // namespace
@@ -135,8 +160,22 @@ Lang hindi() {
                   {"\u00A3", false, "पाउंड", "पाउंड", "पेंस", "पेंस"},
                   {"\u20AC", false, "यूरो", "यूरो", "सेंट", "सेंट"},
                   {"\u20A9", false, "वॉन", "वॉन", "", ""}};
+  // Indian bills and cheques close a whole amount with "/-" ("₹500/-", "Rs. 1,200/-").
+  L.money_end = {"/-", "/="};
   L.months = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
+  // The other spellings Hindi text has for them (without the nukta, with the half nasal
+  // consonant, अक्तूबर), and the English names and their short forms typed in Hindi text
+  // ("15 Aug 1947"), said as the Hindi month.
+  for (const auto &[w, m] : std::vector<std::pair<const char *, int>>{
+           {"फरवरी", 2}, {"अप्रेल", 4}, {"अप्रील", 4}, {"जुलायी", 7}, {"सितम्बर", 9}, {"अक्तूबर", 10},
+           {"अकटूबर", 10}, {"नवम्बर", 11}, {"दिसम्बर", 12}, {"January", 1}, {"February", 2}, {"March", 3},
+           {"April", 4}, {"May", 5}, {"June", 6}, {"July", 7}, {"August", 8}, {"September", 9}, {"October", 10},
+           {"November", 11}, {"December", 12}, {"Jan", 1}, {"Feb", 2}, {"Mar", 3}, {"Apr", 4}, {"Jun", 6},
+           {"Jul", 7}, {"Aug", 8}, {"Sep", 9}, {"Sept", 9}, {"Oct", 10}, {"Nov", 11}, {"Dec", 12}, {"Jan.", 1},
+           {"Feb.", 2}, {"Mar.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8}, {"Sep.", 9},
+           {"Sept.", 9}, {"Oct.", 10}, {"Nov.", 11}, {"Dec.", 12}})
+    L.month_forms.emplace_back(w, m);
   L.day = [](int d) { return cardinal(d); };
   // Years before 2000 are said in hundreds: 1947 "उन्नीस सौ सैंतालीस"; later ones as numbers.
   L.year = [](int y) {
@@ -164,6 +203,8 @@ Lang hindi() {
   L.mobile_first = "6789";
   L.phone_open = {"1800", "1860"};
   L.mobile_country = "91";
+  // The groups of a number said one after the other ("+91 98765 43210": प्लस नौ एक नौ आठ ...).
+  L.phone_gap = " ";
   L.mail_digits = true;
   L.mail_signs = {{"_", "अंडरस्कोर"}, {"-", "डैश"}, {"+", "प्लस"}};
   L.url_signs = {{"?", "क्वेश्चन मार्क"}, {"=", "इक्वल्स"}, {"&", "एंड"}, {"#", "हैश"}, {"~", "टिल्ड"},
@@ -205,7 +246,8 @@ Lang hindi() {
                  {"वि.स.", "विधानसभा"}, {"लो.स.", "लोकसभा"}, {"रा.स.", "राज्यसभा"}, {"Mob.", "मोबाइल"},
                  {"Tel.", "टेलीफ़ोन"}, {"Ph.", "फ़ोन"}, {"Add.", "एड्रेस"}, {"Dist.", "डिस्ट्रिक्ट"},
                  {"Smt", "श्रीमती"}, {"Dr", "डॉक्टर"}, {"Mr", "मिस्टर"}, {"Mrs", "मिसेज़"}, {"Prof", "प्रोफ़ेसर"},
-                 {"Sh.", "श्री"}, {"Shri", "श्री"}, {"Km.", "किलोमीटर"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}};
+                 {"Sh.", "श्री"}, {"Shri", "श्री"}, {"H.No.", "हाउस नंबर"}, {"H. No.", "हाउस नंबर"},
+                 {"h.no.", "हाउस नंबर"}, {"म.न.", "मकान नंबर"}, {"Km.", "किलोमीटर"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}};
   L.slash_word = "स्लैश";
   L.colon_word = "कोलन";
   L.context = context;
@@ -237,19 +279,40 @@ Lang hindi() {
     for (const auto &[end, word] : forms) {
       L.ordinals.emplace_back(std::to_string(n) + end, word);
     }
+    // The English endings typed in Hindi text ("1st" पहला, "21st" इक्कीसवाँ), said in the
+    // masculine, the form a word alone takes.
+    if (n < 1000) {
+      const long t = n % 100;
+      const char *en = (t / 10 == 1) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+      L.ordinals.emplace_back(std::to_string(n) + en, forms.front().second);
+    }
   }
   // Fractions: आधा, the quarters (चौथाई) and thirds (तिहाई) by name, others "n बटा d".
   L.fractions = {{"1/2", "आधा"}, {"1/4", "एक चौथाई"}, {"3/4", "तीन चौथाई"}, {"1/3", "एक तिहाई"},
                  {"2/3", "दो तिहाई"}};
-  for (long d = 2; d <= 20; ++d)
-    for (long n = 1; n <= 20; ++n) {
+  // (numerators and denominators up to 30, and the hundredths)
+  std::vector<long> denominators;
+  for (long d = 2; d <= 30; ++d) denominators.push_back(d);
+  denominators.push_back(100);
+  for (long d : denominators)
+    for (long n = 1; n <= (d == 100 ? 99 : 30); ++n) {
       const std::string w = std::to_string(n) + "/" + std::to_string(d);
-      bool named = false;
-      for (const auto &[k, v] : L.fractions) named = named || k == w;
+      const bool named = (d == 2 && n == 1) || (d == 4 && (n == 1 || n == 3)) || (d == 3 && n < 3);
       if (!named && n != d) L.fractions.emplace_back(w, cardinal(n) + " बटा " + cardinal(d));
     }
   // A whole number and a half or a quarter by the words Hindi has for them: डेढ़ (1 1/2),
   // ढाई (2 1/2), साढ़े (and a half), सवा (and a quarter), पौने (a quarter less than the next).
+  // The fraction characters ("½" आधा, "2½" ढाई).
+  for (const auto &[f, alone] : std::vector<std::pair<const char *, const char *>>{
+           {"\u00BD", "आधा"}, {"\u00BC", "एक चौथाई"}, {"\u00BE", "तीन चौथाई"}, {"\u2153", "एक तिहाई"},
+           {"\u2154", "दो तिहाई"}})
+    L.fractions.emplace_back(f, alone);
+  for (long n = 1; n < 100; ++n) {
+    L.fractions.emplace_back(std::to_string(n) + "\u00BD", n == 1 ? std::string("डेढ़") : n == 2 ? std::string("ढाई")
+                                                                                      : "साढ़े " + cardinal(n));
+    L.fractions.emplace_back(std::to_string(n) + "\u00BC", "सवा " + cardinal(n));
+    L.fractions.emplace_back(std::to_string(n) + "\u00BE", "पौने " + cardinal(n + 1));
+  }
   for (long n = 1; n < 100; ++n) {
     const std::string whole = std::to_string(n) + " ";
     L.fractions.emplace_back(whole + "1/2", n == 1 ? std::string("डेढ़") : n == 2 ? std::string("ढाई")
@@ -279,7 +342,26 @@ Lang hindi() {
                    // The short forms with their periods (the sentence ends with "।"), and the hour.
                    {"मि.ली.", {"मिलीलीटर", "मिलीलीटर"}}, {"ग्रा.", {"ग्राम", "ग्राम"}}, {"मी.", {"मीटर", "मीटर"}},
                    {"मि.ग्रा.", {"मिलीग्राम", "मिलीग्राम"}}, {"मिग्रा", {"मिलीग्राम", "मिलीग्राम"}},
-                   {"घं.", {"घंटा", "घंटे"}}, {"घं", {"घंटा", "घंटे"}}};
+                   {"घं.", {"घंटा", "घंटे"}}, {"घं", {"घंटा", "घंटे"}},
+                   // The units as people type them in capitals, plurals and the short forms of
+                   // shop bills and chats ("5 KG", "10 Km", "2 ltr", "500 gm", "3 hrs").
+                   {"KG", {"किलोग्राम", "किलोग्राम"}}, {"Kg", {"किलोग्राम", "किलोग्राम"}},
+                   {"kgs", {"किलोग्राम", "किलोग्राम"}}, {"Kgs", {"किलोग्राम", "किलोग्राम"}},
+                   {"KM", {"किलोमीटर", "किलोमीटर"}}, {"Km", {"किलोमीटर", "किलोमीटर"}},
+                   {"kms", {"किलोमीटर", "किलोमीटर"}}, {"Kms", {"किलोमीटर", "किलोमीटर"}},
+                   {"gm", {"ग्राम", "ग्राम"}}, {"gms", {"ग्राम", "ग्राम"}}, {"Gm", {"ग्राम", "ग्राम"}},
+                   {"ltr", {"लीटर", "लीटर"}}, {"Ltr", {"लीटर", "लीटर"}}, {"ltrs", {"लीटर", "लीटर"}},
+                   {"mtr", {"मीटर", "मीटर"}}, {"mtrs", {"मीटर", "मीटर"}}, {"CM", {"सेंटीमीटर", "सेंटीमीटर"}},
+                   {"MM", {"मिलीमीटर", "मिलीमीटर"}}, {"ML", {"मिलीलीटर", "मिलीलीटर"}},
+                   {"hr", {"घंटा", "घंटे"}}, {"hrs", {"घंटा", "घंटे"}}, {"mins", {"मिनट", "मिनट"}},
+                   {"sec", {"सेकंड", "सेकंड"}}, {"kmph", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
+                   {"km/hr", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"TB", {"टेराबाइट", "टेराबाइट"}},
+                   {"KB", {"किलोबाइट", "किलोबाइट"}}, {"mAh", {"मिलीएम्पियर घंटा", "मिलीएम्पियर घंटा"}},
+                   {"\u00B0F", {"डिग्री फ़ारेनहाइट", "डिग्री फ़ारेनहाइट"}}, {"ha", {"हेक्टेयर", "हेक्टेयर"}},
+                   {"acre", {"एकड़", "एकड़"}}, {"acres", {"एकड़", "एकड़"}}, {"inch", {"इंच", "इंच"}},
+                   {"in", {"इंच", "इंच"}}, {"V", {"वोल्ट", "वोल्ट"}}, {"A", {"एम्पियर", "एम्पियर"}},
+                   {"Hz", {"हर्ट्ज़", "हर्ट्ज़"}}, {"GHz", {"गीगाहर्ट्ज़", "गीगाहर्ट्ज़"}}, {"MHz", {"मेगाहर्ट्ज़", "मेगाहर्ट्ज़"}},
+                   {"kcal", {"किलोकैलोरी", "किलोकैलोरी"}}, {"q", {"क्विंटल", "क्विंटल"}}, {"क्विंटल", {"क्विंटल", "क्विंटल"}}};
   return L;
 }
 }  // namespace gen

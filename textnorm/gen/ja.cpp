@@ -8,6 +8,8 @@
 // | money    | ¥1200, 1200円    | 千二百円             |
 // | time     | 14:30            | 十四時三十分          |
 // | date     | 2024年5月3日     | 二千二十四年五月三日   |
+#include <tuple>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -97,6 +99,14 @@ Lang japanese() {
                    {"TB", {"テラバイト", "テラバイト"}}, {"kW", {"キロワット", "キロワット"}},
                    {"kWh", {"キロワット時", "キロワット時"}}};
   L.fraction_of = "分の";
+  // The fraction characters ("½": 二分の一).
+  for (const auto &[f, n, d] : {std::tuple{"\u00BD", 1L, 2L}, std::tuple{"\u00BC", 1L, 4L}, std::tuple{"\u00BE", 3L, 4L},
+                                std::tuple{"\u2153", 1L, 3L}, std::tuple{"\u2154", 2L, 3L}}) {
+    L.fractions.emplace_back(f, kanji(d) + "分の" + kanji(n));
+    // after a whole number, joined by と ("2½": 二と二分の一)
+    for (long w = 1; w < 100; ++w)
+      L.fractions.emplace_back(std::to_string(w) + f, kanji(w) + "と" + kanji(d) + "分の" + kanji(n));
+  }
   // Weekday marks after a date, in brackets ASCII or full-width ("5月3日(金)": 金曜日), and
   // the wave dash of a range (〜: から).
   for (const char *d : {"月", "火", "水", "木", "金", "土", "日"})
@@ -105,6 +115,8 @@ Lang japanese() {
       L.whitelist.emplace_back(std::string(open) + d + "曜日" + close, std::string(d) + "曜日");  // "(金曜日)"
     }
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "から");
+  // The minus sign and the triangle Japanese accounts write for it ("−5", "▲5": マイナス五).
+  for (const char *minus : {"\u2212", "\uFF0D", "\u25B2"}) L.whitelist.emplace_back(minus, "マイナス");
   // A holiday mark, alone or after the weekday ("(祝)": 祝日, "(月・祝)": 月曜日祝日).
   for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}}) {
     L.whitelist.emplace_back(std::string(open) + "祝" + close, "祝日");

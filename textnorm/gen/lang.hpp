@@ -115,6 +115,10 @@ struct Lang {
   // The written units in feminine_units take one_feminine for the one ("1 h": eine stunde).
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> plain_units;
   std::vector<std::string> feminine_units;
+  // Units said partly before the amount: written -> (said before it, said after it) (zh
+  // "100km/h" 每小时一百公里).
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units_around;
+  std::string below_zero;  // said for the minus of a temperature (zh "-5°C" 零下五摄氏度); empty: the minus
   std::string one_feminine;
   // Counts before a feminine unit where they differ from the form before a masculine one
   // (es "21 h" veintiuna horas, "200 t" doscientas toneladas; fr "21 h" vingt et une heures).
@@ -135,6 +139,8 @@ struct Lang {
   std::vector<std::string> punct_attach;  // marks the postprocess grammar joins to the word before
   // Written forms read as words of their own ("Dr." -> "doctor"), each a whole word.
   std::vector<std::pair<std::string, std::string>> whitelist;
+  // Marks written after an amount of money and not said (hi "₹500/-", "Rs. 1,200/-").
+  std::vector<std::string> money_end;
   std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
   // A second decimal separator and its word, taken where the digits after it are not a
   // group of three ("3.14" in the Americas: tres punto catorce; "3.500" stays three thousand).
@@ -164,6 +170,9 @@ struct Lang {
   // toll-free: "1800-123-4567").
   std::vector<std::string> phone_open;
   int phone_groups_min = 2;  // groups in a number that opens with one of phone_open, at least
+  // What is written between the groups of a telephone number read digit by digit (hi " ":
+  // the groups said one after the other, no pause marked).
+  std::string phone_gap = ", ";
   // ja, zh: the digits as a telephone number says them (zh one 幺) and the word or mark
   // between its groups (ja "の"); empty: no telephone numbers read.
   std::vector<std::string> phone_digits;

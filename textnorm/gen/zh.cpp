@@ -8,6 +8,8 @@
 // | money    | ¥12.50, 12元     | 十二元五十分, 十二元  |
 // | time     | 14:30            | 十四点三十分          |
 // | date     | 2024年5月3日     | 二零二四年五月三日     |
+#include <tuple>
+
 #include "lang.hpp"
 
 namespace gen {
@@ -127,6 +129,14 @@ Lang chinese() {
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), said + hanzi(n));
   L.percent_prefix = "百分之";
   L.fraction_of = "分之";
+  // The fraction characters ("½": 二分之一).
+  for (const auto &[f, n, d] : {std::tuple{"\u00BD", 1L, 2L}, std::tuple{"\u00BC", 1L, 4L}, std::tuple{"\u00BE", 3L, 4L},
+                                std::tuple{"\u2153", 1L, 3L}, std::tuple{"\u2154", 2L, 3L}}) {
+    L.fractions.emplace_back(f, hanzi(d) + "分之" + hanzi(n));
+    // after a whole number, joined by 又 ("2½": 二又二分之一)
+    for (long w = 1; w < 100; ++w)
+      L.fractions.emplace_back(std::to_string(w) + f, hanzi(w) + "又" + hanzi(d) + "分之" + hanzi(n));
+  }
   L.plain_units = {{"kg", {"千克", "千克"}}, {"g", {"克", "克"}},     {"km", {"千米", "千米"}},
                    {"m", {"米", "米"}},       {"cm", {"厘米", "厘米"}}, {"mm", {"毫米", "毫米"}},
                    {"°C", {"摄氏度", "摄氏度"}}, {"℃", {"摄氏度", "摄氏度"}}, {"km/h", {"公里每小时", "公里每小时"}},
@@ -139,13 +149,29 @@ Lang chinese() {
                    {"m/s", {"米每秒", "米每秒"}}, {"公里/小时", {"公里每小时", "公里每小时"}},
                    {"千米/小时", {"千米每小时", "千米每小时"}}, {"米/秒", {"米每秒", "米每秒"}},
                    {"元/公斤", {"元每公斤", "元每公斤"}}, {"元/斤", {"元每斤", "元每斤"}},
-                   {"元/小时", {"元每小时", "元每小时"}}, {"次/分", {"次每分钟", "次每分钟"}}};
+                   {"元/小时", {"元每小时", "元每小时"}}, {"次/分", {"次每分钟", "次每分钟"}},
+                   // More units of phones, power, sound and time as they are typed after a number.
+                   {"mAh", {"毫安时", "毫安时"}}, {"W", {"瓦", "瓦"}}, {"V", {"伏", "伏"}}, {"Hz", {"赫兹", "赫兹"}},
+                   {"kHz", {"千赫", "千赫"}}, {"MHz", {"兆赫", "兆赫"}}, {"GHz", {"吉赫", "吉赫"}},
+                   {"dB", {"分贝", "分贝"}}, {"mL", {"毫升", "毫升"}}, {"μg", {"微克", "微克"}},
+                   {"°F", {"华氏度", "华氏度"}}, {"℉", {"华氏度", "华氏度"}}, {"°", {"度", "度"}},
+                   {"min", {"分钟", "分钟"}}, {"kV", {"千伏", "千伏"}}, {"nm", {"纳米", "纳米"}},
+                   {"μm", {"微米", "微米"}}, {"mi", {"英里", "英里"}}, {"ft", {"英尺", "英尺"}},
+                   {"in", {"英寸", "英寸"}}, {"lb", {"磅", "磅"}}, {"oz", {"盎司", "盎司"}}};
+  // A speed is said with 每 before the amount ("100km/h": 每小时一百公里, "5m/s" 每秒五米),
+  // as Chinese speech and the press say it.
+  L.units_around = {{"km/h", {"每小时", "公里"}}, {"公里/小时", {"每小时", "公里"}}, {"千米/小时", {"每小时", "千米"}},
+                    {"km/小时", {"每小时", "公里"}}, {"m/s", {"每秒", "米"}}, {"米/秒", {"每秒", "米"}},
+                    {"kph", {"每小时", "公里"}}};
+  // Below zero a temperature is 零下 ("-5°C": 零下五摄氏度).
+  L.below_zero = "零下";
   // Weekday marks after a date in brackets ("5月3日(五)": 星期五), and the wave dash of a
   // range (〜: 至).
   for (const char *d : {"一", "二", "三", "四", "五", "六", "日"})
     for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
       L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
+  L.whitelist.emplace_back("\u2212", "负");  // the minus sign ("−5": 负五)
   // A hyphen or dash after a day, a month or an hour joins a range, no minus ("5日-7日":
   // 五日至七日, "5月-6月", "3号–5号", "9点-17点").
   for (const char *unit : {"日", "号", "月", "点"})

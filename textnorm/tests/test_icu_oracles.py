@@ -409,6 +409,99 @@ for lang, (ruleset, one, units, cents, sep) in MONEY.items():
         for written in (f"{amount} €", f"€{amount}"):
             compare(lang, written, want, identity, "money ")
 
+# Measures (de, es): a number and a unit's symbol against ICU's full unit name for that
+# number (its plural rules pick the form: de "1 Stunde", "5 Stunden"; es "1,5 horas"), the
+# number in ICU's words before a noun of the unit's gender (de "ein Kilometer", "eine Stunde";
+# es "un kilómetro", "veintiún kilómetros", "una hora", "doscientas toneladas").
+UNITS = {
+    "de": [("km", "kilometer", "m"), ("kg", "kilogram", "n"), ("g", "gram", "n"), ("m", "meter", "m"),
+           ("cm", "centimeter", "m"), ("mm", "millimeter", "m"), ("l", "liter", "m"), ("ml", "milliliter", "m"),
+           ("h", "hour", "f"), ("min", "minute", "f"), ("s", "second", "f"), ("km/h", "kilometer-per-hour", "m"),
+           ("m²", "square-meter", "m"), ("km²", "square-kilometer", "m"), ("m³", "cubic-meter", "m"),
+           ("°C", "celsius", "m"), ("%", "percent", "n"), ("t", "tonne", "f"), ("kWh", "kilowatt-hour", "f"),
+           ("kW", "kilowatt", "n"), ("W", "watt", "n"), ("V", "volt", "n"), ("Hz", "hertz", "n"),
+           ("MB", "megabyte", "n"), ("GB", "gigabyte", "n"), ("mg", "milligram", "n"), ("ha", "hectare", "n")],
+    "es": [("km", "kilometer", "m"), ("kg", "kilogram", "m"), ("g", "gram", "m"), ("m", "meter", "m"),
+           ("cm", "centimeter", "m"), ("mm", "millimeter", "m"), ("l", "liter", "m"), ("ml", "milliliter", "m"),
+           ("h", "hour", "f"), ("min", "minute", "m"), ("s", "second", "m"), ("km/h", "kilometer-per-hour", "m"),
+           ("m²", "square-meter", "m"), ("km²", "square-kilometer", "m"), ("m³", "cubic-meter", "m"),
+           ("°C", "celsius", "m"), ("%", "percent", "m"), ("t", "tonne", "f"), ("kW", "kilowatt", "m"),
+           ("W", "watt", "m"), ("V", "volt", "m"), ("MB", "megabyte", "m"), ("GB", "gigabyte", "m"),
+           ("mg", "milligram", "m"), ("ha", "hectare", "f")],
+}
+UNIT_COUNTS = {
+    "de": {"m": "%spellout-cardinal-masculine", "n": "%spellout-cardinal-neuter", "f": "%spellout-cardinal-feminine"},
+    "es": {"m": "%spellout-cardinal-masculine", "f": "%spellout-cardinal-feminine"},
+}
+UNIT_POINT = {"de": ("komma", DE_DIGITS), "es": ("coma", ["cero", "uno", "dos", "tres", "cuatro", "cinco",
+                                                         "seis", "siete", "ocho", "nueve"])}
+def unit_name(formatted):
+    return re.sub(r"^[\d.,\s\u00A0\u202F]+", "", formatted)
+
+
+for lang, units in UNITS.items():
+    for sym, unit, gender in units:
+        named = icu.NumberFormatter.withLocale(icu.Locale(lang)).unit(
+            icu.MeasureUnit.forIdentifier(unit)).unitWidth(icu.UNumberUnitWidth.FULL_NAME)
+        count = spellout(lang, UNIT_COUNTS[lang][gender])
+        # (de: a compound ending in one before a noun, "101 km", Duden gives both hunderteins and
+        # hundertein; left out. Percent is no noun: "ein Prozent" but "einundzwanzig Prozent".)
+        nums = [n for n in values(10 ** 6, 40) if n > 0 and not (lang == "de" and n % 100 == 1 and n > 1)]
+        for n in nums:
+            name = unit_name(named.formatInt(n))
+            said = count(n).replace("\u00AD", "")
+            if lang == "es" and gender == "f":
+                # The hundreds before "mil" agree with the feminine noun too (RAE, Gramática
+                # 21.2: doscientas mil personas); ICU keeps them masculine.
+                said = re.sub(r"ientos(?=( [a-zéú]+)* mil\b)", "ientas", said)
+            compare(lang, f"{grouped(n, '.')} {sym}", f"{said} {name}", identity, "measure ")
+        point, digit_words = UNIT_POINT[lang]
+        for _ in range(10):
+            whole, tenth = rng.randint(0, 999), rng.randint(1, 9)
+            name = unit_name(named.formatDouble(whole + tenth / 10))
+            compare(lang, f"{whole},{tenth} {sym}",
+                    f"{spellout(lang, '%spellout-numbering')(whole)} {point} {digit_words[tenth]} {name}",
+                    identity, "measure ")
+
+# French ordinals of the round thousands, alone and with the space of their thousands
+# ("2000e", "2 000e": deux millième).
+fr_ordinal = spellout("fr", "%spellout-ordinal-masculine")
+for n in range(1000, 10001, 1000):
+    for written in (f"{n}e", f"{grouped(n, ' ')}e", f"{n}ème"):
+        compare("fr", written, fr_mend(fr_ordinal(n)), identity, "ordinal ")
+
+# Hindi ordinals written with the English endings ("21st", "3rd"), said in the masculine.
+hi_masculine = spellout("hi", "%spellout-ordinal-masculine")
+for n in (v for v in values(1000, 300) if v > 0):
+    ending = "th" if 10 <= n % 100 <= 20 else {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th")
+    compare("hi", f"{n}{ending}", hi_ordinal_mend(hi_masculine(n)), identity, "ordinal ")
+
+# Hindi dates with the English month names and their short forms typed in Hindi text, and
+# with a comma before the year ("15 Aug 1947", "15 अगस्त, 1947"): the Hindi month of ICU's
+# calendar data, the year said as a year.
+hi_names = months("hi")
+en_symbols = icu.DateFormatSymbols(icu.Locale("en"))
+en_long, en_short = list(en_symbols.getMonths()), list(en_symbols.getShortMonths())
+for _ in range(300):
+    y, m = rng.randint(1100, 2099), rng.randint(1, 12)
+    d = rng.randint(1, [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1])
+    want = SPOKEN["hi"](DAY["hi"](d), hi_names[m - 1], YEAR["hi"](y))
+    for written in (f"{d} {en_long[m - 1]} {y}", f"{d} {en_short[m - 1]} {y}"):
+        compare("hi", written, want, identity, "date ")
+    compare("hi", f"{d} {hi_names[m - 1]}, {y}", f"{DAY['hi'](d)} {hi_names[m - 1]}, {YEAR['hi'](y)}", identity,
+            "date ")
+
+# Chinese speeds and temperatures below zero: "100km/h" 每小时一百公里 and "-5°C" 零下五摄氏度,
+# as speech and the press say them; the number in ICU's words.
+zh_number = spellout("zh", "%spellout-cardinal")
+for n in (v for v in values(10 ** 6, 200) if v > 0):
+    said = zh_mend(zh_number(n))
+    compare("zh", f"{n}km/h", f"每小时{said}公里", identity, "measure ")
+    compare("zh", f"{n}m/s", f"每秒{said}米", identity, "measure ")
+    if n < 1000:
+        compare("zh", f"-{n}°C", f"零下{said}摄氏度", identity, "measure ")
+        compare("zh", f"-{n}℃", f"零下{said}摄氏度", identity, "measure ")
+
 for f in failures[:show]:
     print(f, file=sys.stderr)
 print(f"{compared} comparisons, {len(failures)} differences")

@@ -1,5 +1,7 @@
 #include "normalize.hpp"
 
+#include <algorithm>
+
 #include "../custom_rules/custom_rules.hpp"
 #include "../itn/en/mod.hpp"
 #include "../tn/en/mod.hpp"
@@ -7,6 +9,16 @@
 namespace textnorm {
 namespace tnr = ::textnorm::tn::en;
 namespace itnr = ::textnorm::itn::en;
+
+namespace {
+// Several words, or one token that holds a capital, a number sign, a slash or a hyphen.
+bool reads_as_sentence(std::string_view t) {
+  if (t.find(' ') != std::string_view::npos) return t.find('\n') == std::string_view::npos;
+  for (char c : t)
+    if ((c >= 'A' && c <= 'Z') || c == '#' || c == '/' || c == '-') return true;
+  return false;
+}
+}  // namespace
 
 std::string tn_normalize(std::string_view text) {
   const std::string_view t = trim(text);
@@ -18,6 +30,10 @@ std::string tn_normalize(std::string_view text) {
                                     tnr::decimal::parse,   tnr::cardinal::parse};
   for (Parse p : CHAIN)
     if (auto a = p(t)) return std::move(*a);
+  // No class reads the whole text: it is running text ("123 Main St.", "Meet me at 5pm") or a
+  // code the sentence classes read ("B-52", "2/3rds", "I-95"), so it is read as a sentence is.
+  // A lone lower-case token stays ("5g", "+5": no class of their own).
+  if (reads_as_sentence(t)) return tn_normalize_sentence(t, 16);
   return std::string(t);
 }
 
@@ -25,27 +41,11 @@ namespace {
 bool is_second(std::string_view t) { return t.size() == 6 && iequals_ascii(t, "second"); }
 }  // namespace
 
-std::string itn_normalize(std::string_view text, bool protect_second) {
-  const std::string_view t = trim(text);
-  if (auto a = custom_rules::lookup_rule(t)) return std::move(*a);
-  using Parse = Answer (*)(std::string_view);
-  static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
-                                    itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
-                                    itnr::measure::parse,    itnr::decimal::parse,   itnr::telephone::parse,
-                                    itnr::electronic::parse, itnr::fraction::parse};
-  for (Parse p : CHAIN)
-    if (auto a = p(t)) return std::move(*a);
-  if (!(protect_second && is_second(t)))
-    if (auto a = itnr::ordinal::parse(t)) return std::move(*a);
-  if (auto a = itnr::cardinal::parse(t)) return std::move(*a);
-  return std::string(t);
-}
-
 namespace {
 bool is_edge_punct(char32_t c) {
   switch (c) {
     case '!': case '"': case '(': case ')': case ',': case '.': case ':': case ';': case '?': case '[':
-    case ']': case '`': case '{': case '}': return true;
+    case ']': case '`': case '{': case '}': case '*': return true;
     default: return false;
   }
 }
@@ -172,12 +172,18 @@ Answer telephone_in_text(std::string_view span) {
           "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
           "eighty", "ninety", "hundred", "dash", "hyphen"};
       size_t i = 0;
-      bool first = true;
+      bool first = true, after_pause = false;
       while (i < l.size()) {
         const size_t end = std::min(l.find(' ', i), l.size());
-        const std::string_view w = l.substr(i, end - i);
+        std::string_view w = l.substr(i, end - i);
         i = end + 1;
-        bool ok = itnr::digit_word_value(w) >= 0 || (first && w == "plus");
+        // (groups read out with a pause between them: "five five five, one two three, ...";
+        // a toll-free number's word after a pause: "one, eight hundred, flowers")
+        const bool paused = w.size() > 1 && w.back() == ',';
+        if (paused) w.remove_suffix(1);
+        bool ok = itnr::digit_word_value(w) >= 0 || (first && w == "plus") ||
+                  (after_pause && w.size() >= 2 && std::all_of(w.begin(), w.end(), [](char c) { return is_alpha(c); }));
+        after_pause = paused && !first;
         for (std::string_view d : DIGITISH) ok = ok || w == d;
         if (!ok) return std::nullopt;
         first = false;
@@ -203,6 +209,42 @@ bool all_digit_words(std::string_view span) {
   return true;
 }
 }  // namespace
+
+namespace {
+size_t word_count(std::string_view t) {
+  size_t words = 0;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] != ' ' && (i == 0 || t[i - 1] == ' ')) ++words;
+  return words;
+}
+}  // namespace
+
+std::string itn_normalize(std::string_view text, bool protect_second) {
+  const std::string_view t = trim(text);
+  if (auto a = custom_rules::lookup_rule(t)) return std::move(*a);
+  using Parse = Answer (*)(std::string_view);
+  // (an address is read as in running text: two ordinary words in a row are no address)
+  static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
+                                    itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
+                                    itnr::measure::parse,    itnr::decimal::parse,   itnr::telephone::parse,
+                                    electronic_in_text,      itnr::fraction::parse};
+  for (Parse p : CHAIN)
+    if (auto a = p(t)) return std::move(*a);
+  if (!(protect_second && is_second(t)))
+    if (auto a = itnr::ordinal::parse(t)) return std::move(*a);
+  if (auto a = itnr::cardinal::parse(t)) return std::move(*a);
+  // Four words or more that no class reads whole are running text ("call me at five five
+  // five one two three four", "my email is john at example dot com"), read as a sentence when
+  // that writes a number or an address ("my site dot com" stays words).
+  if (word_count(t) >= 4) {
+    std::string s = itn_normalize_sentence(t, 16, false, protect_second);
+    bool written = s.find('@') != std::string::npos || s.find("://") != std::string::npos ||
+                   icontains_ascii(s, "www.");
+    for (char c : s) written = written || is_digit(c);
+    if (written) return s;
+  }
+  return std::string(t);
+}
 
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
@@ -243,8 +285,34 @@ bool contraction_tail(const std::vector<Token> &tokens, size_t p) {
   return false;
 }
 
+// A reading that opens a name ("Dr." doctor, "St." saint, "Mt." mount): its period is the
+// abbreviation's, never a sentence's end.
+bool is_title_reading(std::string_view r) {
+  static constexpr std::string_view TITLES[] = {"doctor", "mister", "misses", "miss", "saint", "professor",
+                                                "mount", "fort", "general", "governor", "sergeant", "captain",
+                                                "lieutenant", "reverend", "number", "president", "senator"};
+  const size_t sp = r.rfind(' ');
+  const std::string_view last = sp == std::string_view::npos ? r : r.substr(sp + 1);
+  for (std::string_view t : TITLES)
+    if (iequals_ascii(last, t)) return true;
+  return false;
+}
+
+// A written span that ends with an abbreviation's period at the end of a sentence ("on Elm
+// St." "on Elm street."): the period also ends the sentence, so the reading keeps it when
+// the text ends there or a new sentence opens with a capital.
+bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::string_view span,
+                           std::string_view reading) {
+  if (span.size() < 2 || span.back() != '.' || reading.empty() || reading.back() == '.') return false;
+  if (end == tokens.size()) return true;
+  const std::string &next = tokens[end].text;
+  if (tokens[end].separator.empty() || next.empty() || next[0] < 'A' || next[0] > 'Z') return false;
+  return !is_title_reading(reading);
+}
+
 template <typename Chain>
-std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Chain &&chain) {
+std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Chain &&chain,
+                        bool sentence_periods = false) {
   const size_t n = tokens.size();
   const size_t s = span_size == 0 ? 1 : span_size;
   std::string out;
@@ -279,6 +347,10 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
       if (trimmed.empty() || trimmed == span) continue;
       best = std::move(r->text);
       best_end = e;
+      if (sentence_periods && keeps_sentence_period(tokens, e, span, trim(*best))) {
+        best->assign(trim(*best));
+        *best += '.';
+      }
       break;
     }
     if (best) {
@@ -296,8 +368,13 @@ std::string span_search(const std::vector<Token> &tokens, uint32_t span_size, Ch
 std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
   const std::string_view t = trim(text);
   if (t.empty()) return {};
-  const std::string replaced = replace_all(t, "``", "\"");
-  return span_search(tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); });
+  std::string replaced = replace_all(t, "``", "\"");
+  // "~5 km": the tilde before a number is a word of its own ("about").
+  for (size_t i = replaced.find('~'); i != std::string::npos; i = replaced.find('~', i + 2))
+    if (i + 1 < replaced.size() && is_digit(replaced[i + 1]) && (i == 0 || replaced[i - 1] == ' '))
+      replaced.insert(i + 1, " ");
+  return span_search(
+      tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
 }
 
 std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool cardinal_first, bool protect_second) {

@@ -68,9 +68,26 @@ std::optional<std::string> number_of(const std::vector<std::string_view> &words,
   if (!v || *v <= 0 || *v > 999999) return std::nullopt;
   return to_string_i128(*v) + letter;
 }
+
+// A numbered road, box or unit said alone: "box forty five sixty seven" box 4567, "highway one
+// oh one" highway 101, "route sixty six", "suite two hundred", "room two oh four".
+Answer numbered(std::string_view text) {
+  static constexpr std::string_view HEADS[] = {"box", "highway", "route", "interstate", "suite",
+                                               "room", "apartment", "apt", "unit", "building"};
+  const std::string_view given = trim(text);
+  const size_t sp = given.find(' ');
+  if (sp == std::string_view::npos || !among_ci(given.substr(0, sp), HEADS) || !is_ascii(given)) return std::nullopt;
+  const std::string lower = ascii_lower(given);
+  const std::vector<std::string_view> words = split_white(lower);
+  if (words.size() < 2 || words.size() > 7) return std::nullopt;
+  const auto n = number_of(words, 1, words.size());
+  if (!n) return std::nullopt;
+  return std::string(given.substr(0, sp)) + " " + *n;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
+  if (auto n = numbered(text)) return n;
   // A number word first, at least three words, and a kind of street, a direction or a unit's
   // number or letter last; plain ASCII text is checked before it is lower-cased and split.
   if (const WordShape s = word_shape(text); s.ascii) {

@@ -35,17 +35,19 @@ Answer parse(std::string_view text) {
     if (const size_t a = head.rfind(" and "); a != std::string::npos && a > 0) {
       const std::string_view part = trim(std::string_view(head).substr(a + 5));
       const auto whole = parse_cardinal_words(std::string_view(head).substr(0, a));
-      const auto n = part == "a" || part == "one" ? std::optional<i128>(1) : parse_cardinal_words(part);
+      const auto n = part == "a" || part == "an" || part == "one" ? std::optional<i128>(1) : parse_cardinal_words(part);
       if (whole && *whole > 0 && n && *n > 0 && *n < d.value && singular == (*n == 1) && d.value < 100)
         return to_string_i128(*whole) + " " + to_string_i128(*n) + "/" + std::to_string(d.value);
       return std::nullopt;
     }
-    const auto n = parse_cardinal_words(head);
+    // "minus one quarter" -1/4
+    const bool minus = starts_with(head, "minus ");
+    const auto n = parse_cardinal_words(minus ? std::string_view(head).substr(6) : std::string_view(head));
     if (!n || *n <= 0) return std::nullopt;
     if (singular != (*n == 1)) return std::nullopt;
     // "one hundredth" reads as an ordinal, not a fraction.
     if (singular && d.value >= 100) return std::nullopt;
-    return to_string_i128(*n) + "/" + std::to_string(d.value);
+    return (minus ? "-" : "") + to_string_i128(*n) + "/" + std::to_string(d.value);
   }
   return std::nullopt;
 }

@@ -32,7 +32,33 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"tablespoon", "tablespoons", "tbsp"}, {"teaspoon", "teaspoons", "tsp"},
     {"kilocalorie", "kilocalories", "kcal"}, {"millisecond", "milliseconds", "ms"},
     {"nanometer", "nanometers", "nm"},  {"decibel", "decibels", "dB"},   {"milliamp hour", "milliamp hours", "mAh"},
-    {"fluid ounce", "fluid ounces", "fl oz"}};
+    {"fluid ounce", "fluid ounces", "fl oz"},
+    {"kilowatt hour", "kilowatt hours", "kWh"},             {"megawatt hour", "megawatt hours", "MWh"},
+    {"watt hour", "watt hours", "Wh"},                      {"square centimeter", "square centimeters", "cm\u00B2"},
+    {"square millimeter", "square millimeters", "mm\u00B2"}, {"square inch", "square inches", "sq in"},
+    {"square yard", "square yards", "sq yd"},               {"cubic foot", "cubic feet", "cu ft"},
+    {"cubic inch", "cubic inches", "cu in"},                {"cubic millimeter", "cubic millimeters", "mm\u00B3"},
+    {"microgram", "micrograms", "\u00B5g"},                 {"micrometer", "micrometers", "\u00B5m"},
+    {"microsecond", "microseconds", "\u00B5s"},             {"nanosecond", "nanoseconds", "ns"},
+    {"hectare", "hectares", "ha"},                          {"acre", "acres", "ac"},
+    {"beat per minute", "beats per minute", "bpm"},         {"revolution per minute", "revolutions per minute", "rpm"},
+    {"milligram per deciliter", "milligrams per deciliter", "mg/dL"},
+    {"millimole per liter", "millimoles per liter", "mmol/L"},
+    {"meter per second squared", "meters per second squared", "m/s\u00B2"},
+    {"foot per second", "feet per second", "ft/s"},         {"megabyte per second", "megabytes per second", "MB/s"},
+    {"gigabyte per second", "gigabytes per second", "GB/s"}, {"kilometer per second", "kilometers per second", "km/s"},
+    {"millimeter of mercury", "millimeters of mercury", "mmHg"}, {"pound per square inch", "pounds per square inch", "psi"},
+    {"petabyte", "petabytes", "PB"},                        {"kilovolt", "kilovolts", "kV"},
+    {"milliamp", "milliamps", "mA"},                        {"megawatt", "megawatts", "MW"},
+    {"gigawatt", "gigawatts", "GW"},                        {"kilopascal", "kilopascals", "kPa"},
+    {"kilojoule", "kilojoules", "kJ"},                      {"joule", "joules", "J"},
+    {"deciliter", "deciliters", "dL"},                      {"centiliter", "centiliters", "cl"},
+    {"quart", "quarts", "qt"},                              {"calorie", "calories", "cal"},
+    {"frame per second", "frames per second", "fps"},       {"kilobit", "kilobits", "kb"},
+    {"degree", "degrees", "\u00B0"},                        {"knot", "knots", "kn"}};
+// Units that follow "per" only ("ten feet per second" 10 ft/s): said alone they stay words.
+constexpr Unit PER_UNITS[] = {{"second", "seconds", "s"}, {"day", "days", "day"}, {"week", "weeks", "week"},
+                              {"month", "months", "month"}, {"year", "years", "year"}};
 
 std::optional<std::string> number(std::string_view t) {
   if (t.find("point") != std::string_view::npos) return parse_decimal_words(t);
@@ -51,6 +77,13 @@ std::optional<std::pair<std::string, bool>> unit(std::string_view t) {
   }
   return std::nullopt;
 }
+// A unit after "per": any unit, or one of the units said only after it.
+std::optional<std::pair<std::string, bool>> per_unit(std::string_view t) {
+  if (auto u = unit(t)) return u;
+  for (const Unit &u : PER_UNITS)
+    if (t == u.one) return std::pair{std::string(u.written), true};
+  return std::nullopt;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
@@ -58,7 +91,7 @@ Answer parse(std::string_view text) {
   // lower-cased (outside ASCII, lower-casing may bring letters in).
   if (const std::string_view t = trim(text); is_ascii(t)) {
     // The lower-cased end of the text, as long as the longest unit phrase.
-    char end[24];
+    char end[32];
     const size_t n = std::min(t.size(), sizeof end);
     for (size_t i = 0; i < n; ++i) {
       const char c = t[t.size() - n + i];
@@ -71,14 +104,19 @@ Answer parse(std::string_view text) {
       std::vector<std::string_view> e;
       for (const Unit &u : SPOKEN_UNITS)
         for (std::string_view p : {u.one, u.many}) e.push_back(p.substr(p.size() - 4));
+      for (std::string_view w : {"cond", " day", "week", "onth", "year", "ight", "days", "eeks", "nths", "ears"})
+        e.push_back(w);
       std::sort(e.begin(), e.end());
       e.erase(std::unique(e.begin(), e.end()), e.end());
       return e;
     }();
     if (n < 4 || !std::binary_search(ENDS.begin(), ENDS.end(), tail.substr(n - 4))) return std::nullopt;
     bool found = false;
+    for (const Unit &u : PER_UNITS)
+      if (ends_with(tail, u.one) || ends_with(tail, u.many)) found = true;
+    if (ends_with(tail, " per night")) found = true;
     for (const Unit &u : SPOKEN_UNITS) {
-      static_assert(sizeof end >= 20, "the longest unit phrase fits");
+      static_assert(sizeof end >= 25, "the longest unit phrase fits");
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }
     }
     if (!found) return std::nullopt;
@@ -87,9 +125,30 @@ Answer parse(std::string_view text) {
   bool unit_at_end = false;
   for (const Unit &u : SPOKEN_UNITS)
     if (ends_with(l, u.one) || ends_with(l, u.many)) { unit_at_end = true; break; }
+  for (const Unit &u : PER_UNITS) unit_at_end = unit_at_end || ends_with(l, u.one) || ends_with(l, u.many);
+  unit_at_end = unit_at_end || ends_with(l, " per night");
   if (!unit_at_end) return std::nullopt;
+  // A price per unit: "twelve dollars per kilogram" $12/kg, "fifteen dollars per hour" $15/hr.
+  if (const size_t per = l.rfind(" per "); per != std::string::npos) {
+    const std::string_view after = std::string_view(l).substr(per + 5);
+    std::optional<std::string> written;
+    if (after == "hour") written = "hr";
+    else if (after == "night") written = "night";
+    else if (auto u = per_unit(after); u && u->second) written = u->first;
+    if (written)
+      if (auto m = money::parse(trim(text).substr(0, per)); m && starts_with(*m, "$") && m->find(' ') == std::string::npos)
+        return *m + "/" + *written;
+  }
   const auto words = split_white(l);
   if (words.size() < 2) return std::nullopt;
+  // A range of days, weeks, months or years: "three to five days" 3-5 days.
+  if (const size_t to = l.find(" to "); to != std::string::npos && words.size() == 4) {
+    for (const Unit &u : PER_UNITS)
+      if (words[3] == u.many && u.many != "seconds") {
+        const auto lo = number(words[0]), hi = number(words[2]);
+        if (lo && hi) return *lo + "-" + *hi + " " + std::string(u.many);
+      }
+  }
   // "five per square meter"
   if (const size_t per = l.find(" per "); per != std::string::npos) {
     const auto n = number(std::string_view(l).substr(0, per));
@@ -123,7 +182,7 @@ Answer parse(std::string_view text) {
   // "five liters per minute": a unit with a "per" rate.
   if (const size_t per = l.find(" per "); per != std::string::npos) {
     const std::string_view left(l.data(), per);
-    const auto right = unit(std::string_view(l).substr(per + 5));
+    const auto right = per_unit(std::string_view(l).substr(per + 5));
     if (!right || !right->second) return std::nullopt;
     const auto lw = split_white(left);
     for (size_t k = 1; k < lw.size(); ++k) {

@@ -29,7 +29,8 @@ std::optional<int64_t> parse_money_amount(std::string_view t) {
   const auto words = split_white(t);
   if (words.size() >= 2 && words.back() == "hundred") {
     const std::string head(t.substr(0, static_cast<size_t>(words.back().data() - t.data())));
-    if (auto n = cardinal64(head)) {
+    // ("fifteen hundred" 1500; "one thousand five hundred" is a cardinal of its own)
+    if (auto n = cardinal64(head); n && *n >= 1 && *n < 100) {
       int64_t r;
       if (!__builtin_mul_overflow(*n, 100, &r)) return r;
     }

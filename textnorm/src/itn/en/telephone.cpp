@@ -77,7 +77,7 @@ Answer parse(std::string_view text) {
     return lead_l + ssn + " is " + d->substr(0, 3) + "-" + d->substr(3, 2) + "-" + d->substr(5);
   }
   if (auto code = spelled_codes::parse(text)) return code;
-  if (words[0] == "plus") {
+  if (words[0] == "plus" && l.find(',') == std::string::npos) {
     words.erase(words.begin());
     const auto d = digits_of(words);
     if (!d || d->size() < 8) return std::nullopt;
@@ -85,6 +85,57 @@ Answer parse(std::string_view text) {
     const size_t cc = d->size() > 10 ? d->size() - 10 : 1;
     if (cc > 3) return std::nullopt;
     return "+" + d->substr(0, cc) + " " + group(d->substr(cc));
+  }
+  // Groups said with a pause (a comma) between them, as a number is read out: "five five five,
+  // one two three, four five six seven" 555-123-4567, "one, eight hundred, flowers"
+  // 1-800-FLOWERS, "plus four four, two zero, ..." +44 20...
+  if (l.find(',') != std::string::npos) {
+    std::string_view rest = l;
+    std::string cc;
+    if (starts_with(rest, "plus ")) rest.remove_prefix(5);
+    const bool plus = rest.size() != l.size();
+    std::vector<std::string> groups;
+    size_t total = 0;
+    bool free_code = false, spelled = false;
+    while (true) {
+      const size_t k = rest.find(',');
+      const std::string_view piece = trim(rest.substr(0, k));
+      const auto ws = split_white(piece);
+      if (ws.empty()) return std::nullopt;
+      std::vector<size_t> hundreds;
+      if (auto g = digits_of(ws, &hundreds); g && !spelled) {
+        if (!hundreds.empty() && (g->size() != 3 || hundreds[0] != 1)) return std::nullopt;
+        const bool code_at = groups.empty() || (groups.size() == 1 && groups[0] == "1");
+        if (code_at && g->size() == 3 && (*g)[0] == '8' && (*g)[1] == (*g)[2]) free_code = true;
+        total += g->size();
+        groups.push_back(*g);
+      } else if (free_code && groups.size() >= 1 && ws.size() == 1 && ws[0].size() >= 2) {
+        // A toll-free number spelled as a word, in capitals.
+        for (char c : ws[0]) if (!is_alpha(c)) return std::nullopt;
+        std::string w(ws[0]);
+        for (char &c : w) c = static_cast<char>(c - 32);
+        total += w.size();
+        groups.push_back(w);
+        spelled = true;
+      } else {
+        return std::nullopt;
+      }
+      if (k == std::string_view::npos) break;
+      rest = rest.substr(k + 1);
+    }
+    if (groups.size() < 2 || total < 7 || total > 15) return std::nullopt;
+    if (plus) {
+      if (groups[0].size() > 3 || groups.size() < 3) return std::nullopt;
+      cc = "+" + groups[0] + " ";
+      groups.erase(groups.begin());
+      return cc + join(groups, "-");
+    }
+    // A number read out in groups is of the usual shapes: 3-4, 3-3-4, 1-3-3-4 or a toll-free code
+    // and a word.
+    std::string shape;
+    for (const std::string &g : groups) shape += static_cast<char>('0' + std::min<size_t>(g.size(), 9));
+    if (!(shape == "34" || shape == "334" || (shape == "1334" && groups[0] == "1") || spelled)) return std::nullopt;
+    return join(groups, "-");
   }
   // Groups said with "dash" between them are written joined by hyphens, as said:
   // "four one five dash five five five dash two six seven one" 415-555-2671.

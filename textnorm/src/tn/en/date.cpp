@@ -146,6 +146,9 @@ Answer numeric_date(std::string_view t) {
 }
 
 Answer decade(std::string_view t) {
+  // A year cut to its last two digits ("class of '99", "in '05" oh five).
+  if (starts_with(t, "'") && t.size() == 3 && all_digits(t.substr(1)))
+    return t[1] == '0' ? "oh " + number_to_words(t[2] - '0') : number_to_words(*parse_u32(t.substr(1)));
   if (starts_with(t, "'") && t.size() == 4 && all_digits(t.substr(1, 2)) && t[2] == '0' && t[3] == 's')
     return decade_plural(number_to_words(*parse_u32(t.substr(1, 2))));
   std::string_view body = t;

@@ -27,6 +27,24 @@ std::optional<std::string> simple(std::string_view t, bool mixed) {
   if (*n == 1) return num + " " + denominator_words(*d, false);
   return num + " " + denominator_words(*d, true);
 }
+// "2/3rds", "1/3rd", "4/5ths": the denominator's own ordinal ending, with or without a plural
+// "s", is the fraction written as it is said; the fraction without it (empty for anything else).
+std::string without_ordinal_tail(std::string_view t) {
+  size_t k = t.size();
+  while (k > 0 && is_alpha(t[k - 1])) --k;
+  const std::string_view tail = t.substr(k), digits = t.substr(0, k);
+  const size_t slash = digits.find('/');
+  if (tail.empty() || slash == std::string_view::npos || slash + 1 >= digits.size()) return {};
+  const auto d = parse_i64(digits.substr(slash + 1));
+  if (!d || *d < 3) return {};
+  const int64_t last = *d % 10, tens = *d % 100;
+  const std::string_view ending = tens >= 11 && tens <= 13 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+  std::string lower = ascii_lower(tail);
+  if (lower.size() == 3 && lower.back() == 's') lower.pop_back();
+  if (lower != ending) return {};
+  return std::string(digits);
+}
+
 // The vulgar fraction characters of Unicode (U+00BC-00BE, U+2150-215E) as "n/d".
 std::string_view vulgar(std::string_view ch) {
   static constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
@@ -70,6 +88,8 @@ Answer parse(std::string_view text) {
     bool negative = false;
     std::string_view body = w;
     if (!body.empty() && body[0] == '-') { negative = true; body.remove_prefix(1); }
+    const std::string bare = without_ordinal_tail(body);
+    if (!bare.empty()) body = bare;
     auto f = simple(body, false);
     if (!f) return std::nullopt;
     return negative ? "minus " + *f : *f;

@@ -68,7 +68,24 @@ constexpr Unit MEASURE_UNITS[] = {
     {"MB/s", "megabyte per second", "megabytes per second"}, {"GB/s", "gigabyte per second", "gigabytes per second"},
     {"mg/kg", "milligram per kilogram", "milligrams per kilogram"}, {"lbs.", "pound", "pounds"},
     {"kWh/yr", "kilowatt hour per year", "kilowatt hours per year"}, {"mi.", "mile", "miles"},
-    {"days", "day", "days"}, {"weeks", "week", "weeks"}, {"months", "month", "months"}, {"years", "year", "years"}};
+    {"days", "day", "days"}, {"weeks", "week", "weeks"}, {"months", "month", "months"}, {"years", "year", "years"},
+    {"fps", "frame per second", "frames per second"}, {"dpi", "dot per inch", "dots per inch"},
+    {"ppi", "pixel per inch", "pixels per inch"}, {"m/s^2", "meter per second squared", "meters per second squared"},
+    {"km/s", "kilometer per second", "kilometers per second"}, {"cc", "cubic centimeter", "cubic centimeters"},
+    {"mm/h", "millimeter per hour", "millimeters per hour"}, {"kn", "knot", "knots"},
+    {"lb/ft", "pound per foot", "pounds per foot"}, {"MPa", "megapascal", "megapascals"},
+    {"Pa", "pascal", "pascals"}, {"kN", "kilonewton", "kilonewtons"}, {"Nm", "newton meter", "newton meters"},
+    {"TWh", "terawatt hour", "terawatt hours"}, {"GWh", "gigawatt hour", "gigawatt hours"},
+    {"mg/L", "milligram per liter", "milligrams per liter"}, {"g/km", "gram per kilometer", "grams per kilometer"},
+    {"µmol", "micromole", "micromoles"}, {"mmol", "millimole", "millimoles"}, {"mol", "mole", "moles"},
+    {"TB/s", "terabyte per second", "terabytes per second"}, {"KB/s", "kilobyte per second", "kilobytes per second"},
+    {"kB/s", "kilobyte per second", "kilobytes per second"}, {"Tbps", "terabit per second", "terabits per second"},
+    {"hr.", "hour", "hours"}, {"hrs.", "hour", "hours"}, {"min.", "minute", "minutes"}, {"sec.", "second", "seconds"},
+    {"oz.", "ounce", "ounces"}, {"ft.", "foot", "feet"}, {"yd.", "yard", "yards"}, {"gal.", "gallon", "gallons"},
+    {"tbsp.", "tablespoon", "tablespoons"}, {"tsp.", "teaspoon", "teaspoons"}, {"qt.", "quart", "quarts"},
+    {"Tbsp", "tablespoon", "tablespoons"}, {"lb.", "pound", "pounds"}, {"sq. m", "square meter", "square meters"},
+    {"sq. mi.", "square mile", "square miles"}, {"mo.", "month", "months"}, {"yr.", "year", "years"},
+    {"yrs.", "year", "years"}, {"wk.", "week", "weeks"}, {"mins", "minute", "minutes"}, {"secs", "second", "seconds"}};
 // A unit's name after "per" or a slash that no unit key holds ("$50/night" fifty dollars per
 // night): a word of lower-case letters.
 bool per_word(std::string_view w) {
@@ -272,7 +289,8 @@ Answer parse(std::string_view text) {
   if (best) {
     const std::string_view num = t.substr(0, t.size() - best->key.size());
     const bool spaced = !num.empty() && num.back() == ' ';
-    const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]);
+    // (a capital L stays on the number as often as not: "1.5L", "2L")
+    const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]) && best->key != "L";
     const std::string_view digits = trim(num);
     const bool year_like = best->key == "s" && digits.size() == 4 && all_digits(digits) && digits[3] == '0';
     if ((spaced || !letter_key) && !year_like) {
@@ -302,10 +320,28 @@ Answer parse(std::string_view text) {
       if (const Unit *u = find_unit(ascii_lower(caps)))
         if (auto a = amount(t.substr(0, k))) return a->words + " " + std::string(a->one ? u->one : u->many);
   }
-  // Rates: "5 GB/s", "3 kg/m³", "60/min".
+  // Rates: "5 GB/s", "3 kg/m³", "60/min", "40 hrs/week".
   if (const size_t slash = t.rfind('/'); slash != std::string_view::npos) {
-    const Unit *per = find_unit(trim(t.substr(slash + 1)));
-    if (!per) return std::nullopt;
+    const std::string_view after = trim(t.substr(slash + 1));
+    const Unit *per = find_unit(after);
+    if (!per) {
+      static constexpr std::string_view PER_WORDS[] = {"day", "week", "month", "year", "night", "hour", "person",
+                                                      "unit", "item", "page", "user", "game", "serving"};
+      for (std::string_view w : PER_WORDS)
+        if (after == w) {
+          const std::string_view left = trim(t.substr(0, slash));
+          const Unit *u = nullptr;
+          for (const Unit &cand : MEASURE_UNITS)
+            if (ends_with(left, cand.key) && (!u || cand.key.size() > u->key.size())) u = &cand;
+          if (!u) return std::nullopt;
+          const std::string_view num = left.substr(0, left.size() - u->key.size());
+          if (u->key.size() == 1 && (num.empty() || num.back() != ' ')) return std::nullopt;
+          if (auto a = amount(num))
+            return a->words + " " + std::string(a->one ? u->one : u->many) + " per " + std::string(w);
+          return std::nullopt;
+        }
+      return std::nullopt;
+    }
     const std::string_view left = trim(t.substr(0, slash));
     if (auto a = amount(left)) return a->words + " per " + std::string(per->one);
     const Unit *u = nullptr;

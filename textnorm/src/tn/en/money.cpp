@@ -7,7 +7,17 @@ struct Currency { std::string_view symbol, one, many, minor_one, minor_many; };
 constexpr Currency CURRENCIES[] = {
     {"US$", "us dollar", "us dollars", "cent", "cents"}, {"$", "dollar", "dollars", "cent", "cents"},
     {"\u20AC", "euro", "euros", "cent", "cents"},       {"\u00A3", "pound", "pounds", "penny", "pence"},
-    {"\u00A5", "yen", "yen", "sen", "sen"},             {"\u20A9", "won", "won", "jeon", "jeon"}};
+    {"\u00A5", "yen", "yen", "sen", "sen"},             {"\u20A9", "won", "won", "jeon", "jeon"},
+    {"\u20B9", "rupee", "rupees", "paisa", "paise"},     {"Rs.", "rupee", "rupees", "paisa", "paise"},
+    {"Rs", "rupee", "rupees", "paisa", "paise"},         {"C$", "canadian dollar", "canadian dollars", "cent", "cents"},
+    {"CA$", "canadian dollar", "canadian dollars", "cent", "cents"},
+    {"A$", "australian dollar", "australian dollars", "cent", "cents"},
+    {"AU$", "australian dollar", "australian dollars", "cent", "cents"},
+    // The codes of ISO 4217 before the amount, with a space ("USD 100").
+    {"USD ", "us dollar", "us dollars", "cent", "cents"}, {"EUR ", "euro", "euros", "cent", "cents"},
+    {"GBP ", "pound", "pounds", "penny", "pence"},       {"INR ", "rupee", "rupees", "paisa", "paise"},
+    {"JPY ", "yen", "yen", "sen", "sen"},                {"CAD ", "canadian dollar", "canadian dollars", "cent", "cents"},
+    {"AUD ", "australian dollar", "australian dollars", "cent", "cents"}};
 constexpr std::pair<std::string_view, std::string_view> MAGNITUDES[] = {
     {"b", "billion"}, {"m", "million"}, {"k", "thousand"}, {"t", "trillion"}};
 constexpr std::pair<std::string_view, std::string_view> RATES[] = {
@@ -31,6 +41,13 @@ std::string amount_words(int64_t n) {
 
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
+  // A code after the amount ("100 USD", "5.50 EUR") reads as before it.
+  if (t.size() > 5 && t[t.size() - 4] == ' ' && is_digit(t[0])) {
+    const std::string_view code = t.substr(t.size() - 3);
+    for (const Currency &c : CURRENCIES)
+      if (c.symbol.size() == 4 && c.symbol.substr(0, 3) == code)
+        return parse(std::string(c.symbol) + std::string(t.substr(0, t.size() - 4)));
+  }
   const Currency *cur = nullptr;
   for (const Currency &c : CURRENCIES)
     if (starts_with(t, c.symbol)) { cur = &c; t.remove_prefix(c.symbol.size()); break; }

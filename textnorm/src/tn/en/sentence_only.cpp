@@ -23,7 +23,11 @@ constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
     {"Grv", "grove"}, {"Cv", "cove"}, {"Sta", "station"}, {"Vw", "view"}, {"Ext", "extension"},
     {"Circle", "circle"}, {"Square", "square"}, {"Trail", "trail"}, {"Alley", "alley"}, {"Plaza", "plaza"},
     {"Freeway", "freeway"}, {"Expressway", "expressway"}, {"Turnpike", "turnpike"}, {"Loop", "loop"},
-    {"Crescent", "crescent"}, {"Row", "row"}, {"Walk", "walk"}, {"Path", "path"}};
+    {"Crescent", "crescent"}, {"Row", "row"}, {"Walk", "walk"}, {"Path", "path"}, {"Terr", "terrace"},
+    {"Terr.", "terrace"}, {"Cswy", "causeway"}, {"Mnr", "manor"}, {"Gdns", "gardens"}, {"Grn", "green"},
+    {"Brg", "bridge"}, {"Vlg", "village"}, {"Holw", "hollow"}, {"Ests", "estates"},
+    {"Blf", "bluff"}, {"Bnd", "bend"}, {"Mdws", "meadows"}, {"Spgs", "springs"}, {"Crossing", "crossing"},
+    {"Cove", "cove"}, {"Ridge", "ridge"}, {"Run", "run"}, {"Pass", "pass"}, {"Commons", "commons"}};
 // Directions after a street ("Pennsylvania Ave NW").
 constexpr std::pair<std::string_view, std::string_view> DIRECTIONS[] = {
     {"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}, {"NE", "northeast"}, {"NW", "northwest"},
@@ -42,7 +46,11 @@ constexpr std::pair<std::string_view, std::string_view> STATES[] = {
     {"OR", "oregon"}, {"PA", "pennsylvania"}, {"RI", "rhode island"}, {"SC", "south carolina"},
     {"SD", "south dakota"}, {"TN", "tennessee"}, {"TX", "texas"}, {"UT", "utah"}, {"VT", "vermont"},
     {"VA", "virginia"}, {"WA", "washington"}, {"WV", "west virginia"}, {"WI", "wisconsin"}, {"WY", "wyoming"},
-    {"DC", "d c"}, {"PR", "puerto rico"}};
+    {"DC", "d c"}, {"PR", "puerto rico"},
+    // The provinces of Canada (Canada Post).
+    {"ON", "ontario"}, {"QC", "quebec"}, {"BC", "british columbia"}, {"AB", "alberta"}, {"MB", "manitoba"},
+    {"SK", "saskatchewan"}, {"NS", "nova scotia"}, {"NB", "new brunswick"}, {"NL", "newfoundland and labrador"},
+    {"PE", "prince edward island"}};
 // Words that open a place's name, said in full ("Mt. Vernon": mount vernon, "St. Louis").
 constexpr std::pair<std::string_view, std::string_view> NAME_OPENERS[] = {
     {"Mt", "mount"}, {"Mt.", "mount"}, {"Ft", "fort"}, {"Ft.", "fort"}, {"St", "saint"}, {"St.", "saint"},
@@ -236,7 +244,7 @@ Answer parse(std::string_view text) {
       bool ok = !state.empty() && !names.empty() && names.size() <= 3;
       // The codes that are also words ("Then, IN the end") follow no word that opens a
       // sentence.
-      static constexpr std::string_view WORDLIKE[] = {"IN", "OR", "ME", "HI", "OH"};
+      static constexpr std::string_view WORDLIKE[] = {"IN", "OR", "ME", "HI", "OH", "ON"};
       static constexpr std::string_view OPENING[] = {"Then", "Yes", "No", "And", "But", "So", "Well", "Oh",
                                                      "Now", "Here", "There", "Also", "Or", "Hey", "Hi", "Okay",
                                                      "Sure", "Please", "Thanks", "Look", "Listen", "Again"};
@@ -261,6 +269,14 @@ Answer parse(std::string_view text) {
         return said;
       }
     }
+  }
+  // "25th Fl", "3rd Floor": a floor by its ordinal.
+  if (head.size() >= 3 && is_digit(head[0]) && count_words(t, 3) == 2) {
+    const auto words = split_white(t);
+    static constexpr std::string_view FLOORS[] = {"Fl", "Fl.", "Flr", "Flr.", "Floor", "floor", "FL"};
+    for (std::string_view f : FLOORS)
+      if (words[1] == f)
+        if (auto ord = en::ordinal::parse(words[0])) return *ord + " floor";
   }
   // "ZIP 90210", "ZIP code 94103-1234": the code digit by digit.
   if (iequals_ascii(head, "ZIP")) {
@@ -458,13 +474,35 @@ Answer version(std::string_view t) {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  // A model's capitals and a number of four digits, said in pairs as such names are ("RTX
+  // 3090" RTX thirty ninety, "GTX 1080"); codes read out digit by digit are no model.
+  if (t.size() >= 7 && t.size() <= 9 && t[t.size() - 5] == ' ') {
+    const std::string_view name = t.substr(0, t.size() - 5), n = t.substr(t.size() - 4);
+    bool caps = name.size() >= 2 && name.size() <= 4;
+    for (char c : name) caps = caps && c >= 'A' && c <= 'Z';
+    static constexpr std::string_view DIGIT_CODES[] = {"PIN", "OTP", "ID", "SSN", "CVV", "EXT", "ACCT", "PO", "ZIP"};
+    for (std::string_view c : DIGIT_CODES) caps = caps && name != c;
+    if (caps && all_digits(n) && n[0] != '0') return std::string(name) + " " + year_to_words(*parse_u32(n));
+  }
   if ((is_digit(t[0]) || ((t[0] == 'v' || t[0] == 'V') && t.size() > 1 && is_digit(t[1]))) &&
       t.find('.') != std::string_view::npos && is_digit(t.back()))
     return version(t);
   // "#1", "#12345": the number sign before a number is "number" (a hashtag stays).
   if (t[0] == '#' && t.size() > 1 && all_digits(t.substr(1))) {
     const std::string_view n = t.substr(1);
+    // (three and four digits in pairs, as a unit's number is said: "#1204" number twelve oh four)
+    if (n[0] != '0' && (n.size() == 3 || n.size() == 4)) return "number " + year_to_words(*parse_u32(n));
     return "number " + (n.size() <= 4 && n[0] != '0' ? number_to_words(*parse_i64(n)) : spell_digits(n));
+  }
+  // "#A1234", "#B-12": before a code of capitals and digits it is "number" too.
+  if (t[0] == '#' && t.size() > 2 && t[1] >= 'A' && t[1] <= 'Z') {
+    bool code = false, ok = true;
+    for (char c : t.substr(1)) {
+      code = code || is_digit(c);
+      ok = ok && (is_digit(c) || (c >= 'A' && c <= 'Z') || c == '-');
+    }
+    if (code && ok)
+      if (auto rest = parse(t.substr(1))) return "number " + *rest;
   }
   // Video modes: "1080p" ten eighty p, "720p", "4320p".
   if (t.size() >= 4 && t.size() <= 5 && (t.back() == 'p' || t.back() == 'i')) {
