@@ -48,6 +48,7 @@ inline constexpr double kMealRiseSpread = 20;
 // The glucose chart's readings: the last 288 of the 14 days, by date, and what a hover reads.
 struct GlucoseChart {
     QList<HealthReading> slice;
+    bool operator==(const GlucoseChart &) const = default;
 
     // The line through the readings for a plot of `width` × `height` (SVG path data; empty
     // without two readings): time across from the first reading to the last, 50 to 220 mg/dL

@@ -38,6 +38,7 @@ struct StrainChartValue {
     QDate day;
     double t = 0; // the day's place on the time axis, 0 (29 days ago) … 1 (today)
     double value = 0;
+    bool operator==(const StrainChartValue &) const = default;
 };
 struct StrainChart {
     // The last 30 calendar days (today and the 29 before), oldest first, one value a day.
@@ -49,6 +50,7 @@ struct StrainChart {
     QStringList dateLabels;
     QTimeZone zone;
     QLocale locale;
+    bool operator==(const StrainChart &) const = default;
 };
 // The strain from which a day counts as hard.
 inline constexpr double kHardStrain = 14;

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace mivel::health {
 
@@ -88,6 +90,92 @@ constexpr TrendKind kTrendKinds[] = {
 };
 
 constexpr auto kRangeKey = "health.range";
+
+// The dates in the page's figures as UTC, the same instants: the page reads every figure as
+// JavaScript values, and a date in local time costs a look-up of the time zone each time (the
+// blood work alone holds thousands). The figures share few distinct dates, each converted once.
+class UtcDates
+{
+public:
+    void convert(QVariant &value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::QDateTime: {
+            const QDateTime date = value.toDateTime();
+            if (date.isValid() && date.timeSpec() != Qt::UTC)
+                value = utc(date);
+            break;
+        }
+        case QMetaType::QVariantMap: {
+            QVariantMap map = value.toMap();
+            convert(map);
+            value = map;
+            break;
+        }
+        case QMetaType::QVariantList: {
+            QVariantList list = value.toList();
+            convert(list);
+            value = list;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void convert(QVariantMap &map)
+    {
+        for (QVariant &v : map)
+            convert(v);
+    }
+    void convert(QVariantList &list)
+    {
+        for (QVariant &v : list)
+            convert(v);
+    }
+
+private:
+    QDateTime utc(const QDateTime &date)
+    {
+        // Local hours the clocks go back over may come twice: those are converted each time.
+        const QTime time = date.time();
+        if (date.timeSpec() != Qt::OffsetFromUTC && time != QTime(0, 0) && (time.hour() >= 22 || time.hour() < 4))
+            return date.toUTC();
+        const Key key{date.date().toJulianDay(), date.time().msecsSinceStartOfDay(), int(date.timeSpec()),
+                      date.timeSpec() == Qt::TimeZone ? date.timeZone().id() : QByteArray(),
+                      date.timeSpec() == Qt::OffsetFromUTC ? date.offsetFromUtc() : 0};
+        auto it = m_seen.find(key);
+        if (it == m_seen.end())
+            it = m_seen.emplace(key, date.toUTC()).first;
+        return it->second;
+    }
+    using Key = std::tuple<qint64, int, int, QByteArray, int>;
+    std::map<Key, QDateTime> m_seen;
+};
+
+// The figures the page reads through `changed`, as shown when a reading starts (shared copies:
+// the model only ever replaces them whole), to be compared with the reading on the worker.
+struct ShownFigures {
+    QVariantMap readiness;
+    QVariantList trends;
+    bool hasData = false;
+    QVariantMap statRow, vitals, food, headline, contributors, sleepColumns;
+    StrainChart chart;
+    QVariantList highlights;
+    QVariantMap bento;
+    QVariantList strength;
+    QVariantMap training, body;
+    GlucoseChart glucose;
+    QTimeZone zone;
+
+    [[nodiscard]] bool sameAs(const HealthModel::Snapshot &s) const
+    {
+        return hasData == s.hasData && zone == s.zone && readiness == s.readinessFigures && statRow == s.statRow
+            && headline == s.headline && trends == s.trends && vitals == s.vitals && food == s.food
+            && contributors == s.contributors && sleepColumns == s.sleepColumns && chart == s.chart
+            && highlights == s.highlights && bento == s.bento && strength == s.strength && training == s.training
+            && body == s.body && glucose == s.glucose;
+    }
+};
 
 } // namespace
 
@@ -207,6 +295,7 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
+    snapshot.readinessFigures = readinessMap(snapshot.readiness);
     // Every kind's last 90 days, the vitals' and the stat row's history.
     MetricHistory history;
     for (const MetricKindInfo &k : metricKinds()) {
@@ -324,8 +413,13 @@ void HealthModel::reload()
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
     const SettingsStore *settings = m_services.settings;
     const std::optional<bool> hours = m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt;
+    std::optional<ShownFigures> figures;
+    if (m_loaded)
+        figures = ShownFigures{m_readiness, m_trends,     m_hasData,    m_statRow,  m_vitals,   m_food,
+                               m_headline,  m_contributors, m_sleepColumns, m_chart, m_highlights, m_bento,
+                               m_strength,  m_training,   m_body,       m_glucose,  m_zone};
     QFuture<std::shared_ptr<Snapshot>> work = QtConcurrent::run([store, meals, goals, now, range, connected, settings,
-                                                                 hours,
+                                                                 hours, figures = std::move(figures),
                                                                  shown = m_loaded ? std::optional<QVariantMap>(m_blood)
                                                                                   : std::nullopt]() mutable {
         auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
@@ -344,8 +438,17 @@ void HealthModel::reload()
         } else {
             snapshot.bento.insert(QStringLiteral("food"), foodCard({}, snapshot.zone, QLocale(), hours));
         }
+        UtcDates dates;
+        for (QVariantMap *map : {&snapshot.readinessFigures, &snapshot.statRow, &snapshot.vitals, &snapshot.blood,
+                                 &snapshot.food, &snapshot.headline, &snapshot.contributors, &snapshot.sleepColumns,
+                                 &snapshot.bento, &snapshot.training, &snapshot.body})
+            dates.convert(*map);
+        for (QVariantList *list : {&snapshot.trends, &snapshot.highlights, &snapshot.strength})
+            dates.convert(*list);
         snapshot.sameBlood = shown && *shown == snapshot.blood;
+        snapshot.same = figures && figures->sameAs(snapshot);
         shown.reset();
+        figures.reset();
         return reading;
     });
     m_works << work;
@@ -374,6 +477,17 @@ void HealthModel::freeLater(std::shared_ptr<const void> old)
 
 void HealthModel::apply(const Snapshot &snapshot)
 {
+    // Tonight's reminder is told on its own.
+    const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid
+        || m_windDownTime != snapshot.windDownTime;
+    m_windDownAt = snapshot.windDownAt;
+    m_windDownUid = snapshot.windDownUid;
+    m_windDownTime = snapshot.windDownTime;
+    if (windDownMoved)
+        Q_EMIT windDownChanged();
+    // The same figures as shown: nothing is made again (the reading is freed on a worker).
+    if (m_loaded && snapshot.same && snapshot.sameBlood)
+        return;
     // The last reading's figures are freed on a worker: thousands of small maps. The new ones
     // are shared with the reading, which goes to a worker too.
     struct Old {
@@ -388,7 +502,7 @@ void HealthModel::apply(const Snapshot &snapshot)
                                         std::exchange(m_food, {}), std::exchange(m_headline, {}),
                                         std::exchange(m_contributors, {}), std::exchange(m_sleepColumns, {}),
                                         std::exchange(m_bento, {}), std::exchange(m_chart, {})}));
-    m_readiness = readinessMap(snapshot.readiness);
+    m_readiness = snapshot.readinessFigures;
     m_trends = snapshot.trends;
     m_hasData = snapshot.hasData;
     m_statRow = snapshot.statRow;
@@ -406,13 +520,6 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_body = snapshot.body;
     m_glucose = snapshot.glucose;
     m_zone = snapshot.zone;
-    const bool windDownMoved = m_windDownAt != snapshot.windDownAt || m_windDownUid != snapshot.windDownUid
-        || m_windDownTime != snapshot.windDownTime;
-    m_windDownAt = snapshot.windDownAt;
-    m_windDownUid = snapshot.windDownUid;
-    m_windDownTime = snapshot.windDownTime;
-    if (windDownMoved)
-        Q_EMIT windDownChanged();
     if (bloodMoved)
         m_blood = snapshot.blood;
     m_loaded = true;

@@ -176,6 +176,10 @@ public:
         std::optional<QString> windDownUid;    // tonight's reminder, when the task list has it
         QString windDownTime;                  // 22:30 as the desktop's clock shows it
         QTimeZone zone;
+        QVariantMap readinessFigures; // `readiness` as the page reads it
+        // Every figure the page reads through `changed` equal to the ones shown when the
+        // reading started: applying it tells nobody.
+        bool same = false;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     // `connected`: the wearables whose sign-in holds tokens, named in the headline.

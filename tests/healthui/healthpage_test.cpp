@@ -206,25 +206,42 @@ TEST(HealthModel, StoreChangesReloadWhileThePageShows)
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded() && !model.reloading(); }));
     int changes = 0;
+    int readings = 0; // readings that ended
     QObject::connect(&model, &HealthModel::changed, [&changes] { ++changes; });
+    QObject::connect(&model, &HealthModel::reloadingChanged, [&] { readings += model.reloading() ? 0 : 1; });
 
     f.fiveDays(72);
     model.storeChanged();
     QCoreApplication::processEvents();
     spin(std::chrono::milliseconds(120));
     EXPECT_EQ(changes, 0); // off screen: nothing read
+    EXPECT_EQ(readings, 0);
     EXPECT_FALSE(model.hasData());
 
     model.setOnScreen(true); // back on screen: read once
     ASSERT_TRUE(test::waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(readings, 1);
     EXPECT_TRUE(model.hasData());
 
-    // Three changes in a row make one reading.
+    // Three changes in a row make one reading; it finds the figures shown, and tells nobody.
     for (int i = 0; i < 3; ++i)
         model.storeChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return readings == 2; }));
+    spin(std::chrono::milliseconds(120));
+    EXPECT_EQ(readings, 2);
+    EXPECT_EQ(changes, 1);
+
+    // Figures that moved are told, once.
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) {
+        return e.addMetrics({DailyMetric{f.now, MetricKind::Recovery, 81, QStringLiteral("whoop")}});
+    }));
+    model.storeChanged();
+    model.storeChanged();
     ASSERT_TRUE(test::waitUntil([&] { return changes == 2; }));
     spin(std::chrono::milliseconds(120));
+    EXPECT_EQ(readings, 3);
     EXPECT_EQ(changes, 2);
+    EXPECT_EQ(statOf(model, QStringLiteral("recovery")).value(QStringLiteral("value")).toString(), QStringLiteral("81"));
 
     // A change just before the shut-down reads nothing afterwards.
     model.storeChanged();
@@ -232,6 +249,7 @@ TEST(HealthModel, StoreChangesReloadWhileThePageShows)
     model.shutDown();
     spin(std::chrono::milliseconds(120));
     EXPECT_EQ(changes, 2);
+    EXPECT_EQ(readings, 3);
 }
 
 // The range is kept in "health.range": 7 and 90 as they are, anything else a month.

@@ -407,14 +407,21 @@ SectionScroll {
         shown: root.shown
         visible: root.anything && root.part === "today"
         width: parent ? parent.width : 0
-        height: visible ? bento.implicitHeight : 0
-        HealthBento {
-            id: bento
+        height: visible && bentoLoader.item ? bentoLoader.item.implicitHeight : 0
+        // Made between the frames after the page's first one, which shows the headline and the
+        // stat row.
+        Loader {
+            id: bentoLoader
             width: parent.width
-            health: root.health
-            insights: root.insights
-            shown: root.shown
-            inView: root.onScreen && parent.visible
+            asynchronous: true
+            sourceComponent: Component {
+                HealthBento {
+                    health: root.health
+                    insights: root.insights
+                    shown: root.shown
+                    inView: root.onScreen && bentoLoader.visible
+                }
+            }
         }
     }
 
@@ -727,13 +734,19 @@ SectionScroll {
         shown: root.shown
         visible: root.insights !== null && root.part === "today"
         width: parent ? parent.width : 0
-        height: visible ? insightsView.implicitHeight : 0
-        InsightsSection {
-            id: insightsView
+        height: visible && insightsLoader.item ? insightsLoader.item.implicitHeight : 0
+        // Made between frames after the page's first one, as the bento.
+        Loader {
+            id: insightsLoader
             width: parent.width
-            insights: root.insights
-            monthReview: root.monthReview !== undefined ? root.monthReview : null
-            shown: root.shown && parent.visible
+            asynchronous: true
+            sourceComponent: Component {
+                InsightsSection {
+                    insights: root.insights
+                    monthReview: root.monthReview !== undefined ? root.monthReview : null
+                    shown: root.shown && insightsLoader.visible
+                }
+            }
         }
     }
 
@@ -954,14 +967,24 @@ SectionScroll {
         }
     }
 
-    // Where the desktop's chooser doesn't answer.
-    FileDialog {
+    // Where the desktop's chooser doesn't answer (each dialog made the first time it is needed).
+    Loader {
         id: fallbackDialog
-        objectName: "bloodTestDialog"
-        title: "Add blood test"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: ["Blood test reports (*.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
-        onAccepted: if (root.drops) root.drops.addFiles(selectedFiles)
+        active: false
+        function open() { active = true; item.open() }
+        sourceComponent: Component {
+            Item {
+                function open() { dialog.open() }
+                FileDialog {
+                    id: dialog
+                    objectName: "bloodTestDialog"
+                    title: "Add blood test"
+                    fileMode: FileDialog.OpenFiles
+                    nameFilters: ["Blood test reports (*.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
+                    onAccepted: if (root.drops) root.drops.addFiles(selectedFiles)
+                }
+            }
+        }
     }
     Connections {
         target: root.drops
@@ -969,13 +992,23 @@ SectionScroll {
         function onPickerUnavailable() { fallbackDialog.open() }
         function onMealPickerUnavailable() { mealDialog.open() }
     }
-    FileDialog {
+    Loader {
         id: mealDialog
-        objectName: "mealPhotoDialog"
-        title: "Add meal"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: ["Meal photos (*.jpg *.jpeg *.png *.heic)"]
-        onAccepted: if (root.drops) root.drops.addMealPhotos(selectedFiles)
+        active: false
+        function open() { active = true; item.open() }
+        sourceComponent: Component {
+            Item {
+                function open() { dialog.open() }
+                FileDialog {
+                    id: dialog
+                    objectName: "mealPhotoDialog"
+                    title: "Add meal"
+                    fileMode: FileDialog.OpenFiles
+                    nameFilters: ["Meal photos (*.jpg *.jpeg *.png *.heic)"]
+                    onAccepted: if (root.drops) root.drops.addMealPhotos(selectedFiles)
+                }
+            }
+        }
     }
 
     // A drop anywhere on the page (over the whole page, not in its column).
