@@ -358,9 +358,21 @@ QHash<std::int32_t, AgentWatch::SocketUse> AgentWatch::socketUse(const QString &
     if (pids.isEmpty())
         return out;
     QHash<std::uint64_t, TcpSocket> sockets;
-    for (const char *table : {"/net/tcp", "/net/tcp6"}) {
-        if (const auto text = readSmallFile(procRoot + QLatin1String(table)))
-            sockets.insert(parseTcpSockets(*text));
+    // This machine's own sockets are asked of the kernel's socket diagnostics: reading the
+    // tables makes the kernel walk its whole connection table for each of them (milliseconds
+    // on a large machine, however few sockets there are). Another root, or no answer: the tables.
+    std::optional<std::vector<KernelTcpSocket>> asked;
+    if (procRoot == QLatin1String("/proc"))
+        asked = kernelTcpSockets();
+    if (asked) {
+        sockets.reserve(qsizetype(asked->size()));
+        for (const KernelTcpSocket &s : *asked)
+            sockets.insert(s.inode, TcpSocket{s.port, s.listening});
+    } else {
+        for (const char *table : {"/net/tcp", "/net/tcp6"}) {
+            if (const auto text = readSmallFile(procRoot + QLatin1String(table)))
+                sockets.insert(parseTcpSockets(*text));
+        }
     }
     if (sockets.isEmpty())
         return out;

@@ -7,8 +7,15 @@
 #include <cerrno>
 #include <charconv>
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -608,6 +615,72 @@ std::optional<double> ProcSource::gpuBusy() const
             best = fraction;
     }
     return best;
+}
+
+namespace {
+
+// One dump of a family's TCP sockets in the listening and established states into `out`;
+// false when the kernel can't be asked or answers with an error.
+bool dumpTcpSockets(int fd, std::uint8_t family, std::vector<KernelTcpSocket> &out)
+{
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } ask{};
+    ask.header.nlmsg_len = sizeof ask;
+    ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    ask.header.nlmsg_seq = family;
+    ask.request.sdiag_family = family;
+    ask.request.sdiag_protocol = IPPROTO_TCP;
+    ask.request.idiag_states = (1U << TCP_ESTABLISHED) | (1U << TCP_LISTEN);
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask))
+        return false;
+    alignas(nlmsghdr) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        int left = int(n);
+        for (auto *h = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_seq != family)
+                continue;
+            if (h->nlmsg_type == NLMSG_DONE)
+                return true;
+            if (h->nlmsg_type == NLMSG_ERROR || h->nlmsg_type != SOCK_DIAG_BY_FAMILY)
+                return false;
+            if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                return false;
+            const auto *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+            const int port = ntohs(m->id.idiag_sport);
+            const bool listening = m->idiag_state == TCP_LISTEN;
+            if (port == 0 || m->idiag_inode == 0 || (!listening && m->idiag_state != TCP_ESTABLISHED))
+                continue;
+            out.push_back(KernelTcpSocket{m->idiag_inode, port, listening});
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<KernelTcpSocket>> kernelTcpSockets()
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return std::nullopt;
+    // A kernel that never answers must not hold the scan.
+    const timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::vector<KernelTcpSocket> out;
+    const bool ok = dumpTcpSockets(fd, AF_INET, out) && dumpTcpSockets(fd, AF_INET6, out);
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return out;
 }
 
 } // namespace mivel

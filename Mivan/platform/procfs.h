@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace mivel {
 
@@ -175,5 +176,16 @@ private:
 
 // Reads a whole small file (at most 1 MiB); none when it can't be opened.
 [[nodiscard]] std::optional<QByteArray> readSmallFile(const QString &path);
+
+// One TCP socket of this network namespace, IPv4 or IPv6, that listens or is established.
+struct KernelTcpSocket {
+    std::uint64_t inode = 0;
+    int port = 0;           // the local port
+    bool listening = false; // else established
+};
+// The kernel's socket diagnostics (netlink) for those sockets: what /proc/net/tcp and tcp6 list,
+// without the kernel walking its whole connection table for each file. None where they can't be
+// asked (no inet_diag in the kernel, a sandbox without netlink).
+[[nodiscard]] std::optional<std::vector<KernelTcpSocket>> kernelTcpSockets();
 
 } // namespace mivel

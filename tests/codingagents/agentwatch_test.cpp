@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mivel::test {
@@ -132,6 +134,62 @@ TEST(AgentPorts, ListeningSocketsAgreeWithLsof)
     EXPECT_EQ(ours, theirs);
     EXPECT_TRUE(ours.contains(a.serverPort()));
     EXPECT_TRUE(AgentWatch::listeningPorts(QStringLiteral("/proc"), {}).isEmpty());
+}
+
+// The kernel's socket diagnostics give what its text tables give: every listening and
+// established socket of ours, IPv4 and IPv6, with its inode, local port and state.
+TEST(AgentPorts, KernelDiagnosticsAgreeWithTheTables)
+{
+    QTcpServer v4, v6;
+    ASSERT_TRUE(v4.listen(QHostAddress::LocalHost, 0));
+    const bool six = v6.listen(QHostAddress::LocalHostIPv6, 0);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, v4.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(v4.waitForNewConnection(5000));
+    QTcpSocket *accepted = v4.nextPendingConnection();
+    ASSERT_NE(accepted, nullptr);
+
+    QHash<std::uint64_t, AgentWatch::TcpSocket> tables;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"})
+        if (const auto text = readSmallFile(QString::fromLatin1(table)))
+            tables.insert(AgentWatch::parseTcpSockets(*text));
+    const auto asked = kernelTcpSockets();
+    ASSERT_TRUE(asked.has_value());
+    QHash<std::uint64_t, AgentWatch::TcpSocket> diagnostics;
+    for (const KernelTcpSocket &k : *asked)
+        diagnostics.insert(k.inode, AgentWatch::TcpSocket{k.port, k.listening});
+
+    const auto inode = [](qintptr fd) {
+        struct stat st {};
+        return ::fstat(int(fd), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+    };
+    struct Ours {
+        qintptr fd;
+        int port;
+        bool listening;
+    };
+    QList<Ours> ours{{v4.socketDescriptor(), v4.serverPort(), true},
+                     {client.socketDescriptor(), client.localPort(), false},
+                     {accepted->socketDescriptor(), accepted->localPort(), false}};
+    if (six)
+        ours.append({v6.socketDescriptor(), v6.serverPort(), true});
+    for (const Ours &o : ours) {
+        const std::uint64_t i = inode(o.fd);
+        ASSERT_NE(i, 0U);
+        EXPECT_EQ(diagnostics.value(i), (AgentWatch::TcpSocket{o.port, o.listening})) << o.port;
+        EXPECT_EQ(tables.value(i), diagnostics.value(i)) << o.port;
+    }
+    // Every socket of the tables that stayed as it was is in the diagnostics as the tables say.
+    int compared = 0;
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        const auto found = diagnostics.constFind(it.key());
+        if (found != diagnostics.cend()) {
+            EXPECT_EQ(*found, it.value());
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, int(ours.size()));
 }
 
 TEST(AgentPorts, TcpTableRows)
