@@ -6,6 +6,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/desktopclock.h"
+#include "app/offmain.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 #include "coach/userprofile.h"
@@ -18,21 +19,11 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QJsonArray>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
 namespace mivel::food {
 namespace {
-
-template<class F>
-auto offMain(QThreadPool *pool, F work) -> QCoro::Task<decltype(work())>
-{
-    QFuture<decltype(work())> running =
-        QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), std::move(work));
-    auto result = co_await running;
-    co_return result;
-}
 
 bool given(const QJsonValue &v) { return !v.isUndefined() && !v.isNull(); }
 

@@ -3,13 +3,14 @@
 #include "agent/chat/card.h"
 #include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
-#include "app/calendarfolders.h"
+#include "app/offmain.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "app/wallclock.h"
 #include "apps/calendartools.h"
+#include "apps/eventcalendar.h"
 #include "coach/userprofile.h"
 #include "healthcoach/movecoach.h"
 #include "healthcoach/readiness.h"
@@ -20,8 +21,6 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -29,14 +28,6 @@ namespace mivel::health {
 namespace {
 
 constexpr int kMostMinutes = 600;
-
-template<class F>
-auto onPool(QThreadPool *pool, F work) -> QCoro::Task<decltype(work())>
-{
-    QFuture<decltype(work())> running = pool ? QtConcurrent::run(pool, std::move(work)) : QtConcurrent::run(std::move(work));
-    auto result = co_await running;
-    co_return result;
-}
 
 QJsonArray movementNames()
 {
@@ -86,12 +77,9 @@ QString shownDate(const QDateTime &at, const LocalClock &clock)
 std::optional<QList<CalendarEvent>> allowedEvents(SettingsStore *settings, const QTimeZone &zone, const QDateTime &from,
                                                   const QDateTime &to)
 {
-    if (!settings || calendarfolders::access(*settings, false) != calendarfolders::Access::Granted)
-        return std::nullopt;
-    const QStringList collections = calendarfolders::collections(calendarfolders::configured(*settings));
-    if (collections.isEmpty())
-        return std::nullopt;
-    return VdirCalendar(collections, zone).events(from, to);
+    if (const std::optional<VdirCalendar> calendar = allowedCalendar(settings, zone))
+        return calendar->events(from, to);
+    return std::nullopt;
 }
 
 QString clashText(const CalendarEvent &clash, const LocalClock &clock, std::optional<bool> hours)
@@ -142,7 +130,7 @@ public:
             return Read{Readiness::assess(storeOf(), clock.now), allowedEvents(settings, clock.zone, from, to),
                         UserProfile::load(*settings), DecisionLog(*settings).load()};
         };
-        const Read read = co_await onPool(m_s.pool, std::move(work));
+        const Read read = co_await offMain(m_s.pool, std::move(work));
         const auto plan = MovePlan::make(read.readiness, read.profile, read.decisions,
                                          read.events.value_or(QList<CalendarEvent>()), clock, activityArg(arguments));
         if (!plan)
@@ -249,7 +237,7 @@ public:
         SettingsStore *settings = m_s.settings;
         const QTimeZone zone = m_s.clock.zone;
         auto read = [settings, zone, start, end] { return allowedEvents(settings, zone, start, end); };
-        const auto events = co_await onPool(m_s.pool, std::move(read));
+        const auto events = co_await offMain(m_s.pool, std::move(read));
         const std::optional<bool> hours = m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt;
         if (events)
             if (const auto clash = firstClash(*events, start, end))
@@ -269,23 +257,17 @@ public:
         const auto asked = plan(arguments, now);
         if (!asked)
             co_return std::unexpected(asked.error());
-        AppToolEnv env;
-        env.settings = m_s.settings;
-        env.clock = m_s.clock;
-        env.ownCalendars = m_s.ownCalendars;
-        QString made;
-        auto calendar = co_await openCalendar(env, context, false, &made);
-        if (!calendar)
-            co_return std::unexpected(calendar.error());
-        const auto target = targetCollection(*calendar, std::nullopt, false);
-        if (!target)
-            co_return std::unexpected(target.error());
+        auto opening = openEventCalendar(m_s.settings, m_s.clock, m_s.ownCalendars, context);
+        const auto opened = co_await std::move(opening);
+        if (!opened)
+            co_return std::unexpected(opened.error());
+        const CalendarCollection &target = opened->target;
 
         const std::optional<bool> hours = m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt;
         const MovePlan booking = *asked;
         const QDateTime end = booking.start.addSecs(qint64(booking.minutes) * 60);
-        const VdirCalendar reader = *calendar;
-        const QString folder = target->folder;
+        const VdirCalendar reader = opened->calendar;
+        const QString folder = target.folder;
         const QTimeZone zone = m_s.clock.zone;
         struct Written {
             std::optional<CalendarEvent> clash;
@@ -300,7 +282,7 @@ public:
                 w.uid = VdirCalendar::addEvent(folder, sessionEvent(booking), zone);
             return w;
         };
-        const Written written = co_await onPool(m_s.pool, std::move(write));
+        const Written written = co_await offMain(m_s.pool, std::move(write));
         if (written.clash)
             co_return std::unexpected(ToolError{clashText(*written.clash, m_s.clock, hours)});
         if (!written.uid)
@@ -319,7 +301,7 @@ public:
                 return std::unexpected(QStringLiteral("no settings"));
             return DecisionLog(*settings).record(answer);
         };
-        const std::expected<void, QString> remembered = co_await onPool(m_s.pool, std::move(remember));
+        const std::expected<void, QString> remembered = co_await offMain(m_s.pool, std::move(remember));
 
         const QString title = UserProfile::shownName(booking.activity);
         Card::Done doneCard;
@@ -330,7 +312,7 @@ public:
         co_await context.show(std::move(shown));
         QJsonObject reply{{QStringLiteral("added"), title},
                           {QStringLiteral("start"), dateTimeText(booking.start, m_s.clock)},
-                          {QStringLiteral("calendar"), target->title},
+                          {QStringLiteral("calendar"), target.title},
                           {QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces)}};
         if (!remembered)
             reply.insert(QStringLiteral("note"),

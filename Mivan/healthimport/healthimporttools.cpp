@@ -2,6 +2,7 @@
 
 #include "agent/chat/card.h"
 #include "agent/engines/toolhost.h"
+#include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "app/jsontext.h"
 #include "app/skeletondate.h"
@@ -51,22 +52,6 @@ void ImportWork::shutDown()
 
 namespace {
 
-QJsonObject stringProperty(const QString &description = {})
-{
-    QJsonObject p{{QStringLiteral("type"), QStringLiteral("string")}};
-    if (!description.isEmpty())
-        p.insert(QStringLiteral("description"), description);
-    return p;
-}
-
-QJsonObject numberProperty(const QString &description = {})
-{
-    QJsonObject p{{QStringLiteral("type"), QStringLiteral("number")}};
-    if (!description.isEmpty())
-        p.insert(QStringLiteral("description"), description);
-    return p;
-}
-
 QString answerText(const QJsonObject &object)
 {
     const std::expected<QString, QString> text = jsonText(object);
@@ -91,6 +76,18 @@ void tellChanged(const HealthImportEnv &env)
         env.changed();
 }
 
+// A save of the rows read (LabReport::save) as the tool's answer, the health page told once it
+// kept them.
+QCoro::Task<std::expected<ToolReply, ToolError>> savedReply(QCoro::Task<std::expected<QString, QString>> saving,
+                                                            const HealthImportEnv &env)
+{
+    const std::expected<QString, QString> saved = co_await std::move(saving);
+    if (!saved)
+        co_return std::unexpected(ToolError{saved.error()});
+    tellChanged(env);
+    co_return ToolReply{*saved};
+}
+
 const QStringList &reportKinds()
 {
     static const QStringList kinds{"pdf", "png", "jpg", "jpeg", "heic", "tiff"};
@@ -111,17 +108,17 @@ class ImportLabReport final : public MivanTool
 {
 public:
     explicit ImportLabReport(HealthImportEnv env)
-        : MivanTool({QStringLiteral("import_lab_report"),
-                     QStringLiteral("Add a blood test / lab report (PDF, scan or photo) to the user's health dashboard. "
-                                    "It's read on this computer: values, units and reference ranges are saved and "
-                                    "compared with earlier results. If the layout can't be read automatically, you get "
-                                    "the report's text: then read the values yourself and call save_lab_results."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("import_lab_report", u"Add a blood test / lab report (PDF, scan or photo) to the "
+                                                      u"user's health dashboard. It's read on this computer: values, "
+                                                      u"units and reference ranges are saved and compared with "
+                                                      u"earlier results. If the layout can't be read automatically, "
+                                                      u"you get the report's text: then read the values yourself and "
+                                                      u"call save_lab_results."))
         , m_env(std::move(env))
     {
     }
 
-    QJsonObject schema() const override { return objectSchema({{QStringLiteral("path"), stringProperty()}}, {QStringLiteral("path")}); }
+    QJsonObject schema() const override { return objectSchema({{QStringLiteral("path"), typedProperty("string")}}, {QStringLiteral("path")}); }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
@@ -165,11 +162,8 @@ public:
         for (const LabReport::Parsed &p : parse.rows)
             rows << LabReport::rowOf(p);
         auto saving = LabReport::save(rows, date, parse.lab, resolved, *store, context);
-        const std::expected<QString, QString> saved = co_await std::move(saving);
-        if (!saved)
-            co_return std::unexpected(ToolError{saved.error()});
-        tellChanged(m_env);
-        co_return ToolReply{*saved};
+        auto answering = savedReply(std::move(saving), m_env);
+        co_return co_await std::move(answering);
     }
 
 private:
@@ -180,10 +174,9 @@ class SaveLabResults final : public MivanTool
 {
 public:
     explicit SaveLabResults(HealthImportEnv env)
-        : MivanTool({QStringLiteral("save_lab_results"),
-                     QStringLiteral("Save lab results you read from a report (after import_lab_report couldn't), so they "
-                                    "appear on the health dashboard and in trends. Copy values exactly as printed."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("save_lab_results", u"Save lab results you read from a report (after "
+                                                     u"import_lab_report couldn't), so they appear on the health "
+                                                     u"dashboard and in trends. Copy values exactly as printed."))
         , m_env(std::move(env))
     {
     }
@@ -191,15 +184,15 @@ public:
     QJsonObject schema() const override
     {
         const QJsonObject item = objectSchema(
-            {{QStringLiteral("name"), stringProperty()},
-             {QStringLiteral("value"), numberProperty()},
-             {QStringLiteral("unit"), stringProperty()},
-             {QStringLiteral("low"), numberProperty(QStringLiteral("Bottom of the reference range, if any."))},
-             {QStringLiteral("high"), numberProperty(QStringLiteral("Top of the reference range, if any."))}},
+            {{QStringLiteral("name"), typedProperty("string")},
+             {QStringLiteral("value"), typedProperty("number")},
+             {QStringLiteral("unit"), typedProperty("string")},
+             {QStringLiteral("low"), typedProperty("number", QStringLiteral("Bottom of the reference range, if any."))},
+             {QStringLiteral("high"), typedProperty("number", QStringLiteral("Top of the reference range, if any."))}},
             {QStringLiteral("name"), QStringLiteral("value")});
-        return objectSchema({{QStringLiteral("date"), stringProperty(QStringLiteral("When the sample was taken, ISO date."))},
-                             {QStringLiteral("lab"), stringProperty()},
-                             {QStringLiteral("file"), stringProperty(QStringLiteral("The report's path."))},
+        return objectSchema({{QStringLiteral("date"), typedProperty("string", QStringLiteral("When the sample was taken, ISO date."))},
+                             {QStringLiteral("lab"), typedProperty("string")},
+                             {QStringLiteral("file"), typedProperty("string", QStringLiteral("The report's path."))},
                              {QStringLiteral("results"),
                               QJsonObject{{QStringLiteral("type"), QStringLiteral("array")}, {QStringLiteral("items"), item}}}},
                             {QStringLiteral("results")});
@@ -240,11 +233,8 @@ public:
         if (file)
             file = ReadFile::standardPath(*file, m_env.home);
         auto saving = LabReport::save(rows, date, lab, file, m_env.store(), context);
-        const std::expected<QString, QString> saved = co_await std::move(saving);
-        if (!saved)
-            co_return std::unexpected(ToolError{saved.error()});
-        tellChanged(m_env);
-        co_return ToolReply{*saved};
+        auto answering = savedReply(std::move(saving), m_env);
+        co_return co_await std::move(answering);
     }
 
 private:
@@ -257,12 +247,12 @@ class HealthDashboard final : public MivanTool
 {
 public:
     explicit HealthDashboard(HealthImportEnv env)
-        : MivanTool({QStringLiteral("health_dashboard"),
-                     QStringLiteral("Open the health page of the user's dashboard and get a summary of their health "
-                                    "record: how many blood-test results and reports are stored, the latest results "
-                                    "outside their reference range, and the last week's figures from wearables and "
-                                    "imports. Pass marker to also get that test's latest result (\"show my LDL\")."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("health_dashboard", u"Open the health page of the user's dashboard and get a "
+                                                     u"summary of their health record: how many blood-test results "
+                                                     u"and reports are stored, the latest results outside their "
+                                                     u"reference range, and the last week's figures from wearables "
+                                                     u"and imports. Pass marker to also get that test's latest "
+                                                     u"result (\"show my LDL\")."))
         , m_env(std::move(env))
     {
     }
@@ -270,7 +260,7 @@ public:
     QJsonObject schema() const override
     {
         return objectSchema(
-            {{QStringLiteral("marker"), stringProperty(QStringLiteral("A lab marker's name or key, e.g. LDL, vitamin D, ferritin."))}},
+            {{QStringLiteral("marker"), typedProperty("string", QStringLiteral("A lab marker's name or key, e.g. LDL, vitamin D, ferritin."))}},
             {});
     }
 
@@ -332,17 +322,15 @@ class LabHistory final : public MivanTool
 {
 public:
     explicit LabHistory(HealthImportEnv env)
-        : MivanTool({QStringLiteral("lab_history"),
-                     QStringLiteral("One lab marker over time (e.g. LDL, vitamin D, HbA1c, ferritin), with the reference "
-                                    "range. Shown as a card."),
-                     Risk::Safe, true})
+        : MivanTool(listedTraits("lab_history", u"One lab marker over time (e.g. LDL, vitamin D, HbA1c, ferritin), "
+                                                u"with the reference range. Shown as a card."))
         , m_env(std::move(env))
     {
     }
 
     QJsonObject schema() const override
     {
-        return objectSchema({{QStringLiteral("marker"), stringProperty()}}, {QStringLiteral("marker")});
+        return objectSchema({{QStringLiteral("marker"), typedProperty("string")}}, {QStringLiteral("marker")});
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
@@ -386,18 +374,17 @@ class ImportAppleHealth final : public MivanTool
 {
 public:
     explicit ImportAppleHealth(HealthImportEnv env)
-        : MivanTool({QStringLiteral("import_apple_health"),
-                     QStringLiteral("Import a phone's Apple Health export (export.zip from the Health app's \"Export "
-                                    "All Health Data\", with the watch's data): steps, sleep, resting heart rate, HRV, "
-                                    "weight, blood oxygen, VO₂ max and workouts. Read on this computer."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("import_apple_health", u"Import a phone's Apple Health export (export.zip from the "
+                                                        u"Health app's \"Export All Health Data\", with the watch's "
+                                                        u"data): steps, sleep, resting heart rate, HRV, weight, "
+                                                        u"blood oxygen, VO₂ max and workouts. Read on this computer."))
         , m_env(std::move(env))
     {
     }
 
     QJsonObject schema() const override
     {
-        return objectSchema({{QStringLiteral("path"), stringProperty(QStringLiteral("export.zip, its folder, or export.xml."))}},
+        return objectSchema({{QStringLiteral("path"), typedProperty("string", QStringLiteral("export.zip, its folder, or export.xml."))}},
                             {QStringLiteral("path")});
     }
 

@@ -45,6 +45,19 @@ bool isKnownKey(const QString &key)
     return false;
 }
 
+// Calls `each(key, items)` for every list of `data`, in the file's order.
+template<class Data, class Each>
+void eachList(Data &data, const Each &each)
+{
+    each(kMarkers, data.markers);
+    each(kMetrics, data.metrics);
+    each(kWorkouts, data.workouts);
+    each(kReadings, data.readings);
+    each(kNights, data.nights);
+    each(kLogs, data.logs);
+    each(kSupplements, data.supplements);
+}
+
 template<class T>
 Result<QJsonValue> encodeList(const QList<T> &items, const QJsonArray &unread, const Options &o)
 {
@@ -129,28 +142,21 @@ void appendRaw(std::string &out, const QJsonValue &raw)
 
 const QString kNotFinite = QStringLiteral("a number that is not finite can't be written");
 
-// Keys in the order QJsonObject writes them (sorted), so both writers give the same document.
-Result<std::string> metricsText(const QList<DailyMetric> &metrics, const QJsonArray &unread, const Options &o)
+// A list as text: each item written by `write` (about `itemSize` bytes; the error of one that
+// can't be written ends it), then the unread elements as they came.
+template<class T, class Write>
+Result<std::string> arrayText(const QList<T> &items, const QJsonArray &unread, std::size_t itemSize, Write write)
 {
     std::string out;
-    out.reserve(std::size_t(metrics.size()) * 80 + 2);
+    out.reserve(std::size_t(items.size()) * itemSize + 2);
     out += '[';
     bool first = true;
-    for (const DailyMetric &m : metrics) {
+    for (const T &item : items) {
         if (!first)
             out += ',';
         first = false;
-        out += "{\"day\":";
-        if (!appendDate(out, m.day, o))
-            return std::unexpected(QStringLiteral("\"day\": an invalid date can't be written"));
-        out += ",\"kind\":\"";
-        out += info(m.kind).key;
-        out += "\",\"source\":";
-        appendJsonString(out, m.source);
-        out += ",\"value\":";
-        if (!appendNumber(out, m.value))
-            return std::unexpected(kNotFinite);
-        out += '}';
+        if (const std::optional<QString> failed = write(out, item))
+            return std::unexpected(*failed);
     }
     for (const QJsonValue &raw : unread) {
         if (!first)
@@ -162,41 +168,47 @@ Result<std::string> metricsText(const QList<DailyMetric> &metrics, const QJsonAr
     return out;
 }
 
+// The end of a record: its "source" and "value", then the closing brace.
+std::optional<QString> appendSourceAndValue(std::string &out, const QString &source, double value)
+{
+    out += ",\"source\":";
+    appendJsonString(out, source);
+    out += ",\"value\":";
+    if (!appendNumber(out, value))
+        return kNotFinite;
+    out += '}';
+    return std::nullopt;
+}
+
+// Keys in the order QJsonObject writes them (sorted), so both writers give the same document.
+Result<std::string> metricsText(const QList<DailyMetric> &metrics, const QJsonArray &unread, const Options &o)
+{
+    return arrayText(metrics, unread, 80, [&o](std::string &out, const DailyMetric &m) -> std::optional<QString> {
+        out += "{\"day\":";
+        if (!appendDate(out, m.day, o))
+            return QStringLiteral("\"day\": an invalid date can't be written");
+        out += ",\"kind\":\"";
+        out += info(m.kind).key;
+        out += '"';
+        return appendSourceAndValue(out, m.source, m.value);
+    });
+}
+
 Result<std::string> readingsText(const QList<HealthReading> &readings, const QJsonArray &unread, const Options &o)
 {
-    std::string out;
-    out.reserve(std::size_t(readings.size()) * 90 + 2);
-    out += '[';
-    bool first = true;
-    for (const HealthReading &r : readings) {
-        if (!first)
-            out += ',';
-        first = false;
+    return arrayText(readings, unread, 90, [&o](std::string &out, const HealthReading &r) -> std::optional<QString> {
         out += "{\"date\":";
         if (!appendDate(out, r.date, o))
-            return std::unexpected(QStringLiteral("\"date\": an invalid date can't be written"));
+            return QStringLiteral("\"date\": an invalid date can't be written");
         out += ",\"kind\":";
         appendJsonString(out, r.kind);
         if (r.second) {
             out += ",\"second\":";
             if (!appendNumber(out, *r.second))
-                return std::unexpected(kNotFinite);
+                return kNotFinite;
         }
-        out += ",\"source\":";
-        appendJsonString(out, r.source);
-        out += ",\"value\":";
-        if (!appendNumber(out, r.value))
-            return std::unexpected(kNotFinite);
-        out += '}';
-    }
-    for (const QJsonValue &raw : unread) {
-        if (!first)
-            out += ',';
-        first = false;
-        appendRaw(out, raw);
-    }
-    out += ']';
-    return out;
+        return appendSourceAndValue(out, r.source, r.value);
+    });
 }
 
 template<class T>
@@ -232,13 +244,7 @@ Result<QJsonValue> Codec<HealthData>::encode(const HealthData &data, const Optio
             error = keyError(key, value.error());
         put(key, value);
     };
-    list(kMarkers, data.markers);
-    list(kMetrics, data.metrics);
-    list(kWorkouts, data.workouts);
-    list(kReadings, data.readings);
-    list(kNights, data.nights);
-    list(kLogs, data.logs);
-    list(kSupplements, data.supplements);
+    eachList(data, list);
     auto days = Codec<QList<DayThrough>>::encode(data.appleDays, o);
     if (!days)
         return std::unexpected(keyError(kAppleDays, days.error()));
@@ -354,13 +360,7 @@ Result<HealthData> Codec<HealthData>::decode(const QJsonValue &value, const Opti
         if (!unread.isEmpty())
             data.unreadable.emplace(QString::fromLatin1(key), std::move(unread));
     };
-    list(kMarkers, data.markers);
-    list(kMetrics, data.metrics);
-    list(kWorkouts, data.workouts);
-    list(kReadings, data.readings);
-    list(kNights, data.nights);
-    list(kLogs, data.logs);
-    list(kSupplements, data.supplements);
+    eachList(data, list);
     if (!error.isEmpty())
         return std::unexpected(error);
     if (auto through = Codec<QDateTime>::decode(object.value(QLatin1String(kPhoneThrough)), o))

@@ -4,11 +4,12 @@
 #include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
-#include "app/calendarfolders.h"
+#include "app/offmain.h"
 #include "app/settingsstore.h"
 #include "app/vdircalendar.h"
 #include "apps/apptools.h"
 #include "apps/calendartools.h"
+#include "apps/eventcalendar.h"
 #include "coach/userprofile.h"
 #include "health/healthkit.h"
 #include "healthcoach/links.h"
@@ -30,7 +31,6 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -77,14 +77,6 @@ std::expected<std::optional<QDateTime>, ToolError> timeArg(const ToolArguments &
                            "or leave it out for now.")
                 .arg(*text)});
     return when;
-}
-
-template<class F>
-auto offMain(F work) -> QCoro::Task<decltype(work())>
-{
-    QFuture<decltype(work())> running = QtConcurrent::run(std::move(work));
-    auto result = co_await running;
-    co_return result;
 }
 
 // The calendar day of `when` in `zone` as a local noon: the day labels read local days.
@@ -366,6 +358,24 @@ QString watchingName(const std::optional<QString> &marker)
     return QStringLiteral("nothing in particular");
 }
 
+// Keeps `s` in the store and records the undo entry `title`, which puts back `before` (the
+// record as it was; none: `s` is new and goes). The error says `what` couldn't be saved.
+QCoro::Task<std::expected<void, ToolError>> keepSupplement(std::function<HealthStore &()> storeOf, Supplement s,
+                                                          QString what, QString title, std::optional<QString> before,
+                                                          ToolContext &context)
+{
+    auto work = [storeOf, s] { return storeOf().change([&](HealthEdit &e) { return e.upsertSupplement(s); }); };
+    const auto saved = co_await offMain(std::move(work));
+    if (!saved || saved->refused > 0)
+        co_return std::unexpected(
+            ToolError{savedError(what, saved ? QStringLiteral("it has a value that can't be kept") : saved.error())});
+    const QUuid undo = context.journal().recordRecords(
+        title, {UndoJournal::Record{QString::fromLatin1(kSupplementUndoStore), s.id.toString(QUuid::WithoutBraces),
+                                    std::move(before)}});
+    context.madeUndoEntry(undo);
+    co_return {};
+}
+
 class AddSupplement final : public MivanTool
 {
 public:
@@ -424,19 +434,11 @@ public:
             Supplement stopped = named.first();
             const QString before = recordText(stopped);
             stopped.stopped = now;
-            auto work5 = [storeOf, stopped] {
-                return storeOf().change([&](HealthEdit &e) { return e.upsertSupplement(stopped); });
-            };
-            const auto saved = co_await offMain(std::move(work5));
-            if (!saved || saved->refused > 0)
-                co_return std::unexpected(ToolError{savedError(stopped.name + QStringLiteral(" as stopped"),
-                                                               saved ? QStringLiteral("it has a value that can't be kept")
-                                                                     : saved.error())});
-            const QUuid undo = context.journal().recordRecords(
-                QStringLiteral("Stopped %1").arg(stopped.name),
-                {UndoJournal::Record{QString::fromLatin1(kSupplementUndoStore),
-                                     stopped.id.toString(QUuid::WithoutBraces), before}});
-            context.madeUndoEntry(undo);
+            auto keeping = keepSupplement(storeOf, stopped, stopped.name + QStringLiteral(" as stopped"),
+                                          QStringLiteral("Stopped %1").arg(stopped.name), before, context);
+            const std::expected<void, ToolError> kept = co_await std::move(keeping);
+            if (!kept)
+                co_return std::unexpected(kept.error());
             co_return jsonReply(QJsonObject{{QStringLiteral("stopped"), stopped.name}});
         }
 
@@ -454,16 +456,10 @@ public:
         s.dose = stringArg(QStringLiteral("dose"), arguments);
         s.started = since->value_or(now);
         s.marker = supplementMarker(*name);
-        auto work6 = [storeOf, s] { return storeOf().change([&](HealthEdit &e) { return e.upsertSupplement(s); }); };
-        const auto saved = co_await offMain(std::move(work6));
-        if (!saved || saved->refused > 0)
-            co_return std::unexpected(ToolError{
-                savedError(s.name, saved ? QStringLiteral("it has a value that can't be kept") : saved.error())});
-        const QUuid undo = context.journal().recordRecords(
-            QStringLiteral("Noted %1").arg(s.name),
-            {UndoJournal::Record{QString::fromLatin1(kSupplementUndoStore), s.id.toString(QUuid::WithoutBraces),
-                                 std::nullopt}});
-        context.madeUndoEntry(undo);
+        auto keeping = keepSupplement(storeOf, s, s.name, QStringLiteral("Noted %1").arg(s.name), std::nullopt, context);
+        const std::expected<void, ToolError> kept = co_await std::move(keeping);
+        if (!kept)
+            co_return std::unexpected(kept.error());
         co_return jsonReply(QJsonObject{{QStringLiteral("noted"), s.name}, {QStringLiteral("watching"), watchingName(s.marker)}});
     }
 
@@ -670,12 +666,9 @@ constexpr auto kNoForecastNote =
 // otherwise (every slot then counts as free).
 std::optional<QList<CalendarEvent>> calendarEvents(SettingsStore *settings, const QDateTime &now)
 {
-    if (!settings || calendarfolders::access(*settings, false) != calendarfolders::Access::Granted)
-        return std::nullopt;
-    const QStringList collections = calendarfolders::collections(calendarfolders::configured(*settings));
-    if (collections.isEmpty())
-        return std::nullopt;
-    return VdirCalendar(collections).events(now, now.addSecs(9 * kDay));
+    if (const std::optional<VdirCalendar> calendar = allowedCalendar(settings))
+        return calendar->events(now, now.addSecs(9 * kDay));
+    return std::nullopt;
 }
 
 QList<training::PlanDay> plan(HealthStore &store, const QList<CalendarEvent> &events, const QDateTime &now,
@@ -767,22 +760,16 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &context) const override
     {
-        AppToolEnv env;
-        env.settings = m_s.settings;
-        env.clock = m_s.clock;
-        env.ownCalendars = m_s.ownCalendars;
-        QString made;
-        auto calendar = co_await openCalendar(env, context, false, &made);
-        if (!calendar)
-            co_return std::unexpected(calendar.error());
-        const auto target = targetCollection(*calendar, std::nullopt, false);
-        if (!target)
-            co_return std::unexpected(target.error());
+        auto opening = openEventCalendar(m_s.settings, m_s.clock, m_s.ownCalendars, context);
+        const auto opened = co_await std::move(opening);
+        if (!opened)
+            co_return std::unexpected(opened.error());
+        const CalendarCollection &target = opened->target;
 
         const QDateTime now = m_s.clock.current();
         const auto storeOf = m_s.store;
         const QTimeZone zone = m_s.clock.zone;
-        const VdirCalendar reader = *calendar;
+        const VdirCalendar reader = opened->calendar;
         struct Read {
             QList<CalendarEvent> events;
             QList<training::PlanDay> days;
@@ -803,7 +790,7 @@ public:
                 leftOut += seen ? 0 : 1;
                 return !seen;
             });
-        const auto scheduled = training::addToCalendar(read.days, target->folder, read.events, zone, context.journal());
+        const auto scheduled = training::addToCalendar(read.days, target.folder, read.events, zone, context.journal());
         if (!scheduled)
             co_return std::unexpected(
                 ToolError{QStringLiteral("Couldn't add the sessions, so none were added: %1.").arg(scheduled.error())});
@@ -818,7 +805,7 @@ public:
             reply.insert(QStringLiteral("already_in_calendar"), scheduled->alreadyThere);
         if (leftOut > 0)
             reply.insert(QStringLiteral("changed_since_asked"), leftOut);
-        reply.insert(QStringLiteral("calendar"), target->title);
+        reply.insert(QStringLiteral("calendar"), target.title);
         co_return jsonReply(reply);
     }
 

@@ -50,6 +50,33 @@ std::chrono::milliseconds resultSpan(qsizetype rows)
     return std::chrono::milliseconds(qint64(std::min(rows, kRevealedRows)) * 70 + 1400);
 }
 
+// The end of a reading that found something: its card shows the found rows for their span,
+// lets go, and a beat later the part lands (the food after a meal, else the blood work).
+// `here` says whether the drops still live: nothing is touched once they went.
+QCoro::Task<void> showThenLand(HealthModel &model, DropReading reading, bool meal,
+                               std::function<QCoro::Task<void>(std::chrono::milliseconds)> wait,
+                               std::function<bool()> here)
+{
+    model.setReading(reading);
+    QCoro::Task<void> showing = wait(resultSpan(reading.found ? reading.found->size() : 0));
+    co_await std::move(showing);
+    if (!here())
+        co_return;
+    model.setReading(std::nullopt);
+    QCoro::Task<void> pausing = wait(kBeforeLanding);
+    co_await std::move(pausing);
+    if (!here())
+        co_return;
+    model.land(meal);
+}
+
+// The card lets go and the page says why the file wasn't read.
+void letGo(HealthModel &model, const QString &message)
+{
+    model.setReading(std::nullopt);
+    model.setMessage(message);
+}
+
 // The position of a marker's group in the blood work's order; a group not in it comes last.
 int groupPosition(const QString &group)
 {
@@ -409,8 +436,7 @@ QCoro::Task<void> HealthDrops::runReport(DropReading reading)
         co_return;
 
     if (!run) {
-        m_model.setReading(std::nullopt);
-        m_model.setMessage(run.error());
+        letGo(m_model, run.error());
         m_model.reload();
         co_return;
     }
@@ -460,15 +486,9 @@ QCoro::Task<void> HealthDrops::runReport(DropReading reading)
     reading.found = found.rows;
     reading.summary = found.summary;
     reading.foundAt = now();
-    m_model.setReading(reading);
-    co_await wait(resultSpan(found.rows.size()));
-    if (!*alive || !self)
-        co_return;
-    m_model.setReading(std::nullopt);
-    co_await wait(kBeforeLanding);
-    if (!*alive || !self)
-        co_return;
-    m_model.land(false);
+    auto landing = showThenLand(m_model, reading, false, [this](std::chrono::milliseconds span) { return wait(span); },
+                                [self, alive] { return *alive && self; });
+    co_await std::move(landing);
 }
 
 QCoro::Task<void> HealthDrops::runPhoto(DropReading reading)
@@ -520,13 +540,11 @@ QCoro::Task<void> HealthDrops::runPhoto(DropReading reading)
     if (!*alive || !self)
         co_return;
     if (!meal) {
-        m_model.setReading(std::nullopt);
-        m_model.setMessage(meal.error());
+        letGo(m_model, meal.error());
         co_return;
     }
     if (const auto *notFood = std::get_if<food::NotFood>(&*meal)) {
-        m_model.setReading(std::nullopt);
-        m_model.setMessage(QStringLiteral("That doesn't look like a meal (%1), so nothing was logged.").arg(notFood->what));
+        letGo(m_model, QStringLiteral("That doesn't look like a meal (%1), so nothing was logged.").arg(notFood->what));
         co_return;
     }
     const food::Meal &logged = std::get<food::Meal>(*meal);
@@ -554,15 +572,9 @@ QCoro::Task<void> HealthDrops::runPhoto(DropReading reading)
     reading.summary = logged.title + QStringLiteral(" \u00b7 ") + whole(total.calories) + QStringLiteral(" kcal \u00b7 ")
                       + whole(total.protein) + QStringLiteral(" g protein");
     reading.foundAt = now();
-    m_model.setReading(reading);
-    co_await wait(resultSpan(rows.size()));
-    if (!*alive || !self)
-        co_return;
-    m_model.setReading(std::nullopt);
-    co_await wait(kBeforeLanding);
-    if (!*alive || !self)
-        co_return;
-    m_model.land(true);
+    auto landing = showThenLand(m_model, reading, true, [this](std::chrono::milliseconds span) { return wait(span); },
+                                [self, alive] { return *alive && self; });
+    co_await std::move(landing);
 }
 
 std::function<QCoro::Task<std::optional<QString>>(QString)> HealthDrops::onDeviceText(std::shared_ptr<TextRecognizer> recognizer)

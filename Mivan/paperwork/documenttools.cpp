@@ -2,6 +2,7 @@
 
 #include "agent/chat/card.h"
 #include "agent/engines/toolhost.h"
+#include "agent/tools/listedtraits.h"
 #include "agent/tools/toolarguments.h"
 #include "memory/timephrase.h"
 
@@ -13,14 +14,6 @@
 
 namespace mivel {
 namespace {
-
-QJsonObject stringProperty(const QString &description = {})
-{
-    QJsonObject p{{QStringLiteral("type"), QStringLiteral("string")}};
-    if (!description.isEmpty())
-        p.insert(QStringLiteral("description"), description);
-    return p;
-}
 
 QString isoUtc(const std::optional<QDateTime> &when)
 {
@@ -52,12 +45,11 @@ class FindDocuments final : public MivanTool
 {
 public:
     explicit FindDocuments(DocumentToolEnv env)
-        : MivanTool({QStringLiteral("find_documents"),
-                     QStringLiteral("Look through Downloads, Documents and the Desktop for passports, IDs, licences, "
-                                    "permits, visas, insurance, warranties and contracts, read on this computer, and "
-                                    "keep each with the date it runs out. Only the kind, a title, the date and the "
-                                    "file are kept."),
-                     Risk::Change, false})
+        : MivanTool(listedTraits("find_documents", u"Look through Downloads, Documents and the Desktop for "
+                                                   u"passports, IDs, licences, permits, visas, insurance, warranties "
+                                                   u"and contracts, read on this computer, and keep each with the "
+                                                   u"date it runs out. Only the kind, a title, the date and the file "
+                                                   u"are kept."))
         , m_env(std::move(env))
     {
     }
@@ -144,10 +136,9 @@ class AddDocument final : public MivanTool
 {
 public:
     explicit AddDocument(DocumentToolEnv env)
-        : MivanTool({QStringLiteral("add_document"),
-                     QStringLiteral("Keep a document and the date it runs out (passport, ID, licence, permit, visa, "
-                                    "insurance, warranty, contract, car). Never store its number."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("add_document", u"Keep a document and the date it runs out (passport, ID, licence, "
+                                                 u"permit, visa, insurance, warranty, contract, car). Never store "
+                                                 u"its number."))
         , m_env(std::move(env))
     {
     }
@@ -157,13 +148,13 @@ public:
         QJsonArray kinds;
         for (LifeDocument::Kind k : LifeDocument::kinds())
             kinds.append(LifeDocument::rawValue(k));
-        QJsonObject kind = stringProperty();
+        QJsonObject kind = typedProperty("string");
         kind.insert(QStringLiteral("enum"), kinds);
         return objectSchema({{QStringLiteral("kind"), kind},
-                             {QStringLiteral("title"), stringProperty()},
-                             {QStringLiteral("expires"), stringProperty(QStringLiteral("ISO date it runs out."))},
-                             {QStringLiteral("file"), stringProperty()},
-                             {QStringLiteral("note"), stringProperty()}},
+                             {QStringLiteral("title"), typedProperty("string")},
+                             {QStringLiteral("expires"), typedProperty("string", QStringLiteral("ISO date it runs out."))},
+                             {QStringLiteral("file"), typedProperty("string")},
+                             {QStringLiteral("note"), typedProperty("string")}},
                             {QStringLiteral("kind")});
     }
 
@@ -212,9 +203,8 @@ class ListDocuments final : public MivanTool
 {
 public:
     explicit ListDocuments(DocumentToolEnv env)
-        : MivanTool({QStringLiteral("documents"),
-                     QStringLiteral("The user's documents and when each runs out, soonest first: what to renew."),
-                     Risk::Safe, true})
+        : MivanTool(listedTraits("documents", u"The user's documents and when each runs out, soonest first: what to "
+                                              u"renew."))
         , m_env(std::move(env))
     {
     }
@@ -257,16 +247,15 @@ class RemoveDocument final : public MivanTool
 {
 public:
     explicit RemoveDocument(DocumentToolEnv env)
-        : MivanTool({QStringLiteral("remove_document"),
-                     QStringLiteral("Stop keeping a document (by id or title); the file itself isn't touched."),
-                     Risk::Safe, false})
+        : MivanTool(listedTraits("remove_document", u"Stop keeping a document (by id or title); the file itself "
+                                                    u"isn't touched."))
         , m_env(std::move(env))
     {
     }
 
     QJsonObject schema() const override
     {
-        return objectSchema({{QStringLiteral("id"), stringProperty()}, {QStringLiteral("title"), stringProperty()}});
+        return objectSchema({{QStringLiteral("id"), typedProperty("string")}, {QStringLiteral("title"), typedProperty("string")}});
     }
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override

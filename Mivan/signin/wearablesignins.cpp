@@ -5,45 +5,12 @@
 #include "platform/secretstore.h"
 #include "platform/signalwait.h"
 #include "signin/healthsynclog.h"
+#include "signin/signinsecrets.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace mivel::signin {
-
-namespace {
-
-QByteArray secretItem(const WearableSignIn &record)
-{
-    QJsonObject object;
-    if (record.tokens)
-        object.insert(QStringLiteral("tokens"), *record.tokens);
-    if (record.secret)
-        object.insert(QStringLiteral("secret"), *record.secret);
-    if (record.refused)
-        object.insert(QStringLiteral("refused"), *record.refused);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-std::optional<QString> textOf(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-QByteArray fileContent(bool imported)
-{
-    QJsonObject object;
-    object.insert(QStringLiteral("imported"), imported);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-} // namespace
 
 QString refusedText(const QString &service)
 {
@@ -80,16 +47,11 @@ QCoro::Task<void> WearableSignIns::load(QStringList keys)
     for (const QString &key : keys) {
         WearableSignIn record;
         const QString path = fileOf(key);
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
-            if (object.value(u"imported").isBool())
-                record.imported = object.value(u"imported").toBool();
-        }
+        record.imported = importedOf(path);
         if (!record.imported) {
             // Nothing to take over on this system: the first load leaves the marker file.
             record.imported = true;
-            if (auto written = writeFileAtomically(path, fileContent(true), FileMode::OwnerOnly); !written)
+            if (auto written = writeFileAtomically(path, signInFile(true), FileMode::OwnerOnly); !written)
                 healthSyncLog(key + QStringLiteral(" sign-in not saved: couldn't write ") + QFileInfo(path).fileName(),
                               m_logFolder);
         }
@@ -97,10 +59,7 @@ QCoro::Task<void> WearableSignIns::load(QStringList keys)
         const QString account = key;
         auto item = co_await m_secrets->read(service, account);
         if (item) {
-            const QJsonObject object = QJsonDocument::fromJson(item->toUtf8()).object();
-            record.tokens = textOf(object, "tokens");
-            record.secret = textOf(object, "secret");
-            record.refused = textOf(object, "refused");
+            readSecrets(*item, record);
         } else if (item.error().kind != SecretFailure::Kind::NotFound) {
             logLine(QStringLiteral("The %1 sign-in could not be read from the secret store: %2").arg(key, item.error().message));
         }
@@ -159,7 +118,7 @@ QCoro::Task<void> WearableSignIns::write(QString key)
                               m_logFolder);
             }
         } else {
-            const QString item = QString::fromUtf8(secretItem(record));
+            const QString item = QString::fromUtf8(secretItemOf(record));
             auto stored = co_await m_secrets->write(service, account, item);
             if (!stored) {
                 if (!m_failed)
@@ -170,7 +129,7 @@ QCoro::Task<void> WearableSignIns::write(QString key)
             }
         }
         const QString path = fileOf(key);
-        if (auto written = writeFileAtomically(path, fileContent(record.imported.value_or(true)), FileMode::OwnerOnly);
+        if (auto written = writeFileAtomically(path, signInFile(record.imported.value_or(true)), FileMode::OwnerOnly);
             !written) {
             if (!m_failed)
                 m_failed = written.error();

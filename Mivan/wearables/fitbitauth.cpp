@@ -1,7 +1,7 @@
 #include "wearables/fitbitauth.h"
 
 #include "app/outsideaddresses.h"
-#include "app/settingsstore.h"
+#include "wearables/standinhost.h"
 
 #include <QUrlQuery>
 
@@ -11,17 +11,10 @@ FitbitHosts fitbitHosts(const SettingsStore &settings, bool testRun)
 {
     FitbitHosts hosts{QUrl(QStringLiteral("https://www.fitbit.com")), QUrl(QStringLiteral("https://api.fitbit.com")),
                       QStringLiteral("fitbit.com"), QStringLiteral("https://dev.fitbit.com/apps/new")};
-    // The environment's address (end-to-end runs point the app at a loopback stand-in), else a
-    // test run's setting.
-    const QString outside = outsideAddresses().fitbitHost;
-    if (!outside.isEmpty() || testRun) {
-        const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(kFitbitTestHostKey)));
-        if (test.isValid() && (test.scheme() == QLatin1String("http") || test.scheme() == QLatin1String("https"))
-            && !test.host().isEmpty()) {
-            hosts.web = test;
-            hosts.api = test;
-            hosts.domain = test.host();
-        }
+    if (const std::optional<QUrl> test = standInHost(outsideAddresses().fitbitHost, settings, kFitbitTestHostKey, testRun)) {
+        hosts.web = *test;
+        hosts.api = *test;
+        hosts.domain = test->host();
     }
     return hosts;
 }

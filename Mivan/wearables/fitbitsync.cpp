@@ -1,6 +1,7 @@
 #include "wearables/fitbitsync.h"
 
 #include "wearables/fitbitmapping.h"
+#include "wearables/syncrun.h"
 
 #include <QJsonObject>
 
@@ -78,15 +79,8 @@ QCoro::Task<WearableSync::Result> FitbitSync::run(std::shared_ptr<Shared> shared
             setup.link.log(QStringLiteral("Fitbit %1: %2").arg(requests[i].path, answer.error()));
         }
     }
-    if (stop->isCancelled()) {
-        shared->stop = RunHandle::inPlace();
-        if (shared->gone)
-            shared->stop->cancel();
-    }
-    if (shared->gone)
-        co_return std::unexpected(QStringLiteral("The Fitbit sync was stopped."));
-    if (failure)
-        co_return std::unexpected(*failure);
+    if (const std::optional<QString> ended = requestsEnded(shared, stop, failure))
+        co_return std::unexpected(*ended);
 
     const fitbit::Replies answers{replies[0], replies[1], replies[2], replies[3], replies[4], replies[5], replies[7]};
     const QList<health::DailyMetric> metrics = fitbit::dailyMetrics(answers, zone);
@@ -101,18 +95,8 @@ QCoro::Task<WearableSync::Result> FitbitSync::run(std::shared_ptr<Shared> shared
             merged += e.mergeWorkouts(workouts);
         return merged;
     };
-    QCoro::Task<std::expected<health::Merged, QString>> storing = storeChange(shared, edit);
-    const std::expected<health::Merged, QString> stored = co_await std::move(storing);
-    if (!stored)
-        co_return std::unexpected(QStringLiteral("Mivel couldn't save the Fitbit data: %1").arg(stored.error()));
-    if (setup.link.log)
-        setup.link.log(QStringLiteral("Fitbit synced %1 days: %2 values, %3 workouts")
-                           .arg(n)
-                           .arg(metrics.size())
-                           .arg(workouts.size()));
-    const int count = int(metrics.size() + workouts.size());
-    finished(shared, count);
-    co_return count;
+    QCoro::Task<Result> storing = storeRead(shared, edit, n, metrics.size(), workouts.size());
+    co_return co_await std::move(storing);
 }
 
 } // namespace mivel::wearables

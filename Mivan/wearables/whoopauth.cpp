@@ -1,7 +1,7 @@
 #include "wearables/whoopauth.h"
 
 #include "app/outsideaddresses.h"
-#include "app/settingsstore.h"
+#include "wearables/standinhost.h"
 
 #include <QUrlQuery>
 
@@ -22,16 +22,9 @@ WhoopHosts whoopHosts(const SettingsStore &settings, bool testRun)
 {
     WhoopHosts hosts{QUrl(QStringLiteral("https://api.prod.whoop.com")), QStringLiteral("whoop.com"),
                      QStringLiteral("https://developer-dashboard.whoop.com")};
-    // The environment's address (end-to-end runs point the app at a loopback stand-in), else a
-    // test run's setting.
-    const QString outside = outsideAddresses().whoopHost;
-    if (!outside.isEmpty() || testRun) {
-        const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(kWhoopTestHostKey)));
-        if (test.isValid() && (test.scheme() == QLatin1String("http") || test.scheme() == QLatin1String("https"))
-            && !test.host().isEmpty()) {
-            hosts.api = test;
-            hosts.domain = test.host();
-        }
+    if (const std::optional<QUrl> test = standInHost(outsideAddresses().whoopHost, settings, kWhoopTestHostKey, testRun)) {
+        hosts.api = *test;
+        hosts.domain = test->host();
     }
     return hosts;
 }
@@ -62,7 +55,7 @@ std::optional<QString> whoopSignInProblem(const QUrl &page, const WhoopHosts &ho
         return std::nullopt;
     const QUrlQuery query(page);
     QStringList parts;
-    for (const QString name : {QStringLiteral("error_hint"), QStringLiteral("error_description")}) {
+    for (const QString &name : {QStringLiteral("error_hint"), QStringLiteral("error_description")}) {
         const QString text = queryText(query, name).trimmed();
         if (!text.isEmpty())
             parts << text;

@@ -1,5 +1,6 @@
 #include "wearables/whoopsync.h"
 
+#include "wearables/syncrun.h"
 #include "wearables/whoopmapping.h"
 
 #include <QJsonArray>
@@ -89,16 +90,8 @@ QCoro::Task<WearableSync::Result> WhoopSync::run(std::shared_ptr<Shared> shared,
         stop->cancel();
     }
     std::expected<QList<QJsonObject>, QString> workoutRecords = co_await std::move(workoutTask);
-    if (stop->isCancelled()) {
-        // A handle that was cancelled can't stop the next sync's requests.
-        shared->stop = RunHandle::inPlace();
-        if (shared->gone)
-            shared->stop->cancel();
-    }
-    if (shared->gone)
-        co_return std::unexpected(QStringLiteral("The WHOOP sync was stopped."));
-    if (failure)
-        co_return std::unexpected(*failure);
+    if (const std::optional<QString> ended = requestsEnded(shared, stop, failure))
+        co_return std::unexpected(*ended);
     // The failed request has logged its status; the service's own words stay out of the log.
     if (!workoutRecords && setup.link.log)
         setup.link.log(QStringLiteral("WHOOP workouts: not read this time; the sync goes on without them"));
@@ -122,18 +115,8 @@ QCoro::Task<WearableSync::Result> WhoopSync::run(std::shared_ptr<Shared> shared,
         e.setWhoopOpen(openMark);
         return merged;
     };
-    QCoro::Task<std::expected<health::Merged, QString>> storing = storeChange(shared, edit);
-    const std::expected<health::Merged, QString> stored = co_await std::move(storing);
-    if (!stored)
-        co_return std::unexpected(QStringLiteral("Mivel couldn't save the WHOOP data: %1").arg(stored.error()));
-    if (setup.link.log)
-        setup.link.log(QStringLiteral("WHOOP synced %1 days: %2 values, %3 workouts")
-                           .arg(days)
-                           .arg(metrics.size())
-                           .arg(workouts.size()));
-    const int count = int(metrics.size() + workouts.size());
-    finished(shared, count);
-    co_return count;
+    QCoro::Task<Result> storing = storeRead(shared, edit, days, metrics.size(), workouts.size());
+    co_return co_await std::move(storing);
 }
 
 } // namespace mivel::wearables

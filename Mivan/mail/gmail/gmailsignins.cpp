@@ -5,37 +5,12 @@
 #include "mail/gmail/gmaillog.h"
 #include "platform/secretstore.h"
 #include "platform/signalwait.h"
+#include "signin/signinsecrets.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace mivel::gmail {
-
-namespace {
-
-QByteArray secretItem(const SignIn &record)
-{
-    QJsonObject object;
-    if (record.tokens)
-        object.insert(QStringLiteral("tokens"), *record.tokens);
-    if (record.secret)
-        object.insert(QStringLiteral("secret"), *record.secret);
-    if (record.refused)
-        object.insert(QStringLiteral("refused"), *record.refused);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-std::optional<QString> textOf(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-} // namespace
 
 SignInStore::SignInStore(std::shared_ptr<SecretStore> secrets, QString folder, QObject *parent)
     : QObject(parent)
@@ -60,20 +35,12 @@ QCoro::Task<void> SignInStore::load(QStringList ids)
 {
     for (const QString &id : ids) {
         SignIn record;
-        QFile file(fileOf(id));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonObject object = QJsonDocument::fromJson(file.read(64 * 1024)).object();
-            if (object.value(u"imported").isBool())
-                record.imported = object.value(u"imported").toBool();
-        }
+        record.imported = signin::importedOf(fileOf(id));
         const QString service = secretService();
         const QString account = id;
         auto item = co_await m_secrets->read(service, account);
         if (item) {
-            const QJsonObject object = QJsonDocument::fromJson(item->toUtf8()).object();
-            record.tokens = textOf(object, "tokens");
-            record.secret = textOf(object, "secret");
-            record.refused = textOf(object, "refused");
+            signin::readSecrets(*item, record);
         } else if (item.error().kind != SecretFailure::Kind::NotFound) {
             logLine(QStringLiteral("The Gmail sign-in of %1 could not be read from the secret store: %2")
                         .arg(id, item.error().message));
@@ -115,7 +82,7 @@ QCoro::Task<void> SignInStore::write(QString id)
                             .arg(id, removed.error().message));
             }
         } else {
-            const QString item = QString::fromUtf8(secretItem(record));
+            const QString item = QString::fromUtf8(signin::secretItemOf(record));
             auto stored = co_await m_secrets->write(service, account, item);
             if (!stored) {
                 m_failed = true;
@@ -127,10 +94,7 @@ QCoro::Task<void> SignInStore::write(QString id)
         // The file holds only what is not secret.
         const QString path = fileOf(id);
         if (record.imported) {
-            QJsonObject object;
-            object.insert(QStringLiteral("imported"), *record.imported);
-            if (auto written = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact),
-                                                   FileMode::OwnerOnly);
+            if (auto written = writeFileAtomically(path, signin::signInFile(*record.imported), FileMode::OwnerOnly);
                 !written) {
                 m_failed = true;
                 logLine(written.error());

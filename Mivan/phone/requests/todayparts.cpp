@@ -43,23 +43,10 @@ std::optional<QString> statusText(const std::optional<Order::Status> &status)
 {
     if (!status)
         return std::nullopt;
-    switch (*status) {
-    case Order::Status::Ordered:
-        return QStringLiteral("Ordered");
-    case Order::Status::Shipped:
-        return QStringLiteral("Shipped");
-    case Order::Status::InTransit:
-        return QStringLiteral("On the way");
-    case Order::Status::OutForDelivery:
-        return QStringLiteral("Out for delivery");
-    case Order::Status::Delivered:
-        return QStringLiteral("Delivered");
-    case Order::Status::Returned:
-        return QStringLiteral("Returned");
-    case Order::Status::Cancelled:
-        return QStringLiteral("Cancelled");
-    }
-    return std::nullopt;
+    QString label = orderStatusLabel(*status);
+    if (label.isEmpty())
+        return std::nullopt;
+    return label;
 }
 
 std::optional<Whole> statusStep(const std::optional<Order::Status> &status)
