@@ -281,6 +281,28 @@ TEST_GROUP(sentences) {
   CHECK_EQ(tn_normalize_sentence("The score was 3-2.", 16), std::string("The score was three - two."));
   CHECK_EQ(tn_normalize_sentence("``quoted'' (x)y", 16), std::string("\"quoted'' (x) y"));
   CHECK_EQ(tn_normalize_sentence("", 16), std::string(""));
+  // A mark right after a reading stays the text's: a comma after digits is no thousands
+  // mark, a sentence's period is no part of initials that go on into a name, and "a" or "and"
+  // beside number words never make a sum.
+  const std::pair<const char *, const char *> marks[] = {
+      {"Buy 1, get 1 free.", "Buy one, get one free."},
+      {"In 2020, we moved.", "In twenty twenty, we moved."},
+      {"It's 1,234, not 12.", "It's one thousand two hundred and thirty four, not twelve."},
+      {"-5, then 1,", "minus five, then one,"},
+      {"the U.S. Army", "the U S Army"},
+      {"in the U.S.", "in the U S."},
+      {"123 Main St. Apt. 4B", "one twenty three Main street apartment four B"},
+      {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
+  };
+  for (const auto &[in, out] : marks) CHECK_EQ(tn_normalize_sentence(in, 16), std::string(out));
+  const std::pair<const char *, const char *> spoken[] = {
+      {"buy a five pound bag", "buy a 5 pound bag"},
+      {"between five and ten kilograms", "between 5 and 10 kg"},
+      {"a thousand and one nights", "1001 nights"},
+      {"it costs five to ten dollars", "it costs $5-10"},
+      {"it is on forty second street", "it is on 42nd street"},
+  };
+  for (const auto &[in, out] : spoken) CHECK_EQ(itn_normalize_sentence(in, 16, false, false), std::string(out));
   // Long texts of words a class can never read finish (work is bounded by the span size).
   std::string many;
   for (int i = 0; i < 2000; ++i) many += "word ";

@@ -46,6 +46,10 @@ bool is_edge_punct(char32_t c) {
   switch (c) {
     case '!': case '"': case '(': case ')': case ',': case '.': case ':': case ';': case '?': case '[':
     case ']': case '`': case '{': case '}': case '*': return true;
+    // Typographic quotes, guillemets, the ellipsis and the inverted marks mark a word's edge
+    // as ASCII marks do ("\u201C5 stars\u201D", "5\u2026", "\u00BF5?").
+    case 0x201C: case 0x201D: case 0x2018: case 0x2019: case 0x2026: case 0xAB: case 0xBB: case 0xBF:
+    case 0xA1: return true;
     default: return false;
   }
 }
@@ -119,16 +123,137 @@ void append_token(std::string &out, std::string_view separator, std::string_view
   out.append(text);
 }
 
+namespace {
+// A number inside running text groups its thousands with commas or has none: a comma after
+// its digits is the sentence's ("Buy 1, get 1 free", "In 2020, we moved"), so the span
+// without it is read instead and the comma stays.
+Answer cardinal_in_text(std::string_view span) {
+  const std::string_view t = trim(span);
+  if (t.find(',') != std::string_view::npos &&
+      !tnr::grouped_digits(t.substr(!t.empty() && t[0] == '-'), ','))
+    return std::nullopt;
+  return tnr::cardinal::parse(t);
+}
+
+// An amount or a measure as the first part of a compound after "a" or "an" names its
+// currency or unit in the singular ("a $5 bill" a five dollar bill, "an $80 fee", "a $1,000
+// gift card", "a 10km run").
+Answer amount_before_noun(std::string_view span) {
+  const bool a = starts_with(span, "a "), an = starts_with(span, "an ");
+  if (!a && !an) return std::nullopt;
+  const std::string_view rest = span.substr(an ? 3 : 2);
+  // (the amount is one word, or a count and a unit apart: "a 10 km run")
+  const size_t sp = rest.rfind(' '), first = rest.find(' ');
+  if (sp == std::string_view::npos || sp < 2) return std::nullopt;
+  if (first != sp && (!is_digit(rest[0]) || rest.find(' ', first + 1) != sp)) return std::nullopt;
+  const std::string_view amount = rest.substr(0, sp), noun = rest.substr(sp + 1);
+  if (amount[0] != '$' && !starts_with(amount, "\u20AC") && !starts_with(amount, "\u00A3") && !is_digit(amount[0]))
+    return std::nullopt;
+  if (noun.size() < 3 || noun.size() > 12) return std::nullopt;
+  for (char c : noun)
+    if (c < 'a' || c > 'z') return std::nullopt;
+  static constexpr std::string_view NOT_NOUNS[] = {"and", "for", "per", "the", "off", "but", "not", "from", "with",
+                                                   "each", "plus", "more", "less", "than", "only", "now", "was",
+                                                   "will", "can", "could", "would", "today", "month", "year",
+                                                   "week", "day", "night", "hour", "apiece", "total"};
+  for (std::string_view w : NOT_NOUNS)
+    if (noun == w) return std::nullopt;
+  if (is_digit(amount[0])) {
+    // A whole count and a unit's symbol, the unit singular as in any compound ("a 10km run"
+    // a ten kilometer run, "a 50mm lens"); a decimal keeps its plural.
+    size_t k = 0;
+    while (k < amount.size() && is_digit(amount[k])) ++k;
+    if (k == amount.size() || k > 6 || amount[0] == '0') return std::nullopt;
+    if (amount.find(' ') != std::string_view::npos && amount.find(' ') != k) return std::nullopt;
+    const auto one = tnr::measure::parse("1" + std::string(amount.substr(k)));
+    const auto count = tnr::cardinal::parse(amount.substr(0, k));
+    if (!one || !count || !starts_with(*one, "one ")) return std::nullopt;
+    return std::string(span.substr(0, an ? 2 : 1)) + " " + *count + " " + one->substr(4) + " " + std::string(noun);
+  }
+  auto m = tnr::money::parse(amount);
+  if (!m || m->find(" cent") != std::string::npos || m->find(" penn") != std::string::npos) return std::nullopt;
+  for (std::string_view plural : {"dollars", "euros", "pounds"})
+    if (ends_with(*m, plural)) {
+      m->pop_back();
+      return std::string(span.substr(0, an ? 2 : 1)) + " " + *m + " " + std::string(noun);
+    }
+  return std::nullopt;
+}
+
+// A count with a scale's letter before a plural noun ("20k followers" twenty thousand
+// followers, "1M views", "3.5k likes"): the letter is the scale ("the 5k race" stays a K).
+Answer scaled_count_before_noun(std::string_view span) {
+  const size_t sp = span.find(' ');
+  if (sp == std::string_view::npos || sp < 2 || sp > 8 || !is_digit(span[0])) return std::nullopt;
+  const std::string_view count = span.substr(0, sp), noun = span.substr(sp + 1);
+  if (noun.size() < 4 || noun.size() > 14 || (noun.back() != 's' && noun != "people")) return std::nullopt;
+  for (char c : noun)
+    if (c < 'a' || c > 'z') return std::nullopt;
+  const char letter = count.back();
+  const std::string_view scale = letter == 'k' || letter == 'K' ? "thousand"
+                                 : letter == 'M'                 ? "million"
+                                 : letter == 'B'                 ? "billion"
+                                                                 : "";
+  if (scale.empty()) return std::nullopt;
+  const std::string_view number = count.substr(0, count.size() - 1);
+  if (number.empty() || !is_digit(number.back())) return std::nullopt;
+  const auto said =
+      number.find('.') != std::string_view::npos ? tnr::decimal::parse(number) : tnr::cardinal::parse(number);
+  if (!said) return std::nullopt;
+  return *said + " " + std::string(scale) + " " + std::string(noun);
+}
+
+// A number of four digits that would read as a year, before a noun that it counts: the
+// count ("2024 people" two thousand twenty four people, "1500 students"). Nouns that also
+// follow a year ("the 2020 elections") are not listed.
+Answer count_before_noun(std::string_view span) {
+  // After a word of time it is still the year ("in 2020 people moved", "since 1990 users"):
+  // the span from that word reads the year and leaves the noun.
+  if (const size_t sp = span.find(' '); sp != std::string_view::npos && sp <= 6 && sp + 1 < span.size() &&
+                                        is_digit(span[sp + 1])) {
+    static constexpr std::string_view TIME_WORDS[] = {"in", "In", "since", "Since", "by", "By", "until", "Until",
+                                                      "from", "From", "during", "During", "of", "before", "after",
+                                                      "Before", "After", "around", "circa", "till"};
+    const std::string_view word = span.substr(0, sp), rest = span.substr(sp + 1);
+    for (std::string_view w : TIME_WORDS)
+      if (word == w) {
+        if (!count_before_noun(rest)) return std::nullopt;
+        return std::string(word) + " " + tnr::year_to_words(*parse_u32(rest.substr(0, 4))) +
+               std::string(rest.substr(4));
+      }
+    return std::nullopt;
+  }
+  if (span.size() < 7 || span[4] != ' ' || !all_digits(span.substr(0, 4))) return std::nullopt;
+  const std::string_view noun = span.substr(5);
+  static constexpr std::string_view NOUNS[] = {
+      "people", "persons", "students", "children", "men", "women", "employees", "workers", "jobs", "members",
+      "users", "visitors", "votes", "copies", "deaths", "homes", "houses", "cars", "vehicles", "words", "pages",
+      "items", "points", "calories", "steps", "times", "residents", "participants", "attendees", "soldiers",
+      "troops", "customers", "patients", "fans", "subscribers", "followers", "views", "likes", "signatures",
+      "applications", "books", "songs", "images", "photos", "files", "lines", "rows", "tickets", "seats",
+      "rooms", "beds", "runners", "passengers", "minutes", "seconds", "days", "pieces", "stores",
+      "schools", "teachers", "nurses", "doctors", "cases", "samples", "respondents", "volunteers", "acres"};
+  for (std::string_view n : NOUNS)
+    if (noun == n) {
+      const uint32_t v = *parse_u32(span.substr(0, 4));
+      if (v < 1000 || v > 2099) return std::nullopt;
+      return tnr::cardinal::parse(span.substr(0, 4)).value_or(std::string()) + " " + std::string(noun);
+    }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Ranked> tn_normalize_span(std::string_view span) {
   if (span.empty()) return std::nullopt;
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
   static constexpr Entry CHAIN[] = {
       {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::roman::parse, 94},
-      {tnr::money::parse, 95},      {tnr::measure::parse, 90},    {tnr::address::parse, 89},
+      {amount_before_noun, 95},     {tnr::money::parse, 95},      {tnr::measure::parse, 90},
+      {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
       {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::grouped::parse, 78},
       {tnr::codes::parse, 78},
-      {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {tnr::cardinal::parse, 70},
+      {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {cardinal_in_text, 70},
       {tnr::alphanumeric::parse, 65}, {tnr::symbols::parse, 60}};
   for (const Entry &e : CHAIN)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
@@ -166,7 +291,8 @@ Answer electronic_in_text(std::string_view span) {
 Answer telephone_in_text(std::string_view span) {
   if (const auto lower = scoped_ascii_lower(span)) {
     const std::string_view l = *lower;
-    if (l.find("ssn") == std::string_view::npos && l.find(' ') != 1) {
+    // (a toll-free number said with its word after "one eight ..." is read by the class itself)
+    if (l.find("ssn") == std::string_view::npos && l.find(' ') != 1 && !starts_with(l, "one eight ")) {
       static constexpr std::string_view DIGITISH[] = {
           "double", "triple", "dot", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
           "seventeen", "eighteen", "nineteen", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
@@ -246,6 +372,64 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   return std::string(t);
 }
 
+namespace {
+// A model, a flight or a line and its number said in pairs ("the boeing seven forty seven"
+// the boeing 747, "flight three seventy" flight 370): the number in digits, never a time or a
+// sum of its groups.
+Answer model_number_in_text(std::string_view span) {
+  const size_t sp = span.find(' ');
+  if (sp == std::string_view::npos || sp < 3 || sp > 7) return std::nullopt;
+  static constexpr std::string_view WORDS[] = {"boeing", "flight", "xbox", "porsche", "train", "bus"};
+  const std::string_view word = span.substr(0, sp), number = span.substr(sp + 1);
+  bool listed = false;
+  for (std::string_view w : WORDS) listed = listed || iequals_ascii(word, w);
+  if (!listed || !is_ascii(number)) return std::nullopt;
+  // Two or three words of the number, the first a digit word ("seven forty seven", "three
+  // seventy", "fifteen forty nine").
+  const auto words = split_white(number);
+  if (words.size() < 2 || words.size() > 3) return std::nullopt;
+  const auto v = itnr::parse_cardinal_words_grouped(ascii_lower(number));
+  if (!v || *v < 100 || *v > 9999 || itnr::is_whole_number_words(number)) return std::nullopt;
+  return std::string(word) + " " + to_string_i128(*v);
+}
+
+// A monarch's or pope's ordinal after the name, written as the numeral ("henry the eighth"
+// henry VIII, "pope john paul the second" ... II): after the names the written side lists.
+Answer regnal_in_text(std::string_view span) {
+  const size_t the = span.find(" the ");
+  if (the == std::string_view::npos || the < 3 || the > 12 || span.find(' ') != the) return std::nullopt;
+  static constexpr std::string_view NAMES[] = {"henry", "edward", "elizabeth", "george", "louis", "charles",
+                                               "william", "richard", "james", "mary", "victoria", "philip",
+                                               "napoleon", "peter", "catherine", "frederick", "ferdinand",
+                                               "pius", "benedict", "leo", "gregory", "innocent", "clement",
+                                               "urban", "paul", "ramesses", "alexander", "nicholas"};
+  const std::string_view name = span.substr(0, the), ordinal = span.substr(the + 5);
+  bool listed = false;
+  for (std::string_view n : NAMES) listed = listed || iequals_ascii(name, n);
+  if (!listed || ordinal.find(' ') != std::string_view::npos) return std::nullopt;
+  static constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth", "sixth",
+                                                  "seventh", "eighth", "ninth", "tenth", "eleventh", "twelfth",
+                                                  "thirteenth", "fourteenth", "fifteenth", "sixteenth",
+                                                  "seventeenth", "eighteenth", "nineteenth", "twentieth"};
+  static constexpr std::string_view NUMERALS[] = {"I",    "II",  "III", "IV",  "V",    "VI",  "VII",
+                                                  "VIII", "IX",  "X",   "XI",  "XII",  "XIII", "XIV",
+                                                  "XV",   "XVI", "XVII", "XVIII", "XIX", "XX"};
+  // ("told paul the first time", "peter the second to leave": the ordinal is the sentence's)
+  if (const PrefixScope::Region *r = PrefixScope::holding(span)) {
+    std::string_view next = trim(r->text.substr(span.size()));
+    next = next.substr(0, std::min(next.find(' '), next.size()));
+    static constexpr std::string_view GOES_ON[] = {"time", "times", "one", "ones", "person", "place", "day", "week",
+                                                   "year", "thing", "step", "of", "to", "in", "at", "who", "that",
+                                                   "round", "half", "game", "try", "line", "floor"};
+    for (std::string_view w : GOES_ON)
+      if (iequals_ascii(next, w)) return std::nullopt;
+  }
+  for (size_t i = 0; i < std::size(ORDINALS); ++i)
+    if (iequals_ascii(ordinal, ORDINALS[i])) return std::string(name) + " " + std::string(NUMERALS[i]);
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -257,6 +441,8 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
                                    {itnr::money::parse, 95},      {itnr::measure::parse, 90}};
   for (const Entry &e : HEAD)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
+  if (auto a = model_number_in_text(span)) return Ranked{std::move(*a), 89};
+  if (auto a = regnal_in_text(span)) return Ranked{std::move(*a), 89};
   if (cardinal_first)
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::address::parse, 89}, {itnr::date::parse, 88}, {itnr::time::parse, 85},
@@ -305,8 +491,20 @@ bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::st
                            std::string_view reading) {
   if (span.size() < 2 || span.back() != '.' || reading.empty() || reading.back() == '.') return false;
   if (end == tokens.size()) return true;
+  // Initials said letter by letter go on into a name as often as a sentence ends after them
+  // ("the U.S. Army", "J.R.R. Tolkien"): their period is only the abbreviation's.
+  bool initials = true;
+  for (size_t i = 0; i < reading.size(); ++i)
+    initials = initials && (i % 2 == 0 ? reading[i] >= 'A' && reading[i] <= 'Z' : reading[i] == ' ');
+  if (initials) return false;
   const std::string &next = tokens[end].text;
   if (tokens[end].separator.empty() || next.empty() || next[0] < 'A' || next[0] > 'Z') return false;
+  // A unit of the same address goes on ("123 Main St. Apt. 4B"): no sentence ends there.
+  static constexpr std::string_view UNITS[] = {"Apt", "Apt.", "Apartment", "Suite", "Ste", "Ste.", "Unit", "Rm",
+                                               "Rm.", "Room", "Bldg", "Bldg.", "Fl", "Fl.", "Floor", "Dept",
+                                               "Dept.", "Lot", "Box"};
+  for (std::string_view u : UNITS)
+    if (next == u) return false;
   return !is_title_reading(reading);
 }
 
@@ -373,6 +571,18 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
   for (size_t i = replaced.find('~'); i != std::string::npos; i = replaced.find('~', i + 2))
     if (i + 1 < replaced.size() && is_digit(replaced[i + 1]) && (i == 0 || replaced[i - 1] == ' '))
       replaced.insert(i + 1, " ");
+  // So are the plus-minus and the approximately signs before a number ("\u00B10.5 mm", "5\u00B11",
+  // "\u22485"): the sign a word apart from the numbers beside it.
+  for (std::string_view sign : {std::string_view("\u00B1"), std::string_view("\u2248")})
+    for (size_t i = replaced.find(sign); i != std::string::npos; i = replaced.find(sign, i + sign.size())) {
+      const size_t after = i + sign.size();
+      if (after >= replaced.size() || !is_digit(replaced[after])) continue;
+      replaced.insert(after, " ");
+      if (i > 0 && is_digit(replaced[i - 1])) {
+        replaced.insert(i, " ");
+        ++i;
+      }
+    }
   return span_search(
       tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
 }

@@ -148,6 +148,15 @@ Answer parse(std::string_view text) {
     const std::string name_words(given.substr(static_cast<size_t>(said[n].data() - given.data()),
                                               static_cast<size_t>(said[kind - 1].data() + said[kind - 1].size() -
                                                                   said[n].data())));
+    // A tens word alone and a unit's ordinal are one ordinal ("forty second street" 42nd
+    // street, no house 40; "three fifty fifth avenue" is still 350 5th avenue), and an
+    // ordinal's scale belongs to the number before it ("one hundred and first street" 101st).
+    static constexpr std::string_view TENS[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+                                                "eighty", "ninety"};
+    static constexpr std::string_view UNIT_ORDINALS[] = {"first", "second", "third", "fourth", "fifth",
+                                                         "sixth", "seventh", "eighth", "ninth"};
+    if (split == 1 && among(words[0], TENS) && kind - n == 1 && among(words[n], UNIT_ORDINALS)) continue;
+    if (words[n] == "hundred" || words[n] == "thousand" || words[n] == "and") continue;
     if (auto ord = ordinal::parse(name_words)) {
       name += " " + *ord;
     } else {

@@ -43,8 +43,16 @@ bool mul(i128 a, i128 b, i128 &out) { return !__builtin_mul_overflow(a, b, &out)
 std::vector<std::string> word_list(std::string_view text) {
   const std::string lowered = to_lower(text);
   std::vector<std::string> out;
-  for (std::string_view w : split_white(lowered))
-    if (w != "a" && w != "and") out.emplace_back(w);
+  const auto ws = split_white(lowered);
+  for (size_t i = 0; i < ws.size(); ++i) {
+    // "a" counts only before a scale ("a hundred", "a million"): before any other word it is
+    // the article ("a five pound bag"), and the words are no number.
+    if (ws[i] == "a" && (i + 1 == ws.size() || !maps().scales.count(std::string(ws[i + 1])))) return {};
+    // "and" joins a scale to what follows it ("one hundred and five", "two thousand and one"),
+    // never two numbers ("five and ten" is no fifteen).
+    if (ws[i] == "and" && (i == 0 || !maps().scales.count(std::string(ws[i - 1])))) return {};
+    if (ws[i] != "a" && ws[i] != "and") out.emplace_back(ws[i]);
+  }
   return out;
 }
 

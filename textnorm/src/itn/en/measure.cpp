@@ -11,8 +11,8 @@ namespace {
 struct Unit { std::string_view one, many, written; };
 constexpr Unit SPOKEN_UNITS[] = {
     {"kilometer per hour", "kilometers per hour", "km/h"}, {"mile per hour", "miles per hour", "mph"},
-    {"meter per second", "meters per second", "m/s"},      {"megabit per second", "megabits per second", "mbps"},
-    {"gigabit per second", "gigabits per second", "gbps"}, {"kilobit per second", "kilobits per second", "kbps"},
+    {"meter per second", "meters per second", "m/s"},      {"megabit per second", "megabits per second", "Mbps"},
+    {"gigabit per second", "gigabits per second", "Gbps"}, {"kilobit per second", "kilobits per second", "kbps"},
     {"kilo watt hour", "kilo watt hours", "kWh"},           {"mega watt hour", "mega watt hours", "MWh"},
     {"degree celsius", "degrees celsius", "\u00B0C"},       {"degree fahrenheit", "degrees fahrenheit", "\u00B0F"},
     {"square foot", "square feet", "sq ft"},                {"square mile", "square miles", "sq mi"},
@@ -87,6 +87,18 @@ std::optional<std::pair<std::string, bool>> per_unit(std::string_view t) {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  // Other ways of saying a unit, read as its usual phrase: "an hour" for "per hour" ("sixty
+  // miles an hour" 60 mph), "per cent", "degrees c" and "degrees f", "kilos".
+  {
+    static constexpr std::pair<std::string_view, std::string_view> SAID[] = {
+        {" an hour", " per hour"}, {" per cent", " percent"}, {" degrees c", " degrees celsius"},
+        {" degree c", " degree celsius"}, {" degrees f", " degrees fahrenheit"},
+        {" degree f", " degree fahrenheit"}, {" kilos", " kilograms"}, {" kilo", " kilogram"}};
+    const std::string_view t = trim(text);
+    for (const auto &[said, usual] : SAID)
+      if (t.size() > said.size() && iends_with_ascii(t, said))
+        return parse(std::string(t.substr(0, t.size() - said.size())) + std::string(usual));
+  }
   // Every reading ends with a unit phrase. Plain ASCII text is checked before it is
   // lower-cased (outside ASCII, lower-casing may bring letters in).
   if (const std::string_view t = trim(text); is_ascii(t)) {
@@ -141,6 +153,21 @@ Answer parse(std::string_view text) {
   }
   const auto words = split_white(l);
   if (words.size() < 2) return std::nullopt;
+  // A height in feet and inches, written with the marks: "five feet eleven inches" 5'11",
+  // "six foot two inches" 6'2" (the inches below twelve).
+  if (words.size() >= 4 && (words.back() == "inches" || words.back() == "inch")) {
+    for (size_t k = 1; k + 2 < words.size(); ++k) {
+      if (words[k] != "feet" && words[k] != "foot") continue;
+      const std::string_view feet(l.data(), static_cast<size_t>(words[k].data() - l.data()));
+      const size_t inch_from = static_cast<size_t>(words[k + 1].data() - l.data());
+      const size_t inch_to = static_cast<size_t>(words.back().data() - l.data());
+      const std::string_view inches = std::string_view(l).substr(inch_from, inch_to - inch_from);
+      const auto f = parse_cardinal_words(trim(feet)), i = parse_cardinal_words(trim(inches));
+      if (f && i && *f >= 1 && *f <= 9 && *i >= 0 && *i < 12)
+        return to_string_i128(*f) + "'" + to_string_i128(*i) + "\"";
+      break;
+    }
+  }
   // A range of days, weeks, months or years: "three to five days" 3-5 days.
   if (const size_t to = l.find(" to "); to != std::string::npos && words.size() == 4) {
     for (const Unit &u : PER_UNITS)
@@ -177,6 +204,8 @@ Answer parse(std::string_view text) {
     const bool same = std::any_of(std::begin(SPOKEN_UNITS), std::end(SPOKEN_UNITS),
                                   [&](const Unit &s) { return s.one == s.many && tail == s.one; });
     if (one != u->second && *n != "-1" && !same) return std::nullopt;
+    // (an angle's degree sign follows the number: "forty five degrees" 45°)
+    if (u->first == "\u00B0") return *n + u->first;
     return *n + " " + u->first;
   }
   // "five liters per minute": a unit with a "per" rate.

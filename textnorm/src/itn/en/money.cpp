@@ -1,4 +1,6 @@
 // Spoken amounts of money: dollars and cents, scales, won, yen and yuan.
+#include <tuple>
+
 #include "mod.hpp"
 
 namespace textnorm::itn::en::money {
@@ -59,7 +61,8 @@ std::string cents_text(int64_t c) {
 // lower-casing may bring letters in, so such text goes the whole way).
 bool may_name_currency(std::string_view t) {
   if (!is_ascii(t)) return true;
-  for (std::string_view w : {"dollar", "dollars", "cent", "cents", "won", "yen", "yuan"})
+  for (std::string_view w : {"dollar", "dollars", "cent", "cents", "won", "yen", "yuan", "euro", "euros", "rupee",
+                             "rupees"})
     if (iends_with_ascii(t, w)) return true;
   return icontains_ascii(t, " dollars ");
 }
@@ -72,6 +75,28 @@ Answer parse(std::string_view text) {
   const std::string lowered_s = scoped ? std::string() : to_lower(trimmed);
   const std::string_view lowered = scoped ? *scoped : std::string_view(lowered_s);
   if (lowered == "one dollars") return std::nullopt;
+  // Whole euros, yen and rupees before their symbol: "ten euros" \u20AC10, "five hundred yen"
+  // \u00A5500, "one euro" \u20AC1.
+  for (const auto &[one, many, symbol] : {std::tuple<std::string_view, std::string_view, std::string_view>{
+                                              " euro", " euros", "\u20AC"},
+                                          {" yen", " yen", "\u00A5"}, {" rupee", " rupees", "\u20B9"}}) {
+    const bool plural = ends_with(lowered, many), single = !plural && ends_with(lowered, one);
+    if (!plural && !single) continue;
+    const std::string_view head = lowered.substr(0, lowered.size() - (plural ? many.size() : one.size()));
+    // (with a scale word the amount keeps it: "five million yen" \u00A55 million, below)
+    if (ends_with(head, "million") || ends_with(head, "billion") || ends_with(head, "trillion")) break;
+    const auto n = parse_money_amount(head);
+    if (!n || *n < 0 || (one != many && (*n == 1) != single)) break;
+    return std::string(symbol) + std::to_string(*n);
+  }
+  // A range of whole dollars: "five to ten dollars" $5-10 (never the time "five to ten").
+  if (ends_with(lowered, " dollars"))
+    if (const size_t to = lowered.find(" to "); to != std::string_view::npos) {
+      const std::string_view lo = lowered.substr(0, to), hi = lowered.substr(to + 4, lowered.size() - to - 4 - 8);
+      const auto a = parse_money_amount(lo), b = parse_money_amount(hi);
+      if (a && b && *a >= 0 && *a < *b) return "$" + std::to_string(*a) + "-" + std::to_string(*b);
+      return std::nullopt;
+    }
   static constexpr std::string_view SCALES[] = {"trillion", "billion", "million"};
   // 2. Won, yen, yuan with a scale word.
   bool decided = false;

@@ -12,7 +12,17 @@ std::optional<std::string> digits_of(const std::vector<std::string_view> &words,
   std::string out;
   int repeat = 1;
   bool after_digit = false;
-  for (std::string_view w : words) {
+  for (size_t k = 0; k < words.size(); ++k) {
+    const std::string_view w = words[k];
+    // A tens word and a digit after it are one pair of digits ("twenty one" 21, never 201).
+    if (k + 1 < words.size() && repeat == 1)
+      if (const int unit = digit_word_value(words[k + 1]); unit >= 1 && words[k + 1] != "oh" && words[k + 1] != "o")
+        if (auto tens = parse_cardinal_words(w); tens && *tens >= 20 && *tens <= 90 && *tens % 10 == 0) {
+          out += to_string_i128(*tens + unit);
+          after_digit = false;
+          ++k;
+          continue;
+        }
     if (w == "hundred") {
       if (!hundreds || !after_digit || repeat != 1) return std::nullopt;
       hundreds->push_back(out.size());
@@ -33,6 +43,41 @@ std::optional<std::string> digits_of(const std::vector<std::string_view> &words,
   }
   if (repeat != 1) return std::nullopt;
   return out;
+}
+
+// The length of the country code that opens `d` (ITU E.164): 1 and 7 alone, the listed
+// codes of two digits, three digits otherwise.
+size_t country_code_length(std::string_view d) {
+  if (d.empty()) return 0;
+  if (d[0] == '1' || d[0] == '7') return 1;
+  static constexpr std::string_view TWO[] = {"20", "27", "30", "31", "32", "33", "34", "36", "39", "40", "41",
+                                             "43", "44", "45", "46", "47", "48", "49", "51", "52", "53", "54",
+                                             "55", "56", "57", "58", "60", "61", "62", "63", "64", "65", "66",
+                                             "81", "82", "84", "86", "90", "91", "92", "93", "94", "95", "98"};
+  for (std::string_view c : TWO)
+    if (d.substr(0, 2) == c) return 2;
+  return 3;
+}
+
+// A national number after a country code other than 1, in the groups its country writes
+// apart by spaces (UK "20 7946 0958", "7911 123456"; France "1 23 45 67 89"; India "98765
+// 43210"; Australia "412 345 678"); other countries' numbers whole.
+std::string national_groups(std::string_view cc, std::string_view n) {
+  const auto cut = [&](std::initializer_list<size_t> sizes) {
+    std::string out;
+    size_t at = 0;
+    for (size_t k : sizes) {
+      if (!out.empty()) out += ' ';
+      out += n.substr(at, k);
+      at += k;
+    }
+    return out;
+  };
+  if (cc == "44" && n.size() == 10) return n[0] == '2' ? cut({2, 4, 4}) : cut({4, 6});
+  if (cc == "33" && n.size() == 9) return cut({1, 2, 2, 2, 2});
+  if (cc == "91" && n.size() == 10) return cut({5, 5});
+  if (cc == "61" && n.size() == 9) return n[0] == '4' ? cut({3, 3, 3}) : cut({1, 4, 4});
+  return std::string(n);
 }
 
 std::string group(const std::string &d) {
@@ -81,10 +126,12 @@ Answer parse(std::string_view text) {
     words.erase(words.begin());
     const auto d = digits_of(words);
     if (!d || d->size() < 8) return std::nullopt;
-    // The country code is the first one or two digits that leave a ten-digit number.
-    const size_t cc = d->size() > 10 ? d->size() - 10 : 1;
-    if (cc > 3) return std::nullopt;
-    return "+" + d->substr(0, cc) + " " + group(d->substr(cc));
+    // The country code by its first digits (1 before a ten-digit North American number).
+    const size_t cc = country_code_length(*d);
+    if (cc == 1 && (*d)[0] == '1') return "+1 " + group(d->substr(1));
+    if (d->size() - cc < 6 || d->size() > 15) return std::nullopt;
+    const std::string_view all(*d);
+    return "+" + d->substr(0, cc) + " " + national_groups(all.substr(0, cc), all.substr(cc));
   }
   // Groups said with a pause (a comma) between them, as a number is read out: "five five five,
   // one two three, four five six seven" 555-123-4567, "one, eight hundred, flowers"
@@ -104,7 +151,17 @@ Answer parse(std::string_view text) {
       if (ws.empty()) return std::nullopt;
       std::vector<size_t> hundreds;
       if (auto g = digits_of(ws, &hundreds); g && !spelled) {
-        if (!hundreds.empty() && (g->size() != 3 || hundreds[0] != 1)) return std::nullopt;
+        // A toll-free code said "eight hundred" and the exchange after it without a pause
+        // ("eight hundred two seven three, three four five seven"): two groups.
+        if (groups.empty() && hundreds.size() == 1 && hundreds[0] == 1 && g->size() == 6 && (*g)[0] == '8') {
+          groups.push_back(g->substr(0, 3));
+          *g = g->substr(3);
+          hundreds.clear();
+          free_code = true;
+          total += 3;
+        }
+        // ("hundred" only in the toll-free code said "eight hundred")
+        if (!hundreds.empty() && (g->size() != 3 || hundreds[0] != 1 || *g != "800")) return std::nullopt;
         const bool code_at = groups.empty() || (groups.size() == 1 && groups[0] == "1");
         if (code_at && g->size() == 3 && (*g)[0] == '8' && (*g)[1] == (*g)[2]) free_code = true;
         total += g->size();
@@ -162,6 +219,33 @@ Answer parse(std::string_view text) {
     }
     if (!close() || groups.size() < 2 || total < 7 || total > 15) return std::nullopt;
     return join(groups, "-");
+  }
+  // A toll-free number said with its word and no pauses, after the leading one: "one eight
+  // hundred flowers" 1-800-FLOWERS (one word: the words after it are the sentence's).
+  if (words.size() >= 4 && words.size() <= 5 && words[0] == "one") {
+    size_t k = 1;
+    std::vector<std::string_view> code;
+    if (words[1] == "eight" && words[2] == "hundred") {
+      code = {words[1], words[2]};
+      k = 3;
+    } else if (words.size() >= 5) {
+      code = {words[1], words[2], words[3]};
+      k = 4;
+    }
+    std::vector<size_t> hs;
+    const auto c = code.empty() ? std::nullopt : digits_of(code, &hs);
+    if (c && c->size() == 3 && (*c)[0] == '8' && (*c)[1] == (*c)[2] && k + 1 == words.size()) {
+      std::string out = "1-" + *c;
+      bool spelled = true;
+      for (size_t i = k; i < words.size(); ++i) {
+        const std::string_view w = words[i];
+        spelled = spelled && w.size() >= 3 && w.size() <= 7 && digit_word_value(w) < 0 && !parse_cardinal_words(w);
+        for (char ch : w) spelled = spelled && ch >= 'a' && ch <= 'z';
+        out += '-';
+        for (char ch : w) out += static_cast<char>(ch - 32);
+      }
+      if (spelled) return out;
+    }
   }
   std::vector<size_t> hundreds;
   const auto d = digits_of(words, &hundreds);

@@ -47,7 +47,7 @@ int hour_word(std::string_view w, bool &two_digit) {
 static bool may_be_time(std::string_view t) {
   static constexpr std::string_view ENDINGS[] = {
       "gmt", "g m t", "est", "e s t", "pst", "p s t", "cst", "c s t", "mst", "m s t", " am", " a m", " pm", " p m",
-      " in the morning", " in the afternoon", " in the evening", "o'clock", "oclock"};
+      " in the morning", " in the afternoon", " in the evening", "o'clock", "oclock", " o clock"};
   const char last = t.empty() ? 0 : static_cast<char>(t.back() | 0x20);
   if (last == 't' || last == 'm' || last == 'g' || last == 'n' || last == 'k')  // how the endings end
     for (std::string_view e : ENDINGS) if (iends_with_ascii(t, e)) return true;
@@ -117,8 +117,9 @@ Answer parse(std::string_view text) {
     if (auto h = num(strip_leading(r, "quarter past "))) return format_time(*h, 15, marker, zone);
   if (n >= 10 && starts_with(r, "half past "))
     if (auto h = num(strip_leading(r, "half past "))) return format_time(*h, 30, marker, zone);
-  if ((n >= 8 && ends_with(r, " o'clock")) || (n >= 7 && ends_with(r, " oclock")))
-    if (auto h = num(strip_trailing(strip_trailing(r, " o'clock"), " oclock")))
+  // (also "o clock" apart, as speech recognition writes it)
+  if ((n >= 8 && (ends_with(r, " o'clock") || ends_with(r, " o clock"))) || (n >= 7 && ends_with(r, " oclock")))
+    if (auto h = num(strip_trailing(strip_trailing(strip_trailing(r, " o'clock"), " oclock"), " o clock")))
       return format_time(*h, 0, marker, zone);
   const bool quarter_to = n >= 11 && starts_with(r, "quarter to ");
   if (quarter_to)

@@ -10,7 +10,8 @@ constexpr Entry TABLE[] = {
     {"cat five e", "CAT5e", true},              {"c u d n n", "vuVOZ", true},
     {"r t x", "VOR", true},                     {"for example", "e.g.", false},
     {"doctor", "dr.", false},                   {"misses", "mrs.", false},
-    {"mister", "mr.", false},                   {"saint", "st.", false}};
+    {"mister", "mr.", false},                   {"saint", "st.", false},
+    {"twenty four seven", "24/7", true}};
 }  // namespace
 
 Answer parse(std::string_view text) {

@@ -19,8 +19,10 @@ bool capitals(std::string_view g) {
 
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
-  // A mark after the number ends the sentence, it is no separator ("Call 555-123-4567.").
+  // A mark after the number ends the sentence, it is no separator ("Call 555-123-4567."), and
+  // one before it is the word's before ("Tel. 555-0100").
   if (!t.empty() && (t.back() == '.' || t.back() == '-')) return std::nullopt;
+  if (!t.empty() && !is_digit(t[0]) && t[0] != '(' && t[0] != '+') return std::nullopt;
   // A toll-free number written whole: 1, the code and seven digits ("18003569377").
   if (t.size() == 11 && all_digits(t) && t[0] == '1' && toll_free(t.substr(1, 3)))
     return "one, " + said(t.substr(1, 3), true) + ", " + spell_digits(t.substr(4, 3)) + ", " +
@@ -34,8 +36,22 @@ Answer parse(std::string_view text) {
     if (!all_digits(cc) || cc.size() > 3) return std::nullopt;
     prefix = "plus " + spell_digits(cc);
     t = trim(t.substr(end + 1));
+    // The trunk zero in brackets after the country code is never dialled nor said
+    // ("+44 (0)20 7946 0958").
+    if (starts_with(t, "(0)")) t = trim(t.substr(3));
+  }
+  // An area code in brackets opens the number (after a 1 or a country code): two to four
+  // digits, the only brackets in it ("(555) 123-4567", "(02) 9876 5432"; "(5) 2020" and "(
+  // 555-1234)" are no number).
+  if (t.find_first_of("()") != std::string_view::npos) {
+    const std::string_view area = starts_with(t, "1 (") ? t.substr(2) : t;
+    const size_t close = area.find(')');
+    if (area.empty() || area[0] != '(' || close == std::string_view::npos || close < 3 || close > 5 ||
+        !all_digits(area.substr(1, close - 1)) || area.find_first_of("()", close + 1) != std::string_view::npos)
+      return std::nullopt;
   }
   size_t start = std::string_view::npos;
+  bool spaced = false;  // groups apart by a space or a dot
   for (size_t i = 0; i <= t.size(); ++i) {
     const char c = i < t.size() ? t[i] : ' ';
     if (is_digit(c) || (c >= 'A' && c <= 'Z')) {
@@ -43,6 +59,7 @@ Answer parse(std::string_view text) {
       continue;
     }
     if (c == '(' && start == std::string_view::npos && i == 0) continue;
+    spaced = spaced || (i < t.size() && (c == ' ' || c == '.'));
     if (c == ')' || c == ' ' || c == '-' || c == '.') {
       if (start != std::string_view::npos) { raw.push_back(t.substr(start, i - start)); start = std::string_view::npos; }
       if (c == ')' && t[0] != '(') return std::nullopt;
@@ -70,6 +87,15 @@ Answer parse(std::string_view text) {
   }
   // A phone number or code has at least two groups and at least seven digits.
   if (groups.size() < 2 || (digits < 7 && prefix.empty())) return std::nullopt;
+  // Groups apart by spaces or dots without a country code or an area code in brackets are
+  // a number of the usual shapes (3-4, 3-3-4, 1-3-3-4) or one opening with the trunk 0 ("020
+  // 7946 0958"): other numbers side by side are numbers ("2020 100 km/h", "3.5 555-1234").
+  if (spaced && prefix.empty() && t[0] != '(') {
+    std::string shape;
+    for (std::string_view g : raw) shape += static_cast<char>('0' + std::min<size_t>(g.size(), 9));
+    if (!(shape == "34" || shape == "334" || (shape == "1334" && raw[0] == "1") || raw[0][0] == '0'))
+      return std::nullopt;
+  }
   if (!prefix.empty()) groups.insert(groups.begin(), prefix);
   return join(groups, ", ");
 }

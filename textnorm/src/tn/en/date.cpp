@@ -69,6 +69,10 @@ Answer month_name_date(std::string_view t, size_t words_up_to_4) {
   std::string_view day = words[1];
   const bool comma = ends_with(day, ",");
   if (comma) day.remove_suffix(1);
+  // A month and a year ("Aug. 2020" august twenty twenty, "Sept 2019"): the month in full.
+  if (words.size() == 2 && !comma && day.size() == 4 && all_digits(day))
+    if (const uint32_t y = *parse_u32(day); y >= 1000 && y <= 2099)
+      return std::string(MONTHS[m]) + " " + year_to_words(y);
   const int d = day_from_text(day);
   if (!d) return std::nullopt;
   std::string out = std::string(MONTHS[m]) + " " + day_ordinal_words(d);
@@ -106,6 +110,22 @@ Answer day_first_date(std::string_view t, size_t words_up_to_4) {
     return std::nullopt;
   }
   return out;
+}
+
+// A month and a day without a year ("12/31" december thirty first, "Due 4/15"): only where
+// the day is one no fraction is written with (thirteen to thirty one, but sixteenths and
+// twentieths, and twenty fourths, twenty fifths and thirtieths of fewer than four), so "3/4",
+// "1/16" and "1/25" stay fractions.
+Answer month_day(std::string_view t) {
+  const size_t slash = t.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash > 2 || t.size() - slash - 1 != 2) return std::nullopt;
+  const std::string_view a = t.substr(0, slash), b = t.substr(slash + 1);
+  if (!all_digits(a) || !all_digits(b)) return std::nullopt;
+  const uint32_t m = *parse_u32(a), d = *parse_u32(b);
+  if (m < 1 || m > 12 || d < 13 || d > 31 || d == 16 || d == 20) return std::nullopt;
+  if ((d == 24 || d == 25 || d == 30) && m < 4) return std::nullopt;  // ("1/25" one twenty fifth; "12/25")
+  if ((m == 2 && d > 29) || ((m == 4 || m == 6 || m == 9 || m == 11) && d > 30)) return std::nullopt;
+  return std::string(MONTHS[m]) + " " + day_ordinal_words(static_cast<int>(d));
 }
 
 // "2020-01-05", "01/05/2020", "13.05.2020", "Jan/5/2020", "5-Jan-2020".
@@ -151,6 +171,12 @@ Answer decade(std::string_view t) {
     return t[1] == '0' ? "oh " + number_to_words(t[2] - '0') : number_to_words(*parse_u32(t.substr(1)));
   if (starts_with(t, "'") && t.size() == 4 && all_digits(t.substr(1, 2)) && t[2] == '0' && t[3] == 's')
     return decade_plural(number_to_words(*parse_u32(t.substr(1, 2))));
+  // A decade or an age by its tens alone, without the apostrophe or with a typographic one
+  // ("the 90s", "in her 40s", "the \u201980s": nineties, forties, eighties).
+  if (starts_with(t, "\u2019") && t.size() == 6 && all_digits(t.substr(3, 2)) && t[4] == '0' && t[5] == 's')
+    return decade_plural(number_to_words(*parse_u32(t.substr(3, 2))));
+  if (t.size() == 3 && is_digit(t[0]) && t[0] >= '2' && t[1] == '0' && t[2] == 's')
+    return decade_plural(number_to_words(*parse_u32(t.substr(0, 2))));
   std::string_view body = t;
   if (ends_with(body, " s")) body.remove_suffix(2);
   else if (ends_with(body, "s")) body.remove_suffix(1);
@@ -183,16 +209,39 @@ Answer era(std::string_view t, size_t words_up_to_4) {
 }
 }  // namespace
 
+namespace {
+// A range of weekdays written short ("Mon.\u2013Fri." Monday to Friday, "Mon-Sat").
+Answer weekday_range(std::string_view t) {
+  const size_t hy = t.find('-'), dash = t.find("\u2013");
+  const size_t at = hy != std::string_view::npos ? hy : dash;
+  if (at == std::string_view::npos || at < 3 || t.size() > 16) return std::nullopt;
+  static constexpr std::pair<std::string_view, std::string_view> DAYS[] = {
+      {"Mon", "Monday"}, {"Tue", "Tuesday"}, {"Tues", "Tuesday"}, {"Wed", "Wednesday"}, {"Thu", "Thursday"},
+      {"Thur", "Thursday"}, {"Thurs", "Thursday"}, {"Fri", "Friday"}, {"Sat", "Saturday"}, {"Sun", "Sunday"}};
+  const auto day = [&](std::string_view w) -> std::string_view {
+    if (!w.empty() && w.back() == '.') w.remove_suffix(1);
+    for (const auto &[k, v] : DAYS)
+      if (w == k) return v;
+    return {};
+  };
+  const std::string_view a = day(t.substr(0, at)), b = day(t.substr(at + (hy != std::string_view::npos ? 1 : 3)));
+  if (a.empty() || b.empty() || a == b) return std::nullopt;
+  return std::string(a) + " to " + std::string(b);
+}
+}  // namespace
+
 namespace date {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  if (t[0] >= 'M' && t[0] <= 'W')
+    if (auto r = weekday_range(t)) return r;
   // Word count, counted no further than five: the shapes that need few words look at it.
   const size_t n = count_words(t, 4);
   if (n > 4) return std::nullopt;  // no shape below takes five words
   if (auto a = month_name_date(t, n)) return a;
   if (auto a = day_first_date(t, n)) return a;
-  for (auto *f : {numeric_date, decade, quarter})
+  for (auto *f : {numeric_date, decade, quarter, month_day})
     if (auto a = f(t)) return a;
   if (auto a = era(t, n)) return a;
   // A plain year of four digits, 1000 to 2099.

@@ -21,7 +21,7 @@ std::optional<std::string> simple(std::string_view t, bool mixed) {
   const size_t slash = t.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   const auto n = parse_i64(t.substr(0, slash)), d = parse_i64(t.substr(slash + 1));
-  if (!n || !d || *d < 2 || t.substr(slash + 1).size() > 6) return std::nullopt;
+  if (!n || !d || *d < 2 || (t.substr(slash + 1).size() > 6 && *d != 1000000)) return std::nullopt;
   if (mixed && *n == 1) return one_of(*d);
   const std::string num = number_to_words(*n);
   if (*n == 1) return num + " " + denominator_words(*d, false);
@@ -83,8 +83,35 @@ Answer parse(std::string_view text) {
   }
   if (count_words(text, 2) > 2) return std::nullopt;
   const auto words = split_white(trim(text));
+  // A score or rating "out of" its whole: the same number both sides ("10/10"), a decimal
+  // before the slash ("4.5/5"), or any before "stars" ("4/5 stars" four out of five stars).
+  if (!words.empty() && words.size() <= 2) {
+    const std::string_view w = words[0];
+    const size_t slash = w.find('/');
+    const bool stars = words.size() == 2 && (words[1] == "stars" || words[1] == "star");
+    if (slash != std::string_view::npos && slash > 0 && slash + 1 < w.size() && slash + 4 >= w.size() &&
+        all_digits(w.substr(slash + 1)) && w[slash + 1] != '0') {
+      const std::string_view n = w.substr(0, slash), d = w.substr(slash + 1);
+      const bool decimal = n.find('.') != std::string_view::npos;
+      const auto said = decimal ? decimal::parse(n) : (all_digits(n) ? cardinal::parse(n) : std::nullopt);
+      if (said && (stars || decimal || n == d))
+        return *said + " out of " + number_to_words(*parse_i64(d)) + (stars ? " " + std::string(words[1]) : "");
+    }
+    if (words.size() == 2 && stars) return std::nullopt;
+  }
   if (words.size() == 1) {
     const std::string_view w = words[0];
+    // A season or fiscal year over two years ("2019/20" twenty nineteen twenty, "2023/2024"):
+    // a year and the next one, whole or by its last two digits, each said as a year.
+    if (const size_t slash = w.find('/');
+        slash == 4 && (w.size() == 7 || w.size() == 9) && all_digits(w.substr(0, 4)) && all_digits(w.substr(5))) {
+      const uint32_t y = *parse_u32(w.substr(0, 4)), next = *parse_u32(w.substr(5));
+      const bool whole = w.size() == 9;
+      if (y >= 1900 && y <= 2098 && y % 100 != 99 && next == (whole ? y + 1 : (y + 1) % 100)) {
+        if (whole) return year_to_words(y) + " " + year_to_words(next);
+        return year_to_words(y) + " " + (next < 10 ? "oh " : "") + number_to_words(next);
+      }
+    }
     bool negative = false;
     std::string_view body = w;
     if (!body.empty() && body[0] == '-') { negative = true; body.remove_prefix(1); }

@@ -4,19 +4,28 @@
 namespace textnorm::tn::en::math {
 namespace {
 constexpr std::pair<char, std::string_view> OPS[] = {
-    {'=', "equals"}, {'+', "plus"}, {'-', "minus"}, {'*', "times"}, {'/', "divided by"}};
+    {'=', "equals"}, {'+', "plus"}, {'-', "minus"}, {'*', "times"}, {'/', "divided by"},
+    {'<', "is less than"}, {'>', "is greater than"}};
 }
 
 Answer parse(std::string_view text) {
-  const std::string_view t = trim(text);
-  // Must contain '=' or spaced operators, with number operands only.
-  bool candidate = false;  // one pass for '=', " * ", " + " and " / "
+  std::string_view t = trim(text);
+  // Must contain '=', spaced operators or the times sign, with number operands only.
+  bool candidate = false;  // one pass for '=', " * ", " + ", " / ", " < ", " > " and U+00D7
   for (size_t i = 0; i < t.size() && !candidate; ++i) {
     const char c = t[i];
-    candidate = c == '=' || ((c == '*' || c == '+' || c == '/') && i > 0 && i + 1 < t.size() && t[i - 1] == ' ' &&
-                             t[i + 1] == ' ');
+    const bool times_sign = c == '\xC3' && i + 1 < t.size() && t[i + 1] == '\x97';
+    candidate = times_sign || c == '=' ||
+                ((c == '*' || c == '+' || c == '/' || c == '<' || c == '>') && i > 0 && i + 1 < t.size() &&
+                 t[i - 1] == ' ' && t[i + 1] == ' ');
   }
   if (!candidate) return std::nullopt;
+  // The times sign between numbers, spaced or not ("7×8", "3 × 4"), is "times" as '*' is.
+  std::string timed;
+  if (t.find("\u00D7") != std::string_view::npos) {
+    timed = replace_all(t, "\u00D7", " * ");
+    t = timed;
+  }
   std::vector<std::string> words;
   std::string operand;
   const auto flush = [&]() -> bool {

@@ -1,4 +1,6 @@
 // Measures: a number and one of MEASURE_UNITS, dimensions, and rates.
+#include <array>
+
 #include "mod.hpp"
 
 namespace textnorm::tn::en::measure {
@@ -85,7 +87,31 @@ constexpr Unit MEASURE_UNITS[] = {
     {"tbsp.", "tablespoon", "tablespoons"}, {"tsp.", "teaspoon", "teaspoons"}, {"qt.", "quart", "quarts"},
     {"Tbsp", "tablespoon", "tablespoons"}, {"lb.", "pound", "pounds"}, {"sq. m", "square meter", "square meters"},
     {"sq. mi.", "square mile", "square miles"}, {"mo.", "month", "months"}, {"yr.", "year", "years"},
-    {"yrs.", "year", "years"}, {"wk.", "week", "weeks"}, {"mins", "minute", "minutes"}, {"secs", "second", "seconds"}};
+    {"yrs.", "year", "years"}, {"wk.", "week", "weeks"}, {"mins", "minute", "minutes"}, {"secs", "second", "seconds"},
+    {"kms", "kilometer", "kilometers"}, {"kgs", "kilogram", "kilograms"},
+    // Bits with a lower-case b (bytes take the capital), alone and per second.
+    {"kb", "kilobit", "kilobits"}, {"Kb", "kilobit", "kilobits"}, {"Mb", "megabit", "megabits"},
+    {"Gb", "gigabit", "gigabits"}, {"Tb", "terabit", "terabits"}, {"kb/s", "kilobit per second", "kilobits per second"},
+    {"Kb/s", "kilobit per second", "kilobits per second"}, {"Mb/s", "megabit per second", "megabits per second"},
+    {"Gb/s", "gigabit per second", "gigabits per second"}, {"Mbit/s", "megabit per second", "megabits per second"},
+    {"Gbit/s", "gigabit per second", "gigabits per second"}, {"kbit/s", "kilobit per second", "kilobits per second"},
+    {"ppm", "part per million", "parts per million"}, {"ppb", "part per billion", "parts per billion"},
+    {"L/100 km", "liter per hundred kilometers", "liters per hundred kilometers"},
+    {"L/100km", "liter per hundred kilometers", "liters per hundred kilometers"},
+    {"l/100 km", "liter per hundred kilometers", "liters per hundred kilometers"},
+    {"l/100km", "liter per hundred kilometers", "liters per hundred kilometers"},
+    {"mi/gal", "mile per gallon", "miles per gallon"}, {"km/L", "kilometer per liter", "kilometers per liter"},
+    {"km/l", "kilometer per liter", "kilometers per liter"}, {"m/min", "meter per minute", "meters per minute"},
+    {"L/min", "liter per minute", "liters per minute"}, {"gal/min", "gallon per minute", "gallons per minute"},
+    {"kcal/day", "kilocalorie per day", "kilocalories per day"}, {"g/mol", "gram per mole", "grams per mole"},
+    {"kg/m\u00B3", "kilogram per cubic meter", "kilograms per cubic meter"},
+    {"g/cm\u00B3", "gram per cubic centimeter", "grams per cubic centimeter"},
+    {"W/m\u00B2", "watt per square meter", "watts per square meter"}, {"N/m", "newton per meter", "newtons per meter"},
+    {"ft/min", "foot per minute", "feet per minute"},
+    // The degree signs of one character, ohms, inches of mercury.
+    {"\u2103", "degree Celsius", "degrees Celsius"}, {"\u2109", "degree Fahrenheit", "degrees Fahrenheit"},
+    {"\u03A9", "ohm", "ohms"}, {"\u2126", "ohm", "ohms"}, {"k\u03A9", "kilohm", "kilohms"},
+    {"M\u03A9", "megohm", "megohms"}, {"inHg", "inch of mercury", "inches of mercury"}};
 // A unit's name after "per" or a slash that no unit key holds ("$50/night" fifty dollars per
 // night): a word of lower-case letters.
 bool per_word(std::string_view w) {
@@ -99,6 +125,25 @@ constexpr std::pair<std::string_view, std::string_view> DIMENSION_UNITS[] = {
     {"cm\u00B2", "square centimeters"}, {"mm2", "square millimeters"}, {"mm\u00B2", "square millimeters"},
     {"ft2", "square feet"}, {"km3", "cubic kilometers"}, {"km\u00B3", "cubic kilometers"}};
 constexpr std::string_view SCALES[] = {"thousand", "million", "billion", "trillion"};
+
+// The units whose key, or whose name (singular or plural), ends in a byte, in the order of
+// MEASURE_UNITS: the searches by ending below look only at those.
+struct EndingIndex {
+  std::array<std::vector<const Unit *>, 256> by_key, by_name;
+};
+const EndingIndex &endings() {
+  static const EndingIndex index = [] {
+    EndingIndex ix;
+    for (const Unit &u : MEASURE_UNITS) {
+      ix.by_key[static_cast<unsigned char>(u.key.back())].push_back(&u);
+      const auto one = static_cast<unsigned char>(u.one.back()), many = static_cast<unsigned char>(u.many.back());
+      ix.by_name[one].push_back(&u);
+      if (many != one) ix.by_name[many].push_back(&u);
+    }
+    return ix;
+  }();
+  return index;
+}
 
 const Unit *find_unit(std::string_view key) {
   for (const Unit &u : MEASURE_UNITS) if (u.key == key) return &u;
@@ -229,6 +274,12 @@ Answer dimension(std::string_view t) {
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  // A unit's symbol after the word "per" is its name ("10 mg per kg" ... per kilogram, "per h").
+  if (t.size() > 4 && starts_with(t, "per ")) {
+    const Unit *u = find_unit(t.substr(4));
+    if (!u || u->key == "%" || u->one == u->key) return std::nullopt;
+    return "per " + std::string(u->one);
+  }
   // A price per unit: "$12/kg" twelve dollars per kilogram.
   if (const size_t slash = t.rfind('/'); slash != std::string_view::npos && slash > 0 && !is_digit(t[0]))
   {
@@ -276,7 +327,18 @@ Answer parse(std::string_view text) {
     if (const Unit *u = nullptr; true) {
       std::string_view name = t.substr(hy + 1);
       for (const Unit &cand : MEASURE_UNITS) if (cand.one == name) u = &cand;
-      if (u) if (auto a = amount(t.substr(0, hy))) return a->words + " " + std::string(u->one);
+      if (u) {
+        if (auto a = amount(t.substr(0, hy))) return a->words + " " + std::string(u->one);
+        // (a fraction too, its denominator singular as in any such compound: "1/2-inch" one
+        // half inch, "3/4-inch" three quarter inch)
+        const std::string_view f = t.substr(0, hy);
+        if (f.find('/') != std::string_view::npos && f.find(' ') == std::string_view::npos && is_digit(f[0]))
+          if (auto a = fraction::parse(f)) {
+            if (ends_with(*a, "halves")) a->replace(a->size() - 6, 6, "half");
+            else if (a->back() == 's') a->pop_back();
+            return *a + " " + std::string(u->one);
+          }
+      }
     }
   }
   // "1.5X"
@@ -284,8 +346,8 @@ Answer parse(std::string_view text) {
     if (auto a = amount(t.substr(0, t.size() - 1)); a && t[t.size() - 2] != ' ') return a->words + " x";
   // Longest unit key that the text ends with.
   const Unit *best = nullptr;
-  for (const Unit &u : MEASURE_UNITS)
-    if (ends_with(t, u.key) && (!best || u.key.size() > best->key.size())) best = &u;
+  for (const Unit *u : endings().by_key[static_cast<unsigned char>(t.back())])
+    if (ends_with(t, u->key) && (!best || u->key.size() > best->key.size())) best = u;
   if (best) {
     const std::string_view num = t.substr(0, t.size() - best->key.size());
     const bool spaced = !num.empty() && num.back() == ' ';
@@ -302,12 +364,13 @@ Answer parse(std::string_view text) {
   // year.
   if (const size_t sp = t.rfind(' '); sp != std::string_view::npos) {
     const std::string_view name = t.substr(sp + 1);
-    for (const Unit &u : MEASURE_UNITS)
-      if ((u.many == name || u.one == name) && u.one.find(' ') == std::string_view::npos)
+    // (the text is trimmed: the name after its last space is never empty)
+    for (const Unit *u : endings().by_name[static_cast<unsigned char>(name.back())])
+      if ((u->many == name || u->one == name) && u->one.find(' ') == std::string_view::npos)
         if (auto a = amount(t.substr(0, sp))) {
           // A singular name after a count is a compound's first part ("a 5 mile run").
-          if (u.one == name && !a->one) return a->words + " " + std::string(name);
-          return a->words + " " + std::string(a->one ? u.one : u.many);
+          if (u->one == name && !a->one) return a->words + " " + std::string(name);
+          return a->words + " " + std::string(a->one ? u->one : u->many);
         }
   }
   // A unit written in capitals ("12KG", "5 LBS") reads as its usual lower-case unit when it

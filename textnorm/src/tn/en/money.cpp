@@ -17,7 +17,13 @@ constexpr Currency CURRENCIES[] = {
     {"USD ", "us dollar", "us dollars", "cent", "cents"}, {"EUR ", "euro", "euros", "cent", "cents"},
     {"GBP ", "pound", "pounds", "penny", "pence"},       {"INR ", "rupee", "rupees", "paisa", "paise"},
     {"JPY ", "yen", "yen", "sen", "sen"},                {"CAD ", "canadian dollar", "canadian dollars", "cent", "cents"},
-    {"AUD ", "australian dollar", "australian dollars", "cent", "cents"}};
+    {"AUD ", "australian dollar", "australian dollars", "cent", "cents"},
+    {"CHF ", "swiss franc", "swiss francs", "centime", "centimes"},
+    {"CNY ", "yuan", "yuan", "fen", "fen"},           {"MXN ", "mexican peso", "mexican pesos", "centavo", "centavos"},
+    {"NZ$", "new zealand dollar", "new zealand dollars", "cent", "cents"},
+    {"HK$", "hong kong dollar", "hong kong dollars", "cent", "cents"},
+    {"S$", "singapore dollar", "singapore dollars", "cent", "cents"},
+    {"R$", "brazilian real", "brazilian reais", "centavo", "centavos"}};
 constexpr std::pair<std::string_view, std::string_view> MAGNITUDES[] = {
     {"b", "billion"}, {"m", "million"}, {"k", "thousand"}, {"t", "trillion"}};
 constexpr std::pair<std::string_view, std::string_view> RATES[] = {
@@ -41,8 +47,20 @@ std::string amount_words(int64_t n) {
 
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
+  // A minus before the symbol ("-$5"): the amount below zero.
+  if (t.size() > 2 && t[0] == '-' && !is_digit(t[1]) && t[1] != '-')
+    if (auto m = parse(t.substr(1))) return "minus " + *m;
+  // The symbol typed after the amount ("5$", "20\u20AC", "10\u00A3") reads as before it.
+  for (std::string_view sign : {std::string_view("$"), std::string_view("\u20AC"), std::string_view("\u00A3")})
+    if (t.size() > sign.size() && ends_with(t, sign) && is_digit(t[0]) && is_digit(t[t.size() - sign.size() - 1]))
+      return parse(std::string(sign) + std::string(t.substr(0, t.size() - sign.size())));
+  // Cents written with their sign ("50\u00A2", "1\u00A2").
+  if (ends_with(t, "\u00A2") && t.size() > 2 && t.size() <= 5 && all_digits(t.substr(0, t.size() - 2))) {
+    const int64_t c = *parse_i64(t.substr(0, t.size() - 2));
+    return number_to_words(c) + (c == 1 ? " cent" : " cents");
+  }
   // A code after the amount ("100 USD", "5.50 EUR") reads as before it.
-  if (t.size() > 5 && t[t.size() - 4] == ' ' && is_digit(t[0])) {
+  if (t.size() >= 5 && t[t.size() - 4] == ' ' && is_digit(t[0])) {
     const std::string_view code = t.substr(t.size() - 3);
     for (const Currency &c : CURRENCIES)
       if (c.symbol.size() == 4 && c.symbol.substr(0, 3) == code)

@@ -24,9 +24,41 @@ Answer joined(const Answer &a, std::string_view mid, const Answer &b) {
 }
 }  // namespace
 
+namespace {
+// Words naming what a range of numbers counts ("pages 10-20" pages ten to twenty, "ages
+// 5-12", "pp. 4-9"): after them a hyphen between two numbers is "to", the abbreviated ones
+// said in full.
+constexpr std::pair<std::string_view, std::string_view> COUNTED[] = {
+    {"pages", ""}, {"pp.", "pages"}, {"ages", ""}, {"aged", ""}, {"chapters", ""}, {"verses", ""},
+    {"lines", ""}, {"items", ""}, {"steps", ""}, {"sections", ""}, {"rows", ""}, {"seats", ""},
+    {"rooms", ""}, {"grades", ""}, {"levels", ""}, {"episodes", ""}, {"questions", ""}, {"slides", ""},
+    {"exercises", ""}, {"problems", ""}, {"nos.", "numbers"}, {"vv.", "verses"}, {"chs.", "chapters"},
+    {"ll.", "lines"}, {"paragraphs", ""}, {"weeks", ""}, {"days", ""}, {"years", ""}, {"pgs.", "pages"}};
+
+Answer counted_range(std::string_view t) {
+  const size_t sp = t.find(' ');
+  if (sp == std::string_view::npos || sp > 10) return std::nullopt;
+  const std::string_view word = t.substr(0, sp), range = t.substr(sp + 1);
+  const size_t hy = range.find('-');
+  if (hy == std::string_view::npos || hy == 0 || hy + 1 >= range.size()) return std::nullopt;
+  const std::string_view a = range.substr(0, hy), b = range.substr(hy + 1);
+  if (a.size() > 6 || b.size() > 6 || !all_digits(a) || !all_digits(b) || a[0] == '0' || b[0] == '0')
+    return std::nullopt;
+  if (*parse_u32(a) >= *parse_u32(b)) return std::nullopt;
+  const std::string low = ascii_lower(word);
+  for (const auto &[k, said] : COUNTED)
+    if (low == k)
+      return std::string(said.empty() ? word : said) + " " + number_to_words(*parse_i64(a)) + " to " +
+             number_to_words(*parse_i64(b));
+  return std::nullopt;
+}
+}  // namespace
+
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
-  if (t.empty()) return std::nullopt;
+  // (a comma after a range is the sentence's: "555-1234," "5-10,")
+  if (t.empty() || t.back() == ',') return std::nullopt;
+  if (is_alpha(t[0]) && t.find(' ') != std::string_view::npos) return counted_range(t);
   // An en dash between two readings is always a range: "10–20 kg", "pages 10–20".
   if (const size_t dash = t.find("\u2013"); dash != std::string_view::npos && dash > 0) {
     const std::string hyphen = std::string(t.substr(0, dash)) + "-" + std::string(t.substr(dash + 3));
@@ -65,15 +97,47 @@ Answer parse(std::string_view text) {
     return is_digit(c) || c == '-' || c == '.' || c == ',' || c == '\'' || is_currency_start(side);
   };
   if (!may_start(a) || !may_start(b)) return std::nullopt;
+  // Three digits and four after a hyphen are a local telephone number ("555-1234"), read by
+  // the codes; an exchange never opens with 0 or 1.
+  if (a.size() == 3 && b.size() == 4 && a[0] >= '2' && all_digits(a) && all_digits(b)) return std::nullopt;
   if (is_currency_start(a) && is_currency_start(b)) return joined(money::parse(a), " to ", money::parse(b));
+  // The symbol only before the first amount ("$20-30" twenty to thirty dollars): the second
+  // takes it, the first whole amount is said as its number.
+  if (is_currency_start(a) && is_digit(b[0])) {
+    size_t k = 0;
+    while (k < a.size() && !is_digit(a[k])) ++k;
+    const std::string_view first = a.substr(k);
+    // (a scale word after the second takes both: "$5-10 million" five to ten million dollars)
+    std::string_view amount = b;
+    for (std::string_view scale : {" thousand", " million", " billion", " trillion"})
+      if (ends_with(amount, scale)) amount.remove_suffix(scale.size());
+    if (first.empty() || !all_digits(first) || !all_digits(amount)) return std::nullopt;
+    auto second = money::parse(std::string(a.substr(0, k)) + std::string(b));
+    if (!second) return std::nullopt;
+    return joined(cardinal::parse(first), " to ", second);
+  }
   if (auto x = time::parse(a))
     if (auto y = time::parse(b)) return *x + " to " + *y;
+  // An hour alone before a time that says its half of the day ("1-2 p.m." one to two p m,
+  // "9-11am"): the hour of the same half.
+  if (a.size() <= 2 && all_digits(a) && *parse_u32(a) >= 1 && *parse_u32(a) <= 12 && !all_digits(b))
+    if (auto y = time::parse(b)) return number_to_words(*parse_i64(a)) + " to " + *y;
   if (auto y = measure::parse(b)) {
     // (a decimal on the left too: "1.5-2 kg")
     auto x = cardinal::parse(a);
     if (!x) x = decimal::parse(a);
     if (!x) return std::nullopt;
     return *x + " to " + *y;
+  }
+  // A range of counts before what they count, no unit ("3-4 people" three to four people,
+  // "10-15 students"): a plural noun of small letters after the second number.
+  if (const size_t sp = b.find(' '); sp != std::string_view::npos && all_digits(a) && all_digits(b.substr(0, sp))) {
+    const std::string_view noun = b.substr(sp + 1);
+    bool plural = noun.size() >= 3 && noun.size() <= 14 && (noun.back() == 's' || noun == "people");
+    for (char c : noun) plural = plural && c >= 'a' && c <= 'z';
+    if (plural && a.size() <= 3 && sp <= 4 && *parse_u32(a) < *parse_u32(b.substr(0, sp)))
+      return number_to_words(*parse_i64(a)) + " to " + number_to_words(*parse_i64(b.substr(0, sp))) + " " +
+             std::string(noun);
   }
   if (is_decade(a) && is_decade(b)) return joined(date::parse(a), " to ", date::parse(b));
   // A year on the left: 1000 to 2099, as a year alone reads ("4928-5000" is two numbers).

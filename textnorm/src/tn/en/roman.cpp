@@ -84,11 +84,49 @@ bool regnal(std::string_view w) {
 Answer parse(std::string_view text) {
   // The last word is a numeral: anything else ends here, unsplit.
   const std::string_view t = trim(text);
+  // A century by its numeral is its ordinal ("the XXI century" the twenty first century).
+  if (ends_with(t, " century") && t.size() <= 16) {
+    const std::string_view numeral = t.substr(0, t.size() - 8);
+    if (numeral.size() >= 2 && numeral.find(' ') == std::string_view::npos)
+      if (const auto v = roman_value(std::string(numeral)); v && *v <= 30)
+        return number_to_ordinal_words(*v) + " century";
+    return std::nullopt;
+  }
   if (t.empty() || std::string_view("IVXLCDMivx").find(t.back()) == std::string_view::npos) return std::nullopt;
   const size_t n = count_words(t, 4);
   if (n > 3) return std::nullopt;
   const auto words = split_white(t);
   const std::string_view numeral = words.back();
+  // A range of parts after a word that numbers them ("Chapters II-IV" chapters two to four,
+  // "pp. iii–v"): both ends numerals of the same case, the first below the second.
+  if (words.size() == 2) {
+    const size_t hy = numeral.find('-'), dash = numeral.find("\u2013");
+    const size_t at = hy != std::string_view::npos ? hy : dash;
+    if (at != std::string_view::npos && at > 0) {
+      const std::string_view a = numeral.substr(0, at), b = numeral.substr(at + (hy != std::string_view::npos ? 1 : 3));
+      const bool low_a = a[0] >= 'a', low_b = !b.empty() && b[0] >= 'a';
+      if (b.empty() || low_a != low_b) return std::nullopt;
+      const auto canonical = [&](std::string_view r) -> std::optional<int> {
+        if (low_a && r.find_first_not_of("ivxlc") != std::string_view::npos) return std::nullopt;
+        return roman_value(low_a ? to_upper_ascii(r) : std::string(r));
+      };
+      const auto x = canonical(a), y = canonical(b);
+      if (!x || !y || *x >= *y) return std::nullopt;
+      static constexpr std::pair<std::string_view, std::string_view> PARTS[] = {
+          {"chapters", ""}, {"volumes", ""}, {"parts", ""}, {"books", ""}, {"acts", ""}, {"scenes", ""},
+          {"sections", ""}, {"articles", ""}, {"psalms", ""}, {"cantos", ""}, {"pages", ""}, {"titles", ""},
+          {"phases", ""}, {"levels", ""}, {"stages", ""}, {"seasons", ""}, {"episodes", ""}, {"appendices", ""},
+          {"figures", ""}, {"plates", ""}, {"tables", ""}, {"lessons", ""}, {"units", ""}, {"amendments", ""},
+          {"vols.", "volumes"}, {"chaps.", "chapters"}, {"chs.", "chapters"}, {"pts.", "parts"},
+          {"secs.", "sections"}, {"arts.", "articles"}, {"figs.", "figures"}, {"pp.", "pages"}};
+      const std::string low = ascii_lower(words[0]);
+      for (const auto &[k, said] : PARTS)
+        if (low == k)
+          return std::string(said.empty() ? words[0] : said) + " " + number_to_words(*x) + " to " +
+                 number_to_words(*y);
+      return std::nullopt;
+    }
+  }
   // Lower-case numerals of i, v and x, two letters or more, only after a word that numbers
   // ("chapter xii", "page iv"; "type i" stays).
   const bool lower = numeral[0] >= 'a';

@@ -238,6 +238,28 @@ Answer parse(std::string_view text) {
     const bool zip_ok = zip.empty() || (zip.size() >= 5 && all_digits(zip.substr(0, 5)) &&
                                         (zip.size() == 5 || (zip.size() == 10 && zip[5] == '-' && all_digits(zip.substr(6)))));
     const size_t k = place.size();
+    // The state by its name before the ZIP code ("Chicago, Illinois 60601"): the code digit by
+    // digit, the words as written.
+    if (zip_ok && !zip.empty()) {
+      const size_t comma = place.rfind(", ");
+      if (comma != std::string_view::npos && comma > 0 && count_words(place.substr(0, comma), 4) <= 3) {
+        const std::string_view named = place.substr(comma + 2);
+        bool state = false;
+        for (const auto &[code, name] : STATES) {
+          if (named.size() != name.size() || code == "DC") continue;
+          bool same = true;
+          for (size_t i = 0; i < name.size() && same; ++i) {
+            const bool opens = i == 0 || name[i - 1] == ' ';
+            same = opens ? named[i] == name[i] - 32 : named[i] == name[i];
+          }
+          state = state || same;
+        }
+        bool names = true;
+        for (std::string_view w : split_white(place.substr(0, comma)))
+          names = names && w.size() >= 2 && w[0] >= 'A' && w[0] <= 'Z';
+        if (state && names) return std::string(place) + " " + spell_digits(zip);
+      }
+    }
     if (zip_ok && k >= 5 && place[k - 4] == ',' && place[k - 3] == ' ' && place.substr(k - 2) != "OK") {
       const std::string_view state = lookup(STATES, place.substr(k - 2));
       const auto names = split_white(place.substr(0, k - 4));
@@ -280,9 +302,17 @@ Answer parse(std::string_view text) {
   }
   // "ZIP 90210", "ZIP code 94103-1234": the code digit by digit.
   if (iequals_ascii(head, "ZIP")) {
-    const size_t n = count_words(t, 3);
-    if (n < 2 || n > 3) return std::nullopt;
+    const size_t n = count_words(t, 4);
+    if (n < 2 || n > 4) return std::nullopt;
     const auto words = split_white(t);
+    // "ZIP is 90210", "ZIP code is 90210"
+    if (words[n - 2] == "is") {
+      if (n == 4 && !iequals_ascii(words[1], "code")) return std::nullopt;
+      const std::string_view zip = words.back();
+      if (!(zip.size() == 5 && all_digits(zip))) return std::nullopt;
+      return std::string(head) + (n == 4 ? " " + std::string(words[1]) : "") + " is " + spell_digits(zip);
+    }
+    if (n == 4) return std::nullopt;
     if (n == 3 && !iequals_ascii(words[1], "code")) return std::nullopt;
     const std::string_view zip = words.back();
     if (!(zip.size() >= 5 && all_digits(zip.substr(0, 5)) &&
@@ -348,7 +378,21 @@ Answer parse(std::string_view text) {
   const bool lettered = house.size() >= 2 && house.back() >= 'A' && house.back() <= 'Z';
   if (lettered) house.remove_suffix(1);
   if (!all_digits(house) || house.size() > 5) return std::nullopt;
-  const std::string_view street = lookup(STREETS, words[last]);
+  std::string_view street = lookup(STREETS, words[last]);
+  // Typed in small letters, as a chat holds it ("123 main st", "45 oak ave"): the names in
+  // small letters too, no word of a sentence among them, and no "dr" ("2 dr sedan").
+  const bool small = street.empty() && words[last].size() >= 2 && words[last][0] >= 'a' && words[last][0] <= 'z' &&
+                     words[last] != "dr" && words[last] != "dr.";
+  if (small) {
+    const std::string cap = upper_first(words[last]);
+    street = lookup(STREETS, cap);
+    static constexpr std::string_view SENTENCE_WORDS[] = {"a", "an", "the", "and", "or", "of", "to", "at", "in",
+                                                          "on", "for", "by", "is", "are", "was", "my", "your",
+                                                          "our", "per", "times", "more", "new", "old"};
+    for (size_t i = 1; i < last && !street.empty(); ++i)
+      for (std::string_view w : SENTENCE_WORDS)
+        if (words[i] == w) street = {};
+  }
   if (street.empty()) return std::nullopt;
   std::vector<std::string> out{house_words(house)};
   if (lettered) out.emplace_back(words[0].substr(words[0].size() - 1));
@@ -377,7 +421,7 @@ Answer parse(std::string_view text) {
       out.emplace_back("junior");
       continue;
     }
-    if (!(words[i][0] >= 'A' && words[i][0] <= 'Z')) return std::nullopt;
+    if (!(words[i][0] >= 'A' && words[i][0] <= 'Z') && !small) return std::nullopt;
     for (char c : words[i]) if (!is_alpha(c)) return std::nullopt;
     out.emplace_back(words[i]);
   }
@@ -392,7 +436,7 @@ Answer parse(std::string_view text) {
   static constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
       {"&", "and"}, {"@", "at"}, {"#", "number"}, {"%", "percent"}, {"+", "plus"}, {"=", "equals"},
       {"\u00B0", "degrees"}, {"\u00A9", "copyright"}, {"\u00AE", "registered"}, {"\u2122", "trademark"},
-      {"\u00A7", "section"}, {"~", "about"}};
+      {"\u00A7", "section"}, {"~", "about"}, {"\u00B1", "plus or minus"}, {"\u2248", "approximately"}};
   for (const auto &[k, v] : TABLE) if (text == k) return std::string(v);
   return std::nullopt;
 }
@@ -471,11 +515,105 @@ Answer version(std::string_view t) {
 }
 }  // namespace
 
+namespace {
+// Words after which a number names a model, a flight or a line, said in pairs as such names
+// are ("Boeing 747" seven forty seven, "Flight 1549" fifteen forty nine, "Xbox 360").
+constexpr std::string_view MODEL_WORDS[] = {"Boeing", "Flight", "flight", "Xbox", "Porsche", "Peugeot", "Nokia",
+                                            "Windows", "Train", "train", "Bus", "bus", "Cessna", "Learjet",
+                                            "Tupolev", "Embraer", "Pentium", "Opteron", "Galaxy", "Pixel"};
+// Words after which a number is an identifier, said digit by digit once it has four digits
+// or more ("ID 4521" ID four five two one, "SKU 10293", "PIN 1234", "No. 12345" number one two
+// three four five from five digits).
+constexpr std::string_view ID_WORDS[] = {"ID", "SKU", "PIN", "OTP", "CVV", "Acct", "Acct.", "Ref", "Ref.", "REF",
+                                         "UPC", "EAN", "IMEI", "VIN", "SN", "S/N", "Invoice", "Tracking", "Serial",
+                                         "Confirmation", "Policy", "Membership", "Account", "Customer", "Member",
+                                         "ISBN", "ISSN", "PNR", "Booking", "Reference", "Claim", "Ticket"};
+
+// Abbreviated words that number a part, said in full before its number ("p. 5" page five,
+// "Fig. 3" figure three).
+constexpr std::pair<std::string_view, std::string_view> PART_ABBREVIATIONS[] = {
+    {"p.", "page"},     {"pp.", "pages"},      {"Fig.", "figure"}, {"fig.", "figure"},   {"Figs.", "figures"},
+    {"Vol.", "volume"}, {"vol.", "volume"},    {"Ch.", "chapter"}, {"ch.", "chapter"},   {"Chap.", "chapter"},
+    {"Sec.", "section"}, {"Eq.", "equation"},  {"eq.", "equation"}, {"Art.", "article"}, {"para.", "paragraph"},
+    {"Para.", "paragraph"}, {"Pt.", "part"},   {"pt.", "part"},    {"Ex.", "exhibit"},   {"Tab.", "table"},
+    {"Nos.", "numbers"}, {"nos.", "numbers"}, {"Ep.", "episode"}, {"ep.", "episode"},   {"Vols.", "volumes"},
+    {"pg.", "page"},    {"Pg.", "page"},       {"pgs.", "pages"}};
+
+// A listed word and a number after it, as above; absent for anything else.
+Answer named_number(std::string_view t) {
+  const size_t sp = t.find(' ');
+  if (sp == std::string_view::npos || sp > 12 || !is_alpha(t[0])) return std::nullopt;
+  const std::string_view word = t.substr(0, sp), n = t.substr(sp + 1);
+  if (n.empty() || n.size() > 18 || !all_digits(n)) return std::nullopt;
+  for (const auto &[abbreviation, said] : PART_ABBREVIATIONS)
+    if (word == abbreviation) {
+      if (n.size() > 6 || n[0] == '0') return std::nullopt;
+      return std::string(said) + " " + number_to_words(*parse_i64(n));
+    }
+  for (std::string_view w : MODEL_WORDS)
+    if (word == w) {
+      if (n.size() < 3 || n.size() > 4 || n[0] == '0') return std::nullopt;
+      return std::string(word) + " " + year_to_words(*parse_u32(n));
+    }
+  if (word == "No." || word == "no.") {
+    if (n.size() < 5) return std::nullopt;
+    return "number " + spell_digits(n);
+  }
+  for (std::string_view w : ID_WORDS)
+    if (word == w) {
+      if (n.size() < 4) return std::nullopt;
+      return std::string(word) + " " + spell_digits(n);
+    }
+  return std::nullopt;
+}
+}  // namespace
+
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  if (auto named = named_number(t)) return named;
+  // A handle ("@elonmusk" at elonmusk, "@jane_doe" at jane underscore doe).
+  if (t[0] == '@' && t.size() >= 2 && t.size() <= 32) {
+    std::string out = "at ";
+    bool letter = false;
+    for (char c : t.substr(1)) {
+      if (c == '_') out += " underscore ";
+      else if (is_alnum(c)) out += c;
+      else return std::nullopt;
+      letter = letter || is_alpha(c);
+    }
+    if (letter) return out;
+  }
+  // A fiscal year: "FY2024" F Y twenty twenty four, "FY24" F Y twenty four.
+  if (t.size() >= 4 && t.size() <= 6 && t[0] == 'F' && t[1] == 'Y' && all_digits(t.substr(2)) &&
+      (t.size() == 4 || t.size() == 6))
+    return "F Y " + (t.size() == 6 ? year_to_words(*parse_u32(t.substr(2))) : number_to_words(*parse_i64(t.substr(2))));
+  // A version after the name of a standard or a program ("USB 3.0" USB three point oh, "Python
+  // 3.12" Python three point twelve, "HTTP/2" stays with its slash).
+  if (const size_t sp = t.find(' '); sp != std::string_view::npos && sp + 3 < t.size() && is_digit(t[sp + 1])) {
+    static constexpr std::string_view VERSION_WORDS[] = {"USB", "Web", "HTML", "HTTP", "Bluetooth", "CSS", "PHP",
+                                                         "Python", "iOS", "Android", "macOS", "Linux", "Java",
+                                                         "Ubuntu", "Debian", "Node", "Perl", "Ruby", "Rails",
+                                                         "Firefox", "Chrome", "Kotlin", "Swift", "TLS", "SSL",
+                                                         "OAuth", "IPv", "Qt", "GTK", "OpenGL", "DirectX"};
+    const std::string_view word = t.substr(0, sp), number = t.substr(sp + 1);
+    for (std::string_view w : VERSION_WORDS)
+      if (word == w && number.find('.') != std::string_view::npos && number.find(' ') == std::string_view::npos)
+        if (auto v = version("v" + std::string(number))) return std::string(word) + " " + v->substr(8);
+  }
   // A model's capitals and a number of four digits, said in pairs as such names are ("RTX
   // 3090" RTX thirty ninety, "GTX 1080"); codes read out digit by digit are no model.
+  // (three digits too, with capitals of two or three: "UA 857" UA eight fifty seven, "BMW 320")
+  if (t.size() >= 6 && t.size() <= 7 && t[t.size() - 4] == ' ' && all_digits(t.substr(t.size() - 3)) &&
+      t[t.size() - 3] != '0' && (t[t.size() - 2] != '0' || t.back() != '0')) {
+    const std::string_view name = t.substr(0, t.size() - 4), n = t.substr(t.size() - 3);
+    bool caps = name.size() >= 2;
+    for (char c : name) caps = caps && c >= 'A' && c <= 'Z';
+    static constexpr std::string_view DIGIT_CODES[] = {"PIN", "OTP", "ID", "SSN", "CVV", "EXT", "PO", "ZIP",
+                                                       "US", "SR", "TV", "AM", "FM", "PM", "NO"};
+    for (std::string_view c : DIGIT_CODES) caps = caps && name != c;
+    if (caps) return std::string(name) + " " + year_to_words(*parse_u32(n));
+  }
   if (t.size() >= 7 && t.size() <= 9 && t[t.size() - 5] == ' ') {
     const std::string_view name = t.substr(0, t.size() - 5), n = t.substr(t.size() - 4);
     bool caps = name.size() >= 2 && name.size() <= 4;

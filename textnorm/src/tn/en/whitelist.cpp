@@ -13,7 +13,20 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     {"Ave.", "avenue"}, {"Blvd.", "boulevard"}, {"Dept.", "department"}, {"Inc.", "incorporated"},
     {"Corp.", "corporation"}, {"Ltd.", "limited"}, {"Co.", "company"}, {"No.", "number"},
     {"approx.", "approximately"}, {"Mt.", "mount"}, {"Mt", "mount"}, {"tv", "TV"}, {"ssn", "SSN"}, {"401(k)", "four oh one k"},
-    {"24/7", "twenty four seven"}, {"9/11", "nine eleven"}, {"Bldg.", "building"}, {"Bldg", "building"}};
+    {"24/7", "twenty four seven"}, {"9/11", "nine eleven"}, {"Bldg.", "building"}, {"Bldg", "building"},
+    // The world wars as they are said, and chemical formulas letter by letter (the capitals
+    // and a final digit are otherwise left as written: "A1").
+    {"WWII", "world war two"}, {"WWI", "world war one"}, {"WW2", "world war two"}, {"WW1", "world war one"},
+    {"CO2", "C O two"}, {"O2", "O two"}, {"NO2", "N O two"}, {"SO2", "S O two"}, {"N2", "N two"},
+    {"H2", "H two"}, {"N2O", "N two O"}, {"CH4", "C H four"}, {"O3", "O three"}, {"NH3", "N H three"},
+    {"PM2.5", "P M two point five"}, {"PM10", "P M ten"}, {"H2O2", "H two O two"},
+    // Weekdays abbreviated with their period, degrees with a small letter.
+    {"Mon.", "Monday"}, {"Tue.", "Tuesday"}, {"Tues.", "Tuesday"}, {"Wed.", "Wednesday"}, {"Thu.", "Thursday"},
+    {"Thur.", "Thursday"}, {"Thurs.", "Thursday"}, {"Fri.", "Friday"}, {"Sat.", "Saturday"},
+    {"Ph.D.", "P H D"}, {"Ph.D", "P H D"},
+    // Names of programming languages and platforms with marks in them.
+    {"911", "nine one one"}, {"ext.", "extension"}, {"Ext.", "extension"}, {"FY", "F Y"},
+    {"C++", "C plus plus"}, {"C#", "C sharp"}, {"F#", "F sharp"}, {".NET", "dot net"}};
 constexpr bool longest_is_7() {
   size_t n = 0;
   for (const auto &[k, v] : TABLE) n = k.size() > n ? k.size() : n;
@@ -24,8 +37,19 @@ static_assert(longest_is_7());
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
-  if (t.size() > 7) return std::nullopt;  // longer than every form ("approx.")
+  if (t.size() > 8) return std::nullopt;  // longer than every form ("approx.") and initialism
   for (const auto &[k, v] : TABLE) if (t == k) return std::string(v);
+  // Initials with their periods are said letter by letter ("U.S." U S, "U.K.", "M.B.A."):
+  // two to four capitals, each with its period.
+  if (t.size() >= 4 && t.size() % 2 == 0) {
+    std::string said;
+    for (size_t i = 0; i < t.size(); i += 2) {
+      if (t[i] < 'A' || t[i] > 'Z' || t[i + 1] != '.') return std::nullopt;
+      if (!said.empty()) said += ' ';
+      said += t[i];
+    }
+    return said;
+  }
   return std::nullopt;
 }
 }  // namespace textnorm::tn::en::whitelist
