@@ -38,7 +38,9 @@ std::optional<double> finiteNumber(const QJsonObject &object, const char *key)
 std::optional<std::int64_t> wholeNumber(const QJsonObject &object, const char *key, double low, double high)
 {
     const auto value = finiteNumber(object, key);
-    if (!value || std::trunc(*value) != *value || *value < low || *value > high)
+    // (2^63 and beyond don't convert: no byte count or count of ours comes near)
+    if (!value || std::trunc(*value) != *value || *value < low || *value > high || *value >= 9223372036854775808.0
+        || *value < -9223372036854775808.0)
         return std::nullopt;
     return std::int64_t(*value);
 }
@@ -172,7 +174,7 @@ std::optional<QList<MacHour>> decodeHours(const QByteArray &data)
             const QJsonValue id = a.value(QStringLiteral("id"));
             const QJsonValue name = a.value(QStringLiteral("name"));
             const auto appCpu = finiteNumber(a, "cpu");
-            const auto appMemory = wholeNumber(a, "memory", 0, 18446744073709549568.0);
+            const auto appMemory = wholeNumber(a, "memory", 0, 9223372036854774784.0);
             const auto energy = finiteNumber(a, "energy");
             const auto net = finiteNumber(a, "netBytes");
             const auto disk = finiteNumber(a, "diskBytes");

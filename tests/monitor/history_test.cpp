@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,27 @@ TEST(HourMerge, SamplesWeighTheMeans)
     const MacHour empty = hour(start, 0, 0).merged(hour(start, 0, 0));
     EXPECT_EQ(empty.samples, 0);
     EXPECT_EQ(empty.cpu, 0);
+}
+
+// An app's memory is a byte count: one past what a 64-bit count holds doesn't read, a large
+// real one reads back exactly.
+TEST(History, AnAppsMemoryReadsOnlyWithinAByteCount)
+{
+    MacHour h = hour(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC), 3, 0.1);
+    h.apps = rows(1);
+    h.apps[0].memory = 987654321012; // a terabyte
+    const QByteArray written = encodeHours({h});
+    const auto read = decodeHours(written);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1);
+    EXPECT_EQ(read->first().apps.value(0).memory, 987654321012U);
+    const QByteArray big = "987654321012";
+    for (const char *memory : {"9223372036854775808", "11325834445538011812", "1e300", "-1"}) {
+        QByteArray changed = written;
+        changed.replace(big, memory);
+        ASSERT_NE(changed, written);
+        EXPECT_FALSE(decodeHours(changed).has_value()) << memory;
+    }
 }
 
 TEST(History, DayFilesAreOwnerOnlyJsonInStartOrder)
