@@ -2,9 +2,14 @@
 
 #include "app/log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace mivel {
 
@@ -14,9 +19,23 @@ HomeStore::HomeStore(std::optional<QString> file)
 {
     if (!file || unreadableRecords() == 0)
         return;
-    // Keep the file as it was found beside it before anything is written over it.
+    // Keep the file as it was found beside it before anything is written over it, once: the
+    // records that didn't read stay in the file, so the next start finds them again, and a copy
+    // that already holds each of them is enough.
+    const QList<QJsonValue> unknown = m_store.read([](const HomeSaved &saved) { return saved.unknown; });
+    const QFileInfo info(*file);
+    const QString pattern = info.completeBaseName() + QLatin1Char('.') + QString::fromLatin1(kUnreadableTag)
+        + QStringLiteral("-*") + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix());
+    for (const QFileInfo &kept : info.dir().entryInfoList({pattern}, QDir::Files)) {
+        QFile copy(kept.filePath());
+        if (kept.size() > (qint64(8) << 20) || !copy.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonArray held = QJsonDocument::fromJson(copy.readAll()).object().value(QStringLiteral("devices")).toArray();
+        if (std::all_of(unknown.cbegin(), unknown.cend(), [&held](const QJsonValue &v) { return held.contains(v); }))
+            return;
+    }
     const QString aside = setAsideName(*file, QString::fromLatin1(kUnreadableTag), QDateTime::currentDateTimeUtc());
-    if (QFile::copy(*file, aside))
+    if (!QFile::exists(aside) && QFile::copy(*file, aside))
         logLine(QStringLiteral("%1 device records in %2 didn't read; kept as read, the file copied to %3")
                     .arg(unreadableRecords())
                     .arg(*file, aside));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,6 +110,8 @@ TEST(HomeStore, ABadRecordKeepsTheOthersAndIsWrittenBackAsRead)
     // The file as found was copied aside, and stays.
     const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("home-devices.unreadable-*.json")});
     ASSERT_EQ(aside.size(), 1);
+    // Opened again a second later, the same records still don't read: the copy isn't made twice.
+    QThread::msleep(1100);
     HomeStore again(path);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("home-devices.unreadable-*.json")}).size(), 1);
 }
