@@ -170,8 +170,14 @@ struct World {
             qFatal("the meal log wasn't written");
         meals.close();
         meals.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder, true, {}, {}};
-        parts.signInPort = 0;
+        HealthArea::Parts parts{.settings = settings,
+                                .secrets = std::make_shared<MemorySecretStore>(),
+                                .folder = folder,
+                                .testRun = true,
+                                .openBrowser = {},
+                                .browserPage = {},
+                                .signInPort = 0,
+                                .twentyFourHours = {}};
         area = std::make_unique<HealthArea>(std::move(parts));
         bench::fillHealthStore(area->store(), now, zone);
         for (const AreaStep &step : area->steps())
@@ -679,7 +685,10 @@ void InsightsRefresh(benchmark::State &state)
     // The window left alone until it is no longer lively: only the refresh runs.
     open.dashboard.model().setDelays(1200, 300);
     open.dashboard.model().wake();
-    QTest::qWaitFor([&] { return !open.dashboard.model().lively(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !open.dashboard.model().lively(); }, 5000)) {
+        state.SkipWithError("the window stayed lively");
+        return;
+    }
     settle();
     double worst = 0;
     double frameMax = 0;

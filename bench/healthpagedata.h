@@ -32,7 +32,8 @@ inline void fillHealthStore(health::HealthStore &store, const QDateTime &now, co
         Workout w;
         w.id = QStringLiteral("whoop:%1").arg(i);
         w.sport = i % 2 ? QStringLiteral("Running") : QStringLiteral("Functional Fitness");
-        w.start = now.addSecs(-qint64(i) * 17280 - 3600);
+        // In UTC, as the store holds every date it has read from its file.
+        w.start = now.addSecs(-qint64(i) * 17280 - 3600).toUTC();
         w.end = w.start.addSecs(2700);
         w.source = QString::fromLatin1(kWhoop);
         w.strain = 6 + i % 12;
@@ -48,7 +49,7 @@ inline void fillHealthStore(health::HealthStore &store, const QDateTime &now, co
             m.unit = QStringLiteral("mg/dL");
             m.low = 45;
             m.high = 70;
-            m.date = now.addDays(-report * 60);
+            m.date = now.addDays(-report * 60).toUTC();
             m.group = test % 11 == 10 ? QStringLiteral("Other") : QStringLiteral("Lipids");
             m.report = QStringLiteral("/home/me/Downloads/report-%1.pdf").arg(report);
             m.lab = QStringLiteral("Synlab");

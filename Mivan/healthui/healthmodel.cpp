@@ -399,7 +399,12 @@ void HealthModel::reload()
     if (!*m_alive || !m_services.store)
         return;
     const quint64 generation = ++m_generation;
-    const QDateTime now = m_services.now();
+    // The reading compares thousands of records with `now` and windows made from it: in the
+    // system's zone rather than as local time, each comparison doesn't ask the C library for the
+    // offset again (the same instant, date and time of day).
+    QDateTime now = m_services.now();
+    if (now.timeSpec() == Qt::LocalTime)
+        now = now.toTimeZone(QTimeZone::systemTimeZone());
     const std::function<HealthStore &()> store = m_services.store;
     m_settle.stop();
     m_stale = false;

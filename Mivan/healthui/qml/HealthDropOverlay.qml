@@ -55,23 +55,33 @@ Item {
         }
     }
 
-    FlyToCard {
-        objectName: "healthReadingFlight"
+    // Made when a reading first shows (the page's first frame doesn't build it), then kept.
+    Loader {
+        id: flightLoader
         anchors.horizontalCenter: parent.horizontalCenter
         y: 90
         width: Math.min(460, parent.width - 64)
-        height: card.implicitHeight
-        visible: root.shownReading !== null
-        opacity: root.shownReading !== null ? 1 : 0
-        Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
-        p: root.flight
-        ReadingCard {
-            id: card
-            width: parent.width
-            reading: root.shownReading
-            tint: HealthKit.accent
-            dark: true
-            onDismiss: root.dismiss()
+        property bool made: false
+        active: made || root.shownReading !== null
+        onLoaded: made = true
+        sourceComponent: FlyToCard {
+            // Fades in from its first frame as it did when it was there all along.
+            property bool shows: false
+            objectName: "healthReadingFlight"
+            height: card.implicitHeight
+            visible: root.shownReading !== null
+            opacity: shows ? 1 : 0
+            Component.onCompleted: shows = Qt.binding(() => root.shownReading !== null)
+            Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
+            p: root.flight
+            ReadingCard {
+                id: card
+                width: parent.width
+                reading: root.shownReading
+                tint: HealthKit.accent
+                dark: true
+                onDismiss: root.dismiss()
+            }
         }
     }
 }
