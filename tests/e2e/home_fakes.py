@@ -10,6 +10,7 @@ import json
 import signal
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LOG = sys.argv[1]
@@ -131,15 +132,18 @@ def main():
     serve("lamp", lamp, 80)
     serve("plug", plug, 80)
     servers = {"tv": serve("tv", tv, 8060)}
-    gone = threading.Event()
+    # The handler takes no lock: it runs in the main thread between two of its steps, which may
+    # hold the very lock an Event's set() would wait for (the loop's own wait), for ever.
+    gone = []
 
     def unplug(*_):
-        gone.set()
+        gone.append(True)
     signal.signal(signal.SIGUSR1, unplug)
     with open(LOG, "a"):
         pass
     while True:
-        if gone.wait(0.2) and servers.get("tv"):
+        time.sleep(0.2)
+        if gone and servers.get("tv"):
             server = servers.pop("tv")
             server.shutdown()
             server.server_close()
