@@ -336,14 +336,6 @@ bool all_digit_words(std::string_view span) {
 }
 }  // namespace
 
-namespace {
-size_t word_count(std::string_view t) {
-  size_t words = 0;
-  for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] != ' ' && (i == 0 || t[i - 1] == ' ')) ++words;
-  return words;
-}
-}  // namespace
 
 std::string itn_normalize(std::string_view text, bool protect_second) {
   const std::string_view t = trim(text);
@@ -362,7 +354,7 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   // Four words or more that no class reads whole are running text ("call me at five five
   // five one two three four", "my email is john at example dot com"), read as a sentence when
   // that writes a number or an address ("my site dot com" stays words).
-  if (word_count(t) >= 4) {
+  if (count_words(t, 4) >= 4) {
     std::string s = itn_normalize_sentence(t, 16, false, protect_second);
     bool written = s.find('@') != std::string::npos || s.find("://") != std::string::npos ||
                    icontains_ascii(s, "www.");
