@@ -113,10 +113,12 @@ int wholeIn(const QJsonValue &value, int low, int high, int fallback)
 {
     if (!value.isDouble())
         return fallback;
-    const double d = value.toDouble();
-    if (d != double(qint64(d)) || d < low || d > high)
+    // toInteger gives the default for a fraction or a number beyond 64 bits (converting one of
+    // those to an integer type is undefined).
+    const qint64 n = value.toInteger(qint64(low) - 1);
+    if (n < low || n > high)
         return fallback;
-    return int(d);
+    return int(n);
 }
 
 } // namespace

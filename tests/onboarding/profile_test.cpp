@@ -53,9 +53,15 @@ TEST(UserProfileStore, UnknownValuesFallBackWithoutLosingTheRest)
 {
     TempFolder folder;
     SettingsStore settings(folder.path(), "test");
-    settings.setValue("coach.profile", R"({"name":"Kim","job":"astronaut","workdays":[2,9,2,"x",1],)"
-                                       R"("tone":"loud","areas":["focus","nowhere"],"onboarded":true})");
+    // Numbers beyond any integer's range or with a fraction keep the defaults (the sanitizer
+    // build reads a conversion of one of them to an integer as undefined).
+    settings.setValue("coach.profile", R"({"name":"Kim","job":"astronaut","workdays":[2,9,2,"x",5e78,1.5,1],)"
+                                       R"("tone":"loud","areas":["focus","nowhere"],"onboarded":true,)"
+                                       R"("workStart":1e300,"workEnd":17.5,"sessionMinutes":-1e300})");
     const UserProfile p = UserProfile::load(settings);
+    EXPECT_EQ(p.workStart, UserProfile{}.workStart);
+    EXPECT_EQ(p.workEnd, UserProfile{}.workEnd);
+    EXPECT_EQ(p.sessionMinutes, UserProfile{}.sessionMinutes);
     EXPECT_EQ(p.name, "Kim");
     EXPECT_FALSE(p.job.has_value());
     EXPECT_EQ(p.workdays, (QList<int>{2, 1}));

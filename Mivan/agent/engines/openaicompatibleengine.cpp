@@ -64,9 +64,8 @@ void readChunk(const QString &payload, QString &cycleText, std::map<qint64, Call
         for (const QJsonValue &entry : toolCalls.toArray()) {
             const QJsonObject call = entry.toObject();
             const QJsonValue indexValue = call.value(QLatin1String("index"));
-            qint64 index = 0;
-            if (indexValue.isDouble() && indexValue.toDouble() == double(qint64(indexValue.toDouble())))
-                index = qint64(indexValue.toDouble());
+            // A fraction or a number beyond 64 bits reads as the first call.
+            const qint64 index = indexValue.toInteger(0);
             // A peer could name any index; the entries are only as many as the chunks sent.
             CallParts &parts = calls[index];
             if (call.value(QLatin1String("id")).isString())
