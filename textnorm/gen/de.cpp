@@ -394,6 +394,15 @@ F readings(const Kit &k, bool last) {
     const F o = k.ordinal(table(t));
     return cat(als, sep, o, star(cat(k.sep, conj, k.sep, o)), sep, small_letters);
   };
+  // A placing after werden before a word in small letters ("Er wurde 2. im Rennen": wurde
+  // zweiter; a sentence never goes on in small letters), the ending of "Sie" -e; only placings
+  // to 20, as at the end of a sentence.
+  const F become_as = k.name(words({"wurde", "wurden", "wird", "werden", "blieb", "bleibt"}));
+  const auto placed_become = [&](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (long n = 1; n <= 20; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    return cat(become_as, sep, k.ordinal(table(t)), sep, small_letters);
+  };
   // The emergency and service numbers after the word that names them are said digit by
   // digit ("Notruf 112": notruf eins eins zwei, "Bereitschaftsdienst 116 117"); elsewhere they
   // are numbers ("112 Teilnehmer").
@@ -417,6 +426,8 @@ F readings(const Kit &k, bool last) {
   return uni(std::vector<F>{
       with(cat(service, sep, service_number, k.punct), bonus),
       with(placed_as("er"), bonus),
+      with(placed_become("er"), bonus),
+      with(cat(k.name(words({"Sie", "sie"})), sep, placed_become("e")), bonus - 0.01f),
       with(cat(k.name(words({"Sie", "sie"})), sep, k.name(k.word), sep, placed_as("e")), bonus - 0.01f),
       adjectives,
       decades,

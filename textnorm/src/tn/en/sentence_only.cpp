@@ -556,7 +556,8 @@ Answer named_number(std::string_view t) {
       return std::string(word) + " " + year_to_words(*parse_u32(n));
     }
   if (word == "No." || word == "no.") {
-    if (n.size() < 5) return std::nullopt;
+    // "no. 5" written small is the same abbreviation; under five digits it is said as a number.
+    if (n.size() < 5) return n[0] == '0' ? std::nullopt : Answer("number " + number_to_words(*parse_i64(n)));
     return "number " + spell_digits(n);
   }
   for (std::string_view w : ID_WORDS)
