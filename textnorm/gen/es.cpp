@@ -289,7 +289,22 @@ F context(const Kit &k) {
     emergency.emplace_back(n, said);
   }
   const F emergency_number = k.said(table(emergency));
-  return uni(std::vector<F>{cat(eps(-0.3f), day_part, k.punct),
+  // Before a masculine noun a masculine ordinal ending in primero or tercero loses its "o"
+  // (RAE, Gramática 21.4: "1.º piso" primer piso, "21.º aniversario" vigésimo primer
+  // aniversario); before anything else it stays whole ("el 1.º de la lista").
+  std::vector<std::pair<std::string, std::string>> short_ordinals;
+  for (long n = 1; n < 1000; ++n) {
+    const std::string full = ordinal(n, false), cut = ordinal(n, true);
+    if (cut == full) continue;
+    for (const char *dot : {".", ""}) short_ordinals.emplace_back(std::to_string(n) + dot + "\u00BA", cut);
+  }
+  const F ordinal_nouns = listed({"piso", "puesto", "lugar", "premio", "aniversario", "capítulo", "curso", "año",
+                                  "día", "paso", "intento", "nivel", "grado", "trimestre", "semestre", "acto",
+                                  "volumen", "tomo", "congreso", "festival", "encuentro", "concurso", "clasificado",
+                                  "ministro", "secretario", "ciclo", "mundo", "plano", "párrafo", "artículo",
+                                  "apartado", "round", "set", "tiempo", "hijo", "nieto", "cumpleaños", "mes"});
+  return uni(std::vector<F>{cat(eps(-0.3f), k.said(table(short_ordinals)), k.sep, ordinal_nouns, k.punct),
+                            cat(eps(-0.3f), day_part, k.punct),
                             cat(eps(-0.3f), uni(phone_word, call), k.sep, whole_phone, k.punct),
                             cat(eps(-0.3f), uni(std::vector<F>{call, service, phone_word}), k.sep, emergency_number,
                                 k.punct),
