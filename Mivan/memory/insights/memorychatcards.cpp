@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <cmath>
+#include <limits>
+
 namespace mivel {
 
 QString TimelineCard::Block::id() const
@@ -43,9 +46,12 @@ QJsonValue moment(const QDateTime &when)
 
 QDateTime momentOf(const QJsonValue &value)
 {
-    if (!value.isDouble())
+    // Seconds within a few hundred thousand years of 1970: a number past them (or one that
+    // isn't finite) would not fit the milliseconds' integer.
+    const double seconds = value.toDouble(std::nan(""));
+    if (!value.isDouble() || !std::isfinite(seconds) || std::fabs(seconds) > 1.0e13)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(qRound64(value.toDouble() * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds * 1000.0));
 }
 
 void putText(QJsonObject &object, const QString &key, const std::optional<QString> &text)
@@ -140,8 +146,9 @@ std::optional<MemoryHitsCard> hitsCard(const QJsonObject &payload)
             || !readOptionalText(object, kUrl, hit.url) || !readText(object, kKind, hit.kind)
             || !readText(object, kSnippet, hit.snippet))
             return std::nullopt;
-        if (const QJsonValue session = object.value(kSession); session.isDouble())
-            hit.sessionID = qint64(session.toDouble());
+        constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+        if (const qint64 session = object.value(kSession).toInteger(kNone); session != kNone)
+            hit.sessionID = session;
         hit.at = momentOf(object.value(kAt));
         card.hits.append(std::move(hit));
     }
@@ -168,8 +175,9 @@ std::optional<TimelineCard> timelineCard(const QJsonObject &payload)
         block.end = momentOf(object.value(kEnd));
         block.active = object.value(kActive).toDouble();
         for (const QJsonValue &id : object.value(kSessions).toArray())
-            if (id.isDouble())
-                block.sessionIDs.append(qint64(id.toDouble()));
+            if (const qint64 session = id.toInteger(std::numeric_limits<qint64>::min());
+                session != std::numeric_limits<qint64>::min())
+                block.sessionIDs.append(session);
         card.blocks.append(std::move(block));
     }
     return card;

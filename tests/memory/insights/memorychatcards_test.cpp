@@ -120,6 +120,30 @@ TEST(MemoryChatCards, APayloadOfAnotherShapeIsNoCard)
     EXPECT_EQ(memorycards::timelineCard(QJsonObject()), TimelineCard{});
 }
 
+TEST(MemoryChatCards, NumbersNoIntegerHoldsReadAsMissing)
+{
+    // A session id with a fraction or past 64 bits, and a moment past any date, read as absent
+    // (converting them would be undefined), the rest of the card as stored.
+    const auto hit = memorycards::hitsCard(QJsonDocument::fromJson(
+        R"({"query":"q","hits":[{"app":"A","title":"t","bundleID":"a","kind":"screen","snippet":"",)"
+        R"("sessionID":1e300,"at":1e300},{"app":"B","title":"u","bundleID":"b","kind":"screen","snippet":"",)"
+        R"("sessionID":2.5,"at":1700000000}]})").object());
+    ASSERT_TRUE(hit.has_value());
+    ASSERT_EQ(hit->hits.size(), 2);
+    EXPECT_EQ(hit->hits[0].sessionID, std::nullopt);
+    EXPECT_FALSE(hit->hits[0].at.isValid());
+    EXPECT_EQ(hit->hits[1].sessionID, std::nullopt);
+    EXPECT_EQ(hit->hits[1].at, at(1700000000));
+    const auto timeline = memorycards::timelineCard(QJsonDocument::fromJson(
+        R"({"title":"t","blocks":[{"app":"A","bundleID":"a","title":"x","start":-1e300,"end":1e20,)"
+        R"("sessionIDs":[1e300,3,-2.5,4]}]})").object());
+    ASSERT_TRUE(timeline.has_value());
+    ASSERT_EQ(timeline->blocks.size(), 1);
+    EXPECT_FALSE(timeline->blocks[0].start.isValid());
+    EXPECT_FALSE(timeline->blocks[0].end.isValid());
+    EXPECT_EQ(timeline->blocks[0].sessionIDs, (QList<qint64>{3, 4}));
+}
+
 TEST(MemoryChatCards, CardsCarryTheirKindPayloadAndNote)
 {
     const Card made = memorycards::card(hits());
