@@ -540,7 +540,33 @@ constexpr std::pair<std::string_view, std::string_view> PART_ABBREVIATIONS[] = {
     {"pg.", "page"},    {"Pg.", "page"},       {"pgs.", "pages"}};
 
 // A listed word and a number after it, as above; absent for anything else.
+Answer named_number(std::string_view t);
+
+// An identifier named with "is" or a colon between ("my PIN is 4321", "PIN: 4321", "zip code
+// is 02139"): its digits one by one as after the word alone.
+Answer named_identifier(std::string_view t) {
+  const size_t a = t.find(' ');
+  if (a == std::string_view::npos) return std::nullopt;
+  std::string_view word = t.substr(0, a), rest = t.substr(a + 1);
+  std::string_view joiner;
+  if (word.size() > 1 && word.back() == ':') {
+    word.remove_suffix(1);
+    joiner = ":";
+  } else {
+    const size_t b = rest.find(' ');
+    if (b == std::string_view::npos || (rest.substr(0, b) != "is" && rest.substr(0, b) != "was")) return std::nullopt;
+    joiner = rest.substr(0, b);
+    rest = rest.substr(b + 1);
+    joiner = joiner == "is" ? " is" : " was";
+  }
+  if (rest.size() < 4 || rest.size() > 18 || !all_digits(rest)) return std::nullopt;
+  for (std::string_view w : ID_WORDS)
+    if (word == w) return std::string(word) + std::string(joiner) + " " + spell_digits(rest);
+  return std::nullopt;
+}
+
 Answer named_number(std::string_view t) {
+  if (auto named = named_identifier(t)) return named;
   const size_t sp = t.find(' ');
   if (sp == std::string_view::npos || sp > 12 || !is_alpha(t[0])) return std::nullopt;
   const std::string_view word = t.substr(0, sp), n = t.substr(sp + 1);
