@@ -143,7 +143,15 @@ F context(const Kit &k) {
     // "I" and "X" stay letters ("Rayos X", "Generación X")
     if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
   }
-  const F century = k.name(uni(std::vector<F>{acc("siglo"), acc("Siglo"), acc("siglos"), acc("SIGLO")}));
+  // (also abbreviated, RAE: "s. XVI" siglo dieciséis)
+  const F century = uni(k.name(uni(std::vector<F>{acc("siglo"), acc("Siglo"), acc("siglos"), acc("SIGLO")})),
+                        k.said(table({{"s.", "siglo"}, {"S.", "siglo"}, {"ss.", "siglos"}})));
+  // A day and month after a weekday is a date ("el lunes 3/2": el lunes tres de febrero), as
+  // after an article.
+  const F weekday = k.name(uni(std::vector<F>{acc("lunes"), acc("martes"), acc("miércoles"), acc("jueves"),
+                                              acc("viernes"), acc("sábado"), acc("domingo"), acc("Lunes"),
+                                              acc("Martes"), acc("Miércoles"), acc("Jueves"), acc("Viernes"),
+                                              acc("Sábado"), acc("Domingo")}));
   // A name: a capital, then small letters (ASCII or any letter outside ASCII).
   const F name = k.name(cat(bytes([](int c) { return c >= 'A' && c <= 'Z'; }),
                             plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }))));
@@ -309,6 +317,7 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), uni(std::vector<F>{call, service, phone_word}), k.sep, emergency_number,
                                 k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), weekday, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), m_num, k.sep, masc_nouns, k.punct),
                             cat(eps(-0.35f), m_num, k.sep, scaled_money, k.punct),
                             // Sizes with "x" between them ("2 x 3 m" dos por tres metros).
@@ -507,7 +516,7 @@ Lang spanish() {
                  {"pp.", "páginas"}, {"v. gr.", "verbigracia"}, {"íd.", "ídem"}, {"ib.", "ibídem"},
                  {"ibid.", "ibídem"}, {"ob. cit.", "obra citada"}, {"op. cit.", "obra citada"},
                  {"P. D.", "posdata"}, {"P.D.", "posdata"}, {"P. S.", "posdata"}, {"Rte.", "remitente"},
-                 {"s. f.", "sin fecha"}, {"trad.", "traducción"}, {"Univ.", "universidad"}, {"vs.", "versus"},
+                 {"ext.", "extensión"}, {"Ext.", "extensión"}, {"s. f.", "sin fecha"}, {"trad.", "traducción"}, {"Univ.", "universidad"}, {"vs.", "versus"},
                  {"tlf.", "teléfono"}, {"Tlf.", "teléfono"}, {"Telf.", "teléfono"}, {"N.º", "número"},
                  {"Nº", "número"}, {"ntra.", "nuestra"}, {"Ntra.", "nuestra"}, {"ntro.", "nuestro"},
                  {"Ntro.", "nuestro"}, {"Bs. As.", "buenos aires"}, {"coord.", "coordinador"},
