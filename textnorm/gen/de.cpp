@@ -461,6 +461,18 @@ F readings(const Kit &k, bool last) {
       // mai), a little cheaper than reading them apart from it.
       // (also after "ab", with the accusative Duden allows there: "ab 1. Januar" ab ersten januar)
       with(cat(k.name(uni(weak_en, words({"bis", "ab"}))), sep, dated("en"), k.punct), bonus - 0.02f),  // "bis 5. Mai"
+      // A weekday between "am" and the date, written out or abbreviated, a comma after it ("am
+      // Mo., 3.6." am montag dritten juni, "am Dienstag, 14.01.2025"): the date keeps the ending.
+      with(cat(k.name(words({"am", "Am", "vom", "Vom", "ab", "Ab", "bis", "zum", "Zum"})), sep,
+               uni(k.name(cat(words({"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag",
+                                     "Sonnabend", "Sonntag"}),
+                              opt(acc(",")))),
+                   cat(k.said(table({{"Mo.", "montag"}, {"Di.", "dienstag"}, {"Mi.", "mittwoch"},
+                                     {"Do.", "donnerstag"}, {"Fr.", "freitag"}, {"Sa.", "samstag"},
+                                     {"So.", "sonntag"}})),
+                       k.punct)),
+               sep, dated("en"), k.punct),
+           bonus - 0.03f),
       // "seit" asks for the dative, strong without an article: "seit 1. Januar" seit erstem januar.
       with(cat(k.name(words({"seit"})), sep, dated("em"), k.punct), bonus - 0.02f),
       with(cat(e_pre, ords("e"), follow), bonus),
