@@ -336,6 +336,7 @@ F readings(const Kit &k, bool last) {
                            "Geschoss", "Buch", "Jahrhundert", "Jahrtausend", "Quartal", "Halbjahr", "Gebot",
                            "Klavierkonzert", "Schuljahr", "Lebensjahr"});
   const float strong = bonus + 0.05f;
+  const F floor = k.said(table({{"OG", "obergeschoss"}, {"UG", "untergeschoss"}}));
   // An abbreviated adjective without an article before a noun takes the strong ending of the
   // noun's gender, guessed from the noun: a listed neuter or a neuter suffix -es
   // ("dt. Unternehmen" deutsches); a feminine suffix, a listed feminine, a word in -e or a
@@ -434,6 +435,11 @@ F readings(const Kit &k, bool last) {
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), uni(cat(sep, noun_n), ages)), strong),
+      // A floor abbreviated after its ordinal ("2. OG" zweites obergeschoss, neuter; "im 3. OG"
+      // im dritten obergeschoss, "das 1. OG" das erste).
+      with(cat(small_ord("es"), sep, floor, k.punct), strong),
+      with(cat(en_pre, ords("en"), sep, floor, k.punct), bonus - 0.01f),
+      with(cat(e_pre, ords("e"), sep, floor, k.punct), bonus - 0.01f),
       // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998"), one
       // copy of the year machine for both.
       with(cat(uni(year_words, k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"},
@@ -655,7 +661,8 @@ Lang german() {
                  {"näml.", "nämlich"}, {"Obb.", "oberbayern"}, {"Sr.", "senior"},
                  {"jun.", "junior"}, {"übl.", "üblich"},
                  {"versch.", "verschieden"}, {"Vorw.", "vorwort"}, {"Zs.", "zeitschrift"}, {"zit.", "zitiert"},
-                 {"&", "und"},
+                 {"&", "und"}, {"Erw.", "erwachsene"}, {"OG", "obergeschoss"}, {"EG", "erdgeschoss"},
+                 {"UG", "untergeschoss"}, {"DG", "dachgeschoss"},
                  // More of the Duden's list and of letters, forms and addresses.
                  {"ggü.", "gegenüber"}, {"ggfs.", "gegebenenfalls"}, {"zB", "zum beispiel"}, {"usw", "und so weiter"},
                  {"bzw", "beziehungsweise"}, {"evtl", "eventuell"}, {"ggf", "gegebenenfalls"}, {"Nr", "nummer"},
