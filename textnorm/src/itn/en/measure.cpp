@@ -42,6 +42,7 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"microsecond", "microseconds", "\u00B5s"},             {"nanosecond", "nanoseconds", "ns"},
     {"hectare", "hectares", "ha"},                          {"acre", "acres", "ac"},
     {"beat per minute", "beats per minute", "bpm"},         {"revolution per minute", "revolutions per minute", "rpm"},
+    {"horsepower", "horsepower", "hp"},
     {"milligram per deciliter", "milligrams per deciliter", "mg/dL"},
     {"millimole per liter", "millimoles per liter", "mmol/L"},
     {"meter per second squared", "meters per second squared", "m/s\u00B2"},

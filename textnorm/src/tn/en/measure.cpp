@@ -58,6 +58,7 @@ constexpr Unit MEASURE_UNITS[] = {
     {"J", "joule", "joules"}, {"mmol/L", "millimole per liter", "millimoles per liter"},
     {"mg/dL", "milligram per deciliter", "milligrams per deciliter"},
     {"bpm", "beat per minute", "beats per minute"}, {"rpm", "revolution per minute", "revolutions per minute"},
+    {"hp", "horsepower", "horsepower"}, {"bhp", "brake horsepower", "brake horsepower"},
     {"px", "pixel", "pixels"}, {"\u03BCm", "micrometer", "micrometers"}, {"\u03BCg", "microgram", "micrograms"},
     {"\u03BCs", "microsecond", "microseconds"}, {"\u03BCL", "microliter", "microliters"},
     {"m2", "square meter", "square meters"}, {"km2", "square kilometer", "square kilometers"},
