@@ -422,6 +422,35 @@ Answer regnal_in_text(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// A handle said with "at" and the underscores that join its words ("at jane underscore doe"
+// @jane_doe): one underscore at least, as "at" alone is as often the preposition.
+Answer handle_in_text(std::string_view span) {
+  if (!starts_with(span, "at ") || span.find(" underscore ") == std::string_view::npos) return std::nullopt;
+  std::string out = "@";
+  size_t i = 3;
+  bool joined = true;  // the next word opens the handle or follows an underscore
+  while (i < span.size()) {
+    const size_t end = std::min(span.find(' ', i), span.size());
+    const std::string_view w = span.substr(i, end - i);
+    i = end + 1;
+    if (w == "underscore") {
+      if (joined) return std::nullopt;
+      out += '_';
+      joined = true;
+      continue;
+    }
+    if (!joined || w.empty() || w.size() > 30) return std::nullopt;
+    for (char c : w)
+      if (!is_alnum(c)) return std::nullopt;
+    out += w;
+    joined = false;
+  }
+  if (joined || out.size() > 33) return std::nullopt;
+  return out;
+}
+}  // namespace
+
 std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_first, bool protect_second) {
   const ShapeScope shape(span);  // every class below looks at the same span
   size_t words = 0;  // runs of characters other than ' '
@@ -433,6 +462,7 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
                                    {itnr::money::parse, 95},      {itnr::measure::parse, 90}};
   for (const Entry &e : HEAD)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
+  if (auto a = handle_in_text(span)) return Ranked{std::move(*a), 89};
   if (auto a = model_number_in_text(span)) return Ranked{std::move(*a), 89};
   if (auto a = regnal_in_text(span)) return Ranked{std::move(*a), 89};
   if (cardinal_first)
