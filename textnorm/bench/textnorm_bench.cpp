@@ -30,11 +30,13 @@ double us_since(Clock::time_point t) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t).count();
 }
 
-// The median of `iterations` timed calls, after as many untimed ones: the first calls of a
-// road run while the processor is still raising its clock and its caches are cold.
+// The median of `iterations` timed calls, after as many untimed ones and at least 150 ms of
+// them: the first calls of a road run while the processor is still raising its clock and its
+// caches are cold (the first road measured would otherwise pay for that alone).
 template <typename F>
 double p50_us(int iterations, F &&f) {
-  for (int i = 0; i < iterations; ++i) f();
+  const auto warm = Clock::now();
+  for (int i = 0; i < iterations || us_since(warm) < 150000; ++i) f();
   std::vector<double> t;
   for (int i = 0; i < iterations; ++i) {
     const auto s = Clock::now();
