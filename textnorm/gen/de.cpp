@@ -794,7 +794,7 @@ Lang german() {
                    {"km/h", {"kilometer pro stunde", "kilometer pro stunde"}},
                    {"%", {"prozent", "prozent"}},
                    {"°C", {"grad celsius", "grad celsius"}}, {"°", {"grad", "grad"}},
-                   {"m²", {"quadratmeter", "quadratmeter"}}, {"km²", {"quadratkilometer", "quadratkilometer"}},
+                   {"m²", {"quadratmeter", "quadratmeter"}}, {"qm", {"quadratmeter", "quadratmeter"}}, {"km²", {"quadratkilometer", "quadratkilometer"}},
                    {"m³", {"kubikmeter", "kubikmeter"}}, {"h", {"stunde", "stunden"}},
                    {"min", {"minute", "minuten"}}, {"Min.", {"minute", "minuten"}}, {"s", {"sekunde", "sekunden"}},
                    {"t", {"tonne", "tonnen"}}, {"kWh", {"kilowattstunde", "kilowattstunden"}},
