@@ -569,10 +569,10 @@ Lang german() {
   // a point are no group of thousands.
   L.money_decimal_alt = ".";
   L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
-                    {"Milliarden", "milliarden"}};
+                    {"Milliarden", "milliarden"}, {"Tsd.", "tausend"}};
   // One million is "eine Million" (Duden), not "eins Millionen".
   L.money_scales_one = {{"Mio.", "eine million"}, {"Mrd.", "eine milliarde"}, {"Million", "eine million"},
-                        {"Milliarde", "eine milliarde"}};
+                        {"Milliarde", "eine milliarde"}, {"Tsd.", "eintausend"}};
   L.months = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august", "september",
               "oktober", "november", "dezember"};
   const char *forms[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
