@@ -92,9 +92,12 @@ Answer parse(std::string_view text) {
     if (slash != std::string_view::npos && slash > 0 && slash + 1 < w.size() && slash + 4 >= w.size() &&
         all_digits(w.substr(slash + 1)) && w[slash + 1] != '0') {
       const std::string_view n = w.substr(0, slash), d = w.substr(slash + 1);
+      // (an even split is said as one: "a 50/50 chance" fifty fifty)
+      if (n == "50" && d == "50" && words.size() == 1) return std::string("fifty fifty");
       const bool decimal = n.find('.') != std::string_view::npos;
       const auto said = decimal ? decimal::parse(n) : (all_digits(n) ? cardinal::parse(n) : std::nullopt);
-      if (said && (stars || decimal || n == d))
+      // (a word after it other than "stars" is the sentence's: "a 10/10 movie" keeps "movie")
+      if (said && (stars || ((decimal || n == d) && words.size() == 1)))
         return *said + " out of " + number_to_words(*parse_i64(d)) + (stars ? " " + std::string(words[1]) : "");
     }
     if (words.size() == 2 && stars) return std::nullopt;
