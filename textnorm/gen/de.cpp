@@ -295,7 +295,10 @@ F readings(const Kit &k, bool last) {
   // than the abbreviation read apart.
   const F ages = cat(eps(-0.01f), sep,
                      k.said(table({{"Jh.", "jahrhundert"}, {"Jhd.", "jahrhundert"}, {"Jht.", "jahrhundert"},
-                                   {"Jt.", "jahrtausend"}, {"Jtsd.", "jahrtausend"}})),
+                                   {"Jt.", "jahrtausend"}, {"Jtsd.", "jahrtausend"},
+                                   // and the floors, neuter as well ("2. OG" zweites obergeschoss,
+                                   // "im 3. OG" im dritten)
+                                   {"OG", "obergeschoss"}, {"UG", "untergeschoss"}})),
                      k.punct);
   // Inside the text a word follows the ordinal.
   const F follow = uni(cat(sep, k.name(k.word)), ages);
@@ -336,7 +339,13 @@ F readings(const Kit &k, bool last) {
                            "Geschoss", "Buch", "Jahrhundert", "Jahrtausend", "Quartal", "Halbjahr", "Gebot",
                            "Klavierkonzert", "Schuljahr", "Lebensjahr"});
   const float strong = bonus + 0.05f;
-  const F floor = k.said(table({{"OG", "obergeschoss"}, {"UG", "untergeschoss"}}));
+  const F weekday = uni(k.name(cat(words({"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag",
+                                          "Sonnabend", "Sonntag"}),
+                                   opt(acc(",")))),
+                        cat(k.said(table({{"Mo.", "montag"}, {"Di.", "dienstag"}, {"Mi.", "mittwoch"},
+                                          {"Do.", "donnerstag"}, {"Fr.", "freitag"}, {"Sa.", "samstag"},
+                                          {"So.", "sonntag"}})),
+                            k.punct));
   // An abbreviated adjective without an article before a noun takes the strong ending of the
   // noun's gender, guessed from the noun: a listed neuter or a neuter suffix -es
   // ("dt. Unternehmen" deutsches); a feminine suffix, a listed feminine, a word in -e or a
@@ -461,11 +470,6 @@ F readings(const Kit &k, bool last) {
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
       with(cat(small_ord("es"), uni(cat(sep, noun_n), ages)), strong),
-      // A floor abbreviated after its ordinal ("2. OG" zweites obergeschoss, neuter; "im 3. OG"
-      // im dritten obergeschoss, "das 1. OG" das erste).
-      with(cat(small_ord("es"), sep, floor, k.punct), strong),
-      with(cat(en_pre, ords("en"), sep, floor, k.punct), bonus - 0.01f),
-      with(cat(e_pre, ords("e"), sep, floor, k.punct), bonus - 0.01f),
       // and after the abbreviations of such words ("Jg. 1980", "geb. 1950", "Bj. 1998"), one
       // copy of the year machine for both.
       with(cat(uni(year_words, k.said(table({{"Jg.", "jahrgang"}, {"Bj.", "baujahr"}, {"geb.", "geboren"},
@@ -492,19 +496,11 @@ F readings(const Kit &k, bool last) {
       // A date takes the ordinals joined before it ("vom 3. bis 5. Mai": dritten bis fünften
       // mai), a little cheaper than reading them apart from it.
       // (also after "ab", with the accusative Duden allows there: "ab 1. Januar" ab ersten januar)
-      with(cat(k.name(uni(weak_en, words({"bis", "ab"}))), sep, dated("en"), k.punct), bonus - 0.02f),  // "bis 5. Mai"
-      // A weekday between "am" and the date, written out or abbreviated, a comma after it ("am
-      // Mo., 3.6." am montag dritten juni, "am Dienstag, 14.01.2025"): the date keeps the ending.
-      with(cat(k.name(words({"am", "Am", "vom", "Vom", "ab", "Ab", "bis", "zum", "Zum"})), sep,
-               uni(k.name(cat(words({"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag",
-                                     "Sonnabend", "Sonntag"}),
-                              opt(acc(",")))),
-                   cat(k.said(table({{"Mo.", "montag"}, {"Di.", "dienstag"}, {"Mi.", "mittwoch"},
-                                     {"Do.", "donnerstag"}, {"Fr.", "freitag"}, {"Sa.", "samstag"},
-                                     {"So.", "sonntag"}})),
-                       k.punct)),
-               sep, dated("en"), k.punct),
-           bonus - 0.03f),
+      // (a weekday may stand between, written out or abbreviated, a comma after it: "am Mo., 3.6."
+      // am montag dritten juni, "am Dienstag, 14.01.2025"; one copy of the date machine for both)
+      with(cat(k.name(uni(weak_en, words({"bis", "ab", "Am", "Vom", "Zum", "Ab", "Bis"}))), sep,
+               opt(cat(weekday, sep)), dated("en"), k.punct),
+           bonus - 0.02f),  // "bis 5. Mai"
       // "seit" asks for the dative, strong without an article: "seit 1. Januar" seit erstem januar.
       with(cat(k.name(words({"seit"})), sep, dated("em"), k.punct), bonus - 0.02f),
       with(cat(e_pre, ords("e"), follow), bonus),

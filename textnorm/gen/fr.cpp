@@ -86,6 +86,37 @@ std::string ordinal(long n) {
   if (!c.empty() && c.back() == 'e') c.pop_back();
   return c + "ième";
 }
+// Units read after a number, written -> (one, many); the symbol is never written in the plural.
+std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units() {
+  return {{"mm", {"millimètre", "millimètres"}}, {"cm", {"centimètre", "centimètres"}},
+          {"m", {"mètre", "mètres"}},           {"km", {"kilomètre", "kilomètres"}},
+          {"g", {"gramme", "grammes"}},         {"kg", {"kilogramme", "kilogrammes"}},
+          {"l", {"litre", "litres"}},           {"ml", {"millilitre", "millilitres"}},
+          {"km/h", {"kilomètre par heure", "kilomètres par heure"}},
+          {"%", {"pour cent", "pour cent"}},
+          {"°C", {"degré celsius", "degrés celsius"}}, {"°", {"degré", "degrés"}},
+          {"m²", {"mètre carré", "mètres carrés"}}, {"km²", {"kilomètre carré", "kilomètres carrés"}},
+          {"m³", {"mètre cube", "mètres cubes"}}, {"h", {"heure", "heures"}},
+          {"min", {"minute", "minutes"}}, {"s", {"seconde", "secondes"}}, {"t", {"tonne", "tonnes"}},
+          {"kWh", {"kilowattheure", "kilowattheures"}}, {"Mo", {"mégaoctet", "mégaoctets"}},
+          {"Go", {"gigaoctet", "gigaoctets"}},
+          // More of the units of the Système international people type (Imprimerie
+          // nationale: the symbol is never written in the plural).
+          {"mg", {"milligramme", "milligrammes"}}, {"cl", {"centilitre", "centilitres"}},
+          {"dl", {"décilitre", "décilitres"}}, {"ha", {"hectare", "hectares"}},
+          {"cm²", {"centimètre carré", "centimètres carrés"}},
+          {"cm³", {"centimètre cube", "centimètres cubes"}}, {"m/s", {"mètre par seconde", "mètres par seconde"}},
+          {"°F", {"degré fahrenheit", "degrés fahrenheit"}}, {"V", {"volt", "volts"}},
+          {"W", {"watt", "watts"}}, {"kW", {"kilowatt", "kilowatts"}}, {"A", {"ampère", "ampères"}},
+          {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}}, {"MHz", {"mégahertz", "mégahertz"}},
+          {"GHz", {"gigahertz", "gigahertz"}}, {"ko", {"kilooctet", "kilooctets"}},
+          {"To", {"téraoctet", "téraoctets"}}, {"Mbit/s", {"mégabit par seconde", "mégabits par seconde"}},
+          {"dB", {"décibel", "décibels"}}, {"kcal", {"kilocalorie", "kilocalories"}},
+          {"cal", {"calorie", "calories"}}, {"mn", {"minute", "minutes"}}, {"sec", {"seconde", "secondes"}},
+          {"€/kg", {"euro le kilo", "euros le kilo"}}, {"€/h", {"euro de l'heure", "euros de l'heure"}},
+          {"€/mois", {"euro par mois", "euros par mois"}}, {"€/l", {"euro le litre", "euros le litre"}},
+          {"€/m²", {"euro le mètre carré", "euros le mètre carré"}}};
+}
 // Day and month in digits after the article ("le 25/12", "du 24/12 au 2/1"): a date, le
 // vingt-cinq décembre, the first day premier.
 std::string day_word(int d) { return d == 1 ? std::string("premier") : cardinal(d); }
@@ -128,7 +159,86 @@ F context(const Kit &k) {
   // "n°" written against its number ("n°5", "N°12"): numéro cinq.
   const F number_sign = uni(std::vector<F>{cross("n°", "numéro "), cross("N°", "numéro "), cross("n\u00BA", "numéro "),
                                            cross("N\u00BA", "numéro "), cross("n\u1D52", "numéro ")});
+  // Day and month in digits without the article, where they are no fraction: a zero before
+  // either ("01/04", "3/05"), or a day from 10 after an earlier month ("25/12", "14/7"); "3/4"
+  // stays trois quarts. After a weekday they are a date whatever they are ("lundi 3/5").
+  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const char *MONTHS[] = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août",
+                                 "septembre", "octobre", "novembre", "décembre"};
+  std::vector<std::pair<std::string, std::string>> day_months, month_names;
+  for (int m = 1; m <= 12; ++m) {
+    const std::string mm = (m < 10 ? "0" : "") + std::to_string(m), said_month = MONTHS[m - 1];
+    month_names.emplace_back(mm, said_month);
+    if (m < 10) month_names.emplace_back(std::to_string(m), said_month);
+    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+      const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), said = day_word(d) + " " + said_month;
+      std::vector<std::string> day_forms{dd}, month_forms{mm};
+      if (d < 10) day_forms.push_back(std::to_string(d));
+      if (m < 10) month_forms.push_back(std::to_string(m));
+      for (const std::string &dw : day_forms)
+        for (const std::string &mw : month_forms) {
+          const bool zero = (d < 10 && dw == dd) || (m < 10 && mw == mm);
+          if (zero || (d >= 10 && d > m)) day_months.emplace_back(dw + "/" + mw, said);
+        }
+    }
+  }
+  // A month and a year in digits ("03/2024", "échéance 12/2025"): mars deux mille vingt-quatre.
+  std::vector<std::pair<std::string, std::string>> years;
+  for (int y = 1900; y <= 2099; ++y) years.emplace_back(std::to_string(y), cardinal(y));
+  const F year = table(years);
+  const F month_year = cat(table(month_names), cross("/", " "), year);
+  // Two years apart by a hyphen or a slash, a season or a school year ("2023-2024",
+  // "1939-1945"): each said as a year, the sign unsaid.
+  const F year_range = cat(year, uni(std::vector<F>{cross("-", " "), cross("/", " "), cross("\u2013", " ")}), year);
+  std::vector<F> weekdays, short_weekdays;
+  for (const char *w : {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche", "Lundi", "Mardi",
+                        "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"})
+    weekdays.push_back(acc(w));
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"lun.", "lundi"}, {"mar.", "mardi"}, {"mer.", "mercredi"}, {"jeu.", "jeudi"}, {"ven.", "vendredi"},
+           {"sam.", "samedi"}, {"dim.", "dimanche"}, {"Lun.", "lundi"}, {"Mar.", "mardi"}, {"Mer.", "mercredi"},
+           {"Jeu.", "jeudi"}, {"Ven.", "vendredi"}, {"Sam.", "samedi"}, {"Dim.", "dimanche"}})
+    short_weekdays.push_back(cross(w, said));
+  // A height in metres and centimetres written against the "m" ("1m80"): un mètre
+  // quatre-vingts, as it is said.
+  std::vector<std::pair<std::string, std::string>> metres, centimetres;
+  for (int m = 1; m < 10; ++m) metres.emplace_back(std::to_string(m), cardinal(m) + (m == 1 ? " mètre " : " mètres "));
+  for (int c = 1; c < 100; ++c) centimetres.emplace_back((c < 10 ? "0" : "") + std::to_string(c), cardinal(c));
+  const F height = cat(table(metres), del("m"), table(centimetres));
+  // A mark out of a whole written with a decimal ("4,5/5", "9,5/10", "15,5/20"): quatre
+  // virgule cinq sur cinq, as ratings and school marks are said.
+  std::vector<std::pair<std::string, std::string>> tenths;
+  for (int d = 0; d < 10; ++d) tenths.emplace_back(std::to_string(d), cardinal(d));
+  const F out_of = uni(std::vector<F>{cross("5", "cinq"), cross("10", "dix"), cross("20", "vingt"), cross("100", "cent")});
+  const F rating = cat(k.number(100), cross(",", " virgule "), table(tenths), cross("/", " sur "), out_of);
+  // Two days joined by a hyphen before a month's name are the days from one to the other
+  // ("3-5 mai": trois au cinq mai, "1er-3 juin" premier au trois juin).
+  std::vector<std::pair<std::string, std::string>> first_days, last_days;
+  for (int d = 1; d <= 31; ++d) {
+    first_days.emplace_back(std::to_string(d), day_word(d));
+    last_days.emplace_back(std::to_string(d), day_word(d));
+  }
+  first_days.emplace_back("1er", "premier");
+  std::vector<F> month_words;
+  for (const char *m : MONTHS) month_words.push_back(acc(m));
+  const F day_range = cat(table(first_days), uni(cross("-", " au "), cross("\u2013", " au ")), table(last_days));
+  // Two numbers below a hundred joined by a hyphen are a range or a score ("3-5 personnes":
+  // trois à cinq personnes, "2-1" deux à un).
+  const F range = cat(k.number(100), uni(cross("-", " à "), cross("\u2013", " à ")), k.number(100));
+  // A unit after them is said in the plural ("5-10 kg": cinq à dix kilogrammes).
+  std::vector<std::pair<std::string, std::string>> unit_names;
+  for (const auto &[w, names] : units()) unit_names.emplace_back(w, names.second);
+  const F range_unit = cat(uni(k.sep, ins(" ")), k.said(table(unit_names)));
   return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), k.said(day_range), k.sep, k.name(uni(month_words)), k.punct),
+                            cat(eps(0.05f), k.said(range), opt(range_unit), k.punct),
+                            cat(eps(-0.3f), k.said(height), k.punct),
+                            cat(eps(-0.3f), k.said(rating), k.punct),
+                            cat(eps(-0.3f), k.name(uni(weekdays)), k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), k.said(uni(short_weekdays)), k.sep, k.day_month("/", day_word), k.punct),
+                            cat(eps(-0.3f), k.said(table(day_months)), k.punct),
+                            cat(eps(-0.3f), k.said(month_year), k.punct),
+                            cat(eps(-0.3f), k.said(year_range), k.punct),
                             cat(eps(-0.3f), k.said(cat(number_sign, k.number(1000))), k.punct),
                             cat(eps(-0.3f), k.said(table(fem)), k.sep, k.name(uni(nouns)), k.punct),
                             cat(eps(-0.3f), uni(name, k.name(uni(parts))), k.sep, k.said(table(regnal)), k.punct)});
@@ -141,7 +251,9 @@ Lang french() {
   L.cardinal = cardinal;
   // Groups of three apart by a space (2 500, 1 000 000), also a fixed or narrow one.
   L.thousands_sep = " ";
-  L.thousands_more = {"\u00A0", "\u202F"};
+  // and a point, as older print, Belgian text and spreadsheets write them ("10.000": dix
+  // mille); a point before fewer or more digits than three is the decimal comma (`decimal_alt`).
+  L.thousands_more = {"\u00A0", "\u202F", "."};
   L.millions = true;
   L.billions = true;
   L.decimal_sep = ",";
@@ -178,6 +290,24 @@ Lang french() {
   L.months = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre",
               "octobre", "novembre", "décembre"};
   for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
+  // Months written with a capital, as titles and forms do ("1er Janvier"), and in capitals, and
+  // the short forms of the Imprimerie nationale and of calendars, with their period or without
+  // ("3 janv. 2024", "3 fév 2024"; "sept" only with its period: "3 sept" is a count).
+  for (int m = 0; m < 12; ++m) {
+    std::string cap = L.months[static_cast<size_t>(m)];
+    cap[0] = static_cast<char>(cap[0] - 'a' + 'A');  // (every month opens with an ASCII letter)
+    L.month_forms.emplace_back(cap, m + 1);
+  }
+  for (const auto &[w, m] : std::vector<std::pair<const char *, int>>{
+           {"JANVIER", 1}, {"FÉVRIER", 2}, {"FEVRIER", 2}, {"MARS", 3}, {"AVRIL", 4}, {"MAI", 5}, {"JUIN", 6},
+           {"JUILLET", 7}, {"AOÛT", 8}, {"AOUT", 8}, {"SEPTEMBRE", 9}, {"OCTOBRE", 10}, {"NOVEMBRE", 11},
+           {"DÉCEMBRE", 12}, {"DECEMBRE", 12}, {"fevrier", 2}, {"aout", 8}, {"decembre", 12},
+           {"janv.", 1}, {"janv", 1}, {"jan.", 1}, {"Janv.", 1}, {"Janv", 1}, {"Jan.", 1}, {"févr.", 2}, {"févr", 2},
+           {"fév.", 2}, {"fév", 2}, {"Févr.", 2}, {"Fév.", 2}, {"Fév", 2}, {"fevr.", 2}, {"fev.", 2}, {"avr.", 4},
+           {"avr", 4}, {"Avr.", 4}, {"juil.", 7}, {"juil", 7}, {"juill.", 7}, {"Juil.", 7}, {"sept.", 9},
+           {"Sept.", 9}, {"oct.", 10}, {"oct", 10}, {"Oct.", 10}, {"nov.", 11}, {"nov", 11}, {"Nov.", 11},
+           {"déc.", 12}, {"déc", 12}, {"Déc.", 12}, {"dec.", 12}})
+    L.month_forms.emplace_back(w, m);
   L.day = day_word;
   L.context = context;
   L.year = [](int y) { return cardinal(y); };
@@ -191,6 +321,7 @@ Lang french() {
                  {"Mme", "madame"},     {"M\u1D50\u1D49", "madame"}, {"Mlle", "mademoiselle"},
                  {"M\u1D38\u1D38\u1D49", "mademoiselle"}, {"Pr", "professeur"}};
   L.numeric_dmy = true;
+  L.two_digit_years = true;  // "31/12/99": trente et un décembre quatre-vingt-dix-neuf
   L.name_dmy = true;
   L.phone_plus = "plus";
   L.phone_pairs = true;
@@ -277,7 +408,14 @@ Lang french() {
            {"P.-D.G.", "président-directeur général"}, {"Vᵛᵉ", "veuve"},
            {"No.", "numéro"},
            {"tél.:", "téléphone :"}, {"Tél.:", "téléphone :"}, {"sté.", "société"}, {"Sté.", "société"},
-           {"ste", "sainte"}, {"st", "saint"}, {"Mtl", "Montréal"}, {"Qc", "Québec"}, {"QC", "Québec"}})
+           {"ste", "sainte"}, {"st", "saint"}, {"Mtl", "Montréal"}, {"Qc", "Québec"}, {"QC", "Québec"},
+           // Those of mail, invoices and addresses (Le Robert's list of abbreviations).
+           {"P.J.", "pièce jointe"}, {"PJ", "pièce jointe"}, {"p.j.", "pièce jointe"}, {"Prof.", "professeur"},
+           {"Rte", "route"}, {"Imp.", "impasse"}, {"All.", "allée"}, {"Sq.", "square"}, {"tab.", "tableau"},
+           {"ann.", "annexe"}, {"trim.", "trimestre"}, {"Jr", "junior"}, {"qté", "quantité"}, {"Qté", "quantité"},
+           {"sem.", "semaine"}, {"adr.", "adresse"}, {"Cdlt", "cordialement"}, {"cdlt", "cordialement"},
+           {"Bât.", "bâtiment"}, {"Esc.", "escalier"}, {"dept", "département"}, {"Rdv", "rendez-vous"},
+           {"ttc", "toutes taxes comprises"}, {"ht", "hors taxes"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
@@ -313,8 +451,10 @@ Lang french() {
       for (const std::string &w : {d, std::to_string(n / 1000) + " 000", spaced}) L.ordinals.emplace_back(w + suf, o);
   }
   for (const char *w : {"I\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
-  for (const char *w : {"2nd", "2d"}) L.ordinals.emplace_back(w, "second");
-  for (const char *w : {"2nde", "2de"}) L.ordinals.emplace_back(w, "seconde");
+  // The first also as it is often typed ("1ème", "1e"), and "second" with its raised letters.
+  for (const char *w : {"1ème", "1e", "1\u1D49"}) L.ordinals.emplace_back(w, "premier");
+  for (const char *w : {"2nd", "2d", "2\u1D48"}) L.ordinals.emplace_back(w, "second");
+  for (const char *w : {"2nde", "2de", "2\u1D48\u1D49", "2\u207F\u1D48\u1D49"}) L.ordinals.emplace_back(w, "seconde");
   for (const char *w : {"2nds", "2ds"}) L.ordinals.emplace_back(w, "seconds");
   for (const char *w : {"2ndes", "2des"}) L.ordinals.emplace_back(w, "secondes");
   // Fractions: "un demi", "un tiers", "trois quarts", "deux cinquièmes".
@@ -332,41 +472,20 @@ Lang french() {
   // The fraction characters ("½", "2½": deux et demi).
   for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
            {"\u00BD", "un demi", "demi"}, {"\u00BC", "un quart", "quart"}, {"\u00BE", "trois quarts", "trois quarts"},
-           {"\u2153", "un tiers", "tiers"}, {"\u2154", "deux tiers", "deux tiers"}}) {
+           {"\u2153", "un tiers", "tiers"}, {"\u2154", "deux tiers", "deux tiers"},
+           {"\u2155", "un cinquième", "un cinquième"}, {"\u2156", "deux cinquièmes", "deux cinquièmes"},
+           {"\u2157", "trois cinquièmes", "trois cinquièmes"}, {"\u2158", "quatre cinquièmes", "quatre cinquièmes"},
+           {"\u2159", "un sixième", "un sixième"}, {"\u215A", "cinq sixièmes", "cinq sixièmes"},
+           {"\u215B", "un huitième", "un huitième"}, {"\u215C", "trois huitièmes", "trois huitièmes"},
+           {"\u215D", "cinq huitièmes", "cinq huitièmes"}, {"\u215E", "sept huitièmes", "sept huitièmes"},
+           {"\u2152", "un dixième", "un dixième"}}) {
     L.fractions.emplace_back(f, alone);
     for (long n = 1; n < 100; ++n) {
       L.fractions.emplace_back(std::to_string(n) + f, cardinal(n) + " et " + after);
       L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " et " + after);
     }
   }
-  L.plain_units = {{"mm", {"millimètre", "millimètres"}}, {"cm", {"centimètre", "centimètres"}},
-                   {"m", {"mètre", "mètres"}},           {"km", {"kilomètre", "kilomètres"}},
-                   {"g", {"gramme", "grammes"}},         {"kg", {"kilogramme", "kilogrammes"}},
-                   {"l", {"litre", "litres"}},           {"ml", {"millilitre", "millilitres"}},
-                   {"km/h", {"kilomètre par heure", "kilomètres par heure"}},
-                   {"%", {"pour cent", "pour cent"}},
-                   {"°C", {"degré celsius", "degrés celsius"}}, {"°", {"degré", "degrés"}},
-                   {"m²", {"mètre carré", "mètres carrés"}}, {"km²", {"kilomètre carré", "kilomètres carrés"}},
-                   {"m³", {"mètre cube", "mètres cubes"}}, {"h", {"heure", "heures"}},
-                   {"min", {"minute", "minutes"}}, {"s", {"seconde", "secondes"}}, {"t", {"tonne", "tonnes"}},
-                   {"kWh", {"kilowattheure", "kilowattheures"}}, {"Mo", {"mégaoctet", "mégaoctets"}},
-                   {"Go", {"gigaoctet", "gigaoctets"}},
-                   // More of the units of the Système international people type (Imprimerie
-                   // nationale: the symbol is never written in the plural).
-                   {"mg", {"milligramme", "milligrammes"}}, {"cl", {"centilitre", "centilitres"}},
-                   {"dl", {"décilitre", "décilitres"}}, {"ha", {"hectare", "hectares"}},
-                   {"cm²", {"centimètre carré", "centimètres carrés"}},
-                   {"cm³", {"centimètre cube", "centimètres cubes"}}, {"m/s", {"mètre par seconde", "mètres par seconde"}},
-                   {"°F", {"degré fahrenheit", "degrés fahrenheit"}}, {"V", {"volt", "volts"}},
-                   {"W", {"watt", "watts"}}, {"kW", {"kilowatt", "kilowatts"}}, {"A", {"ampère", "ampères"}},
-                   {"Hz", {"hertz", "hertz"}}, {"kHz", {"kilohertz", "kilohertz"}}, {"MHz", {"mégahertz", "mégahertz"}},
-                   {"GHz", {"gigahertz", "gigahertz"}}, {"ko", {"kilooctet", "kilooctets"}},
-                   {"To", {"téraoctet", "téraoctets"}}, {"Mbit/s", {"mégabit par seconde", "mégabits par seconde"}},
-                   {"dB", {"décibel", "décibels"}}, {"kcal", {"kilocalorie", "kilocalories"}},
-                   {"cal", {"calorie", "calories"}}, {"mn", {"minute", "minutes"}}, {"sec", {"seconde", "secondes"}},
-                   {"€/kg", {"euro le kilo", "euros le kilo"}}, {"€/h", {"euro de l'heure", "euros de l'heure"}},
-                   {"€/mois", {"euro par mois", "euros par mois"}}, {"€/l", {"euro le litre", "euros le litre"}},
-                   {"€/m²", {"euro le mètre carré", "euros le mètre carré"}}};
+  L.plain_units = units();
   // The feminine units take "une" (une heure, vingt et une tonnes).
   L.feminine_units = {"h", "min", "mn", "s", "sec", "t", "kcal", "cal"};
   L.one_feminine = "une";

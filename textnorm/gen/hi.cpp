@@ -49,6 +49,56 @@ F devanagari() {
              cat(acc("\xE0\xA5"), bytes([](int c) { return c >= 0x80 && c <= 0xA3; })));
 }
 
+// Units read after a number, written -> (one, many).
+std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units() {
+  return {{"kg", {"किलोग्राम", "किलोग्राम"}}, {"g", {"ग्राम", "ग्राम"}},
+          {"km", {"किलोमीटर", "किलोमीटर"}},   {"m", {"मीटर", "मीटर"}},
+          {"cm", {"सेंटीमीटर", "सेंटीमीटर"}}, {"m\u00B2", {"वर्ग मीटर", "वर्ग मीटर"}},
+          {"km\u00B2", {"वर्ग किलोमीटर", "वर्ग किलोमीटर"}}, {"%", {"प्रतिशत", "प्रतिशत"}},
+          {"mm", {"मिलीमीटर", "मिलीमीटर"}}, {"mg", {"मिलीग्राम", "मिलीग्राम"}},
+          {"l", {"लीटर", "लीटर"}}, {"L", {"लीटर", "लीटर"}}, {"ml", {"मिलीलीटर", "मिलीलीटर"}},
+          {"km/h", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
+          {"\u00B0C", {"डिग्री सेल्सियस", "डिग्री सेल्सियस"}}, {"\u00B0", {"डिग्री", "डिग्री"}},
+          {"t", {"टन", "टन"}}, {"h", {"घंटा", "घंटे"}}, {"min", {"मिनट", "मिनट"}},
+          {"s", {"सेकंड", "सेकंड"}}, {"kWh", {"किलोवाट घंटा", "किलोवाट घंटे"}}, {"kW", {"किलोवाट", "किलोवाट"}},
+          {"W", {"वाट", "वाट"}}, {"MB", {"मेगाबाइट", "मेगाबाइट"}}, {"GB", {"गीगाबाइट", "गीगाबाइट"}},
+          {"ft", {"फ़ुट", "फ़ुट"}}, {"sq ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq. ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
+          // Units written in Devanagari, said in full.
+          {"किमी", {"किलोमीटर", "किलोमीटर"}}, {"मी", {"मीटर", "मीटर"}}, {"सेमी", {"सेंटीमीटर", "सेंटीमीटर"}},
+          {"मिमी", {"मिलीमीटर", "मिलीमीटर"}}, {"किग्रा", {"किलोग्राम", "किलोग्राम"}},
+          // (not ली: "१ली" is an ordinal, पहली)
+          {"ग्रा", {"ग्राम", "ग्राम"}}, {"मिली", {"मिलीलीटर", "मिलीलीटर"}},
+          {"किमी/घं", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"किमी/घंटा", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
+          {"\u00B0से", {"डिग्री सेल्सियस", "डिग्री सेल्सियस"}},
+          // The short forms with their periods (the sentence ends with "।"), and the hour.
+          {"मि.ली.", {"मिलीलीटर", "मिलीलीटर"}}, {"ग्रा.", {"ग्राम", "ग्राम"}}, {"मी.", {"मीटर", "मीटर"}},
+          {"मि.ग्रा.", {"मिलीग्राम", "मिलीग्राम"}}, {"मिग्रा", {"मिलीग्राम", "मिलीग्राम"}},
+          {"घं.", {"घंटा", "घंटे"}}, {"घं", {"घंटा", "घंटे"}},
+          // The units as people type them in capitals, plurals and the short forms of
+          // shop bills and chats ("5 KG", "10 Km", "2 ltr", "500 gm", "3 hrs").
+          {"KG", {"किलोग्राम", "किलोग्राम"}}, {"Kg", {"किलोग्राम", "किलोग्राम"}},
+          {"kgs", {"किलोग्राम", "किलोग्राम"}}, {"Kgs", {"किलोग्राम", "किलोग्राम"}},
+          {"KM", {"किलोमीटर", "किलोमीटर"}}, {"Km", {"किलोमीटर", "किलोमीटर"}},
+          {"kms", {"किलोमीटर", "किलोमीटर"}}, {"Kms", {"किलोमीटर", "किलोमीटर"}},
+          {"gm", {"ग्राम", "ग्राम"}}, {"gms", {"ग्राम", "ग्राम"}}, {"Gm", {"ग्राम", "ग्राम"}},
+          {"ltr", {"लीटर", "लीटर"}}, {"Ltr", {"लीटर", "लीटर"}}, {"ltrs", {"लीटर", "लीटर"}},
+          {"mtr", {"मीटर", "मीटर"}}, {"mtrs", {"मीटर", "मीटर"}}, {"CM", {"सेंटीमीटर", "सेंटीमीटर"}},
+          {"MM", {"मिलीमीटर", "मिलीमीटर"}}, {"ML", {"मिलीलीटर", "मिलीलीटर"}},
+          {"hr", {"घंटा", "घंटे"}}, {"hrs", {"घंटा", "घंटे"}}, {"mins", {"मिनट", "मिनट"}},
+          {"sec", {"सेकंड", "सेकंड"}}, {"kmph", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
+          {"km/hr", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"TB", {"टेराबाइट", "टेराबाइट"}},
+          {"KB", {"किलोबाइट", "किलोबाइट"}}, {"mAh", {"मिलीएम्पियर घंटा", "मिलीएम्पियर घंटा"}},
+          {"\u00B0F", {"डिग्री फ़ारेनहाइट", "डिग्री फ़ारेनहाइट"}}, {"ha", {"हेक्टेयर", "हेक्टेयर"}},
+          {"acre", {"एकड़", "एकड़"}}, {"acres", {"एकड़", "एकड़"}}, {"inch", {"इंच", "इंच"}},
+          {"in", {"इंच", "इंच"}}, {"V", {"वोल्ट", "वोल्ट"}}, {"A", {"एम्पियर", "एम्पियर"}},
+          {"Hz", {"हर्ट्ज़", "हर्ट्ज़"}}, {"GHz", {"गीगाहर्ट्ज़", "गीगाहर्ट्ज़"}}, {"MHz", {"मेगाहर्ट्ज़", "मेगाहर्ट्ज़"}},
+          {"kcal", {"किलोकैलोरी", "किलोकैलोरी"}}, {"q", {"क्विंटल", "क्विंटल"}}, {"क्विंटल", {"क्विंटल", "क्विंटल"}},
+          // and those of property listings and heights, written in full or short
+          {"feet", {"फ़ुट", "फ़ुट"}}, {"foot", {"फ़ुट", "फ़ुट"}}, {"inches", {"इंच", "इंच"}},
+          {"sq.ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq.ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sqft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
+          {"sq. ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}};
+}
+
 // Addresses. "नं." and "नंबर" before a house number: the number is said with its parts,
 // Latin letters by their Hindi names and a slash as बटा ("12/4" बारह बटा चार, "A-12" ए
 // बारह, "3बी" तीन बी). A PIN code (six digits) after a city or state, or after पिन or कोड, is
@@ -117,7 +167,80 @@ F context(const Kit &k) {
   const F year_word = uni(std::vector<F>{acc("सन्"), acc("सन"), acc("वर्ष"), acc("साल"), acc("ईस्वी"), acc("ईसवी")});
   const F era = uni(std::vector<F>{cross("ई.", "ईसवी"), cross("ई", "ईसवी", 0.05f), cross("ई.पू.", "ईसा पूर्व"),
                                    cross("ईसा पूर्व", "ईसा पूर्व")});
+  // Day and month in digits without a year, apart by a slash or a dash, in either digit set
+  // ("15/08", "26-01", "१५/०८": पंद्रह अगस्त), where they are no fraction or range: a zero
+  // before either, or a day from 10 (by a dash from 13) after an earlier month; "3/4" stays
+  // तीन चौथाई, "10-12" a range.
+  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const char *MONTHS[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर",
+                                 "अक्टूबर", "नवंबर", "दिसंबर"};
+  std::vector<std::pair<std::string, std::string>> day_months;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+      const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), mm = (m < 10 ? "0" : "") + std::to_string(m);
+      std::vector<std::string> day_forms{dd}, month_forms{mm};
+      if (d < 10) day_forms.push_back(std::to_string(d));
+      if (m < 10) month_forms.push_back(std::to_string(m));
+      for (const std::string &dw : day_forms)
+        for (const std::string &mw : month_forms) {
+          const bool zero = (d < 10 && dw == dd) || (m < 10 && mw == mm);
+          const std::string said = cardinal(d) + " " + MONTHS[m - 1];
+          if (zero || (d >= 10 && d > m)) day_months.emplace_back(dw + "/" + mw, said);
+          if (zero || (d >= 13 && d > m)) day_months.emplace_back(dw + "-" + mw, said);
+        }
+    }
+  // A year before a postposition is said as a year ("1947 में" उन्नीस सौ सैंतालीस में, "1857 से"):
+  // in hundreds before 2000 (later years are said as their number).
+  std::vector<std::pair<std::string, std::string>> centuries, in_century;
+  for (int c = 11; c < 20; ++c) centuries.emplace_back(std::to_string(c), std::string(WORDS[c]) + " सौ");
+  for (int r = 0; r < 100; ++r) in_century.emplace_back((r < 10 ? "0" : "") + std::to_string(r), r ? " " + std::string(WORDS[r]) : "");
+  const F hundreds_year = cat(table(centuries), table(in_century));
+  const F postposition = uni(std::vector<F>{acc("में"), acc("से"), acc("तक"), acc("का"), acc("की"), acc("के"),
+                                            acc("को")});
+  // Two numbers below a hundred joined by a dash are a range, the dash से ("10-12 लोग" दस से
+  // बारह लोग), a day and a month above staying a date; apart by a slash they are any other
+  // fraction, "n बटा d" ("7/32" सात बटा बत्तीस), a little dearer than a listed one. A unit
+  // after them is said once ("5-10 kg" पाँच से दस किलोग्राम, "5/8 inch" पाँच बटा आठ इंच).
+  std::vector<std::pair<std::string, std::string>> unit_names;
+  for (const auto &[w, names] : units()) unit_names.emplace_back(w, names.second);
+  // Two sizes joined by an "x" are said with बाई ("10x10 ft" दस बाई दस फ़ुट).
+  const F range = cat(k.number(100), uni(std::vector<F>{cross("-", " से "), cross("\u2013", " से "), cross("/", " बटा "),
+                                                        cross("x", " बाई "), cross("X", " बाई "), cross("\u00D7", " बाई ")}),
+                      k.number(100));
+  // A height in feet and inches ("5'6\"": पाँच फ़ुट छह इंच).
+  std::vector<std::pair<std::string, std::string>> heights;
+  for (int f = 1; f < 10; ++f)
+    for (int i = 0; i < 12; ++i)
+      for (const char *inch : {"\"", "''", "\u2033"}) {
+        const std::string said = cardinal(f) + " फ़ुट" + (i ? " " + cardinal(i) + " इंच" : "");
+        for (const char *foot : {"'", "\u2032"}) heights.emplace_back(std::to_string(f) + foot + std::to_string(i) + inch, said);
+      }
+  const F range_unit = cat(uni(k.sep, ins(" ")), k.said(table(unit_names)));
+  // An ordinal's ending written apart from its number ("10 वीं कक्षा": दसवीं कक्षा, "5 वां"
+  // पाँचवाँ, "1 ला" पहला), said as one word.
+  std::vector<std::pair<std::string, std::string>> apart;
+  static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"}, {"था", "चौथ"}, {"", ""}, {"ठा", "छठ"}};
+  for (long n = 1; n <= 100; ++n) {
+    const std::string num = std::to_string(n) + " ";
+    if (n <= 6 && n != 5) {
+      const std::string w = SPECIAL[n][0], stem = SPECIAL[n][1], base = w.substr(0, w.size() - std::string("ा").size());
+      for (const auto &[end, said] : std::vector<std::pair<std::string, std::string>>{
+               {w, stem + "ा"}, {base + "ी", stem + "ी"}, {base + "े", stem + "े"}})
+        apart.emplace_back(num + end, said);
+    } else {
+      const std::string c = n == 100 ? "सौ" : cardinal(n);
+      for (const auto &[end, said] : std::vector<std::pair<std::string, std::string>>{
+               {"वाँ", c + "वाँ"}, {"वां", c + "वाँ"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}})
+        apart.emplace_back(num + end, said);
+    }
+  }
   return uni(std::vector<F>{
+      cat(eps(-0.3f), k.said(table(apart)), k.punct),
+      cat(eps(-0.3f), k.said(table(heights)), k.punct),
+      // (after "नं." a house number is read before them: "नं. 12/4" बारह बटा चार)
+      cat(eps(-0.05f), k.said(table(day_months)), k.punct),
+      cat(eps(0.05f), k.said(range), opt(range_unit), k.punct),
+      cat(eps(-0.3f), k.said(hundreds_year), k.sep, k.name(postposition), k.punct),
       cat(eps(-0.3f), k.said(lettered), k.punct),
       cat(k.said(optimize(spelled)), k.punct),
       cat(eps(-0.3f), k.date(cardinal), k.punct, k.sep, k.year, k.punct),
@@ -152,6 +275,7 @@ Lang hindi() {
                     {"करोड़", "करोड़"}, {"करो\u095C", "करोड़"}, {"अरब", "अरब"}};
   L.currencies = {{"\u20B9", false, "रुपया", "रुपए", "पैसा", "पैसे"},
                   {"रुपए", true, "रुपया", "रुपए", "पैसा", "पैसे"},
+                  {"रुपये", true, "रुपया", "रुपये", "पैसा", "पैसे"},  // (the other spelling, kept)
                   {"Rs.", false, "रुपया", "रुपए", "पैसा", "पैसे"},
                   {"Rs", false, "रुपया", "रुपए", "पैसा", "पैसे"},
                   {"INR", false, "रुपया", "रुपए", "पैसा", "पैसे"},
@@ -320,48 +444,7 @@ Lang hindi() {
     L.fractions.emplace_back(whole + "1/4", "सवा " + cardinal(n));
     L.fractions.emplace_back(whole + "3/4", "पौने " + cardinal(n + 1));
   }
-  L.plain_units = {{"kg", {"किलोग्राम", "किलोग्राम"}}, {"g", {"ग्राम", "ग्राम"}},
-                   {"km", {"किलोमीटर", "किलोमीटर"}},   {"m", {"मीटर", "मीटर"}},
-                   {"cm", {"सेंटीमीटर", "सेंटीमीटर"}}, {"m\u00B2", {"वर्ग मीटर", "वर्ग मीटर"}},
-                   {"km\u00B2", {"वर्ग किलोमीटर", "वर्ग किलोमीटर"}}, {"%", {"प्रतिशत", "प्रतिशत"}},
-                   {"mm", {"मिलीमीटर", "मिलीमीटर"}}, {"mg", {"मिलीग्राम", "मिलीग्राम"}},
-                   {"l", {"लीटर", "लीटर"}}, {"L", {"लीटर", "लीटर"}}, {"ml", {"मिलीलीटर", "मिलीलीटर"}},
-                   {"km/h", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
-                   {"\u00B0C", {"डिग्री सेल्सियस", "डिग्री सेल्सियस"}}, {"\u00B0", {"डिग्री", "डिग्री"}},
-                   {"t", {"टन", "टन"}}, {"h", {"घंटा", "घंटे"}}, {"min", {"मिनट", "मिनट"}},
-                   {"s", {"सेकंड", "सेकंड"}}, {"kWh", {"किलोवाट घंटा", "किलोवाट घंटे"}}, {"kW", {"किलोवाट", "किलोवाट"}},
-                   {"W", {"वाट", "वाट"}}, {"MB", {"मेगाबाइट", "मेगाबाइट"}}, {"GB", {"गीगाबाइट", "गीगाबाइट"}},
-                   {"ft", {"फ़ुट", "फ़ुट"}}, {"sq ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq. ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
-                   // Units written in Devanagari, said in full.
-                   {"किमी", {"किलोमीटर", "किलोमीटर"}}, {"मी", {"मीटर", "मीटर"}}, {"सेमी", {"सेंटीमीटर", "सेंटीमीटर"}},
-                   {"मिमी", {"मिलीमीटर", "मिलीमीटर"}}, {"किग्रा", {"किलोग्राम", "किलोग्राम"}},
-                   // (not ली: "१ली" is an ordinal, पहली)
-                   {"ग्रा", {"ग्राम", "ग्राम"}}, {"मिली", {"मिलीलीटर", "मिलीलीटर"}},
-                   {"किमी/घं", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"किमी/घंटा", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
-                   {"\u00B0से", {"डिग्री सेल्सियस", "डिग्री सेल्सियस"}},
-                   // The short forms with their periods (the sentence ends with "।"), and the hour.
-                   {"मि.ली.", {"मिलीलीटर", "मिलीलीटर"}}, {"ग्रा.", {"ग्राम", "ग्राम"}}, {"मी.", {"मीटर", "मीटर"}},
-                   {"मि.ग्रा.", {"मिलीग्राम", "मिलीग्राम"}}, {"मिग्रा", {"मिलीग्राम", "मिलीग्राम"}},
-                   {"घं.", {"घंटा", "घंटे"}}, {"घं", {"घंटा", "घंटे"}},
-                   // The units as people type them in capitals, plurals and the short forms of
-                   // shop bills and chats ("5 KG", "10 Km", "2 ltr", "500 gm", "3 hrs").
-                   {"KG", {"किलोग्राम", "किलोग्राम"}}, {"Kg", {"किलोग्राम", "किलोग्राम"}},
-                   {"kgs", {"किलोग्राम", "किलोग्राम"}}, {"Kgs", {"किलोग्राम", "किलोग्राम"}},
-                   {"KM", {"किलोमीटर", "किलोमीटर"}}, {"Km", {"किलोमीटर", "किलोमीटर"}},
-                   {"kms", {"किलोमीटर", "किलोमीटर"}}, {"Kms", {"किलोमीटर", "किलोमीटर"}},
-                   {"gm", {"ग्राम", "ग्राम"}}, {"gms", {"ग्राम", "ग्राम"}}, {"Gm", {"ग्राम", "ग्राम"}},
-                   {"ltr", {"लीटर", "लीटर"}}, {"Ltr", {"लीटर", "लीटर"}}, {"ltrs", {"लीटर", "लीटर"}},
-                   {"mtr", {"मीटर", "मीटर"}}, {"mtrs", {"मीटर", "मीटर"}}, {"CM", {"सेंटीमीटर", "सेंटीमीटर"}},
-                   {"MM", {"मिलीमीटर", "मिलीमीटर"}}, {"ML", {"मिलीलीटर", "मिलीलीटर"}},
-                   {"hr", {"घंटा", "घंटे"}}, {"hrs", {"घंटा", "घंटे"}}, {"mins", {"मिनट", "मिनट"}},
-                   {"sec", {"सेकंड", "सेकंड"}}, {"kmph", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}},
-                   {"km/hr", {"किलोमीटर प्रति घंटा", "किलोमीटर प्रति घंटा"}}, {"TB", {"टेराबाइट", "टेराबाइट"}},
-                   {"KB", {"किलोबाइट", "किलोबाइट"}}, {"mAh", {"मिलीएम्पियर घंटा", "मिलीएम्पियर घंटा"}},
-                   {"\u00B0F", {"डिग्री फ़ारेनहाइट", "डिग्री फ़ारेनहाइट"}}, {"ha", {"हेक्टेयर", "हेक्टेयर"}},
-                   {"acre", {"एकड़", "एकड़"}}, {"acres", {"एकड़", "एकड़"}}, {"inch", {"इंच", "इंच"}},
-                   {"in", {"इंच", "इंच"}}, {"V", {"वोल्ट", "वोल्ट"}}, {"A", {"एम्पियर", "एम्पियर"}},
-                   {"Hz", {"हर्ट्ज़", "हर्ट्ज़"}}, {"GHz", {"गीगाहर्ट्ज़", "गीगाहर्ट्ज़"}}, {"MHz", {"मेगाहर्ट्ज़", "मेगाहर्ट्ज़"}},
-                   {"kcal", {"किलोकैलोरी", "किलोकैलोरी"}}, {"q", {"क्विंटल", "क्विंटल"}}, {"क्विंटल", {"क्विंटल", "क्विंटल"}}};
+  L.plain_units = units();
   return L;
 }
 }  // namespace gen

@@ -1,5 +1,5 @@
-// Japanese grammars. Tokens are concatenated without spaces; any text holding ASCII white
-// space is not accepted (the caller splits lines).
+// Japanese grammars. Tokens are concatenated without spaces; a space written between two
+// words is a token of its own, kept (other ASCII white space is not accepted).
 //
 // | Class    | Written          | Spoken              |
 // |----------|------------------|---------------------|
@@ -98,10 +98,15 @@ Lang japanese() {
                    {"GB", {"ギガバイト", "ギガバイト"}}, {"MB", {"メガバイト", "メガバイト"}},
                    {"TB", {"テラバイト", "テラバイト"}}, {"kW", {"キロワット", "キロワット"}},
                    {"kWh", {"キロワット時", "キロワット時"}}};
+  // The squared and the other unit signs of Japanese fonts ("120㎡": 百二十平方メートル).
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"\u33A1", "平方メートル"}, {"\u338F", "キログラム"}, {"\u338E", "ミリグラム"}, {"\u339E", "キロメートル"},
+           {"\u339D", "センチメートル"}, {"\u339C", "ミリメートル"}, {"\u3396", "ミリリットル"},
+           {"\u33A5", "立方メートル"}, {"\u2113", "リットル"}})
+    L.plain_units.push_back({w, {said, said}});
   L.fraction_of = "分の";
   // The fraction characters ("½": 二分の一).
-  for (const auto &[f, n, d] : {std::tuple{"\u00BD", 1L, 2L}, std::tuple{"\u00BC", 1L, 4L}, std::tuple{"\u00BE", 3L, 4L},
-                                std::tuple{"\u2153", 1L, 3L}, std::tuple{"\u2154", 2L, 3L}}) {
+  for (const auto &[f, n, d] : VULGAR_FRACTIONS) {
     L.fractions.emplace_back(f, kanji(d) + "分の" + kanji(n));
     // after a whole number, joined by と ("2½": 二と二分の一)
     for (long w = 1; w < 100; ++w)
@@ -139,6 +144,55 @@ Lang japanese() {
   // "9時-17時": 九時から十七時).
   for (const char *unit : {"日", "月", "時"})
     for (const char *dash : {"-", "\u2013", "\u2014"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "から");
+  // The end of a range of slashed dates after the wave dash is a date as its start is
+  // ("4/1〜4/5": 四月一日から四月五日, "12/25～1/3"), also where alone it would be a fraction.
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+      const std::string date = kanji(m) + "月" + kanji(d) + "日";
+      for (const char *to : {"〜", "～", "~"})
+        L.whitelist.emplace_back(to + std::to_string(m) + "/" + std::to_string(d), "から" + date);
+    }
+  // The English ordinals of names and titles, said as Japanese says them in katakana
+  // ("1stシングル": ファーストシングル, "3rdアルバム" サードアルバム); "No.1" ナンバーワン.
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"1st", "ファースト"}, {"2nd", "セカンド"}, {"3rd", "サード"}, {"4th", "フォース"}, {"5th", "フィフス"},
+           {"6th", "シックスス"}, {"7th", "セブンス"}, {"8th", "エイス"}, {"9th", "ナインス"}, {"10th", "テンス"},
+           {"No.1", "ナンバーワン"}})
+    L.whitelist.emplace_back(w, said);
+  for (const char *no : {"No.", "NO.", "no."}) L.whitelist.emplace_back(no, "ナンバー");
+  // A month or a day written with a zero before it, as forms and calendars print them
+  // ("2024年05月03日": 二千二十四年五月三日).
+  for (int n = 1; n <= 9; ++n)
+    for (const char *unit : {"月", "日"}) L.whitelist.emplace_back("0" + std::to_string(n) + unit, kanji(n) + unit);
+  // An era's letter before a year and 年 ("R6年度": 令和六年度, "H31年" 平成三十一年; the first year 元年).
+  for (const auto &[letter, era] : L.era_letters)
+    for (int y = 1; y <= 64; ++y)
+      L.whitelist.emplace_back(letter + std::to_string(y) + "年", era + (y == 1 ? std::string("元") : kanji(y)) + "年");
+  // A year and a month in digits ("2024/05", "2024-5"): one token of the listed forms, where
+  // alone the slash would make a fraction and the dash a range.
+  for (int y = 1950; y < 2050; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (const char *mark : {"/", "-"}) {
+        const std::string said = kanji(y) + "年" + kanji(m) + "月";
+        L.fractions.emplace_back(std::to_string(y) + mark + (m < 10 ? "0" : "") + std::to_string(m), said);
+        if (m < 10) L.fractions.emplace_back(std::to_string(y) + mark + std::to_string(m), said);
+      }
+  // Three numbers joined by hyphens are the 丁目, 番 and 号 of an address, said with の between
+  // them ("六本木1-2-3": 六本木一の二の三), never a range; two alone stay a range (3-5人).
+  for (int a = 1; a <= 9; ++a)
+    for (int b = 1; b <= 40; ++b)
+      for (int c = 1; c <= 40; ++c)
+        L.fractions.emplace_back(std::to_string(a) + "-" + std::to_string(b) + "-" + std::to_string(c),
+                                 kanji(a) + "の" + kanji(b) + "の" + kanji(c));
+  // The signs of arithmetic by their names ("1+1": 一プラス一, "2×3" 二かける三, "±5" プラスマイナス五).
+  for (const auto &[sign, said] : std::vector<std::pair<const char *, const char *>>{
+           {"+", "プラス"}, {"\uFF0B", "プラス"}, {"\u00B1", "プラスマイナス"}, {"\u00D7", "かける"},
+           {"\u00F7", "わる"}, {"=", "イコール"}, {"\uFF1D", "イコール"}})
+    L.whitelist.emplace_back(sign, said);
+  // Midnight written as the hour 0 is 零時, as the clock says it ("午前0時": 午前零時).
+  L.whitelist.emplace_back("午前0時", "午前零時");
+  // A space between two words is kept as it is, as Chinese text keeps it ("5月3日(金) 10:00").
+  L.whitelist.emplace_back(" ", " ");
   return L;
 }
 }  // namespace gen

@@ -10,6 +10,16 @@
 
 namespace gen {
 
+// The vulgar fraction characters of Unicode with their numerator and denominator ("½" 1/2).
+struct VulgarFraction {
+  const char *written;
+  long numerator, denominator;
+};
+inline constexpr VulgarFraction VULGAR_FRACTIONS[] = {
+    {"\u00BD", 1, 2}, {"\u00BC", 1, 4}, {"\u00BE", 3, 4}, {"\u2153", 1, 3}, {"\u2154", 2, 3}, {"\u2155", 1, 5},
+    {"\u2156", 2, 5}, {"\u2157", 3, 5}, {"\u2158", 4, 5}, {"\u2159", 1, 6}, {"\u215A", 5, 6}, {"\u2150", 1, 7},
+    {"\u215B", 1, 8}, {"\u215C", 3, 8}, {"\u215D", 5, 8}, {"\u215E", 7, 8}, {"\u2151", 1, 9}, {"\u2152", 1, 10}};
+
 struct Currency {
   std::string symbol;   // written before the amount ("$") or after it ("€", "円")
   bool after = false;   // the symbol follows the amount

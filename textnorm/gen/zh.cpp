@@ -109,6 +109,13 @@ Lang chinese() {
     L.counted.emplace_back(std::string("第2") + w, std::string("第二") + w);  // an ordinal keeps 二: 第二个
   }
   L.counted.emplace_back("2年级", "二年级");  // the second grade
+  // and before a unit of measure written in characters, a currency and the scales above the
+  // hundreds (两公斤, 两米, 两元, 两万, 两亿); 二两 keeps its 二, 两 being the unit. A unit of
+  // several characters is known by its first (公斤, 公里: 公; 平方米: 平), so that "12公斤"
+  // stays one number, 十二.
+  for (const char *w : {"公", "米", "克", "吨", "升", "毫", "厘", "平", "立", "斤", "亩", "英", "秒", "元", "块",
+                        "角", "千", "万", "亿", "百"})
+    L.counted.emplace_back(std::string("2") + w, std::string("两") + w);
   // Telephone numbers digit by digit, the one said 幺 as it is in them (幺三八 幺二三四 五六七八).
   L.phone_digits = L.digits;
   L.phone_digits[1] = "幺";
@@ -130,8 +137,7 @@ Lang chinese() {
   L.percent_prefix = "百分之";
   L.fraction_of = "分之";
   // The fraction characters ("½": 二分之一).
-  for (const auto &[f, n, d] : {std::tuple{"\u00BD", 1L, 2L}, std::tuple{"\u00BC", 1L, 4L}, std::tuple{"\u00BE", 3L, 4L},
-                                std::tuple{"\u2153", 1L, 3L}, std::tuple{"\u2154", 2L, 3L}}) {
+  for (const auto &[f, n, d] : VULGAR_FRACTIONS) {
     L.fractions.emplace_back(f, hanzi(d) + "分之" + hanzi(n));
     // after a whole number, joined by 又 ("2½": 二又二分之一)
     for (long w = 1; w < 100; ++w)
@@ -158,6 +164,29 @@ Lang chinese() {
                    {"min", {"分钟", "分钟"}}, {"kV", {"千伏", "千伏"}}, {"nm", {"纳米", "纳米"}},
                    {"μm", {"微米", "微米"}}, {"mi", {"英里", "英里"}}, {"ft", {"英尺", "英尺"}},
                    {"in", {"英寸", "英寸"}}, {"lb", {"磅", "磅"}}, {"oz", {"盎司", "盎司"}}};
+  // The squared and the other unit signs of CJK fonts ("120㎡": 一百二十平方米), the speed of an
+  // engine and a battery's current ("A" alone is no unit: "5A级景区").
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"\u33A1", "平方米"}, {"\u338F", "千克"}, {"\u338E", "毫克"}, {"\u339E", "千米"}, {"\u339D", "厘米"},
+           {"\u339C", "毫米"}, {"\u3396", "毫升"}, {"\u33A5", "立方米"}, {"rpm", "转每分钟"}, {"mA", "毫安"}})
+    L.plain_units.push_back({w, {said, said}});
+  // A slash after an amount before what it is counted by is said 每 ("5kg/袋": 五千克每袋,
+  // "3元/个" 三元每个).
+  for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
+           {"袋", "袋"}, {"箱", "箱"}, {"个", "个"}, {"件", "件"}, {"人", "人"}, {"天", "天"}, {"月", "月"},
+           {"年", "年"}, {"次", "次"}, {"瓶", "瓶"}, {"盒", "盒"}, {"包", "包"}, {"斤", "斤"}, {"公斤", "公斤"},
+           {"份", "份"}, {"张", "张"}, {"只", "只"}, {"台", "台"}, {"套", "套"}, {"晚", "晚"}, {"周", "周"},
+           {"小时", "小时"}, {"平米", "平米"}, {"kg", "千克"}, {"h", "小时"}, {"m", "米"}, {"m²", "平方米"},
+           {"\u33A1", "平方米"}})
+    L.whitelist.emplace_back(std::string("/") + w, std::string("每") + said);
+  // The end of a range of temperatures after a dash is said with the unit, the dash 至, never
+  // the 零下 of a temperature below zero ("5-10℃": 五至十摄氏度).
+  for (long z = 1; z <= 50; ++z)
+    for (const char *dash : {"-", "\u2013"})
+      for (const char *deg : {"\u2103", "\u00B0C"}) {
+        const std::string said = "至" + hanzi(z) + "摄氏度";
+        L.plain_units.push_back({dash + std::to_string(z) + deg, {said, said}});
+      }
   // A speed is said with 每 before the amount ("100km/h": 每小时一百公里, "5m/s" 每秒五米),
   // as Chinese speech and the press say it.
   L.units_around = {{"km/h", {"每小时", "公里"}}, {"公里/小时", {"每小时", "公里"}}, {"千米/小时", {"每小时", "千米"}},
@@ -172,6 +201,47 @@ Lang chinese() {
       L.whitelist.emplace_back(std::string(open) + d + close, std::string("星期") + d);
   for (const char *wave : {"〜", "～", "~"}) L.whitelist.emplace_back(wave, "至");
   L.whitelist.emplace_back("\u2212", "负");  // the minus sign ("−5": 负五)
+  // A range of percentages written with a dash is one percentage token, each end said in
+  // full and the dash 至, never a minus ("10%-20%": 百分之十至百分之二十, "3%~5%").
+  for (long a = 0; a <= 100; ++a)
+    for (long z = a + 1; z <= 100; ++z) {
+      if (!(z <= 20 || (a % 5 == 0 && z % 5 == 0))) continue;
+      for (const char *dash : {"-", "\u2013", "~", "\uFF5E", "\u301C"})
+        L.fractions.emplace_back(std::to_string(a) + "%" + dash + std::to_string(z) + "%",
+                                 "百分之" + hanzi(a) + "至百分之" + hanzi(z));
+    }
+  // A year of two digits before a month is said digit by digit as a year is ("24年5月3日":
+  // 二四年五月三日); alone "24年" stays a count of years.
+  for (int y = 0; y <= 99; ++y)
+    for (int m = 1; m <= 12; ++m) {
+      const std::string yy = (y < 10 ? "0" : "") + std::to_string(y);
+      L.whitelist.emplace_back(yy + "年" + std::to_string(m) + "月", D[y / 10] + std::string(D[y % 10]) + "年" + hanzi(m) + "月");
+    }
+  // A year and a month in digits ("2024-05", "2024/5"): one token of the listed forms, where
+  // alone the slash would make a fraction and the dash a range; a month and a day both of two
+  // digits after a dash ("05-03": 五月三日).
+  for (int y = 1950; y < 2050; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (const char *mark : {"/", "-"}) {
+        const std::string said = L.year(y) + "年" + hanzi(m) + "月";
+        L.fractions.emplace_back(std::to_string(y) + mark + (m < 10 ? "0" : "") + std::to_string(m), said);
+        if (m < 10) L.fractions.emplace_back(std::to_string(y) + mark + std::to_string(m), said);
+      }
+  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS[m - 1]; ++d)
+      L.fractions.emplace_back((m < 10 ? "0" : "") + std::to_string(m) + "-" + (d < 10 ? "0" : "") + std::to_string(d),
+                               hanzi(m) + "月" + hanzi(d) + "日");
+  // The signs of arithmetic by their names ("1+1": 一加一, "2×3" 二乘三, "10÷2" 十除以二, "±5" 正负五).
+  for (const auto &[sign, said] : std::vector<std::pair<const char *, const char *>>{
+           {"+", "加"}, {"\uFF0B", "加"}, {"\u00B1", "正负"}, {"\u00D7", "乘"}, {"\u00F7", "除以"},
+           {"=", "等于"}, {"\uFF1D", "等于"}})
+    L.whitelist.emplace_back(sign, said);
+  // A month or a day written with a zero before it ("03月05日": 三月五日).
+  for (int n = 1; n <= 9; ++n) {
+    L.whitelist.emplace_back("0" + std::to_string(n) + "月", hanzi(n) + "月");
+    for (const char *day : {"日", "号"}) L.whitelist.emplace_back("0" + std::to_string(n) + day, hanzi(n) + day);
+  }
   // A hyphen or dash after a day, a month or an hour joins a range, no minus ("5日-7日":
   // 五日至七日, "5月-6月", "3号–5号", "9点-17点").
   for (const char *unit : {"日", "号", "月", "点"})
