@@ -383,30 +383,32 @@ F readings(const Kit &k, bool last) {
   // carry), so that its readings share the token's opening: a composition walks that
   // opening once at each word, not once for each reading.
   const auto then = [&sep](const F &adjective, float w, const F &noun) { return cat(adjective, eps(w), sep, noun); };
-  // "1" before a noun is the article's "ein" in the noun's gender and the case a preposition
-  // before it asks for ("1 Tag" ein tag, "1 Stunde" eine stunde, "für 1 Person" für eine
-  // person, "mit 1 Freund" mit einem freund, "in 1 Woche" in einer woche); the gender guessed
-  // from the noun as for the adjectives above, a few more feminines and masculines listed.
-  // (here a noun may close the sentence with its period: "gegen 1 Mann.")
+  // "1" before a noun is the article's "ein" in the noun's gender, and in the dative after a
+  // preposition that asks for it ("1 Tag" ein tag, "1 Stunde" eine stunde, "mit 1 Freund"
+  // mit einem freund, "in 1 Woche" in einer woche); the gender guessed from the noun as for
+  // the adjectives above, a few more feminines and masculines listed.
+  // (here a noun may close the sentence with its period: "für 1 Kind.")
   const F noun_closing = k.name(cat(cap, opt(letters), marks));
   const F fem_more = nouns({"Person", "Nacht", "Portion", "Tablette", "Tasse", "Flasche", "Woche", "Stunde",
                             "Minute", "Sekunde", "Kugel", "Scheibe", "Prise", "Packung", "Dose", "Tüte"},
                            {});
   const F masc_more = nouns({"Kaffee", "Tee", "Käse", "See", "Euro", "Tag", "Monat", "Abend", "Morgen"}, {});
-  const auto one_before = [&](const char *masc, const char *neut, const char *fem) {
+  // Masculine and neuter share their article but in the accusative (einen, ein), which is left
+  // to the nominative's "ein": a feminine guessed from the noun, a listed masculine or neuter
+  // that looks feminine ("Kaffee", "Ende") kept apart from it, anything else "ein".
+  const F not_fem = uni(std::vector<F>{noun_masc_e, masc_more, neuter});
+  const F fem = uni(noun_fem, fem_more);
+  const auto one_before = [&](const char *other, const char *feminine) {
     const auto one = [&k](const char *w) { return k.said(cross("1", w)); };
-    return optimize(uni(std::vector<F>{then(one(masc), strong - 0.05f, uni(noun_masc_e, masc_more)),
-                                       then(one(neut), strong - 0.04f, neuter),
-                                       then(one(fem), strong - 0.03f, uni(noun_fem, fem_more)),
-                                       then(one(masc), strong, noun_closing)}));
+    return optimize(uni(std::vector<F>{then(one(other), strong - 0.05f, not_fem),
+                                       then(one(feminine), strong - 0.03f, fem),
+                                       then(one(other), strong, noun_closing)}));
   };
   const F ones = uni(std::vector<F>{
-      one_before("ein", "ein", "eine"),
-      with(cat(k.name(words({"für", "Für", "durch", "gegen", "ohne", "um"})), sep, one_before("einen", "ein", "eine")),
-           bonus),
+      one_before("ein", "eine"),
       with(cat(k.name(words({"mit", "Mit", "nach", "Nach", "bei", "Bei", "seit", "Seit", "von", "Von", "zu", "aus",
                              "in", "In", "vor", "Vor"})),
-               sep, one_before("einem", "einem", "einer")),
+               sep, one_before("einem", "einer")),
            bonus)});
   const F adjectives = optimize(uni(std::vector<F>{
       then(many, strong - 0.05f, any_noun),
