@@ -21,6 +21,9 @@
 // - PartSwitch: a click on the page's tabs (Today, Sleep & heart, Body & habits, Food, Training,
 //   Blood work, round and round): the click's work with its frame, and every frame of the next
 //   400 ms. Same targets.
+//   Both measure each step once the parts the pages make between frames are made (the health
+//   page's hidden parts after its first showing): a slice of that work run meanwhile would count
+//   in the key's or the click's own.
 // - Hover/<what>: the pointer moved across the recovery and strain chart, down the blood work's
 //   marker rows, and over the vitals grid (the three story cards and every measure tile): each
 //   move's work with its frame. Same targets.
@@ -50,6 +53,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -298,6 +303,15 @@ qint64 nextFrameWork(QQuickWindow *window)
     return g_probe.frames[before];
 }
 
+// No part of the window's pages is still being made between frames (the engine's incubation has
+// nothing left), as a step is measured once the model's reading has ended.
+bool partsMade(QQuickWindow *window, int timeoutMs = 20000)
+{
+    QQmlEngine *engine = window ? qmlEngine(window) : nullptr;
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    return !incubation || QTest::qWaitFor([&] { return incubation->incubatingObjectCount() == 0; }, timeoutMs);
+}
+
 // Lets the last step's animations end (the longest, a page's glide, takes 550 ms; the page's
 // entrance a little over a second).
 void settle(int msecs = 700)
@@ -524,6 +538,10 @@ void StepToAndFrom(benchmark::State &state)
     bool left = true; // onto the health page
     for (auto _ : state) {
         const int from = open.dashboard.model().index();
+        if (!partsMade(open.window)) {
+            state.SkipWithError("the pages' parts were never made");
+            return;
+        }
         g_probe.reset();
         const qint64 start = threadCpuNs();
         QTest::keyClick(open.window, left ? Qt::Key_Left : Qt::Key_Right, Qt::ControlModifier);
@@ -560,6 +578,10 @@ void PartSwitch(benchmark::State &state)
     int next = 0;
     for (auto _ : state) {
         const QString part = parts[next];
+        if (!partsMade(open.window)) {
+            state.SkipWithError("the page's parts were never made");
+            return;
+        }
         g_probe.reset();
         qint64 click = 0;
         if (!open.pickPart(part, &click)) {

@@ -10,6 +10,7 @@
 #include "ui/freedmemory.h"
 #include "ui/qmlnetworkguard.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -37,6 +38,47 @@ QList<DashboardPageEntry> entriesOf(const QList<AreaDashboardPage> &pages)
     }
     return entries;
 }
+
+// The engine's incubation, which makes the pages' asynchronous parts (a part made in the
+// background, a block after a page's first frame): a slice of work every few milliseconds while
+// any is being made, as the window's own controller does, but none while the pages glide, so a
+// frame of the glide waits for no part being made; they go on once the pages stand still.
+class DashboardIncubator final : public QObject, public QQmlIncubationController
+{
+public:
+    static constexpr int kSliceMs = 10;
+    static constexpr int kPauseMs = 5;
+    static constexpr int kStillMs = 60;
+
+    explicit DashboardIncubator(SlideState &slide)
+    {
+        m_tick.setInterval(kPauseMs);
+        connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
+        connect(&slide, &SlideState::positionChanged, this, [this] { m_moved.start(); });
+    }
+
+protected:
+    void incubatingObjectCountChanged(int count) override
+    {
+        if (count > 0 && !m_tick.isActive())
+            m_tick.start();
+        else if (count == 0)
+            m_tick.stop();
+    }
+
+private:
+    void step()
+    {
+        if (m_moved.isValid() && m_moved.elapsed() < kStillMs)
+            return;
+        incubateFor(kSliceMs);
+        if (incubatingObjectCount() == 0)
+            m_tick.stop();
+    }
+
+    QTimer m_tick;
+    QElapsedTimer m_moved;
+};
 
 } // namespace
 
@@ -216,6 +258,10 @@ void DashboardWindow::makeWindow()
         for (const AreaDashboardPage &page : m_pages)
             if (page.prepareEngine)
                 page.prepareEngine(*m_engine);
+        // Without a controller the asynchronous parts would be made at once, in one long frame.
+        if (!m_incubator)
+            m_incubator = std::make_unique<DashboardIncubator>(m_model->slide());
+        m_engine->setIncubationController(m_incubator.get());
     }
     QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Dashboard/DashboardWindow.qml")));
     const QVariantMap properties{

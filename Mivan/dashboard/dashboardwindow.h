@@ -16,6 +16,7 @@
 #include "dashboard/dashboardmodel.h"
 
 #include <QObject>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QPointer>
 #include <QRect>
@@ -115,6 +116,8 @@ private:
     SettingsStore &m_settings;
     std::unique_ptr<DashboardModel> m_model;
     std::unique_ptr<QQmlEngine> m_engine;
+    // Makes the pages' asynchronous parts between the window's frames (dashboardwindow.cpp).
+    std::unique_ptr<QQmlIncubationController> m_incubator;
     QPointer<QQuickWindow> m_window;
     QVariantMap m_focusKeys;
     QPointer<QObject> m_update;

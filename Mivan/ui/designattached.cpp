@@ -4,6 +4,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 
+#include <vector>
+
 namespace mivel {
 
 namespace {
@@ -96,16 +98,25 @@ void DesignAttached::refreshDescendants()
     // Depth first, parents before children, so each child reads its parent's new values.
     // An item that has its own values set stops nothing: its descendants may inherit the
     // value it doesn't set.
-    QList<QQuickItem *> pending = root->childItems();
+    // (a stack, each item's children pushed last first: one pass over the tree, where putting
+    // the children before the rest of a list copied that list at every item)
     if (qobject_cast<QQuickWindow *>(m_owner)) {
         if (DesignAttached *d = existing(root))
             d->refresh();
     }
-    while (!pending.isEmpty()) {
-        QQuickItem *child = pending.takeFirst();
+    std::vector<QQuickItem *> pending;
+    const auto pushChildren = [&pending](const QQuickItem *item) {
+        const QList<QQuickItem *> children = item->childItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.push_back(*it);
+    };
+    pushChildren(root);
+    while (!pending.empty()) {
+        QQuickItem *child = pending.back();
+        pending.pop_back();
         if (DesignAttached *d = existing(child))
             d->refresh();
-        pending = child->childItems() + pending;
+        pushChildren(child);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -200,6 +201,60 @@ TEST(DashboardWindow, ClosingDropsTheWindowAndReopeningMakesANewOne)
     EXPECT_EQ(dashboard.window()->title(), "Life");
     EXPECT_EQ(dashboard.window()->size(), QSize(1200, 800));
     EXPECT_TRUE(dashboard.model().windowVisible());
+}
+
+// A page's asynchronous parts are made between turns of the event loop (the dashboard drives the
+// engine's incubation), not at once while the page is made; also in a window opened again over
+// the same engine.
+TEST(DashboardWindow, APagesAsynchronousPartsAreMadeBetweenTurns)
+{
+    Fixture f;
+    QList<AreaDashboardPage> pages = standIns({"today", "life"});
+    pages[1].page = QUrl::fromLocalFile(QStringLiteral(MIVEL_DASHBOARD_TESTS "/pages/SlowPartPage.qml"));
+    DashboardWindow dashboard(pages, nullptr, f.settings);
+    for (const char *opening : {"first", "again"}) {
+        SCOPED_TRACE(opening);
+        dashboard.show(S::Life, std::nullopt);
+        QPointer<QQuickWindow> window = dashboard.window();
+        // (The page may be made again meanwhile: it is looked up each time.)
+        const auto read = [&](const char *name) {
+            QQuickItem *page = pageOf(window, "life");
+            return page ? page->property(name).toInt() : -1;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read("statusAtStart") >= 0; }, 10000));
+        EXPECT_EQ(read("statusAtStart"), 2); // Loader.Loading: not made with the page
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read("turnsBeforeMade") >= 0; }, 10000));
+        EXPECT_GT(read("turnsBeforeMade"), 0);
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000));
+    }
+}
+
+// While the pages glide no part is made (a frame of the glide waits for none); once they stand
+// still, the parts go on.
+TEST(DashboardWindow, NoPartIsMadeWhileThePagesGlide)
+{
+    Fixture f;
+    QList<AreaDashboardPage> pages = standIns({"today", "life"});
+    pages[1].page = QUrl::fromLocalFile(QStringLiteral(MIVEL_DASHBOARD_TESTS "/pages/SlowPartPage.qml"));
+    DashboardWindow dashboard(pages, nullptr, f.settings);
+    dashboard.show(S::Life, std::nullopt);
+    QPointer<QQuickWindow> window = dashboard.window();
+    const auto read = [&](const char *name) {
+        QQuickItem *page = pageOf(window, "life");
+        return page ? page->property(name).toInt() : -1;
+    };
+    SlideState &slide = dashboard.model().slide();
+    QElapsedTimer gliding;
+    gliding.start();
+    double at = 1;
+    while (gliding.elapsed() < 500) {
+        slide.setPosition(at += 0.001);
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(read("statusAtStart"), 2);
+    EXPECT_LT(read("turnsBeforeMade"), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read("turnsBeforeMade") >= 0; }, 10000));
 }
 
 TEST(DashboardWindow, ShowRightAfterCloseKeepsTheSameWindow)

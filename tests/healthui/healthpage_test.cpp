@@ -18,6 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJSValue>
+#include <QPointer>
+#include <QQmlIncubationController>
 #include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -693,6 +696,101 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     EXPECT_EQ(told, 0);
     EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
     EXPECT_TRUE(rowInView(again.get()));
+}
+
+// The engine's incubation, run only when a test says so.
+class Steps : public QQmlIncubationController
+{
+};
+
+// The first story card under `root`, and what it shows.
+QObject *storyIn(QObject *root)
+{
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (!item)
+        return nullptr;
+    if (item->objectName().startsWith(QStringLiteral("story_")))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *found = storyIn(child))
+            return found;
+    return nullptr;
+}
+
+QVariantMap storyShown(QObject *root)
+{
+    QObject *story = storyIn(root);
+    QVariant value = story ? story->property("story") : QVariant();
+    if (value.canConvert<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    return value.toMap();
+}
+
+// A part picked while it is still being made keeps being made between turns (none is finished at
+// once) and holds the rest of the view meanwhile; once made, a part hidden keeps what it showed
+// through a reading of new figures and shows them when it comes back.
+TEST(HealthPage, APartStillBeingMadeHoldsItsRoomAndAHiddenPartCatchesUpWhenShown)
+{
+    Fixture f;
+    f.fiveDays(72);
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    Steps steps;
+    engine.setIncubationController(&steps);
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("width"), 1000}, {QStringLiteral("height"), 800}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    ASSERT_EQ(page->property("part").toString(), QStringLiteral("today"));
+    // Today's bento and insights are made between turns too: the bento's room is held meanwhile.
+    auto *bento = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("bentoSection")));
+    ASSERT_NE(bento, nullptr);
+    EXPECT_GT(steps.incubatingObjectCount(), 0);
+    const double bentoRoom = bento->height();
+    EXPECT_GT(bentoRoom, 700);
+    for (int i = 0; i < 100000 && steps.incubatingObjectCount() > 0; ++i)
+        steps.incubateFor(5);
+    ASSERT_EQ(steps.incubatingObjectCount(), 0);
+    EXPECT_EQ(bento->height(), bentoRoom);
+
+    auto *section = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("vitalsSection")));
+    ASSERT_NE(section, nullptr);
+    model.setProperty("part", QStringLiteral("sleep"));
+    QObject *wait = test::findIn(section, QStringLiteral("partWait"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_GT(steps.incubatingObjectCount(), 0);
+    EXPECT_EQ(storyIn(section), nullptr);
+    EXPECT_TRUE(wait->property("visible").toBool());
+    EXPECT_EQ(section->height(), 800);
+    int turns = 0;
+    for (; turns < 100000 && steps.incubatingObjectCount() > 0; ++turns)
+        steps.incubateFor(1);
+    EXPECT_GT(turns, 1);
+    ASSERT_NE(storyIn(section), nullptr);
+    EXPECT_FALSE(wait->property("visible").toBool());
+    const QVariantMap before = storyShown(section);
+    ASSERT_FALSE(before.isEmpty());
+
+    // New figures while Today shows: the hidden part shows the old ones until it comes back.
+    model.setProperty("part", QStringLiteral("today"));
+    int changes = 0;
+    QObject::connect(&model, &HealthModel::changed, [&changes] { ++changes; });
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) {
+        return e.addMetrics({DailyMetric{f.now, MetricKind::Hrv, 75, QStringLiteral("whoop")},
+                             DailyMetric{f.now, MetricKind::RestingHR, 44, QStringLiteral("whoop")},
+                             DailyMetric{f.now, MetricKind::Sleep, 8.5, QStringLiteral("whoop")}});
+    }));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storyShown(section), before);
+    model.setProperty("part", QStringLiteral("sleep"));
+    EXPECT_NE(storyShown(section), before);
+    EXPECT_EQ(steps.incubatingObjectCount(), 0);
 }
 
 } // namespace

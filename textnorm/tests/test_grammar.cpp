@@ -581,8 +581,8 @@ TEST_GROUP(pipeline) {
       {"fr", "1 234 567", "un million deux cent trente-quatre mille cinq cent soixante-sept"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
-  // ja accepts no white space: the text comes back unchanged.
-  CHECK_EQ(fst_normalize("ja", "5 個"), Opt("5 個"));
+  // ja reads both sides of white space, the space kept as written.
+  CHECK_EQ(fst_normalize("ja", "5 個"), Opt("五 個"));
   CHECK_EQ(fst_normalize("EN", "5"), NONE);
   // Invalid bytes and random text never crash; unchanged text where nothing applies.
   CHECK_EQ(fst_normalize("en", "\xff\xfe"), Opt("\uFFFD\uFFFD"));

@@ -112,6 +112,14 @@ Item {
             function scrollTo(animated) {
                 const target = Math.max(0, root.model.index) * width + originX
                 if (animated && !root.Design.still) {
+                    // A jump of more than one page glides only the last one: the page asked for
+                    // is in view from the first frame, and the pages between are never made.
+                    const from = (contentX - originX) / Math.max(width, 1)
+                    const to = Math.max(0, root.model.index)
+                    if (Math.abs(to - from) > 1.5) {
+                        glide.stop()
+                        contentX = target - (to > from ? width : -width)
+                    }
                     glide.to = target
                     glide.restart()
                 } else {

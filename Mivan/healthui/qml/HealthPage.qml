@@ -62,6 +62,37 @@ SectionScroll {
     readonly property bool hasTraining: strength.length > 0 || (training.sessions || []).length > 0
                                         || (training.insights || []).length > 0
 
+    // The figures of the parts but Today as each last showed them: a reading applied while a part
+    // is hidden makes nothing in it again; the part takes the new figures when it shows (and
+    // follows them until it is first made). The blood work is told only when it differs.
+    property int figuresRead: 0
+    property var vitalsHeld: ({})
+    property var bodyHeld: ({})
+    property var foodHeld: ({})
+    property var trainingHeld: ({})
+    property var strengthHeld: []
+    property var heldAt: ({ vitals: -1, body: -1, food: -1, training: -1 })
+    function hold() {
+        if (!health)
+            return
+        const at = heldAt
+        const now = figuresRead
+        if (at.vitals !== now && (part === "sleep" || !vitalsPart.made)) { vitalsHeld = health.vitals; at.vitals = now }
+        if (at.body !== now && (part === "body" || !bodyPart.made)) { bodyHeld = health.body; at.body = now }
+        if (at.food !== now && (part === "food" || !foodLoader.made)) { foodHeld = health.food; at.food = now }
+        if (at.training !== now && (part === "training" || !trainingLoader.made)) {
+            trainingHeld = health.training
+            strengthHeld = health.strength
+            at.training = now
+        }
+    }
+    Connections {
+        target: root.health
+        function onChanged() { root.figuresRead++; root.hold() }
+    }
+    onHealthChanged: hold()
+    onPartChanged: hold()
+
     // The part shown, and the marker row a focus or a click opened.
     readonly property string part: health ? health.part : "today"
     readonly property string expanded: health ? health.expanded : ""
@@ -81,9 +112,31 @@ SectionScroll {
 
     objectName: "healthPage"
 
-    // The parts not shown are made in the background (between frames) a moment after the page
-    // first shows with its figures, so opening it waits only for the part in view.
+    // The parts not shown are made in the background (between frames, one after the other) a
+    // moment after the page first shows with its figures, so opening it waits only for the part
+    // in view; none starts while a picked part is still being made or while the page is away.
     property bool restMade: false
+    readonly property bool restGoes: restMade && onScreen && !partWaiting
+    readonly property bool partWaiting: vitalsPart.waiting || bloodPart.waiting || followUpsPart.waiting
+                                        || bodyPart.waiting || foodLoader.waiting || trainingLoader.waiting
+    // A part that was still being made is there: a block to bring into view may be in it.
+    function partMade() {
+        if (revealAnchor.length > 0) {
+            revealed.stop()
+            scrollLater.restart()
+        }
+    }
+    // Where a part still being made will show: the rest of the view held for it (nothing under
+    // it moves when it comes), a faint card meanwhile.
+    component PartWait: Rectangle {
+        property bool waiting: false
+        objectName: "partWait"
+        visible: waiting
+        width: parent ? parent.width : 0
+        height: waiting ? root.height : 0
+        radius: 22
+        color: PageKit.white(0.03)
+    }
     Timer {
         id: makeRest
         interval: 600
@@ -182,6 +235,7 @@ SectionScroll {
     onFocusKeyChanged: followFocus()
     onLoadedChanged: { keepPart(); followFocus() }
     Component.onCompleted: {
+        hold()
         if (health) {
             mealsSeen = health.mealLanded
             bloodSeen = health.landed
@@ -407,7 +461,10 @@ SectionScroll {
         shown: root.shown
         visible: root.anything && root.part === "today"
         width: parent ? parent.width : 0
-        height: visible && bentoLoader.item ? bentoLoader.item.implicitHeight : 0
+        height: visible ? (bentoLoader.item ? bentoLoader.item.implicitHeight : bentoRoom) : 0
+        // Until it is made, its room: the grid's two rows and the outlook row when it will show.
+        readonly property real bentoRoom: 2 * 356 + Bento.gap
+                                          + ((root.forecast || {}).value !== undefined || (root.health ? root.health.highlights : []).length > 0 ? 16 + 300 : 0)
         // Made between the frames after the page's first one, which shows the headline and the
         // stat row.
         Loader {
@@ -432,12 +489,14 @@ SectionScroll {
         shown: root.shown
         visible: root.hasVitals && root.part === "sleep"
         width: parent ? parent.width : 0
-        height: visible && vitalsPart.item ? vitalsPart.item.implicitHeight : 0
+        height: visible ? (vitalsPart.item ? vitalsPart.item.implicitHeight : root.height) : 0
+        PartWait { waiting: vitalsPart.waiting }
         PartLoader {
             id: vitalsPart
             width: parent.width
             showing: root.hasVitals && root.part === "sleep"
-            rest: root.restMade
+            rest: root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 Column {
                     id: vitalsColumn
@@ -459,12 +518,12 @@ SectionScroll {
                     }
                     Grid {
                         id: storyGrid
-                        readonly property int count: (root.vitals.stories || []).length
+                        readonly property int count: (root.vitalsHeld.stories || []).length
                         width: parent.width
                         columns: Math.max(1, Math.min(3, count))
                         spacing: 14
                         Repeater {
-                            model: root.vitals.stories || []
+                            model: root.vitalsHeld.stories || []
                             delegate: StoryCard {
                                 required property var modelData
                                 objectName: "story_" + modelData.title
@@ -477,8 +536,8 @@ SectionScroll {
                     }
                     GraphiteButton {
                         objectName: "allMeasures"
-                        visible: (root.vitals.measures || []).length > 0
-                        text: root.allMeasures ? "Fewer measures" : "All measures \u00b7 " + (root.vitals.measures || []).length + " more"
+                        visible: (root.vitalsHeld.measures || []).length > 0
+                        text: root.allMeasures ? "Fewer measures" : "All measures \u00b7 " + (root.vitalsHeld.measures || []).length + " more"
                         symbol: root.allMeasures ? "chevron.up" : "chevron.down"
                         onClicked: root.allMeasures = !root.allMeasures
                     }
@@ -489,7 +548,7 @@ SectionScroll {
                         columns: 3
                         spacing: 14
                         Repeater {
-                            model: root.allMeasures ? (root.vitals.measures || []) : []
+                            model: root.allMeasures ? (root.vitalsHeld.measures || []) : []
                             delegate: MeasureTile {
                                 required property var modelData
                                 width: (measureGrid.width - 2 * measureGrid.spacing) / 3
@@ -511,12 +570,14 @@ SectionScroll {
         shown: root.shown
         visible: root.hasBlood && root.part === "blood"
         width: parent ? parent.width : 0
-        height: visible && bloodPart.item ? bloodPart.item.implicitHeight : 0
+        height: visible ? (bloodPart.item ? bloodPart.item.implicitHeight : root.height) : 0
+        PartWait { waiting: bloodPart.waiting }
         PartLoader {
             id: bloodPart
             width: parent.width
             showing: root.hasBlood && root.part === "blood"
-            rest: root.restMade
+            rest: trainingLoader.settled && root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 Column {
                     id: bloodColumn
@@ -756,12 +817,14 @@ SectionScroll {
         shown: root.shown
         visible: root.followUps !== null && root.part === "body"
         width: parent ? parent.width : 0
-        height: visible && followUpsPart.item ? followUpsPart.item.height : 0
+        height: visible ? (followUpsPart.item ? followUpsPart.item.height : root.height) : 0
+        PartWait { waiting: followUpsPart.waiting }
         PartLoader {
             id: followUpsPart
             width: parent.width
             showing: root.followUps !== null && root.part === "body"
-            rest: root.restMade
+            rest: vitalsPart.settled && root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 HealthCard {
                     id: followCard
@@ -788,7 +851,8 @@ SectionScroll {
         shown: root.shown
         visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
         width: parent ? parent.width : 0
-        height: visible && bodyPart.item ? bodyPart.item.implicitHeight : 0
+        height: visible ? (bodyPart.item ? bodyPart.item.implicitHeight : root.height) : 0
+        PartWait { waiting: bodyPart.waiting }
         Connections {
             target: root.health
             ignoreUnknownSignals: true
@@ -798,7 +862,8 @@ SectionScroll {
             id: bodyPart
             width: parent.width
             showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
-            rest: root.restMade
+            rest: followUpsPart.settled && root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 ColumnLayout {
                     id: bodyColumn
@@ -847,13 +912,13 @@ SectionScroll {
                         }
                     }
                     CycleCard {
-                        visible: root.body.cycle !== undefined
+                        visible: root.bodyHeld.cycle !== undefined
                         Layout.fillWidth: true
-                        cycle: root.body.cycle || ({})
+                        cycle: root.bodyHeld.cycle || ({})
                     }
                     RowLayout {
                         readonly property var pressure: root.bodyHabits ? root.bodyHabits.pressure : ({})
-                        visible: pressure.average !== undefined || root.body.glucose !== undefined
+                        visible: pressure.average !== undefined || root.bodyHeld.glucose !== undefined
                         Layout.fillWidth: true
                         spacing: 16
                         PressureCard {
@@ -864,12 +929,12 @@ SectionScroll {
                             pressure: parent.pressure
                         }
                         GlucoseCard {
-                            visible: root.body.glucose !== undefined
+                            visible: root.bodyHeld.glucose !== undefined
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             Layout.fillHeight: true
                             health: root.health
-                            glucose: root.body.glucose || ({})
+                            glucose: root.bodyHeld.glucose || ({})
                         }
                     }
                 }
@@ -884,17 +949,19 @@ SectionScroll {
         shown: root.shown
         visible: root.hasFood && root.part === "food"
         width: parent ? parent.width : 0
-        height: visible && foodLoader.item ? foodLoader.item.implicitHeight : 0
+        height: visible ? (foodLoader.item ? foodLoader.item.implicitHeight : root.height) : 0
+        PartWait { waiting: foodLoader.waiting }
         PartLoader {
             id: foodLoader
             width: parent.width
             showing: root.hasFood && root.part === "food"
-            rest: root.restMade
+            rest: bodyPart.settled && root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 FoodSection {
                     id: foodSection
                     health: root.health
-                    food: root.food
+                    food: root.foodHeld
                     shown: root.shown && root.part === "food"
                     add: root.drops !== null ? function() { root.drops.pickMealPhotos(Window.window) } : null
                 }
@@ -910,18 +977,20 @@ SectionScroll {
         shown: root.shown
         visible: root.hasTraining && root.part === "training"
         width: parent ? parent.width : 0
-        height: visible && trainingLoader.item ? trainingLoader.item.implicitHeight : 0
+        height: visible ? (trainingLoader.item ? trainingLoader.item.implicitHeight : root.height) : 0
+        PartWait { waiting: trainingLoader.waiting }
         PartLoader {
             id: trainingLoader
             width: parent.width
             showing: root.hasTraining && root.part === "training"
-            rest: root.restMade
+            rest: foodLoader.settled && root.restGoes
+            onLoaded: root.partMade()
             sourceComponent: Component {
                 TrainingSection {
                     id: trainingSection
                     health: root.health
-                    training: root.training
-                    strength: root.strength
+                    training: root.trainingHeld
+                    strength: root.strengthHeld
                     plan: root.trainingPlan
                     showsTitle: true
                     shown: root.shown && root.part === "training"
