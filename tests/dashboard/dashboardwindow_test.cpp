@@ -148,6 +148,35 @@ TEST(DashboardWindow, OnlyTheShownPageIsOnScreenAndFarPagesAreNotBuilt)
     EXPECT_FALSE(pageOf(window, "home")->property("onScreen").toBool());
 }
 
+// A jump of more than one page glides only the last one: the page asked for is in view at
+// once, and the pages between are never made.
+TEST(DashboardWindow, AFarJumpGlidesOnlyTheLastPage)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today", "health", "work", "life", "trips", "mac", "home"}), nullptr,
+                              f.settings);
+    dashboard.show(S::Today, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    window->requestActivate();
+    (void)QTest::qWaitForWindowActive(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "today") != nullptr; }, 10000));
+    QTest::qWait(700);
+    QTest::keyClick(window, Qt::Key_7, Qt::ControlModifier);
+    ASSERT_EQ(dashboard.model().sectionName(), "home");
+    const SlideState &slide = dashboard.model().slide();
+    EXPECT_GE(slide.position(), 5.0) << "the glide starts one page before home";
+    QElapsedTimer gliding;
+    gliding.start();
+    bool betweenMade = false;
+    while (gliding.elapsed() < 800) {
+        betweenMade = betweenMade || pageOf(window, "life") || pageOf(window, "trips");
+        QTest::qWait(10);
+    }
+    EXPECT_FALSE(betweenMade);
+    EXPECT_NE(pageOf(window, "home"), nullptr);
+    EXPECT_DOUBLE_EQ(slide.position(), 6.0);
+}
+
 TEST(DashboardWindow, KeysMoveBetweenThePagesButNotInsideAField)
 {
     Fixture f;
