@@ -503,12 +503,14 @@ TEST_F(MoneyToolsTest, SpendingAnswersWithACard)
     EXPECT_EQ(empty.json()["empty"], true);
     EXPECT_TRUE(context.shown.isEmpty());
 
+    // At the month's very start, so that none lies after now in its first hours, nor after the
+    // previous period's end, which is as far into last month as now is into this one.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime monthStart = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     ASSERT_TRUE(ledger.add({
-        spend("UBER TRIP", -30, monthStart.addSecs(3600), "€", ExpenseCategory::Transport),
-        spend("Cinema", -20, monthStart.addSecs(7200), "€", ExpenseCategory::Entertainment),
-        spend("UBER TRIP", -50, monthStart.addMonths(-1).addSecs(3600), "€", ExpenseCategory::Transport),
+        spend("UBER TRIP", -30, monthStart, "€", ExpenseCategory::Transport),
+        spend("Cinema", -20, monthStart.addMSecs(1), "€", ExpenseCategory::Entertainment),
+        spend("UBER TRIP", -50, monthStart.addMonths(-1), "€", ExpenseCategory::Transport),
     }));
     const Reply all = call("spending", {{"period", "this_month"}});
     ASSERT_TRUE(all.raw);
@@ -551,10 +553,10 @@ TEST_F(MoneyToolsTest, SpendingGivesWholeCents)
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime monthStart = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     ASSERT_TRUE(ledger.add({
-        spend("NETFLIX.COM", -12.99, monthStart.addSecs(3600), "€", ExpenseCategory::Other),
-        spend("CAFE ROMA", -3.5, monthStart.addSecs(7200), "€", ExpenseCategory::Other),
-        spend("NETFLIX.COM", -12.99, monthStart.addMonths(-1).addSecs(3600), "€", ExpenseCategory::Other),
-        spend("CAFE ROMA", -3.5, monthStart.addMonths(-1).addSecs(7200), "€", ExpenseCategory::Other),
+        spend("NETFLIX.COM", -12.99, monthStart, "€", ExpenseCategory::Other),
+        spend("CAFE ROMA", -3.5, monthStart.addMSecs(1), "€", ExpenseCategory::Other),
+        spend("NETFLIX.COM", -12.99, monthStart.addMonths(-1), "€", ExpenseCategory::Other),
+        spend("CAFE ROMA", -3.5, monthStart.addMonths(-1).addMSecs(1), "€", ExpenseCategory::Other),
     }));
     const Reply reply = call("spending", {{"period", "this_month"}});
     ASSERT_TRUE(reply.raw);
