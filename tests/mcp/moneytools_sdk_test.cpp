@@ -48,14 +48,15 @@ TEST(MoneyToolsOverMcp, TheSdkClientReadsSpendingAndSubscriptions)
     const QString token = RunRegistry::newRunToken();
     runs.add(token, std::make_shared<FakeContext>(QStringLiteral("the turn")));
 
-    // Three payments of this month: 42.50 + 7.25 at the supermarket and 12.99 for Netflix.
+    // Three payments of this month: 42.50 + 7.25 at the supermarket and 12.99 for Netflix, at
+    // the month's very start (so that none lies after now in its first hours).
     MoneyStore ledger(folder.file("money.json"));
     const QDate today = QDate::currentDate();
-    const QDateTime early(QDate(today.year(), today.month(), 1), QTime(9, 0));
+    const QDateTime early = QDate(today.year(), today.month(), 1).startOfDay();
     ASSERT_TRUE(ledger
                     .add({payment("COOP ROMA", -42.5, "€", early, ExpenseCategory::Groceries),
-                          payment("COOP ROMA", -7.25, "€", early.addSecs(3600), ExpenseCategory::Groceries),
-                          payment("NETFLIX.COM", -12.99, "€", early.addSecs(7200), ExpenseCategory::Subscriptions)})
+                          payment("COOP ROMA", -7.25, "€", early.addMSecs(1), ExpenseCategory::Groceries),
+                          payment("NETFLIX.COM", -12.99, "€", early.addMSecs(2), ExpenseCategory::Subscriptions)})
                     .has_value());
     Subscriptions subscriptions(folder.file("subscriptions.json"));
     Subscription netflix;
