@@ -162,26 +162,16 @@ F context(const Kit &k) {
   // Day and month in digits without the article, where they are no fraction: a zero before
   // either ("01/04", "3/05"), or a day from 10 after an earlier month ("25/12", "14/7"); "3/4"
   // stays trois quarts. After a weekday they are a date whatever they are ("lundi 3/5").
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   static const char *MONTHS[] = {"janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août",
                                  "septembre", "octobre", "novembre", "décembre"};
-  std::vector<std::pair<std::string, std::string>> day_months, month_names;
+  std::vector<std::pair<std::string, std::string>> month_names;
   for (int m = 1; m <= 12; ++m) {
     const std::string mm = (m < 10 ? "0" : "") + std::to_string(m), said_month = MONTHS[m - 1];
     month_names.emplace_back(mm, said_month);
     if (m < 10) month_names.emplace_back(std::to_string(m), said_month);
-    for (int d = 1; d <= DAYS[m - 1]; ++d) {
-      const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), said = day_word(d) + " " + said_month;
-      std::vector<std::string> day_forms{dd}, month_forms{mm};
-      if (d < 10) day_forms.push_back(std::to_string(d));
-      if (m < 10) month_forms.push_back(std::to_string(m));
-      for (const std::string &dw : day_forms)
-        for (const std::string &mw : month_forms) {
-          const bool zero = (d < 10 && dw == dd) || (m < 10 && mw == mm);
-          if (zero || (d >= 10 && d > m)) day_months.emplace_back(dw + "/" + mw, said);
-        }
-    }
   }
+  const auto day_months =
+      day_month_written("/", 10, [&](int d, int m) { return day_word(d) + " " + std::string(MONTHS[m - 1]); });
   // A month and a year in digits ("03/2024", "échéance 12/2025"): mars deux mille vingt-quatre.
   std::vector<std::pair<std::string, std::string>> years;
   for (int y = 1900; y <= 2099; ++y) years.emplace_back(std::to_string(y), cardinal(y));

@@ -171,24 +171,11 @@ F context(const Kit &k) {
   // ("15/08", "26-01", "१५/०८": पंद्रह अगस्त), where they are no fraction or range: a zero
   // before either, or a day from 10 (by a dash from 13) after an earlier month; "3/4" stays
   // तीन चौथाई, "10-12" a range.
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   static const char *MONTHS[] = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर",
                                  "अक्टूबर", "नवंबर", "दिसंबर"};
-  std::vector<std::pair<std::string, std::string>> day_months;
-  for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= DAYS[m - 1]; ++d) {
-      const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), mm = (m < 10 ? "0" : "") + std::to_string(m);
-      std::vector<std::string> day_forms{dd}, month_forms{mm};
-      if (d < 10) day_forms.push_back(std::to_string(d));
-      if (m < 10) month_forms.push_back(std::to_string(m));
-      for (const std::string &dw : day_forms)
-        for (const std::string &mw : month_forms) {
-          const bool zero = (d < 10 && dw == dd) || (m < 10 && mw == mm);
-          const std::string said = cardinal(d) + " " + MONTHS[m - 1];
-          if (zero || (d >= 10 && d > m)) day_months.emplace_back(dw + "/" + mw, said);
-          if (zero || (d >= 13 && d > m)) day_months.emplace_back(dw + "-" + mw, said);
-        }
-    }
+  const auto said = [](int d, int m) { return cardinal(d) + " " + std::string(MONTHS[m - 1]); };
+  std::vector<std::pair<std::string, std::string>> day_months = day_month_written("/", 10, said);
+  for (auto &form : day_month_written("-", 13, said)) day_months.push_back(std::move(form));
   // A year before a postposition is said as a year ("1947 में" उन्नीस सौ सैंतालीस में, "1857 से"):
   // in hundreds before 2000 (later years are said as their number).
   std::vector<std::pair<std::string, std::string>> centuries, in_century;

@@ -20,6 +20,28 @@ inline constexpr VulgarFraction VULGAR_FRACTIONS[] = {
     {"\u2156", 2, 5}, {"\u2157", 3, 5}, {"\u2158", 4, 5}, {"\u2159", 1, 6}, {"\u215A", 5, 6}, {"\u2150", 1, 7},
     {"\u215B", 1, 8}, {"\u215C", 3, 8}, {"\u215D", 5, 8}, {"\u215E", 7, 8}, {"\u2151", 1, 9}, {"\u2152", 1, 10}};
 
+// A day and month in digits with `mark` between ("31/12", "01/04"), each said by `said(day,
+// month)`: with a leading zero, or where it can't be a fraction (a day from `least` up, above
+// the month); "3/4" stays a fraction. Days as many as the month has in a leap year.
+inline std::vector<std::pair<std::string, std::string>> day_month_written(
+    const std::string &mark, int least, const std::function<std::string(int, int)> &said) {
+  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+      const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), mm = (m < 10 ? "0" : "") + std::to_string(m);
+      std::vector<std::string> day_forms{dd}, month_forms{mm};
+      if (d < 10) day_forms.push_back(std::to_string(d));
+      if (m < 10) month_forms.push_back(std::to_string(m));
+      for (const std::string &dw : day_forms)
+        for (const std::string &mw : month_forms) {
+          const bool zero = (d < 10 && dw == dd) || (m < 10 && mw == mm);
+          if (zero || (d >= least && d > m)) out.emplace_back(dw + mark + mw, said(d, m));
+        }
+    }
+  return out;
+}
+
 struct Currency {
   std::string symbol;   // written before the amount ("$") or after it ("€", "円")
   bool after = false;   // the symbol follows the amount
