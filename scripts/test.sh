@@ -33,10 +33,9 @@ export OMP_THREAD_LIMIT=1
 cd "$build"
 status=0
 # The end-to-end and desktop tests run side by side, each on a desktop of its own, as many at
-# once as build/desktops.json allows (see tests/CMakeLists.txt).
+# once as build/desktops.json allows (the build's test files name it: see tests/CMakeLists.txt).
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --output-on-failure --parallel "$cores" --timeout 300 \
-    --resource-spec-file "$build/desktops.json" "$@" || status=$?
+  ctest --output-on-failure --parallel "$cores" --timeout 300 "$@" || status=$?
 stage_done "Tests"
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/); a run narrowed by ctest arguments stays narrow.
