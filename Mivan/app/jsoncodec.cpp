@@ -1,5 +1,7 @@
 #include "app/jsoncodec.h"
 
+#include <limits>
+
 namespace mivel::json {
 
 Result<QJsonValue> parse(const QByteArray &bytes)
@@ -17,6 +19,23 @@ Result<QJsonValue> parse(const QByteArray &bytes)
     if (array.size() != 1)
         return std::unexpected(QStringLiteral("not one JSON document"));
     return array.at(0);
+}
+
+std::optional<qint64> exactWhole(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    // The parser keeps an integer that fits in 64 bits as an integer; toInteger gives it back
+    // exactly, and gives the default for anything with a fraction or out of range.
+    constexpr qint64 kNone = std::numeric_limits<qint64>::min();
+    const qint64 n = v.toInteger(kNone);
+    if (n == kNone) {
+        // The one value equal to the default: read only when the number is exactly it.
+        if (v.toDouble() == -9223372036854775808.0)
+            return kNone;
+        return std::nullopt;
+    }
+    return n;
 }
 
 } // namespace mivel::json

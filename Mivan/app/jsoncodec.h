@@ -478,6 +478,10 @@ Result<QByteArray> encode(const T &value, const Options &o = {})
 // Parses one JSON document (an object, an array or a bare value).
 Result<QJsonValue> parse(const QByteArray &bytes);
 
+// A JSON number read as a whole 64-bit value exactly: integers as the parser holds them, never
+// through a cast of a double that is out of range or has a fraction (none for those).
+[[nodiscard]] std::optional<qint64> exactWhole(const QJsonValue &v);
+
 template<class T>
 Result<T> decode(const QByteArray &bytes, const Options &o = {})
 {

@@ -1,5 +1,6 @@
 #include "coach/userprofile.h"
 
+#include "app/jsoncodec.h"
 #include "app/settingsstore.h"
 
 #include <QJsonArray>
@@ -111,14 +112,10 @@ std::optional<bool> optionalBool(const QJsonValue &value)
 // A whole number in range, else the default.
 int wholeIn(const QJsonValue &value, int low, int high, int fallback)
 {
-    if (!value.isDouble())
+    const std::optional<qint64> n = json::exactWhole(value);
+    if (!n || *n < low || *n > high)
         return fallback;
-    // toInteger gives the default for a fraction or a number beyond 64 bits (converting one of
-    // those to an integer type is undefined).
-    const qint64 n = value.toInteger(qint64(low) - 1);
-    if (n < low || n > high)
-        return fallback;
-    return int(n);
+    return int(*n);
 }
 
 } // namespace

@@ -55,9 +55,7 @@ struct Instant {
     friend constexpr bool operator==(Instant, Instant) = default; // NaN equals nothing
 };
 
-// Reading a JSON number as a whole 64-bit value exactly: integers as the parser holds them,
-// never through a cast of a double that is out of range or has a fraction.
-[[nodiscard]] std::optional<qint64> exactWhole(const QJsonValue &v);
+using json::exactWhole;
 // Whether `text` is an identifier's 36-character hyphenated form (either case).
 [[nodiscard]] bool isIdentifierText(const QString &text);
 

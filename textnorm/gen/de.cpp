@@ -259,20 +259,21 @@ F readings(const Kit &k, bool last) {
   const F en_pre = uni(cat(k.name(weak_en), sep), with(cat(k.name(prep), sep, k.name(der), sep), noun_bonus));
   const F e_pre = uni(std::vector<F>{cat(k.name(weak_e), sep), cat(k.name(der), sep), cat(k.name(die), sep)});
   const F er_pre = cat(k.name(ein), sep);
+  // A placing after werden ("Er wurde 2.": er wurde zweiter, "Sie wurde 1." erste): the ending
+  // of the pronoun before it, else of the noun Zweiter. Only placings to 20, where a higher
+  // number is the age one turns ("Er wurde 80.").
+  const auto placing = [&k](const std::string &ending) {
+    std::vector<std::pair<std::string, std::string>> t;
+    for (long n = 1; n <= 20; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    return k.ordinal(table(t));
+  };
+  const F become = k.name(words({"wurde", "wurden", "wird", "werden", "blieb", "bleibt"}));
   if (last) {
     // At the end of the text the ordinal's dot also ends the sentence, after the words that
     // bring a date ("Wir kommen am 3.": am dritten.); after an article alone it may be a
     // number ending the sentence ("Ich nehme die 3.").
     const F dot = k.written(".");
-    // A placing after werden closing the sentence ("Er wurde 2.": er wurde zweiter, "Sie
-    // wurde 1." erste): the ending of the pronoun before it, else of the noun Zweiter. Only
-    // placings to 20, where a higher number is the age one turns ("Er wurde 80.").
-    const auto placing = [&k](const std::string &ending) {
-      std::vector<std::pair<std::string, std::string>> t;
-      for (long n = 1; n <= 20; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
-      return k.ordinal(table(t));
-    };
-    const F become = k.name(words({"wurde", "wurden", "wird", "werden", "blieb", "bleibt"}));
+    // A placing closing the sentence.
     const F placed = uni(std::vector<F>{
         cat(k.name(words({"Er", "er"})), sep, become, sep, placing("er")),
         cat(k.name(words({"Sie", "sie"})), sep, become, sep, placing("e")),
@@ -432,13 +433,9 @@ F readings(const Kit &k, bool last) {
     return cat(als, sep, o, star(cat(k.sep, conj, k.sep, o)), sep, small_letters);
   };
   // A placing after werden before a word in small letters ("Er wurde 2. im Rennen": wurde
-  // zweiter; a sentence never goes on in small letters), the ending of "Sie" -e; only placings
-  // to 20, as at the end of a sentence.
-  const F become_as = k.name(words({"wurde", "wurden", "wird", "werden", "blieb", "bleibt"}));
+  // zweiter; a sentence never goes on in small letters), the ending of "Sie" -e.
   const auto placed_become = [&](const std::string &ending) {
-    std::vector<std::pair<std::string, std::string>> t;
-    for (long n = 1; n <= 20; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
-    return cat(become_as, sep, k.ordinal(table(t)), sep, small_letters);
+    return cat(become, sep, placing(ending), sep, small_letters);
   };
   // The emergency and service numbers after the word that names them are said digit by
   // digit ("Notruf 112": notruf eins eins zwei, "Bereitschaftsdienst 116 117"); elsewhere they

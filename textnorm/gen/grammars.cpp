@@ -871,11 +871,10 @@ void add_date(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                              cf("day", cat(day2, ins("日")))));
     }
     if (L.slash_month_day) {
-      static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       std::vector<F> per_month;
       for (int m = 1; m <= 12; ++m) {
         std::vector<std::pair<std::string, std::string>> ds;
-        for (int d = 1; d <= DAYS[m - 1]; ++d)
+        for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d)
           if (!(m < d && d <= 20)) ds.emplace_back(std::to_string(d), L.cardinal(d) + "日");
         per_month.push_back(cat(cf("month", cross(std::to_string(m), L.cardinal(m) + "月")), del("/"),
                                 cf("day", table(ds))));

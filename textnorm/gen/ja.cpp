@@ -130,9 +130,8 @@ Lang japanese() {
   }
   // Month and day with a slash, as a chat or a notice writes them, known as a date by the
   // weekday mark after them ("5/3(金)": 五月三日金曜日).
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= DAYS[m - 1]; ++d)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d)
       for (const char *w : {"月", "火", "水", "木", "金", "土", "日"})
         for (const auto &[open, close] : {std::pair{"(", ")"}, std::pair{"（", "）"}})
           L.whitelist.emplace_back(std::to_string(m) + "/" + std::to_string(d) + open + w + close,
@@ -147,7 +146,7 @@ Lang japanese() {
   // The end of a range of slashed dates after the wave dash is a date as its start is
   // ("4/1〜4/5": 四月一日から四月五日, "12/25～1/3"), also where alone it would be a fraction.
   for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d) {
       const std::string date = kanji(m) + "月" + kanji(d) + "日";
       for (const char *to : {"〜", "～", "~"})
         L.whitelist.emplace_back(to + std::to_string(m) + "/" + std::to_string(d), "から" + date);
@@ -170,13 +169,8 @@ Lang japanese() {
       L.whitelist.emplace_back(letter + std::to_string(y) + "年", era + (y == 1 ? std::string("元") : kanji(y)) + "年");
   // A year and a month in digits ("2024/05", "2024-5"): one token of the listed forms, where
   // alone the slash would make a fraction and the dash a range.
-  for (int y = 1950; y < 2050; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (const char *mark : {"/", "-"}) {
-        const std::string said = kanji(y) + "年" + kanji(m) + "月";
-        L.fractions.emplace_back(std::to_string(y) + mark + (m < 10 ? "0" : "") + std::to_string(m), said);
-        if (m < 10) L.fractions.emplace_back(std::to_string(y) + mark + std::to_string(m), said);
-      }
+  for (auto &form : year_month_written([](int y, int m) { return kanji(y) + "年" + kanji(m) + "月"; }))
+    L.fractions.push_back(std::move(form));
   // Three numbers joined by hyphens are the 丁目, 番 and 号 of an address, said with の between
   // them ("六本木1-2-3": 六本木一の二の三), never a range; two alone stay a range (3-5人).
   for (int a = 1; a <= 9; ++a)

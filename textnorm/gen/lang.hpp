@@ -20,15 +20,17 @@ inline constexpr VulgarFraction VULGAR_FRACTIONS[] = {
     {"\u2156", 2, 5}, {"\u2157", 3, 5}, {"\u2158", 4, 5}, {"\u2159", 1, 6}, {"\u215A", 5, 6}, {"\u2150", 1, 7},
     {"\u215B", 1, 8}, {"\u215C", 3, 8}, {"\u215D", 5, 8}, {"\u215E", 7, 8}, {"\u2151", 1, 9}, {"\u2152", 1, 10}};
 
+// The days of each month in a leap year.
+inline constexpr int DAYS_IN_MONTH[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 // A day and month in digits with `mark` between ("31/12", "01/04"), each said by `said(day,
 // month)`: with a leading zero, or where it can't be a fraction (a day from `least` up, above
-// the month); "3/4" stays a fraction. Days as many as the month has in a leap year.
+// the month); "3/4" stays a fraction.
 inline std::vector<std::pair<std::string, std::string>> day_month_written(
     const std::string &mark, int least, const std::function<std::string(int, int)> &said) {
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::vector<std::pair<std::string, std::string>> out;
   for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= DAYS[m - 1]; ++d) {
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d) {
       const std::string dd = (d < 10 ? "0" : "") + std::to_string(d), mm = (m < 10 ? "0" : "") + std::to_string(m);
       std::vector<std::string> day_forms{dd}, month_forms{mm};
       if (d < 10) day_forms.push_back(std::to_string(d));
@@ -39,6 +41,20 @@ inline std::vector<std::pair<std::string, std::string>> day_month_written(
           if (zero || (d >= least && d > m)) out.emplace_back(dw + mark + mw, said(d, m));
         }
     }
+  return out;
+}
+
+// A year of 1950 to 2049 and a month in digits with "/" or "-" between ("2024/05", "2024-5"),
+// each said by `said(year, month)`.
+inline std::vector<std::pair<std::string, std::string>> year_month_written(
+    const std::function<std::string(int, int)> &said) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int y = 1950; y < 2050; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (const char *mark : {"/", "-"}) {
+        out.emplace_back(std::to_string(y) + mark + (m < 10 ? "0" : "") + std::to_string(m), said(y, m));
+        if (m < 10) out.emplace_back(std::to_string(y) + mark + std::to_string(m), said(y, m));
+      }
   return out;
 }
 

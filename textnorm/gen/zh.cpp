@@ -220,16 +220,10 @@ Lang chinese() {
   // A year and a month in digits ("2024-05", "2024/5"): one token of the listed forms, where
   // alone the slash would make a fraction and the dash a range; a month and a day both of two
   // digits after a dash ("05-03": 五月三日).
-  for (int y = 1950; y < 2050; ++y)
-    for (int m = 1; m <= 12; ++m)
-      for (const char *mark : {"/", "-"}) {
-        const std::string said = L.year(y) + "年" + hanzi(m) + "月";
-        L.fractions.emplace_back(std::to_string(y) + mark + (m < 10 ? "0" : "") + std::to_string(m), said);
-        if (m < 10) L.fractions.emplace_back(std::to_string(y) + mark + std::to_string(m), said);
-      }
-  static const int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (auto &form : year_month_written([&L](int y, int m) { return L.year(y) + "年" + hanzi(m) + "月"; }))
+    L.fractions.push_back(std::move(form));
   for (int m = 1; m <= 12; ++m)
-    for (int d = 1; d <= DAYS[m - 1]; ++d)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d)
       L.fractions.emplace_back((m < 10 ? "0" : "") + std::to_string(m) + "-" + (d < 10 ? "0" : "") + std::to_string(d),
                                hanzi(m) + "月" + hanzi(d) + "日");
   // The signs of arithmetic by their names ("1+1": 一加一, "2×3" 二乘三, "10÷2" 十除以二, "±5" 正负五).

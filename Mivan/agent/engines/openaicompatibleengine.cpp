@@ -9,6 +9,7 @@
 #include "agent/engines/ollama.h"
 #include "agent/engines/sse.h"
 #include "agent/engines/toolrelevance.h"
+#include "app/jsoncodec.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,7 +66,7 @@ void readChunk(const QString &payload, QString &cycleText, std::map<qint64, Call
             const QJsonObject call = entry.toObject();
             const QJsonValue indexValue = call.value(QLatin1String("index"));
             // A fraction or a number beyond 64 bits reads as the first call.
-            const qint64 index = indexValue.toInteger(0);
+            const qint64 index = json::exactWhole(indexValue).value_or(0);
             // A peer could name any index; the entries are only as many as the chunks sent.
             CallParts &parts = calls[index];
             if (call.value(QLatin1String("id")).isString())

@@ -17,6 +17,10 @@ Column {
     property bool shown: false
     // The grid is on screen (the page shown, its Today part picked).
     property bool inView: false
+    // The height of the grid's rows and of the outlook row (the page holds the bento's room with
+    // them until it is made).
+    property real rowHeight: 356
+    property real outlookHeight: 300
 
     readonly property var bento: health ? health.bento : ({})
     readonly property var forecast: insights ? insights.forecast : ({})
@@ -61,7 +65,7 @@ Column {
         id: grid
         objectName: "bentoGrid"
         width: parent.width
-        rowHeight: 356
+        rowHeight: root.rowHeight
         wide: [
             RecoveryStrainChart {
                 visible: root.health !== null && root.health.chart.shown === true
@@ -124,7 +128,7 @@ Column {
         readonly property real cell: count > 0 ? (width - (count - 1) * spacing) / count : width
         visible: count > 0
         width: parent.width
-        height: visible ? 300 : 0
+        height: visible ? root.outlookHeight : 0
         spacing: 16
         TomorrowCard {
             visible: root.hasForecast

@@ -456,15 +456,19 @@ SectionScroll {
 
     // The bento of today's cards under the stat row.
     Arrive {
+        id: bentoSection
         objectName: "bentoSection"
         index: 2
         shown: root.shown
         visible: root.anything && root.part === "today"
         width: parent ? parent.width : 0
         height: visible ? (bentoLoader.item ? bentoLoader.item.implicitHeight : bentoRoom) : 0
-        // Until it is made, its room: the grid's two rows and the outlook row when it will show.
-        readonly property real bentoRoom: 2 * 356 + Bento.gap
-                                          + ((root.forecast || {}).value !== undefined || (root.health ? root.health.highlights : []).length > 0 ? 16 + 300 : 0)
+        // Until it is made, its room: the grid's two rows and the outlook row when it will show
+        // (the bento is made with these heights, so its room is the bento's own).
+        readonly property real rowHeight: 356
+        readonly property real outlookHeight: 300
+        readonly property real bentoRoom: 2 * rowHeight + Bento.gap
+                                          + ((root.forecast || {}).value !== undefined || (root.health ? root.health.highlights : []).length > 0 ? 16 + outlookHeight : 0)
         // Made between the frames after the page's first one, which shows the headline and the
         // stat row.
         Loader {
@@ -477,6 +481,8 @@ SectionScroll {
                     insights: root.insights
                     shown: root.shown
                     inView: root.onScreen && bentoLoader.visible
+                    rowHeight: bentoSection.rowHeight
+                    outlookHeight: bentoSection.outlookHeight
                 }
             }
         }

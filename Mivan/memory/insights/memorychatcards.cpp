@@ -1,10 +1,11 @@
 #include "memory/insights/memorychatcards.h"
 
+#include "app/jsoncodec.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
 #include <cmath>
-#include <limits>
 
 namespace mivel {
 
@@ -146,9 +147,7 @@ std::optional<MemoryHitsCard> hitsCard(const QJsonObject &payload)
             || !readOptionalText(object, kUrl, hit.url) || !readText(object, kKind, hit.kind)
             || !readText(object, kSnippet, hit.snippet))
             return std::nullopt;
-        constexpr qint64 kNone = std::numeric_limits<qint64>::min();
-        if (const qint64 session = object.value(kSession).toInteger(kNone); session != kNone)
-            hit.sessionID = session;
+        hit.sessionID = json::exactWhole(object.value(kSession));
         hit.at = momentOf(object.value(kAt));
         card.hits.append(std::move(hit));
     }
@@ -175,9 +174,8 @@ std::optional<TimelineCard> timelineCard(const QJsonObject &payload)
         block.end = momentOf(object.value(kEnd));
         block.active = object.value(kActive).toDouble();
         for (const QJsonValue &id : object.value(kSessions).toArray())
-            if (const qint64 session = id.toInteger(std::numeric_limits<qint64>::min());
-                session != std::numeric_limits<qint64>::min())
-                block.sessionIDs.append(session);
+            if (const std::optional<qint64> session = json::exactWhole(id))
+                block.sessionIDs.append(*session);
         card.blocks.append(std::move(block));
     }
     return card;

@@ -241,6 +241,40 @@ std::string normalize_with_grammars(const Grammar &classify, const Grammar &verb
   return collapse_spaces(restore_punctuation(reference, joined));
 }
 
+namespace {
+// A text that is a sentence closing with an abbreviation's dot ("Es dauert 5 Min."): it ends in
+// a letter and a dot, starts with a capital (after an opening mark) and is four words or more,
+// one of them a word in small letters that is no abbreviation. "Nr.", "2.", "z. T.", "Mo. bis
+// Fr." or "vom 1. Jan. bis 3. Febr." are headings, marks or phrases.
+bool ends_sentence_with_abbreviation(std::string_view t) {
+  const auto letter = [](unsigned char c) { return is_alpha(static_cast<char>(c)) || c >= 0x80; };
+  if (t.size() < 2 || t.back() != '.' || !letter(static_cast<unsigned char>(t[t.size() - 2]))) return false;
+  size_t words = 0;
+  bool plain = false;
+  for (size_t at = 0; at < t.size();) {
+    const size_t end = std::min(t.find_first_of(" \t\n", at), t.size());
+    std::string_view w = t.substr(at, end - at);
+    while (!w.empty() && (w.back() == ',' || w.back() == ';' || w.back() == ':')) w.remove_suffix(1);
+    if (!w.empty()) {
+      ++words;
+      bool small = w.size() >= 2;
+      for (unsigned char c : w) small = small && ((c >= 'a' && c <= 'z') || c >= 0x80);
+      plain = plain || small;
+    }
+    at = end + 1;
+  }
+  if (words < 4 || !plain) return false;
+  for (std::string_view open : {"\u00BF", "\u00A1", "\u00AB", "\u201E", "\u201C", "\"", "("})
+    if (starts_with(t, open)) t.remove_prefix(open.size());
+  if (t.empty()) return false;
+  const auto c = static_cast<unsigned char>(t[0]);
+  // A to Z, or a capital of Latin-1 (À to Þ but ×).
+  return (c >= 'A' && c <= 'Z') ||
+         (c == 0xC3 && t.size() > 1 && static_cast<unsigned char>(t[1]) >= 0x80 &&
+          static_cast<unsigned char>(t[1]) <= 0x9E && static_cast<unsigned char>(t[1]) != 0x97);
+}
+}  // namespace
+
 std::optional<std::string> fst_normalize(std::string_view lang, std::string_view text) {
   static constexpr std::string_view LANGS[] = {"en", "de", "es", "fr", "hi", "ja", "zh"};
   bool known = false;
@@ -253,45 +287,10 @@ std::optional<std::string> fst_normalize(std::string_view lang, std::string_view
   std::string said = normalize_with_grammars(*c, *v, p, text, joiner);
   // An abbreviation's dot at the end of a sentence is also the sentence's ("Es dauert 5 Min."
   // fünf minuten., "usw." und so weiter.): the reading that took the abbreviation keeps it.
-  // A sentence starts with a capital and is four words or more, one of them a word in small
-  // letters that is no abbreviation; "Nr.", "2.", "z. T.", "Mo. bis Fr." or "vom 1. Jan. bis
-  // 3. Febr." are headings, marks or phrases.
-  const std::string_view written = trim(text);
   const std::string_view reading = trim(said);
-  const auto ends = [](std::string_view s, std::string_view end) {
-    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-  };
-  const auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; };
-  const auto sentence = [&letter](std::string_view t) {
-    size_t words = 0;
-    bool plain = false;
-    for (size_t at = 0; at < t.size();) {
-      const size_t end = std::min(t.find_first_of(" \t\n", at), t.size());
-      std::string_view w = t.substr(at, end - at);
-      while (!w.empty() && (w.back() == ',' || w.back() == ';' || w.back() == ':')) w.remove_suffix(1);
-      if (!w.empty()) {
-        ++words;
-        bool small = w.size() >= 2;
-        for (unsigned char c : w) small = small && ((c >= 'a' && c <= 'z') || c >= 0x80);
-        plain = plain || small;
-      }
-      at = end + 1;
-    }
-    return words >= 4 && plain;
-  };
-  const auto capital = [](std::string_view t) {
-    for (std::string_view open : {"\u00BF", "\u00A1", "\u00AB", "\u201E", "\u201C", "\"", "("})
-      if (t.substr(0, open.size()) == open) t.remove_prefix(open.size());
-    if (t.empty()) return false;
-    const auto c = static_cast<unsigned char>(t[0]);
-    // A to Z, or a capital of Latin-1 (À to Þ but ×).
-    return (c >= 'A' && c <= 'Z') ||
-           (c == 0xC3 && t.size() > 1 && static_cast<unsigned char>(t[1]) >= 0x80 &&
-            static_cast<unsigned char>(t[1]) <= 0x9E && static_cast<unsigned char>(t[1]) != 0x97);
-  };
-  if (joiner == " " && written.size() >= 2 && written.back() == '.' && letter(written[written.size() - 2]) &&
-      capital(written) && sentence(written) && !reading.empty() && !ends(reading, ".") &&
-      !ends(reading, "!") && !ends(reading, "?") && !ends(reading, "\u2026"))
+  if (joiner == " " && ends_sentence_with_abbreviation(trim(text)) && !reading.empty() &&
+      !ends_with(reading, ".") && !ends_with(reading, "!") && !ends_with(reading, "?") &&
+      !ends_with(reading, "\u2026"))
     said = std::string(reading) + ".";
   return said;
 }

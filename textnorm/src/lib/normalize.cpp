@@ -535,16 +535,15 @@ bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::st
 // follow ("12 in wide", "a 55 in TV", "6 in of snow") or when feet come before ("5 ft 10 in").
 bool preposition_in(const std::vector<Token> &tokens, size_t begin, size_t end) {
   if (end - begin < 2 || end >= tokens.size() || tokens[end - 1].text != "in") return false;
-  std::string next = tokens[end].text;
-  while (!next.empty() && std::string_view(".,;:!?)").find(next.back()) != std::string_view::npos) next.pop_back();
-  for (char &c : next) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  std::string_view next = tokens[end].text;
+  while (!next.empty() && std::string_view(".,;:!?)").find(next.back()) != std::string_view::npos) next.remove_suffix(1);
   static constexpr std::string_view SIZE_WORDS[] = {
       "", "tall", "long", "wide", "high", "deep", "thick", "across", "diagonal", "diameter", "x", "by",
       "of", "square", "round", "tv", "tvs", "screen", "screens", "monitor", "monitors", "display", "laptop",
       "tablet", "pipe", "pipes", "pizza", "wheel", "wheels", "rim", "rims", "ruler", "blade", "board",
       "frame", "deck", "bed", "cube", "gap", "cut", "and", "or", "to", "\u00D7"};
   for (std::string_view w : SIZE_WORDS)
-    if (next == w) return false;
+    if (iequals_ascii(next, w)) return false;
   if (end - begin >= 3) {
     const std::string_view before = tokens[end - 3].text;
     if (before == "ft" || before == "feet" || before == "foot" || before == "ft.") return false;

@@ -540,28 +540,25 @@ constexpr std::pair<std::string_view, std::string_view> PART_ABBREVIATIONS[] = {
     {"pg.", "page"},    {"Pg.", "page"},       {"pgs.", "pages"}};
 
 // A listed word and a number after it, as above; absent for anything else.
-Answer named_number(std::string_view t);
-
 // An identifier named with "is" or a colon between ("my PIN is 4321", "PIN: 4321", "zip code
 // is 02139"): its digits one by one as after the word alone.
 Answer named_identifier(std::string_view t) {
   const size_t a = t.find(' ');
   if (a == std::string_view::npos) return std::nullopt;
-  std::string_view word = t.substr(0, a), rest = t.substr(a + 1);
-  std::string_view joiner;
+  // What stands between the word and its digits, kept as written (": " or " is ").
+  std::string_view word = t.substr(0, a), rest = t.substr(a + 1), between = t.substr(a, 1);
   if (word.size() > 1 && word.back() == ':') {
     word.remove_suffix(1);
-    joiner = ":";
+    between = t.substr(a - 1, 2);
   } else {
     const size_t b = rest.find(' ');
     if (b == std::string_view::npos || (rest.substr(0, b) != "is" && rest.substr(0, b) != "was")) return std::nullopt;
-    joiner = rest.substr(0, b);
+    between = t.substr(a, b + 2);
     rest = rest.substr(b + 1);
-    joiner = joiner == "is" ? " is" : " was";
   }
   if (rest.size() < 4 || rest.size() > 18 || !all_digits(rest)) return std::nullopt;
   for (std::string_view w : ID_WORDS)
-    if (word == w) return std::string(word) + std::string(joiner) + " " + spell_digits(rest);
+    if (word == w) return std::string(word) + std::string(between) + spell_digits(rest);
   return std::nullopt;
 }
 
