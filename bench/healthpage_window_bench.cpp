@@ -15,15 +15,18 @@
 // - SwitchFromFar: the window on the home page, the health page not built, then "Dashboard…" at
 //   health (show(Health)): until the first frame that shows the stat row's numbers inside the
 //   window. Target: under 150 ms (worst_ms; build_ms, the frame that builds the page).
-// - StepToAndFrom: Ctrl+Left from the work page onto the health page and Ctrl+Right back: the
-//   key's work with its frame, and every frame of the glide. Target: p95 under 16 ms, none over
-//   33 ms (p95_ms, max_ms; glide_p95_ms, glide_max_ms).
+// - StepToAndFrom: Ctrl+Left from the work page onto the health page and Ctrl+Right back: what
+//   the key's press and its release each wait for (the work from the input's first event to the
+//   end of the first frame after it; the longer of the two counts), and every other frame of the
+//   glide. Target: p95 under 16 ms, none over 33 ms (p95_ms, max_ms; glide_p95_ms, glide_max_ms).
 // - PartSwitch: a click on the page's tabs (Today, Sleep & heart, Body & habits, Food, Training,
-//   Blood work, round and round): the click's work with its frame, and every frame of the next
-//   400 ms. Same targets.
+//   Blood work, round and round): the longer wait of its press and its release, and every other
+//   frame of the next 400 ms. Same targets.
 //   Both measure each step once the parts the pages make between frames are made (the health
 //   page's hidden parts after its first showing): a slice of that work run meanwhile would count
 //   in the key's or the click's own.
+// - ScrollBloodWork: the wheel turned notch by notch down the blood work (200 marker rows):
+//   what each notch waits for, and every other frame of the scroll. Same targets.
 // - Hover/<what>: the pointer moved across the recovery and strain chart, down the blood work's
 //   marker rows, and over the vitals grid (the three story cards and every measure tile): each
 //   move's work with its frame. Same targets.
@@ -58,6 +61,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -101,10 +105,18 @@ struct Probe {
     qint64 otherNs = 0;         // every outermost event that isn't one of its frames
     qint64 longestNs = 0;       // the longest outermost event of any kind
     int depth = 0;
+    // Every outermost event in order: its work, and whether a frame of `window` was drawn in it.
+    struct Outer {
+        qint64 ns;
+        bool frame;
+    };
+    std::vector<Outer> outer;
+    bool framed = false;
 
     void reset()
     {
         frames.clear();
+        outer.clear();
         otherNs = longestNs = 0;
     }
 };
@@ -125,14 +137,19 @@ public:
         const QEvent::Type type = event->type();
         const bool frame = receiver == g_probe.window && (type == QEvent::UpdateRequest || type == QEvent::Expose);
         const bool outermost = g_probe.depth == 0;
+        if (outermost)
+            g_probe.framed = false;
         ++g_probe.depth;
         const qint64 start = threadCpuNs();
         const bool done = QApplication::notify(receiver, event);
         const qint64 ns = threadCpuNs() - start;
         --g_probe.depth;
-        if (frame)
+        if (frame) {
             g_probe.frames.push_back(ns);
+            g_probe.framed = true;
+        }
         if (outermost) {
+            g_probe.outer.push_back({ns, g_probe.framed});
             g_probe.longestNs = std::max(g_probe.longestNs, ns);
             if (!frame)
                 g_probe.otherNs += ns;
@@ -140,6 +157,46 @@ public:
         return done;
     }
 };
+
+// What the user of a key or a click waits for, input by input: the main thread's work from the
+// input's first event to the end of the first frame after it. `marks` are where each input's
+// events begin among the probe's outermost events (a press, then its release); an input whose
+// work drew no frame before the next one began is waited for with the next one's. `others` are
+// the frames (with their events) that closed no input: a glide or a fade after it.
+struct InputWaits {
+    std::vector<double> waits; // ms, one per input that had its frame
+    std::vector<double> others;
+    bool complete = false; // the last input's frame came
+};
+
+InputWaits inputWaits(const std::vector<size_t> &marks)
+{
+    InputWaits result;
+    const std::vector<Probe::Outer> &outer = g_probe.outer;
+    std::vector<bool> closes(outer.size(), false);
+    qint64 carried = 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const size_t end = i + 1 < marks.size() ? std::min(marks[i + 1], outer.size()) : outer.size();
+        qint64 sum = carried;
+        bool framed = false;
+        for (size_t j = marks[i]; j < end && !framed; ++j) {
+            sum += outer[j].ns;
+            if (outer[j].frame)
+                framed = closes[j] = true;
+        }
+        if (framed) {
+            result.waits.push_back(ms(sum));
+            carried = 0;
+        } else {
+            carried = sum;
+        }
+        result.complete = framed;
+    }
+    for (size_t j = 0; j < outer.size(); ++j)
+        if (outer[j].frame && !closes[j])
+            result.others.push_back(ms(outer[j].ns));
+    return result;
+}
 
 // p95 and max of a list of milliseconds, with their targets.
 void addSpread(benchmark::State &state, std::vector<double> values, const std::string &name)
@@ -377,8 +434,9 @@ struct OpenDashboard {
 
     QQuickItem *page() const { return healthPage(window); }
 
-    // The page's part, through its tabs' own click.
-    bool pickPart(const QString &part, qint64 *clickNs = nullptr)
+    // The page's part, through its tabs' own click; `marks` gets where the press's and the
+    // release's events begin among the probe's outermost events.
+    bool pickPart(const QString &part, std::vector<size_t> *marks = nullptr)
     {
         QQuickItem *tabs = findItem(page(), "healthTabs");
         QQuickItem *tab = nullptr;
@@ -395,11 +453,14 @@ struct OpenDashboard {
         if (!tab)
             return false;
         const QPoint at = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
-        const qint64 start = threadCpuNs();
-        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        if (marks)
+            marks->push_back(g_probe.outer.size());
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
-        if (clickNs)
-            *clickNs = threadCpuNs() - start;
+        if (marks)
+            marks->push_back(g_probe.outer.size());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
         return world().model().property("part").toString() == part;
     }
 
@@ -543,23 +604,30 @@ void StepToAndFrom(benchmark::State &state)
             return;
         }
         g_probe.reset();
-        const qint64 start = threadCpuNs();
-        QTest::keyClick(open.window, left ? Qt::Key_Left : Qt::Key_Right, Qt::ControlModifier);
+        const Qt::Key key = left ? Qt::Key_Left : Qt::Key_Right;
+        std::vector<size_t> marks{g_probe.outer.size()};
+        QTest::keyPress(open.window, key, Qt::ControlModifier);
         QCoreApplication::processEvents();
-        const qint64 key = threadCpuNs() - start;
-        const qint64 frame = nextFrameWork(open.window);
+        marks.push_back(g_probe.outer.size());
+        QTest::keyRelease(open.window, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        nextFrameWork(open.window);
         if (open.dashboard.model().index() == from) {
             state.SkipWithError("the key moved to no page");
             return;
         }
-        const double seconds = double(key + std::max<qint64>(frame, 0)) / 1e9;
         QTest::qWait(700);
-        for (size_t i = 1; i < g_probe.frames.size(); ++i)
-            glide.push_back(ms(g_probe.frames[i]));
+        const InputWaits waits = inputWaits(marks);
+        if (!waits.complete) {
+            state.SkipWithError("no frame came after the key");
+            return;
+        }
+        glide.insert(glide.end(), waits.others.begin(), waits.others.end());
+        const double longest = *std::max_element(waits.waits.begin(), waits.waits.end());
         world().idle();
         settle(300);
-        state.SetIterationTime(seconds);
-        steps.push_back(seconds * 1000);
+        state.SetIterationTime(longest / 1e3);
+        steps.push_back(longest);
         left = !left;
     }
     addSpread(state, steps, "");
@@ -583,31 +651,74 @@ void PartSwitch(benchmark::State &state)
             return;
         }
         g_probe.reset();
-        qint64 click = 0;
-        if (!open.pickPart(part, &click)) {
+        std::vector<size_t> marks;
+        if (!open.pickPart(part, &marks)) {
             state.SkipWithError(("no tab took the page to " + part.toStdString()).c_str());
             return;
         }
-        const qint64 frame = nextFrameWork(open.window);
-        const double spent = ms(click + std::max<qint64>(frame, 0));
+        nextFrameWork(open.window);
         QTest::qWait(400);
-        for (size_t i = 1; i < g_probe.frames.size(); ++i)
-            after.push_back(ms(g_probe.frames[i]));
+        const InputWaits waits = inputWaits(marks);
+        if (!waits.complete) {
+            state.SkipWithError("no frame came after the click");
+            return;
+        }
+        after.insert(after.end(), waits.others.begin(), waits.others.end());
+        const double spent = *std::max_element(waits.waits.begin(), waits.waits.end());
+        const double click = waits.waits.back();
         world().idle();
         settle(300);
         state.SetIterationTime(spent / 1e3);
         switches.push_back(spent);
         worstTo[part.toStdString()] = std::max(worstTo[part.toStdString()], spent);
-        clickTo[part.toStdString()] = std::max(clickTo[part.toStdString()], ms(click));
+        clickTo[part.toStdString()] = std::max(clickTo[part.toStdString()], click);
         next = (next + 1) % int(parts.size());
     }
     addSpread(state, switches, "");
     addSpread(state, after, "settle_");
-    // The longest switch to each part, and its click's own share.
+    // The longest switch to each part, and the wait after its release alone.
     for (const auto &[part, worst] : worstTo) {
         state.counters["to_" + part + "_ms"] = worst;
         state.counters["to_" + part + "_click_ms"] = clickTo[part];
     }
+}
+
+void ScrollBloodWork(benchmark::State &state)
+{
+    OpenDashboard open;
+    if (!partsMade(open.window) || !open.pickPart(QStringLiteral("blood")) || !partsMade(open.window)) {
+        state.SkipWithError("the blood work never showed");
+        return;
+    }
+    settle(1500);
+    QQuickItem *flick = scroller(open.page());
+    if (!flick) {
+        state.SkipWithError("no scroll view");
+        return;
+    }
+    const QPointF at(open.window->width() / 2.0, open.window->height() * 0.6);
+    std::vector<double> notches;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        g_probe.reset();
+        QWheelEvent wheel(at, open.window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(open.window, &wheel);
+        QCoreApplication::processEvents();
+        nextFrameWork(open.window);
+        QTest::qWait(30);
+        const InputWaits waits = inputWaits({0});
+        if (!waits.complete) {
+            state.SkipWithError("no frame came after the wheel");
+            return;
+        }
+        state.SetIterationTime(waits.waits.back() / 1e3);
+        notches.push_back(waits.waits.back());
+        frames.insert(frames.end(), waits.others.begin(), waits.others.end());
+    }
+    state.counters["scrolled_px"] = flick->property("contentY").toDouble();
+    addSpread(state, notches, "");
+    addSpread(state, frames, "glide_");
 }
 
 // The pointer's path over what the window shows of `item`: a raster of `across` by `down`
@@ -800,6 +911,7 @@ BENCHMARK(FirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(SwitchFromFar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(StepToAndFrom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(PartSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24);
+BENCHMARK(ScrollBloodWork)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(Hover)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
 BENCHMARK(InsightsRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Import500MB)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

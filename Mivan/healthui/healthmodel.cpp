@@ -224,9 +224,11 @@ void HealthModel::readBody(Snapshot &snapshot, const HealthStore &store, const f
 void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals,
                                   const QDateTime &now)
 {
-    QVariantList panels = snapshot.blood.value(QStringLiteral("panels")).toList();
-    if (panels.isEmpty())
+    const QVariantList panels = snapshot.blood.value(QStringLiteral("panels")).toList();
+    if (panels.isEmpty()) {
+        snapshot.markerNotes.clear();
         return;
+    }
     const HealthData data = store.data();
     QHash<QString, QList<LabMarker>> byKey;
     for (const LabMarker &m : data.markers)
@@ -252,12 +254,10 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
     const QLocale locale;
     // The markers of one report share their two test dates: their changes are worked out once.
     QHash<std::pair<qint64, qint64>, QStringList> changes;
-    for (QVariant &panel : panels) {
-        QVariantMap panelMap = panel.toMap();
-        QVariantList rows = panelMap.value(QStringLiteral("markers")).toList();
-        for (QVariant &row : rows) {
-            QVariantMap rowMap = row.toMap();
-            const QString key = rowMap.value(QStringLiteral("key")).toString();
+    snapshot.markerNotes.clear();
+    for (const QVariant &panel : std::as_const(panels)) {
+        for (const QVariant &row : panel.toMap().value(QStringLiteral("markers")).toList()) {
+            const QString key = row.toMap().value(QStringLiteral("key")).toString();
             const auto shown = latest.constFind(key);
             if (shown == latest.cend())
                 continue;
@@ -274,20 +274,15 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
             }
             QVariantList notes;
             for (const MarkerNote &note :
-                 markerNotes(*shown, history, data.supplements, lines, now, store.zone(), locale))
+                 health::markerNotes(*shown, history, data.supplements, lines, now, store.zone(), locale))
                 notes << QVariantMap{{QStringLiteral("symbol"), note.symbol},
                                      {QStringLiteral("tint"), note.tint},
                                      {QStringLiteral("title"), note.title},
                                      {QStringLiteral("text"), note.text}};
-            rowMap.insert(QStringLiteral("notes"),
-                          QVariantMap{{QStringLiteral("rows"), notes},
-                                      {QStringLiteral("disclaimer"), QString::fromUtf8(kMarkerDisclaimer)}});
-            row = rowMap;
+            snapshot.markerNotes.insert(key, QVariantMap{{QStringLiteral("rows"), notes},
+                                                         {QStringLiteral("disclaimer"), QString::fromUtf8(kMarkerDisclaimer)}});
         }
-        panelMap.insert(QStringLiteral("markers"), rows);
-        panel = panelMap;
     }
-    snapshot.blood.insert(QStringLiteral("panels"), panels);
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
@@ -426,7 +421,9 @@ void HealthModel::reload()
     QFuture<std::shared_ptr<Snapshot>> work = QtConcurrent::run([store, meals, goals, now, range, connected, settings,
                                                                  hours, figures = std::move(figures),
                                                                  shown = m_loaded ? std::optional<QVariantMap>(m_blood)
-                                                                                  : std::nullopt]() mutable {
+                                                                                  : std::nullopt,
+                                                                 shownNotes = m_loaded ? std::optional<QVariantMap>(m_markerNotes)
+                                                                                       : std::nullopt]() mutable {
         auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
@@ -451,6 +448,8 @@ void HealthModel::reload()
         for (QVariantList *list : {&snapshot.trends, &snapshot.highlights, &snapshot.strength})
             dates.convert(*list);
         snapshot.sameBlood = shown && *shown == snapshot.blood;
+        snapshot.sameNotes = shownNotes && *shownNotes == snapshot.markerNotes;
+        shownNotes.reset();
         snapshot.same = figures && figures->sameAs(snapshot);
         shown.reset();
         figures.reset();
@@ -490,6 +489,11 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_windDownTime = snapshot.windDownTime;
     if (windDownMoved)
         Q_EMIT windDownChanged();
+    // The notes are told on their own too: only an open row reads them.
+    if (!m_loaded || !snapshot.sameNotes) {
+        freeLater(std::make_shared<QVariantMap>(std::exchange(m_markerNotes, snapshot.markerNotes)));
+        Q_EMIT markerNotesChanged();
+    }
     // The same figures as shown: nothing is made again (the reading is freed on a worker).
     if (m_loaded && snapshot.same && snapshot.sameBlood)
         return;

@@ -68,6 +68,9 @@ class HealthModel : public QObject
     // Told only when the blood work's figures differ from the last ones: a reload that reads the
     // same results makes no panel or row again (a row scrolled to stays where it is).
     Q_PROPERTY(QVariantMap blood READ blood NOTIFY bloodChanged)
+    // Each marker's notes by its key, apart from the blood work: they follow the daily values,
+    // meals and supplements, so a reading that changes only them makes no panel or row again.
+    Q_PROPERTY(QVariantMap markerNotes READ markerNotes NOTIFY markerNotesChanged)
     // The vitals' range in days: 7, 30 or 90; written to "health.range".
     Q_PROPERTY(int range READ range WRITE setRange NOTIFY rangeChanged)
     // Whether a sync can run (a wearable is connected), and what runs and what came of it.
@@ -161,6 +164,8 @@ public:
         QVariantMap vitals;
         QVariantMap blood;
         bool sameBlood = false; // equal to the figures shown when the reading started
+        QVariantMap markerNotes;
+        bool sameNotes = false;
         QVariantMap food;
         QVariantMap headline;
         QVariantMap contributors;
@@ -195,9 +200,9 @@ public:
     // The body part's cards in the snapshot: the store's readings and, with a meal store, the
     // month's meals for their glucose rises.
     static void readBody(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals, const QDateTime &now);
-    // Each blood panel row's `notes` (healthcoach/markernotes.h): {rows: [{symbol, tint (empty: the
-    // secondary colour), title, text}], disclaimer}, from the store's results, supplements and
-    // daily values and, with a meal store, the logged meals.
+    // The notes of each blood panel row's marker by its key (healthcoach/markernotes.h): {rows:
+    // [{symbol, tint (empty: the secondary colour), title, text}], disclaimer}, from the store's
+    // results, supplements and daily values and, with a meal store, the logged meals.
     static void readMarkerNotes(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals,
                                 const QDateTime &now);
 
@@ -212,6 +217,7 @@ public:
     [[nodiscard]] QVariantMap statRow() const { return m_statRow; }
     [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
     [[nodiscard]] QVariantMap blood() const { return m_blood; }
+    [[nodiscard]] QVariantMap markerNotes() const { return m_markerNotes; }
     [[nodiscard]] QVariantMap food() const { return m_food; }
     [[nodiscard]] QVariantMap headline() const { return m_headline; }
     [[nodiscard]] QVariantMap contributors() const { return m_contributors; }
@@ -302,6 +308,7 @@ Q_SIGNALS:
     void viewChanged();
     void removalChanged();
     void bloodChanged();
+    void markerNotesChanged();
     void windDownChanged();
     void readingChanged();
     void landedChanged();
@@ -334,6 +341,7 @@ private:
     QVariantMap m_statRow;
     QVariantMap m_vitals;
     QVariantMap m_blood;
+    QVariantMap m_markerNotes;
     QVariantMap m_food;
     QVariantMap m_headline;
     QVariantMap m_contributors;

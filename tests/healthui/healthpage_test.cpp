@@ -473,7 +473,9 @@ TEST(HealthPage, AnOpenedMarkerShowsItsNotesUnderTheChart)
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/MarkerRow.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> row(component.createWithInitialProperties(
-        {{QStringLiteral("marker"), rowOf(QStringLiteral("ldl"))}, {QStringLiteral("expanded"), true},
+        {{QStringLiteral("marker"), rowOf(QStringLiteral("ldl"))},
+         {QStringLiteral("notes"), model.markerNotes().value(QStringLiteral("ldl"))},
+         {QStringLiteral("expanded"), true},
          {QStringLiteral("width"), 900}}));
     ASSERT_TRUE(row);
     ASSERT_TRUE(test::waitUntil([&] { return test::findIn(row.get(), QStringLiteral("note_3")) != nullptr; }));
@@ -696,6 +698,26 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     EXPECT_EQ(told, 0);
     EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
     EXPECT_TRUE(rowInView(again.get()));
+    // A supplement taken for it changes the open row's notes, not the results: the row stays and
+    // its notes show the supplement.
+    Supplement iron;
+    iron.name = QStringLiteral("Iron bisglycinate");
+    iron.dose = QStringLiteral("25 mg");
+    iron.started = f.now.addDays(-20);
+    iron.marker = QStringLiteral("ferritin");
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.upsertSupplement(iron); }).has_value());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.reloading(); }));
+    const auto noteTitled = [&](const QString &title) {
+        for (int i = 0; i < 8; ++i)
+            if (QObject *note = test::findIn(row, QStringLiteral("note_%1").arg(i)))
+                if (test::findIn(note, QStringLiteral("noteTitle"))->property("text").toString() == title)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return noteTitled(QString::fromUtf8("Iron bisglycinate · 25 mg")); }));
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
 }
 
 // The engine's incubation, run only when a test says so.

@@ -167,7 +167,7 @@ SectionScroll {
             for (const m of panel.markers)
                 if (m.key === key) {
                     setExpanded(key)
-                    revealLater("row-" + key)
+                    revealLater("holder-" + key)
                     return
                 }
         if (key === "reports")
@@ -641,6 +641,8 @@ SectionScroll {
                                             id: rowHolder
                                             required property var modelData
                                             required property int index
+                                            // The row's place, also while the row is away from the window.
+                                            objectName: "holder-" + (modelData.key || "")
                                             readonly property real rowTop: panel.y + rowsCard.y + y
                                             readonly property bool near: !bloodColumn.culls
                                                                          || (rowTop + height >= bloodColumn.viewTop && rowTop <= bloodColumn.viewBottom)
@@ -654,14 +656,20 @@ SectionScroll {
                                                 color: PageKit.white(0.1)
                                                 opacity: 0.6
                                             }
+                                            // Away from the view the row leaves the window (keeping
+                                            // its size): showing or hiding the part then leaves the
+                                            // scene graph fewer nodes to go through.
                                             MarkerRow {
                                                 id: markerRow
-                                                visible: rowHolder.near
+                                                parent: rowHolder.near ? rowHolder : null
                                                 y: rowHolder.index > 0 ? 1 : 0
-                                                width: parent.width
+                                                width: rowHolder.width
                                                 height: implicitHeight
                                                 marker: rowHolder.modelData
                                                 expanded: root.expanded === rowHolder.modelData.key
+                                                // Read only while open: the notes of every row aren't
+                                                // looked at for each change of the model's notes.
+                                                notes: expanded && root.health ? root.health.markerNotes[rowHolder.modelData.key] : undefined
                                                 onToggled: { root.forgetReveal(); root.setExpanded(expanded ? "" : rowHolder.modelData.key) }
                                             }
                                         }

@@ -16,6 +16,8 @@ Item {
 
     property var marker: ({})
     property bool expanded: false
+    // The marker's notes (HealthModel.markerNotes), shown under the chart while the row is open.
+    property var notes: undefined
     signal toggled()
 
     readonly property color statusColour: marker.status === "low" ? PageKit.statusAmber : marker.status === "high" ? PageKit.statusRed
@@ -303,12 +305,12 @@ Item {
         // The notes under the chart, made only while the row is open.
         Loader {
             objectName: "markerNotesLoader"
-            active: root.expanded && root.marker.notes !== undefined
+            active: root.expanded && root.notes !== undefined
             visible: active
             Layout.fillWidth: true
             Layout.bottomMargin: 4
             sourceComponent: Component {
-                MarkerNotes { notes: root.marker.notes }
+                MarkerNotes { notes: root.notes }
             }
         }
     }
