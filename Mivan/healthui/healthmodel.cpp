@@ -537,6 +537,27 @@ void HealthModel::apply(const Snapshot &snapshot)
     Q_EMIT changed();
 }
 
+bool HealthModel::hasVitals() const
+{
+    return !m_vitals.value(QStringLiteral("stories")).toList().isEmpty()
+        || !m_vitals.value(QStringLiteral("measures")).toList().isEmpty();
+}
+
+bool HealthModel::hasMealsLately() const
+{
+    const auto yes = [this](const QString &key) {
+        const QVariant v = m_food.value(key);
+        return v.typeId() == QMetaType::Bool && v.toBool();
+    };
+    return yes(QStringLiteral("hasMeals")) || yes(QStringLiteral("hasWeek"));
+}
+
+bool HealthModel::hasTraining() const
+{
+    return !m_strength.isEmpty() || !m_training.value(QStringLiteral("sessions")).toList().isEmpty()
+        || !m_training.value(QStringLiteral("insights")).toList().isEmpty();
+}
+
 void HealthModel::setRemoval(const QString &text, bool canUndo, bool failed)
 {
     m_removal = text.isEmpty() ? QVariantMap()

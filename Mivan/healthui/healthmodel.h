@@ -59,6 +59,14 @@ class HealthModel : public QObject
     Q_PROPERTY(QVariantList trends READ trends NOTIFY changed)
     // Whether the store holds any daily value of the last 30 days.
     Q_PROPERTY(bool hasData READ hasData NOTIFY changed)
+    // Which parts have something to show, so the page needn't read their figures to know:
+    // vitals' stories or measures; a food section at all (there is a meal store) and meals of the
+    // last days; a workout, a training insight or a strength session; a cycle or glucose card.
+    Q_PROPERTY(bool hasVitals READ hasVitals NOTIFY changed)
+    Q_PROPERTY(bool hasFood READ hasFood NOTIFY changed)
+    Q_PROPERTY(bool hasMealsLately READ hasMealsLately NOTIFY changed)
+    Q_PROPERTY(bool hasTraining READ hasTraining NOTIFY changed)
+    Q_PROPERTY(bool hasBody READ hasBody NOTIFY changed)
     // False until the first reload has been applied.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool reloading READ reloading NOTIFY reloadingChanged)
@@ -212,6 +220,14 @@ public:
     [[nodiscard]] QVariantMap readiness() const { return m_readiness; }
     [[nodiscard]] QVariantList trends() const { return m_trends; }
     [[nodiscard]] bool hasData() const { return m_hasData; }
+    [[nodiscard]] bool hasVitals() const;
+    [[nodiscard]] bool hasFood() const { return m_food.contains(QStringLiteral("hasMeals")); }
+    [[nodiscard]] bool hasMealsLately() const;
+    [[nodiscard]] bool hasTraining() const;
+    [[nodiscard]] bool hasBody() const
+    {
+        return m_body.contains(QStringLiteral("cycle")) || m_body.contains(QStringLiteral("glucose"));
+    }
     [[nodiscard]] bool loaded() const { return m_loaded; }
     [[nodiscard]] bool reloading() const { return m_running > 0; }
     [[nodiscard]] QVariantMap statRow() const { return m_statRow; }

@@ -43,24 +43,20 @@ SectionScroll {
     readonly property var findings: insights ? insights.sureFindings : []
     readonly property bool hasInsights: (warning.title || "").length > 0 || forecast.value !== undefined
                                         || findings.length > 0
-    readonly property var vitals: health ? health.vitals : ({})
     readonly property var blood: health ? health.blood : ({})
-    readonly property bool hasVitals: (vitals.stories || []).length > 0 || (vitals.measures || []).length > 0
+    // Whether each part has something to show, told by the model (the page reads a part's
+    // figures only for the part: the vitals alone are thousands of values).
+    readonly property bool hasVitals: health !== null && health.hasVitals
     readonly property bool hasBlood: (blood.count || 0) > 0
-    readonly property var food: health ? health.food : ({})
     // The food part is there with a meal store, also before the first meal (it says how they come).
-    readonly property bool hasFood: food.hasMeals !== undefined
-    readonly property bool hasMealsLately: food.hasMeals === true || food.hasWeek === true
+    readonly property bool hasFood: health !== null && health.hasFood
+    readonly property bool hasMealsLately: health !== null && health.hasMealsLately
     readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining || hasBody
     // The body part's readings cards: the cycle, and glucose with the month's meal rises.
-    readonly property var body: health ? health.body : ({})
-    readonly property bool hasBody: body.cycle !== undefined || body.glucose !== undefined
+    readonly property bool hasBody: health !== null && health.hasBody
     // The training part: the week's numbers, the load, the insights and the recent sessions
     // (TrainingSection), and the strength log's newest sessions (StrengthCard).
-    readonly property var strength: health ? health.strength : []
-    readonly property var training: health ? health.training : ({})
-    readonly property bool hasTraining: strength.length > 0 || (training.sessions || []).length > 0
-                                        || (training.insights || []).length > 0
+    readonly property bool hasTraining: health !== null && health.hasTraining
 
     // The figures of the parts but Today as each last showed them: a reading applied while a part
     // is hidden makes nothing in it again; the part takes the new figures when it shows (and
@@ -588,19 +584,19 @@ SectionScroll {
                 Column {
                     id: bloodColumn
                     spacing: 22
-                    // The stretch of the column the scroll view shows, with half a view to spare
-                    // on either side, in steps of 200 points (so scrolling moves it only now and
-                    // then): the marker rows outside it aren't drawn, hovered or hit-tested (a
-                    // row keeps its place and its height). Under Design.flat every row is drawn.
+                    // The stretch of the column the scroll view shows, with 200 to 400 points to
+                    // spare on either side, in steps of 200 points (so scrolling moves it only now
+                    // and then): the marker rows outside it aren't in the window (a row keeps its
+                    // place and its height). Under Design.flat every row is drawn.
                     // While another part shows, the stretch stays where it was (the rows aren't
                     // looked at again for every move of the parts above).
                     readonly property bool culls: !root.flat && root.height > 0
                     property real viewTop: 0
-                    readonly property real viewBottom: viewTop + 2 * root.height + 400
+                    readonly property real viewBottom: viewTop + root.height + 600
                     Binding on viewTop {
                         when: root.part === "blood"
                         restoreMode: Binding.RestoreNone
-                        value: Math.floor((root.contentY - bloodArrive.y) / 200) * 200 - root.height / 2 - 200
+                        value: Math.floor((root.contentY - bloodArrive.y) / 200) * 200 - 200
                     }
                     BloodWorkCard {
                         objectName: "bloodWorkCard"
@@ -649,9 +645,10 @@ SectionScroll {
                                             width: rows.width
                                             height: markerRow.y + markerRow.implicitHeight
                                             Rectangle {
-                                                visible: rowHolder.index > 0 && rowHolder.near
+                                                parent: rowHolder.near ? rowHolder : null
+                                                visible: rowHolder.index > 0
                                                 x: 20
-                                                width: parent.width - 40
+                                                width: rowHolder.width - 40
                                                 height: 1
                                                 color: PageKit.white(0.1)
                                                 opacity: 0.6
