@@ -167,6 +167,8 @@ struct InputWaits {
     std::vector<double> waits; // ms, one per input that had its frame
     std::vector<double> others;
     bool complete = false; // the last input's frame came
+
+    [[nodiscard]] double longest() const { return *std::max_element(waits.begin(), waits.end()); }
 };
 
 InputWaits inputWaits(const std::vector<size_t> &marks)
@@ -623,7 +625,7 @@ void StepToAndFrom(benchmark::State &state)
             return;
         }
         glide.insert(glide.end(), waits.others.begin(), waits.others.end());
-        const double longest = *std::max_element(waits.waits.begin(), waits.waits.end());
+        const double longest = waits.longest();
         world().idle();
         settle(300);
         state.SetIterationTime(longest / 1e3);
@@ -664,7 +666,7 @@ void PartSwitch(benchmark::State &state)
             return;
         }
         after.insert(after.end(), waits.others.begin(), waits.others.end());
-        const double spent = *std::max_element(waits.waits.begin(), waits.waits.end());
+        const double spent = waits.longest();
         const double click = waits.waits.back();
         world().idle();
         settle(300);
