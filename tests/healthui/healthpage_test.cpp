@@ -25,6 +25,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -718,6 +720,68 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     EXPECT_TRUE(test::waitUntil([&] { return noteTitled(QString::fromUtf8("Iron bisglycinate · 25 mg")); }));
     EXPECT_EQ(told, 0);
     EXPECT_EQ(test::findIn(again.get(), QStringLiteral("row-ferritin")), row);
+}
+
+// A row away from the view leaves the window: one the pointer was over, scrolled away and back
+// after the pointer moved on, isn't drawn as hovered, and the page keeps its length meanwhile.
+TEST(HealthPage, ARowScrolledAwayUnderThePointerComesBackUnhovered)
+{
+    Fixture f;
+    QList<LabMarker> count;
+    for (int i = 0; i < 60; ++i) {
+        LabMarker m;
+        m.key = QStringLiteral("count_%1").arg(i);
+        m.name = QStringLiteral("Count %1").arg(i);
+        m.value = 5;
+        m.unit = QStringLiteral("g/dL");
+        m.date = f.now;
+        m.group = QStringLiteral("Blood count");
+        count << m;
+    }
+    ASSERT_TRUE(f.store.importMarkers(count).has_value());
+    HealthModel model(f.services());
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1000, 600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("blood")}}));
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1000, 600));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        row = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("row-count_1")));
+        return row && row->window() == &window && row->height() > 0;
+    }));
+    QObject *hover = nullptr;
+    for (QObject *child : row->children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickHoverHandler") == 0)
+            hover = child;
+    ASSERT_NE(hover, nullptr);
+    QTest::mouseMove(&window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return hover->property("hovered").toBool(); }));
+    QQuickItem *flick = nullptr;
+    for (QQuickItem *child : page->childItems())
+        if (child->inherits("QQuickFlickable"))
+            flick = child;
+    ASSERT_NE(flick, nullptr);
+    const double length = flick->property("contentHeight").toDouble();
+    flick->setProperty("contentY", 2400);
+    ASSERT_TRUE(test::waitUntil([&] { return row->window() == nullptr; }));
+    EXPECT_DOUBLE_EQ(flick->property("contentHeight").toDouble(), length);
+    QTest::mouseMove(&window, QPoint(990, 590));
+    flick->setProperty("contentY", 0);
+    ASSERT_TRUE(test::waitUntil([&] { return row->window() == &window; }));
+    QTest::qWait(100);
+    EXPECT_FALSE(hover->property("hovered").toBool());
 }
 
 // The engine's incubation, run only when a test says so.
