@@ -50,11 +50,14 @@ public:
     static constexpr int kPauseMs = 5;
     static constexpr int kStillMs = 60;
 
-    explicit DashboardIncubator(SlideState &slide)
+    explicit DashboardIncubator(DashboardModel &model)
     {
         m_tick.setInterval(kPauseMs);
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
-        connect(&slide, &SlideState::positionChanged, this, [this] { m_moved.start(); });
+        connect(&model.slide(), &SlideState::positionChanged, this, [this] { m_moved.start(); });
+        // A new page asked for: its glide begins with the next frame, which waits for no slice
+        // (the page next to it starts being made on the same turn).
+        connect(&model, &DashboardModel::sectionChanged, this, [this] { m_moved.start(); });
     }
 
 protected:
@@ -260,7 +263,7 @@ void DashboardWindow::makeWindow()
                 page.prepareEngine(*m_engine);
         // Without a controller the asynchronous parts would be made at once, in one long frame.
         if (!m_incubator)
-            m_incubator = std::make_unique<DashboardIncubator>(m_model->slide());
+            m_incubator = std::make_unique<DashboardIncubator>(*m_model);
         m_engine->setIncubationController(m_incubator.get());
     }
     QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Dashboard/DashboardWindow.qml")));
