@@ -224,11 +224,10 @@ void HealthModel::readBody(Snapshot &snapshot, const HealthStore &store, const f
 void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, const food::MealStore *meals,
                                   const QDateTime &now)
 {
+    snapshot.markerNotes.clear();
     const QVariantList panels = snapshot.blood.value(QStringLiteral("panels")).toList();
-    if (panels.isEmpty()) {
-        snapshot.markerNotes.clear();
+    if (panels.isEmpty())
         return;
-    }
     const HealthData data = store.data();
     QHash<QString, QList<LabMarker>> byKey;
     for (const LabMarker &m : data.markers)
@@ -254,8 +253,7 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
     const QLocale locale;
     // The markers of one report share their two test dates: their changes are worked out once.
     QHash<std::pair<qint64, qint64>, QStringList> changes;
-    snapshot.markerNotes.clear();
-    for (const QVariant &panel : std::as_const(panels)) {
+    for (const QVariant &panel : panels) {
         for (const QVariant &row : panel.toMap().value(QStringLiteral("markers")).toList()) {
             const QString key = row.toMap().value(QStringLiteral("key")).toString();
             const auto shown = latest.constFind(key);

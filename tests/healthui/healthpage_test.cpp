@@ -89,6 +89,22 @@ struct Fixture {
                                                  lab("ferritin", "Ferritin", 12, 30, 400, 0, "Vitamins & minerals")});
         ASSERT_TRUE(stored.has_value());
     }
+    // A blood count panel of `n` markers measured now ("count_0" to "count_<n-1>").
+    void bloodCount(int n)
+    {
+        QList<LabMarker> count;
+        for (int i = 0; i < n; ++i) {
+            LabMarker m;
+            m.key = QStringLiteral("count_%1").arg(i);
+            m.name = QStringLiteral("Count %1").arg(i);
+            m.value = 5;
+            m.unit = QStringLiteral("g/dL");
+            m.date = now;
+            m.group = QStringLiteral("Blood count");
+            count << m;
+        }
+        ASSERT_TRUE(store.importMarkers(count).has_value());
+    }
 };
 
 QVariantMap statOf(const HealthModel &model, const QString &key)
@@ -646,18 +662,7 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
     Fixture f;
     f.bloodTests();
     // A long blood count panel above, so the ferritin row lies far below the first screen.
-    QList<LabMarker> count;
-    for (int i = 0; i < 14; ++i) {
-        LabMarker m;
-        m.key = QStringLiteral("count_%1").arg(i);
-        m.name = QStringLiteral("Count %1").arg(i);
-        m.value = 5;
-        m.unit = QStringLiteral("g/dL");
-        m.date = f.now;
-        m.group = QStringLiteral("Blood count");
-        count << m;
-    }
-    ASSERT_TRUE(f.store.importMarkers(count).has_value());
+    f.bloodCount(14);
     HealthModel model(f.services());
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
@@ -727,18 +732,7 @@ TEST(HealthPage, AMarkersRowIsScrolledToAlsoOnThePageMadeAgain)
 TEST(HealthPage, ARowScrolledAwayUnderThePointerComesBackUnhovered)
 {
     Fixture f;
-    QList<LabMarker> count;
-    for (int i = 0; i < 60; ++i) {
-        LabMarker m;
-        m.key = QStringLiteral("count_%1").arg(i);
-        m.name = QStringLiteral("Count %1").arg(i);
-        m.value = 5;
-        m.unit = QStringLiteral("g/dL");
-        m.date = f.now;
-        m.group = QStringLiteral("Blood count");
-        count << m;
-    }
-    ASSERT_TRUE(f.store.importMarkers(count).has_value());
+    f.bloodCount(60);
     HealthModel model(f.services());
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
