@@ -24,8 +24,16 @@ RowLayout {
         color: HealthKit.text
         maximumLineCount: 1
         elide: Text.ElideRight
+        // As wide as the whole text where the room allows: an elided Text's own implicit width
+        // can fall to what it last showed, which would keep it cut.
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        Layout.preferredWidth: whole.advanceWidth
+        Layout.maximumWidth: Math.ceil(whole.advanceWidth)
+    }
+    TextMetrics {
+        id: whole
+        font: label.font
+        text: root.text
     }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 6 }
     Text {

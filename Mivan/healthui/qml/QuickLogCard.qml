@@ -120,7 +120,9 @@ HealthCard {
                         required property var modelData
                         readonly property bool current: root.today.mood === modelData.value
                         objectName: "mood" + modelData.value
+                        // Five equal buttons, whatever each face's own width.
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         implicitHeight: 24 + 16
                         enabled: root.habits !== null
                         Accessible.name: "Mood " + modelData.value + " of 5, " + modelData.name
