@@ -616,6 +616,13 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
                                                      + abbreviatedDate(change->previous.date, zone, locale));
         map.insert(QStringLiteral("previousDate"), change->previous.date);
     }
+    return map;
+}
+
+} // namespace
+
+QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zone, const QLocale &locale)
+{
     QVariantList points;
     for (const LabMarker &h : history) {
         if (!std::isfinite(h.value))
@@ -626,11 +633,8 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
                               {QStringLiteral("text"), numberText(h.value)},
                               {QStringLiteral("status"), statusKey(markerStatus(h))}};
     }
-    map.insert(QStringLiteral("history"), points);
-    return map;
+    return points;
 }
-
-} // namespace
 
 QVariantMap bloodWork(const QList<LabMarker> &latestIn, const std::function<QList<LabMarker>(const QString &)> &history,
                       const QList<LabMarker> &stored, const QTimeZone &zone, const QLocale &locale)

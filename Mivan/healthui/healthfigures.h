@@ -109,12 +109,16 @@ struct PanelStyle {
 //  markers: [marker]}], reports: [{date, lab, file, count, key, detail}]} (key: the
 //  row's reportKey, what a removal names)
 // with marker = {key, name, valueText, unit, rangeText, dateText, status, statusText, change,
-// changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}, history:
-// [{date, value, text, status}]}. `latest` in the model's order (by name); `history` gives a
-// key's results oldest first.
+// changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}}. `latest` in
+// the model's order (by name); `history` gives a key's results oldest first.
 [[nodiscard]] QVariantMap bloodWork(const QList<LabMarker> &latest,
                                     const std::function<QList<LabMarker>(const QString &key)> &history,
                                     const QList<LabMarker> &stored, const QTimeZone &zone,
                                     const QLocale &locale = QLocale());
+// One marker's results over time, oldest first, as its open row draws them: [{date, dateText,
+// value, text, status}], the results without a finite value left out. Apart from the blood work:
+// only an open row reads them.
+[[nodiscard]] QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zone,
+                                         const QLocale &locale = QLocale());
 
 } // namespace mivel::health

@@ -325,6 +325,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
         std::stable_sort(results.begin(), results.end(),
                          [](const LabMarker &a, const LabMarker &b) { return a.date < b.date; });
     snapshot.blood = bloodWork(latest, [&byKey](const QString &key) { return byKey.value(key); }, stored, store.zone());
+    for (const LabMarker &m : latest)
+        snapshot.markerHistory.insert(m.key, health::markerHistory(byKey.value(m.key), store.zone()));
     // "Open" only for a report file that is still there: a regular, non-executable PDF or picture.
     QVariantList reports = snapshot.blood.value(QStringLiteral("reports")).toList();
     for (QVariant &report : reports) {
@@ -420,6 +422,8 @@ void HealthModel::reload()
                                                                  hours, figures = std::move(figures),
                                                                  shown = m_loaded ? std::optional<QVariantMap>(m_blood)
                                                                                   : std::nullopt,
+                                                                 shownHistory = m_loaded ? std::optional(m_markerHistory)
+                                                                                         : std::nullopt,
                                                                  shownNotes = m_loaded ? std::optional<QVariantMap>(m_markerNotes)
                                                                                        : std::nullopt]() mutable {
         auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
@@ -445,7 +449,10 @@ void HealthModel::reload()
             dates.convert(*map);
         for (QVariantList *list : {&snapshot.trends, &snapshot.highlights, &snapshot.strength})
             dates.convert(*list);
-        snapshot.sameBlood = shown && *shown == snapshot.blood;
+        for (QVariantList &list : snapshot.markerHistory)
+            dates.convert(list);
+        snapshot.sameBlood = shown && *shown == snapshot.blood && *shownHistory == snapshot.markerHistory;
+        shownHistory.reset();
         snapshot.sameNotes = shownNotes && *shownNotes == snapshot.markerNotes;
         shownNotes.reset();
         snapshot.same = figures && figures->sameAs(snapshot);
@@ -501,6 +508,7 @@ void HealthModel::apply(const Snapshot &snapshot)
         QVariantList trends, highlights;
         QVariantMap readiness, statRow, vitals, blood, food, headline, contributors, sleepColumns, bento;
         StrainChart chart;
+        QHash<QString, QVariantList> markerHistory;
     };
     const bool bloodMoved = !snapshot.sameBlood;
     freeLater(std::make_shared<Old>(Old{std::exchange(m_trends, {}), std::exchange(m_highlights, {}),
@@ -508,7 +516,8 @@ void HealthModel::apply(const Snapshot &snapshot)
                                         std::exchange(m_vitals, {}), bloodMoved ? std::exchange(m_blood, {}) : QVariantMap(),
                                         std::exchange(m_food, {}), std::exchange(m_headline, {}),
                                         std::exchange(m_contributors, {}), std::exchange(m_sleepColumns, {}),
-                                        std::exchange(m_bento, {}), std::exchange(m_chart, {})}));
+                                        std::exchange(m_bento, {}), std::exchange(m_chart, {}),
+                                        bloodMoved ? std::exchange(m_markerHistory, {}) : QHash<QString, QVariantList>()}));
     m_readiness = snapshot.readinessFigures;
     m_trends = snapshot.trends;
     m_hasData = snapshot.hasData;
@@ -527,8 +536,10 @@ void HealthModel::apply(const Snapshot &snapshot)
     m_body = snapshot.body;
     m_glucose = snapshot.glucose;
     m_zone = snapshot.zone;
-    if (bloodMoved)
+    if (bloodMoved) {
         m_blood = snapshot.blood;
+        m_markerHistory = snapshot.markerHistory;
+    }
     m_loaded = true;
     if (bloodMoved)
         Q_EMIT bloodChanged();

@@ -171,7 +171,8 @@ public:
         QVariantMap statRow;
         QVariantMap vitals;
         QVariantMap blood;
-        bool sameBlood = false; // equal to the figures shown when the reading started
+        QHash<QString, QVariantList> markerHistory; // each latest marker's results, by its key
+        bool sameBlood = false; // both equal to the figures shown when the reading started
         QVariantMap markerNotes;
         bool sameNotes = false;
         QVariantMap food;
@@ -234,6 +235,9 @@ public:
     [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
     [[nodiscard]] QVariantMap blood() const { return m_blood; }
     [[nodiscard]] QVariantMap markerNotes() const { return m_markerNotes; }
+    // One marker's results over time (healthfigures.h: markerHistory), told with `blood`: only an
+    // open row reads them, so the blood work the page holds carries none.
+    Q_INVOKABLE [[nodiscard]] QVariantList markerHistory(const QString &key) const { return m_markerHistory.value(key); }
     [[nodiscard]] QVariantMap food() const { return m_food; }
     [[nodiscard]] QVariantMap headline() const { return m_headline; }
     [[nodiscard]] QVariantMap contributors() const { return m_contributors; }
@@ -357,6 +361,7 @@ private:
     QVariantMap m_statRow;
     QVariantMap m_vitals;
     QVariantMap m_blood;
+    QHash<QString, QVariantList> m_markerHistory;
     QVariantMap m_markerNotes;
     QVariantMap m_food;
     QVariantMap m_headline;

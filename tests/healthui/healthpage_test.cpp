@@ -585,6 +585,13 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
         ASSERT_TRUE(button->property("visible").toBool()) << name;
         QMetaObject::invokeMethod(button, "clicked");
     };
+    // LDL's row, open, draws both of its results; the chart follows every change of the blood work.
+    model.setProperty("expanded", QStringLiteral("ldl"));
+    const auto ldlPoints = [&] {
+        QObject *points = test::findIn(test::findIn(page.get(), QStringLiteral("row-ldl")), QStringLiteral("markerPoints"));
+        return points ? points->property("count").toInt() : -1;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return ldlPoints() == 2; })) << ldlPoints();
     // The file is gone from disk: still removable.
     EXPECT_FALSE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
     press("removeReport");
@@ -603,6 +610,7 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
     for (const QVariant &panel : model.blood().value(QStringLiteral("panels")).toList())
         panels << panel.toMap().value(QStringLiteral("name")).toString();
     EXPECT_EQ(panels, QStringList{QStringLiteral("Lipids")});
+    EXPECT_TRUE(test::waitUntil([&] { return ldlPoints() == 1; })) << ldlPoints();
     QObject *notice = test::findIn(page.get(), QStringLiteral("healthRemoval"));
     ASSERT_TRUE(notice->property("visible").toBool());
     EXPECT_TRUE(test::findIn(notice, QStringLiteral("removalText"))->property("text").toString().startsWith(QStringLiteral("Removed 2 values")));
@@ -619,6 +627,7 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
         back.insert(m.id);
     EXPECT_EQ(back, ids); // the same results, saved
     EXPECT_FALSE(undo->property("visible").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return ldlPoints() == 2; })) << ldlPoints();
 }
 
 TEST(HealthModel, ARemovalWhoseSaveFailsSaysSoAndLosesNothing)

@@ -94,6 +94,8 @@ SectionScroll {
     readonly property string expanded: health ? health.expanded : ""
     function setPart(value) { if (health) health.part = value }
     function setExpanded(value) { if (health) health.expanded = value }
+    // A marker's results over time, read again with the blood work (only an open row asks).
+    function markerHistory(key) { return root.health && root.blood ? root.health.markerHistory(key) : [] }
     property bool allMeasures: false
     readonly property var parts: {
         const list = []
@@ -667,6 +669,7 @@ SectionScroll {
                                                 // Read only while open: the notes of every row aren't
                                                 // looked at for each change of the model's notes.
                                                 notes: expanded && root.health ? root.health.markerNotes[rowHolder.modelData.key] : undefined
+                                                history: expanded ? root.markerHistory(rowHolder.modelData.key) : []
                                                 onToggled: { root.forgetReveal(); root.setExpanded(expanded ? "" : rowHolder.modelData.key) }
                                             }
                                         }

@@ -23,7 +23,8 @@ Item {
     readonly property color statusColour: marker.status === "low" ? PageKit.statusAmber : marker.status === "high" ? PageKit.statusRed
                                           : marker.status === "inRange" ? PageKit.statusGreen : HealthKit.text
     readonly property var bar: marker.bar || ({ low: 0, high: 1, value: 0.5 })
-    readonly property var history: marker.history || []
+    // The marker's results over time (HealthModel.markerHistory), drawn while the row is open.
+    property var history: []
 
     objectName: "row-" + (marker.key || "")
     implicitHeight: column.implicitHeight + 28
@@ -255,6 +256,7 @@ Item {
                                 }
                             }
                             Repeater {
+                                objectName: "markerPoints"
                                 model: root.history
                                 delegate: Item {
                                     required property var modelData
