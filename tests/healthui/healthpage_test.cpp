@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace mivel;
 using namespace mivel::health;
@@ -572,10 +573,16 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
     prepareHealthPage(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    // In a window: the open row's chart is laid out.
+    QQuickWindow window;
+    window.resize(1100, 800);
     std::unique_ptr<QObject> page(component.createWithInitialProperties(
         {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("reports")},
          {QStringLiteral("width"), 1100}, {QStringLiteral("height"), 800}}));
     ASSERT_TRUE(page) << component.errorString().toStdString();
+    qobject_cast<QQuickItem *>(page.get())->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // The newest report (today's LDL and ferritin): Remove asks, and only the confirmation removes.
     QObject *row = test::findIn(page.get(), QStringLiteral("report_0"));
     ASSERT_NE(row, nullptr);
@@ -592,6 +599,28 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
         return points ? points->property("count").toInt() : -1;
     };
     ASSERT_TRUE(test::waitUntil([&] { return ldlPoints() == 2; })) << ldlPoints();
+    {
+        // The dates under the two ends' points stay inside the chart.
+        auto *chart = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page.get(), QStringLiteral("row-ldl")),
+                                                             QStringLiteral("markerChart")));
+        ASSERT_NE(chart, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return chart->width() > 0; }));
+        QList<QQuickItem *> dates;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("pointDate"))
+                    dates << child;
+                collect(child);
+            }
+        };
+        collect(chart);
+        ASSERT_EQ(dates.size(), 2);
+        for (QQuickItem *date : dates) {
+            const QRectF box = date->mapRectToItem(chart, QRectF(0, 0, date->width(), date->height()));
+            EXPECT_GE(box.left(), 0) << date->property("text").toString().toStdString();
+            EXPECT_LE(box.right(), chart->width()) << date->property("text").toString().toStdString();
+        }
+    }
     // The file is gone from disk: still removable.
     EXPECT_FALSE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
     press("removeReport");

@@ -271,8 +271,10 @@ Item {
                                         radius: 4
                                         color: modelData.status === "low" ? PageKit.statusAmber : modelData.status === "high" ? PageKit.statusRed : HealthKit.accent
                                     }
+                                    // Centred on the point, kept inside the chart at its two ends.
+                                    function labelX(label) { return Math.max(-x - 8, Math.min(-label.width / 2, plot.width - x + 8 - label.width)) }
                                     Text {
-                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        x: parent.labelX(this)
                                         y: -20
                                         textFormat: Text.PlainText
                                         text: modelData.text
@@ -281,7 +283,8 @@ Item {
                                         color: HealthKit.secondaryText
                                     }
                                     Text {
-                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        objectName: "pointDate"
+                                        x: parent.labelX(this)
                                         y: plot.height - parent.y + 4
                                         textFormat: Text.PlainText
                                         text: modelData.dateText
