@@ -93,6 +93,9 @@ class HealthModel : public QObject
     // page has shown it for a moment or the user moved on: the dashboard may make the page again
     // (or its rows, on a reload) after the first one scrolled.
     Q_PROPERTY(QString reveal MEMBER m_reveal NOTIFY viewChanged)
+    // A focus key handed to a page before the store had been read, kept here until a page takes
+    // it up once read: the dashboard may make the page again meanwhile (at start, for one).
+    Q_PROPERTY(QString waitingFocus MEMBER m_waitingFocus NOTIFY viewChanged)
     // A report's removal (the page asks first): what the last one did, {text, canUndo, failed}
     // (empty: nothing to say), and whether one is under way.
     Q_PROPERTY(QVariantMap removal READ removal NOTIFY removalChanged)
@@ -394,6 +397,7 @@ private:
     QString m_part = QStringLiteral("today");
     QString m_expanded;
     QString m_reveal;
+    QString m_waitingFocus;
     bool m_stale = false; // a change came while the page was away
     QTimer m_settle;
     int m_running = 0;

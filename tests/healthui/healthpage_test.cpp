@@ -464,6 +464,33 @@ TEST(HealthPage, AMarkersKeyOpensItsRowOnTheBloodWork)
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Blood work")}));
 }
 
+// A focus handed to the page before the store has been read waits on the model: the dashboard
+// may make the page again meanwhile (it does at start), and the page made again opens the row.
+TEST(HealthPage, AFocusHandedBeforeTheStoreIsReadReachesThePageMadeAgain)
+{
+    Fixture f;
+    f.bloodTests();
+    HealthModel model(f.services());
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    {
+        std::unique_ptr<QObject> first(component.createWithInitialProperties(
+            {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("ferritin")}}));
+        ASSERT_TRUE(first) << component.errorString().toStdString();
+    }
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("width"), 1100},
+         {QStringLiteral("height"), 800}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return page->property("part").toString() == QLatin1String("blood"); }))
+        << page->property("part").toString().toStdString();
+    EXPECT_EQ(page->property("expanded").toString(), QStringLiteral("ferritin"));
+}
+
 // An opened marker shows its notes under the chart, from the store: what it is, the next test,
 // what changed between its two tests, the supplement taken for it, and the disclaimer; a closed
 // row builds none.

@@ -150,12 +150,17 @@ SectionScroll {
         if (key === "training") return "training"
         return "blood"
     }
-    // Takes the focus key once the model has been read (a marker key needs the markers).
+    // Takes the focus key once the model has been read (a marker key needs the markers). Until
+    // then the key waits on the model: a page made again meanwhile takes it up.
     function followFocus() {
-        if (focusKey.length === 0 || !loaded)
+        if (focusKey.length > 0 && health) {
+            health.waitingFocus = focusKey
+            focusKey = ""
+        }
+        if (!loaded || !health || health.waitingFocus.length === 0)
             return
-        const key = focusKey
-        focusKey = ""
+        const key = health.waitingFocus
+        health.waitingFocus = ""
         setPart(partFor(key))
         asked = part
         // Read from the model itself: the page's own bindings may still hold the last figures
