@@ -33,9 +33,12 @@ T.AbstractButton {
         color: root.hovering ? Theme.hoverFill : "transparent"
     }
 
-    ToolTip.text: root.help
-    ToolTip.visible: root.hovering && root.help.length > 0
-    ToolTip.delay: 700
+    PlainToolTip {
+        objectName: "iconButtonTip"
+        text: root.help
+        visible: root.hovering && root.help.length > 0
+        delay: 700
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: root.help

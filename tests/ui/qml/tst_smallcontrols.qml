@@ -63,7 +63,7 @@ Item {
             mouseClick(button, 1, 1) // a transparent corner counts
             compare(spy.count, 1)
             compare(button.Accessible.name, "New chat  ⌘N")
-            compare(button.ToolTip.text, "New chat  ⌘N")
+            compare(findChild(button, "iconButtonTip").text, "New chat  ⌘N")
         }
 
         function test_iconButtonTakesTheSpaceKey() {
