@@ -690,24 +690,30 @@ SectionScroll {
                                         spacing: 6
                                         topPadding: 2
                                         GraphiteButton {
+                                            id: keepButton
                                             objectName: "suggestionKeep"
                                             controlSize: Graphite.Small
                                             enabled: !root.today.suggestionBusy
                                             text: suggestion.modelData.keep
-                                            ToolTip.visible: hovered
-                                            ToolTip.text: suggestion.modelData.keepHelp
+                                            PlainToolTip {
+                                                visible: keepButton.hovered
+                                                text: suggestion.modelData.keepHelp
+                                            }
                                             onClicked: suggestion.modelData.kind === "move"
                                                        ? root.today.keepSuggestion(suggestion.modelData.id)
                                                        : root.today.dismissSuggestion(suggestion.modelData.id)
                                         }
                                         GraphiteButton {
+                                            id: actButton
                                             objectName: "suggestionAct"
                                             controlSize: Graphite.Small
                                             prominent: true
                                             enabled: !root.today.suggestionBusy
                                             text: suggestion.modelData.act
-                                            ToolTip.visible: hovered
-                                            ToolTip.text: suggestion.modelData.actHelp
+                                            PlainToolTip {
+                                                visible: actButton.hovered
+                                                text: suggestion.modelData.actHelp
+                                            }
                                             onClicked: root.today.acceptSuggestion(suggestion.modelData.id)
                                         }
                                     }

@@ -69,8 +69,10 @@ Column {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: tip
                         HoverHandler { id: segmentHover }
-                        ToolTip.visible: segmentHover.hovered
-                        ToolTip.text: tip
+                        PlainToolTip {
+                            visible: segmentHover.hovered
+                            text: segment.tip
+                        }
                     }
                 }
                 Rectangle {

@@ -57,8 +57,10 @@ Item {
                 color: Graphite.fromHex(strip.colours.marker || "")
             }
             HoverHandler { id: meetingHover }
-            ToolTip.visible: meetingHover.hovered
-            ToolTip.text: modelData.tip
+            PlainToolTip {
+                visible: meetingHover.hovered
+                text: modelData.tip
+            }
         }
     }
     Repeater {
@@ -94,8 +96,10 @@ Item {
                 }
             }
             HoverHandler { id: slotHover }
-            ToolTip.visible: slotHover.hovered
-            ToolTip.text: modelData.tip
+            PlainToolTip {
+                visible: slotHover.hovered
+                text: modelData.tip
+            }
         }
     }
     Item {

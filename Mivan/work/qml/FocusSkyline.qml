@@ -39,8 +39,10 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.tip
                 HoverHandler { id: hover }
-                ToolTip.visible: hover.hovered
-                ToolTip.text: modelData.tip
+                PlainToolTip {
+                    visible: hover.hovered
+                    text: modelData.tip
+                }
                 Column {
                     id: stack
                     anchors.horizontalCenter: parent.horizontalCenter

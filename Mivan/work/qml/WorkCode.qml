@@ -73,8 +73,10 @@ PageCard {
                     height: aiRow.implicitHeight + 6
                     radius: height / 2
                     color: Theme.alpha(Theme.violet, 0.16)
-                    ToolTip.visible: aiHover.hovered
-                    ToolTip.text: "Opened by " + row.modelData.agent
+                    PlainToolTip {
+                        visible: aiHover.hovered
+                        text: "Opened by " + row.modelData.agent
+                    }
                     HoverHandler { id: aiHover }
                     Row {
                         id: aiRow
@@ -119,8 +121,10 @@ PageCard {
                                    : modelData.state === "skipped" ? PageKit.white(0.3) : Theme.sky
                             Accessible.role: Accessible.Graphic
                             Accessible.name: modelData.name + " " + modelData.state
-                            ToolTip.visible: stationHover.hovered
-                            ToolTip.text: modelData.name + " · " + modelData.state
+                            PlainToolTip {
+                                visible: stationHover.hovered
+                                text: modelData.name + " · " + modelData.state
+                            }
                             HoverHandler { id: stationHover }
                         }
                     }
@@ -149,8 +153,10 @@ PageCard {
                             border.color: PageKit.white(0.25)
                             Accessible.role: Accessible.Graphic
                             Accessible.name: modelData.tip
-                            ToolTip.visible: faceHover.hovered
-                            ToolTip.text: modelData.tip
+                            PlainToolTip {
+                                visible: faceHover.hovered
+                                text: modelData.tip
+                            }
                             HoverHandler { id: faceHover }
                             Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.DemiBold }
                             Rectangle {

@@ -349,8 +349,10 @@ Column {
                                         Accessible.role: Accessible.StaticText
                                         Accessible.name: modelData.tip
                                         HoverHandler { id: cellHover }
-                                        ToolTip.visible: cellHover.hovered
-                                        ToolTip.text: modelData.tip
+                                        PlainToolTip {
+                                            visible: cellHover.hovered
+                                            text: modelData.tip
+                                        }
                                     }
                                 }
                             }

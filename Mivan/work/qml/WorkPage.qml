@@ -573,8 +573,10 @@ SectionScroll {
                         spacing: 8
                         topPadding: 10
                         HoverHandler { id: windowHover }
-                        ToolTip.visible: windowHover.hovered
-                        ToolTip.text: windowRow.modelData.tip
+                        PlainToolTip {
+                            visible: windowHover.hovered
+                            text: windowRow.modelData.tip
+                        }
                         Item {
                             width: parent.width
                             height: windowHead.implicitHeight
@@ -1383,13 +1385,16 @@ SectionScroll {
                     Words { id: serviceProblem; objectName: "serviceProblem"; visible: text.length > 0; width: parent.width; text: toolsRow.card.problem || ""; color: Graphite.bad; font.pixelSize: 13; maximumLineCount: 2; elide: Text.ElideRight }
                     Item { width: 1; height: 12 }
                     GraphiteButton {
+                        id: toolsButton
                         objectName: "connectButton"
                         visible: toolsRow.card.hasButton === true
                         text: toolsRow.card.button || ""
                         prominent: toolsRow.card.prominent === true
                         enabled: toolsRow.card.enabled === true
-                        ToolTip.visible: hovered
-                        ToolTip.text: toolsRow.card.tip || ""
+                        PlainToolTip {
+                            visible: toolsButton.hovered
+                            text: toolsRow.card.tip || ""
+                        }
                         onClicked: root.work.connectService(toolsRow.card.id)
                     }
                 }
@@ -1442,10 +1447,13 @@ SectionScroll {
                     Words { text: "Claude's limits"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; width: 120 }
                     Words { objectName: "limitsSwitchDetail"; text: root.work ? root.work.limitsSwitch.detail : ""; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap; width: 360; elide: Text.ElideRight }
                     GraphiteButton {
+                        id: limitsButton
                         objectName: "limitsSwitchButton"
                         text: root.work ? root.work.limitsSwitch.button : ""
-                        ToolTip.visible: hovered
-                        ToolTip.text: root.work ? root.work.limitsSwitch.tip : ""
+                        PlainToolTip {
+                            visible: limitsButton.hovered
+                            text: root.work ? root.work.limitsSwitch.tip : ""
+                        }
                         onClicked: {
                             if (!root.work) return
                             if (root.work.limitsSwitch.on) root.work.turnOffLimits()
