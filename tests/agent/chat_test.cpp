@@ -452,6 +452,45 @@ TEST_F(ApplyEvents, AFinishedToolLosesItsRowOnlyWhenItShowedSomethingAndSucceede
     }
 }
 
+// A step that failed and was tried again: once the same tool works, the failed row goes, so no
+// red cross stays above the tick; a failure of another tool, or one after the success, stays.
+TEST_F(ApplyEvents, AFailedStepThatWorkedOnRetryLeavesNoFailedRow)
+{
+    struct Step {
+        const char *id;
+        const char *tool;
+        bool isError;
+    };
+    struct Case {
+        const char *name;
+        QList<Step> steps;
+        QStringList rows; // the activity rows left, by title
+    };
+    const Case cases[] = {
+        {"failed, then worked", {{"1", "Read", true}, {"2", "Read", false}}, {"Read a file"}},
+        {"failed twice, then worked",
+         {{"1", "Read", true}, {"2", "Read", true}, {"3", "Read", false}},
+         {"Read a file"}},
+        {"another tool failed", {{"1", "find_files", true}, {"2", "Read", false}},
+         {"Searching files failed", "Read a file"}},
+        {"worked, then failed", {{"1", "Read", false}, {"2", "Read", true}},
+         {"Read a file", "Reading a file failed"}},
+    };
+    for (const Case &c : cases) {
+        turn->setItems({});
+        for (const Step &step : c.steps) {
+            apply(EngineEvent::toolStarted(QString::fromLatin1(step.id), QString::fromLatin1(step.tool)));
+            apply(EngineEvent::toolFinished(QString::fromLatin1(step.id), step.isError));
+        }
+        apply(EngineEvent::text(QStringLiteral("Done.")));
+        QStringList rows;
+        for (const ChatItem &item : turn->items())
+            if (const Activity *activity = item.activityState())
+                rows << activity->title();
+        EXPECT_EQ(rows, c.rows) << c.name << ": " << rows.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 TEST_F(ApplyEvents, OnlyTheOldestRowOfAToolIdFinishesAndUnknownIdsChangeNothing)
 {
     apply(EngineEvent::toolStarted(QStringLiteral("same"), QStringLiteral("a")));

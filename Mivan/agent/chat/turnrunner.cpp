@@ -249,6 +249,16 @@ void TurnRunner::apply(const EngineEvent &event, const TurnPtr &turn)
         Activity *activity = items.at(index).activityState();
         activity->setFinished(true);
         activity->setFailed(finished->isError);
+        if (!finished->isError) {
+            // The same tool failed earlier in the turn and has now worked: the retry's row stands
+            // for it, and no red cross stays above it.
+            for (qsizetype i = index - 1; i >= 0; --i)
+                if (const Activity *earlier = items.at(i).activityState();
+                    earlier && earlier->finished() && earlier->failed() && earlier->tool() == activity->tool()) {
+                    turn->removeItem(i);
+                    --index;
+                }
+        }
         if (index == items.size() - 1 || finished->isError)
             return;
         // A tool that showed something of its own is represented by that alone.
