@@ -13,16 +13,11 @@ stage_done() {
   stage_start=$SECONDS
 }
 "$top/scripts/build.sh"
-stage_done "Packages, configure and build"
+stage_done "Packages, configure, build and test peers"
 build="${MIVEL_BUILD_DIR:-$top/build}"
-# Independent peers from npm that tests compare against (pinned by lock files).
-cmake --build "$build" --target sse-peer
-cmake --build "$build" --target mailauth-peer
-cmake --build "$build" --target gmail-types-peer
-cmake --build "$build" --target bcbp-peer
-# The text normalization oracles: npm number-word converters (pinned by their lock file).
-cmake --build "$build" --target textnorm-oracles
-stage_done "Test peers from npm"
+# The independent peers from npm that tests compare against (pinned by lock files) came with the
+# build: each is a part of the test program that uses it, or of every full build. A peer test
+# that finds no peer fails.
 export QT_QPA_PLATFORM=offscreen
 # Counted before OMP_THREAD_LIMIT is set: nproc reads that variable and would say 1.
 cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)

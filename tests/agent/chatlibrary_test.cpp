@@ -72,7 +72,7 @@ TEST(ChatLibraryFile, WritesCompactOwnerOnlyWithDatesFrom2001)
     // All four keys, always; checked with jq when it is there.
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
     if (jq.isEmpty())
-        GTEST_SKIP() << "jq is not installed";
+        GTEST_FAIL() << "jq is not installed";
     QProcess process;
     process.start(jq, {QStringLiteral("-c"), QStringLiteral("[keys, .folders[0].created, .placement, .pinned, .titles]"), path});
     ASSERT_TRUE(process.waitForFinished(10000));

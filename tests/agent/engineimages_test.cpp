@@ -111,7 +111,7 @@ TEST(JpegThumbnail, ReadsHeicPhotosMadeByHeifEnc)
 {
     const QString heifEnc = QStandardPaths::findExecutable(QStringLiteral("heif-enc"));
     if (heifEnc.isEmpty())
-        GTEST_SKIP() << "heif-enc is missing (Debian libheif-examples)";
+        GTEST_FAIL() << "heif-enc is missing (Debian libheif-examples)";
     TempFolder dir;
     QImage wide(300, 200, QImage::Format_RGB32);
     wide.fill(QColor(200, 30, 40));

@@ -105,7 +105,7 @@ TEST(SavedChatFile, WrittenFormAsJqReadsIt)
 {
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
     if (jq.isEmpty())
-        GTEST_SKIP() << "jq is not installed";
+        GTEST_FAIL() << "jq is not installed";
     TempFolder data;
     ChatArchive archive(data.path());
     SavedChat c = chat(QStringLiteral("Tidy"), 1772703667);

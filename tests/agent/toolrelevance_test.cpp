@@ -54,7 +54,7 @@ TEST(PromptWords, LettersAreTheAlphabeticPropertyOfTheUnicodeData)
 {
     QFile file(QStringLiteral("/usr/share/unicode/DerivedCoreProperties.txt"));
     if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "unicode-data is not installed";
+        GTEST_FAIL() << "unicode-data is not installed";
     const QString header = QString::fromUtf8(file.readLine());
     UVersionInfo icu;
     u_getUnicodeVersion(icu);

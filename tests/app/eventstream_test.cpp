@@ -180,7 +180,7 @@ bool sameAsPeer(const Events &mine, const Events &peer)
 TEST(EventStreamPeer, TheTableReadsAsAnIndependentParserReadsIt)
 {
     if (!peerInstalled())
-        GTEST_SKIP() << "eventsource-parser is not installed (ninja sse-peer)";
+        GTEST_FAIL() << "eventsource-parser is not installed (ninja sse-peer)";
     for (const Case &c : cases()) {
         const Events mine = read(c.stream, 7);
         EXPECT_TRUE(sameAsPeer(mine, theirs(c.stream))) << c.what << ": " << show(mine);
@@ -190,7 +190,7 @@ TEST(EventStreamPeer, TheTableReadsAsAnIndependentParserReadsIt)
 TEST(EventStreamPeer, RecordedEngineAnswersReadTheSame)
 {
     if (!peerInstalled())
-        GTEST_SKIP() << "eventsource-parser is not installed (ninja sse-peer)";
+        GTEST_FAIL() << "eventsource-parser is not installed (ninja sse-peer)";
     const QStringList fixtures = QDir(mivel::test::fixturePath(QStringLiteral("engines"))).entryList({QStringLiteral("*.sse")});
     ASSERT_GE(fixtures.size(), 4);
     for (const QString &name : fixtures) {

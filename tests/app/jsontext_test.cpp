@@ -52,7 +52,7 @@ TEST(JsonText, MatchesPythonsSortedCompactForm)
 {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python))
-        GTEST_SKIP() << "python3 is not installed";
+        GTEST_FAIL() << "python3 is not installed";
     const QJsonObject value{
         {"exit_code", 0},
         {"output", "total 8\ndrwx------ 2 me me 4096 /home/me\n… (cut)"},

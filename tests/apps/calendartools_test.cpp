@@ -159,7 +159,7 @@ bool havePeers()
 TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
 {
     if (!havePeers())
-        GTEST_SKIP() << "khal and todoman are not installed";
+        GTEST_FAIL() << "khal and todoman are not installed";
     const auto made = call(QStringLiteral("create_event"),
                            {{"title", "Lunch with Ana"}, {"start", "2026-12-18T13:00"}, {"duration_minutes", 90.7},
                             {"location", "Trattoria"}, {"calendar", "pers"}, {"alert_minutes_before", 15}});
@@ -267,7 +267,7 @@ TEST_F(Calendars, NoCalendarFolderNamesTheControlThatAddsOne)
 TEST_F(Calendars, OnAFreshDesktopTheFirstAdditionMakesMivelsOwnCalendarAndTaskList)
 {
     if (!havePeers())
-        GTEST_SKIP() << "khal and todoman are not installed";
+        GTEST_FAIL() << "khal and todoman are not installed";
     // No calendar folder anywhere; Mivel's data folder has room for its own.
     m_settings->setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{m_dir.filePath(QStringLiteral("nowhere"))});
     const QString own = m_dir.filePath(QStringLiteral("data/calendars"));
@@ -377,7 +377,7 @@ TEST_F(Calendars, WhereMivelMayNotMakeItsOwnTheAdditionSaysWhy)
 TEST_F(Calendars, RemindersRoundTripWithTodomanAndUndo)
 {
     if (!havePeers())
-        GTEST_SKIP() << "khal and todoman are not installed";
+        GTEST_FAIL() << "khal and todoman are not installed";
     todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("personal"), QStringLiteral("Buy milk")});
     todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("personal"), QStringLiteral("Oat milk")});
     const auto made = call(QStringLiteral("create_reminder"),

@@ -102,7 +102,7 @@ QJsonArray messages(const ToolReply &reply)
 TEST(MailTools, SearchFindsUnreadOrMatchingMail)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     const MailSearch search(*store.mail, [] { return kNow; }, QLocale(QLocale::English));
 
@@ -138,7 +138,7 @@ TEST(MailTools, SearchFindsUnreadOrMatchingMail)
 TEST(MailTools, ReadByIdOrNumber)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     const MailSearch search(*store.mail, [] { return kNow; });
     const MailRead read(*store.mail);
@@ -170,7 +170,7 @@ TEST(MailTools, ReadByIdOrNumber)
 TEST(MailTools, DraftOpensTheMailProgramWithCheckedRecipients)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     FakePrograms programs;
     TempFolder out;
@@ -311,7 +311,7 @@ QStringList field(const QJsonArray &found, const char *name)
 TEST(MailToolsWithGmail, SearchMergesLocalAndEveryAccountNewestFirst)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     Gmail g;
     const MailSearch search(*store.mail, [] { return kNow; }, QLocale(QLocale::English), g.hooks(*store.mail, true));
@@ -364,7 +364,7 @@ TEST(MailToolsWithGmail, SearchMergesLocalAndEveryAccountNewestFirst)
 TEST(MailToolsWithGmail, SourcesThatCantBeSearchedLeaveTheOthers)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     struct Case {
         const char *name;
         bool storeReady;
@@ -402,7 +402,7 @@ TEST(MailToolsWithGmail, SourcesThatCantBeSearchedLeaveTheOthers)
 TEST(MailToolsWithGmail, ReadGoesToTheAccountOfTheId)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     Gmail g;
     const MailRead read(*store.mail, g.hooks(*store.mail, true));
@@ -469,7 +469,7 @@ TEST(MailToolsWithGmail, ReadGoesToTheAccountOfTheId)
 TEST(MailToolsWithGmail, WithoutAConnectionGmailIdsSaySo)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     Store store;
     const MailRead read(*store.mail);
     FakeToolContext context;

@@ -208,7 +208,7 @@ TEST_F(Music, DrivesMpvThroughItsMprisPlugin)
 {
     const QString plugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
     if (QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty() || !QFile::exists(plugin))
-        GTEST_SKIP() << "mpv and mpv-mpris are needed (scripts/setup-deps.sh installs them)";
+        GTEST_FAIL() << "mpv and mpv-mpris are needed (scripts/setup-deps.sh installs them)";
     // Half a minute of silence as a WAV file, so mpv has something to play.
     QByteArray wav;
     const quint32 samples = 8000 * 30;

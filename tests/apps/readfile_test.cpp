@@ -187,7 +187,7 @@ TEST_F(ReadFileTest, PdfPagesMatchPdftotext)
 TEST_F(ReadFileTest, DocumentsThroughPandoc)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
-        GTEST_SKIP() << "pandoc is not installed";
+        GTEST_FAIL() << "pandoc is not installed";
     const QString source = write(QStringLiteral("r.md"), "# Quarterly report\n\nRevenue grew by *twelve* percent.\n");
     for (const char *extension : {"docx", "odt", "html", "rtf"}) {
         const QString path = home() + QStringLiteral("/r.") + QLatin1String(extension);
@@ -206,7 +206,7 @@ TEST_F(ReadFileTest, DocumentsThroughPandoc)
 TEST_F(ReadFileTest, TextInAPictureThroughTesseract)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        GTEST_FAIL() << "ImageMagick is not installed";
     const QString path = home() + QStringLiteral("/sign.PNG");
     run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("900x200"), QStringLiteral("-background"),
                                     QStringLiteral("white"), QStringLiteral("-fill"), QStringLiteral("black"),

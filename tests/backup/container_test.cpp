@@ -322,7 +322,7 @@ TEST_F(BackupFiles, UnsafePathIsRefusedBeforeAnyRecord)
 TEST_F(BackupFiles, IndependentPythonPeerReadsOursAndWritesOnesWeRead)
 {
     if (run(QStringLiteral("python3"), {"-c", "import cryptography"}).code != 0)
-        GTEST_SKIP() << "python3-cryptography missing";
+        GTEST_FAIL() << "python3-cryptography missing";
     // Ours, read by the peer (a real key: 600,000 iterations).
     key = *BackupKey::make(QStringLiteral("peer password"));
     // Random content: the writer stores it raw (this peer has no LZFSE decoder).
@@ -371,14 +371,15 @@ TEST_F(BackupFiles, IndependentPythonPeerReadsOursAndWritesOnesWeRead)
     EXPECT_EQ(readFile(dir.file("their-settings.plist")), readFile(dir.file("s.plist")));
 }
 
-// Compressed records, with the reference LZFSE streams: these pass once the codec is built.
+// Compressed records, with the reference LZFSE streams (the machine's test data).
 TEST_F(BackupFiles, CompressedRecordsUnpackAndAreBounded)
 {
     const QString folder = qEnvironmentVariable("MIVEL_LZFSE_TESTDATA", QStringLiteral("/work/shared/testdata/lzfse"));
     const QByteArray stream = readFile(folder + QStringLiteral("/small-text.txt.lzfse"));
     const QByteArray plain = readFile(folder + QStringLiteral("/small-text.txt"));
-    if (stream.isEmpty() || !lzfse::decompress(stream, 1 << 24))
-        GTEST_SKIP() << "LZFSE codec not built";
+    if (stream.isEmpty() || plain.isEmpty())
+        GTEST_SKIP() << "the reference LZFSE streams are not on this machine";
+    ASSERT_TRUE(lzfse::decompress(stream, 1 << 24)) << "the reference stream doesn't decode";
     const auto result = unpackForged(forge(key, {{1, 0, entryJson("t.txt", plain.size())}, {2, 1, stream},
                                                  {4, 0, endJson(1, plain.size())}}));
     ASSERT_TRUE(result) << result.error().message().toStdString();

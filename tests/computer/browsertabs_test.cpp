@@ -321,7 +321,7 @@ protected:
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (program.isEmpty())
-            GTEST_SKIP() << "chromium isn't installed";
+            GTEST_FAIL() << "chromium isn't installed";
         // A real HTTP server: a browser keeps connections open and opens spare ones.
         pages.route(QStringLiteral("/<arg>"), [](const QString &name) {
             QByteArray body = "<html><head><title>Page " + name.toUtf8() + "</title></head><body><h1>Page "

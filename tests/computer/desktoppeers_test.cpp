@@ -44,7 +44,7 @@ public:
 TEST(DesktopSettingsPeers, DarkModeThroughGSettings)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
-        GTEST_SKIP() << "gsettings isn't installed";
+        GTEST_FAIL() << "gsettings isn't installed";
     // GLib's keyfile backend keeps the settings in the test's own configuration folder, where
     // every gsettings process sees them.
     qputenv("GSETTINGS_BACKEND", "keyfile");
@@ -111,7 +111,7 @@ TEST(DesktopSettingsPeers, VolumeAndMuteThroughPactl)
 TEST(DesktopSettingsPeers, WifiThroughNetworkManager)
 {
     if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbusmock")}) != 0)
-        GTEST_SKIP() << "python3-dbusmock isn't installed";
+        GTEST_FAIL() << "python3-dbusmock isn't installed";
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
     QProcess mock;
@@ -169,7 +169,7 @@ protected:
             GTEST_SKIP() << "Xvfb did not start";
         if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty())
-            GTEST_SKIP() << "xterm or wmctrl isn't installed";
+            GTEST_FAIL() << "xterm or wmctrl isn't installed";
         qunsetenv("WAYLAND_DISPLAY");
         qunsetenv("XDG_SESSION_TYPE");
         const QString manager = x.startWindowManager();

@@ -187,7 +187,7 @@ TEST(NetworkCheck, EverythingWorksOnTheLoopback)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("host")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("dnsmasq")).isEmpty())
-        GTEST_SKIP() << "ping, host and dnsmasq are needed (scripts/setup-deps.sh installs them)";
+        GTEST_FAIL() << "ping, host and dnsmasq are needed (scripts/setup-deps.sh installs them)";
     const TempFolder folder;
     const QString routes = folder.write(QStringLiteral("route"), kLoopbackRoute);
     const quint16 port = freePort();

@@ -238,7 +238,7 @@ TEST(SystemStatus, BatteryFromUPower)
                                                     QStringLiteral("-t"), QStringLiteral("upower"), QStringLiteral("-p"),
                                                     QStringLiteral("{\"OnBattery\": true}")});
     if (!mock.waitForStarted())
-        GTEST_SKIP() << "python3-dbusmock isn't installed (scripts/setup-deps.sh installs it)";
+        GTEST_FAIL() << "python3-dbusmock isn't installed (scripts/setup-deps.sh installs it)";
     QDBusConnection connection = bus.connect(QStringLiteral("upower-test"));
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {

@@ -152,7 +152,7 @@ protected:
 TEST_F(WindDownInTheApp, AsksOnceRunsTheNightModeAndOneUndoPutsItBack)
 {
     if (!startPlaying())
-        GTEST_SKIP() << "mpv and mpv-mpris are needed (scripts/setup-deps.sh installs them)";
+        GTEST_FAIL() << "mpv and mpv-mpris are needed (scripts/setup-deps.sh installs them)";
     m_desktop.soundNow = {60, false};
     const ToolRegistry registry = build();
     ASSERT_TRUE(registry.names().contains(QStringLiteral("wind_down")));

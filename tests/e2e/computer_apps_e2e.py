@@ -129,7 +129,7 @@ class ComputerAppsEndToEnd(unittest.TestCase):
 
     def test_4_the_network_on_the_loopback(self):
         if shutil.which("ping") is None:
-            self.skipTest("ping isn't installed (scripts/setup-deps.sh installs it)")
+            self.fail("ping isn't installed (scripts/setup-deps.sh installs it)")
         network = self.call("network_check", {})
         self.assertTrue(network["internet_reachable"], network)
         self.assertEqual(network["internet_latency"][-3:], " ms", network)

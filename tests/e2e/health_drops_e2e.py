@@ -10,7 +10,6 @@ meals.json). Read through AT-SPI, driven with xdotool; the stores read with jq.
 Usage: health_drops_e2e.py MIVEL_BINARY"""
 import json
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -32,9 +31,7 @@ def photo_of(text, png):
                     "-fill", "black", "-annotate", "+40+60", text, png], check=True, timeout=60)
 
 
-@unittest.skipUnless(shutil.which("enscript") and shutil.which("ps2pdf") and shutil.which("jq")
-                     and shutil.which("convert") and shutil.which("tesseract"),
-                     "needs enscript, ghostscript, ImageMagick, tesseract and jq")
+@newuser.needs("enscript", "ps2pdf", "jq", "convert", "tesseract")
 class HealthDropsEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -15,7 +15,6 @@ Usage: health_outlook_e2e.py MIVEL_BINARY"""
 import datetime
 import json
 import os
-import shutil
 import sys
 import unittest
 
@@ -77,8 +76,7 @@ def whoop_days(now, tz):
     return records
 
 
-@unittest.skipUnless(shutil.which("gnome-keyring-daemon") and shutil.which("curl"),
-                     "needs gnome-keyring-daemon and curl")
+@newuser.needs("gnome-keyring-daemon", "curl")
 class HealthOutlookEndToEnd(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()

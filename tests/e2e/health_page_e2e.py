@@ -59,8 +59,7 @@ def text_pdf(text, pdf):
     os.unlink(ps)
 
 
-@unittest.skipUnless(shutil.which("enscript") and shutil.which("ps2pdf") and shutil.which("jq"),
-                     "needs enscript, ghostscript and jq")
+@newuser.needs("enscript", "ps2pdf", "jq")
 class HealthPageEndToEnd(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()

@@ -10,7 +10,6 @@ Usage: health_page_more_e2e.py MIVEL_BINARY"""
 import datetime
 import json
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -35,7 +34,7 @@ def meal(at, kind, title, items):
             "items": items, "note": ""}
 
 
-@unittest.skipUnless(shutil.which("jq"), "needs jq")
+@newuser.needs("jq")
 class HealthPageFoodEndToEnd(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()

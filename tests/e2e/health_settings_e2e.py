@@ -14,7 +14,6 @@ Usage: health_settings_e2e.py MIVEL_BINARY"""
 import datetime
 import json
 import os
-import shutil
 import sys
 import unittest
 
@@ -33,8 +32,7 @@ def strict_json(path):
         return json.load(f, parse_constant=refuse)
 
 
-@unittest.skipUnless(shutil.which("gnome-keyring-daemon") and shutil.which("curl"),
-                     "needs gnome-keyring-daemon and curl")
+@newuser.needs("gnome-keyring-daemon", "curl")
 class HealthSettingsEndToEnd(unittest.TestCase):
     def setUp(self):
         self.desktop = Desktop()

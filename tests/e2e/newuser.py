@@ -13,6 +13,7 @@ hosts) point at loopback stand-ins through the app's MIVEL_... environment overr
 Used by the end-to-end runs (see panel_e2e.py for the private desktop)."""
 import json
 import os
+import shutil
 import subprocess
 import time
 
@@ -30,6 +31,20 @@ LOCAL_ENGINE = "Ollama (on this computer)"
 STANDIN_MODEL = "standin:1b"
 TAB_TITLES = {"general": "General", "ai": "AI", "voice": "Voice", "mail": "Mail", "backup": "Backup", "life": "Life", "home": "Home",
               "suggestions": "Suggestions"}
+
+
+def needs(*programs):
+    """A test class that runs these programs (scripts/debian-packages.txt lists each, and the test
+    command installs them): without one of them every test of the class fails, naming it."""
+    def wrap(cls):
+        missing = [program for program in programs if shutil.which(program) is None]
+        if missing:
+            def setUp(self):
+                self.fail("not installed: %s (scripts/setup-deps.sh installs it)" % ", ".join(missing))
+            cls.setUp = setUp
+            cls.setUpClass = classmethod(lambda c: None)
+        return cls
+    return wrap
 
 
 def json_list(path):

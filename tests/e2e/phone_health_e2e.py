@@ -26,7 +26,6 @@ import json
 import mailbox
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -93,8 +92,7 @@ def ten_in_the_morning():
     return name, datetime.timezone(datetime.timedelta(hours=offset))
 
 
-@unittest.skipUnless(shutil.which("gnome-keyring-daemon") and shutil.which("curl"),
-                     "needs gnome-keyring-daemon and curl")
+@newuser.needs("gnome-keyring-daemon", "curl")
 class PhoneHealthEndToEnd(unittest.TestCase):
     def setUp(self):
         self.desktop = d = Desktop()

@@ -178,7 +178,7 @@ TEST(FileSearch, PartialIndexNeverSkipsTheWalk)
 TEST(FileSearch, PlocateDatabaseFromUpdatedb)
 {
     if (QStandardPaths::findExecutable("updatedb").isEmpty() || QStandardPaths::findExecutable("plocate").isEmpty())
-        GTEST_SKIP() << "plocate is not installed";
+        GTEST_FAIL() << "plocate is not installed";
     HomeFolder home;
     home.write("Photos/Holiday Beach.JPG", "x");
     home.write("Photos/notes.txt", "x");

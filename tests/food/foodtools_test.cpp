@@ -50,7 +50,7 @@ void expectJq(const QString &json, const QString &filter)
 {
     const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
     if (jq.isEmpty())
-        GTEST_SKIP() << "jq is not installed";
+        GTEST_FAIL() << "jq is not installed";
     QProcess process;
     process.start(jq, {QStringLiteral("-e"), filter});
     process.write(json.toUtf8());

@@ -149,7 +149,7 @@ TEST_F(ActivityTools, ShouldITrainTodayPlansAWalkClearOfAWeeklyMeetingAndBooking
                             QStringLiteral("weekly"), QStringLiteral("2026-03-02"), QStringLiteral("18:30"),
                             QStringLiteral("19:00"), QStringLiteral("Weekly sync")});
     if (!made)
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     ASSERT_EQ(icsFiles().size(), 1);
     const QString meeting = icsFiles().first();
 
@@ -335,7 +335,7 @@ TEST_F(ActivityTools, ABookingOnTheDayTheClocksGoForwardKeepsItsWallClockTime)
     EXPECT_TRUE(file.readAll().contains("DTSTART:20260329T160000Z"));
     const auto listed = khal({QStringLiteral("list"), QStringLiteral("2026-03-29"), QStringLiteral("1d")});
     if (!listed)
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     EXPECT_TRUE(listed->contains(QStringLiteral("18:00-18:45 Run \u00B7 Mivel"))) << listed->toStdString();
 }
 

@@ -128,7 +128,7 @@ protected:
 TEST_F(HealthImportTools, AnItalianTextPdfTwiceGivesOneSetOfConvertedMarkers)
 {
     if (!haveTools())
-        GTEST_SKIP() << "enscript, ghostscript or ImageMagick is missing";
+        GTEST_FAIL() << "enscript, ghostscript or ImageMagick is missing";
     const QString pdf = home + "/Downloads/Referto analisi.PDF";
     ASSERT_TRUE(textPdf(QString::fromUtf8(kItalianReport), pdf));
     const Reply first = call("import_lab_report", {{"path", "~/Downloads/Referto analisi.PDF"}});
@@ -154,7 +154,7 @@ TEST_F(HealthImportTools, AnItalianTextPdfTwiceGivesOneSetOfConvertedMarkers)
 TEST_F(HealthImportTools, APhotoAndAScanAreReadByTesseract)
 {
     if (!haveTools())
-        GTEST_SKIP() << "enscript, ghostscript or ImageMagick is missing";
+        GTEST_FAIL() << "enscript, ghostscript or ImageMagick is missing";
     const QString photo = home + "/Downloads/referto.JPG";
     ASSERT_TRUE(picture(QString::fromUtf8(kItalianReport), photo));
     const Reply fromPhoto = call("import_lab_report", {{"path", photo}});
@@ -211,7 +211,7 @@ TEST_F(HealthImportTools, OnlyPdfsAndPicturesOutsideHiddenAndSecretPlaces)
 TEST_F(HealthImportTools, AReportWithTooFewResultsGoesToTheModelUnsaved)
 {
     if (!haveTools())
-        GTEST_SKIP() << "enscript or ghostscript is missing";
+        GTEST_FAIL() << "enscript or ghostscript is missing";
     const QString pdf = home + "/Downloads/short.pdf";
     ASSERT_TRUE(textPdf(QStringLiteral("Data prelievo: 11/03/2026\nGLICEMIA 90 mg/dL 70 - 100\nFERRITINA 45 ng/mL\n"
                                        "Something else entirely that the parser does not know\n"),
@@ -231,7 +231,7 @@ TEST_F(HealthImportTools, AReportWithTooFewResultsGoesToTheModelUnsaved)
 TEST_F(HealthImportTools, AReportWithoutACollectionDateTakesItsOwnDateNotTheFiles)
 {
     if (!haveTools())
-        GTEST_SKIP() << "enscript or ghostscript is missing";
+        GTEST_FAIL() << "enscript or ghostscript is missing";
     const struct {
         const char *name;
         const char *text;

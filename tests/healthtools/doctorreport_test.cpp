@@ -174,7 +174,7 @@ TEST(DoctorSummary, AnEmptyStoreGivesOneA4PageThatReadersAccept)
     const QString path = write(*bytes, folder);
     const auto info = runProgram(QStringLiteral("pdfinfo"), {path});
     if (!info)
-        GTEST_SKIP() << "poppler-utils is not installed";
+        GTEST_FAIL() << "poppler-utils is not installed";
     EXPECT_TRUE(info->contains(QStringLiteral("Pages:           1"))) << info->toStdString();
     EXPECT_TRUE(info->contains(QStringLiteral("595 x 842 pts"))) << info->toStdString();
     const QString text = runProgram(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).value_or(QString());
@@ -205,7 +205,7 @@ TEST(DoctorSummary, ALongSummaryRunsOverPagesEachNumberedWithNoRowInTheFooter)
     const QString path = write(*bytes, folder);
     const auto info = runProgram(QStringLiteral("pdfinfo"), {path});
     if (!info)
-        GTEST_SKIP() << "poppler-utils is not installed";
+        GTEST_FAIL() << "poppler-utils is not installed";
     const QRegularExpression pagesLine(QStringLiteral("Pages:\\s+(\\d+)"));
     const int pages = pagesLine.match(*info).captured(1).toInt();
     EXPECT_GE(pages, 3) << info->toStdString();

@@ -253,7 +253,7 @@ TEST(TrainingCalendar, SessionsGoInOnceAndKhalReadsThem)
 
     const auto listed = khal(dir, folder, {QStringLiteral("list"), QStringLiteral("2026-03-06"), QStringLiteral("7d")});
     if (!listed)
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     EXPECT_TRUE(listed->contains(QStringLiteral("18:30-19:30 Run \u00B7 hard"))) << listed->toStdString();
     EXPECT_EQ(listed->count(QStringLiteral("Run \u00B7 hard")), 3) << listed->toStdString();
 }

@@ -379,7 +379,7 @@ TEST(AllMailSearch, MergesLocalAndGmail)
     s.box.add(QStringLiteral("INBOX"), QStringLiteral("local@x"), QStringLiteral("Invoice 11"), kNow.addDays(-5));
     s.box.add(QStringLiteral("INBOX"), QStringLiteral("other@x"), QStringLiteral("Lunch"), kNow.addDays(-1));
     if (!s.box.index())
-        GTEST_SKIP() << "notmuch is not installed";
+        GTEST_FAIL() << "notmuch is not installed";
     s.open();
     s.connected = s.signedIn = {QStringLiteral("gmail"), QStringLiteral("gmail-2")};
     s.hits.insert(QStringLiteral("gmail"), {gmailHit(QStringLiteral("g1"), QStringLiteral("<SHARED@x>"), kNow.addDays(-2).addSecs(60)),
@@ -434,7 +434,7 @@ TEST(AllMailSearch, WhatTheUserIsToldWhenSourcesFail)
         Search s;
         s.box.add(QStringLiteral("INBOX"), QStringLiteral("l@x"), QStringLiteral("Lunch"), kNow.addDays(-1));
         if (!s.box.index())
-            GTEST_SKIP() << "notmuch is not installed";
+            GTEST_FAIL() << "notmuch is not installed";
         s.open();
         s.ready = c.ready;
         s.connected = c.connected;

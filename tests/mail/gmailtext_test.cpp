@@ -104,7 +104,7 @@ TEST(GmailText, EncodedWordsAgreeWithPythonsEmailHeader)
 {
     const QString python = QStandardPaths::findExecutable("python3");
     if (python.isEmpty())
-        GTEST_SKIP() << "python3 is missing";
+        GTEST_FAIL() << "python3 is missing";
     const QStringList cases = {
         "=?UTF-8?B?w6k=?= =?UTF-8?B?w6k=?=", "=?UTF-8?B?ww==?= =?UTF-8?B?qQ==?=", "=?iso-8859-1?q?caf=E9_au_lait?=",
         "Re: =?utf-8?q?caf=C3=A9?= menu", "=?utf-8?q?a?= b =?utf-8?q?c?=", "Fwd: =?ISO-8859-1?Q?Andr=E9?= Pirard",

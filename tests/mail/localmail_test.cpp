@@ -134,7 +134,7 @@ protected:
     void SetUp() override
     {
         if (!haveNotmuch())
-            GTEST_SKIP() << "notmuch isn't installed";
+            GTEST_FAIL() << "notmuch isn't installed";
         box.add(QStringLiteral("INBOX"), QStringLiteral("one@x"), QStringLiteral("Invoice 42"), kNow.addSecs(-3600));
         box.add(QStringLiteral("INBOX"), QStringLiteral("two@x"), QStringLiteral("Lunch?"), kNow.addSecs(-7200));
         box.add(QStringLiteral("work/INBOX"), QStringLiteral("three@x"), QStringLiteral("Standup"), kNow.addSecs(-60));
@@ -379,7 +379,7 @@ TEST(LocalMail, SlowIndexMakesMailBusyForEightMinutes)
 TEST(LocalMail, SenderCheckReadsTheHeaderBlock)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch is not installed";
+        GTEST_FAIL() << "notmuch is not installed";
     Maildir box;
     box.add(QStringLiteral("INBOX"), QStringLiteral("signed@x"), QStringLiteral("Bill"), kNow.addSecs(-60),
             "Authentication-Results: mx.provider.test;\n\tdkim=pass header.d=mail.example.org header.s=s1;\n"

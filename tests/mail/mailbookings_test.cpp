@@ -352,7 +352,7 @@ TEST(CalendarBookingReader, AnEventKhalMakesIsReadAndAChangedOneReadAgain)
     if (!vdir.khal({QStringLiteral("new"), QStringLiteral("2026-03-05"), QStringLiteral("09:30"),
                     QStringLiteral("11:00"), QStringLiteral("Ferry to Capri"), QStringLiteral("::"),
                     QStringLiteral("Ticket 7781")}))
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     Pass pass;
     pass.reading.bySubject.insert(QStringLiteral("Ferry to Capri"), {reading(QStringLiteral("booking"))});
     auto reader = pass.reader(vdir.calendar());

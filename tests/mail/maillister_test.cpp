@@ -526,7 +526,7 @@ private:
 TEST(MailListerStore, WindowsRepliedFlagsAndOddFolderNames)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     RealStore store(QStringLiteral(R"(
 for i in range(13):
     add("work/INBOX", mail("inbox %d" % i, "in-%d@x" % i, NOW - 3600 * i), "RS" if i == 2 else "S")
@@ -586,7 +586,7 @@ for days in (200, 1, 10):
 TEST(MailListerStore, LoadsMailWithAttachmentTextThroughPrivateFiles)
 {
     if (!haveNotmuch())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     RealStore store(QStringLiteral(R"(
 m = mail("Re: Fwd: Your bill", "bill@x", NOW - 60)
 m.set_content("See attached.\n")

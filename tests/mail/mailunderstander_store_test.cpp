@@ -121,7 +121,7 @@ struct Routed final : ReadingRouter {
 TEST(MailUnderstanderOnLocalMail, ListsLoadsReadsAndRecordsRealMail)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("notmuch")).isEmpty())
-        GTEST_SKIP() << "notmuch isn't installed";
+        GTEST_FAIL() << "notmuch isn't installed";
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     MaildirStore maildir(QStringLiteral(R"(
 add("work/INBOX", mail("Re: Your order 1 shipped", "o1@shop.example", NOW - 3600, "Shop <orders@shop.example>",

@@ -199,7 +199,7 @@ TEST(MailauthPeer, ReadsTheFieldsARealAuthenticatorWrites)
 {
     const QString peer = QStringLiteral(MIVEL_MAILAUTH_PEER_DIR);
     if (!QFile::exists(peer + QStringLiteral("/node_modules/mailauth/package.json")))
-        GTEST_SKIP() << "mailauth is not installed (build the target mailauth-peer)";
+        GTEST_FAIL() << "mailauth is not installed (build the target mailauth-peer)";
     const auto stored = [&](const QStringList &arguments) {
         QProcess node;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -47,7 +47,7 @@ namespace {
 TEST(AppToolSocket, ACodingAgentRunReachesItsOwnTurnThroughTheBridge)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     TempFolder folder;
     SettingsStore settings(folder.path(), QStringLiteral("test"));
     UndoJournal journal(std::nullopt);
@@ -353,7 +353,7 @@ void quitApp(const QString &socketPath)
 TEST(RealApp, AnOutsideAppStartsMivelUsesItsMemoryAndIsRefusedWhenSharingIsOff)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     // The app and the bridge of a test run keep to the test-run folder and settings suite.
     const QString runFolder = testRunFolder();
     const QString socketPath = runFolder + QStringLiteral("/mcp.sock");

@@ -95,7 +95,7 @@ protected:
 TEST_F(BridgeTest, AnMcpClientCompletesAHandshakeThroughTheEngineBridge)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     const QJsonObject result = sdkClient({QStringLiteral("--mcp-bridge"), path, QStringLiteral("run-42")},
                                          QStringLiteral("find_files"));
     ASSERT_FALSE(result.contains("error")) << result.value("error").toString().toStdString();
@@ -245,7 +245,7 @@ protected:
 TEST_F(OutsideBridgeTest, AnMcpClientReachesTheMemoryServerThroughMcp)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     openWhereTheAppDoes();
     settings.setValue(QLatin1String(kSharingSetting), true);
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")}, QStringLiteral("memory_search"));
@@ -260,7 +260,7 @@ TEST_F(OutsideBridgeTest, AnMcpClientReachesTheMemoryServerThroughMcp)
 TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     openWhereTheAppDoes();
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")});
     EXPECT_TRUE(result.value("error").toString().contains(SocketServer::notSharedMessage()))
@@ -274,7 +274,7 @@ TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
 TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     // The bridge of a test run computes $XDG_RUNTIME_DIR/mivan-test-run/mcp.sock.
     const QString testRunFolder = processRoot() + QStringLiteral("/runtime/mivan-test-run");
     QDir().mkpath(testRunFolder);

@@ -40,7 +40,7 @@ Expense payment(const QString &merchant, double amount, const QString &currency,
 TEST(MoneyToolsOverMcp, TheSdkClientReadsSpendingAndSubscriptions)
 {
     if (!sdkAvailable())
-        GTEST_SKIP() << "node or the MCP SDK is missing";
+        GTEST_FAIL() << "node or the MCP SDK is missing";
     TempFolder folder;
     SettingsStore settings(folder.path(), QStringLiteral("test"));
     UndoJournal journal(std::nullopt);

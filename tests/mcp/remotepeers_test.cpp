@@ -86,7 +86,7 @@ QJsonObject control(QNetworkAccessManager &network, const QUrl &url, bool post)
 TEST(RemotePeers, TheReferenceServerOverStreamableHttp)
 {
     if (!peersInstalled())
-        GTEST_SKIP() << "node or the npm peers are missing";
+        GTEST_FAIL() << "node or the npm peers are missing";
     const quint16 port = freePort();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PORT"), QString::number(port));
@@ -153,7 +153,7 @@ struct OAuthPeer {
 TEST(RemotePeers, SignInUseRenewReconnectAndDisconnectWithTheSdksOAuthServer)
 {
     if (!peersInstalled())
-        GTEST_SKIP() << "node or the npm peers are missing";
+        GTEST_FAIL() << "node or the npm peers are missing";
     OAuthPeer peer;
     ASSERT_TRUE(peer.start()) << peer.process.output().constData();
     App app;
@@ -217,7 +217,7 @@ TEST(RemotePeers, SignInUseRenewReconnectAndDisconnectWithTheSdksOAuthServer)
 TEST(RemotePeers, ShortLivedTokensAreRenewedBeforeTheyRunOut)
 {
     if (!peersInstalled())
-        GTEST_SKIP() << "node or the npm peers are missing";
+        GTEST_FAIL() << "node or the npm peers are missing";
     OAuthPeer peer;
     // Tokens that live 30 seconds are always within the renewal margin; the reply names its issuer.
     ASSERT_TRUE(peer.start({QStringLiteral("--token-lifetime"), QStringLiteral("30"), QStringLiteral("--send-iss")}))

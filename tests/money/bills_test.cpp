@@ -680,7 +680,7 @@ TEST(BillsFromMail, SavedCopyIsTheDocumentPopplerReads)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+        GTEST_FAIL() << "pdftotext is not installed";
     Fixture f;
     MailItem item = billMail(QStringLiteral("Acme <bills@acme-energia.it>"), QStringLiteral("<pdf@acme>"),
                              billReading(89.9, QStringLiteral("2025-03-20"), QStringLiteral("F-2025-0042")));

@@ -329,7 +329,7 @@ TEST(BillToolSchemas, AreValidJsonSchemasThatAcceptTheirCalls)
     QProcess probe;
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import jsonschema")});
     if (python.isEmpty() || !probe.waitForFinished(30000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "python3-jsonschema is not installed";
+        GTEST_FAIL() << "python3-jsonschema is not installed";
     Desk desk;
     struct Case {
         ToolPtr tool;
@@ -370,7 +370,7 @@ TEST(BillCurrencies, EveryIsoCodeIsKnownAndOthersAreNot)
 {
     QFile file(QStringLiteral("/usr/share/iso-codes/json/iso_4217.json"));
     if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "iso-codes is not installed";
+        GTEST_FAIL() << "iso-codes is not installed";
     const QJsonArray codes = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("4217")).toArray();
     ASSERT_GT(codes.size(), 150);
     for (const QJsonValue &c : codes) {

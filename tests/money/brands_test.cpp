@@ -206,7 +206,7 @@ TEST(BrandTile, HashAgreesWithJava)
 {
     const QString java = QStandardPaths::findExecutable(QStringLiteral("java"));
     if (java.isEmpty())
-        GTEST_SKIP() << "no java";
+        GTEST_FAIL() << "no java";
     const QStringList names = {QStringLiteral("acme energia"), QStringLiteral("hello, world"),
                                QStringLiteral("café müller"), QStringLiteral("a very long payee name that wraps the hash many times over"),
                                QStringLiteral("東京電力"), QStringLiteral("")};

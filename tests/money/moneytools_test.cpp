@@ -412,7 +412,7 @@ TEST_F(MoneyToolsTest, PdfStatementKeepsItsColumnsOnOneLine)
 TEST_F(MoneyToolsTest, ScannedStatementThroughTesseract)
 {
     if (QStandardPaths::findExecutable("convert").isEmpty())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        GTEST_FAIL() << "ImageMagick is not installed";
     recognizer = std::make_shared<TesseractTextRecognizer>();
     int calls = 0;
     readReceipt = [&](MailItem, QDateTime) -> QCoro::Task<std::optional<QList<MailSense::Reading>>> {

@@ -460,7 +460,7 @@ QList<int> ssPorts(std::int32_t pid)
 TEST(DevServerReal, AServerInARepositoryAgreesWithSsAndLsof)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
-        GTEST_SKIP() << "needs python3 and git";
+        GTEST_FAIL() << "needs python3 and git";
     QTemporaryDir home;
     const QString repo = home.path() + QStringLiteral("/shop");
     QDir().mkpath(repo + QStringLiteral("/web"));
@@ -504,7 +504,7 @@ TEST(DevServerReal, AServerInARepositoryAgreesWithSsAndLsof)
 TEST(DevServerReal, AServerInTheRootFolderIsNamedByItsCommand)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-        GTEST_SKIP() << "needs python3";
+        GTEST_FAIL() << "needs python3";
     HttpServer server(QStringLiteral("/"));
     ASSERT_GT(server.port, 0);
     DevServerWatch w(realSources(QDir::homePath()));
@@ -518,7 +518,7 @@ TEST(DevServerReal, AServerInTheRootFolderIsNamedByItsCommand)
 TEST(DevServerReal, StopEndsTheServerAndNeverAnotherProcess)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-        GTEST_SKIP() << "needs python3";
+        GTEST_FAIL() << "needs python3";
     HttpServer server(QDir::tempPath());
     ASSERT_GT(server.port, 0);
     DevServerWatch w(realSources(QDir::homePath()));
@@ -554,7 +554,7 @@ TEST(DevServerReal, AnotherUsersServerIsNeverListedOrSignalled)
         GTEST_SKIP() << "needs python3, run as someone other than nobody";
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (setpriv.isEmpty())
-        GTEST_SKIP() << "needs setpriv";
+        GTEST_FAIL() << "needs setpriv";
     HttpServer server(QStringLiteral("/tmp"), {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                                QStringLiteral("--clear-groups")});
     if (server.port == 0)

@@ -510,7 +510,7 @@ QVariantMap rowOf(const QVariantMap &card, std::int32_t pid)
 TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
-        GTEST_SKIP() << "needs python3 and git";
+        GTEST_FAIL() << "needs python3 and git";
     QTemporaryDir home;
     const QString repo = home.path() + QStringLiteral("/shop");
     QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), repo});

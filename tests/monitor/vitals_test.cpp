@@ -224,7 +224,7 @@ TEST(MacVitals, ServerEntriesAndTheirIdleEdges)
 TEST(MacVitals, ARealServerInARepositoryIsListed)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/python3")) || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
-        GTEST_SKIP() << "needs python3 and git";
+        GTEST_FAIL() << "needs python3 and git";
     QTemporaryDir home;
     const QString repo = home.path() + QStringLiteral("/shop");
     QProcess::execute(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), repo});

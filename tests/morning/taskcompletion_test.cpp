@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-            GTEST_SKIP() << "python3-icalendar is the reader here";
+            GTEST_FAIL() << "python3-icalendar is the reader here";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kTodo);

@@ -170,7 +170,7 @@ TEST(Documents, ExpiryLinesAndRenewalEdges)
 TEST(Documents, StoreWritesOptionalKeysOnlyWhenSet)
 {
     if (QStandardPaths::findExecutable("jq").isEmpty())
-        GTEST_SKIP() << "jq is not installed";
+        GTEST_FAIL() << "jq is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath("documents.json");
     {

@@ -80,7 +80,7 @@ TEST(DocumentReading, ZoneDigestsAreKeyedHmacsOrNone)
 {
     // The oracle: openssl's HMAC-SHA256 of the same joined parts under the same key.
     if (QStandardPaths::findExecutable("openssl").isEmpty())
-        GTEST_SKIP() << "openssl is not installed";
+        GTEST_FAIL() << "openssl is not installed";
     const QByteArray key = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     QProcess mac;
     mac.start("openssl", {"dgst", "-sha256", "-mac", "HMAC", "-macopt", "hexkey:" + QString::fromLatin1(key.toHex()), "-r"});

@@ -58,7 +58,7 @@ protected:
 TEST_F(Sections, DroppedPassportPhotoIsKeptAndRemindedOfInTheTaskList)
 {
     if (!QFile::exists(kConvert) || !QFile::exists(kFont) || QStandardPaths::findExecutable("todoman").isEmpty())
-        GTEST_SKIP() << "ImageMagick, fonts-ocr-b or todoman is not installed";
+        GTEST_FAIL() << "ImageMagick, fonts-ocr-b or todoman is not installed";
     const QString photo = dir.filePath("passaporto_scan.png");
     ASSERT_TRUE(makePassportPhoto(photo));
     auto recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>());

@@ -230,7 +230,7 @@ protected:
 TEST_F(Reminders, TodomanListsTheTaskAtNineLocal)
 {
     if (QStandardPaths::findExecutable("todoman").isEmpty())
-        GTEST_SKIP() << "todoman is not installed";
+        GTEST_FAIL() << "todoman is not installed";
     const auto uid = addUpkeepReminder(*m_settings, QStringLiteral("Car service"), rome(2027, 7, 14, 17), kRome);
     ASSERT_TRUE(uid) << qPrintable(uid.error());
     const QString listed = todoman({"list"});

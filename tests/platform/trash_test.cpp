@@ -45,7 +45,7 @@ QByteArray readAll(const QString &path)
 TEST(FreedesktopTrash, TrashCliListsAndRestoresWhatWeTrashed)
 {
     if (!haveTrashCli())
-        GTEST_SKIP() << "trash-cli is not installed";
+        GTEST_FAIL() << "trash-cli is not installed";
     test::TempFolder dir;
     FreedesktopTrash trash;
     ASSERT_TRUE(trash.homeTrash().startsWith(test::processRoot())) << "tests use their own Trash";

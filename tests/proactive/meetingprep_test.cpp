@@ -403,7 +403,7 @@ TEST_F(MeetingCheck, ARepeatingMeetingKhalWritesIsPreparedOnceEachDay)
               {QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("Room 4"), QStringLiteral("-r"),
                QStringLiteral("daily"), QStringLiteral("2026-06-15"), QStringLiteral("10:00"), QStringLiteral("10:30"),
                QStringLiteral("Stand-up")}))
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     // One that is no meeting: nobody, nowhere, five minutes.
     ASSERT_TRUE(khal(vdir, folder,
                      {QStringLiteral("new"), QStringLiteral("2026-06-15"), QStringLiteral("10:02"),

@@ -247,7 +247,7 @@ TEST_F(Card, AMarkThatCantBeSavedIsSaidAndDoesntSettle)
 TEST_F(Card, RemindMeWritesATaskTodomanReads)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("todoman")).isEmpty())
-        GTEST_SKIP() << "todoman is not installed";
+        GTEST_FAIL() << "todoman is not installed";
     brief::Promise p = slides();
     p.due = QDateTime(QDate(2027, 7, 21), QTime(15, 30), kRome); // next week
     auto model = card(p);

@@ -162,7 +162,7 @@ TEST(CalendarSection, KhalFindsTheCalendarsOfTheFoldersListed)
 {
     const QString khal = QStandardPaths::findExecutable("khal");
     if (khal.isEmpty())
-        GTEST_SKIP() << "khal is not installed";
+        GTEST_FAIL() << "khal is not installed";
     TempFolder folder;
     SettingsStore settings(folder.path(), "test");
     QDir().mkpath(folder.file("sync/work"));

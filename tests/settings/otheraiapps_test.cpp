@@ -76,7 +76,7 @@ struct Apps {
 TEST(OtherAIApps, ConnectingKeepsTheLinkTheLargeNumbersAndEveryOtherByte)
 {
     if (QStandardPaths::findExecutable("python3").isEmpty())
-        GTEST_SKIP() << "needs python3";
+        GTEST_FAIL() << "needs python3";
     Apps apps;
     const QByteArray original = "{\n  \"zeta\": 1,\n  \"userID\": 12345678901234567890,\n  \"ratio\": 0.1000000000000000055511151231257827,\n"
                                 "  \"mcpServers\": {\n    \"files\": {\"command\": \"/usr/bin/files\", \"args\": []}\n  },\n"

@@ -157,7 +157,7 @@ TEST(AtSpiAccessibilityStatus, ReadsAndTurnsOnTheAccessibilityLayer)
 TEST(AtSpiAccessibilityStatus, TurnsOnTheRealAccessibilityBus)
 {
     if (!QFile::exists("/usr/libexec/at-spi-bus-launcher"))
-        GTEST_SKIP() << "at-spi2-core is not installed";
+        GTEST_FAIL() << "at-spi2-core is not installed";
     // The bus starts the desktop's own at-spi-bus-launcher on demand; it keeps the switch in
     // this test's private settings (the test main's HOME).
     PrivateBus bus(PrivateBus::Activation::Standard);

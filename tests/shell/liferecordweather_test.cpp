@@ -221,7 +221,7 @@ protected:
 TEST_F(LifeRecordWeather, OnTheSweepWritesThePastWeeksWeatherWhereTheComputerIs)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("jq")).isEmpty())
-        GTEST_SKIP() << "jq is not installed";
+        GTEST_FAIL() << "jq is not installed";
     Root root;
     root.settings.setValue(QLatin1String(lifekeys::kLocalWeather), true);
     sweep(root);

@@ -149,7 +149,7 @@ QString line(const QString &uid, const QDateTime &start)
 TEST(PlanCalendarPeer, RepeatingSeriesExpandLikeRecurringIcalEvents)
 {
     if (!haveOracle())
-        GTEST_SKIP() << "python3-recurring-ical-events is not installed";
+        GTEST_FAIL() << "python3-recurring-ical-events is not installed";
     test::TempFolder dir;
     const QString folder = dir.file(QStringLiteral("calendars/personal"));
     for (const SeriesFile &file : kSeries)

@@ -493,7 +493,7 @@ TEST(DesktopClock, TheDesktopsClockFormatIsReadAtEveryUse)
     GSettingsSchemaSource *source = g_settings_schema_source_get_default();
     GSettingsSchema *schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
     if (!schema)
-        GTEST_SKIP() << "no desktop interface schema installed (gsettings-desktop-schemas)";
+        GTEST_FAIL() << "no desktop interface schema installed (gsettings-desktop-schemas)";
     g_settings_schema_unref(schema);
     GSettings *settings = g_settings_new("org.gnome.desktop.interface");
     const QLocale italian(QLocale::Italian, QLocale::Italy);

@@ -119,7 +119,7 @@ TEST_F(AgentRuns, TodaysNewestThirtyNewOnesFirstAndAnUnreadableValue)
 TEST_F(AgentRuns, TheStoredFormAsJqReadsIt)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/jq")))
-        GTEST_SKIP() << "needs jq";
+        GTEST_FAIL() << "needs jq";
     const QDateTime now = QDateTime::currentDateTimeUtc();
     AgentProcess a = agent(812, 978307200.0 + 95.5, QStringLiteral("bob's \"app\""));
     recordRuns(settings, {a}, now);

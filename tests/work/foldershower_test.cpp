@@ -94,7 +94,7 @@ private:
 TEST(FolderShower, ShowFoldersWithTheFoldersURLElseTheFolderIsOpened)
 {
     if (!QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/dbusmock/__init__.py")))
-        GTEST_SKIP() << "needs python3-dbusmock";
+        GTEST_FAIL() << "needs python3-dbusmock";
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isValid());
     QDBusConnection connection = bus.connect(QStringLiteral("folders-test"));

@@ -371,7 +371,7 @@ TEST(GitHubAccessRun, FailuresAreNotKeptAndAHangIsStopped)
 TEST(GitHubAccessRun, DebiansGhSignedOutAsksToSignIn)
 {
     if (!QFileInfo(QStringLiteral("/usr/bin/gh")).isExecutable())
-        GTEST_SKIP() << "gh isn't installed (scripts/debian-packages.txt lists it)";
+        GTEST_FAIL() << "gh isn't installed (scripts/debian-packages.txt lists it)";
     QTemporaryDir home;
     // Inside a CI job gh asks for GH_TOKEN instead of "gh auth login"; both are signed out.
     for (const char *actions : {"", "true"}) {

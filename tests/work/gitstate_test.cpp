@@ -64,7 +64,7 @@ void commit(const QString &path, const QString &message, const QStringList &extr
 TEST(GitState, RealRepositories)
 {
     if (!QFile::exists(kGit))
-        GTEST_SKIP() << "git isn't installed";
+        GTEST_FAIL() << "git isn't installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
@@ -116,7 +116,7 @@ TEST(GitState, RealRepositories)
 TEST(GitState, LatinOneSubject)
 {
     if (!QFile::exists(kGit))
-        GTEST_SKIP() << "git isn't installed";
+        GTEST_FAIL() << "git isn't installed";
     QTemporaryDir dir;
     const QString latin = dir.path() + "/latin";
     QDir().mkpath(latin);
@@ -133,7 +133,7 @@ TEST(GitState, LatinOneSubject)
 TEST(GitState, ARepositoryWhoseConfigNamesAProgramGetsNoStateAndRunsNothing)
 {
     if (!QFile::exists(kGit))
-        GTEST_SKIP() << "git isn't installed";
+        GTEST_FAIL() << "git isn't installed";
     QTemporaryDir dir;
     const QString canary = dir.path() + "/canary";
     const QString script = dir.path() + "/touch.sh";

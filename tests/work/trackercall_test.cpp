@@ -82,7 +82,7 @@ struct App {
 TEST(TrackerCall, TheConnectedTrackersIssuesLandInTheQueue)
 {
     if (!peersInstalled())
-        GTEST_SKIP() << "node or the npm peers are missing";
+        GTEST_FAIL() << "node or the npm peers are missing";
     Tracker tracker;
     ASSERT_TRUE(tracker.start(trackerEnvironment(
         QStringLiteral("TRACKER_ISSUES"),
@@ -122,7 +122,7 @@ TEST(TrackerCall, TheConnectedTrackersIssuesLandInTheQueue)
 TEST(TrackerCall, TheToolsOwnErrorIsAFailedCallAndASilentTrackerIsStopped)
 {
     if (!peersInstalled())
-        GTEST_SKIP() << "node or the npm peers are missing";
+        GTEST_FAIL() << "node or the npm peers are missing";
     {
         Tracker tracker;
         ASSERT_TRUE(tracker.start(trackerEnvironment(QStringLiteral("TRACKER_ERROR"), QStringLiteral("Rate limited"))))

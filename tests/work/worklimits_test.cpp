@@ -220,7 +220,7 @@ QByteArray statusInput(double used, const QDateTime &resets)
 TEST(WorkLimits, TurningOnAsksFirstThenClaudesFiguresShowAndTurningOffGivesTheSettingsBack)
 {
     if (!QFile::exists(QStringLiteral("/bin/sh")))
-        GTEST_SKIP() << "needs /bin/sh";
+        GTEST_FAIL() << "needs /bin/sh";
     LimitsRig rig;
     write(rig.settingsPath, kUserSettings);
     WorkPage page(rig.services());

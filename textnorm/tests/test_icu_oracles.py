@@ -19,7 +19,7 @@ try:
     import icu
 except ImportError:
     print("python3-icu is missing (Debian package python3-icu)", file=sys.stderr)
-    sys.exit(77)
+    sys.exit(1)
 
 lib = ctypes.CDLL(sys.argv[1])
 show = int(sys.argv[sys.argv.index("--show") + 1]) if "--show" in sys.argv else 30

@@ -1,6 +1,6 @@
 """Number words of the grammar road in every language an npm converter covers, and Roman
 numerals of the rules, against independent npm converters (pinned by oracles/package-lock.json,
-installed by the build target "textnorm-oracles"; exit 77 when they are absent):
+installed by the build target "textnorm-oracles"; it fails when they are absent):
   en: n2words, written-number, to-words (en-US)   de: n2words
   es: written-number, n2words                     fr: n2words, written-number
   zh: n2words                                     Roman numerals: romans
@@ -17,7 +17,7 @@ import unicodedata
 tool, folder = sys.argv[1], sys.argv[2]
 if not os.path.isdir(os.path.join(folder, "node_modules", "n2words")):
     print("npm oracles not installed; build the target textnorm-oracles", file=sys.stderr)
-    sys.exit(77)
+    sys.exit(1)
 env = dict(os.environ, LC_ALL="C.UTF-8")
 oracle = ["node", os.path.join(folder, "lang-oracle.mjs")]
 

@@ -1,6 +1,6 @@
 """Our number words against npm number-to-words (hyphens and commas normalized away) and
-our spoken-number reader against npm words-to-numbers, on random values. Exit 77 (skip)
-when the npm converters are not installed (build target "textnorm-oracles")."""
+our spoken-number reader against npm words-to-numbers, on random values. Fails when the npm
+converters are not installed (build target "textnorm-oracles", part of every full build)."""
 import os
 import random
 import subprocess
@@ -9,7 +9,7 @@ import sys
 tool, folder = sys.argv[1], sys.argv[2]
 if not os.path.isdir(os.path.join(folder, "node_modules", "number-to-words")):
     print("npm oracles not installed; build the target textnorm-oracles", file=sys.stderr)
-    sys.exit(77)
+    sys.exit(1)
 env = dict(os.environ, LC_ALL="C.UTF-8")
 rng = random.Random(7)
 values = [0, 1, 7, 13, 20, 42, 100, 105, 999, 1000, 1001, 2000005, 9007199254740991]

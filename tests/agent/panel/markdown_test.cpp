@@ -157,7 +157,7 @@ TEST(MarkdownInline, AgreesWithCommonMark)
     for (const QString &line : lines) {
         const std::optional<QString> expected = cmarkHtml(line);
         if (!expected)
-            GTEST_SKIP() << "cmark (Debian package cmark) is not installed";
+            GTEST_FAIL() << "cmark (Debian package cmark) is not installed";
         EXPECT_EQ(MarkdownInline::commonMarkHtml(MarkdownInline::parse(line)).toStdString(), expected->toStdString());
     }
 }

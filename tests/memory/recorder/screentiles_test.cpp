@@ -174,7 +174,7 @@ TEST(ScreenTileTexts, WithTesseractOnlyTheChangedLineIsReadAgain)
 {
     auto recognizer = std::make_shared<CountingTesseract>();
     if (!recognizer->tesseract.recognizeLines(windowOf({QStringLiteral("probe")})))
-        GTEST_SKIP() << "Tesseract's English model isn't installed";
+        GTEST_FAIL() << "Tesseract's English model isn't installed";
     // Reading runs at idle priority: with every core busy (a parallel test run) it may wait long.
     DesktopScreenTextReader reader(std::make_shared<OneWindow>(), std::make_shared<NoCapture>(), recognizer, 0,
                                    std::chrono::minutes(4));

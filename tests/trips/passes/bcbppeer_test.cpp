@@ -35,7 +35,7 @@ QString seatOf(QString seat)
 TEST(BcbpPeer, ReadsEveryLegTheNpmEncoderWrites)
 {
     if (!peerInstalled())
-        GTEST_SKIP() << "bcbp is not installed (ninja bcbp-peer)";
+        GTEST_FAIL() << "bcbp is not installed (ninja bcbp-peer)";
     QProcess node;
     node.setWorkingDirectory(kPeer);
     node.start(QStringLiteral("node"), {kPeer + QStringLiteral("/passes.mjs")});
