@@ -79,7 +79,7 @@ inline EngineStream playScript(QList<ScriptStep> steps, EngineRequest request, s
         } else if (const auto *call = std::get_if<ToolCallStep>(&step)) {
             EngineResult started = EngineEvent::toolStarted(call->id, call->name);
             co_yield started;
-            auto calling = awaitDetached(host->run(request.runToken, call->name, call->arguments));
+            auto calling = awaitDetached(host->run(request, call->name, call->arguments));
             std::optional<ToolReply> reply = co_await calling;
             ToolReply got = reply.value_or(ToolReply{QStringLiteral("Mivel lost track of this conversation."), true});
             record->replies << got;

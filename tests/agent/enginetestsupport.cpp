@@ -62,11 +62,11 @@ QList<ToolSpec> FakeToolHost::toolsForRequest(const EngineRequest &request) cons
     return tools;
 }
 
-QCoro::Task<std::optional<ToolReply>> FakeToolHost::run(QString runToken, QString name, QJsonObject arguments)
+QCoro::Task<std::optional<ToolReply>> FakeToolHost::run(EngineRequest request, QString name, QJsonObject arguments)
 {
-    if (!tokens.contains(runToken))
+    if (!tokens.contains(request.runToken))
         co_return std::nullopt;
-    const Call call{runToken, name, arguments};
+    const Call call{request.runToken, name, arguments};
     calls.append(call);
     if (during)
         during(call);

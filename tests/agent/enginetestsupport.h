@@ -82,7 +82,7 @@ public:
     QList<EngineRequest> requests;
 
     QList<ToolSpec> toolsForRequest(const EngineRequest &request) const override;
-    QCoro::Task<std::optional<ToolReply>> run(QString runToken, QString name, QJsonObject arguments) override;
+    QCoro::Task<std::optional<ToolReply>> run(EngineRequest request, QString name, QJsonObject arguments) override;
 };
 
 // A tool description with an object schema.

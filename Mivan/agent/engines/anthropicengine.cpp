@@ -160,7 +160,7 @@ EngineStream anthropicTurn(AnthropicEngine::Config config, EngineRequest request
                 const QJsonValue input = block.contains(QLatin1String("input")) ? block.value(QLatin1String("input"))
                                                                                  : QJsonValue(QJsonObject{});
                 const QString inputText = QString::fromUtf8(json::encode(input).value_or(QByteArray("{}")));
-                const ToolReply reply = co_await awaitDetached(runTool(config.tools, name, inputText, request.runToken));
+                const ToolReply reply = co_await awaitDetached(runTool(config.tools, name, inputText, request));
                 item = EngineEvent::toolFinished(id, reply.isError);
                 co_yield item;
                 results.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_result")},

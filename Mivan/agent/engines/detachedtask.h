@@ -15,7 +15,7 @@ namespace mivel {
 // its result through a shared slot; a waiter that is destroyed first simply stops waiting, and
 // the task runs to its end unobserved.
 //
-//   auto reply = co_await awaitDetached(tools->run(token, name, args));
+//   auto reply = co_await awaitDetached(tools->run(request, name, args));
 template<class T>
 class DetachedAwait
 {

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 
 namespace mivel {
@@ -231,7 +232,15 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
             item = EngineEvent::toolStarted(call.id, call.name);
             co_yield item;
             const QString arguments = call.arguments.isEmpty() ? QStringLiteral("{}") : call.arguments;
-            const ToolReply reply = co_await awaitDetached(runTool(config.tools, call.name, arguments, request.runToken));
+            // A local model is offered only the tools that fit the prompt; a call to any other one
+            // doesn't run.
+            const bool wasOffered = !ollama
+                || std::ranges::any_of(offered, [&call](const ToolSpec &spec) { return spec.name == call.name; });
+            ToolReply reply = notOfferedReply(call.name);
+            if (wasOffered) {
+                auto running = awaitDetached(runTool(config.tools, call.name, arguments, request));
+                reply = co_await std::move(running);
+            }
             item = EngineEvent::toolFinished(call.id, reply.isError);
             co_yield item;
             messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("tool")},

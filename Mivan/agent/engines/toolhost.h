@@ -40,6 +40,10 @@ struct ToolReply {
 // the model as an empty success.
 [[nodiscard]] ToolReply jsonReply(const QJsonObject &object);
 
+// The reply to a call of a tool the request didn't offer, which didn't run: `why` (a sentence,
+// may be empty) says what keeps it back.
+[[nodiscard]] ToolReply notOfferedReply(const QString &name, const QString &why = {});
+
 // What the in-process engines need of the conversation and the tool framework: the tools a
 // request may offer, and running one tool in the turn registered under a run token. The
 // composition root provides the real one (the run registry, the shared tool registry and its
@@ -52,17 +56,18 @@ public:
     // The tools offered to the model for `request`, in the registry's order.
     [[nodiscard]] virtual QList<ToolSpec> toolsForRequest(const EngineRequest &request) const = 0;
 
-    // Runs the tool in the tool context registered under `runToken`; none when no turn is
-    // registered under it (then nothing runs). Unknown names, declined confirmations and tool
-    // errors come back as replies with isError set. Never fails otherwise.
+    // Runs a tool the model called while answering `request`, in the tool context registered
+    // under its run token; none when no turn is registered under it (then nothing runs). A tool
+    // that `request` did not offer never runs: the reply says so with isError set, as do unknown
+    // names, declined confirmations and tool errors. Never fails otherwise.
     [[nodiscard]] virtual QCoro::Task<std::optional<ToolReply>>
-    run(QString runToken, QString name, QJsonObject arguments) = 0;
+    run(EngineRequest request, QString name, QJsonObject arguments) = 0;
 };
 
-// Runs one tool call of a model: the input is JSON text (an object; anything else runs the
-// tool with no arguments). A run token with no turn gives "Mivel lost track of this
-// conversation." as an error reply. Never fails.
+// Runs one tool call the model made while answering `request`: the input is JSON text (an
+// object; anything else runs the tool with no arguments). A run token with no turn gives "Mivel
+// lost track of this conversation." as an error reply. Never fails.
 [[nodiscard]] QCoro::Task<ToolReply> runTool(std::shared_ptr<ToolHost> host, QString name, QString inputJson,
-                                             QString runToken);
+                                             EngineRequest request);
 
 } // namespace mivel

@@ -26,10 +26,15 @@ public:
     // request gets no tools.
     [[nodiscard]] QList<ToolSpec> toolsForRequest(const EngineRequest &request) const override;
 
-    [[nodiscard]] QCoro::Task<std::optional<ToolReply>> run(QString runToken, QString name,
+    // Runs only a tool toolsForRequest(request) lists; any other registered tool is refused
+    // with a reply that says which switch keeps it back.
+    [[nodiscard]] QCoro::Task<std::optional<ToolReply>> run(EngineRequest request, QString name,
                                                             QJsonObject arguments) override;
 
 private:
+    // The one rule of what a request offers, by tool name.
+    [[nodiscard]] static bool offers(const EngineRequest &request, const QString &name);
+
     ToolRegistry m_registry;
     ContextFor m_contextFor;
 };
