@@ -7,6 +7,7 @@
 #include "agent/engines/engineimages.h"
 #include "agent/tools/registrytoolhost.h"
 #include "agent/tools/toolregistry.h"
+#include "agent/chat/cardtext.h"
 #include "chattestsupport.h"
 #include "support/coro.h"
 
@@ -488,6 +489,50 @@ TEST_F(ApplyEvents, AFailedStepThatWorkedOnRetryLeavesNoFailedRow)
             if (const Activity *activity = item.activityState())
                 rows << activity->title();
         EXPECT_EQ(rows, c.rows) << c.name << ": " << rows.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A step the user declined is shown once, by its answered question ("Cancelled: …"): the
+// tool's error reply leaves no "failed" row above it. A step approved that then failed keeps
+// its failed row, as does a failing step after another one's declined question.
+TEST_F(ApplyEvents, ADeclinedStepReadsOnceAsDeclined)
+{
+    struct Step {
+        const char *id;
+        const char *tool;
+        std::optional<bool> answer; // none: the tool asks nothing
+        bool isError;
+    };
+    struct Case {
+        const char *name;
+        QList<Step> steps;
+        QStringList shown; // activity rows by title, answered questions by their line
+    };
+    const Case cases[] = {
+        {"declined", {{"1", "run_command", false, true}}, {"Cancelled: Run a command"}},
+        {"approved, then failed", {{"1", "run_command", true, true}}, {"Running a command failed", "Run a command"}},
+        {"declined, then another step failed",
+         {{"1", "run_command", false, true}, {"2", "find_files", std::nullopt, true}},
+         {"Cancelled: Run a command", "Searching files failed"}},
+    };
+    for (const Case &c : cases) {
+        turn->setItems({});
+        for (const Step &step : c.steps) {
+            apply(EngineEvent::toolStarted(QString::fromLatin1(step.id), QString::fromLatin1(step.tool)));
+            if (step.answer) {
+                turn->appendItem(ChatItem::confirm(request(QStringLiteral("Run a command?"))));
+                turn->items().last().confirmState()->settle(*step.answer);
+            }
+            apply(EngineEvent::toolFinished(QString::fromLatin1(step.id), step.isError));
+        }
+        QStringList shown;
+        for (const ChatItem &item : turn->items()) {
+            if (const Activity *activity = item.activityState())
+                shown << activity->title();
+            if (const ConfirmState *asked = item.confirmState())
+                shown << cardtext::confirmAnsweredText(asked->title(), asked->answer().value_or(false));
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
     }
 }
 

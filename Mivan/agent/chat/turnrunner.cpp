@@ -3,6 +3,7 @@
 #include "agent/chat/chat.h"
 #include "agent/chat/chatengines.h"
 #include "agent/chat/chatenvironment.h"
+#include "agent/chat/confirmstate.h"
 #include "agent/chat/frontcapture.h"
 #include "agent/chat/rememberedfacts.h"
 #include "agent/chat/runregistry.h"
@@ -249,6 +250,15 @@ void TurnRunner::apply(const EngineEvent &event, const TurnPtr &turn)
         Activity *activity = items.at(index).activityState();
         activity->setFinished(true);
         activity->setFailed(finished->isError);
+        if (finished->isError) {
+            // The user declined what the tool asked: its answered question says so, and the
+            // tool's row mustn't add a failure for the same step.
+            for (qsizetype i = index + 1; i < items.size() && !items.at(i).activityState(); ++i)
+                if (const ConfirmState *asked = items.at(i).confirmState(); asked && asked->answer() == false) {
+                    turn->removeItem(index);
+                    return;
+                }
+        }
         if (!finished->isError) {
             // The same tool failed earlier in the turn and has now worked: the retry's row stands
             // for it, and no red cross stays above it.
