@@ -145,8 +145,9 @@ static const QRegularExpression &processorPrefix()
 
 namespace {
 
-// The merchant words of a payment line, as written; none when nothing is left.
-std::optional<QString> merchantWords(const QString &description)
+// The merchant words of a payment line, as written, at most `limit` of them (none: all); none
+// when nothing is left.
+std::optional<QString> merchantWords(const QString &description, std::optional<qsizetype> limit = 3)
 {
     const QRegularExpression &processor = processorPrefix();
     QString text = description;
@@ -168,7 +169,7 @@ std::optional<QString> merchantWords(const QString &description)
         if (token.size() < 2 || numeric(token) || noiseWords().contains(token.toLower()))
             continue;
         kept << token;
-        if (kept.size() == 3)
+        if (limit && kept.size() == *limit)
             break;
     }
     if (kept.isEmpty())
@@ -187,6 +188,11 @@ QString merchantName(const QString &description)
 QString merchantNameAsWritten(const QString &description)
 {
     return merchantWords(description).value_or(description);
+}
+
+QString payeeAsWritten(const QString &payee)
+{
+    return merchantWords(payee, std::nullopt).value_or(payee.trimmed());
 }
 
 QString companyName(const QString &text, const MoneyLookups &lookups)

@@ -42,6 +42,10 @@ struct MoneyLookups {
 // The same cleaning with the words' letters as the text writes them ("Vodafone GmbH", "BVG"):
 // the names a statement's rows are kept under.
 [[nodiscard]] QString merchantNameAsWritten(const QString &description);
+// A payee as a statement names it, kept whole and as written: the same cleaning without the
+// cut to three words ("Rundfunk ARD, ZDF, DRadio", "AMAZON EU S.A R.L."). Views shorten it
+// where they draw it.
+[[nodiscard]] QString payeeAsWritten(const QString &payee);
 
 // The company behind a merchant or sender: the brand's name, a cached reading's name, or the
 // merchant name without legal forms and filler words ("Bar Rossi S.p.A." gives "Bar Rossi").

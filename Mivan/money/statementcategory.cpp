@@ -26,18 +26,22 @@ constexpr WordRule kRules[] = {
     {ExpenseCategory::Transport,
      "bvg|mvg|hvv|kvb|rmv|vbb|vrr|ratp|tfl|gvb|ns reizigers|ov chipkaart|tmb|emt|atac|uber|bolt|free now|taxi|"
      "shell|aral|esso|agip|jet tankstelle|tankstelle|parkhaus|parking|parcheggio|telepass|autostrade|"
-     "deutschlandticket"},
+     "deutschlandticket|mvv|vvs|vgn|hochbahn|rheinbahn|ruhrbahn|ustra|db regio|s bahn|totalenergies|orlen|"
+     "monatskarte|fahrkarte|fahrschein"},
     {ExpenseCategory::Groceries,
      "rewe|edeka|aldi|aldi sud|aldi nord|lidl|kaufland|netto|penny|tegut|globus|carrefour|esselunga|conad|"
      "coop|despar|eurospin|mercadona|eroski|alcampo|albert heijn|jumbo|monoprix|auchan|leclerc|e leclerc|"
-     "intermarche|franprix|supermarkt|supermercato|supermarche|supermercado|supermarket|grocery|groceries"},
+     "intermarche|franprix|supermarkt|supermercato|supermarche|supermercado|supermarket|grocery|groceries|"
+     "denns|alnatura|nahkauf|famila|marktkauf|bio company|getrankemarkt|backerei|metzgerei"},
     {ExpenseCategory::EatingOut,
      "restaurant|ristorante|restaurante|trattoria|pizzeria|osteria|bistro|brasserie|cafe|caffe|bar|mcdonald|"
-     "mcdonalds|burger king|starbucks|kfc|vapiano|imbiss"},
+     "mcdonalds|burger king|starbucks|kfc|vapiano|imbiss|nordsee|backwerk|ditsch|losteria|block house|"
+     "dean david|gaststatte"},
     {ExpenseCategory::Health,
      "apotheke|farmacia|pharmacie|apotheek|arzt|zahnarzt|arztpraxis|doctor|dentist|clinic|klinik|medico|"
-     "ospedale|optiker"},
-    {ExpenseCategory::Entertainment, "kino|cinema|cine|cinestar|eventim|ticketmaster|theater|teatro|museum|museo"},
+     "ospedale|optiker|praxis|docmorris|medpex"},
+    {ExpenseCategory::Entertainment,
+     "kino|cinema|cine|cinestar|cinemaxx|cineplex|kinowelt|eventim|ticketmaster|theater|teatro|museum|museo"},
     {ExpenseCategory::Cash,
      "geldautomat|bargeld|bargeldauszahlung|atm|cash withdrawal|prelievo|bancomat|cajero|retrait|geldopname"},
     // Rent, the house's utilities, phone and internet, insurance and the licence fee.
@@ -48,13 +52,79 @@ constexpr WordRule kRules[] = {
      "stadtwerke|vattenfall|eneco|essent|e on|eon|telekom|telecom|vodafone|o2|fastweb|iliad|orange|movistar|kpn|ziggo|sfr|"
      "bouygues telecom|fibra|"
      "internet|broadband|versicherung|assicurazione|assicurazioni|seguro|seguros|assurance|verzekering|allianz|"
-     "axa|generali|huk coburg|ergo|rundfunkbeitrag|rundfunk"},
+     "axa|generali|huk coburg|ergo|rundfunkbeitrag|rundfunk|beitragsservice|debeka|devk|signal iduna|barmenia|"
+     "gothaer|hdi|lvm|provinzial|cosmosdirekt|hansemerkur|hanse merkur|krankenkasse|congstar|freenet|"
+     "mobilcom|pyur|netcologne|enbw|entega|lichtblick|yello|eprimo|mainova|rheinenergie|gasag|naturstrom|"
+     "stromabschlag|gasabschlag|stromrechnung|heizkosten"},
     {ExpenseCategory::Shopping,
      "amazon|zalando|ikea|mediamarkt|media markt|saturn|zara|decathlon|ebay|dm drogerie|rossmann|douglas|"
-     "primark|fnac|el corte ingles|bol com|coolblue|hema|thalia"},
+     "primark|fnac|el corte ingles|bol com|coolblue|hema|thalia|tchibo|kik|tedi|galeria|about you|obi|"
+     "hornbach|bauhaus|toom|hagebau|baumarkt"},
     {ExpenseCategory::Income, "gehalt|lohn|stipendio|salary|payroll|nomina|salaire|salaris|loon"},
     {ExpenseCategory::Transfers, "umbuchung|ubertrag|giroconto|traspaso|virement interne|eigen rekening"},
 };
+
+// German joins words into one ("Hausratversicherung", "Zahnarztpraxis", "Bahnhofsapotheke",
+// "Schülermonatskarte"): these words also name their category as the last part of a longer
+// word, and those marked as starting one ("versicherungs", "rundfunk") as its first part
+// ("Versicherungsbeitrag"), with at least three letters on the other side.
+// Tried after every whole-word rule.
+struct CompoundRule {
+    ExpenseCategory category;
+    const char *ends;   // "|"-separated
+    const char *starts; // "|"-separated, may be empty
+};
+
+constexpr CompoundRule kGermanCompounds[] = {
+    {ExpenseCategory::Transport,
+     "monatskarte|wochenkarte|fahrkarte|zeitkarte|fahrschein|tankstelle|parkhaus|verkehrsbetriebe|"
+     "verkehrsgesellschaft|verkehrsverbund",
+     ""},
+    {ExpenseCategory::Groceries, "supermarkt|getrankemarkt|biomarkt|backerei|metzgerei", ""},
+    {ExpenseCategory::EatingOut, "restaurant|imbiss|pizzeria|gaststatte", ""},
+    {ExpenseCategory::Health, "apotheke|arzt|arztpraxis|praxis|klinik|krankenhaus|optiker", "apotheken|arzt"},
+    {ExpenseCategory::Entertainment, "kino|theater", ""},
+    {ExpenseCategory::Bills,
+     "miete|versicherung|krankenkasse|rundfunkbeitrag|stadtwerke|strom|erdgas|nebenkosten|hausgeld|"
+     "wasserversorgung|energieversorgung",
+     "versicherungs|rundfunk"},
+    {ExpenseCategory::Shopping, "baumarkt|kaufhaus", ""},
+    {ExpenseCategory::Income, "gehalt", ""},
+};
+
+constexpr qsizetype kCompoundRest = 3;
+
+struct CompiledCompound {
+    ExpenseCategory category;
+    QStringList ends;
+    QStringList starts;
+};
+
+const std::vector<CompiledCompound> &compounds()
+{
+    static const std::vector<CompiledCompound> compiled = [] {
+        std::vector<CompiledCompound> out;
+        for (const CompoundRule &rule : kGermanCompounds)
+            out.push_back({rule.category, QString::fromUtf8(rule.ends).split(QLatin1Char('|'), Qt::SkipEmptyParts),
+                           QString::fromUtf8(rule.starts).split(QLatin1Char('|'), Qt::SkipEmptyParts)});
+        return out;
+    }();
+    return compiled;
+}
+
+std::optional<ExpenseCategory> categoryOfCompound(const QStringList &words)
+{
+    for (const CompiledCompound &rule : compounds())
+        for (const QString &word : words) {
+            for (const QString &end : rule.ends)
+                if (word.size() >= end.size() + kCompoundRest && word.endsWith(end))
+                    return rule.category;
+            for (const QString &start : rule.starts)
+                if (word.size() >= start.size() + kCompoundRest && word.startsWith(start))
+                    return rule.category;
+        }
+    return std::nullopt;
+}
 
 struct CompiledRule {
     ExpenseCategory category;
@@ -142,17 +212,18 @@ std::optional<ExpenseCategory> categoryFromWords(const QString &text)
         for (const QStringList &phrase : rule.phrases)
             if (holdsPhrase(words, phrase))
                 return rule.category;
-    return std::nullopt;
+    return categoryOfCompound(words);
 }
 
-QString statementMerchant(const QString &payee, const QString &text)
+QString statementMerchant(const QString &payee, const QString &text, bool payeeColumn)
 {
     if (payee.trimmed().isEmpty())
         return merchantNameAsWritten(withoutBankWords(text));
     if (const std::optional<Brand> payeeBrand = Brand::match(payee); payeeBrand && payeeBrand->kind == Brand::Kind::Money)
         if (const std::optional<Brand> bought = Brand::match(text); bought && bought->kind != Brand::Kind::Money)
             return bought->name;
-    return merchantNameAsWritten(withoutBankWords(payee));
+    const QString name = withoutBankWords(payee);
+    return payeeColumn ? payeeAsWritten(name) : merchantNameAsWritten(name);
 }
 
 ExpenseCategory statementCategory(const QString &payee, const QString &text, const MoneyLookups &lookups)

@@ -15,14 +15,18 @@
 
 namespace mivel::money {
 
-// A statement row's name as it is kept: the payee as the statement writes it, or, when the payee
-// is a payment service (PayPal, Klarna) and the row's text names a catalogue brand, that brand.
-[[nodiscard]] QString statementMerchant(const QString &payee, const QString &text);
+// A statement row's name as it is kept: the payee as the statement's payee column writes it,
+// whole (views shorten it where they draw it); the first merchant words of the row's text when
+// there is no payee, or of `payee` when it is the row's description (`payeeColumn` false); or,
+// when the payee is a payment service (PayPal, Klarna) and the row's text names a catalogue
+// brand, that brand.
+[[nodiscard]] QString statementMerchant(const QString &payee, const QString &text, bool payeeColumn = true);
 
 [[nodiscard]] ExpenseCategory statementCategory(const QString &payee, const QString &text,
                                                 const MoneyLookups &lookups = {});
 
-// The category the shop and payee words of `text` name (whole words, case and accents ignored).
+// The category the shop and payee words of `text` name (whole words, case and accents ignored;
+// German category words also inside a compound: "Hausratversicherung", "Zahnarztpraxis").
 [[nodiscard]] std::optional<ExpenseCategory> categoryFromWords(const QString &text);
 
 } // namespace mivel::money

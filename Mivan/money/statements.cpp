@@ -524,6 +524,7 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         double amount;
         QString currency;
         bool exchange;
+        bool named; // `name` is a payee's (or payer's) column, not the row's description
     };
     QList<QStringList> split;
     QStringList dateFields;
@@ -619,7 +620,7 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
         const auto type = field(fields, typeColumn);
         const bool exchange = (type && type->toUpper() == QLatin1String("EXCHANGE"))
             || name.toLower().startsWith(QLatin1String("exchanged to"));
-        kept << Row{*date, name, rowText, *amount, currency, exchange};
+        kept << Row{*date, name, rowText, *amount, currency, exchange, named};
     }
     const bool signedAmounts = !amountColumn || directionColumn
         || std::any_of(kept.begin(), kept.end(), [](const Row &r) { return !(r.amount > 0); });
@@ -639,7 +640,8 @@ QList<Expense> parseCSV(const QString &text, const std::optional<QString> &sourc
             category = ExpenseCategory::Income;
         if (amount < 0 && category == ExpenseCategory::Income)
             category = ExpenseCategory::Other;
-        out << record(row.date, statementMerchant(row.name, row.text), amount, row.currency, category, source);
+        // A payee column's name is kept whole; a description gives its first merchant words.
+        out << record(row.date, statementMerchant(row.name, row.text, row.named), amount, row.currency, category, source);
     }
     return out;
 }
@@ -710,7 +712,7 @@ QList<Expense> parseTransferExport(const QStringList &lines, const QStringList &
         ExpenseCategory category = guessCategory(nameText, lookups);
         if (amount > 0 && category != ExpenseCategory::Transfers)
             category = ExpenseCategory::Income;
-        out << record(*date, merchantNameAsWritten(nameText), roundedToCents(amount), symbol, category, source);
+        out << record(*date, payeeAsWritten(nameText), roundedToCents(amount), symbol, category, source);
     }
     return out;
 }

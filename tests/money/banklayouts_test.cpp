@@ -102,9 +102,9 @@ const std::vector<Layout> &layouts()
          {{"2024-12-27", "EDEKA Center Berlin", C::Groceries},
           {"2024-12-23", "Stadtwerke München GmbH", C::Bills},
           {"2024-12-20", "Acme Software GmbH", C::Income},
-          {"2024-12-15", "Adobe Systems Software", C::Subscriptions},
-          {"2024-11-15", "Adobe Systems Software", C::Subscriptions},
-          {"2024-10-15", "Adobe Systems Software", C::Subscriptions},
+          {"2024-12-15", "Adobe Systems Software Ireland Ltd", C::Subscriptions},
+          {"2024-11-15", "Adobe Systems Software Ireland Ltd", C::Subscriptions},
+          {"2024-10-15", "Adobe Systems Software Ireland Ltd", C::Subscriptions},
           {"2024-12-10", "Apotheke am Markt", C::Health},
           {"2024-12-05", "Hans Meier", C::Bills}}},
         {"german.csv", "utf-8", ";", 0, "de_DE", "d(r['Betrag (EUR)'])",
@@ -256,6 +256,51 @@ TEST(BankLayouts, WordsMatchWholeWordsOnly)
     };
     for (const auto &c : cases)
         EXPECT_EQ(categoryFromWords(QString::fromUtf8(c.text)), c.category) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+// German rows as a Sparkasse export writes them: the payee is kept whole, however many words it
+// has, and category words count inside German compounds and in the full names of local firms.
+TEST(BankLayouts, GermanRowsKeepTheWholePayeeAndTheirCategory)
+{
+    const struct {
+        const char *payee;
+        const char *text;
+        const char *amount;
+        C category;
+    } rows[] = {
+        {"Rundfunk ARD, ZDF, DRadio", "Rundfunkbeitrag 10.2024 - 12.2024 Beitragsnummer 123456789", "-55,08", C::Bills},
+        {"AMAZON EU S.A R.L., NIEDERLASSUNG DEUTSCHLAND", "302-1234567-7654321 Amazon.de 1A2B3C4D5E6F", "-23,99",
+         C::Shopping},
+        {"DA Direkt Versicherung AG", "Hausratversicherung Vertrag 44.123.456 Beitrag 2025", "-84,60", C::Bills},
+        {"Münchner Verkehrsgesellschaft mbH", "IsarCard Abo Schülermonatskarte 12/2024 Kd-Nr 88812", "-41,20",
+         C::Transport},
+        {"Zahnarztpraxis Dr. med. dent. Weber", "Rechnung 2024-1183 Prophylaxe", "-96,00", C::Health},
+        {"Bahnhofsapotheke am Hauptbahnhof", "Kartenzahlung girocard 2024-12-09T17:02", "-12,45", C::Health},
+        {"Heinz Schmidt", "Kaltmiete Dezember 2024 Whg 2 links", "-780,00", C::Bills},
+        {"LichtBlick SE", "Ökostrom Abschlag Dezember Vertragskonto 4711", "-62,00", C::Bills},
+        {"Getränkemarkt Hoffmann e.K.", "Kartenzahlung girocard 2024-12-11T10:15", "-18,97", C::Groceries},
+        {"HanseMerkur Reiseversicherung AG", "Versicherungsbeitrag Jahresreisekrankenversicherung", "-19,50", C::Bills},
+        {"Kreissparkasse", "Kreditkartenabrechnung 11/2024", "-310,00", C::Other},
+        {"Lohnsteuerhilfeverein Mitte e.V.", "Mitgliedsbeitrag 2025", "-120,00", C::Other},
+    };
+    QString csv = QStringLiteral(
+        "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";"
+        "\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";\"Betrag\";\"Waehrung\"\n");
+    for (const auto &row : rows)
+        csv += QStringLiteral("\"DE12500105170648489890\";\"10.12.24\";\"10.12.24\";\"FOLGELASTSCHRIFT\";\"%1\";\"%2\";"
+                              "\"DE89370400440532013000\";\"%3\";\"EUR\"\n")
+                   .arg(QString::fromUtf8(row.text), QString::fromUtf8(row.payee), QString::fromUtf8(row.amount));
+    const QList<Expense> read = parseCSV(csv, std::nullopt, {}, at(2024, 12, 28));
+    ASSERT_EQ(read.size(), qsizetype(std::size(rows)));
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(rows[i].payee);
+        EXPECT_EQ(read[i].merchant, QString::fromUtf8(rows[i].payee));
+        EXPECT_EQ(categoryRaw(read[i].category), categoryRaw(rows[i].category));
+    }
 }
 
 } // namespace
