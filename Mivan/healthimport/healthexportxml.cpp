@@ -139,11 +139,13 @@ public:
         m_current.reset();
     }
 
-    [[nodiscard]] QList<DailyMetric> metrics() const
+    [[nodiscard]] QList<DailyMetric> metrics()
     {
+        QHash<AccKey, Entry> acc = m_acc;
+        addNights(acc);
         // (kind, day) → the day values of its sources.
         std::map<std::pair<int, qint64>, QList<double>> days;
-        for (auto it = m_acc.cbegin(); it != m_acc.cend(); ++it) {
+        for (auto it = acc.cbegin(); it != acc.cend(); ++it) {
             const Entry &e = it.value();
             double value = 0;
             switch (ruleOf(MetricKind(it.key().kind))) {
@@ -194,6 +196,8 @@ public:
             e.n += it.value().n;
             e.last = it.value().last;
         }
+        for (auto it = later.m_asleep.cbegin(); it != later.m_asleep.cend(); ++it)
+            m_asleep[sourceIndex(later.m_sources.at(it.key()))] += it.value();
         m_workouts += later.m_workouts;
     }
 
@@ -261,7 +265,37 @@ private:
             const std::optional<qint64> end = AppleHealthImport::exportTime(a.value(QLatin1String("endDate")));
             if (!end || *end < *start)
                 return;
-            add(MetricKind::Sleep, dayOf(*end), sourceIndex(a.value(QLatin1String("sourceName"))), double(*end - *start) / 3600.0);
+            m_asleep[sourceIndex(a.value(QLatin1String("sourceName")))] << std::pair{*start, *end};
+        }
+    }
+
+    // Each source's asleep samples as nights: samples less than three hours apart are one night
+    // (or nap), its time asleep (overlaps counted once) on the day it ended, the wake day. A night
+    // from 22:30 to 06:30 lands whole on the morning's day; a nap in the afternoon on its own.
+    void addNights(QHash<AccKey, Entry> &acc)
+    {
+        constexpr qint64 kGap = 3 * 3600;
+        for (auto it = m_asleep.begin(); it != m_asleep.end(); ++it) {
+            QList<std::pair<qint64, qint64>> &samples = it.value();
+            std::sort(samples.begin(), samples.end());
+            qsizetype i = 0;
+            while (i < samples.size()) {
+                qint64 asleep = 0;
+                qint64 coveredTo = samples.at(i).first;
+                qint64 end = samples.at(i).second;
+                for (; i < samples.size() && samples.at(i).first <= end + kGap; ++i) {
+                    const auto [from, to] = samples.at(i);
+                    const qint64 counted = std::max(from, coveredTo);
+                    if (to > counted)
+                        asleep += to - counted;
+                    coveredTo = std::max(coveredTo, to);
+                    end = std::max(end, to);
+                }
+                Entry &e = acc[AccKey{int(MetricKind::Sleep), it.key(), dayOf(end)}];
+                e.sum += double(asleep) / 3600.0;
+                e.n += 1;
+                e.last = double(asleep) / 3600.0;
+            }
         }
     }
 
@@ -320,6 +354,7 @@ private:
     QStringList m_sources;
     int m_lastSource = -1;
     QHash<AccKey, Entry> m_acc;
+    QHash<int, QList<std::pair<qint64, qint64>>> m_asleep; // source → its asleep samples (start, end)
     QList<Workout> m_workouts;
     std::optional<Workout> m_current;
 };

@@ -484,15 +484,19 @@ struct Stored {
     QString error;
 };
 
-QCoro::Task<Stored> storeIfReadable(HealthImportEnv env, QString text, QString file)
+// `known`: the reading says the file is a lab report; otherwise the text itself must carry the
+// signs of one.
+QCoro::Task<Stored> storeIfReadable(HealthImportEnv env, QString text, QString file, bool known)
 {
     HealthStore *store = &env.store();
     const QDateTime now = env.now();
-    auto storing = onWorker<Stored>(env, [store, text, file, now] {
+    auto storing = onWorker<Stored>(env, [store, text, file, now, known] {
         Stored out;
         const QList<LabReport::Parsed> parsed = LabReport::parse(text);
         out.rows = int(parsed.size());
         if (parsed.size() < kLabRowsForAutomatic)
+            return out;
+        if (!known && !LabReport::looksLikeReport(text, parsed, now))
             return out;
         QList<LabReport::Row> rows;
         for (const LabReport::Parsed &p : parsed)
@@ -513,7 +517,7 @@ QCoro::Task<Stored> storeIfReadable(HealthImportEnv env, QString text, QString f
 
 QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::routeUnread(FileReading reading)
 {
-    auto storing = storeIfReadable(m_env, reading.text, reading.file);
+    auto storing = storeIfReadable(m_env, reading.text, reading.file, false);
     const Stored stored = co_await std::move(storing);
     if (!stored.saved)
         co_return std::nullopt; // the AI reads it
@@ -523,7 +527,7 @@ QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::routeUnread(FileReadi
 
 QCoro::Task<std::optional<FileRouteOutcome>> LabFileRoute::route(FileReading reading)
 {
-    auto storing = storeIfReadable(m_env, reading.text, reading.file);
+    auto storing = storeIfReadable(m_env, reading.text, reading.file, true);
     const Stored stored = co_await std::move(storing);
     if (!stored.error.isEmpty())
         throw std::runtime_error(stored.error.toStdString()); // the router logs it and tries again later

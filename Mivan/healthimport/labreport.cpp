@@ -4,8 +4,10 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -20,7 +22,7 @@ constexpr auto kNumber = R"((?:[1-9]\d{0,2}(?:[.,]\d{3})+(?:[.,]\d+)?|\d+(?:[.,]
 const QRegularExpression &candidatePattern()
 {
     static const QRegularExpression re(QStringLiteral(R"((?<![\p{L}\p{N}\-(./])(<=|>=|[<>≤≥])?\s*()")
-                                           + QLatin1String(kNumber) + QStringLiteral(R"()(?=\s|$|\*|%))"),
+                                           + QLatin1String(kNumber) + QStringLiteral(R"()(?=\s|$|\*|%|[HL↑↓](?:\s|$)))"),
                                        kOptions);
     return re;
 }
@@ -117,10 +119,14 @@ QString unitOf(const QString &zone, QString *after = nullptr)
         *after = space < 0 ? QString() : z.mid(space + 1);
     if (piece.isEmpty() || piece.size() >= 15)
         return {};
-    for (QChar c : piece)
+    bool named = false;
+    for (QChar c : piece) {
         if (!isUnitCharacter(c))
             return {};
-    return piece;
+        named = named || c.isLetter() || c == u'%';
+    }
+    // "-", "*", "2": a dash between columns, a mark or a stray number, never a unit.
+    return named ? piece : QString();
 }
 
 QString boundOf(const QString &printed)
@@ -132,34 +138,69 @@ QString boundOf(const QString &printed)
     return {};
 }
 
-struct Range {
+// Every range printed in `rest`, in order: "a - b", then "< b" and "> a" (and their words) that
+// overlap no other; `worded` when a bound is written in words ("up to", "fino a").
+struct Band {
     std::optional<double> low;
     std::optional<double> high;
-    qsizetype start = -1; // where it begins in the searched text; -1: none
-    qsizetype end = -1;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool worded = false;
 };
 
-Range rangeIn(const QString &rest, LabReport::Decimal decimal)
+QList<Band> bandsIn(const QString &rest, LabReport::Decimal decimal)
 {
-    Range r;
-    if (const QRegularExpressionMatch m = betweenPattern().match(rest); m.hasMatch()) {
-        r.low = readNumber(m.capturedView(1), decimal);
-        r.high = readNumber(m.capturedView(2), decimal);
-        r.start = m.capturedStart(0);
-        r.end = m.capturedEnd(0);
-    } else if (const QRegularExpressionMatch up = upToPattern().match(rest); up.hasMatch()) {
-        r.high = readNumber(up.capturedView(1), decimal);
-        r.start = up.capturedStart(0);
-        r.end = up.capturedEnd(0);
-    } else if (const QRegularExpressionMatch from = fromPattern().match(rest); from.hasMatch()) {
-        r.low = readNumber(from.capturedView(1), decimal);
-        r.start = from.capturedStart(0);
-        r.end = from.capturedEnd(0);
+    QList<Band> bands;
+    const auto overlaps = [&](qsizetype start, qsizetype end) {
+        for (const Band &b : bands)
+            if (start < b.end && end > b.start)
+                return true;
+        return false;
+    };
+    for (auto it = betweenPattern().globalMatch(rest); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        Band b{readNumber(m.capturedView(1), decimal), readNumber(m.capturedView(2), decimal), m.capturedStart(0),
+               m.capturedEnd(0), false};
+        // A "range" whose ends are upside down is no range.
+        if (b.low && b.high && *b.low > *b.high)
+            continue;
+        bands << b;
     }
-    // A "range" whose ends are upside down is no range.
-    if (r.low && r.high && *r.low > *r.high)
-        return {};
-    return r;
+    for (const bool up : {true, false}) {
+        const QRegularExpression &re = up ? upToPattern() : fromPattern();
+        for (auto it = re.globalMatch(rest); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (overlaps(m.capturedStart(0), m.capturedEnd(0)))
+                continue;
+            Band b;
+            (up ? b.high : b.low) = readNumber(m.capturedView(1), decimal);
+            b.start = m.capturedStart(0);
+            b.end = m.capturedEnd(0);
+            b.worded = m.captured(0).front().isLetter();
+            bands << b;
+        }
+    }
+    std::sort(bands.begin(), bands.end(), [](const Band &a, const Band &b) { return a.start < b.start; });
+    return bands;
+}
+
+// Of several bands ("Desirable < 200  Borderline 200 - 239  High >= 240"), the one named as the
+// desirable or normal one; none when none is.
+std::optional<Band> desirableOf(const QString &rest, const QList<Band> &bands)
+{
+    static const QRegularExpression words(
+        QStringLiteral(R"(desirab\w*|optimal|ideal\w*|normal\w*|recommended|target|healthy|desiderabil\w*|ottimal\w*|)"
+                       R"(auspicabil\w*|consigliat\w*|raccomandat\w*|normal[ei]|v\.?\s?n\.?|sufficien\w*|adequate|)"
+                       R"(adeguat\w*|\bno risk|basso rischio|low risk)"),
+        kOptions | QRegularExpression::CaseInsensitiveOption);
+    qsizetype from = 0;
+    for (const Band &b : bands) {
+        const QStringView before = QStringView(rest).mid(from, b.start - from);
+        if (words.match(before).hasMatch())
+            return b;
+        from = b.end;
+    }
+    return std::nullopt;
 }
 
 bool isCatalogueUnit(const QString &key, const QString &unit)
@@ -177,7 +218,7 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
     line = trimmedOf(line, u" \t");
     static const QRegularExpression flag(QStringLiteral(R"(\s+[HL]$)"), kOptions);
     qsizetype from = 0;
-    QRegularExpressionMatch taken;
+    qsizetype labelEnd = -1;
     const LabEntry *entry = nullptr;
     QString label;
     while (true) {
@@ -195,7 +236,7 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
                     entry = labs::entry(apart.replace(joined, QStringLiteral(" ")));
             }
             if (entry) {
-                taken = m;
+                labelEnd = m.capturedStart(0);
                 break;
             }
         }
@@ -204,6 +245,38 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
     Parsed row;
     row.key = entry->key;
     row.name = label;
+    // A unit printed before the result ("Creatinine mg/dL 0.70 - 1.30 0.95"): the name's last word.
+    QString unitBefore;
+    if (const qsizetype space = label.lastIndexOf(u' '); space > 0) {
+        const QString last = label.mid(space + 1);
+        if (!unitOf(last).isEmpty() && (last.contains(u'/') || last.contains(u'%') || labs::factor(entry->key, last)))
+            unitBefore = last;
+    }
+
+    // The result: the first number after the name that is no part of a range ("0.70 - 1.30"),
+    // no bound written in words ("up to 1.2") and no "<" or ">" bound after a unit or a flag
+    // ("mg/dL < 100"); a "<" or ">" right after the name is the result printed as a bound.
+    const QString rest = line.mid(labelEnd);
+    const QList<Band> bands = bandsIn(rest, decimal);
+    QRegularExpressionMatch taken;
+    for (auto it = candidatePattern().globalMatch(rest); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype at = m.capturedStart(0);
+        const qsizetype numberAt = m.capturedStart(2);
+        bool inBand = false;
+        for (const Band &b : bands)
+            if (numberAt >= b.start && numberAt < b.end) {
+                // "< 0.5" first after the name, with its sign: the result as a bound.
+                const bool signed_ = !m.captured(1).isEmpty() && !b.worded && b.start == at;
+                inBand = !(signed_ && unitBefore.isEmpty() && rest.left(at).trimmed().isEmpty());
+            }
+        if (!inBand) {
+            taken = m;
+            break;
+        }
+    }
+    if (!taken.hasMatch())
+        return std::nullopt; // a row of the name and its range only: no result to store
     const std::optional<double> value = readNumber(taken.capturedView(2), decimal);
     if (!value)
         return std::nullopt;
@@ -211,9 +284,20 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
     if (const QString bound = boundOf(taken.captured(1)); !bound.isEmpty())
         row.bound = bound;
 
-    const QString rest = line.mid(taken.capturedEnd(0));
-    const Range range = rangeIn(rest, decimal);
-    const QString zone = range.start < 0 ? rest : rest.left(range.start);
+    // The ranges other than the result's own sign.
+    QList<Band> ranges;
+    for (const Band &b : bands)
+        if (!(taken.capturedStart(2) >= b.start && taken.capturedStart(2) < b.end))
+            ranges << b;
+    // The unit: after the result, up to the next range; else after a range.
+    const qsizetype valueEnd = taken.capturedEnd(0);
+    qsizetype zoneEnd = rest.size();
+    for (const Band &b : ranges)
+        if (b.start >= valueEnd) {
+            zoneEnd = b.start;
+            break;
+        }
+    const QString zone = rest.mid(valueEnd, zoneEnd - valueEnd);
     QString afterUnit;
     row.unit = unitOf(zone, &afterUnit);
     bool rangeIsOurs = true;
@@ -237,13 +321,24 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
             }
         }
     }
-    if (range.start >= 0 && rangeIsOurs) {
-        row.low = range.low;
-        row.high = range.high;
+    if (rangeIsOurs && !ranges.isEmpty()) {
+        // Several bands: the desirable one, or none.
+        const std::optional<Band> range = ranges.size() == 1 ? std::optional<Band>(ranges.front())
+                                                               : desirableOf(rest, ranges);
+        if (range) {
+            row.low = range->low;
+            row.high = range->high;
+        }
     }
-    // A unit printed after the range.
-    if (row.unit.isEmpty() && range.end >= 0)
-        row.unit = unitOf(rest.mid(range.end));
+    // A unit printed after a range.
+    for (qsizetype i = 0; row.unit.isEmpty() && i < ranges.size(); ++i) {
+        const qsizetype next = i + 1 < ranges.size() ? ranges.at(i + 1).start : rest.size();
+        row.unit = unitOf(rest.mid(ranges.at(i).end, next - ranges.at(i).end));
+    }
+    if (row.unit.isEmpty() && !unitBefore.isEmpty()) {
+        row.unit = unitBefore;
+        row.name = label.left(label.size() - unitBefore.size()).trimmed();
+    }
     return row;
 }
 
@@ -292,12 +387,21 @@ QList<LabReport::Parsed> LabReport::parse(const QString &text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
     const Decimal decimal = decimalOf(text);
     QList<Parsed> rows;
-    QSet<QString> seen;
-    for (const QString &line : text.split(lineBreak)) {
-        std::optional<Parsed> row = parseLine(line, decimal);
-        if (!row || seen.contains(row->key))
+    QHash<QString, std::pair<qsizetype, qsizetype>> seen; // key: its row, the line it came from
+    const QStringList lines = text.split(lineBreak);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        std::optional<Parsed> row = parseLine(lines.at(i), decimal);
+        if (!row)
             continue;
-        seen.insert(row->key);
+        if (const auto it = seen.constFind(row->key); it != seen.constEnd()) {
+            // The same result printed again in the catalogue's unit on the next lines ("HbA1c
+            // 39 mmol/mol", then "HbA1c 5.7 %"): the printed catalogue row, not a conversion.
+            Parsed &first = rows[it->first];
+            if (i - it->second <= 2 && isCatalogueUnit(row->key, row->unit) && !isCatalogueUnit(first.key, first.unit))
+                first = std::move(*row);
+            continue;
+        }
+        seen.insert(row->key, {rows.size(), i});
         rows << std::move(*row);
     }
     return rows;
@@ -470,30 +574,65 @@ std::optional<QDate> labelledBelow(const QStringList &lines, const QList<QList<F
     return std::nullopt;
 }
 
+// A date a label of the kind names, on the label's line or under it in a table's column.
+std::optional<QDate> namedDate(const QStringList &lines, const QList<QList<FoundDate>> &dates, const LabelKind &kind,
+                               const QDateTime &now, const QTimeZone &zone)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (const Label &label : labelsIn(lines.at(i).toLower(), *kind.words)) {
+            if (const std::optional<QDate> d = labelled(lines.at(i), dates.at(i), label, kind, now, zone))
+                return d;
+            if (const std::optional<QDate> d = labelledBelow(lines, dates, i, label, kind, now, zone))
+                return d;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<QList<FoundDate>> datesOf(const QStringList &lines, DateOrder order)
+{
+    QList<QList<FoundDate>> dates;
+    dates.reserve(lines.size());
+    for (const QString &line : lines)
+        dates << findDates(line, order);
+    return dates;
+}
+
 } // namespace
+
+bool LabReport::looksLikeReport(const QString &text, const QList<Parsed> &rows, const QDateTime &now)
+{
+    int ranged = 0;
+    for (const Parsed &row : rows)
+        if (row.low || row.high)
+            ++ranged;
+    if (ranged >= 2)
+        return true;
+    // A results table's heading and the sample's day named as such.
+    static const QRegularExpression heading(
+        QStringLiteral(R"(reference\s+(range|interval|values?)|ref\.?\s+range|normal\s+range|valori\s+di\s+riferimento|)"
+                       R"(intervallo\s+di\s+riferimento|valori\s+normali|range\s+di\s+riferimento|v\.\s?r\.)"),
+        kOptions | QRegularExpression::CaseInsensitiveOption);
+    if (!heading.match(text).hasMatch())
+        return false;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
+    const QStringList lines = text.split(lineBreak);
+    const QList<QList<FoundDate>> dates = datesOf(lines, dateOrderOf(text));
+    const QTimeZone zone = now.timeZone();
+    for (const QRegularExpression *words : {&collectionWords(), &acceptanceWords()})
+        if (namedDate(lines, dates, LabelKind{words, notSample}, now, zone))
+            return true;
+    return false;
+}
 
 std::optional<QDateTime> LabReport::reportDate(const QString &text, const QDateTime &now, const QTimeZone &zone)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\n\r\u000B\u000C\u0085\u2028\u2029]"));
     const DateOrder order = dateOrderOf(text);
     const QStringList lines = text.split(lineBreak);
-    QList<QList<FoundDate>> dates;
-    dates.reserve(lines.size());
-    for (const QString &line : lines)
-        dates << findDates(line, order);
+    const QList<QList<FoundDate>> dates = datesOf(lines, order);
 
-    // A date a label of each kind names, on the label's line or under it in a table's column.
-    const auto named = [&](const LabelKind &kind) -> std::optional<QDate> {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            for (const Label &label : labelsIn(lines.at(i).toLower(), *kind.words)) {
-                if (const std::optional<QDate> d = labelled(lines.at(i), dates.at(i), label, kind, now, zone))
-                    return d;
-                if (const std::optional<QDate> d = labelledBelow(lines, dates, i, label, kind, now, zone))
-                    return d;
-            }
-        }
-        return std::nullopt;
-    };
+    const auto named = [&](const LabelKind &kind) { return namedDate(lines, dates, kind, now, zone); };
     for (const QRegularExpression *words : {&collectionWords(), &acceptanceWords(), &dateWords()})
         if (const std::optional<QDate> d = named(LabelKind{words, notSample}))
             return d->startOfDay(zone);

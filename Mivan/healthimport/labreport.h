@@ -72,6 +72,12 @@ public:
     // Whether the report is written in Italian (more of its words are Italian than English).
     [[nodiscard]] static bool isItalian(const QString &text);
 
+    // Whether a text read on this computer alone carries the signs of a lab report: two of its
+    // rows print a reference range, or it has a results table's heading ("Reference range",
+    // "Valori di riferimento") and names the day the sample was collected or accepted. A
+    // supplement label or a nutrition panel has neither.
+    [[nodiscard]] static bool looksLikeReport(const QString &text, const QList<Parsed> &rows, const QDateTime &now);
+
     // The lab's name: the first of the report's first 25 lines, of fewer than 60 characters, that
     // names a laboratory, clinic or hospital; none when none does.
     [[nodiscard]] static std::optional<QString> labName(const QString &text);

@@ -17,58 +17,58 @@ LabEntry e(const char *key, const char *name, const char *group, const char *uni
 
 const QList<LabEntry> kEntries{
     e("hemoglobin", "Hemoglobin", "Blood count", "g/dL", {"hemoglobin", "haemoglobin", "hgb", "hb", "emoglobina"}),
-    e("hematocrit", "Hematocrit", "Blood count", "%", {"hematocrit", "haematocrit", "hct", "ematocrito"}),
+    e("hematocrit", "Hematocrit", "Blood count", "%", {"hematocrit", "haematocrit", "hct", "ematocrito", "ht"}),
     e("rbc", "Red blood cells", "Blood count", "10^6/µL",
-      {"rbc", "red blood cell", "red blood cells", "erythrocytes", "globuli rossi", "eritrociti"}),
+      {"rbc", "red blood cell", "red blood cells", "erythrocytes", "globuli rossi", "eritrociti", "gr", "red cell count"}),
     e("wbc", "White blood cells", "Blood count", "10^3/µL",
-      {"wbc", "white blood cell", "white blood cells", "leukocytes", "leucociti", "globuli bianchi"}),
-    e("platelets", "Platelets", "Blood count", "10^3/µL", {"platelets", "platelet count", "plt", "piastrine", "thrombocytes"}),
+      {"wbc", "white blood cell", "white blood cells", "leukocytes", "leucociti", "globuli bianchi", "gb", "white cell count", "wcc"}),
+    e("platelets", "Platelets", "Blood count", "10^3/µL", {"platelets", "platelet count", "plt", "piastrine", "thrombocytes", "plt count"}),
     e("mcv", "MCV", "Blood count", "fL", {"mcv", "mean corpuscular volume"}),
     e("mch", "MCH", "Blood count", "pg", {"mch", "mean corpuscular hemoglobin"}),
     e("mchc", "MCHC", "Blood count", "g/dL", {"mchc"}),
-    e("neutrophils", "Neutrophils", "Blood count", "%", {"neutrophils", "neutrofili"}),
-    e("lymphocytes", "Lymphocytes", "Blood count", "%", {"lymphocytes", "linfociti"}),
+    e("neutrophils", "Neutrophils", "Blood count", "%", {"neutrophils", "neutrofili", "neut", "neutrophils %"}),
+    e("lymphocytes", "Lymphocytes", "Blood count", "%", {"lymphocytes", "linfociti", "lymph", "lymphs"}),
     e("glucose", "Glucose (fasting)", "Metabolic", "mg/dL",
-      {"glucose", "fasting glucose", "glucose fasting", "blood glucose", "glicemia", "glucosio", "fbs"}),
+      {"glucose", "fasting glucose", "glucose fasting", "blood glucose", "glicemia", "glucosio", "fbs", "glu", "fpg", "fasting plasma glucose"}),
     // The glycated forms are named with the plain word first too; they are this test, never
     // hemoglobin.
     e("hba1c", "HbA1c", "Metabolic", "%",
       {"hba1c", "hemoglobin a1c", "glycated hemoglobin", "a1c", "emoglobina glicata", "hemoglobin glycated",
        "haemoglobin glycated", "glycated haemoglobin", "haemoglobin a1c", "glycosylated hemoglobin",
-       "emoglobina glicosilata"}),
+       "emoglobina glicosilata", "hb a1c", "hgb a1c", "hba1c ngsp", "glicoemoglobina"}),
     e("insulin", "Insulin", "Metabolic", "µIU/mL", {"insulin", "insulina"}),
     e("total_cholesterol", "Total cholesterol", "Lipids", "mg/dL",
-      {"total cholesterol", "cholesterol total", "cholesterol", "colesterolo totale", "colesterolo"}),
-    e("ldl", "LDL cholesterol", "Lipids", "mg/dL", {"ldl", "ldl cholesterol", "ldl-c", "cholesterol ldl", "colesterolo ldl"}),
-    e("hdl", "HDL cholesterol", "Lipids", "mg/dL", {"hdl", "hdl cholesterol", "hdl-c", "cholesterol hdl", "colesterolo hdl"}),
-    e("triglycerides", "Triglycerides", "Lipids", "mg/dL", {"triglycerides", "trigliceridi", "tg"}),
-    e("alt", "ALT", "Liver", "U/L", {"alt", "alt (sgpt)", "sgpt", "alanine aminotransferase", "gpt"}),
-    e("ast", "AST", "Liver", "U/L", {"ast", "ast (sgot)", "sgot", "aspartate aminotransferase", "got"}),
-    e("ggt", "GGT", "Liver", "U/L", {"ggt", "gamma gt", "gamma-gt", "gamma glutamyl transferase"}),
-    e("alp", "Alkaline phosphatase", "Liver", "U/L", {"alp", "alkaline phosphatase", "fosfatasi alcalina"}),
-    e("bilirubin", "Bilirubin (total)", "Liver", "mg/dL", {"bilirubin", "total bilirubin", "bilirubin total", "bilirubina totale"}),
-    e("albumin", "Albumin", "Liver", "g/dL", {"albumin", "albumina"}),
-    e("creatinine", "Creatinine", "Kidney", "mg/dL", {"creatinine", "creatinina", "serum creatinine"}),
-    e("urea", "Urea / BUN", "Kidney", "mg/dL", {"urea", "bun", "blood urea nitrogen", "azotemia"}),
-    e("egfr", "eGFR", "Kidney", "mL/min/1.73m²", {"egfr", "gfr", "estimated gfr"}),
-    e("uric_acid", "Uric acid", "Kidney", "mg/dL", {"uric acid", "acido urico"}),
-    e("sodium", "Sodium", "Kidney", "mmol/L", {"sodium", "na", "sodio"}),
-    e("potassium", "Potassium", "Kidney", "mmol/L", {"potassium", "k", "potassio"}),
-    e("tsh", "TSH", "Thyroid", "mIU/L", {"tsh", "thyroid stimulating hormone", "thyrotropin"}),
+      {"total cholesterol", "cholesterol total", "cholesterol", "colesterolo totale", "colesterolo", "chol", "t-chol", "tc", "colesterolemia"}),
+    e("ldl", "LDL cholesterol", "Lipids", "mg/dL", {"ldl", "ldl cholesterol", "ldl-c", "cholesterol ldl", "colesterolo ldl", "ldl calculated", "ldl direct"}),
+    e("hdl", "HDL cholesterol", "Lipids", "mg/dL", {"hdl", "hdl cholesterol", "hdl-c", "cholesterol hdl", "colesterolo hdl", "hdl direct"}),
+    e("triglycerides", "Triglycerides", "Lipids", "mg/dL", {"triglycerides", "trigliceridi", "tg", "trig", "trigs", "trigliceridemia"}),
+    e("alt", "ALT", "Liver", "U/L", {"alt", "alt (sgpt)", "sgpt", "alanine aminotransferase", "gpt", "tgp", "alat", "alanine transaminase", "transaminasi gpt", "transaminasi alt"}),
+    e("ast", "AST", "Liver", "U/L", {"ast", "ast (sgot)", "sgot", "aspartate aminotransferase", "got", "tgo", "asat", "aspartate transaminase", "transaminasi got", "transaminasi ast"}),
+    e("ggt", "GGT", "Liver", "U/L", {"ggt", "gamma gt", "gamma-gt", "gamma glutamyl transferase", "gamma-glutamyl transferase", "gamma glutamyltransferase", "gamma-glutamyltransferase", "ggtp", "gamma gt (ggt)"}),
+    e("alp", "Alkaline phosphatase", "Liver", "U/L", {"alp", "alkaline phosphatase", "fosfatasi alcalina", "alk phos", "alkp"}),
+    e("bilirubin", "Bilirubin (total)", "Liver", "mg/dL", {"bilirubin", "total bilirubin", "bilirubin total", "bilirubina totale", "t bili", "tbil", "bilirubinemia totale"}),
+    e("albumin", "Albumin", "Liver", "g/dL", {"albumin", "albumina", "alb"}),
+    e("creatinine", "Creatinine", "Kidney", "mg/dL", {"creatinine", "creatinina", "serum creatinine", "creat", "crea", "creatininemia"}),
+    e("urea", "Urea / BUN", "Kidney", "mg/dL", {"urea", "bun", "blood urea nitrogen", "azotemia", "urea nitrogen"}),
+    e("egfr", "eGFR", "Kidney", "mL/min/1.73m²", {"egfr", "gfr", "estimated gfr", "egfr ckd-epi", "estimated glomerular filtration rate", "vfg"}),
+    e("uric_acid", "Uric acid", "Kidney", "mg/dL", {"uric acid", "acido urico", "uricemia", "urate"}),
+    e("sodium", "Sodium", "Kidney", "mmol/L", {"sodium", "na", "sodio", "sodiemia", "natremia"}),
+    e("potassium", "Potassium", "Kidney", "mmol/L", {"potassium", "k", "potassio", "potassiemia", "kaliemia"}),
+    e("tsh", "TSH", "Thyroid", "mIU/L", {"tsh", "thyroid stimulating hormone", "thyrotropin", "tireotropina", "tsh reflex"}),
     e("ft4", "Free T4", "Thyroid", "ng/dL", {"free t4", "ft4", "t4 free", "fT4"}),
     e("ft3", "Free T3", "Thyroid", "pg/mL", {"free t3", "ft3", "t3 free"}),
     e("vitamin_d", "Vitamin D", "Vitamins & minerals", "ng/mL",
-      {"vitamin d", "25-oh vitamin d", "25(oh)d", "25-hydroxy vitamin d", "vitamina d", "vit d", "vitamin d 25-oh"}),
-    e("vitamin_b12", "Vitamin B12", "Vitamins & minerals", "pg/mL", {"vitamin b12", "b12", "cobalamin", "vitamina b12"}),
+      {"vitamin d", "25-oh vitamin d", "25(oh)d", "25-hydroxy vitamin d", "vitamina d", "vit d", "vitamin d 25-oh", "25-oh-d", "25-oh d", "vitamin d 25-hydroxy", "25-hydroxyvitamin d", "25 oh vitamin d", "vitamina d 25-oh", "25-oh vitamina d", "25-idrossi vitamina d"}),
+    e("vitamin_b12", "Vitamin B12", "Vitamins & minerals", "pg/mL", {"vitamin b12", "b12", "cobalamin", "vitamina b12", "vit b12", "vitamin b-12", "cobalamina"}),
     e("folate", "Folate", "Vitamins & minerals", "ng/mL", {"folate", "folic acid", "acido folico", "folati"}),
-    e("ferritin", "Ferritin", "Vitamins & minerals", "ng/mL", {"ferritin", "ferritina"}),
-    e("iron", "Iron", "Vitamins & minerals", "µg/dL", {"iron", "serum iron", "ferro", "sideremia"}),
-    e("calcium", "Calcium", "Vitamins & minerals", "mg/dL", {"calcium", "calcio"}),
-    e("magnesium", "Magnesium", "Vitamins & minerals", "mg/dL", {"magnesium", "magnesio"}),
+    e("ferritin", "Ferritin", "Vitamins & minerals", "ng/mL", {"ferritin", "ferritina", "ferr", "ferritinemia"}),
+    e("iron", "Iron", "Vitamins & minerals", "µg/dL", {"iron", "serum iron", "ferro", "sideremia", "fe"}),
+    e("calcium", "Calcium", "Vitamins & minerals", "mg/dL", {"calcium", "calcio", "calcemia", "calcium total"}),
+    e("magnesium", "Magnesium", "Vitamins & minerals", "mg/dL", {"magnesium", "magnesio", "magnesemia"}),
     e("testosterone", "Testosterone", "Hormones", "ng/dL", {"testosterone", "total testosterone", "testosterone total"}),
     e("cortisol", "Cortisol", "Hormones", "µg/dL", {"cortisol", "cortisolo"}),
     e("crp", "CRP", "Inflammation", "mg/L",
-      {"crp", "c-reactive protein", "hs-crp", "hscrp", "proteina c reattiva", "pcr"}),
+      {"crp", "c-reactive protein", "hs-crp", "hscrp", "proteina c reattiva", "pcr", "hs crp", "c reactive protein", "pcr ultrasensibile", "crp high sensitivity"}),
     e("esr", "ESR", "Inflammation", "mm/h", {"esr", "sed rate", "erythrocyte sedimentation rate", "ves"}),
 };
 
@@ -95,6 +95,29 @@ const QSet<QString> kNeutral{
     QStringLiteral("mm"),       QStringLiteral("mm3"),        QStringLiteral("h"),         QStringLiteral("min"),
     QStringLiteral("73m2"),     QStringLiteral("x10"),        QStringLiteral("x"),
     QStringLiteral("calculated"), QStringLiteral("calcolato"),
+    // methods and qualifiers labs print after the name
+    QStringLiteral("enzymatic"), QStringLiteral("enzimatico"), QStringLiteral("enzimatica"),
+    QStringLiteral("colorimetric"), QStringLiteral("colorimetrico"), QStringLiteral("colorimetrica"),
+    QStringLiteral("immunoturbidimetric"), QStringLiteral("immunoturbidimetrico"), QStringLiteral("turbidimetric"),
+    QStringLiteral("hexokinase"), QStringLiteral("esochinasi"), QStringLiteral("jaffe"), QStringLiteral("jaffé"),
+    QStringLiteral("clia"), QStringLiteral("eclia"), QStringLiteral("cmia"), QStringLiteral("elisa"),
+    QStringLiteral("hplc"), QStringLiteral("immunoassay"), QStringLiteral("immunodosaggio"), QStringLiteral("method"),
+    QStringLiteral("metodo"), QStringLiteral("ultrasensitive"), QStringLiteral("ultrasensibile"),
+    QStringLiteral("quantitative"), QStringLiteral("quantitativo"), QStringLiteral("quantitativa"),
+    QStringLiteral("random"), QStringLiteral("auto"), QStringLiteral("automated"), QStringLiteral("istantaneo"),
+    QStringLiteral("25-hydroxy"), QStringLiteral("25-idrossi"), QStringLiteral("s"), QStringLiteral("p"),
+    QStringLiteral("b"), QStringLiteral("nel"), QStringLiteral("in"),
+    QStringLiteral("su"), QStringLiteral("on"), QStringLiteral("by"),
+};
+
+// Words a lab prints before a test's name: the specimen and the state, dropped when the rest
+// names the test ("Serum ferritin", "S-Creatinine", "Plasma glucose").
+const QSet<QString> kLeading{
+    QStringLiteral("serum"), QStringLiteral("plasma"), QStringLiteral("blood"), QStringLiteral("whole"),
+    QStringLiteral("venous"), QStringLiteral("capillary"), QStringLiteral("fasting"), QStringLiteral("siero"),
+    QStringLiteral("sangue"), QStringLiteral("plasmatic"), QStringLiteral("s"), QStringLiteral("p"),
+    QStringLiteral("b"), QStringLiteral("s-"), QStringLiteral("p-"), QStringLiteral("b-"), QStringLiteral("ser"),
+    QStringLiteral("(s)"), QStringLiteral("(p)"), QStringLiteral("(b)"), QStringLiteral("[s]"),
 };
 
 bool isNumber(const QString &word)
@@ -198,11 +221,56 @@ QString normalizedName(const QString &printed)
     return out;
 }
 
-const LabEntry *entry(const QString &printed)
+namespace {
+
+const LabEntry *entryOfName(const QString &name);
+
+// The name without the specimen words before it ("serum ferritin", "s-creatinine").
+const LabEntry *withoutLeading(const QString &name)
 {
-    QString text = printed;
-    text.replace(QLatin1String("0H"), QLatin1String("OH"));
-    const QString name = normalizedName(text);
+    QString rest = name;
+    static const QStringList prefixes{QStringLiteral("s-"), QStringLiteral("p-"), QStringLiteral("b-"),
+                                      QStringLiteral("(s)"), QStringLiteral("(p)"), QStringLiteral("(b)")};
+    bool dropped = false;
+    while (true) {
+        bool again = false;
+        for (const QString &prefix : prefixes)
+            if (rest.startsWith(prefix) && rest.size() > prefix.size() + 2) {
+                rest = rest.mid(prefix.size()).trimmed();
+                again = dropped = true;
+            }
+        const qsizetype space = rest.indexOf(u' ');
+        if (space > 0 && kLeading.contains(rest.left(space))) {
+            rest = rest.mid(space + 1);
+            again = dropped = true;
+        }
+        if (!again)
+            break;
+    }
+    return dropped && rest.size() >= 2 ? entryOfName(rest) : nullptr;
+}
+
+// A name the catalogue doesn't know with its other name in parentheses after it
+// ("Glutamic pyruvic transaminase (ALT)"): the test the parenthesised name is, when that name is
+// no one- or two-letter short form.
+const LabEntry *byOtherName(const QString &name)
+{
+    const qsizetype open = name.indexOf(u'(');
+    const qsizetype close = name.indexOf(u')', open + 1);
+    if (open <= 0 || close < 0)
+        return nullptr;
+    const QString inside = name.mid(open + 1, close - open - 1).trimmed();
+    if (inside.size() < 3)
+        return nullptr;
+    const LabEntry *hit = direct(inside);
+    if (!hit)
+        return nullptr;
+    // The words outside the parentheses after it leave it that test.
+    return tailKeeps(name.mid(close + 1), hit) ? hit : nullptr;
+}
+
+const LabEntry *entryOfName(const QString &name)
+{
     if (name.isEmpty())
         return nullptr;
     if (const LabEntry *hit = direct(name))
@@ -226,6 +294,20 @@ const LabEntry *entry(const QString &printed)
             return tailKeeps(words.mid(n).join(u' '), hit) ? hit : nullptr;
     }
     return nullptr;
+}
+
+} // namespace
+
+const LabEntry *entry(const QString &printed)
+{
+    QString text = printed;
+    text.replace(QLatin1String("0H"), QLatin1String("OH"));
+    const QString name = normalizedName(text);
+    if (const LabEntry *hit = entryOfName(name))
+        return hit;
+    if (const LabEntry *hit = withoutLeading(name))
+        return hit;
+    return byOtherName(name);
 }
 
 QString markerKey(const QString &printed)

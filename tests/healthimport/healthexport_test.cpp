@@ -109,6 +109,38 @@ TEST(HealthExport, DaysPerSourceThenAcrossSources)
         EXPECT_EQ(m.source, QStringLiteral("Apple Health"));
 }
 
+// Nights that cross midnight, stage by stage, land whole on the wake day; a nap stays on its day.
+TEST(HealthExport, EachNightLandsWholeOnItsWakeDay)
+{
+    const auto asleep = [](const char *source, const char *stage, const char *start, const char *end) {
+        return record("HKCategoryTypeIdentifierSleepAnalysis", source,
+                      (QByteArray("HKCategoryValueSleepAnalysisAsleep") + stage).constData(), start, end);
+    };
+    QByteArray body;
+    // 22:30 to 06:30, in stages before and after midnight, with a short wake between
+    body += asleep("Watch", "Core", "2026-02-10 22:30:00 +0100", "2026-02-10 23:50:00 +0100");
+    body += asleep("Watch", "Deep", "2026-02-10 23:50:00 +0100", "2026-02-11 01:00:00 +0100");
+    body += asleep("Watch", "REM", "2026-02-11 01:20:00 +0100", "2026-02-11 06:30:00 +0100");
+    // an afternoon nap of 40 minutes on a day with no night
+    body += asleep("Watch", "Unspecified", "2026-02-13 14:00:00 +0100", "2026-02-13 14:40:00 +0100");
+    // the next night, all before midnight then all after
+    body += asleep("Watch", "Core", "2026-02-11 23:00:00 +0100", "2026-02-12 00:00:00 +0100");
+    body += asleep("Watch", "Core", "2026-02-12 00:00:00 +0100", "2026-02-12 07:00:00 +0100");
+    // the phone counted the same night once, overlapping itself: counted once
+    body += asleep("iPhone", "Unspecified", "2026-02-11 23:30:00 +0100", "2026-02-12 05:00:00 +0100");
+    body += asleep("iPhone", "Unspecified", "2026-02-12 04:00:00 +0100", "2026-02-12 06:00:00 +0100");
+    const auto read = readBytes(exportXml(body));
+    ASSERT_TRUE(read) << read.error().toStdString();
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 10)), std::nullopt); // no phantom night
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 11)), 7.7);           // 8 h less 20 min
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 12)), 8.0);           // the watch's, not 6.5 + the phone's
+    int nights = 0;
+    for (const DailyMetric &m : read->metrics)
+        nights += m.kind == MetricKind::Sleep;
+    EXPECT_EQ(valueOf(*read, MetricKind::Sleep, QDate(2026, 2, 13)), 0.7);
+    EXPECT_EQ(nights, 3);
+}
+
 TEST(HealthExport, WorkoutsWithTheirStatisticsAndUnits)
 {
     const QByteArray body = R"(

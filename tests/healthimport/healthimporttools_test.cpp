@@ -521,6 +521,38 @@ TEST_F(HealthImportTools, ALabReportFileIsStoredBeforeTheAiReadsIt)
     EXPECT_EQ(asked, 0); // read on this computer only
     EXPECT_EQ(store->data().markers.size(), 5);
 
+    // A supplement label and a nutrition panel name catalogue tests with numbers, but carry no
+    // sign of a report: the AI reads them, and no blood test is stored.
+    const char *const labels[] = {
+        "Supplement Facts\nServing Size 1 Tablet\nVitamin D 20 mcg 100%\nCalcium 260 mg 20%\nIron 8 mg 44%\n"
+        "Magnesium 100 mg 24%\n",
+        "Nutrition Facts\nCalories 230\nCholesterol 0 mg 0%\nSodium 160 mg 7%\nProtein 3 g\nCalcium 260 mg 20%\n"
+        "Iron 8 mg 45%\nPotassium 240 mg 6%\n",
+    };
+    for (const char *label : labels) {
+        const QString other = folder.write("home/Downloads/label.png", "png");
+        (void)test::await(reader.readAsMail(other, QString::fromUtf8(label), std::nullopt, std::nullopt, now));
+        EXPECT_EQ(store->data().markers.size(), 5) << label;
+    }
+    EXPECT_EQ(asked, 2);
+    asked = 0;
+    // An English report in a US lab's layout still goes in unread by the AI.
+    const QString us = folder.write("home/Downloads/results.pdf", "%PDF");
+    const FileRouteOutcome english = test::await(reader.readAsMail(
+        us,
+        QStringLiteral("Quest Diagnostics\nCollected: 03/02/2026 07:45\n"
+                       "Test                 Result  Flag  Units   Reference Range\n"
+                       "GLUCOSE              105     H     mg/dL   65-99\n"
+                       "CHOLESTEROL, TOTAL   182           mg/dL   <200\n"
+                       "LDL-CHOLESTEROL      110     H     mg/dL   <100\n"
+                       "FERRITIN             40            ng/mL   30-400\n"),
+        std::nullopt, std::nullopt, now));
+    const auto *stored = std::get_if<FileOutcome::Lab>(&english);
+    ASSERT_TRUE(stored) << english.index();
+    EXPECT_EQ(stored->markers, 4);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(store->data().markers.size(), 9);
+
     // too few results: the AI reads it, and a lab-report reading that still gives none needs you
     MailSense::Reading reading;
     reading.kind = QStringLiteral("lab_report");

@@ -69,6 +69,27 @@ const LineCase kLines[] = {
     // a trailing comma makes no unit; a row number makes no label
     {"Ferritina 45 ng/mL,", D::Comma, "ferritin", 45, ""},
     {"1 Glucose 95 mg/dL", D::Point, nullptr},
+    // rows as OCR gives them: the printed bounds are never the result
+    {"Creatinine 0.70 - 1.30 mg/dL", D::Point, nullptr},
+    {"Creatinine mg/dL 0.70 - 1.30", D::Point, nullptr},
+    {"Creatinine - 0.70 - 1.30", D::Point, nullptr},
+    {"Creatinine 0.70 - 1.30 0.95 mg/dL", D::Point, "creatinine", 0.95, "mg/dL", 0.70, 1.30},
+    {"Creatinine mg/dL 0.70 - 1.30 0.95", D::Point, "creatinine", 0.95, "mg/dL", 0.70, 1.30, nullptr, "Creatinine"},
+    {"Creatinine 0.70 - 1.30 mg/dL 1.45 H", D::Point, "creatinine", 1.45, "mg/dL", 0.70, 1.30},
+    {"Glucose - 98 mg/dL 70 - 99", D::Point, "glucose", 98, "mg/dL", 70, 99},
+    {"Creatinine up to 1.2 mg/dL", D::Point, nullptr},
+    {"Colesterolo HDL mg/dL > 40", D::Comma, nullptr},
+    {"LDL Cholesterol mg/dL < 100", D::Point, nullptr},
+    {"Ferritina fino a 400", D::Comma, nullptr},
+    // several bands: the desirable one is the range
+    {"Total cholesterol 245 mg/dL Desirable: < 200 Borderline: 200 - 239 High: >= 240", D::Point,
+     "total_cholesterol", 245, "mg/dL", std::nullopt, 200},
+    {"Colesterolo totale 245 mg/dL Ottimale < 200; accettabile 200 - 239; elevato > 240", D::Comma,
+     "total_cholesterol", 245, "mg/dL", std::nullopt, 200},
+    {"Triglycerides 180 mg/dL 150 - 199 borderline 200 - 499 high", D::Point, "triglycerides", 180, "mg/dL"},
+    // a flag glued to the value in a text layer
+    {"Hemoglobin 9L g/dL 13.5 - 17.5", D::Point, "hemoglobin", 9, "g/dL", 13.5, 17.5},
+    {"Glucose 130H mg/dL 70-99", D::Point, "glucose", 130, "mg/dL", 70, 99},
     // no candidate, no number, no label of two characters
     {"130mg/dL LDL", D::Point, nullptr},
     {"Printed 12/03/2024", D::Point, nullptr},
@@ -233,6 +254,50 @@ TEST(ReportDates, NumericDatesFollowTheOrderAndNamedMonthsReadInBothLanguages)
     EXPECT_EQ(dateOrderOf(QStringLiteral("Collected 03/25/2026")), DateOrder::MonthFirst);
     EXPECT_EQ(dateOrderOf(QStringLiteral("Sample 03/04/2026, Springfield, IL 62701")), DateOrder::MonthFirst);
     EXPECT_EQ(dateOrderOf(QStringLiteral("Sample 03/04/2026, London SW1A 1AA")), DateOrder::DayFirst);
+}
+
+TEST(LabReportText, HbA1cPrintedInBothUnitsKeepsThePrintedPercent)
+{
+    const QList<LabReport::Parsed> rows = LabReport::parse(QStringLiteral(
+        "HbA1c (IFCC) 48 mmol/mol 20 - 42\nHbA1c (NGSP) 6.5 % 4.0 - 6.0\nGlucose 95 mg/dL 70 - 99\n"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).key, QStringLiteral("hba1c"));
+    EXPECT_DOUBLE_EQ(rows.at(0).value, 6.5);
+    EXPECT_EQ(rows.at(0).unit, QStringLiteral("%"));
+    EXPECT_EQ(rows.at(0).high, 6.0);
+    // a later result of the key far below (a previous result) never replaces the first
+    const QList<LabReport::Parsed> far = LabReport::parse(QStringLiteral(
+        "HbA1c 48 mmol/mol 20 - 42\nGlucose 95 mg/dL\nFerritin 40 ng/mL\nIron 90 ug/dL\nHbA1c 5.1 %\n"));
+    EXPECT_DOUBLE_EQ(far.at(0).value, 48);
+}
+
+// What the text read on this computer must carry before it is stored as a blood test.
+TEST(LabReportText, OnlyATextWithTheSignsOfAReportLooksLikeOne)
+{
+    const QDateTime now(QDate(2026, 3, 25), QTime(9, 0), QTimeZone("Europe/Rome"));
+    const struct {
+        const char *text;
+        bool report;
+    } cases[] = {
+        {"Supplement Facts\nServing size 1 tablet\nVitamin D 20 mcg\nCalcium 260 mg\nIron 8 mg\nMagnesium 100 mg\n"
+         "Best before 12/05/2027",
+         false},
+        {"Nutrition Facts\nCalories 230\nTotal Fat 8 g 10%\nCholesterol 0 mg 0%\nSodium 160 mg 7%\n"
+         "Total Carbohydrate 37 g 13%\nProtein 3 g\nCalcium 260 mg 20%\nIron 8 mg 45%\nPotassium 240 mg 6%",
+         false},
+        {kItalian, true},
+        {kUs, true},
+        // no printed ranges, but a results table over the collection day
+        {"Test   Result   Units   Reference range\nCollected: 05/03/2026\nGlucose 92 mg/dL\nFerritin 40 ng/mL\n"
+         "Iron 90 ug/dL",
+         true},
+        // a results table's heading without a sample day is not enough
+        {"Test   Result   Units   Reference range\nGlucose 92 mg/dL\nFerritin 40 ng/mL\nIron 90 ug/dL", false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(LabReport::looksLikeReport(text, LabReport::parse(text), now), c.report) << c.text;
+    }
 }
 
 TEST(LabReportText, NothingComesOfAnEmptyOrNumberlessText)
