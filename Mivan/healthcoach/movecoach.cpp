@@ -170,7 +170,12 @@ QList<QDateTime> freeStarts(MoveWindow window, int minutes, const QList<Calendar
 
 bool isCoachSession(const CalendarEvent &event)
 {
-    return event.url.startsWith(QLatin1String(kLinkPrefix));
+    // "mivel://train/walk"; the training plan's sessions share the prefix with their start in
+    // seconds ("mivel://train/1767225600") and are no booking of the coach.
+    if (!event.url.startsWith(QLatin1String(kLinkPrefix)))
+        return false;
+    const QStringView rest = QStringView(event.url).mid(qsizetype(std::strlen(kLinkPrefix)));
+    return !rest.isEmpty() && !std::ranges::all_of(rest, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString coachSessionLink(Movement activity)

@@ -111,7 +111,9 @@ void HealthInsights::scheduleRefresh()
     int delay = kFirstDelaySeconds;
     if (m_updated.isValid()) {
         const qint64 age = m_updated.secsTo(m_services.clock());
-        delay = int(std::clamp<qint64>(kDebounceSeconds - age, kFirstDelaySeconds, kDebounceSeconds));
+        // A clock set back before the last refresh: no recent refresh to wait after.
+        if (age >= 0)
+            delay = int(std::clamp<qint64>(kDebounceSeconds - age, kFirstDelaySeconds, kDebounceSeconds));
     }
     m_pending.start(std::chrono::seconds(delay));
 }
@@ -127,7 +129,8 @@ void HealthInsights::refreshIfStale(const QDateTime &now, double minimumAgeSecon
 {
     if (m_shutDown)
         return;
-    if (m_updated.isValid() && double(m_updated.msecsTo(now)) / 1000.0 < minimumAgeSeconds)
+    // An age of 0 always runs, even when the clock went back before the last refresh.
+    if (minimumAgeSeconds > 0 && m_updated.isValid() && double(m_updated.msecsTo(now)) / 1000.0 < minimumAgeSeconds)
         return;
     if (m_working) {
         m_again = true;

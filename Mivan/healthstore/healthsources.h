@@ -15,6 +15,7 @@
 #include "healthstore/healthrecords.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <map>
@@ -24,6 +25,8 @@ class SettingsStore;
 }
 
 namespace mivel::health {
+
+class HealthStore;
 
 enum class SourceCategory { Sleep, Recovery, RestingHeart, Activity, Workouts };
 inline constexpr std::array<SourceCategory, 5> kSourceCategories{
@@ -85,6 +88,15 @@ using Primaries = std::map<SourceCategory, QString>;
 // The category's kinds other sources measure in the window and `source` doesn't, by title.
 [[nodiscard]] QList<MetricKind> missing(SourceCategory category, const QString &source,
                                         const QList<DailyMetric> &metrics, const QDateTime &now);
+
+// The source line under a daily number: whose number it is ("WHOOP"), " — " and the primary
+// source of its category with " had nothing that day" when another source stepped in, and
+// " · until " with the time (no date, the clock's short time) through which today's running
+// total was counted. None for the kinds summed across sources and for a value of "Several".
+// Reads the store's per-day choice for `now` (cached there).
+[[nodiscard]] std::optional<QString> label(const DailyMetric &metric, const HealthStore &store, const QDateTime &now,
+                                           const QLocale &locale = QLocale(),
+                                           std::optional<bool> twentyFourHours = std::nullopt);
 
 } // namespace sources
 } // namespace mivel::health

@@ -64,15 +64,17 @@ LifeRecordDays LifeRecord::days() const
 std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFeature, double>> &values,
                                                 const QDateTime &now)
 {
+    const QDate today = now.toTimeZone(m_zone).date();
+    const QDate cutoff = today.addDays(-kLifeRecordDays);
+    // Days older than the record keeps are never stored, so never compared either: they would
+    // make every call a write.
     QMap<QDate, std::map<DayFeature, double>> finite;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         for (const auto &[feature, value] : it.value())
-            if (std::isfinite(value) && it.key().isValid())
+            if (std::isfinite(value) && it.key().isValid() && it.key() >= cutoff)
                 finite[it.key()][feature] = value;
     if (finite.isEmpty())
         return false;
-    const QDate today = now.toTimeZone(m_zone).date();
-    const QDate cutoff = today.addDays(-kLifeRecordDays);
     const bool changes = m_store.read([&](const Saved &saved) {
         if (!saved.since)
             return true;
@@ -94,8 +96,6 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
         if (!saved.since)
             saved.since = today.startOfDay(m_zone);
         for (auto it = finite.cbegin(); it != finite.cend(); ++it) {
-            if (it.key() < cutoff)
-                continue;
             QJsonValue &stored = saved.days[dayKey(it.key())];
             QJsonObject day = stored.toObject();
             for (const auto &[feature, value] : it.value())

@@ -6,6 +6,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "app/offmain.h"
 #include "app/settingsstore.h"
+#include "app/skeletondate.h"
 #include "app/vdircalendar.h"
 #include "apps/apptools.h"
 #include "apps/calendartools.h"
@@ -15,6 +16,7 @@
 #include "healthcoach/links.h"
 #include "healthcoach/supplementlinks.h"
 #include "healthcoach/weightgoal.h"
+#include "healthstore/daytable.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
 #include "healthstore/labcatalog.h"
@@ -26,6 +28,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPointer>
 #include <QPromise>
@@ -334,8 +337,22 @@ public:
         const auto stored = co_await offMain(std::move(work3));
         if (!stored)
             co_return std::unexpected(ToolError{savedError(QStringLiteral("this"), stored.error())});
-        co_return jsonReply(QJsonObject{{QStringLiteral("noted"), *kind},
-                                        {QStringLiteral("today_total"), *kind == QLatin1String(kMoodLog) ? *value : *stored}});
+        QJsonObject reply{{QStringLiteral("noted"), *kind},
+                          {QStringLiteral("today_total"), *kind == QLatin1String(kMoodLog) ? *value : *stored}};
+        // A coffee from the afternoon on: the user's own sure finding about late caffeine, as
+        // the analysis last left it (not refreshed for this).
+        if (*kind == QLatin1String(kCaffeineLog) && log.date.toTimeZone(m_s.clock.zone).time().hour() >= kLateCaffeineHour
+            && m_s.insights) {
+            QFuture<std::optional<InsightsReading>> read = m_s.insights();
+            const std::optional<InsightsReading> reading = co_await read;
+            if (reading)
+                for (const LifeFinding &finding : reading->results.findings)
+                    if (finding.tier == Confidence::High && finding.driver == DayFeature::LateCaffeine) {
+                        reply.insert(QStringLiteral("worth_mentioning"), finding.title);
+                        break;
+                    }
+        }
+        co_return jsonReply(reply);
     }
 
 private:
@@ -581,6 +598,41 @@ QString documentsFolder(const HealthToolServices &s)
     return s.documents.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : s.documents;
 }
 
+} // namespace
+
+QString doctorSummaryName(const QDate &day, const QLocale &locale)
+{
+    QString date = mediumDayText(day, locale);
+    date.replace(u'/', u'-'); // never a folder
+    return QStringLiteral("Health summary for my doctor \u2013 ") + date + QStringLiteral(".pdf");
+}
+
+std::expected<QStringList, QString> writeDoctorSummary(const HealthToolServices &s, const QString &path,
+                                                       const QDateTime &now)
+{
+    QString patient;
+    if (s.settings)
+        patient = UserProfile::load(*s.settings).name.trimmed();
+    if (patient.isEmpty())
+        patient = s.accountName ? s.accountName() : UserProfile{}.displayName();
+    HealthStore &store = s.store();
+    const QStringList questions = doctor::questions(store.latestMarkers(), store, now, s.clock.locale);
+    const auto bytes = doctor::pdf(patient, store, now, s.clock.locale);
+    if (!bytes)
+        return std::unexpected(QStringLiteral("the summary couldn't be made: ") + bytes.error());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return std::unexpected(QStringLiteral("the folder %1 couldn't be made").arg(folder));
+    // Written whole under a temporary name first: an earlier file is replaced only by a
+    // complete one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+        return std::unexpected(QStringLiteral("%1 couldn't be written: %2").arg(path, file.errorString()));
+    return questions;
+}
+
+namespace {
+
 class DoctorReportTool final : public MivanTool
 {
 public:
@@ -595,39 +647,15 @@ public:
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments, ToolContext &) const override
     {
         const QDateTime now = m_s.clock.current();
-        QString patient;
-        if (m_s.settings)
-            patient = UserProfile::load(*m_s.settings).name.trimmed();
-        if (patient.isEmpty())
-            patient = m_s.accountName ? m_s.accountName() : UserProfile{}.displayName();
         const QString folder = QDir(documentsFolder(m_s)).filePath(QStringLiteral("Mivel"));
         const QString path = QDir(folder).filePath(QStringLiteral("Health summary \u2013 ")
                                                    + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".pdf"));
-        const auto storeOf = m_s.store;
-        const QLocale locale = m_s.clock.locale;
-        struct Made {
-            std::expected<void, QString> written;
-            QStringList questions;
-        };
-        auto work9 = [storeOf, patient, now, locale, folder, path]() -> Made {
-            const QStringList questions = doctor::questions(storeOf().latestMarkers(), storeOf(), now, locale);
-            const auto bytes = doctor::pdf(patient, storeOf(), now, locale);
-            if (!bytes)
-                return {std::unexpected(QStringLiteral("the summary couldn't be made: ") + bytes.error()), questions};
-            if (!QDir().mkpath(folder))
-                return {std::unexpected(QStringLiteral("the folder %1 couldn't be made").arg(folder)), questions};
-            // Written whole under a temporary name first: an earlier summary of the day is
-            // replaced only by a complete one.
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-                return {std::unexpected(QStringLiteral("%1 couldn't be written: %2").arg(path, file.errorString())),
-                        questions};
-            return {{}, questions};
-        };
-        const Made made = co_await offMain(std::move(work9));
-        if (!made.written)
-            co_return std::unexpected(ToolError{QStringLiteral("No summary was saved: %1.").arg(made.written.error())});
-        QJsonObject reply{{QStringLiteral("saved"), path}, {QStringLiteral("questions"), QJsonArray::fromStringList(made.questions)}};
+        const HealthToolServices s = m_s;
+        auto work9 = [s, now, path] { return writeDoctorSummary(s, path, now); };
+        const std::expected<QStringList, QString> made = co_await offMain(std::move(work9));
+        if (!made)
+            co_return std::unexpected(ToolError{QStringLiteral("No summary was saved: %1.").arg(made.error())});
+        QJsonObject reply{{QStringLiteral("saved"), path}, {QStringLiteral("questions"), QJsonArray::fromStringList(*made)}};
         if (!m_s.openFile)
             reply.insert(QStringLiteral("not_opened"), QStringLiteral("this computer has no way to open it set up"));
         else if (const auto opened = m_s.openFile(path); !opened)

@@ -70,6 +70,15 @@ struct HealthToolServices {
 
 [[nodiscard]] QList<ToolPtr> healthTools(const HealthToolServices &services);
 
+// The name the doctor's summary is proposed under: "Health summary for my doctor – Mar 3, 2027.pdf"
+// (the day in the locale's medium date style).
+[[nodiscard]] QString doctorSummaryName(const QDate &day, const QLocale &locale);
+// Draws the doctor's summary as of `now` (the patient the profile's name, else the account's)
+// and writes it whole to `path`; its questions for the doctor, or why it wasn't written. Reads
+// the store: off the main thread.
+[[nodiscard]] std::expected<QStringList, QString> writeDoctorSummary(const HealthToolServices &services,
+                                                                     const QString &path, const QDateTime &now);
+
 // Puts back a supplement the tools changed (UndoJournal::Record of kSupplementUndoStore): the one
 // it was before, or, for one the tools added, takes it out again. Registered with the undoer's
 // record restorers.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -258,8 +259,12 @@ QString sessionLink(const QDateTime &start)
 
 bool isPlannedSession(const CalendarEvent &event)
 {
-    if (event.url.startsWith(QLatin1String(kSessionLinkPrefix)))
-        return true;
+    // "mivel://train/1767225600"; the movement coach's bookings share the prefix with a word
+    // ("mivel://train/walk") and are no planned session.
+    if (event.url.startsWith(QLatin1String(kSessionLinkPrefix))) {
+        const QStringView rest = QStringView(event.url).mid(qsizetype(std::strlen(kSessionLinkPrefix)));
+        return !rest.isEmpty() && std::ranges::all_of(rest, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    }
     return event.notes.trimmed().endsWith(QLatin1String(kPlannedByMivel))
            && (event.title.endsWith(QStringLiteral(" \u00B7 hard")) || event.title.endsWith(QStringLiteral(" \u00B7 easy")));
 }

@@ -362,6 +362,27 @@ QList<Trip> TripGathering::gather(const QDateTime &now, int days)
     return shown;
 }
 
+QList<Trip> TripGathering::departedWithin(const QDateTime &now, int days)
+{
+    if (m_sources.testRun)
+        return {};
+    const QDateTime from = now.addSecs(-qint64(std::max(days, 0)) * 86400);
+    const QList<Trip> c = m_sources.calendar ? m_sources.calendar(from, std::max(days, 0) + 1) : QList<Trip>{};
+    const QList<Trip> m = m_sources.mail ? m_sources.mail->store.value() : QList<Trip>{};
+    const QList<Trip> f = m_sources.files ? m_sources.files->store.value() : QList<Trip>{};
+    QList<Trip> departed;
+    for (const Trip &t : mergeTwins(c + m + f))
+        if (t.departs.isValid() && t.departs >= from && t.departs <= now)
+            departed << t;
+    std::sort(departed.begin(), departed.end(), [](const Trip &a, const Trip &b) { return a.departs < b.departs; });
+    return screen(departed, m_sources.marks.get(), now);
+}
+
+QCoro::Task<QList<Trip>> TripGathering::departed(QDateTime now, int days)
+{
+    co_return co_await QtConcurrent::run(m_pool.get(), [this, now, days] { return departedWithin(now, days); });
+}
+
 QList<Trip> TripGathering::upcomingHere(const QDateTime &now, int days, bool fresh)
 {
     if (!fresh)

@@ -119,6 +119,12 @@ public:
     [[nodiscard]] QList<Trip> upcomingHere(const QDateTime &now, int days, bool fresh);
     // Gathers, caches and logs; empty at once in a test run.
     QList<Trip> gather(const QDateTime &now, int days);
+    // The trips that departed in the `days` days before `now` (those in the air included),
+    // earliest first, gathered on the calling thread with the user's marks applied; neither
+    // cached nor logged. Empty in a test run.
+    [[nodiscard]] QList<Trip> departedWithin(const QDateTime &now, int days);
+    // The same on the gathering's worker.
+    [[nodiscard]] QCoro::Task<QList<Trip>> departed(QDateTime now, int days);
 
     // Waits until no gathering is under way on the worker (the area's shut-down).
     void waitForWork() { m_pool->waitForDone(); }

@@ -434,6 +434,26 @@ TEST_F(HealthInsightsTest, ChangesWaitTenMinutesAfterARefreshAndEightSecondsOthe
     EXPECT_FALSE(insights.pendingDelaySeconds()) << "the shut-down stops the waiting refresh";
 }
 
+// The wall clock set back before the last refresh: a change of the store still refreshes.
+TEST_F(HealthInsightsTest, AChangeRefreshesAfterTheClockWentBack)
+{
+    HealthInsights insights(services());
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(runs, 1);
+    clock = clock.addSecs(-3600);
+    insights.scheduleRefresh();
+    EXPECT_EQ(insights.pendingDelaySeconds(), 8);
+    QSignalSpy spy(&insights, &HealthInsights::refreshed);
+    ASSERT_TRUE(spy.wait(15000));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(insights.updated(), clock);
+    // asked with an age of 0 it always runs
+    insights.refreshIfStale(clock.addSecs(-60), 0);
+    waitFor(insights, 1);
+    EXPECT_EQ(runs, 3);
+}
+
 TEST_F(HealthInsightsTest, AStaleCheckRefreshesOnlyValuesOlderThanAsked)
 {
     HealthInsights insights(services());

@@ -268,4 +268,39 @@ TEST(HealthCounted, HowFarARunningTotalOfTodayWasCounted)
         EXPECT_EQ(store.countedThrough(c.metric), c.through) << c.what;
 }
 
+// The line under a daily number: whose it is, whether it stood in for the primary, and how far
+// today's running total was counted.
+TEST_F(HealthPicks, TheSourceLineNamesTheValuesSource)
+{
+    HealthStore store(std::nullopt, &settings, kRome);
+    ASSERT_TRUE(store.change([&](HealthEdit &e) {
+        e.addMetrics({value(0, MetricKind::RestingHR, 50, "WHOOP"), value(1, MetricKind::Sleep, 7, "WHOOP"),
+                      value(0, MetricKind::Sleep, 6.5, "Apple Health"), value(0, MetricKind::Weight, 70, "Fitbit"),
+                      value(1, MetricKind::Steps, 9000, "Fitbit")});
+        AppleBatch b;
+        b.dayMarks << DayThrough{dayAgo(0), QDateTime(kNow.date(), QTime(17, 5), kRome)};
+        return e.importAppleHealth(b, kNow);
+    }));
+    sources::setPick(settings, QStringLiteral("Fitbit"), SourceCategory::Activity);
+    const struct {
+        const char *what;
+        DailyMetric metric;
+        std::optional<QString> label;
+    } cases[] = {
+        {"WHOOP's resting heart rate, WHOOP primary", value(0, MetricKind::RestingHR, 50, "WHOOP"), QStringLiteral("WHOOP")},
+        {"Apple Health's sleep on a night WHOOP had none", value(0, MetricKind::Sleep, 6.5, "Apple Health"),
+         QStringLiteral("Apple Health \u2014 WHOOP had nothing that day")},
+        {"a weight, in no category", value(0, MetricKind::Weight, 70, "Fitbit"), QStringLiteral("Fitbit")},
+        {"water, summed", value(0, MetricKind::Water, 500, "Apple Health"), std::nullopt},
+        {"a sum of several sources", value(0, MetricKind::Hrv, 50, "Several"), std::nullopt},
+        {"Mivel is Apple Health", value(2, MetricKind::Weight, 71, "Mivel"), QStringLiteral("Apple Health")},
+        {"today's steps counted to 17:05, Fitbit primary",
+         value(0, MetricKind::Steps, 4000, "Apple Health"),
+         QStringLiteral("Apple Health \u2014 Fitbit had nothing that day \u00B7 until 17:05")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sources::label(c.metric, store, kNow, QLocale(QLocale::English, QLocale::UnitedKingdom), true), c.label)
+            << c.what;
+}
+
 } // namespace

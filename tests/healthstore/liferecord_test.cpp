@@ -98,6 +98,24 @@ TEST(LifeRecord, OnlyFourHundredDaysAreKeptAndDaysThatArentDatesGo)
     EXPECT_EQ(kept.value("pollen").toDouble(), 3) << "a name that is no feature stays in its day";
 }
 
+// A day older than the record keeps is never stored, so handing it in again and again (as every
+// sweep does with the trips of the whole window) writes nothing and tells nobody.
+TEST(LifeRecord, ADayTooOldToKeepWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kLifeRecordFile));
+    LifeRecord record(path, kBerlin);
+    int told = 0;
+    record.setOnChange([&] { ++told; });
+    const QDateTime now = at(2026, 3, 12, 18);
+    ASSERT_EQ(record.record({{QDate(2026, 3, 10), {{DayFeature::RainMM, 2}}}}, now), true);
+    const QList<TravelLeg> old = {{now.addDays(-401), now.addDays(-401).addSecs(7200), 3.0}};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(record.recordTrips(old, now), false) << i;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(fileObject(path).value("days").toObject().keys(), QStringList{"2026-03-10"});
+}
+
 TEST(LifeRecord, TripsMarkTheirDaysAndTheLargestShiftOfAnArrivalDay)
 {
     LifeRecord record(std::nullopt, kBerlin);

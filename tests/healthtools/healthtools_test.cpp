@@ -520,3 +520,40 @@ TEST_F(HealthTools, ScheduleTrainingWithoutCalendarAccessAddsNothing)
     EXPECT_TRUE(reply.text.startsWith(QStringLiteral("Mivel doesn't have access to Calendars"))) << reply.text.toStdString();
     EXPECT_TRUE(journal.entries().isEmpty());
 }
+
+// A coffee from 15:00 on carries the user's sure late-caffeine finding; before it, or with the
+// finding unsure or about another habit, nothing.
+TEST_F(HealthTools, ALateCoffeeMentionsTheSureLateCaffeineFinding)
+{
+    LifeFinding sure = finding("Late coffee, shorter sleep", Confidence::High, false);
+    sure.driver = DayFeature::LateCaffeine;
+    LifeFinding maybe = sure;
+    maybe.tier = Confidence::Medium;
+    LifeFinding other = finding("Walks, better recovery", Confidence::High, true);
+    other.driver = DayFeature::Steps;
+    const struct {
+        const char *at;
+        QList<LifeFinding> findings;
+        const char *mention; // nullptr: none
+    } cases[] = {
+        {"2026-03-05T14:59", {sure}, nullptr},
+        {"2026-03-05T15:00", {sure}, "Late coffee, shorter sleep"},
+        {"2026-03-05T15:00", {}, nullptr},
+        {"2026-03-05T21:30", {other, maybe}, nullptr},
+        {"2026-03-05T16:00", {other, sure}, "Late coffee, shorter sleep"},
+    };
+    for (const auto &c : cases) {
+        InsightResults results;
+        results.findings = c.findings;
+        insights->apply(results, now.addSecs(-3600));
+        const QJsonObject reply = parsed(call(
+            QStringLiteral("log_habit"),
+            QJsonObject{{QStringLiteral("kind"), QStringLiteral("caffeine")}, {QStringLiteral("value"), 80},
+                        {QStringLiteral("at"), QString::fromLatin1(c.at)}}));
+        EXPECT_EQ(reply[u"worth_mentioning"].toString().toStdString(), c.mention ? c.mention : "") << c.at;
+        EXPECT_EQ(reply.contains(u"worth_mentioning"), c.mention != nullptr) << c.at;
+    }
+    // water late in the day never mentions it
+    const QJsonObject water = parsed(call(QStringLiteral("log_habit"), args(R"({"kind":"water","value":250,"at":"2026-03-05T17:00"})")));
+    EXPECT_FALSE(water.contains(u"worth_mentioning"));
+}

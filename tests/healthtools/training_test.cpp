@@ -3,6 +3,7 @@
 // can't be written, and taken out again by one undo.
 #include "training/strengthlog.h"
 #include "training/trainingplan.h"
+#include "healthcoach/movecoach.h"
 
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
@@ -256,6 +257,37 @@ TEST(TrainingCalendar, SessionsGoInOnceAndKhalReadsThem)
         GTEST_FAIL() << "khal is not installed";
     EXPECT_TRUE(listed->contains(QStringLiteral("18:30-19:30 Run \u00B7 hard"))) << listed->toStdString();
     EXPECT_EQ(listed->count(QStringLiteral("Run \u00B7 hard")), 3) << listed->toStdString();
+}
+
+// The plan's sessions and the movement coach's bookings share the link's prefix; each knows its own.
+TEST(TrainingCalendar, PlannedSessionsAndCoachBookingsAreToldApartByTheirLinks)
+{
+    const struct {
+        const char *url;
+        bool planned;
+        bool coach;
+    } cases[] = {
+        {"mivel://train/1767225600", true, false},
+        {"mivel://train/walk", false, true},
+        {"mivel://train/yoga", false, true},
+        {"mivel://train/", false, false},
+        {"https://meet.example.com/1767225600", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        CalendarEvent event;
+        event.title = QStringLiteral("Walk");
+        event.url = QString::fromLatin1(c.url);
+        EXPECT_EQ(training::isPlannedSession(event), c.planned) << c.url;
+        EXPECT_EQ(health::isCoachSession(event), c.coach) << c.url;
+    }
+    // A booked walk is busy time for the plan and doesn't count as the day's session.
+    CalendarEvent walk;
+    walk.title = QStringLiteral("Walk");
+    walk.start = kNow.addDays(1);
+    walk.end = walk.start.addSecs(1800);
+    walk.url = QStringLiteral("mivel://train/walk");
+    EXPECT_TRUE(training::busyIn({walk})(walk.start, walk.end));
 }
 
 TEST(TrainingCalendar, WhenOneSessionCantBeWrittenNoneStay)

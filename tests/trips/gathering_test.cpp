@@ -137,6 +137,41 @@ TEST(TripGathering, CacheIsKeptPerWindowForTenMinutes)
     EXPECT_EQ(g.calendarReads, 5);
 }
 
+// The trips that have left within the days asked, however long ago, for the life record: the
+// calendar read from the window's start, the stores whole, the user's marks applied.
+TEST(TripGathering, DepartedTripsReachBackOverTheWholeWindow)
+{
+    Gathered g;
+    QDateTime calendarFrom;
+    int calendarDays = 0;
+    TripGathering::Sources s;
+    s.calendar = [&](const QDateTime &from, int days) {
+        calendarFrom = from;
+        calendarDays = days;
+        return QList<Trip>{sourced(flight("LH 9", "2025-03-01T08:00:00Z"), "Calendar", 1.0)};
+    };
+    s.mail = &g.mail;
+    s.marks = g.marks;
+    s.log = false;
+    TripGathering gathering(std::move(s));
+    Trip threeDaysAgo = sourced(flight("AZ 1", "2026-03-11T10:00:00Z"), "Mail · a", 0.9);
+    threeDaysAgo.arrives = utc("2026-03-12T06:00:00Z");
+    const Trip inTheAir = sourced(flight("AZ 2", "2026-03-14T02:00:00Z"), "Mail · a", 0.9);
+    const Trip tooOld = sourced(flight("AZ 3", "2025-02-01T10:00:00Z"), "Mail · a", 0.9);
+    const Trip notYet = sourced(flight("AZ 4", "2026-03-15T10:00:00Z"), "Mail · a", 0.9);
+    const Trip dismissed = sourced(flight("AZ 5", "2026-03-01T10:00:00Z"), "Mail · a", 0.9);
+    g.mail.store.setValue({notYet, inTheAir, threeDaysAgo, tooOld, dismissed});
+    g.marks->settled.insert(dismissed.id());
+    const QList<Trip> departed = gathering.departedWithin(kNow, 400);
+    QStringList numbers;
+    for (const Trip &t : departed)
+        numbers << t.number;
+    EXPECT_EQ(numbers, (QStringList{"LH 9", "AZ 1", "AZ 2"}));
+    EXPECT_EQ(calendarFrom, kNow.addDays(-400));
+    EXPECT_GE(calendarDays, 400);
+    EXPECT_EQ(departed.at(1).arrives, threeDaysAgo.arrives);
+}
+
 TEST(TripGathering, RunsOffTheCallingThreadAndNothingInATestRun)
 {
     Gathered g;
