@@ -316,6 +316,9 @@ private:
     [[nodiscard]] health::HealthDrops::Services dropServices();
 
     Parts m_parts;
+    // The appointments found in mail (the week brief lists those of its week); none before the
+    // follow-ups piece is made.
+    [[nodiscard]] const health::Appointments *appointments() const { return m_appointments; }
     std::unique_ptr<QObject> m_context;
     mutable std::once_flag m_storeMade;
     mutable std::unique_ptr<health::HealthStore> m_store;

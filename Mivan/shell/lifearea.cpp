@@ -439,6 +439,7 @@ void LifeArea::useWeekBrief(WeekBriefParts parts)
     stores.documents = m_week.documents;
     stores.upkeep = m_week.upkeep;
     stores.health = m_week.health;
+    stores.appointments = m_week.appointments;
     stores.looseEnds = m_week.looseEnds;
     m_weekBuilder->setStores(std::move(stores));
     if (m_week.driveTime)

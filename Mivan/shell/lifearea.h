@@ -95,6 +95,7 @@ public:
         DocumentStore *documents = nullptr;
         UpkeepStore *upkeep = nullptr;
         std::function<health::HealthStore *()> health;
+        std::function<const health::Appointments *()> appointments;
         LooseEndStore *looseEnds = nullptr;
         std::function<bool(const Notice &notice, const QDateTime &now)> post;
         std::function<void(const QDateTime &now)> deliver;

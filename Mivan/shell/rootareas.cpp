@@ -2419,7 +2419,7 @@ RootAreas::RootAreas(const RootParts &p)
             week.documents = &documentsArea->documents();
             week.upkeep = &documentsArea->upkeep();
         }
-        if (HealthArea *healthArea = areaPart<HealthArea>(list()))
+        if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
             week.health = [healthArea] { return &healthArea->store(); };
         if (MailArea *mailArea = areaPart<MailArea>(list()))
             week.looseEnds = &mailArea->looseEnds();
@@ -2542,6 +2542,8 @@ RootAreas::RootAreas(const RootParts &p)
                 notice.title = title;
                 notice.body = body;
                 notice.anyHour = true;
+            week.appointments = [healthArea] { return healthArea->appointments(); };
+        }
                 notice.validUntil = now.addSecs(3600);
                 if (notices->post(notice, now))
                     notices->deliver(now);

@@ -13,18 +13,23 @@
 #include "life/weekbrief/weekbriefview.h"
 #include "money/bills.h"
 #include "money/moneystore.h"
+#include "trips/tripcardtext.h"
+#include "trips/triptexts.h"
 
 #include "../agent/tooltestsupport.h"
 #include "../money/moneytestsupport.h"
 #include "support/coro.h"
 
 #include <QJsonArray>
+#include <QUuid>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mivel;
 using namespace mivel::test;
@@ -188,6 +193,78 @@ TEST(WeekBriefSections, SwitchedOffFeaturesLeaveTheirSectionsEmpty)
     const WeekBrief withHealth = buildWeekBrief(kStart(), in);
     ASSERT_EQ(withHealth.health.size(), 1); // runs out 2 days after start
     EXPECT_EQ(withHealth.health[0].title, "D3 runs out");
+}
+
+TEST(WeekBriefSections, AppointmentsOfTheWeekComeBeforeTheSupplements)
+{
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    const auto appointment = [](const char *title, const QDateTime &when, std::optional<bool> timed,
+                                std::optional<bool> cancelled = std::nullopt) {
+        health::Appointment a;
+        a.title = QString::fromLatin1(title);
+        a.when = when;
+        a.timed = timed;
+        a.cancelled = cancelled;
+        return a;
+    };
+    const health::Appointment tomorrow = appointment("Dentist", at(2026, 3, 23, 10), true);
+    const struct {
+        const char *name;
+        health::Appointment appointment;
+        bool followUps;
+        std::optional<QString> detail; // none: not listed
+    } cases[] = {
+        {"timed, tomorrow", tomorrow, true, QStringLiteral("Mon, 23 Mar at 10:00")},
+        {"untimed", appointment("Eye test", at(2026, 3, 24, 0), false), true, QStringLiteral("Tue, 24 Mar")},
+        {"timed unset", appointment("Check-up", at(2026, 3, 25, 9), std::nullopt), true, QStringLiteral("Wed, 25 Mar")},
+        {"just inside the window", appointment("Lab", kStart().addSecs(WeekBrief::kWindowSeconds - 60), true), true,
+         QStringLiteral("Sun, 29 Mar at 09:59")},
+        {"at the window's end", appointment("Lab", kStart().addSecs(WeekBrief::kWindowSeconds), true), true, std::nullopt},
+        {"cancelled", appointment("Dentist", at(2026, 3, 23, 10), true, true), true, std::nullopt},
+        {"follow-ups off", tomorrow, false, std::nullopt},
+    };
+    health::Supplement s;
+    s.name = "D3";
+    s.packSize = 10;
+    s.packStarted = kStart().addDays(-8);
+    s.perDay = 1;
+    for (const auto &c : cases) {
+        WeekBriefInputs in;
+        in.followUps = c.followUps;
+        in.appointments = {c.appointment};
+        in.supplements = {s};
+        const WeekBrief brief = buildWeekBrief(kStart(), in, uk);
+        if (!c.detail) {
+            EXPECT_FALSE(std::ranges::any_of(brief.health, [](const WeekBrief::Item &i) { return i.id.startsWith("a:"); }))
+                << c.name;
+            continue;
+        }
+        ASSERT_EQ(brief.health.size(), 2) << c.name;
+        const WeekBrief::Item &item = brief.health[0];
+        EXPECT_EQ(item.id, QStringLiteral("a:") + c.appointment.id.toString(QUuid::WithoutBraces).toUpper()) << c.name;
+        EXPECT_EQ(item.symbol, "stethoscope") << c.name;
+        EXPECT_EQ(item.title, c.appointment.title) << c.name;
+        EXPECT_EQ(item.detail, *c.detail) << c.name;
+        EXPECT_EQ(item.date, c.appointment.when) << c.name;
+        EXPECT_EQ(brief.health[1].title, "D3 runs out") << c.name;
+    }
+}
+
+TEST(WeekBriefSections, ATripIsOnItsDepartureAirportsClock)
+{
+    // 23:30 in Lisbon (UTC then) on Monday is 00:30 on Tuesday on this computer's clock (Rome).
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    Trip lisbon = flight("TP 830", QDateTime(QDate(2026, 3, 23), QTime(23, 30), QTimeZone::utc()));
+    lisbon.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    const WeekBrief::Item item = WeekBrief::tripItem(lisbon, uk);
+    EXPECT_TRUE(item.detail.startsWith(QStringLiteral("Mon, 23 Mar at 23:30"))) << item.detail.toStdString();
+    TripClock clock = TripClock::desktop();
+    clock.locale = uk;
+    EXPECT_EQ(item.detail, placeDayText(lisbon.departs, lisbon.from, uk) + QStringLiteral(" at ")
+                               + placeTime(lisbon.departs, lisbon.from, clock) + QStringLiteral(" \u00B7 TP 830"));
+    // A trip from an airport on the computer's clock reads as the trip views write it, with no zone.
+    const WeekBrief::Item rome = WeekBrief::tripItem(flight("AZ 1", at(2026, 3, 23, 7, 5)), uk);
+    EXPECT_EQ(rome.detail, QStringLiteral("Mon, 23 Mar at 07:05 \u00B7 AZ 1"));
 }
 
 TEST(WeekBriefSections, SupplementsAndWorkoutsAtTheirEdges)

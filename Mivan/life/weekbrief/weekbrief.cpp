@@ -4,6 +4,7 @@
 #include "app/looseends.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
+#include "healthstore/followups.h"
 #include "healthstore/healthfile.h"
 #include "healthstore/healthstore.h"
 #include "money/bills.h"
@@ -14,6 +15,8 @@
 #include "paperwork/document.h"
 #include "paperwork/order.h"
 #include "paperwork/upkeep.h"
+#include "trips/tripcardtext.h"
+#include "trips/triptexts.h"
 
 #include <QHash>
 #include <QThreadPool>
@@ -96,7 +99,10 @@ WeekBrief::Item WeekBrief::tripItem(const Trip &trip, const QLocale &locale)
     item.id = trip.id();
     item.symbol = trip.kind == Trip::Kind::Train ? QStringLiteral("tram.fill") : QStringLiteral("airplane");
     item.title = trip.title();
-    item.detail = dayLabel(trip.departs, locale) + QStringLiteral(" at ") + shortTime(trip.departs, locale);
+    // On the departure airport's clock, as the trip views write it.
+    TripClock clock = TripClock::desktop();
+    clock.locale = locale;
+    item.detail = placeDayText(trip.departs, trip.from, locale) + QStringLiteral(" at ") + placeTime(trip.departs, trip.from, clock);
     if (!trip.number.trimmed().isEmpty())
         item.detail += QStringLiteral(" \u00B7 ") + trip.number.trimmed();
     item.date = trip.departs;
@@ -134,6 +140,19 @@ WeekBrief::Item WeekBrief::renewalItem(const Subscription &subscription, const Q
             amount = subscription.currency + plain;
     }
     item.detail = joined({amount, QStringLiteral("renews ") + dayLabel(subscription.next, locale)});
+    return item;
+}
+
+WeekBrief::Item WeekBrief::appointmentItem(const health::Appointment &appointment, const QLocale &locale)
+{
+    Item item;
+    item.id = QStringLiteral("a:") + uuidText(appointment.id);
+    item.symbol = QStringLiteral("stethoscope");
+    item.title = appointment.title;
+    item.detail = dayLabel(appointment.when, locale);
+    if (appointment.isTimed())
+        item.detail += QStringLiteral(" at ") + shortTime(appointment.when, locale);
+    item.date = appointment.when;
     return item;
 }
 
@@ -361,8 +380,11 @@ WeekBrief buildWeekBrief(const QDateTime &start, const WeekBriefInputs &in, cons
         }
     }
 
-    // Health: supplements that run out within the window (no appointments are kept yet).
+    // Health: the appointments of the window, then the supplements that run out within it.
     if (in.followUps) {
+        for (const health::Appointment &a : in.appointments)
+            if (!a.isCancelled() && a.when.isValid() && a.when < end)
+                brief.health << WeekBrief::appointmentItem(a, locale);
         const QList<Dose> doses = in.supplements.isEmpty() ? QList<Dose>() : dosesOf(in.logs);
         for (const health::Supplement &s : in.supplements) {
             const std::optional<QDateTime> out = runsOut(s, doses, start);
@@ -442,6 +464,9 @@ WeekBriefInputs WeekBriefStores::gather(const QDateTime &start, QList<Trip> upco
         if (const auto chosen = store->chosen(QDateTime::currentDateTime()))
             in.workouts = chosen->workouts;
     }
+    if (in.followUps)
+        if (const health::Appointments *kept = appointments ? appointments() : nullptr)
+            in.appointments = kept->upcoming(start);
     if (looseEnds && in.looseEndsOn)
         in.looseEnds = looseEnds->open();
     if (ledger)

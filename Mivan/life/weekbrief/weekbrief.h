@@ -2,18 +2,16 @@
 
 // The week brief: the seven days ahead gathered from the feature stores (trips that leave, bills
 // and renewals to pay, parcels on the way and returns to send, documents that run out and upkeep
-// that falls due, supplements that run out, people waiting for an answer) and two lines about the
-// week just gone (spending against the usual, workouts).
+// that falls due, health appointments and supplements that run out, people waiting for an
+// answer) and two lines about the week just gone (spending against the usual, workouts).
 //
 // `buildWeekBrief(start, inputs)` is a pure function of copied lists; `WeekBriefStores::build`
 // copies each store's list under that store's own lock on a worker thread and builds there (the
 // trips are awaited first, on the caller's thread). Nothing here writes or caches anything: every
 // call builds a fresh brief. The window runs 7 × 24 h from `start`.
-//
-// What this build leaves out: health appointments (no appointment list is kept yet), so the
-// health section holds only supplements that run out.
 
 #include "app/looseends.h"
+#include "healthstore/followups.h"
 #include "healthstore/healthrecords.h"
 #include "life/lifefeature.h"
 #include "money/bill.h"
@@ -72,7 +70,7 @@ struct WeekBrief {
     QList<Item> money;   // bills, then renewals
     QList<Item> parcels; // on the way, then returns
     QList<Item> home;    // documents, then upkeep
-    QList<Item> health;  // supplements that run out
+    QList<Item> health;  // appointments, then supplements that run out
     QList<Item> waiting; // people waiting, at most five
     std::optional<QString> spending;
     std::optional<QString> workouts;
@@ -85,12 +83,17 @@ struct WeekBrief {
     [[nodiscard]] int itemCount() const;
 
     // The four item makers. Day labels are the abbreviated weekday, day and month in `locale`
-    // ("Wed 5 Mar"), times the locale's short time, both on the computer's clock.
+    // ("Wed 5 Mar"), times the locale's short time in the desktop's clock format; a trip's on
+    // its departure airport's clock (its zone named when it differs, as the trip views write
+    // it), the others on the computer's.
     [[nodiscard]] static Item tripItem(const Trip &trip, const QLocale &locale = QLocale());
     // `homeCurrency`: the currency of a bill that names none.
     [[nodiscard]] static Item billItem(const Bill &bill, const QString &homeCurrency, const QString &region,
                                        const QLocale &locale = QLocale());
     [[nodiscard]] static Item renewalItem(const Subscription &subscription, const QLocale &locale = QLocale());
+    // "a:" + UUID, "stethoscope", the title; the day label, with " at " and the short time only
+    // when the appointment is timed.
+    [[nodiscard]] static Item appointmentItem(const health::Appointment &appointment, const QLocale &locale = QLocale());
 
     // Last week's money out in the main currency against the four weeks before: "€320 last week —
     // 25% more than usual"; none with too little to compare. The main currency is the one with the
@@ -123,6 +126,7 @@ struct WeekBriefInputs {
     std::vector<Order> returnsOpen;     // Orders::returnsOpen(start)
     QList<LifeDocument> documents;
     QList<UpkeepItem> upkeep;
+    std::vector<health::Appointment> appointments; // Appointments::upcoming(start)
     QList<health::Supplement> supplements;
     QList<health::HealthLog> logs; // every hand log (the builder keeps the supplement doses)
     QList<LooseEnd> looseEnds;     // open, in their order
@@ -154,6 +158,8 @@ struct WeekBriefStores {
     UpkeepStore *upkeep = nullptr;
     // Made on first use by its area: asked for at each build.
     std::function<health::HealthStore *()> health;
+    // The health area's appointments found in mail; asked for at each build.
+    std::function<const health::Appointments *()> appointments;
     LooseEndStore *looseEnds = nullptr;
     MoneyStore *ledger = nullptr;
 
