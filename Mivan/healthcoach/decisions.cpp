@@ -170,28 +170,6 @@ std::expected<void, QString> DecisionLog::record(const Decision &decision)
     return {};
 }
 
-std::expected<void, QString> DecisionLog::withdraw(const Decision &decision)
-{
-    const QMutexLocker locker(&recordLock());
-    bool unreadable = false;
-    QJsonArray array = storedArray(m_settings, &unreadable);
-    if (unreadable)
-        return {};
-    for (qsizetype i = array.size() - 1; i >= 0; --i) {
-        const std::optional<Decision> stored = Decision::fromJson(array.at(i));
-        if (stored && *stored == decision) {
-            array.removeAt(i);
-            m_settings.setValue(QLatin1String(kKey),
-                                QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-            m_settings.sync();
-            if (const QString failure = m_settings.writeError(); !failure.isEmpty())
-                return std::unexpected(failure);
-            return {};
-        }
-    }
-    return {};
-}
-
 bool DecisionLog::declinedOn(const CoachClock &clock) const
 {
     const QDate today = clock.now.toTimeZone(clock.zone).date();

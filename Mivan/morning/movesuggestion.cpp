@@ -239,9 +239,7 @@ void MoveSuggestion::add()
     const QDateTime now = m_services.now();
     if (m_services.settings) {
         const Decision answer{now, plan.activity, plan.window, true, false};
-        if (const auto kept = DecisionLog(*m_services.settings).record(answer); kept)
-            m_accepted = answer;
-        else
+        if (const auto kept = DecisionLog(*m_services.settings).record(answer); !kept)
             m_problem = QStringLiteral("It's in your calendar, but Mivel couldn't keep your answer: ") + kept.error();
     }
     if (m_services.activity)
@@ -275,13 +273,9 @@ QCoro::Task<void> MoveSuggestion::runUndo(QPointer<MoveSuggestion> self, QUuid e
         Q_EMIT self->changed();
         co_return;
     }
+    // The accepted answer stays as written, whichever way the session was booked.
     self->m_planned.reset();
     self->m_problem.clear();
-    if (self->m_accepted && self->m_services.settings) {
-        if (const auto taken = DecisionLog(*self->m_services.settings).withdraw(*self->m_accepted); !taken)
-            self->m_problem = QStringLiteral("It's out of your calendar, but Mivel couldn't update your answers: ") + taken.error();
-        self->m_accepted.reset();
-    }
     Q_EMIT self->changed();
     if (self->m_services.changed)
         self->m_services.changed();

@@ -11,9 +11,9 @@
 //   card.add();                                                 // booked, its answer kept
 //
 // An add that fails writes nothing and says why; an undo that fails keeps the session shown as
-// booked and says what stayed. Undoing an add also takes back the answer it recorded, so an add
-// the user took back never counts toward the week's goal or the learned window. No notice is
-// posted. After a few manual adds the card offers to plan every morning ("coach.auto"); the
+// booked and says what stayed. Undo takes the event out of the calendar; the accepted answer the
+// add recorded stays as written, for an add by hand and one the morning brief made on its own
+// alike. No notice is posted. After a few manual adds the card offers to plan every morning ("coach.auto"); the
 // proactive morning brief then books the plan on its own (`bookOnItsOwn`).
 
 #include "agent/tools/activitylogsink.h"
@@ -170,8 +170,6 @@ private:
     bool m_busy = false;
     bool m_offerAuto = false;
     QString m_problem;
-    // The answer the add recorded, taken back by its undo.
-    std::optional<health::Decision> m_accepted;
 };
 
 } // namespace mivel::morning

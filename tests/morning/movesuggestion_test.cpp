@@ -2,8 +2,9 @@
 // Berlin: the plan keeps clear of a meeting, "Other time" walks starts an hour apart and comes
 // back, "Something else" walks the day's ranking; Add writes one "Run · Mivel" event with its
 // reminder ten minutes before (khal lists it with its alarm, python3-icalendar reads the
-// trigger), a second press adds nothing, Undo takes the event and its answer out again; a time
-// taken meanwhile or a failed undo says so and keeps the truth; "Not today" holds for the day.
+// trigger), a second press adds nothing, Undo takes the event out and keeps its answer (booked by
+// hand or on its own); a time taken meanwhile or a failed undo says so and keeps the truth; "Not
+// today" holds for the day.
 #include "morning/morningstores.h"
 #include "morning/movesuggestion.h"
 #include "morning/morningmodel.h"
@@ -191,7 +192,7 @@ TEST_F(MoveSuggestionTest, OtherTimeWalksStartsAnHourApartAndSomethingElseTheDay
     EXPECT_EQ(bookings, 0);
 }
 
-TEST_F(MoveSuggestionTest, AddWritesOneSessionWithItsReminderAndUndoTakesItAndItsAnswerOut)
+TEST_F(MoveSuggestionTest, AddWritesOneSessionWithItsReminderAndUndoTakesItOut)
 {
     auto move = card();
     const health::MovePlan plan = *move->plan();
@@ -226,13 +227,13 @@ TEST_F(MoveSuggestionTest, AddWritesOneSessionWithItsReminderAndUndoTakesItAndIt
     ASSERT_TRUE(trigger);
     EXPECT_EQ(trigger->trimmed(), QStringLiteral("-PT10M DISPLAY"));
 
-    // Undo: the event goes and so does the answer, so it counts toward nothing.
+    // Undo: the event goes; the accepted answer stays as written.
     move->undo();
     ASSERT_TRUE(waitUntil([&] { return !move->busy(); }));
     EXPECT_FALSE(move->planned());
     EXPECT_TRUE(move->problem().isEmpty()) << move->problem().toStdString();
     EXPECT_TRUE(icsFiles().isEmpty());
-    EXPECT_TRUE(health::DecisionLog(settings).load().isEmpty());
+    EXPECT_EQ(health::DecisionLog(settings).load(), answers);
     const auto after = khalMonday();
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->contains(QStringLiteral("Mivel"))) << after->toStdString();
@@ -241,7 +242,34 @@ TEST_F(MoveSuggestionTest, AddWritesOneSessionWithItsReminderAndUndoTakesItAndIt
     move->add();
     EXPECT_TRUE(move->planned());
     EXPECT_EQ(icsFiles().size(), 1);
-    EXPECT_EQ(health::DecisionLog(settings).load().size(), 1);
+    EXPECT_EQ(health::DecisionLog(settings).load().size(), 2);
+}
+
+TEST_F(MoveSuggestionTest, UndoKeepsTheAcceptedAnswerWhetherBookedByHandOrOnItsOwn)
+{
+    for (const bool automatic : {false, true}) {
+        settings.remove(QStringLiteral("coach.decisions"));
+        settings.setValue(QLatin1String(UserProfile::kAutoKey), automatic);
+        MovePart part = movementPart(events, std::nullopt, settings, coachClock());
+        ASSERT_TRUE(part.plan);
+        if (automatic) {
+            const auto booked = bookOnItsOwn(part, settings, services().book, &log, now, services().clock());
+            ASSERT_TRUE(booked && *booked);
+        }
+        MoveSuggestion move(part, std::nullopt, coachEvents(events), services());
+        if (!automatic)
+            move.add();
+        ASSERT_TRUE(move.planned()) << automatic;
+        const QList<health::Decision> booked = health::DecisionLog(settings).load();
+        ASSERT_EQ(booked.size(), 1) << automatic;
+        EXPECT_TRUE(booked.first().accepted);
+        EXPECT_EQ(booked.first().automatic, automatic);
+        move.undo();
+        ASSERT_TRUE(waitUntil([&] { return !move.busy(); }));
+        EXPECT_FALSE(move.planned()) << automatic;
+        EXPECT_TRUE(icsFiles().isEmpty()) << automatic;
+        EXPECT_EQ(health::DecisionLog(settings).load(), booked) << automatic;
+    }
 }
 
 TEST_F(MoveSuggestionTest, ATimeTakenMeanwhileOrAFailedUndoSaysSoAndKeepsTheTruth)
