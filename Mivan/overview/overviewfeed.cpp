@@ -56,7 +56,12 @@ Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Tri
     if (reach.ledger) {
         const auto [from, to] = money::period(std::nullopt, now);
         MoneySummary summary = money::summary(from, to, *reach.ledger, nullptr, std::nullopt, std::nullopt, now);
-        if (summary.count > 0)
+        // Kept whenever the ledger holds spending, also none this month yet (the 1st, or last
+        // month's statement just imported): the card then reads 0 against last month.
+        const auto spending = [](const Expense &e) {
+            return e.amount < 0 && e.category != Expense::Category::Transfers && e.category != Expense::Category::Income;
+        };
+        if (summary.count > 0 || std::ranges::any_of(reach.ledger->stored(), spending))
             in.money = std::move(summary);
     }
     if (reach.subscriptions)

@@ -7,6 +7,7 @@
 #include "overview/overviewfeed.h"
 #include "overview/overview.h"
 #include "overview/overviewmodel.h"
+#include "money/moneystore.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -678,6 +679,51 @@ TEST(OverviewFeed, TrainingWeeksFromWorkouts)
 }
 
 // ---- the model ----
+
+TEST(OverviewStores, TheMoneyCardStaysWhileTheLedgerHoldsSpending)
+{
+    // The 1st of the month, with last month's statement in: this month reads 0.
+    const QDateTime first(QDate(2026, 3, 1), QTime(8, 0));
+    const auto record = [](double amount, QDate day, Expense::Category category) {
+        Expense e;
+        e.amount = amount;
+        e.date = QDateTime(day, QTime(12, 0));
+        e.currency = QStringLiteral("EUR");
+        e.merchant = QStringLiteral("Shop");
+        e.category = category;
+        return e;
+    };
+    const struct {
+        const char *name;
+        QList<Expense> records;
+        bool card;
+    } cases[] = {
+        {"last month's spending", {record(-42, QDate(2026, 2, 20), Expense::Category::Groceries)}, true},
+        {"only income and transfers",
+         {record(2000, QDate(2026, 2, 25), Expense::Category::Income), record(-300, QDate(2026, 2, 26), Expense::Category::Transfers)},
+         false},
+        {"nothing", {}, false},
+    };
+    for (const auto &c : cases) {
+        MoneyStore ledger(std::nullopt);
+        if (!c.records.isEmpty())
+            ASSERT_TRUE(ledger.add(c.records)) << c.name;
+        StoreReach reach;
+        reach.ledger = &ledger;
+        const Inputs in = readStores(reach, first, {});
+        ASSERT_EQ(in.money.has_value(), c.card) << c.name;
+        Inputs shown = base(first);
+        shown.money = in.money;
+        const Tile tile = moneyTile(shown);
+        if (!c.card) {
+            EXPECT_EQ(tile.state, Tile::State::Empty) << c.name;
+            continue;
+        }
+        EXPECT_EQ(tile.state, Tile::State::Ready) << c.name;
+        EXPECT_EQ(tile.number, std::optional<double>(0)) << c.name;
+        EXPECT_EQ(tile.detail, QStringLiteral("Nothing spent yet this month")) << c.name;
+    }
+}
 
 TEST(OverviewModel, StoresReadOnAWorkerAndChangesToldOnce)
 {
