@@ -198,7 +198,7 @@ TEST_F(AnthropicEngineTest, WithoutAKeyNothingIsSent)
               (EngineHealth{false, "No Anthropic key", apiKeyHowTo("anthropic")}));
     const TurnRecord turn = runTurn(engine().stream(request(), RunHandle::make()));
     EXPECT_TRUE(turn.events.isEmpty());
-    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your Anthropic API key. " + apiKeyHowTo("anthropic")));
+    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your Anthropic API key in Mivel Settings → AI."));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -308,7 +308,7 @@ TEST_F(AnthropicEngineTest, ARefusedKeyIsNotSignedIn)
     answers << LoopbackServer::Script::complete(401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})");
     const TurnRecord turn = runTurn(engine().stream(request(), RunHandle::make()));
     EXPECT_EQ(turn.failure,
-              EngineFailure::notSignedIn("The API key was refused (401). Check the key in your keyring. invalid x-api-key"));
+              EngineFailure::notSignedIn("The API key was refused (401). Check it in Mivel Settings → AI. invalid x-api-key"));
 }
 
 TEST_F(AnthropicEngineTest, AHugeBlockIndexFailsTheTurnInsteadOfFillingMemory)

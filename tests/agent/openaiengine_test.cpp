@@ -223,13 +223,19 @@ TEST_F(OpenAIEngineTest, MissingKeyAndModel)
     c.key = ApiKeySource{std::make_shared<MemorySecretStore>(), kOpenAIAccount};
     TurnRecord turn = runTurn(OpenAICompatibleEngine(c).stream(request(), RunHandle::make()));
     EXPECT_TRUE(turn.events.isEmpty());
-    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your OpenAI API key. " + apiKeyHowTo("openai")));
+    EXPECT_EQ(turn.failure, EngineFailure::notSignedIn("Add your OpenAI API key in Mivel Settings → AI."));
     EXPECT_EQ(await(OpenAICompatibleEngine(c).health()),
               (EngineHealth{false, "No OpenAI key", apiKeyHowTo("openai")}));
     EXPECT_EQ(await(OpenAICompatibleEngine(config()).health()), (EngineHealth{true, "OpenAI", std::nullopt}));
 
-    turn = runTurn(OpenAICompatibleEngine(config("openai", "")).stream(request(), RunHandle::make()));
-    EXPECT_EQ(turn.failure, EngineFailure::failed("No OpenAI model is chosen. Until Mivel has a settings window, set “engine.openaiModel” in ~/.config/Mivan/com.daliq.mivan.assistant.json."));
+    // No model chosen: the turn names where the user chooses one, for each engine of this kind.
+    ASSERT_TRUE(await(setKeychainValue(secrets, kGeminiAccount, QStringLiteral("gm-key"))));
+    for (const auto &[kind, expected] : {std::pair{"openai", "Choose a OpenAI model in Mivel Settings → AI."},
+                                         std::pair{"gemini", "Choose a Gemini model in Mivel Settings → AI."},
+                                         std::pair{"ollama", "Choose a Ollama model in Mivel Settings → AI."}}) {
+        turn = runTurn(OpenAICompatibleEngine(config(kind, "")).stream(request(), RunHandle::make()));
+        EXPECT_EQ(turn.failure, EngineFailure::failed(expected)) << kind;
+    }
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -310,7 +316,7 @@ TEST_F(OpenAIEngineTest, OllamaNativeChatEdgeAnswers)
     });
     turn = runTurn(OpenAICompatibleEngine(config("ollama", "llama3.2")).stream(r, RunHandle::make()));
     // The status text, but never NotSignedIn on this path.
-    EXPECT_EQ(turn.failure, EngineFailure::failed("The API key was refused (401). Check the key in your keyring. "
+    EXPECT_EQ(turn.failure, EngineFailure::failed("The API key was refused (401). Check it in Mivel Settings → AI. "
                                                   "{\"error\":\"unauthorized\"}"));
 }
 

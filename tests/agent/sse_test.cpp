@@ -104,9 +104,9 @@ TEST_F(StreamLinesTest, UnsuccessfulStatusesBecomeFailuresWithTheirText)
     const QByteArray longBody(400, 'z');
     const QList<Case> cases{
         {401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})",
-         EngineFailure::notSignedIn("The API key was refused (401). Check the key in your keyring. invalid x-api-key")},
+         EngineFailure::notSignedIn("The API key was refused (401). Check it in Mivel Settings → AI. invalid x-api-key")},
         {403, longBody,
-         EngineFailure::notSignedIn("The API key was refused (403). Check the key in your keyring. " + QString(300, 'z'))},
+         EngineFailure::notSignedIn("The API key was refused (403). Check it in Mivel Settings → AI. " + QString(300, 'z'))},
         {429, R"({"error":{"message":"Rate limited"}})",
          EngineFailure::rateLimited("The API is rate-limiting this key (429). Try again shortly. Rate limited")},
         {500, R"({"error":"boom","message":"Internal error"})", EngineFailure::failed("The API answered 500: Internal error")},

@@ -21,7 +21,7 @@ namespace {
 // only once the entry has seen its arguments.
 QString noKeyMessage()
 {
-    return QStringLiteral("Add your Anthropic API key. ") + apiKeyHowTo(QStringLiteral("anthropic"));
+    return QStringLiteral("Add your Anthropic API key in Mivel Settings \u2192 AI.");
 }
 
 QJsonArray toolDefinitions(const AnthropicEngine::Config &config, const EngineRequest &request)

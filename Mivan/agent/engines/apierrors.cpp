@@ -30,7 +30,7 @@ QString apiFailureText(int status, const QString &body)
     const QString code = QString::number(status);
     if (status == 401 || status == 403)
         return QStringLiteral("The API key was refused (") + code
-            + QStringLiteral("). Check the key in your keyring. ") + detail;
+            + QStringLiteral("). Check it in Mivel Settings \u2192 AI. ") + detail;
     if (status == 429)
         return QStringLiteral("The API is rate-limiting this key (429). Try again shortly. ") + detail;
     return QStringLiteral("The API answered ") + code + QStringLiteral(": ") + detail;

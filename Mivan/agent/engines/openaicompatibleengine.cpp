@@ -102,8 +102,8 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
         if (config.key)
             key = co_await awaitDetached(config.key->read());
         if (!key) {
-            QString message = QStringLiteral("Add your ") + config.name + QStringLiteral(" API key. ")
-                + apiKeyHowTo(config.key ? config.key->account : QString());
+            QString message =
+                QStringLiteral("Add your ") + config.name + QStringLiteral(" API key in Mivel Settings \u2192 AI.");
             if (key.error().kind != SecretFailure::Kind::NotFound)
                 message = keyringUnavailableMessage(config.name);
             item = fail(EngineFailure::notSignedIn(message));
@@ -116,9 +116,7 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
     const QString model = config.models.isEmpty() ? request.model : config.models.first().id;
     if (model.isEmpty()) {
         item = fail(EngineFailure::failed(
-            QStringLiteral("No %1 model is chosen. Until Mivel has a settings window, set \u201Cengine.%2Model\u201D in "
-                           "~/.config/Mivan/com.daliq.mivan.assistant.json.")
-                .arg(config.name, config.id)));
+            QStringLiteral("Choose a %1 model in Mivel Settings \u2192 AI.").arg(config.name)));
         co_yield item;
         co_return;
     }
