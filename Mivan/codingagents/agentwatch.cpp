@@ -438,25 +438,27 @@ struct Proc {
 
 } // namespace
 
-int AgentWatch::stop(const ProcSource &proc, const AgentProcess &agent)
+std::optional<std::uint64_t> AgentWatch::startTicks(const ProcSource &proc, double started)
 {
     static const double ticks = double(::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100);
     const double boot = double(proc.kernelStat().bootTime);
     // The scan's start times are seconds since 1970 made from the kernel's ticks after boot.
-    const auto startTicks = [&](double started) -> std::optional<std::uint64_t> {
-        const double t = std::round((started - boot) * ticks);
-        if (!std::isfinite(t) || t < 0)
-            return std::nullopt;
-        return std::uint64_t(t);
-    };
+    const double t = std::round((started - boot) * ticks);
+    if (!std::isfinite(t) || t < 0)
+        return std::nullopt;
+    return std::uint64_t(t);
+}
+
+int AgentWatch::stop(const ProcSource &proc, const AgentProcess &agent, int signal)
+{
     QList<std::pair<std::int32_t, double>> targets;
     for (auto child = agent.children.crbegin(); child != agent.children.crend(); ++child)
         targets.append({child->pid, child->started});
     targets.append({agent.pid, agent.started});
     int sent = 0;
     for (const auto &[pid, started] : std::as_const(targets)) {
-        const std::optional<std::uint64_t> at = startTicks(started);
-        if (at && proc.signalIfSame(pid, *at, SIGTERM))
+        const std::optional<std::uint64_t> at = startTicks(proc, started);
+        if (at && proc.signalIfSame(pid, *at, signal))
             ++sent;
     }
     return sent;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 
@@ -90,9 +91,11 @@ public:
     [[nodiscard]] static QList<AgentProcess> scan(const Sources &sources, AgentScanState &state, double now);
     // Asks the agent and its children to end (SIGTERM), children first, the last found first;
     // a process whose start time is no longer the scan's (its pid now another program's), a pid
-    // below 2 and this app itself are left alone. No waiting and no stronger signal after. The
-    // number of processes signalled.
-    static int stop(const ProcSource &proc, const AgentProcess &agent);
+    // below 2 and this app itself are left alone. No waiting and no stronger signal after;
+    // `signal` SIGKILL forces them. The number of processes signalled.
+    static int stop(const ProcSource &proc, const AgentProcess &agent, int signal = SIGTERM);
+    // The start time (clock ticks after boot) of a scan's start time (seconds since 1970).
+    [[nodiscard]] static std::optional<std::uint64_t> startTicks(const ProcSource &proc, double started);
 
     // ---- recognition and labels (pure) ----
     [[nodiscard]] static QString lastComponent(const QString &text);

@@ -145,18 +145,22 @@ QCoro::Task<QList<AgentProcess>> CodingAgentMonitor::freshAgents()
     co_return agents;
 }
 
-QCoro::Task<> CodingAgentMonitor::stopAgent(AgentProcess agent)
+QCoro::Task<StopResult> CodingAgentMonitor::stopAgent(AgentProcess agent, bool force)
 {
     QPointer<CodingAgentMonitor> self(this);
     const ProcSource proc = m_services.proc;
-    QFuture<int> stopping = QtConcurrent::run(m_pool.get(), [proc, agent] { return AgentWatch::stop(proc, agent); });
-    co_await stopping;
+    const std::chrono::milliseconds wait = m_services.stopWait;
+    QFuture<StopResult> stopping = QtConcurrent::run(m_pool.get(), [proc, agent, force, wait] {
+        if (AgentWatch::stop(proc, agent, force ? SIGKILL : SIGTERM) == 0)
+            return StopResult::NotSent;
+        const std::optional<std::uint64_t> at = AgentWatch::startTicks(proc, agent.started);
+        return at ? waitForEnd(proc, agent.pid, *at, wait) : StopResult::Ended;
+    });
+    const StopResult result = co_await stopping;
     if (!self)
-        co_return;
-    co_await sleepFor(std::chrono::milliseconds(500));
-    if (!self)
-        co_return;
+        co_return result;
     co_await scanAgents();
+    co_return result;
 }
 
 QCoro::Task<std::optional<TokenUsage::Summary>> CodingAgentMonitor::freshTokens()

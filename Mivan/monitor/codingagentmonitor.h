@@ -8,6 +8,7 @@
 
 #include "codingagents/agentwatch.h"
 #include "codingagents/tokenusage.h"
+#include "monitor/processstop.h"
 #include "platform/procfs.h"
 
 #include <QCoro/QCoroTask>
@@ -37,6 +38,7 @@ public:
         double tokensGap = 30;
         double freshAgentsAge = 10;
         std::chrono::milliseconds secondScanAfter{1500};
+        std::chrono::milliseconds stopWait{3000}; // how long a stopped agent is given to go
     };
     // Driven by the monitor's samples while it is watched.
     CodingAgentMonitor(MacMonitor &monitor, Services services, QObject *parent = nullptr);
@@ -58,9 +60,10 @@ public:
     // The summary, read first when missing or 30 seconds old; none when no read ever finished.
     QCoro::Task<std::optional<TokenUsage::Summary>> freshTokens();
 
-    // Asks an agent of the list and its children to end, then scans again half a second later
-    // (an agent whose processes have exited leaves the list).
-    QCoro::Task<> stopAgent(AgentProcess agent);
+    // Asks an agent of the list and its children to end (SIGKILL when forced), waits up to
+    // `stopWait` for the agent's own process to go, then scans again (an agent whose processes
+    // have exited leaves the list). NotSent when its pid is another process now.
+    QCoro::Task<StopResult> stopAgent(AgentProcess agent, bool force = false);
 
     // Working first, then oldest first.
     static void sortAgents(QList<AgentProcess> &agents);

@@ -1,5 +1,7 @@
 #include "monitor/devserverrows.h"
 
+#include <QVariantMap>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -163,6 +165,33 @@ QList<Container> parseDockerRows(const QString &psText, const DockerStats &stats
             out.append(std::move(*c));
     }
     return out;
+}
+
+QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key)
+{
+    QVariantList out;
+    QList<bool> placed(rows.size(), false);
+    for (const QVariant &wanted : shown) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!placed[i] && rows[i].toMap().value(key) == wanted) {
+                out.append(rows[i]);
+                placed[i] = true;
+                break;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!placed[i])
+            out.append(rows[i]);
+    return out;
+}
+
+QVariantList rowKeys(const QVariantList &rows, const QString &key)
+{
+    QVariantList keys;
+    for (const QVariant &row : rows)
+        keys.append(row.toMap().value(key));
+    return keys;
 }
 
 } // namespace mivel

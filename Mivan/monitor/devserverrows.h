@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +26,7 @@ struct DevServer {
     double cpu = 0;              // percent of one core since the previous scan of this process (0 at its first)
     bool connected = false;      // holds an established TCP connection
     std::optional<double> idleSince; // seconds since 1970; none while in use
-    bool service = false;        // kept running by systemd (parent 1, the user's systemd, or a user service unit)
+    bool service = false;        // kept running by systemd (it runs in a service unit)
     // The process's start (clock ticks after boot): a stop is sent only while the pid is still
     // this process. Not part of equality.
     std::uint64_t startTime = 0;
@@ -76,5 +77,12 @@ using DockerStats = QList<std::pair<QString, QHash<QString, QString>>>;
 // A name from outside as plain text: control characters, line and paragraph separators and
 // direction overrides taken out, at most 200 characters.
 [[nodiscard]] QString plainName(const QString &name);
+
+// Rows kept in the order they were shown while the pointer is over their list (or a
+// confirmation about one of them is open), so a click lands on the row aimed at: the rows whose
+// `key` is in `shown` keep that order, new ones follow in their own order, gone ones leave.
+[[nodiscard]] QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key);
+// The `key` of each row, in order.
+[[nodiscard]] QVariantList rowKeys(const QVariantList &rows, const QString &key);
 
 } // namespace mivel

@@ -175,10 +175,8 @@ QString DevServerWatch::projectName(const QString &folder, const QString &home)
 
 bool DevServerWatch::isService(std::int32_t parent, const QString &parentName, bool parentSameUser, const QByteArray &cgroup)
 {
-    if (parent == 1)
-        return true;
-    if (parentSameUser && parentName == QLatin1String("systemd"))
-        return true;
+    // The unit the process runs in decides: a server started with nohup from a shell that has
+    // ended is handed to pid 1 (or the user's systemd) but stays in the shell's scope.
     for (const QByteArray &line : cgroup.split('\n')) {
         if (!line.startsWith("0::"))
             continue;
@@ -188,7 +186,8 @@ bool DevServerWatch::isService(std::int32_t parent, const QString &parentName, b
         // An app the desktop started ("app-<launcher>-<id>@<random>.service") is no service.
         return !(unit.startsWith("app-") && unit.contains('@'));
     }
-    return false;
+    // No unified cgroup to read: the parent is all there is to go by.
+    return parent == 1 || (parentSameUser && parentName == QLatin1String("systemd"));
 }
 
 bool DevServerWatch::isBundled(const QString &executable)
@@ -340,7 +339,7 @@ QList<Container> DevServerWatch::containers() const
     return parseDockerRows(ps, parseDockerStats(stats));
 }
 
-bool DevServerWatch::stopServer(const DevServer &server) const
+bool DevServerWatch::stopServer(const DevServer &server, bool force) const
 {
     if (server.service || server.pid < 2 || server.pid == m_sources.self || server.pid == std::int32_t(::getpid()))
         return false;
@@ -348,7 +347,19 @@ bool DevServerWatch::stopServer(const DevServer &server) const
     const std::optional<ProcessReading> now = proc.process(server.pid);
     if (!now || !now->status || now->status->uid != m_sources.uid || now->stat.startTime != server.startTime)
         return false;
-    return proc.signalIfSame(server.pid, server.startTime, SIGTERM);
+    return proc.signalIfSame(server.pid, server.startTime, force ? SIGKILL : SIGTERM);
+}
+
+bool DevServerWatch::running(const DevServer &server) const
+{
+    return processRuns(ProcSource(m_sources.proc, QString()), server.pid, server.startTime);
+}
+
+StopResult DevServerWatch::stopServerAndWait(const DevServer &server, bool force, std::chrono::milliseconds wait) const
+{
+    if (!stopServer(server, force))
+        return StopResult::NotSent;
+    return waitForEnd(ProcSource(m_sources.proc, QString()), server.pid, server.startTime, wait);
 }
 
 bool DevServerWatch::stopContainer(const QString &id) const
@@ -358,8 +369,8 @@ bool DevServerWatch::stopContainer(const QString &id) const
     const auto docker = dockerPath();
     if (!docker)
         return false;
-    (void)runForOutput(*docker, {QStringLiteral("stop"), id}, 30);
-    return true;
+    const ProgramRun run = runProgram(*docker, {QStringLiteral("stop"), id}, 30);
+    return run.exitCode == 0;
 }
 
 } // namespace mivel

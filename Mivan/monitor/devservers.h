@@ -10,6 +10,7 @@
 // containers aren't read.
 
 #include "monitor/devserverrows.h"
+#include "monitor/processstop.h"
 
 #include <QMutex>
 #include <QString>
@@ -64,19 +65,24 @@ public:
     // The listening and the established sockets as lsof sees them (4 s each).
     [[nodiscard]] QList<LsofSocket> lsofSockets(bool listening) const;
 
-    // SIGTERM, once, to a server of a scan while its pid is still that process (start time
-    // checked through a pidfd) and the user's own; never to a systemd-kept server, this app or a
-    // pid below 2. Whether it was sent.
-    bool stopServer(const DevServer &server) const;
-    // "docker stop <id>" (30 s) for an id of 12 to 64 hex digits. Whether docker ran.
+    // SIGTERM (SIGKILL when forced), once, to a server of a scan while its pid is still that
+    // process (start time checked through a pidfd) and the user's own; never to a systemd-kept
+    // server, this app or a pid below 2. Whether it was sent.
+    bool stopServer(const DevServer &server, bool force = false) const;
+    // Whether the scan's process still runs (same pid and start time, not a zombie).
+    [[nodiscard]] bool running(const DevServer &server) const;
+    // The stop, then up to `wait` for the process to end. Blocking: workers only.
+    [[nodiscard]] StopResult stopServerAndWait(const DevServer &server, bool force, std::chrono::milliseconds wait) const;
+    // "docker stop <id>" (30 s) for an id of 12 to 64 hex digits. Whether docker stopped it
+    // (ran and exited 0).
     bool stopContainer(const QString &id) const;
 
     // The name of the nearest folder from `folder` up (below `home`) that holds ".git", else the
     // folder's own name. Stops at "/".
     [[nodiscard]] static QString projectName(const QString &folder, const QString &home);
-    // Whether systemd keeps the process running: its parent is 1 or the user's systemd
-    // (`parentName` "systemd" of the same user), or its cgroup is a user service unit other than
-    // an app the desktop started.
+    // Whether systemd keeps the process running: its unified cgroup is a service unit other than
+    // an app the desktop started (a server left by an ended shell stays in the shell's scope,
+    // whoever its parent is now); without a cgroup line, its parent is 1 or the user's systemd.
     [[nodiscard]] static bool isService(std::int32_t parent, const QString &parentName, bool parentSameUser, const QByteArray &cgroup);
     // Programs of a bundle (an AppImage mount, a Flatpak's /app, a snap) are apps, not servers.
     [[nodiscard]] static bool isBundled(const QString &executable);

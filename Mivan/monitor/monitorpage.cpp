@@ -158,6 +158,40 @@ void MonitorPage::scanned(QList<DevServer> servers, QList<Container> containers)
 
 QVariantMap MonitorPage::servers() const
 {
+    QVariantList containers;
+    for (const Container &c : m_containers) {
+        containers.append(QVariantMap{
+            {QStringLiteral("id"), c.id},
+            {QStringLiteral("name"), c.name},
+            {QStringLiteral("line"), c.image + QStringLiteral(" · ") + QString::asprintf("%.1f", c.cpu) + QStringLiteral("% CPU · ") + c.memory},
+        });
+    }
+    return {
+        {QStringLiteral("loaded"), m_serversLoaded},
+        {QStringLiteral("heading"), QStringLiteral("Servers & ports")},
+        {QStringLiteral("trailing"), m_servers.isEmpty() ? QString() : QStringLiteral("%1 listening").arg(m_servers.size())},
+        {QStringLiteral("empty"), m_serversLoaded && m_servers.isEmpty() && m_containers.isEmpty()},
+        {QStringLiteral("emptyText"), QStringLiteral("Nothing you started is listening on a port.")},
+        {QStringLiteral("serviceHelp"),
+         QStringLiteral("Runs as a systemd service, which keeps it running. Stop it where it was set up, e.g. systemctl --user stop.")},
+        {QStringLiteral("servers"), m_hold ? heldOrder(serverRows(), m_held, QStringLiteral("pid")) : serverRows()},
+        {QStringLiteral("containers"), containers},
+        {QStringLiteral("podmanNote"), m_podman ? QStringLiteral("Podman's containers aren't listed: Mivel reads Docker's only.") : QString()},
+    };
+}
+
+void MonitorPage::setHoldOrder(bool hold)
+{
+    if (hold == m_hold)
+        return;
+    if (hold)
+        m_held = rowKeys(serverRows(), QStringLiteral("pid"));
+    m_hold = hold;
+    emit serversChanged();
+}
+
+QVariantList MonitorPage::serverRows() const
+{
     const double now = wallNow();
     QVariantList rows;
     for (const DevServer &server : m_servers) {
@@ -179,27 +213,7 @@ QVariantMap MonitorPage::servers() const
             {QStringLiteral("help"), !folder.isEmpty() ? folder : server.service ? QStringLiteral("Runs under systemd") : QString()},
         });
     }
-    QVariantList containers;
-    for (const Container &c : m_containers) {
-        containers.append(QVariantMap{
-            {QStringLiteral("id"), c.id},
-            {QStringLiteral("name"), c.name},
-            {QStringLiteral("line"), c.image + QStringLiteral(" · ") + QString::asprintf("%.1f", c.cpu) + QStringLiteral("% CPU · ") + c.memory},
-        });
-    }
-    return {
-        {QStringLiteral("loaded"), m_serversLoaded},
-        {QStringLiteral("heading"), QStringLiteral("Servers & ports")},
-        {QStringLiteral("trailing"), m_servers.isEmpty() ? QString() : QStringLiteral("%1 listening").arg(m_servers.size())},
-        {QStringLiteral("empty"), m_serversLoaded && m_servers.isEmpty() && m_containers.isEmpty()},
-        {QStringLiteral("emptyText"), QStringLiteral("Nothing you started is listening on a port.")},
-        {QStringLiteral("serviceHelp"),
-         QStringLiteral("Runs under systemd (a user service, or a program left running after its terminal closed), which keeps "
-                        "it running. Stop it where it was set up, e.g. systemctl --user stop.")},
-        {QStringLiteral("servers"), rows},
-        {QStringLiteral("containers"), containers},
-        {QStringLiteral("podmanNote"), m_podman ? QStringLiteral("Podman's containers aren't listed: Mivel reads Docker's only.") : QString()},
-    };
+    return rows;
 }
 
 QVariantMap MonitorPage::askStopServer(int pid)
@@ -244,28 +258,86 @@ bool MonitorPage::confirm()
         return confirmQuit();
     if (m_stopServer) {
         const DevServer server = *m_stopServer;
+        const bool force = m_forcing;
         m_stopServer.reset();
-        const bool sent = watch().stopServer(server);
-        rescan();
-        return sent;
+        m_forcing = false;
+        stopServerNow(server, force);
+        return true;
     }
     if (m_stopContainer) {
-        const QString id = m_stopContainer->id;
+        const Container container = *m_stopContainer;
         m_stopContainer.reset();
-        if (!isContainerId(id))
+        if (!isContainerId(container.id))
             return false;
+        setProblem(QString());
         DevServerWatch *watch = &this->watch();
         auto *done = new QFutureWatcher<bool>(this);
-        // Listed again once docker is done, so the stopped container leaves.
-        connect(done, &QFutureWatcher<bool>::finished, this, [this, done] {
+        // Listed again once docker is done, so the stopped container leaves; one it didn't stop
+        // is said.
+        connect(done, &QFutureWatcher<bool>::finished, this, [this, done, container] {
+            const bool stopped = done->result();
             done->deleteLater();
+            if (!stopped)
+                setProblem(QStringLiteral("Couldn't stop ") + container.name + QStringLiteral(": Docker didn't stop it."));
             rescan();
         });
+        const QString id = container.id;
         done->setFuture(QtConcurrent::run(m_pool.get(), [watch, id] { return watch->stopContainer(id); }));
-        rescan();
         return true;
     }
     return false;
+}
+
+void MonitorPage::stopServerNow(const DevServer &server, bool force)
+{
+    setProblem(QString());
+    DevServerWatch *watch = &this->watch();
+    const std::chrono::milliseconds wait = m_services.stopWait;
+    auto *done = new QFutureWatcher<StopResult>(this);
+    connect(done, &QFutureWatcher<StopResult>::finished, this, [this, done, server] {
+        const StopResult result = done->result();
+        done->deleteLater();
+        if (result == StopResult::NotSent)
+            setProblem(QStringLiteral("Couldn't stop ") + server.command +
+                       QStringLiteral(": it isn't the same process any more, or it isn't yours."));
+        else if (result == StopResult::StillRunning)
+            setProblem(server.command + QStringLiteral(" is still running — it didn't stop when asked."), server);
+        rescan();
+    });
+    done->setFuture(QtConcurrent::run(m_pool.get(), [watch, server, force, wait] {
+        const StopResult result = watch->stopServerAndWait(server, force, wait);
+        // A forced stop that found the process gone has what it asked for.
+        return result == StopResult::NotSent && force && !watch->running(server) ? StopResult::Ended : result;
+    }));
+}
+
+QVariantMap MonitorPage::askForce()
+{
+    cancel();
+    if (!m_forceable)
+        return {};
+    const DevServer server = *m_forceable;
+    m_stopServer = server;
+    m_forcing = true;
+    const QString place = server.folder ? plainName(*server.folder) : server.project;
+    return {{QStringLiteral("title"), QStringLiteral("Force ") + server.command + QStringLiteral(" to stop?")},
+            {QStringLiteral("detail"), server.command + QStringLiteral(" in ") + place +
+                                           QStringLiteral(" is ended at once, with no chance to save or clean up.")},
+            {QStringLiteral("button"), QStringLiteral("Force stop")}};
+}
+
+void MonitorPage::setProblem(const QString &text, std::optional<DevServer> forceable)
+{
+    if (text == m_problem && forceable.has_value() == m_forceable.has_value())
+        return;
+    m_problem = text;
+    m_forceable = std::move(forceable);
+    emit problemChanged();
+}
+
+void MonitorPage::clearProblem()
+{
+    setProblem(QString());
 }
 
 void MonitorPage::cancel()
@@ -273,6 +345,7 @@ void MonitorPage::cancel()
     m_plan.reset();
     m_stopServer.reset();
     m_stopContainer.reset();
+    m_forcing = false;
 }
 
 bool MonitorPage::loaded() const

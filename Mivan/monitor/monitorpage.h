@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,13 @@ class MonitorPage : public QObject
     // "Show 5 more" (at most 30 rows in all), "Show fewer", or "" with 10 apps or fewer.
     Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // How the last stop went when it didn't: "Couldn't stop …", or "… is still running — it
+    // didn't stop when asked" with `canForce`, whose Force asks first.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(bool canForce READ canForce NOTIFY problemChanged)
+    // While on (the pointer over the servers, a confirmation open) the rows keep the order they
+    // were shown in.
+    Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY serversChanged)
 public:
     struct Services {
         MacMonitor *monitor = nullptr;
@@ -64,6 +72,7 @@ public:
         DevServerWatch *servers = nullptr;  // none: the app's one watcher
         std::function<double()> clock;      // seconds since 1970; none: the system's
         int serversEvery = 15'000;          // milliseconds between server scans while on screen
+        std::chrono::milliseconds stopWait{3000}; // how long a stopped server is given to go
     };
     explicit MonitorPage(Services services, QObject *parent = nullptr);
     ~MonitorPage() override;
@@ -104,18 +113,30 @@ public:
     // The same for a container of the last listing.
     Q_INVOKABLE QVariantMap askStopContainer(const QString &id);
     // After the user confirmed: the quit, the server's stop (SIGTERM, once, to the process the
-    // scan saw) or the container's (docker stop, on the page's worker) last asked for, then a
-    // new scan. Whether something was sent.
+    // scan saw, SIGKILL when forced; then a wait for it to go) or the container's (docker stop),
+    // both on the page's worker, last asked for, then a new scan. Whether it was set going; how
+    // a stop went shows in `problem`.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel();
+    // Forcing the server that didn't stop asks first: {title, detail, button}; empty when none.
+    Q_INVOKABLE QVariantMap askForce();
+    Q_INVOKABLE void clearProblem();
+    [[nodiscard]] QString problem() const { return m_problem; }
+    [[nodiscard]] bool canForce() const { return m_forceable.has_value(); }
+    [[nodiscard]] bool holdOrder() const { return m_hold; }
+    void setHoldOrder(bool hold);
 
 signals:
     void changed();
     void historyChanged();
     void onScreenChanged();
     void serversChanged();
+    void problemChanged();
 
 private:
+    void setProblem(const QString &text, std::optional<DevServer> forceable = std::nullopt);
+    void stopServerNow(const DevServer &server, bool force);
+    [[nodiscard]] QVariantList serverRows() const;
     [[nodiscard]] double wallNow() const;
     [[nodiscard]] DevServerWatch &watch() const;
     void scanned(QList<DevServer> servers, QList<Container> containers);
@@ -131,6 +152,11 @@ private:
     bool m_podman = false;
     std::optional<DevServer> m_stopServer;
     std::optional<Container> m_stopContainer;
+    bool m_forcing = false;                 // the stop asked for is a forced one
+    std::optional<DevServer> m_forceable;   // the server that didn't stop when asked
+    QString m_problem;
+    bool m_hold = false;
+    QVariantList m_held;                    // the servers' pids as shown when the hold began
     QString m_sortKey = QStringLiteral("cpu");
     bool m_showAll = false;
     bool m_watching = false;

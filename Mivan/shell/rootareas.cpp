@@ -1354,7 +1354,7 @@ RootAreas::RootAreas(const RootParts &p)
         work.agents.list = [agents] { return agents->agents(); };
         work.agents.scanned = [agents] { return agents->scanned(); };
         work.agents.tokens = [agents] { return agents->tokens(); };
-        work.agents.stop = [agents](AgentProcess agent) { return agents->stopAgent(std::move(agent)); };
+        work.agents.stop = [agents](AgentProcess agent, bool force) { return agents->stopAgent(std::move(agent), force); };
         work.agents.watch = [monitor](bool on) {
             if (on)
                 monitor->watch();
@@ -1402,6 +1402,28 @@ RootAreas::RootAreas(const RootParts &p)
             return QDesktopServices::openUrl(url);
         };
         work.home = QDir::homePath();
+        // Reply opens the waiting mail as the paperwork page's does (its Message-ID as the mail
+        // reader stored it when the loose end has none); a promise's app by its desktop id.
+        {
+            auto client = std::make_shared<XdgMailClient>();
+            work.mail = client;
+            work.openApp = [client](const QString &id) { return client->launchApplication(id); };
+            if (MailArea *mailArea = areaPart<MailArea>(list()))
+                work.messageId = [reading = &mailArea->readingStore()](const QString &key) { return reading->messageID(key); };
+        }
+        work.openSettings = [this](const QString &tab) {
+            if (SettingsArea *settingsArea = areaPart<SettingsArea>(list()))
+                settingsArea->showSettingsWindow(settingstab::fromRaw(tab));
+        };
+        // "Your recap" from the proactive settings' recap hour on, opening the end-of-day window.
+        work.recapHour = [this] {
+            ProactiveArea *proactive = areaPart<ProactiveArea>(list());
+            return proactive ? proactive->settings().recapHour() : 24;
+        };
+        work.openRecap = [this] {
+            if (MorningArea *morning = areaPart<MorningArea>(list()))
+                morning->openEndOfDay();
+        };
         work.timeText = [](const QDateTime &at) { return shortTime(at, TripClock::desktop()); };
         // Meetings from the calendars, as the briefs read them (access as the calendar tools').
         work.events = [settings = &p.settings](QDateTime from, QDateTime to) {

@@ -1,6 +1,8 @@
 #include "work/workglyphs.h"
+
 #include "app/graphemes.h"
 
+#include <QRegularExpression>
 
 namespace mivel::work {
 KindGlyph kindGlyph(ItemKind kind)
@@ -38,6 +40,53 @@ AgentMark agentMark(const QString &kind)
     if (kind == QLatin1String("Gemini CLI"))
         return {QStringLiteral("GE"), QStringLiteral("#4285F4")};
     return {firstGraphemes(kind, 2).toUpper(), QStringLiteral("#A78BFA")};
+}
+
+QString agentBrand(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("claude")))
+        return QStringLiteral("claude");
+    if (lower.contains(QLatin1String("codex")) || lower.contains(QLatin1String("gpt")) || lower.contains(QLatin1String("openai")))
+        return QStringLiteral("openai");
+    if (lower.contains(QLatin1String("gemini")))
+        return QStringLiteral("gemini");
+    if (lower.contains(QLatin1String("cursor")))
+        return QStringLiteral("cursor");
+    if (lower.contains(QLatin1String("copilot")))
+        return QStringLiteral("copilot");
+    return QStringLiteral("other");
+}
+
+QString agentBrandTitle(const QString &brand)
+{
+    if (brand == QLatin1String("claude"))
+        return QStringLiteral("Claude");
+    if (brand == QLatin1String("openai"))
+        return QStringLiteral("OpenAI");
+    if (brand == QLatin1String("gemini"))
+        return QStringLiteral("Gemini");
+    if (brand == QLatin1String("cursor"))
+        return QStringLiteral("Cursor");
+    if (brand == QLatin1String("copilot"))
+        return QStringLiteral("Copilot");
+    return QStringLiteral("Agent");
+}
+
+QString modelShortName(const QString &model)
+{
+    const QString lower = model.toLower();
+    for (const char *family : {"opus", "sonnet", "haiku", "fable"}) {
+        const QString word = QString::fromLatin1(family);
+        if (lower.contains(word))
+            return word.left(1).toUpper() + word.mid(1);
+    }
+    static const QRegularExpression gpt(QStringLiteral("gpt-?[0-9.]+"));
+    if (const QRegularExpressionMatch m = gpt.match(lower); m.hasMatch())
+        return m.captured(0).toUpper();
+    if (lower.contains(QLatin1String("codex")))
+        return QStringLiteral("Codex");
+    return firstGraphemes(model, 12);
 }
 
 } // namespace mivel::work

@@ -35,4 +35,14 @@ struct AgentMark {
 // kind its first two user-perceived characters, upper-cased.
 [[nodiscard]] AgentMark agentMark(const QString &kind);
 
+// Which maker's agent a free-form agent or tool name is: "claude", "openai" (codex, gpt,
+// openai), "gemini", "cursor", "copilot", in that order of lower-cased substrings; else "other".
+[[nodiscard]] QString agentBrand(const QString &name);
+// "Claude", "OpenAI", "Gemini", "Cursor", "Copilot", "Agent".
+[[nodiscard]] QString agentBrandTitle(const QString &brand);
+// A model id's short label: its family (Opus, Sonnet, Haiku, Fable), else its GPT version
+// upper-cased ("gpt-4.1-mini" GPT-4.1), else "Codex", else its first 12 user-perceived
+// characters as written.
+[[nodiscard]] QString modelShortName(const QString &model);
+
 } // namespace mivel::work

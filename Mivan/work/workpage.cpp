@@ -11,6 +11,8 @@
 #include "app/wallclock.h"
 #include "app/undojournal.h"
 #include "app/settingsstore.h"
+#include "app/calendarfolders.h"
+#include "mail/maillinks.h"
 #include "monitor/devservers.h"
 #include "platform/procfs.h"
 #include "platform/terminallauncher.h"
@@ -252,7 +254,8 @@ void WorkPage::startWork()
     for (const AgentProcess &agent : agents) {
         if (!agent.folderPath.isEmpty())
             folders << agent.folderPath;
-        if (!agent.isWorking() && agent.kind != QLatin1String("Mivel"))
+        // What each agent said last, working or waiting (this app's own runs aside).
+        if (agent.kind != QLatin1String("Mivel"))
             waiting.push_back({agent.pid, {agent.started, agent.folderPath}});
     }
     if (m_services.agents.tokens)
@@ -399,7 +402,8 @@ void WorkPage::build()
     m_lanes = m_services.lanes || m_services.settings ? swimlanes(lanes, at, m_services.timeText) : QVariantMap();
     m_runs.clear();
     const QList<AgentRun> runs = m_services.settings ? loadRuns(*m_services.settings, at) : QList<AgentRun>();
-    for (const AgentRun &run : runs)
+    m_runCount = int(runs.size());
+    for (const AgentRun &run : runs.mid(0, 6))
         m_runs << QVariantMap{{QStringLiteral("id"), run.id()},
                               {QStringLiteral("kind"), plainName(run.kind)},
                               {QStringLiteral("folder"), plainName(run.folder.isEmpty() ? QStringLiteral("an unknown folder") : run.folder)},
@@ -811,16 +815,25 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
                     {QStringLiteral("age"), item.age(now)},
                     {QStringLiteral("group"), groupTitle(item.group())},
                     {QStringLiteral("pinned"), item.pinned}};
+    // The main button's verb; its action may find nothing to open (then it does nothing).
     QString action;
-    if (item.kind == ItemKind::Agent)
-        action = QStringLiteral("Answer it");
-    else if (item.kind == ItemKind::Meeting && item.url)
-        action = QStringLiteral("Join");
-    else if (item.kind == ItemKind::Project && item.project && item.project->path)
-        action = QStringLiteral("Show folder");
-    else if (item.kind == ItemKind::Issue && item.url)
-        action = QStringLiteral("Open");
+    switch (item.kind) {
+    case ItemKind::Agent: action = QStringLiteral("Answer it"); break;
+    case ItemKind::Meeting: action = item.url ? QStringLiteral("Join") : QStringLiteral("Prepare"); break;
+    case ItemKind::Person: action = QStringLiteral("Reply"); break;
+    case ItemKind::Project: action = QStringLiteral("Resume"); break;
+    case ItemKind::Promise:
+    case ItemKind::Issue: action = QStringLiteral("Open"); break;
+    }
     row.insert(QStringLiteral("action"), action);
+    row.insert(QStringLiteral("score"), item.score);
+    row.insert(QStringLiteral("hot"), item.score >= 80);
+    row.insert(QStringLiteral("reason"), (item.pinned ? QStringLiteral("always first · ") : QString()) + plainName(item.why));
+    row.insert(QStringLiteral("minutes"), item.minutes);
+    row.insert(QStringLiteral("quick"), item.minutes <= 10 && item.kind != ItemKind::Agent && item.kind != ItemKind::Meeting);
+    row.insert(QStringLiteral("canPrepare"), item.kind == ItemKind::Meeting && item.event.has_value() && bool(m_services.ask));
+    row.insert(QStringLiteral("agentKind"), item.agent ? plainName(item.agent->kind) : QString());
+    row.insert(QStringLiteral("agentState"), item.agent ? (item.agent->isWorking() ? QStringLiteral("working") : QStringLiteral("waiting")) : QString());
     row.insert(QStringLiteral("canFinish"), item.kind == ItemKind::Promise ? bool(m_services.promiseDone)
                                             : item.kind == ItemKind::Person ? bool(m_services.closeWaiting)
                                                                             : false);
@@ -852,13 +865,19 @@ QVariantMap WorkPage::itemRow(const Item &item, const QDateTime &now) const
     return row;
 }
 
+int WorkPage::shownIndex() const
+{
+    return m_items.isEmpty() ? -1 : m_skip % int(m_items.size());
+}
+
 QVariantMap WorkPage::nextMove() const
 {
     if (m_items.isEmpty())
         return {};
-    const int at = std::clamp(m_skip, 0, int(m_items.size()) - 1);
+    const int at = shownIndex();
     QVariantMap row = itemRow(m_items[at], m_builtAt);
     row.insert(QStringLiteral("count"), int(m_items.size()));
+    row.insert(QStringLiteral("position"), m_items.size() >= 2 ? QStringLiteral("%1 of %2").arg(at + 1).arg(m_items.size()) : QString());
     return row;
 }
 
@@ -866,7 +885,7 @@ QVariantList WorkPage::queueRows() const
 {
     QVariantList rows;
     const QDateTime &at = m_builtAt;
-    const int shown = m_items.isEmpty() ? -1 : std::clamp(m_skip, 0, int(m_items.size()) - 1);
+    const int shown = shownIndex();
     for (int i = 0; i < m_items.size(); ++i)
         if (i != shown)
             rows << itemRow(m_items[i], at);
@@ -874,6 +893,28 @@ QVariantList WorkPage::queueRows() const
 }
 
 QVariantList WorkPage::agentRows() const
+{
+    return m_hold ? heldOrder(agentRowsNow(), m_heldAgents, QStringLiteral("pid")) : agentRowsNow();
+}
+
+QVariantList WorkPage::projectRows() const
+{
+    return m_hold ? heldOrder(projectRowsNow(), m_heldProjects, QStringLiteral("id")) : projectRowsNow();
+}
+
+void WorkPage::setHoldOrder(bool hold)
+{
+    if (hold == m_hold)
+        return;
+    if (hold) {
+        m_heldAgents = rowKeys(agentRowsNow(), QStringLiteral("pid"));
+        m_heldProjects = rowKeys(projectRowsNow(), QStringLiteral("id"));
+    }
+    m_hold = hold;
+    emit changed();
+}
+
+QVariantList WorkPage::agentRowsNow() const
 {
     QVariantList rows;
     const double at = double(m_builtAt.toMSecsSinceEpoch()) / 1000.0;
@@ -883,18 +924,32 @@ QVariantList WorkPage::agentRows() const
         QString quote;
         if (m_found.said.contains(agent.pid) && m_found.saidFor.value(agent.pid) == agent.started)
             quote = m_found.said.value(agent.pid);
+        // Its project: the first whose folder is the agent's.
+        const Project *project = nullptr;
+        for (const Project &each : m_projects)
+            if (each.path && !agent.folderPath.isEmpty() && *each.path == agent.folderPath) {
+                project = &each;
+                break;
+            }
+        const double waited = agent.isWorking() ? 0.0 : std::max(0.0, at - agent.status.since);
         rows << QVariantMap{{QStringLiteral("pid"), agent.pid},
                             {QStringLiteral("kind"), plainName(agent.kind)},
                             {QStringLiteral("folder"), plainName(agent.folder.isEmpty() ? QStringLiteral("an unknown folder") : agent.folder)},
                             {QStringLiteral("working"), agent.isWorking()},
                             {QStringLiteral("state"), agentState(agent, at)},
+                            {QStringLiteral("clock"), agent.isWorking() ? QStringLiteral("running ") + durationText(std::max(0.0, at - agent.started))
+                                                                        : QStringLiteral("waiting ") + durationText(waited)},
+                            {QStringLiteral("branch"), project && project->branch ? plainName(*project->branch) : QString()},
+                            {QStringLiteral("changed"), project && project->changed && *project->changed >= 1
+                                                            ? QStringLiteral("%1 changed").arg(*project->changed) : QString()},
+                            {QStringLiteral("changesPath"), project && project->path ? *project->path : agent.folderPath},
                             {QStringLiteral("ports"), portsText(agent.allPorts())},
                             {QStringLiteral("quote"), quote}};
     }
     return rows;
 }
 
-QVariantList WorkPage::projectRows() const
+QVariantList WorkPage::projectRowsNow() const
 {
     QVariantList rows;
     const QDateTime &at = m_builtAt;
@@ -941,6 +996,11 @@ QVariantList WorkPage::projectRows() const
     return rows;
 }
 
+QStringList WorkPage::doneList() const
+{
+    return m_services.settings ? doneTitles(*m_services.settings, m_builtAt.isValid() ? m_builtAt : now()) : QStringList();
+}
+
 int WorkPage::doneToday() const
 {
     return m_services.settings ? int(doneTitles(*m_services.settings, now()).size()) : 0;
@@ -959,19 +1019,232 @@ bool WorkPage::act(const QString &id)
     const Item *found = item(id);
     if (!found)
         return false;
-    if (found->agent)
-        return answerAgent(found->agent->pid);
-    if (found->url) {
-        if (m_services.openUrl && m_services.openUrl(*found->url))
+    const auto open = [this](const QUrl &url) {
+        if (m_services.openUrl && m_services.openUrl(url))
             return true;
-        setProblem(QStringLiteral("Couldn't open ") + found->url->toString() + QStringLiteral(" in the browser."));
+        setProblem(QStringLiteral("Couldn't open ") + url.toString() + QStringLiteral(" in the browser."));
+        return false;
+    };
+    switch (found->kind) {
+    case ItemKind::Agent:
+        return found->agent && answerAgent(found->agent->pid);
+    case ItemKind::Meeting:
+        if (found->url)
+            return open(*found->url);
+        return prepareItem(id);
+    case ItemKind::Promise: {
+        // Where it was made: its own link, else the app it was made in.
+        if (!found->promise)
+            return false;
+        const QUrl url(found->promise->url.value_or(QString()).trimmed(), QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty())
+            return open(url);
+        if (!found->promise->bundleID.isEmpty() && m_services.openApp) {
+            if (m_services.openApp(found->promise->bundleID))
+                return true;
+            setProblem(QStringLiteral("Couldn't open ") + plainName(found->promise->app.isEmpty() ? found->promise->bundleID : found->promise->app) +
+                       QLatin1Char('.'));
+        }
         return false;
     }
-    if (found->project && found->project->path) {
-        showFolder(*found->project->path);
+    case ItemKind::Person:
+        if (!found->person || !m_services.mail)
+            return false;
+        QCoro::connect(replyNow(*found->person), this, [] {});
         return true;
+    case ItemKind::Issue:
+        return found->url && open(*found->url);
+    case ItemKind::Project:
+        if (found->project && found->project->path) {
+            showFolder(*found->project->path);
+            return true;
+        }
+        return false;
     }
     return false;
+}
+
+QCoro::Task<> WorkPage::replyNow(LooseEnd person)
+{
+    QPointer<WorkPage> self(this);
+    std::shared_ptr<MailClient> client = m_services.mail;
+    // A Message-ID of its own is used as it is; without one, the one the mail reader stored.
+    std::optional<QString> messageId = person.messageID;
+    if (!messageId && m_services.messageId)
+        messageId = m_services.messageId(person.id);
+    auto opening = openMessage(*client, messageId, person.gmailID);
+    const MailOpened opened = co_await std::move(opening);
+    if (self && opened == MailOpened::Nothing)
+        self->setProblem(QStringLiteral("Couldn't open the mail: no mail app is set up."));
+}
+
+void WorkPage::snoozeTomorrow(const QString &id)
+{
+    if (!m_services.settings || !item(id))
+        return;
+    const QDateTime at = now();
+    Rules rules = withoutPast(loadRules(*m_services.settings), at);
+    rules.snoozed.insert(id, tomorrow(at));
+    saveRules(*m_services.settings, rules);
+    build();
+}
+
+QDateTime WorkPage::tomorrow(const QDateTime &now)
+{
+    return now.date().addDays(1).startOfDay(now.timeZone()).addSecs(32400);
+}
+
+bool WorkPage::prepareItem(const QString &id)
+{
+    const Item *found = item(id);
+    if (!found || found->kind != ItemKind::Meeting || !found->event || !m_services.ask)
+        return false;
+    m_services.ask(preparePrompt(*found->event, m_services.timeText));
+    return true;
+}
+
+QVariantMap WorkPage::askHandOff(const QString &id, const QString &path)
+{
+    const Item *found = item(id);
+    if (!found || found->kind == ItemKind::Agent)
+        return {};
+    const QString task = found->kind == ItemKind::Project ? QString() : found->title + QStringLiteral(". ") + found->why;
+    return askStartAgent(path, task);
+}
+
+QVariantList WorkPage::handOff() const
+{
+    QVariantList rows;
+    if (!m_services.terminal)
+        return rows;
+    for (const Project &project : m_projects)
+        if (project.path && !project.path->isEmpty())
+            rows << QVariantMap{{QStringLiteral("name"), plainName(project.name)}, {QStringLiteral("path"), *project.path}};
+    return rows;
+}
+
+QList<const Item *> WorkPage::quickItems() const
+{
+    QList<const Item *> out;
+    const int shown = shownIndex();
+    for (int i = 0; i < m_items.size(); ++i) {
+        const Item &each = m_items[i];
+        if (i != shown && each.minutes <= 10 && each.kind != ItemKind::Agent && each.kind != ItemKind::Meeting)
+            out << &each;
+    }
+    return out;
+}
+
+QVariantMap WorkPage::quick() const
+{
+    const qsizetype n = quickItems().size();
+    const int minutes = std::max<int>(15, int(5 * n));
+    const bool free = !m_free.isEmpty();
+    return {{QStringLiteral("count"), int(n)},
+            {QStringLiteral("line"), QStringLiteral("%1 quick ones, about %2 min").arg(n).arg(minutes)},
+            {QStringLiteral("when"), free ? QStringLiteral("together at ") +
+                                                (m_services.timeText ? m_services.timeText(m_free.first().start) : localeTimeText(m_free.first().start)) +
+                                                QStringLiteral(", in your next free time")
+                                          : QString()},
+            {QStringLiteral("shown"), n >= 2 && free},
+            {QStringLiteral("kept"), m_quickKept}};
+}
+
+bool WorkPage::keepQuick()
+{
+    const QList<const Item *> items = quickItems();
+    if (!m_services.journal || items.size() < 2 || m_free.isEmpty() || m_quickKept)
+        return false;
+    QStringList titles;
+    for (const Item *each : items)
+        titles << each->title;
+    const KeepTarget target = m_services.calendar ? m_services.calendar()
+                              : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
+                                                    : KeepTarget{};
+    const int minutes = std::max<int>(15, int(5 * items.size()));
+    const std::expected<QUuid, QString> kept =
+        keepTime(*m_services.journal, target, {QStringLiteral("Quick replies"), m_free.first().start, minutes, titles.join(QLatin1Char('\n'))});
+    if (!kept)
+        return false; // the card stays as it was; the user can try again
+    m_quickKept = true;
+    loadEvents();
+    emit changed();
+    return true;
+}
+
+QVariantMap WorkPage::allClear() const
+{
+    const int done = doneToday();
+    QVariantMap card{{QStringLiteral("line"), done < 1 ? QStringLiteral("Nothing is waiting on you")
+                                                        : QStringLiteral("You cleared %1 thing%2 today").arg(done).arg(done == 1 ? "" : "s")}};
+    const auto deep = std::find_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) { return slot.use == Slot::Use::Deep; });
+    if (deep != m_slots.cend()) {
+        const auto time = [this](const QDateTime &at) { return m_services.timeText ? m_services.timeText(at) : localeTimeText(at); };
+        card.insert(QStringLiteral("deep"), plainName(deep->title) + QStringLiteral(" · ") + time(deep->start) + QStringLiteral("–") + time(deep->end));
+        card.insert(QStringLiteral("kept"), !m_deepKept.isEmpty() && m_deepKept == deep->title);
+        card.insert(QStringLiteral("canKeep"), m_services.journal != nullptr);
+    } else {
+        card.insert(QStringLiteral("deep"), QString());
+        card.insert(QStringLiteral("kept"), false);
+        card.insert(QStringLiteral("canKeep"), false);
+    }
+    return card;
+}
+
+bool WorkPage::keepDeep()
+{
+    const auto deep = std::find_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) { return slot.use == Slot::Use::Deep; });
+    if (!m_services.journal || deep == m_slots.cend() || m_deepKept == deep->title)
+        return false;
+    const KeepTarget target = m_services.calendar ? m_services.calendar()
+                              : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
+                                                    : KeepTarget{};
+    const QString title = deep->title;
+    const std::expected<QUuid, QString> kept = keepTime(*m_services.journal, target, {title, deep->start, deep->minutes(), QString()});
+    if (!kept)
+        return false; // nothing said; the user can press it again
+    m_deepKept = title;
+    loadEvents();
+    emit changed();
+    return true;
+}
+
+bool WorkPage::askChanges(const QString &path)
+{
+    if (!m_services.ask || path.isEmpty())
+        return false;
+    m_services.ask(QStringLiteral("Summarise the uncommitted changes in ") + path + QStringLiteral(" — what changed and why, in a few lines."));
+    return true;
+}
+
+void WorkPage::allowCalendar()
+{
+    if (!m_services.settings)
+        return;
+    if (calendarfolders::access(*m_services.settings, false) == calendarfolders::Access::NotAsked) {
+        m_services.settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+        reload();
+        loadEvents();
+        return;
+    }
+    openSettings(QStringLiteral("general"));
+}
+
+void WorkPage::openSettings(const QString &tab)
+{
+    if (m_services.openSettings)
+        m_services.openSettings(tab);
+}
+
+bool WorkPage::late() const
+{
+    return m_services.recapHour && m_services.openRecap && m_builtAt.isValid() && m_builtAt.time().hour() >= m_services.recapHour();
+}
+
+void WorkPage::openRecap()
+{
+    if (m_services.openRecap)
+        m_services.openRecap();
 }
 
 bool WorkPage::answerAgent(int pid)
@@ -999,7 +1272,7 @@ void WorkPage::skip()
 {
     if (m_items.size() < 2)
         return;
-    m_skip = (m_skip + 1) % int(m_items.size());
+    ++m_skip;
     emit changed();
 }
 
@@ -1146,7 +1419,7 @@ QVariantMap WorkPage::askStopAgent(int pid)
             continue;
         m_stopAgent = agent;
         const QString folder = agent.folder.isEmpty() ? QString() : QStringLiteral(" in ") + plainName(agent.folder);
-        return {{QStringLiteral("title"), QStringLiteral("Stop ") + plainName(agent.kind) + QLatin1Char('?')},
+        return {{QStringLiteral("title"), QStringLiteral("Stop ") + plainName(agent.kind) + folder + QLatin1Char('?')},
                 {QStringLiteral("detail"), plainName(agent.kind) + folder +
                                                QStringLiteral(" and what it started are asked to end. Work it hasn't saved is lost.")},
                 {QStringLiteral("button"), QStringLiteral("Stop agent")}};
@@ -1195,28 +1468,93 @@ bool WorkPage::confirm()
     }
     if (m_stopAgent) {
         const AgentProcess agent = *m_stopAgent;
+        const bool force = m_forcing;
         m_stopAgent.reset();
-        QCoro::connect(stopAgentNow(agent), this, [] {});
+        m_forcing = false;
+        QCoro::connect(stopAgentNow(agent, force), this, [] {});
         return true;
     }
     if (m_stopServer) {
         const DevServer server = *m_stopServer;
+        const bool force = m_forcing;
         m_stopServer.reset();
-        const bool sent = m_services.servers && m_services.servers->stopServer(server);
-        if (!sent)
-            setProblem(QStringLiteral("Couldn't stop ") + plainName(server.command) + QStringLiteral(": it isn't the same process any more, or it isn't yours."));
-        startWork();
-        return sent;
+        m_forcing = false;
+        if (!m_services.servers)
+            return false;
+        stopServerNow(server, force);
+        return true;
     }
     return false;
 }
 
-QCoro::Task<> WorkPage::stopAgentNow(AgentProcess agent)
+QCoro::Task<> WorkPage::stopAgentNow(AgentProcess agent, bool force)
 {
     QPointer<WorkPage> self(this);
-    co_await m_services.agents.stop(agent);
-    if (self)
-        self->build();
+    setProblem(QString());
+    const StopResult result = co_await m_services.agents.stop(agent, force);
+    if (!self)
+        co_return;
+    const QString name = plainName(agent.kind) + (agent.folder.isEmpty() ? QString() : QStringLiteral(" in ") + plainName(agent.folder));
+    // A forced stop that found the process gone has what it asked for.
+    if (result == StopResult::NotSent && !force)
+        setProblem(QStringLiteral("Couldn't stop ") + name + QStringLiteral(": it isn't the same process any more, or it isn't yours."));
+    else if (result == StopResult::StillRunning) {
+        setProblem(plainName(agent.kind) + QStringLiteral(" is still running — it didn't stop when ") +
+                   (force ? QStringLiteral("forced.") : QStringLiteral("asked.")));
+        m_forceAgent = agent;
+        emit problemChanged();
+    }
+    build();
+}
+
+void WorkPage::stopServerNow(const DevServer &server, bool force)
+{
+    setProblem(QString());
+    DevServerWatch *servers = m_services.servers;
+    const std::chrono::milliseconds wait = m_services.stopWait;
+    auto *done = new QFutureWatcher<StopResult>(this);
+    connect(done, &QFutureWatcher<StopResult>::finished, this, [this, done, server, force] {
+        const StopResult result = done->result();
+        done->deleteLater();
+        if (result == StopResult::NotSent)
+            setProblem(QStringLiteral("Couldn't stop ") + plainName(server.command) +
+                       QStringLiteral(": it isn't the same process any more, or it isn't yours."));
+        else if (result == StopResult::StillRunning) {
+            setProblem(plainName(server.command) + QStringLiteral(" is still running — it didn't stop when ") +
+                       (force ? QStringLiteral("forced.") : QStringLiteral("asked.")));
+            m_forceServer = server;
+            emit problemChanged();
+        }
+        startWork();
+    });
+    done->setFuture(QtConcurrent::run(m_pool.get(), [servers, server, force, wait] {
+        const StopResult result = servers->stopServerAndWait(server, force, wait);
+        return result == StopResult::NotSent && force && !servers->running(server) ? StopResult::Ended : result;
+    }));
+}
+
+QVariantMap WorkPage::askForce()
+{
+    const std::optional<AgentProcess> agent = m_forceAgent;
+    const std::optional<DevServer> server = m_forceServer;
+    cancel();
+    if (agent) {
+        m_stopAgent = agent;
+        m_forcing = true;
+        const QString name = plainName(agent->kind) + (agent->folder.isEmpty() ? QString() : QStringLiteral(" in ") + plainName(agent->folder));
+        return {{QStringLiteral("title"), QStringLiteral("Force ") + plainName(agent->kind) + QStringLiteral(" to stop?")},
+                {QStringLiteral("detail"), name + QStringLiteral(" and what it started are ended at once, with no chance to save or clean up.")},
+                {QStringLiteral("button"), QStringLiteral("Force stop")}};
+    }
+    if (server) {
+        m_stopServer = server;
+        m_forcing = true;
+        return {{QStringLiteral("title"), QStringLiteral("Force ") + plainName(server->command) + QStringLiteral(" to stop?")},
+                {QStringLiteral("detail"), plainName(server->command) + QStringLiteral(" in ") + plainName(server->project) +
+                                               QStringLiteral(" is ended at once, with no chance to save or clean up.")},
+                {QStringLiteral("button"), QStringLiteral("Force stop")}};
+    }
+    return {};
 }
 
 void WorkPage::cancel()
@@ -1225,13 +1563,17 @@ void WorkPage::cancel()
     m_askLimits.reset();
     m_stopAgent.reset();
     m_stopServer.reset();
+    m_forcing = false;
 }
 
 void WorkPage::setProblem(const QString &text)
 {
-    if (text == m_problem)
+    // Force goes with the words of the stop that didn't go; any other words end the offer.
+    if (text == m_problem && !canForce())
         return;
     m_problem = text;
+    m_forceAgent.reset();
+    m_forceServer.reset();
     emit problemChanged();
 }
 

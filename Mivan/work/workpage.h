@@ -15,6 +15,7 @@
 #include "codingagents/tokenusage.h"
 #include "day/daystats.h"
 #include "monitor/devserverrows.h"
+#include "monitor/processstop.h"
 #include "work/agentlanes.h"
 #include "work/connectors.h"
 #include "work/projectuse.h"
@@ -46,6 +47,7 @@ class QTimer;
 namespace mivel {
 
 class DevServerWatch;
+class MailClient;
 class ProcSource;
 class SettingsStore;
 class TerminalLauncher;
@@ -66,7 +68,29 @@ class WorkPage : public QObject
     // canOpen, canStart, canShow (a path and the service for Open, Agent and Show in Files)}].
     Q_PROPERTY(QVariantList projects READ projectRows NOTIFY changed)
     Q_PROPERTY(int doneToday READ doneToday NOTIFY changed)
+    // The titles marked done today, the oldest first.
+    Q_PROPERTY(QStringList doneList READ doneList NOTIFY changed)
+    // The next move with nothing in the queue: {line ("Nothing is waiting on you", "You cleared 3
+    // things today"), deep ("<title> · 14:00–15:30" of the first deep-work slot, or ""), kept}.
+    Q_PROPERTY(QVariantMap allClear READ allClear NOTIFY changed)
+    // The quick replies of the queue after the next move, kept together in the next free time:
+    // {count, line ("2 quick ones, about 15 min"), when ("together at 14:00, in your next free
+    // time"), shown (two or more and free time left), kept}.
+    Q_PROPERTY(QVariantMap quick READ quick NOTIFY changed)
+    // Where an item can be handed to a coding agent: the projects with a folder, [{name, path}];
+    // empty when agents aren't started here.
+    Q_PROPERTY(QVariantList handOff READ handOff NOTIFY changed)
+    // "Your recap" from the recap hour on (and only with somewhere to open it).
+    Q_PROPERTY(bool late READ late NOTIFY changed)
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings CONSTANT)
+    // Today's finished runs in all (the list holds the latest six).
+    Q_PROPERTY(int doneRunCount READ doneRunCount NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    // The problem is an agent or a server still running after its stop: Force, which asks first.
+    Q_PROPERTY(bool canForce READ canForce NOTIFY problemChanged)
+    // While on (the pointer over the agents or the project tiles, a confirmation open) their rows
+    // keep the order they were shown in.
+    Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY changed)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // The account's limits: {real, rows: [{label, value, tone, fraction}], caption, canAsk,
     // installed, problem (a failure to turn them on asked from the agents card)}.
@@ -122,8 +146,9 @@ public:
         std::function<QList<AgentProcess>()> list;
         std::function<bool()> scanned;
         std::function<std::optional<TokenUsage::Summary>()> tokens;
-        // Ends an agent (its start ticks checked) and scans again.
-        std::function<QCoro::Task<>(AgentProcess)> stop;
+        // Ends an agent (its start ticks checked; SIGKILL when forced), waits for it to go and
+        // scans again; how it went.
+        std::function<QCoro::Task<StopResult>(AgentProcess, bool force)> stop;
         // The monitor sampled (and the agents kept fresh) while on.
         std::function<void(bool on)> watch;
         // Calls `changed` (while `receiver` lives) when the agents or the tokens changed.
@@ -187,6 +212,7 @@ public:
         // Hours and minutes as the desktop's clock shows them (none: the locale's).
         TimeText timeText;
         int refreshEvery = 10000;         // ms, while on screen
+        std::chrono::milliseconds stopWait{3000}; // how long a stopped server is given to go
         std::chrono::milliseconds gitTimeout{4000};
         // Today's free time between the busy events, from `now` to the end of the working day
         // (none: no time card).
@@ -202,6 +228,17 @@ public:
         // Shows the panel and sends a request there in a fresh chat, as the user's own (none:
         // nothing is handed to the assistant).
         std::function<void(const QString &text)> ask;
+        // Reply: the mail client that opens a waiting mail, and the Message-ID stored for a mail
+        // key by the mail reader (none: not looked up).
+        std::shared_ptr<MailClient> mail;
+        std::function<std::optional<QString>(const QString &key)> messageId;
+        // Opens an application by its desktop-file id (a promise's app); false when it didn't.
+        std::function<bool(const QString &desktopId)> openApp;
+        // Opens the settings window at a tab ("memory", "general") (none: no such button).
+        std::function<void(const QString &tab)> openSettings;
+        // The hour from which the day's recap is due, and opening it (none: no "Your recap").
+        std::function<int()> recapHour;
+        std::function<void()> openRecap;
         // Today's agent lanes (none: read from the settings at each build).
         std::function<QList<AgentLane>(const QDateTime &now)> lanes;
         // The tracker's open issues as work items (none: no tracker).
@@ -220,7 +257,17 @@ public:
     [[nodiscard]] QVariantList agentRows() const;
     [[nodiscard]] QVariantList projectRows() const;
     [[nodiscard]] int doneToday() const;
+    [[nodiscard]] QStringList doneList() const;
+    [[nodiscard]] QVariantMap allClear() const;
+    [[nodiscard]] QVariantMap quick() const;
+    [[nodiscard]] QVariantList handOff() const;
+    [[nodiscard]] bool late() const;
+    [[nodiscard]] bool canOpenSettings() const { return bool(m_services.openSettings); }
+    [[nodiscard]] int doneRunCount() const { return m_runCount; }
     [[nodiscard]] QString problem() const { return m_problem; }
+    [[nodiscard]] bool canForce() const { return m_forceAgent.has_value() || m_forceServer.has_value(); }
+    [[nodiscard]] bool holdOrder() const { return m_hold; }
+    void setHoldOrder(bool hold);
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool on);
     [[nodiscard]] QVariantMap limits() const { return m_limits; }
@@ -260,8 +307,29 @@ public:
     Q_INVOKABLE bool answerAgent(int pid);
     // The next move shows the item after the current one (wrapping).
     Q_INVOKABLE void skip();
-    // Out of the queue for three hours.
+    // Out of the queue for three hours; until `tomorrow`.
     Q_INVOKABLE void later(const QString &id);
+    Q_INVOKABLE void snoozeTomorrow(const QString &id);
+    // 09:00 of the next calendar day, counted as nine hours after its midnight (08:00 or 10:00
+    // on the clock when the clock changes that night).
+    [[nodiscard]] static QDateTime tomorrow(const QDateTime &now);
+    // A meeting's preparation asked of the assistant (its event's); false without one.
+    Q_INVOKABLE bool prepareItem(const QString &id);
+    // Handing an item to Claude Code in a project's folder asks first, as a start does: the task
+    // is "<title>. <why>" (none for a project).
+    Q_INVOKABLE QVariantMap askHandOff(const QString &id, const QString &path);
+    // The quick replies kept as one "Quick replies" block at the start of the next free time;
+    // the next move's deep-work slot kept. False (and nothing said) when it wasn't.
+    Q_INVOKABLE bool keepQuick();
+    Q_INVOKABLE bool keepDeep();
+    // "Summarise the uncommitted changes in <path> …" asked of the assistant.
+    Q_INVOKABLE bool askChanges(const QString &path);
+    // The time card's "Allow calendar access": the same answer as the today page's question
+    // (Mivel may read the calendar folders), then the page reads again; once refused, the
+    // settings' General tab, where it is allowed.
+    Q_INVOKABLE void allowCalendar();
+    Q_INVOKABLE void openSettings(const QString &tab);
+    Q_INVOKABLE void openRecap();
     // Put first, or no longer.
     Q_INVOKABLE void togglePin(const QString &id);
     // A promise marked done, a waiting mail closed; its title joins "done today".
@@ -295,8 +363,11 @@ public:
     // listed now (the start card's or a tile's) or a start is under way. The task (trimmed; may be empty) reaches Claude Code as one argument
     // after "--".
     Q_INVOKABLE QVariantMap askStartAgent(const QString &path, const QString &task);
+    // Carries out what was asked last; a stop's outcome shows in `problem` when it didn't go.
     Q_INVOKABLE bool confirm();
     Q_INVOKABLE void cancel();
+    // Forcing the agent or server that didn't stop asks first: {title, detail, button}.
+    Q_INVOKABLE QVariantMap askForce();
     Q_INVOKABLE void clearProblem();
     // Keeps the slot in the calendar (`keepTime`); false, and the card says why, when it wasn't.
     Q_INVOKABLE bool keep(const QString &slotId);
@@ -370,10 +441,16 @@ private:
     void loadGitHub();
     [[nodiscard]] const GitHubFeed::PR *pullRequest(const QString &id) const;
     void setProblem(const QString &text);
+    void stopServerNow(const DevServer &server, bool force);
+    [[nodiscard]] QVariantList agentRowsNow() const;
+    [[nodiscard]] QVariantList projectRowsNow() const;
     [[nodiscard]] const Item *item(const QString &id) const;
     [[nodiscard]] const Project *project(const QString &id) const;
     [[nodiscard]] QVariantMap itemRow(const Item &item, const QDateTime &now) const;
-    QCoro::Task<> stopAgentNow(AgentProcess agent);
+    [[nodiscard]] int shownIndex() const;
+    [[nodiscard]] QList<const Item *> quickItems() const;
+    QCoro::Task<> replyNow(LooseEnd person);
+    QCoro::Task<> stopAgentNow(AgentProcess agent, bool force);
     QCoro::Task<> connectNow(QString id, bool connected);
     QCoro::Task<> showFolderNow(QString path);
     QCoro::Task<> startAgentNow(QString path, QString task);
@@ -417,10 +494,19 @@ private:
     QHash<QString, QList<double>> m_projectDays; // the week's hours a day, by project key
     QList<DevServer> m_servers;
     QList<AgentProcess> m_agents;
-    int m_skip = 0;
+    int m_skip = 0;                  // Skip pressed while the page lives: the next move is skip mod count
+    bool m_quickKept = false;
+    QString m_deepKept;              // the deep-work slot's title kept from the next move
+    int m_runCount = 0;
     QString m_problem;
     std::optional<AgentProcess> m_stopAgent;
     std::optional<DevServer> m_stopServer;
+    bool m_forcing = false;                  // the stop asked for is a forced one
+    std::optional<AgentProcess> m_forceAgent; // still running after its stop
+    std::optional<DevServer> m_forceServer;
+    bool m_hold = false;
+    QVariantList m_heldAgents;               // pids as shown when the hold began
+    QVariantList m_heldProjects;             // ids
     std::optional<QString> m_askLimits; // where turning on the limits was asked
     QString m_limitsProblem;
     QString m_limitsProblemAt; // "agents" or "connectors"

@@ -154,7 +154,8 @@ TEST(AIUsage, WorkingAgentsComeFirstThenTheOldest)
 
 // A Claude Code of the test: it writes one real-shaped assistant turn into the private HOME's
 // session log of its working folder, then waits as the real one does.
-void addFakeClaude(FakePrograms &fakes)
+// A stand-in Claude Code that writes a session and sleeps; with `ignoreTerm` it ignores SIGTERM.
+void addFakeClaude(FakePrograms &fakes, bool ignoreTerm = false)
 {
     const QString versions = fakes.folder() + QStringLiteral("/share/claude/versions");
     QDir().mkpath(versions);
@@ -167,6 +168,7 @@ void addFakeClaude(FakePrograms &fakes)
               "now=$(date -u +%Y-%m-%dT%H:%M:%S.000Z)\n"
               "printf '%s\\n' '{\"type\":\"user\",\"cwd\":\"'\"$(pwd)\"'\",\"timestamp\":\"'\"$now\"'\",\"message\":{\"role\":\"user\",\"content\":\"hi\"}}' >> \"$dir/session.jsonl\"\n"
               "printf '%s\\n' '{\"type\":\"assistant\",\"cwd\":\"'\"$(pwd)\"'\",\"timestamp\":\"'\"$now\"'\",\"requestId\":\"req_1\",\"message\":{\"id\":\"msg_1\",\"model\":\"claude-sonnet-4-5-20250929\",\"role\":\"assistant\",\"usage\":{\"input_tokens\":1200,\"cache_creation_input_tokens\":0,\"cache_read_input_tokens\":30000,\"output_tokens\":345}}}' >> \"$dir/session.jsonl\"\n"
+              + QByteArray(ignoreTerm ? "trap '' TERM\n" : "") +
               "exec \"" + versions.toUtf8() + "/2.0.0\" 60\n");
 }
 
@@ -256,6 +258,53 @@ TEST(CodingAgentMonitorTest, AStoppedAgentLeavesTheList)
     await(agents.stopAgent(*ours()));
     EXPECT_TRUE(claude.state() == QProcess::NotRunning || claude.waitForFinished(5000));
     EXPECT_EQ(claude.exitStatus(), QProcess::CrashExit); // ended by its signal
+    EXPECT_FALSE(ours().has_value());
+}
+
+// A stop says how it went: an agent that ignores SIGTERM is still running after the wait (and
+// still listed); forced, it ends and leaves the list; an agent whose pid is another process now
+// is never signalled.
+TEST(CodingAgentMonitorTest, AStopSaysWhetherTheAgentWent)
+{
+    FakePrograms fakes;
+    addFakeClaude(fakes, true);
+    TempFolder home;
+    TempFolder project;
+    QProcess claude;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    claude.setProcessEnvironment(environment);
+    claude.setWorkingDirectory(project.path());
+    claude.start(QStringLiteral("claude"), {});
+    ASSERT_TRUE(claude.waitForStarted());
+    MacHistory history(std::nullopt);
+    MacMonitor::Services services;
+    services.history = &history;
+    MacMonitor monitor(services);
+    CodingAgentMonitor::Services agentServices;
+    agentServices.home = home.path();
+    agentServices.secondScanAfter = std::chrono::milliseconds(0);
+    agentServices.stopWait = std::chrono::milliseconds(800);
+    CodingAgentMonitor agents(monitor, agentServices);
+    const auto ours = [&]() -> std::optional<AgentProcess> {
+        for (const AgentProcess &a : agents.agents()) {
+            if (a.pid == claude.processId())
+                return a;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        await(agents.scanAgents());
+        return ours().has_value();
+    }));
+    AgentProcess other = *ours();
+    other.started += 5; // the pid started again since the scan
+    EXPECT_EQ(await(agents.stopAgent(other)), StopResult::NotSent);
+    EXPECT_EQ(await(agents.stopAgent(*ours())), StopResult::StillRunning);
+    EXPECT_EQ(claude.state(), QProcess::Running);
+    EXPECT_TRUE(ours().has_value());
+    EXPECT_EQ(await(agents.stopAgent(*ours(), true)), StopResult::Ended);
+    EXPECT_TRUE(claude.state() == QProcess::NotRunning || claude.waitForFinished(5000));
     EXPECT_FALSE(ours().has_value());
 }
 

@@ -5,6 +5,7 @@
 // listed, never signalled), a connected client, and stopping one. docker is a fake program on
 // an injected folder that records its arguments.
 #include "monitor/devservers.h"
+#include "support/devserver.h"
 
 #include "platform/procfs.h"
 #include "proctree.h"
@@ -145,9 +146,15 @@ TEST(DevServerHelpers, ServicesAndBundles)
         bool service;
     };
     const Case cases[] = {
+        // Without a unified cgroup line the parent is all there is.
         {1, "", false, "", true},
         {812, "systemd", true, "", true},
         {812, "systemd", false, "", false}, // another user's systemd is no parent of ours
+        // Left by a shell that ended (nohup): handed to pid 1 or the user's systemd, still in
+        // the terminal's or the session's scope, so a dev server.
+        {1, "", false, "0::/user.slice/user-1000.slice/session-2.scope\n", false},
+        {812, "systemd", true, "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-gnome-org.gnome.Terminal-42.scope\n", false},
+        {1, "", false, "0::/system.slice/nginx.service\n", true},
         {900, "bash", true, "0::/user.slice/user-1000.slice/user@1000.service/app.slice/vite-dev.service\n", true},
         {900, "bash", true, "0::/user.slice/user-1000.slice/user@1000.service/app.slice/run-u42.service\n", true},
         {900, "bash", true, "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-org.kde.konsole@0a1b.service\n", false},
@@ -227,7 +234,7 @@ protected:
 TEST_F(Synthetic, CpuIdleAndAReusedPid)
 {
     // 100: listens on 3000 over IPv4 and IPv6; 101 listens and holds a connection; 102 is
-    // another user's; 103 a bundled program; 104 kept by systemd.
+    // another user's; 103 a bundled program; 104 kept by systemd (a user service unit).
     tree.write(QStringLiteral("proc/net/tcp"), kTcpHeader + tcpRow(3000, "0A", 11) + tcpRow(8080, "0A", 21) + tcpRow(8080, "01", 22) +
                                                    tcpRow(9000, "0A", 31) + tcpRow(9100, "0A", 41) + tcpRow(9200, "0A", 51) +
                                                    tcpRow(5555, "06", 61));
@@ -238,6 +245,7 @@ TEST_F(Synthetic, CpuIdleAndAReusedPid)
     process(102, QStringLiteral("nginx"), 0, 5002, {31}, 500, ::getuid() + 1);
     process(103, QStringLiteral("editor"), 0, 5003, {41}, 500, ::getuid(), QStringLiteral("/tmp/.mount_Ed12/editor"));
     process(104, QStringLiteral("vite"), 0, 5004, {51}, 1);
+    tree.write(QStringLiteral("proc/104/cgroup"), "0::/user.slice/user-1000.slice/user@1000.service/app.slice/vite.service\n");
     process(500, QStringLiteral("bash"), 0, 4000, {});
     DevServerWatch w = watch();
 
@@ -331,7 +339,7 @@ public:
         QFile script(m_dir.path() + QStringLiteral("/docker"));
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nd=$(dirname \"$0\")\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$d/args.txt\"\necho --- >> \"$d/args.txt\"\n"
-                     "case \"$1\" in ps) cat \"$d/ps.txt\" ;; stats) cat \"$d/stats.txt\" ;; stop) echo \"$2\" ;; esac\n");
+                     "case \"$1\" in ps) cat \"$d/ps.txt\" ;; stats) cat \"$d/stats.txt\" ;; stop) echo \"$2\"; exit $(cat \"$d/stopexit\" 2>/dev/null || echo 0) ;; esac\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -373,6 +381,12 @@ TEST(DevServerDocker, ListsAndStopsThroughTheProgramFound)
     EXPECT_EQ(calls[1], QStringLiteral("stats\n--no-stream\n--format\n{{json .}}\n"));
     EXPECT_EQ(calls[2], QStringLiteral("stop\n4c01db0b339c\n"));
     EXPECT_TRUE(logged.isEmpty());
+    // Docker ran but didn't stop it (its daemon refused, the container was gone): not stopped.
+    QFile refuse(docker.folder() + QStringLiteral("/stopexit"));
+    ASSERT_TRUE(refuse.open(QIODevice::WriteOnly));
+    refuse.write("1\n");
+    refuse.close();
+    EXPECT_FALSE(w.stopContainer(list[0].id));
 
     DevServerWatch::Sources none;
     none.dockerFirst = {};
@@ -546,6 +560,41 @@ TEST(DevServerReal, StopEndsTheServerAndNeverAnotherProcess)
     EXPECT_TRUE(server.m_process.waitForFinished(5000));
     EXPECT_EQ(server.m_process.exitStatus(), QProcess::CrashExit); // ended by its signal
     EXPECT_EQ(find(w.scan(1001), copy.pid), nullptr);
+}
+
+// A stop says how it went: a server that ends; one that ignores SIGTERM, still running after
+// the wait until it is forced; and one whose pid is another process now, never signalled.
+TEST(DevServerReal, AStopSaysWhetherTheServerWent)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_FAIL() << "needs python3";
+    struct Case {
+        bool ignoresTerm;
+        bool force;
+        bool otherStart;
+        StopResult result;
+    };
+    const Case cases[] = {
+        {false, false, false, StopResult::Ended},
+        {true, false, false, StopResult::StillRunning},
+        {true, true, false, StopResult::Ended},
+        {false, false, true, StopResult::NotSent},
+    };
+    for (const Case &c : cases) {
+        mivel::test::PythonServer server(QDir::tempPath(), c.ignoresTerm);
+        ASSERT_GT(server.port, 0);
+        DevServerWatch w(realSources(QDir::homePath()));
+        const QList<DevServer> servers = w.scan(1000);
+        const DevServer *found = find(servers, std::int32_t(server.process.processId()));
+        ASSERT_NE(found, nullptr);
+        DevServer asked = *found;
+        if (c.otherStart)
+            asked.startTime += 1;
+        EXPECT_EQ(w.stopServerAndWait(asked, c.force, std::chrono::milliseconds(1500)), c.result) << c.ignoresTerm << c.force;
+        EXPECT_EQ(w.running(*found), c.result != StopResult::Ended) << c.ignoresTerm << c.force;
+        EXPECT_EQ(server.process.state() != QProcess::NotRunning && !server.process.waitForFinished(300),
+                  c.result != StopResult::Ended);
+    }
 }
 
 TEST(DevServerReal, AnotherUsersServerIsNeverListedOrSignalled)

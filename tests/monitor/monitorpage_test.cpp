@@ -24,6 +24,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,86 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
     })) << "a sparkline is not drawn in its measure's colour";
     for (qsizetype i = 0; i < sparks.size(); ++i)
         EXPECT_EQ(pixelsOf(picture, sparks[i], gauges[i].other), 0) << gauges[i].name;
+}
+
+// The apps card's headings, App, CPU, Memory, Energy and Disk, stand each over its column of the
+// rows (the same left edge and width as the row's cell) with the sorted one marked; a click on a
+// heading sorts the rows by its column and moves the mark.
+TEST(MonitorPage, TheAppsHeadingsStandOverTheirColumnsAndSortOnAClick)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    AppUsage busy = app(QStringLiteral("Busy"), 90, 10);
+    busy.energy = 12;
+    AppUsage big = app(QStringLiteral("Big"), 1, 9'000'000'000);
+    rig.monitor.take(snap({busy, big}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    // Tall enough for the apps card to be on screen without scrolling.
+    window.resize(1200, 3000);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 3000));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList names{QStringLiteral("heading_app"), QStringLiteral("sort_cpu"), QStringLiteral("sort_memory"),
+                            QStringLiteral("sort_energy"), QStringLiteral("sort_disk")};
+    const auto headings = [&] {
+        QList<QQuickItem *> found;
+        for (const QString &name : names)
+            found << findItem(item, name);
+        return found;
+    };
+    const auto texts = [&] {
+        QStringList found;
+        for (QQuickItem *heading : headings())
+            found << (heading ? heading->property("text").toString() : QString());
+        return found;
+    };
+    EXPECT_EQ(texts(), (QStringList{"App", "CPU ▾", "Memory", "Energy", "Disk"}));
+
+    // The first row's cells: the name's row, in the columns' order.
+    const auto cellsOf = [&](const QString &appName) {
+        std::function<QQuickItem *(QQuickItem *)> named = [&](QQuickItem *at) -> QQuickItem * {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->property("text").toString() == appName)
+                    return child;
+                if (QQuickItem *found = named(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *name = named(item);
+        return name && name->parentItem() ? name->parentItem()->childItems() : QList<QQuickItem *>{};
+    };
+    const QList<QQuickItem *> cells = cellsOf(QStringLiteral("Busy"));
+    ASSERT_EQ(cells.size(), 5);
+    const QList<QQuickItem *> heads = headings();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(heads[i]) << names[i].toStdString();
+        const QRectF head = heads[i]->mapRectToScene(QRectF(0, 0, heads[i]->width(), heads[i]->height()));
+        const QRectF cell = cells[i]->mapRectToScene(QRectF(0, 0, cells[i]->width(), cells[i]->height()));
+        EXPECT_NEAR(head.left(), cell.left(), 0.5) << names[i].toStdString();
+        EXPECT_NEAR(head.width(), cell.width(), 0.5) << names[i].toStdString();
+        EXPECT_LT(head.bottom(), cell.top()) << names[i].toStdString() << " stands above its column";
+    }
+
+    // A click on Memory sorts by memory: the big app first, the mark on Memory.
+    const QPointF memory = heads[2]->mapToScene(QPointF(heads[2]->width() / 2, heads[2]->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, memory.toPoint());
+    EXPECT_EQ(rig.page.sortKey(), QStringLiteral("memory"));
+    ASSERT_TRUE(test::waitUntil([&] { return texts() == QStringList{"App", "CPU", "Memory ▾", "Energy", "Disk"}; })) << texts().join(", ").toStdString();
+    EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
+    // The App heading sorts nothing.
+    const QPointF name = heads[0]->mapToScene(QPointF(heads[0]->width() / 2, heads[0]->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, name.toPoint());
+    EXPECT_EQ(rig.page.sortKey(), QStringLiteral("memory"));
 }
 
 // The dialog's plan is what is carried out: a process that joined the app after the dialog was
@@ -477,15 +558,17 @@ namespace {
 using mivel::test::ProcView;
 using mivel::test::PythonServer;
 
-// A docker that lists one container and records what it is asked.
+// A docker that lists one container and records what it is asked; its "stop" exits with
+// `stopExit`.
 struct FakeDockerFolder {
-    FakeDockerFolder()
+    explicit FakeDockerFolder(int stopExit = 0)
     {
         QFile script(dir.path() + QStringLiteral("/docker"));
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s ' \"$@\" >> \"$d/args.txt\"; echo >> \"$d/args.txt\"\n"
                      "case \"$1\" in ps) echo '{\"ID\":\"4c01db0b339c\",\"Image\":\"postgres:16\",\"Names\":\"db\",\"Status\":\"Up 2 hours\"}' ;;"
-                     " stats) echo '{\"ID\":\"4c01db0b339c\",\"CPUPerc\":\"12.34%\",\"MemUsage\":\"120MiB / 7.6GiB\"}' ;; esac\n");
+                     " stats) echo '{\"ID\":\"4c01db0b339c\",\"CPUPerc\":\"12.34%\",\"MemUsage\":\"120MiB / 7.6GiB\"}' ;;"
+                     " stop) exit " + QByteArray::number(stopExit) + " ;; esac\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -644,4 +727,125 @@ TEST(ServersCard, ASystemdKeptServerOffersNoStopAndAnEmptyCardSaysSo)
     page.rescan();
     ASSERT_TRUE(test::waitUntil([&] { return page.servers().value(QStringLiteral("empty")).toBool(); }));
     EXPECT_TRUE(page.servers().value(QStringLiteral("trailing")).toString().isEmpty());
+}
+
+// A stop that didn't go is said on the card, never taken for done: docker refusing, a server
+// whose start time changed (its pid another process's), and a server that ignores SIGTERM,
+// which is still running after the wait and is offered Force, which asks first and ends it.
+TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForced)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_FAIL() << "needs python3";
+    QTemporaryDir home;
+    PythonServer server(home.path(), true);
+    ASSERT_GT(server.port, 0);
+    const std::int32_t pid = std::int32_t(server.process.processId());
+    FakeDockerFolder docker(1);
+    const ProcView proc({server.process.processId(), QCoreApplication::applicationPid()});
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
+    sources.home = home.path();
+    sources.dockerFirst = {docker.dir.path()};
+    sources.path = {};
+    DevServerWatch watch(sources);
+    Rig rig;
+    MonitorPage::Services services = pageServices(rig.monitor);
+    services.servers = &watch;
+    services.stopWait = std::chrono::milliseconds(800);
+    MonitorPage page(std::move(services));
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 1, 1)}));
+
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 2400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 2400));
+    window.show();
+    page.rescan();
+    ASSERT_TRUE(test::waitUntil([&] { return !rowOf(page.servers(), pid).isEmpty() && page.containerList().size() == 1; }));
+    QQuickItem *problem = findItem(item, QStringLiteral("serversProblemText"));
+    QQuickItem *force = findItem(item, QStringLiteral("forceStopButton"));
+    ASSERT_TRUE(problem && force);
+
+    // Docker ran and refused.
+    (void)page.askStopContainer(QStringLiteral("4c01db0b339c"));
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !page.problem().isEmpty(); }));
+    EXPECT_EQ(page.problem(), QStringLiteral("Couldn't stop db: Docker didn't stop it."));
+    EXPECT_TRUE(findItem(item, QStringLiteral("serversProblem"))->property("visible").toBool());
+    EXPECT_EQ(problem->property("text").toString(), page.problem());
+    EXPECT_FALSE(page.canForce());
+
+    // The scan's server, but its pid is another process now (the view's entry for it is this
+    // test's own): nothing sent, and said.
+    const QString entry = proc.dir.path() + QLatin1Char('/') + QString::number(pid);
+    (void)page.askStopServer(pid);
+    QFile::remove(entry);
+    QFile::link(QStringLiteral("/proc/%1").arg(QCoreApplication::applicationPid()), entry);
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.problem().startsWith(QStringLiteral("Couldn't stop python3")); }));
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    QFile::remove(entry);
+    QFile::link(QStringLiteral("/proc/%1").arg(pid), entry);
+    page.rescan();
+    ASSERT_TRUE(test::waitUntil([&] { return !rowOf(page.servers(), pid).isEmpty(); }));
+
+    // It ignores SIGTERM: still running, said so, and Force offered.
+    (void)page.askStopServer(pid);
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.canForce(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(page.problem(), QStringLiteral("python3 is still running — it didn't stop when asked."));
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    ASSERT_TRUE(test::waitUntil([&] { return force->property("visible").toBool(); }));
+    // Force asks first; cancelled, nothing is sent.
+    QMetaObject::invokeMethod(force, "clicked");
+    const QVariantMap asked = made->property("asking").toMap();
+    EXPECT_EQ(asked.value(QStringLiteral("title")).toString(), QStringLiteral("Force python3 to stop?"));
+    page.cancel();
+    EXPECT_FALSE(page.confirm());
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    (void)page.askForce();
+    EXPECT_TRUE(page.confirm());
+    EXPECT_TRUE(server.process.waitForFinished(5000));
+    EXPECT_EQ(server.process.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(test::waitUntil([&] { return rowOf(page.servers(), pid).isEmpty(); }));
+    EXPECT_TRUE(page.problem().isEmpty());
+}
+
+// While the pointer is over the servers (or a stop is being confirmed) the rows keep the order
+// they were shown in: a server that comes in goes last, one that goes leaves its place.
+TEST(ServersCard, RowsKeepTheirOrderWhileHeld)
+{
+    const auto row = [](int pid) { return QVariant(QVariantMap{{QStringLiteral("pid"), pid}}); };
+    const auto pids = [](const QVariantList &rows) {
+        QList<int> out;
+        for (const QVariant &r : rows)
+            out << r.toMap().value(QStringLiteral("pid")).toInt();
+        return out;
+    };
+    struct Case {
+        QList<int> shown;
+        QList<int> now;
+        QList<int> held;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {3, 1, 2}, {1, 2, 3}},
+        {{1, 2, 3}, {4, 1, 2, 3}, {1, 2, 3, 4}},
+        {{1, 2, 3}, {3, 1}, {1, 3}},
+        {{}, {2, 1}, {2, 1}},
+    };
+    for (const Case &c : cases) {
+        QVariantList shown, now;
+        for (int p : c.shown)
+            shown << row(p);
+        for (int p : c.now)
+            now << row(p);
+        EXPECT_EQ(pids(heldOrder(now, rowKeys(shown, QStringLiteral("pid")), QStringLiteral("pid"))), c.held);
+    }
 }

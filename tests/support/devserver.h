@@ -12,14 +12,19 @@
 
 namespace mivel::test {
 
-// `python3 -m http.server` on a free port of 127.0.0.1 in `folder`; killed when it goes.
+// `python3 -m http.server` on a free port of 127.0.0.1 in `folder`; killed when it goes. With
+// `ignoreTerm` it ignores SIGTERM (as some servers do), so only SIGKILL ends it.
 struct PythonServer {
-    explicit PythonServer(const QString &folder)
+    explicit PythonServer(const QString &folder, bool ignoreTerm = false)
     {
         process.setWorkingDirectory(folder);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                          QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+        const QStringList server{QStringLiteral("/usr/bin/python3"), QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                 QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")};
+        if (ignoreTerm) // an ignored signal stays ignored across exec
+            process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$@\""), QStringLiteral("sh")} + server);
+        else
+            process.start(server.first(), server.mid(1));
         QByteArray seen;
         for (int i = 0; i < 100 && port == 0; ++i) {
             process.waitForReadyRead(100);

@@ -19,6 +19,7 @@
 #include "support/devserver.h"
 #include "support/wait.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDir>
@@ -94,10 +95,12 @@ struct Rig {
         WorkPage::Services s;
         s.agents.list = [this] { return agents; };
         s.agents.scanned = [] { return true; };
-        s.agents.stop = [this](AgentProcess a) -> QCoro::Task<> {
+        s.agents.stop = [this](AgentProcess a, bool force) -> QCoro::Task<StopResult> {
             stopped << a.pid;
-            agents.clear();
-            co_return;
+            forced << force;
+            if (stopResult == StopResult::Ended)
+                agents.clear();
+            co_return stopResult;
         };
         s.agents.watch = [this](bool on) { watching = on; };
         s.settings = &settings;
@@ -127,6 +130,8 @@ struct Rig {
     AgentProcess agent;
     QList<AgentProcess> agents;
     QList<std::int32_t> stopped;
+    QList<bool> forced;
+    StopResult stopResult = StopResult::Ended;
     QList<std::int32_t> activated;
     QStringList shown;
     QList<QUrl> opened;
@@ -215,10 +220,76 @@ TEST(WorkPage, AnAgentWaitingInARepositoryWithAServer)
 
     // Stopping the agent asks too, then goes through the monitor.
     EXPECT_TRUE(page.askStopAgent(123456).isEmpty());
-    EXPECT_EQ(page.askStopAgent(std::int32_t(::getpid())).value("title").toString(), QStringLiteral("Stop Claude Code?"));
+    EXPECT_EQ(page.askStopAgent(std::int32_t(::getpid())).value("title").toString(), QStringLiteral("Stop Claude Code in atlas?"));
     EXPECT_TRUE(page.confirm());
     ASSERT_TRUE(test::waitUntil([&] { return rig.stopped == QList<std::int32_t>{std::int32_t(::getpid())}; }));
     ASSERT_TRUE(test::waitUntil([&] { return page.agentRows().isEmpty(); }));
+}
+
+// A stop that didn't go is said on the page, never taken for done: an agent whose pid is
+// another process now, an agent still running after the wait, and a real server that ignores
+// SIGTERM; the two still running are offered Force, which asks first and then ends them.
+TEST(WorkPage, AStopThatDidntGoIsSaidAndWhatStillRunsCanBeForced)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_FAIL() << "needs python3";
+    Rig rig;
+    PythonServer server(rig.repo, true);
+    ASSERT_GT(server.port, 0);
+    const auto pid = std::int32_t(server.process.processId());
+    const ProcView proc({server.process.processId(), QCoreApplication::applicationPid()});
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
+    sources.home = rig.home.path();
+    sources.path = {};
+    sources.dockerFirst = {};
+    sources.log = [](const QString &) {};
+    DevServerWatch watch(sources);
+    rig.agents = {rig.agent};
+    WorkPage::Services services = rig.services(&watch, nullptr);
+    services.stopWait = std::chrono::milliseconds(800);
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !projectNamed(page, "atlas").value("servers").toList().isEmpty(); },
+                                std::chrono::seconds(20)));
+    ASSERT_TRUE(page.problem().isEmpty());
+
+    rig.stopResult = StopResult::NotSent;
+    (void)page.askStopAgent(4242);
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return !page.problem().isEmpty(); }));
+    EXPECT_EQ(page.problem(), QStringLiteral("Couldn't stop Claude Code in atlas: it isn't the same process any more, or it isn't yours."));
+    EXPECT_FALSE(page.canForce());
+    EXPECT_EQ(page.agentRows().size(), 1);
+
+    rig.stopResult = StopResult::StillRunning;
+    (void)page.askStopAgent(4242);
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.canForce(); }));
+    EXPECT_EQ(page.problem(), QStringLiteral("Claude Code is still running — it didn't stop when asked."));
+    const QVariantMap forceAgent = page.askForce();
+    EXPECT_EQ(forceAgent.value("title").toString(), QStringLiteral("Force Claude Code to stop?"));
+    rig.stopResult = StopResult::Ended;
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.agentRows().isEmpty(); }));
+    EXPECT_EQ(rig.forced, (QList<bool>{false, false, true}));
+    EXPECT_TRUE(page.problem().isEmpty());
+
+    // The server ignores SIGTERM: said, then forced after asking.
+    (void)page.askStopServer(pid);
+    EXPECT_TRUE(page.confirm());
+    ASSERT_TRUE(test::waitUntil([&] { return page.canForce(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(page.problem(), QStringLiteral("python3 is still running — it didn't stop when asked."));
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    EXPECT_EQ(page.askForce().value("title").toString(), QStringLiteral("Force python3 to stop?"));
+    page.cancel();
+    EXPECT_FALSE(page.confirm());
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    (void)page.askForce();
+    EXPECT_TRUE(page.confirm());
+    EXPECT_TRUE(server.process.waitForFinished(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return projectNamed(page, "atlas").value("servers").toList().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(page.problem().isEmpty());
 }
 
 TEST(WorkPage, LaterAndPutFirstAreStoredAndAnUnreadableRuleIsKeptAside)
@@ -299,8 +370,15 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     // Its Stop asks in a dialog; Cancel sends nothing.
     QQuickItem *stop = findItem(item, QStringLiteral("stopAgentButton"));
     ASSERT_TRUE(stop);
+    // A screen reader tells one agent's Stop from another's; the label stays short.
+    QAccessible::setActive(true);
+    QAccessibleInterface *said = QAccessible::queryAccessibleInterface(stop);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Stop Claude Code in atlas"));
+    EXPECT_EQ(stop->property("text").toString(), QStringLiteral("Stop"));
+    QAccessible::setActive(false);
     QMetaObject::invokeMethod(stop, "clicked");
-    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code?"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return view.made->property("asking").toMap().value("title").toString() == QStringLiteral("Stop Claude Code in atlas?"); }));
     EXPECT_TRUE(rig.stopped.isEmpty());
     EXPECT_TRUE(rig.watching); // the monitor is watched while the page is on screen
 

@@ -350,6 +350,14 @@ SectionScroll {
             radius: 22
             padding: 18
             readonly property var c: root.monitor ? root.monitor.servers : ({})
+            // The rows stand still under the pointer and while a stop is being confirmed.
+            HoverHandler { id: serversHover }
+            Binding {
+                target: root.monitor
+                when: root.monitor !== null
+                property: "holdOrder"
+                value: serversHover.hovered || root.asking !== null
+            }
             Column {
                 width: parent.width
                 spacing: 12
@@ -359,6 +367,41 @@ SectionScroll {
                     Symbol { name: "network"; size: 14; color: Theme.indigo; anchors.verticalCenter: parent.verticalCenter }
                     Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
                     Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                }
+                // How a stop went when it didn't: the words, Force (which asks first) for a
+                // server still running, and OK.
+                Item {
+                    objectName: "serversProblem"
+                    visible: root.monitor !== null && root.monitor.problem.length > 0
+                    width: parent.width
+                    height: visible ? Math.max(serversProblemText.implicitHeight, forceButton.implicitHeight) : 0
+                    Words {
+                        id: serversProblemText
+                        objectName: "serversProblemText"
+                        width: parent.width - problemButtons.width - 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.monitor ? root.monitor.problem : ""
+                        wrapMode: Text.Wrap
+                        color: PageKit.statusAmber
+                        font.pixelSize: 13
+                    }
+                    Row {
+                        id: problemButtons
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        GraphiteButton {
+                            id: forceButton
+                            objectName: "forceStopButton"
+                            visible: root.monitor !== null && root.monitor.canForce
+                            text: "Force it"
+                            onClicked: {
+                                const plan = root.monitor.askForce()
+                                root.asking = plan && plan.title ? plan : null
+                            }
+                        }
+                        GraphiteButton { objectName: "serversProblemOk"; text: "OK"; onClicked: root.monitor.clearProblem() }
+                    }
                 }
                 Words {
                     objectName: "serversEmpty"
@@ -382,8 +425,10 @@ SectionScroll {
                         width: parent.width
                         height: 36
                         HoverHandler { id: serverHover }
-                        ToolTip.visible: serverHover.hovered && modelData.help !== ""
-                        ToolTip.text: modelData.help
+                        PlainToolTip {
+                            visible: serverHover.hovered && modelData.help !== ""
+                            text: modelData.help
+                        }
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
@@ -408,8 +453,10 @@ SectionScroll {
                             font.pixelSize: 11
                             font.weight: Font.Medium
                             HoverHandler { id: badgeHover }
-                            ToolTip.visible: badgeHover.hovered
-                            ToolTip.text: serversCard.c.serviceHelp || ""
+                            PlainToolTip {
+                                visible: badgeHover.hovered
+                                text: serversCard.c.serviceHelp || ""
+                            }
                         }
                         GraphiteButton {
                             objectName: "stopServerButton"

@@ -75,6 +75,15 @@ SectionScroll {
         Accessible.name: text
     }
 
+    // The agents and the project tiles stand still under the pointer and while a confirmation
+    // is open, so a click lands where it was aimed.
+    Binding {
+        target: root.work
+        when: root.work !== null
+        property: "holdOrder"
+        value: agentsHover.hovered || tilesHover.hovered || root.asking !== null
+    }
+
     onOnScreenChanged: if (work) work.onScreen = onScreen
     Component.onCompleted: if (work) work.onScreen = onScreen
     Component.onDestruction: if (work) work.onScreen = false
@@ -173,10 +182,20 @@ SectionScroll {
                 spacing: 12
                 Words {
                     objectName: "problemText"
-                    width: Math.max(0, parent.parent.width - 100)
+                    width: Math.max(0, parent.parent.width - 100 - (root.work !== null && root.work.canForce ? 100 : 0))
                     text: root.work ? root.work.problem : ""
                     color: PageKit.statusAmber
                     font.pixelSize: 14
+                }
+                // An agent or a server still running after its stop: Force, which asks first.
+                GraphiteButton {
+                    objectName: "forceStopButton"
+                    visible: root.work !== null && root.work.canForce
+                    text: "Force it"
+                    onClicked: {
+                        const plan = root.work.askForce()
+                        root.asking = plan && plan.title ? plan : null
+                    }
                 }
                 GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
             }
@@ -670,6 +689,7 @@ SectionScroll {
             id: agentsCard
             objectName: "workAgentsCard"
             width: parent ? parent.width : 0
+            HoverHandler { id: agentsHover }
             Column {
                 width: agentsCard.width - 2 * agentsCard.padding
                 spacing: 10
@@ -703,6 +723,7 @@ SectionScroll {
                             GraphiteButton {
                                 objectName: "stopAgentButton"
                                 text: "Stop"
+                                Accessible.name: "Stop " + agentRow.modelData.kind + " in " + agentRow.modelData.folder
                                 onClicked: root.askStopAgent(agentRow.modelData.pid)
                             }
                         }
@@ -840,6 +861,7 @@ SectionScroll {
                 Flow {
                     width: parent.width
                     spacing: 12
+                    HoverHandler { id: tilesHover }
                     Repeater {
                         objectName: "projectTiles"
                         model: root.work ? root.work.projects : []
@@ -1005,16 +1027,11 @@ SectionScroll {
                             }
                             // Its folder, or its name without one: outside text, drawn plain.
                             HoverHandler { id: tileHover }
-                            ToolTip {
+                            PlainToolTip {
                                 objectName: "projectTip"
                                 visible: tileHover.hovered
                                 delay: 700
-                                contentItem: Text {
-                                    text: tile.modelData.tip || ""
-                                    textFormat: Text.PlainText
-                                    color: Graphite.text
-                                    font.pixelSize: 12
-                                }
+                                text: tile.modelData.tip || ""
                             }
                         }
                     }

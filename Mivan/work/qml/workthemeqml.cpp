@@ -1,5 +1,7 @@
 #include "workthemeqml.h"
 
+#include "work/workglyphs.h"
+
 #include "ui/themecolours.h"
 
 namespace mivel::work {
@@ -37,6 +39,21 @@ QColor WorkThemeQml::coinDeep()
 QColor WorkThemeQml::coinEdge()
 {
     return QColor::fromRgbF(0x9a / 255.f, 0x6a / 255.f, 0x16 / 255.f, 0.6f);
+}
+
+QString WorkThemeQml::brand(const QString &kind)
+{
+    return agentBrand(kind);
+}
+
+QString WorkThemeQml::brandTitle(const QString &brand)
+{
+    return agentBrandTitle(brand);
+}
+
+QString WorkThemeQml::shortModel(const QString &model)
+{
+    return modelShortName(model);
 }
 
 } // namespace mivel::work

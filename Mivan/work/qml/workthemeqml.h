@@ -31,6 +31,12 @@ public:
     [[nodiscard]] static QColor coinLight();
     [[nodiscard]] static QColor coinDeep();
     [[nodiscard]] static QColor coinEdge();
+
+    // A coding agent's maker from its kind ("claude", "openai", "gemini", "cursor", "copilot",
+    // "other"), the maker's title, and a model id's short label.
+    Q_INVOKABLE static QString brand(const QString &kind);
+    Q_INVOKABLE static QString brandTitle(const QString &brand);
+    Q_INVOKABLE static QString shortModel(const QString &model);
 };
 
 } // namespace mivel::work
