@@ -254,8 +254,7 @@ void DashboardWindow::show(std::optional<DashboardSection> section, std::optiona
 void DashboardWindow::makeWindow()
 {
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
-        guardQmlNetwork(*m_engine);
+        m_engine = makeQmlEngine();
         prepareDashboardKit(*m_engine);
         prepareSideChat(*m_engine);
         for (const AreaDashboardPage &page : m_pages)

@@ -1,5 +1,7 @@
 #include "morning/morningwindow.h"
 
+#include "ui/qmlnetworkguard.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -120,7 +122,7 @@ void MorningWindow::show(const MorningBrief &day, bool openPlan)
     if (!screen)
         return;
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
+        m_engine = makeQmlEngine();
         if (m_prepare)
             m_prepare(*m_engine);
     }

@@ -90,8 +90,7 @@ void OnboardingWindow::show()
 void OnboardingWindow::build()
 {
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
-        guardQmlNetwork(*m_engine);
+        m_engine = makeQmlEngine();
         prepareUiKit(*m_engine);
     }
     QQmlComponent component(m_engine.get(), kWindowUrl);

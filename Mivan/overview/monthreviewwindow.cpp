@@ -1,6 +1,7 @@
 #include "overview/monthreviewwindow.h"
 
 #include "ui/charttrend.h"
+#include "ui/qmlnetworkguard.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -110,7 +111,7 @@ void MonthReviewWindow::open()
     if (!m_build)
         return;
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
+        m_engine = makeQmlEngine();
         if (m_prepare)
             m_prepare(*m_engine);
     }

@@ -42,8 +42,7 @@ void SettingsWindow::build()
     delete m_owner;
     m_owner = nullptr;
     m_engine.reset();
-    m_engine = std::make_unique<QQmlEngine>();
-    guardQmlNetwork(*m_engine);
+    m_engine = makeQmlEngine();
     m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
     prepareUiKit(*m_engine);
     m_owner = new QObject;

@@ -474,8 +474,7 @@ void MailArea::showConsentWindow()
         return;
     }
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
-        guardQmlNetwork(*m_engine);
+        m_engine = makeQmlEngine();
         m_engine->addImportPath(QStringLiteral("qrc:/mivel/qml"));
         prepareUiKit(*m_engine);
     }

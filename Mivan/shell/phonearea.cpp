@@ -142,8 +142,7 @@ void PhoneArea::showPairingWindow()
     m_pairing->open();
     if (!m_window) {
         if (!m_engine) {
-            m_engine = std::make_unique<QQmlEngine>();
-            guardQmlNetwork(*m_engine);
+            m_engine = makeQmlEngine();
             prepareUiKit(*m_engine);
             phone::preparePhoneViews(*m_engine);
         }

@@ -67,4 +67,11 @@ void guardQmlNetwork(QQmlEngine &engine)
     engine.setNetworkAccessManagerFactory(&factory);
 }
 
+std::unique_ptr<QQmlEngine> makeQmlEngine()
+{
+    auto engine = std::make_unique<QQmlEngine>();
+    guardQmlNetwork(*engine);
+    return engine;
+}
+
 } // namespace mivel

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+
 class QQmlEngine;
 
 namespace mivel {
+
+// Every QML engine of the app is made here, guarded as below before it loads anything.
+[[nodiscard]] std::unique_ptr<QQmlEngine> makeQmlEngine();
 
 // Keeps a QML engine off the network. The app's views draw only what the C++ side hands them,
 // so an engine has no reason to fetch anything: yet a rich text with an <img src="http://…">,

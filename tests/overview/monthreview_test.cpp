@@ -5,6 +5,7 @@
 // them saying there is nothing to show yet, Done closing it.
 
 #include "../support/finditem.h"
+#include "../support/qmlnetworkprobe.h"
 #include "../support/wait.h"
 
 #include "healthstore/healthstore.h"
@@ -357,6 +358,29 @@ TEST(MonthReviewWindow, ANewUsersMonthSaysThereIsNothingToShowYet)
               QStringLiteral("Nothing to show yet. Once December has a few days of readings, workouts or meals, they "
                              "show here, compared with the same days of November where it has them."));
     EXPECT_GT(note->property("height").toDouble(), 0);
+    window.close();
+}
+
+TEST(MonthReviewWindow, ItsEngineReachesNoNetwork)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Store s;
+    MonthReviewWindow window(
+        [](QQmlEngine &engine) {
+            health::prepareHealthPage(engine);
+            prepareOverviewViews(engine);
+        },
+        [&] {
+            return MonthReviewWindow::Input{MonthReview::build(s.store, {}, at(QDate(2026, 4, 5)), std::nullopt, berlin()),
+                                            {}, berlin()};
+        },
+        [] { return at(QDate(2026, 4, 5)); });
+    window.open();
+    ASSERT_NE(window.window(), nullptr);
+    QQmlEngine *engine = qmlEngine(window.window());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(engine->networkAccessManagerFactory(), nullptr);
+    EXPECT_EQ(test::connectionsHeard(*engine), 0);
     window.close();
 }
 

@@ -131,8 +131,7 @@ void ChatsWindow::show(const std::optional<SavedChat> &saved)
         load(*saved);
     m_library.prepareSearch();
     if (!m_window) {
-        m_engine = std::make_unique<QQmlEngine>();
-        guardQmlNetwork(*m_engine);
+        m_engine = makeQmlEngine();
         prepareUiKit(*m_engine);
         if (m_services.prepareEngine)
             m_services.prepareEngine(*m_engine);

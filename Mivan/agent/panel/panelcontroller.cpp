@@ -135,8 +135,7 @@ bool PanelController::ensureWindow()
         return true;
     if (m_failed)
         return false;
-    m_engine = std::make_unique<QQmlEngine>();
-    guardQmlNetwork(*m_engine);
+    m_engine = makeQmlEngine();
     prepareUiKit(*m_engine);
     m_engine->addImageProvider(QLatin1String(FrontIconProvider::kName), new FrontIconProvider);
     QQmlComponent component(m_engine.get(), QUrl(QLatin1String(kWindowUrl)));

@@ -40,8 +40,7 @@ void WeekBriefWindow::show(const WeekBrief &brief)
 {
     close();
     if (!m_engine) {
-        m_engine = std::make_unique<QQmlEngine>();
-        guardQmlNetwork(*m_engine);
+        m_engine = makeQmlEngine();
         prepareUiKit(*m_engine);
         prepareHealthKit(*m_engine);
     }
