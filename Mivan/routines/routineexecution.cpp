@@ -128,7 +128,8 @@ QCoro::Task<void> RoutineRunner::runOne(Queued queued)
     TurnResult result{QStringLiteral("Automations can't run in this build."), true, std::nullopt};
     if (m_parts.turn) {
         Turn turn = m_parts.turn;
-        QCoro::Task<TurnResult> turning = turn(prompt(routine, queued.reason), context);
+        QCoro::Task<TurnResult> turning =
+            turn(prompt(routine, queued.reason), TurnAbout{routine.name, whenText(routine.trigger, run.started)}, context);
         result = co_await std::move(turning);
     }
     if (!self)

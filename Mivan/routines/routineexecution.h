@@ -41,8 +41,13 @@ public:
         bool failed = false;
         std::optional<QUuid> chat; // the saved chat the turn was kept in
     };
+    // Which automation a turn runs for: its name and its trigger in words ("Weekdays at 7:05 AM").
+    struct TurnAbout {
+        QString name;
+        QString trigger;
+    };
     // One agent turn with tools and no window; its calls confirm through `context`.
-    using Turn = std::function<QCoro::Task<TurnResult>(QString prompt, ToolContextPtr context)>;
+    using Turn = std::function<QCoro::Task<TurnResult>(QString prompt, TurnAbout about, ToolContextPtr context)>;
     // The notifier's question: true only for Approve.
     using Ask = std::function<QCoro::Task<bool>(QString title, QString body)>;
     // Tells the user how a run went; with undo entries, with an Undo button; with a chat, a

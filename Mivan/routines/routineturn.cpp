@@ -35,14 +35,20 @@ RoutineRunner::TurnResult resultOf(const TurnPtr &turn, ToolContext &context)
     return result;
 }
 
-QCoro::Task<RoutineRunner::TurnResult> runInChat(ChatTurnParts parts, QString prompt, ToolContextPtr context)
+QCoro::Task<RoutineRunner::TurnResult> runInChat(ChatTurnParts parts, QString prompt, RoutineRunner::TurnAbout about,
+                                                  ToolContextPtr context)
 {
     auto chat = std::make_unique<Chat>(nullptr, parts.journal, parts.socketPath, parts.ports);
-    chat->setOrigin(QLatin1String(kAutomationOrigin));
+    chat->setOrigin(automationOrigin(about.name));
     // Nothing the user has in front of them has to do with a routine that started by itself.
     chat->setShareContext(false);
-    // The routine's switches are the defaults; the panel's stored ones stay as they are.
+    // The run may use the web, the computer and the files whatever the panel's switches say;
+    // the panel's stored ones stay as they are.
     chat->setPersistsToggles(false);
+    chat->setAllowWeb(true);
+    chat->setAllowComputer(true);
+    chat->setAllowFiles(true);
+    chat->setExtraInstructions(automationInstructions(about));
     chat->setApprover([context](ConfirmRequest request) { return context->confirm(std::move(request)); });
 
     // The finished hook runs inside the chat's own work: the turn is read, and the chat let go,
@@ -80,9 +86,24 @@ QCoro::Task<RoutineRunner::TurnResult> runInChat(ChatTurnParts parts, QString pr
 
 } // namespace
 
+QString automationOrigin(const QString &name)
+{
+    return name.isEmpty() ? QString::fromLatin1(kAutomationOrigin) : QLatin1String(kAutomationOrigin) + QStringLiteral(" \u00B7 ") + name;
+}
+
+QString automationInstructions(const RoutineRunner::TurnAbout &about)
+{
+    return QStringLiteral("This is the automation \u201C") + about.name + QStringLiteral("\u201D (") + about.trigger
+        + QStringLiteral("), running in the background: nobody is watching the panel. Do the task completely with your "
+                         "tools. Finish with one or two plain sentences saying what you did, which become the "
+                         "notification. If there was nothing to do, say so in a few words.");
+}
+
 RoutineRunner::Turn chatTurn(ChatTurnParts parts)
 {
-    return [parts](QString prompt, ToolContextPtr context) { return runInChat(parts, std::move(prompt), std::move(context)); };
+    return [parts](QString prompt, RoutineRunner::TurnAbout about, ToolContextPtr context) {
+        return runInChat(parts, std::move(prompt), std::move(about), std::move(context));
+    };
 }
 
 } // namespace mivel

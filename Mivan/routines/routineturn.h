@@ -1,7 +1,8 @@
 #pragma once
 
 // A routine's agent turn without a window, over the conversation's own Chat: a chat of its own
-// (origin "Automation", the app in front left out), sent the run's prompt and kept like every
+// (origin "Automation · <name>", the app in front left out, the web, computer and file tools on,
+// told it runs unwatched), sent the run's prompt and kept like every
 // chat once it finishes, so History lists it under its "⚡ <name>: …" title. The chat's
 // confirmations are answered by the run's context (the routine's asking rules), never by the
 // chat's autopilot; the undo entries its done cards carry become the run's. A turn that runs
@@ -29,7 +30,12 @@ struct ChatTurnParts {
 
 [[nodiscard]] RoutineRunner::Turn chatTurn(ChatTurnParts parts);
 
-// What the routines' chats are known by in the undo journal and the activity log.
+// What the routines' chats are known by in the undo journal and the activity log: "Automation"
+// and, with a name, "Automation · <name>".
 inline constexpr auto kAutomationOrigin = "Automation";
+[[nodiscard]] QString automationOrigin(const QString &name);
+// The run's standing instructions: "This is the automation “<name>” (<trigger>), running in the
+// background: …".
+[[nodiscard]] QString automationInstructions(const RoutineRunner::TurnAbout &about);
 
 } // namespace mivel

@@ -106,7 +106,7 @@ protected:
     {
         records.add(QString::fromLatin1(kAutomationUndoStore),
                     [this](const UndoJournal::Record &record) { return restoreAutomation(store, record); });
-        RoutineRunner::Parts parts{store, journal, [this](QString prompt, ToolContextPtr) {
+        RoutineRunner::Parts parts{store, journal, [this](QString prompt, RoutineRunner::TurnAbout, ToolContextPtr) {
                                        return heldTurn(&gate, &prompts, std::move(prompt));
                                    }, {}, {}};
         parts.clock = [this] { return now; };

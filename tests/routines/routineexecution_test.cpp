@@ -65,7 +65,7 @@ protected:
     void make(QStringList tools)
     {
         RoutineRunner::Parts parts{store, journal};
-        parts.turn = [this, tools](QString prompt, ToolContextPtr context) {
+        parts.turn = [this, tools](QString prompt, RoutineRunner::TurnAbout, ToolContextPtr context) {
             runningNow << runner->current();
             return callTools(tools, *registry, &prompts, std::move(prompt), std::move(context));
         };

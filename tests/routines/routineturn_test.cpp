@@ -49,7 +49,9 @@ protected:
         trash->recordMove = QStringLiteral("/home/tester/Downloads/old.iso");
         command = std::make_shared<ScriptedTool>(QStringLiteral("run_command"), Risk::Dangerous);
         command->asks = askWithTitle(QStringLiteral("Run du -sh?"));
-        registry = std::make_unique<ToolRegistry>(QList<ToolPtr>{trash, command}, ToolRegistry::Connection::Local);
+        ToolRegistry::Services services;
+        services.activityLog = activity;
+        registry = std::make_unique<ToolRegistry>(QList<ToolPtr>{trash, command}, ToolRegistry::Connection::Local, services);
         host = std::make_shared<RegistryToolHost>(*registry, [this](const QString &token) { return fx.runs.context(token); });
     }
 
@@ -93,6 +95,7 @@ protected:
     }
 
     ChatFixture fx;
+    std::shared_ptr<RecordingActivityLog> activity = std::make_shared<RecordingActivityLog>();
     RoutineStore store{std::nullopt};
     std::shared_ptr<CardTool> trash;
     std::shared_ptr<ScriptedTool> command;
@@ -158,6 +161,35 @@ TEST_F(RoutineTurns, AScheduledRoutineRunsOneWindowlessTurnAndAsksBeforeItChange
             return off;
         }());
     }
+}
+
+// A run works unwatched with every kind of tool, whatever the panel's switches, is told so with
+// its name and trigger, and what it does is known by the automation's name; the panel's
+// switches stay as the user left them.
+TEST_F(RoutineTurns, ARunIsToldItRunsUnwatchedAndMayUseEveryKindOfTool)
+{
+    fx.settings.setValue(QStringLiteral("allowWeb"), false);
+    fx.settings.setValue(QStringLiteral("allowComputer"), false);
+    fx.settings.setValue(QStringLiteral("allowFiles"), false);
+    const QVariantMap settingsBefore = fx.settings.dictionary();
+    useScript(trashing());
+    makeRunner(true);
+    runner->enqueue(hourly(Approval::Ask), QStringLiteral("Run by hand"));
+    ASSERT_TRUE(test::waitUntil([&] { return store.runs().size() == 1; }));
+
+    ASSERT_EQ(engine->record->requests.size(), 1);
+    const EngineRequest &request = engine->record->requests.first();
+    EXPECT_TRUE(request.allowWeb);
+    EXPECT_TRUE(request.allowComputer);
+    EXPECT_TRUE(request.allowFileReading);
+    EXPECT_TRUE(request.systemPrompt.contains(
+        QStringLiteral("This is the automation \u201CTidy\u201D (Every 1 hour), running in the background: nobody is "
+                       "watching the panel.")))
+        << request.systemPrompt.toStdString();
+    const QList<ActivityEntry> done = activity->entries();
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_EQ(done.first().origin, QStringLiteral("Automation \u00B7 Tidy"));
+    EXPECT_EQ(fx.settings.dictionary(), settingsBefore) << "no switch was written";
 }
 
 // Autopilot lets chats make ordinary changes unasked; a routine's turn still asks before code
