@@ -54,9 +54,14 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MessageDraft::run(ToolArguments
     const std::optional<QString> text = stringArg(QStringLiteral("text"), arguments);
     if (!to || !text)
         co_return std::unexpected(ToolError{QStringLiteral("Who to, and what?")});
-    const std::optional<QUrl> url = messagingUrl(*to);
+    std::optional<QUrl> url = messagingUrl(*to);
     if (!url)
         co_return std::unexpected(ToolError{QStringLiteral("“%1” isn't a phone number or an email address.").arg(*to)});
+    // A mail program opens a new mail, where Enter makes a new line: the text goes into it.
+    const bool mail = url->scheme() == QLatin1String("mailto");
+    if (mail) {
+        url->setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(*text)), QUrl::StrictMode);
+    }
 
     const bool onClipboard = m_clipboard.writeText(*text);
     bool appOpened = false;
@@ -73,7 +78,8 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MessageDraft::run(ToolArguments
     QString note;
     if (onClipboard && appOpened) {
         title = QStringLiteral("Message ready");
-        detail = QStringLiteral("Paste with Ctrl+V and press Enter to send");
+        detail = mail ? QStringLiteral("The text is in a new mail: check it and send it from your mail program")
+                      : QStringLiteral("Paste with Ctrl+V and press Enter to send");
     } else if (onClipboard) {
         title = QStringLiteral("Message copied");
         detail = QStringLiteral("No app opens %1 links here; paste it yourself").arg(url->scheme());

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,27 @@ TEST(MessageDraft, PutsTheTextOnTheClipboardAndOpensTheConversation)
     EXPECT_EQ(opener.opened(), QStringList{QStringLiteral("sms:+4915112345678")});
     ASSERT_EQ(context.shown.size(), 1);
     EXPECT_EQ(context.shown[0].as<Card::Done>()->title, QStringLiteral("Message ready"));
+}
+
+// A mail program's new mail holds the text, and the card doesn't tell the user that Enter sends it.
+TEST(MessageDraft, AnAddressOpensANewMailWithTheText)
+{
+    const Opener opener;
+    FakeClipboardWriter clipboard;
+    const MessageDraft tool(clipboard);
+    FakeToolContext context;
+    const std::expected<ToolReply, ToolError> reply = await(tool.run(
+        {{QStringLiteral("to"), QStringLiteral("a@b.example")}, {QStringLiteral("text"), QStringLiteral("Tea at 5? 100% & more")}}, context));
+    ASSERT_TRUE(reply.has_value()) << reply.error().message.toStdString();
+    ASSERT_EQ(opener.opened().size(), 1);
+    const QUrl opened(opener.opened().constFirst(), QUrl::StrictMode);
+    EXPECT_EQ(opened.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(opened.path(), QStringLiteral("a@b.example"));
+    EXPECT_EQ(QUrlQuery(opened).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("Tea at 5? 100% & more"));
+    ASSERT_EQ(context.shown.size(), 1);
+    const QString detail = context.shown[0].as<Card::Done>()->detail;
+    EXPECT_FALSE(detail.contains(QStringLiteral("Enter"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("mail"))) << detail.toStdString();
 }
 
 TEST(MessageDraft, SaysWhatDidntHappen)
