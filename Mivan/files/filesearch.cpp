@@ -44,6 +44,23 @@ const QStringList &dataFolders()
     return folders;
 }
 
+// One of those folders itself (~/.cache, ~/.config, ~/.local).
+bool isDataFolder(const QString &path)
+{
+    const QString h = home();
+    for (const QString &folder : dataFolders())
+        if (path == h + QLatin1Char('/') + folder)
+            return true;
+    return false;
+}
+
+// The desktop's Trash, which programs' data holds and no search ever reaches.
+bool isInTrash(const QString &path)
+{
+    const QString trash = home() + QStringLiteral("/.local/share/Trash");
+    return path == trash || path.startsWith(trash + QLatin1Char('/'));
+}
+
 struct Walker {
     const Query &query;
     const QDateTime &now;
@@ -74,8 +91,10 @@ struct Walker {
         bool goOn = true;
         while (dirent *entry = ::readdir(dir)) {
             const char *name = entry->d_name;
-            if (name[0] == '.')
-                continue; // hidden, "." and ".."
+            // Hidden, "." and ".."; programs' data folders under the home folder when asked.
+            if (name[0] == '.'
+                && !(query.includeLibrary && name[1] != '\0' && name[1] != '.' && isDataFolder(path + QLatin1Char('/') + QFile::decodeName(name))))
+                continue;
             if (++entries % 500 == 0 && clock.elapsed() > budget.count()) {
                 cut = true;
                 goOn = false;
@@ -95,7 +114,7 @@ struct Walker {
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             }
             if (type == DT_DIR) {
-                if (!query.includeLibrary && isExcluded(child))
+                if ((!query.includeLibrary && isExcluded(child)) || isInTrash(child))
                     continue;
                 const int fd = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
                 if (fd < 0)
@@ -163,9 +182,18 @@ bool matches(const FileItem &item, const Query &query, const QDateTime &now)
     const QString path = item.path();
     if (!query.includeLibrary && isExcluded(path))
         return false;
-    // Hidden files, and everything in a hidden folder (the Trash too), never match; the part
-    // of the path above the searched folder doesn't count.
-    const QString below = path.startsWith(query.folder + QLatin1Char('/')) ? path.mid(query.folder.size() + 1) : path;
+    // Hidden files, and everything in a hidden folder, never match, nor anything in the Trash;
+    // the part of the path above the searched folder doesn't count, nor, when programs' data is
+    // asked for, the data folder itself (~/.cache is hidden by its name alone).
+    if (isInTrash(path))
+        return false;
+    QString below = path.startsWith(query.folder + QLatin1Char('/')) ? path.mid(query.folder.size() + 1) : path;
+    if (query.includeLibrary && isExcluded(path)) {
+        const QString h = home() + QLatin1Char('/');
+        const QString inData = path.mid(h.size()).section(QLatin1Char('/'), 1);
+        if (inData.size() < below.size())
+            below = inData;
+    }
     if (hasHiddenComponent(below) || QFileInfo(path).fileName().startsWith(QLatin1Char('.')))
         return false;
     if (query.minBytes && !(item.bytes > *query.minBytes))

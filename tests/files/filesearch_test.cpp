@@ -90,13 +90,21 @@ TEST(FileSearch, FiltersAreStrictAndSkipHiddenAndProgramData)
         c.set(one);
         EXPECT_EQ(FileSearch::matches(FileItem::fromPath(c.path, c.bytes, c.modified), one, now), c.match) << c.what;
     }
-    // Programs' data only when asked; the Trash (hidden) never.
+    // Programs' data only when asked, from the home folder too; other hidden folders and the
+    // Trash never.
     FileSearch::Query all = queryFor(QDir::homePath());
     all.extensions = {"iso"};
     const FileItem cached = FileItem::fromPath(QDir::homePath() + "/.cache/x/big.iso", 5, now);
+    const FileItem trashed = FileItem::fromPath(QDir::homePath() + "/.local/share/Trash/files/y.iso", 5, now);
+    const FileItem hiddenInData = FileItem::fromPath(QDir::homePath() + "/.cache/.old/z.iso", 5, now);
+    const FileItem otherHidden = FileItem::fromPath(QDir::homePath() + "/.steam/w.iso", 5, now);
     EXPECT_FALSE(FileSearch::matches(cached, all, now));
+    EXPECT_FALSE(FileSearch::matches(trashed, all, now));
     all.includeLibrary = true;
-    EXPECT_FALSE(FileSearch::matches(cached, all, now)); // .cache is a hidden folder below home
+    EXPECT_TRUE(FileSearch::matches(cached, all, now));
+    EXPECT_FALSE(FileSearch::matches(trashed, all, now));
+    EXPECT_FALSE(FileSearch::matches(hiddenInData, all, now));
+    EXPECT_FALSE(FileSearch::matches(otherHidden, all, now));
     FileSearch::Query inCache = queryFor(QDir::homePath() + "/.cache");
     inCache.extensions = {"iso"};
     inCache.includeLibrary = true;
