@@ -187,6 +187,8 @@ QCoro::Task<brief::Brief> eveningOf(QDateTime now, brief::Loaders loaders, day::
     const Rhythm read = co_await rhythm;
     inputs.usualStart = read.usualStart;
     inputs.insight = read.insight;
+    if (m_weather)
+        loaders.weather = [weather = m_weather, now] { return weather(now); };
     QCoro::Task<brief::Brief> building = day::buildEvening(now, std::move(loaders), std::move(inputs), TripClock::desktop());
     co_return co_await std::move(building);
 }

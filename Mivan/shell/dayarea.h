@@ -130,6 +130,13 @@ private:
     UndoJournal &m_journal;
     std::function<day::SessionReader()> m_sessions;
     // The calendar reads the brief and the evening share, kept while the folders don't change.
+    // The brief's weather now (from the root: `brief::WeatherSource` over the forecast service,
+    // the city of "pro.briefCity" or the desktop's position; none: the brief has no weather).
+    void useWeather(std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime now)> weather)
+    {
+        m_weather = std::move(weather);
+    }
+
     std::unique_ptr<day::EventCache> m_events;
     std::unique_ptr<QTimer> m_folderQuiet;
     // Kept by each wind_down run too, so a run outlives the area's own hold.
@@ -151,3 +158,4 @@ private:
 };
 
 } // namespace mivel
+    std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime)> m_weather;

@@ -82,7 +82,8 @@ QStringList ProactiveArea::Features::names() const
     QStringList names;
     const std::pair<bool, const char *> all[] = {{brief, "brief"},         {evening, "evening"},
                                                  {recap, "recap"},         {meetingPrep, "meetingPrep"},
-                                                 {diskAlert, "diskAlert"}, {habits, "habits"}};
+                                                 {diskAlert, "diskAlert"}, {habits, "habits"},
+                                                 {weather, "weather"}};
     for (const auto &[on, name] : all) {
         if (on)
             names << QLatin1String(name);
@@ -141,6 +142,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     // The morning brief and the evening show their rows once a brief can be built; the recap
     // once the day's screen time can be read.
     m_features.brief = bool(checks.dayBrief);
+    m_features.weather = m_features.brief && checks.briefWeather;
     m_features.evening = bool(checks.dayBrief) && bool(checks.setBedtime);
     m_features.recap = bool(checks.recap);
     parts.dayBrief = std::move(checks.dayBrief);

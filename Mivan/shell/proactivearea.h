@@ -59,6 +59,7 @@ public:
         bool meetingPrep = false;
         bool diskAlert = false;
         bool habits = false;
+        bool weather = false;
         [[nodiscard]] QStringList names() const;
     };
 
@@ -86,6 +87,8 @@ public:
         // area), tonight's bedtime as stored and its store, and the day's time at the computer
         // for the recap; each none: its step does nothing and its settings stay hidden.
         Proactive::BuildBrief dayBrief;
+        // The brief has a weather loader: the Daily Brief's "Weather for" field shows.
+        bool briefWeather = false;
         Proactive::ReadRecap recap;
         std::function<void(std::optional<QDateTime>)> setBedtime;
         std::function<std::optional<QDateTime>()> bedtime;

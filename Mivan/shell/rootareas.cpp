@@ -113,6 +113,7 @@
 #include "voice/speaker.h"
 #include "brief/briefevent.h"
 #include "platform/foldershower.h"
+#include "brief/briefweather.h"
 #include "platform/terminallauncher.h"
 #include "agent/engines/claudecodeengine.h"
 #include "trips/tripstore.h"
@@ -1643,6 +1644,8 @@ RootAreas::RootAreas(const RootParts &p)
         page.modes = &proactive->modes();
         page.journal = &p.journal;
         page.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
+        // The day area's brief carries the weather where the trips' forecast service is there.
+        checks.briefWeather = areaPart<TripsArea>(list()) != nullptr;
         page.runMode = [proactive](QUuid id) { proactive->runMode(id, QStringLiteral("Automations")); };
         AutomationList::use(std::move(page));
         // An automation or mode the agent made, changed or deleted is put back on undo.
@@ -2268,6 +2271,24 @@ RootAreas::RootAreas(const RootParts &p)
         }
         healthArea->useDayReaders(std::move(readers));
         if (AppsArea *appsArea = areaPart<AppsArea>(list()))
+        // The brief's weather: the trips' forecast service and fetch, at the city of
+        // "pro.briefCity" or where the desktop's location service says the computer is.
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+            struct Locating {
+                GeoClueLocationSource source{QDBusConnection::systemBus(), QStringLiteral("mivel")};
+                Location location{source};
+            };
+            auto locating = std::make_shared<Locating>();
+            brief::WeatherSource::Reach reach;
+            reach.city = [settings = &p.settings] {
+                return settings->stringValue(QString::fromLatin1(ProactiveSettings::kBriefCity)).trimmed();
+            };
+            reach.host = [prep = &tripsArea->preparation()] { return prep->packingSources().forecastHost; };
+            reach.fetch = tripsArea->preparation().fetch;
+            reach.position = [locating] { return locating->location.current(); };
+            auto weather = std::make_shared<brief::WeatherSource>(std::move(reach));
+            dayArea->useWeather([weather](QDateTime now) { return weather->current(now); });
+        }
             appsArea->useCalendarWrites([healthArea] { healthArea->insightsSourceChanged(); });
     }
     // The today page's overview cards: the day's sources, the money ledger and subscriptions, the

@@ -92,19 +92,20 @@ ColumnLayout {
             checked: page.settings ? page.settings.briefSpeak : false
             onToggled: on => page.settings.briefSpeak = on
         }
-        // The brief has no weather in this build (no geocoder): the place shows once it does.
+        // The city whose weather the brief shows (empty: where the computer is), while the brief has
+        // a weather.
         RowLayout {
             objectName: "briefCityRow"
             visible: page.has("weather")
             Layout.fillWidth: true
-            Label { text: "Weather for"; color: Theme.primary; Layout.fillWidth: true }
+            Label { text: "City for the weather"; color: Theme.primary; Layout.fillWidth: true }
             TextField {
                 objectName: "briefCity"
                 implicitWidth: 220
-                placeholderText: "Where you are"
+                placeholderText: "Uses your location if allowed"
                 placeholderTextColor: Theme.secondary
                 text: page.settings ? page.settings.briefCity : ""
-                Accessible.name: "Weather for"
+                Accessible.name: "City for the weather"
                 onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
             }
         }
