@@ -1,5 +1,6 @@
 #include "morning/morningbrief.h"
 
+#include "app/skeletondate.h"
 #include "app/wallclock.h"
 #include "healthstore/healthnumbers.h"
 
@@ -325,6 +326,42 @@ QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &
     return parts.join(QStringLiteral(" · "));
 }
 
+std::optional<DueLabel> dueLabel(const brief::Reminder &reminder, const QDateTime &now, const TripClock &clock)
+{
+    if (!reminder.due)
+        return std::nullopt;
+    const QTimeZone zone = clock.userZone();
+    const QDate today = now.toTimeZone(zone).date();
+    const QDateTime due = reminder.due->toTimeZone(zone);
+    if (*reminder.due < today.startOfDay(zone))
+        return DueLabel{QStringLiteral("Overdue"), true};
+    if (due.time().hour() == 0 && due.time().minute() == 0) {
+        if (due.date() == today)
+            return DueLabel{QStringLiteral("Today"), false};
+        return DueLabel{skeletonText(due.date(), due.time(), "EEEd", clock.locale)
+                            .value_or(clock.locale.toString(due.date(), QStringLiteral("ddd d"))),
+                        false};
+    }
+    return DueLabel{shortTime(*reminder.due, clock), false};
+}
+
+QString dueLine(const QDateTime &due, const TripClock &clock)
+{
+    const QDate day = due.toTimeZone(clock.userZone()).date();
+    return clock.locale.toString(day, QLocale::LongFormat) + QStringLiteral(", ") + shortTime(due, clock);
+}
+
+std::optional<WeatherLines> weatherLines(const MorningBrief &day)
+{
+    if (!day.brief.weather)
+        return std::nullopt;
+    const brief::Weather &w = *day.brief.weather;
+    return WeatherLines{w.symbol, QString::number(w.now) + QStringLiteral("°"),
+                        w.summary + QStringLiteral(" · H ") + QString::number(w.high) + QStringLiteral("° L ")
+                            + QString::number(w.low) + QStringLiteral("°"),
+                        w.place};
+}
+
 QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &clock)
 {
     const brief::Brief &b = day.brief;
@@ -347,6 +384,11 @@ QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &c
         said << QStringLiteral("Bed by ") + shortTime(b.evening->bedtime, clock) + QLatin1Char('.');
         return said.join(QLatin1Char(' '));
     }
+    if (b.weather)
+        said << QStringLiteral("It's ") + QString::number(b.weather->now) + QStringLiteral(" degrees and ")
+                    + b.weather->summary.toLower()
+                    + (b.weather->place.isEmpty() ? QString() : QStringLiteral(" in ") + b.weather->place)
+                    + QStringLiteral(", with a high of ") + QString::number(b.weather->high) + QLatin1Char('.');
     const QList<brief::Event> ahead = timedAhead(b.events, now);
     qsizetype allDay = 0;
     for (const brief::Event &event : b.events)

@@ -173,6 +173,32 @@ inline constexpr int kDayEndHour = 18;
 [[nodiscard]] QList<TimelineLine> timelineLines(const QList<brief::Event> &events, bool showsNow, bool showsFree,
                                                 const QDateTime &now, QDate day, const QTimeZone &zone);
 
+// A to-do row's due label on the clock's zone: "Overdue" before the start of today (orange on
+// screen); a date with no time (00:00) reads "Today" on today, else the abbreviated weekday and
+// the day ("Tue 14"); any other time its short time ("14:30"), whatever the day. None without a
+// due date.
+struct DueLabel {
+    QString text;
+    bool overdue = false;
+    bool operator==(const DueLabel &) const = default;
+};
+[[nodiscard]] std::optional<DueLabel> dueLabel(const brief::Reminder &reminder, const QDateTime &now, const TripClock &clock);
+// The folded-out row's "Due" line: the date in full and the short time ("Tuesday, 14 April 2026,
+// 14:30").
+[[nodiscard]] QString dueLine(const QDateTime &due, const TripClock &clock);
+
+// The header's weather block: the symbol, the temperature now ("12°"), the summary with the
+// day's high and low ("Sunny · H 21° L 12°") and the place (empty: no third line). None
+// without a weather.
+struct WeatherLines {
+    QString symbol;
+    QString now;
+    QString line;
+    QString place;
+    bool operator==(const WeatherLines &) const = default;
+};
+[[nodiscard]] std::optional<WeatherLines> weatherLines(const MorningBrief &day);
+
 // A chip of the row under the header: a symbol, its words and the hex tint both colours come from.
 struct Chip {
     QString symbol;
@@ -209,7 +235,8 @@ struct Placement {
 // The notification's text of a brief: "3 events, the first at 09:00 · 2 to-dos" ("no events"
 // without any), lower case first; the caller puts the first letter up.
 [[nodiscard]] QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &clock);
-// The brief told as short sentences for reading aloud: the greeting, then the events still
+// The brief told as short sentences for reading aloud: the greeting, the weather ("It's 12
+// degrees and sunny in Berlin, with a high of 21."), then the events still
 // ahead, the to-dos, the unread mail, the promises and the time on the computer (a morning
 // brief), or what is still open and how tomorrow starts (an evening brief).
 [[nodiscard]] QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &clock);

@@ -136,6 +136,17 @@ QString MorningModel::dateText() const
     return dayWords(briefDay(m_day, clock, m_services.now()), clock.locale);
 }
 
+QVariantMap MorningModel::weather() const
+{
+    const std::optional<WeatherLines> lines = weatherLines(m_day);
+    if (!lines)
+        return {};
+    return {{QStringLiteral("symbol"), lines->symbol},
+            {QStringLiteral("now"), lines->now},
+            {QStringLiteral("line"), lines->line},
+            {QStringLiteral("place"), lines->place}};
+}
+
 QVariantList MorningModel::chips() const
 {
     const TripClock clock = m_services.clock();
@@ -220,21 +231,14 @@ QVariantList MorningModel::reminders() const
     for (const brief::Reminder &r : m_day.brief.reminders) {
         if (m_done.contains(r.id))
             continue;
-        QString due;
-        if (r.due) {
-            const QDate today = now.toTimeZone(clock.userZone()).date();
-            const QDate on = r.due->toTimeZone(clock.userZone()).date();
-            if (on < today)
-                due = QStringLiteral("overdue");
-            else if (on == today)
-                due = QStringLiteral("due ") + shortTime(*r.due, clock);
-            else
-                due = QStringLiteral("due ") + clock.locale.dayName(on.dayOfWeek(), QLocale::ShortFormat);
-        }
+        const std::optional<DueLabel> label = dueLabel(r, now, clock);
         list << QVariantMap{{QStringLiteral("id"), r.id},
                             {QStringLiteral("title"), r.title},
-                            {QStringLiteral("due"), due},
-                            {QStringLiteral("list"), r.list}};
+                            {QStringLiteral("due"), label ? label->text : QString()},
+                            {QStringLiteral("overdue"), label && label->overdue},
+                            {QStringLiteral("dueLine"), r.due ? dueLine(*r.due, clock) : QString()},
+                            {QStringLiteral("list"), r.list},
+                            {QStringLiteral("notes"), r.notes}};
     }
     return list;
 }
@@ -502,6 +506,22 @@ void MorningModel::addPlan()
     if (added) {
         m_planEntry = added->undo;
         m_planProblem.clear();
+        // The card's day shows the blocks it wrote at once: the timeline and the event count.
+        for (qsizetype i = 0; i < m_plan->blocks.size() && i < added->events.size(); ++i) {
+            const day::PlanBlock &block = m_plan->blocks.at(i);
+            brief::Event written;
+            written.uid = added->events.at(i);
+            written.id = written.uid + QString::number(block.start.toSecsSinceEpoch());
+            written.title = block.item.title;
+            written.start = block.start;
+            written.end = block.end;
+            written.tint = QStringLiteral("#8B5CF6");
+            m_day.brief.events << written;
+            m_written << written.uid;
+        }
+        std::stable_sort(m_day.brief.events.begin(), m_day.brief.events.end(),
+                         [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+        rebuild(m_services.now());
     } else {
         m_planProblem = added.error();
     }
@@ -532,6 +552,9 @@ QCoro::Task<void> MorningModel::runPlanUndo(QPointer<MorningModel> self, QUuid e
     } else {
         self->m_planEntry.reset();
         self->m_planProblem.clear();
+        const QSet<QString> written = std::exchange(self->m_written, {});
+        self->m_day.brief.events.removeIf([&](const brief::Event &e) { return written.contains(e.uid); });
+        self->rebuild(self->m_services.now());
     }
     Q_EMIT self->planChanged();
     if (self->m_services.reloadDashboard)
@@ -552,11 +575,16 @@ void MorningModel::toggleSpeaking()
         return;
     }
     m_speaking = true;
+    m_speechProblem.clear();
     Q_EMIT speakingChanged();
     QPointer<MorningModel> self(this);
-    speaker->speak(speech(m_day, m_services.now(), m_services.clock()), false, [self] {
+    QPointer<Speaker> voice(speaker);
+    speaker->speak(speech(m_day, m_services.now(), m_services.clock()), false, [self, voice] {
         if (self && self->m_speaking) {
             self->m_speaking = false;
+            // A voice that couldn't be used, or failed part-way, says why in the window.
+            if (voice)
+                self->m_speechProblem = voice->problem();
             Q_EMIT self->speakingChanged();
         }
     });
@@ -762,19 +790,20 @@ void MorningModel::findSubscriptions()
 QCoro::Task<void> MorningModel::runFinder(QPointer<MorningModel> self)
 {
     auto finding = self->m_services.findSubscriptions();
-    co_await std::move(finding);
+    const QString found = co_await std::move(finding);
     if (!self)
         co_return;
     self->m_finding = false;
+    self->m_findResult = found;
     Q_EMIT self->findingChanged();
-    if (self->m_services.openMoney)
-        self->m_services.openMoney();
 }
 
 void MorningModel::openMoney()
 {
-    if (m_services.openMoney)
-        m_services.openMoney();
+    if (!m_services.openMoney)
+        return;
+    close();
+    m_services.openMoney();
 }
 
 void MorningModel::renew(int index)

@@ -22,6 +22,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -78,7 +79,8 @@ struct MorningServices {
     // subscription finder's run (the life page opens after it); a request to the assistant in
     // a fresh conversation (a document's renewal). None: the action isn't offered.
     std::function<void()> openMoney;
-    std::function<QCoro::Task<void>()> findSubscriptions;
+    // The finder's run gives what it found in words ("Found 2 new subscriptions.").
+    std::function<QCoro::Task<QString>()> findSubscriptions;
     std::function<void(const QString &request)> ask;
     // The movement card: the settings that keep the coach's profile and answers, the booking of
     // a plan (its start as the user reads it; the error: why nothing was added) and the activity
@@ -101,6 +103,8 @@ class MorningModel : public QObject
     Q_PROPERTY(int cardWidth READ cardWidth CONSTANT)
     Q_PROPERTY(QString greeting READ greeting CONSTANT)
     Q_PROPERTY(QString dateText READ dateText CONSTANT)
+    // The header's weather block: {"symbol", "now", "line", "place"}; empty without a weather.
+    Q_PROPERTY(QVariantMap weather READ weather CONSTANT)
     // [{"symbol", "text", "tint"}]
     Q_PROPERTY(QVariantList chips READ chips NOTIFY minuteChanged)
     // [{"kind": "event"|"free"|"now", "key", "time", "title", "detail", "tint", "soon", "join",
@@ -139,6 +143,8 @@ class MorningModel : public QObject
     Q_PROPERTY(QString paymentTotal READ paymentTotal CONSTANT)
     Q_PROPERTY(bool canFind READ canFind CONSTANT)
     Q_PROPERTY(bool finding READ finding NOTIFY findingChanged)
+    // What the last run of the finder found, in words; empty before one ran.
+    Q_PROPERTY(QString findResult READ findResult NOTIFY findingChanged)
     // The day's spending: its section title and two tiles; empty when nothing was spent.
     Q_PROPERTY(QVariantMap spent READ spent CONSTANT)
     // "To renew": a row per document (title, expiry line, symbol, tint).
@@ -173,6 +179,9 @@ class MorningModel : public QObject
     // Reading aloud and the wind-down.
     Q_PROPERTY(bool canSpeak READ canSpeak CONSTANT)
     Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+    // Why the last reading aloud stopped short ("No sound output is available …"); empty when
+    // it didn't.
+    Q_PROPERTY(QString speechProblem READ speechProblem NOTIFY speakingChanged)
     Q_PROPERTY(bool canWindDown READ canWindDown CONSTANT)
     Q_PROPERTY(bool windingDown READ windingDown NOTIFY windDownChanged)
     Q_PROPERTY(bool windDownBusy READ windDownBusy NOTIFY windDownChanged)
@@ -193,6 +202,7 @@ public:
     [[nodiscard]] int cardWidth() const { return wide() ? kWideCard : kNarrowCard; }
     [[nodiscard]] QString greeting() const { return m_day.brief.greeting; }
     [[nodiscard]] QString dateText() const;
+    [[nodiscard]] QVariantMap weather() const;
     [[nodiscard]] QVariantList chips() const;
     [[nodiscard]] QVariantList timeline() const { return m_timeline; }
     [[nodiscard]] QString timelineTitle() const;
@@ -217,6 +227,7 @@ public:
     [[nodiscard]] QString paymentTotal() const;
     [[nodiscard]] bool canFind() const { return bool(m_services.findSubscriptions); }
     [[nodiscard]] bool finding() const { return m_finding; }
+    [[nodiscard]] QString findResult() const { return m_findResult; }
     [[nodiscard]] QVariantMap spent() const;
     [[nodiscard]] QVariantList renewals() const;
     [[nodiscard]] bool canAsk() const { return bool(m_services.ask); }
@@ -237,6 +248,7 @@ public:
     [[nodiscard]] QString planProblem() const { return m_planProblem; }
     [[nodiscard]] bool canSpeak() const { return m_services.speaker != nullptr; }
     [[nodiscard]] bool speaking() const { return m_speaking; }
+    [[nodiscard]] QString speechProblem() const { return m_speechProblem; }
     [[nodiscard]] bool canWindDown() const { return bool(m_services.windDown) && !m_day.sample; }
     [[nodiscard]] bool windingDown() const { return m_windingDown; }
     [[nodiscard]] bool windDownBusy() const { return m_windDownBusy; }
@@ -263,9 +275,10 @@ public:
     // Join: only a meeting service's https link.
     Q_INVOKABLE bool join(const QString &link);
     Q_INVOKABLE void close();
-    // "Find my subscriptions": one run at a time, then the life page.
+    // "Find my subscriptions": one run at a time; the card then says what it found.
     Q_INVOKABLE void findSubscriptions();
-    // The spending card's click: the life page's money part.
+    // The life page's money part (the spending card's click, "Open the Life page" after a find),
+    // in front: the card closes first.
     Q_INVOKABLE void openMoney();
     // The mail card's click: the mail client.
     Q_INVOKABLE void openMail();
@@ -317,11 +330,14 @@ private:
     MoveSuggestion *m_movement = nullptr;
     bool m_planOpen = false;
     bool m_finding = false;
+    QString m_findResult;
     bool m_planBusy = false;
     std::optional<day::DayPlan> m_plan;
     std::optional<QUuid> m_planEntry;
+    QSet<QString> m_written; // the UIDs of the plan's events in the card's day
     QString m_planProblem;
     bool m_speaking = false;
+    QString m_speechProblem;
     bool m_windingDown = false;
     bool m_windDownBusy = false;
     QString m_windDownText;

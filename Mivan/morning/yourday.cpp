@@ -5,6 +5,7 @@
 #include "app/skeletondate.h"
 #include "app/wallclock.h"
 #include "money/subscription.h"
+#include "trips/airports.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -300,6 +301,159 @@ QList<LifeSuggestion> replySuggestions(const DayInput &in)
     return out;
 }
 
+// Today's movement as the coach planned it; the movement card books it.
+QList<LifeSuggestion> moveSuggestions(const DayInput &in)
+{
+    if (!in.move || !in.move->start.isValid() || in.move->minutes <= 0)
+        return {};
+    const health::MovePlan &plan = *in.move;
+    LifeSuggestion s;
+    s.key = QStringLiteral("move:") + dayKey(in.now);
+    s.kind = QStringLiteral("move");
+    s.area = LifeSuggestion::Area::Training;
+    s.title = UserProfile::shownName(plan.activity) + QStringLiteral(" · %1 min at ").arg(plan.minutes)
+        + QLocale().toString(plan.start.toTimeZone(in.now.timeZone()).time(), QLocale::ShortFormat);
+    s.why = plan.reason;
+    s.symbol = UserProfile::symbol(plan.activity);
+    s.level = LifeSuggestion::Level::Do;
+    s.handle = LifeSuggestion::Handle::Coach;
+    s.when = plan.start;
+    s.benefit = 0.6;
+    s.confidence = 0.8;
+    s.urgency = 0.2;
+    s.effort = plan.activity == health::Movement::Walk || plan.activity == health::Movement::Mobility
+                       || plan.activity == health::Movement::Breathing || plan.activity == health::Movement::Yoga
+                   ? 0.3
+                   : 0.6;
+    s.goals = {QStringLiteral("fitness"), QStringLiteral("energy")};
+    if (s.effort >= 0.6)
+        s.tags = {QStringLiteral("hardTraining")};
+    return {s};
+}
+
+QList<LifeSuggestion> dinnerSuggestions(const DayInput &in)
+{
+    if (!in.dinner)
+        return {};
+    LifeSuggestion s;
+    s.key = QStringLiteral("dinner:") + dayKey(in.now);
+    s.kind = QStringLiteral("dinner");
+    s.area = LifeSuggestion::Area::Food;
+    s.title = in.dinner->title;
+    s.why = in.dinner->detail;
+    s.symbol = QStringLiteral("fork.knife");
+    s.level = LifeSuggestion::Level::Tell;
+    s.benefit = 0.4;
+    s.confidence = 0.8;
+    s.urgency = 0.3;
+    s.effort = 0.3;
+    s.goals = {QStringLiteral("fitness"), QStringLiteral("strength"), QStringLiteral("weight")};
+    return {s};
+}
+
+bool sureTrip(const Trip &trip, const QDateTime &now)
+{
+    return trip.confidence == Confidence::High && trip.departs.isValid() && trip.departs > now;
+}
+
+// A flight that leaves tomorrow before 9:00 on its airport's clock: an early night tonight.
+QList<LifeSuggestion> earlyFlightSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    const QDate tomorrow = in.now.date().addDays(1);
+    for (const Trip &trip : in.trips) {
+        if (trip.kind != Trip::Kind::Flight || !sureTrip(trip, in.now))
+            continue;
+        const QDateTime there = trip.departs.toTimeZone(placeZone(trip.from, in.now.timeZone()));
+        if (there.date() != tomorrow || there.time().hour() >= kEarlyFlightHour)
+            continue;
+        LifeSuggestion s;
+        s.key = QStringLiteral("earlyFlight:") + trip.id();
+        s.kind = QStringLiteral("earlyFlight");
+        s.area = LifeSuggestion::Area::Travel;
+        s.title = QStringLiteral("An early night before your flight");
+        s.why = trip.title() + QStringLiteral(" leaves at ") + QLocale().toString(there.time(), QLocale::ShortFormat)
+            + QStringLiteral(" tomorrow.");
+        s.symbol = QStringLiteral("airplane.departure");
+        s.level = LifeSuggestion::Level::Do;
+        s.when = trip.departs;
+        s.benefit = 0.6;
+        s.confidence = 0.85;
+        s.urgency = 0.5;
+        s.effort = 0.2;
+        s.goals = {QStringLiteral("sleep"), QStringLiteral("energy")};
+        s.tags = {QStringLiteral("earlyFlight"), QStringLiteral("bedtimeTonight")};
+        out << s;
+        break; // one early night
+    }
+    return out;
+}
+
+// A sure trip within three days without a packing list.
+QList<LifeSuggestion> packSuggestions(const DayInput &in)
+{
+    QList<LifeSuggestion> out;
+    for (const Trip &trip : in.trips) {
+        if (!sureTrip(trip, in.now) || in.now.date().daysTo(trip.departs.toTimeZone(in.now.timeZone()).date()) > kPackDays
+            || in.packed.contains(trip.id()))
+            continue;
+        LifeSuggestion s;
+        s.key = QStringLiteral("pack:") + trip.id();
+        s.kind = QStringLiteral("pack");
+        s.area = LifeSuggestion::Area::Travel;
+        s.title = QStringLiteral("Pack for ") + trip.title();
+        s.why = QStringLiteral("It leaves ") + dayWords(trip.departs, in.now)
+            + QStringLiteral(", and there's no packing list for it yet.");
+        s.symbol = QStringLiteral("suitcase");
+        s.level = LifeSuggestion::Level::Prepare;
+        s.when = trip.departs;
+        s.benefit = 0.5;
+        s.confidence = 0.8;
+        s.urgency = 0.4;
+        s.effort = 0.4;
+        out << s;
+    }
+    return out;
+}
+
+// Tonight's step of the jet-lag plan of the next trip that has one.
+QList<LifeSuggestion> jetLagSuggestions(const DayInput &in)
+{
+    const double bedtime = in.usualSleep.bedtime.value_or(JetLag::kDefaultBedtime);
+    const double hours = in.usualSleep.hours.value_or(JetLag::kDefaultSleepHours);
+    for (const Trip &trip : in.trips) {
+        if (!sureTrip(trip, in.now))
+            continue;
+        const std::optional<JetLag::Plan> plan = JetLag::plan(trip, in.now, in.now.timeZone(), bedtime, hours);
+        if (!plan)
+            continue;
+        for (const JetLag::Night &night : plan->nights) {
+            if (night.day != in.now.date())
+                continue;
+            LifeSuggestion s;
+            s.key = QStringLiteral("jetlag:") + dayKey(in.now);
+            s.kind = QStringLiteral("jetlag");
+            s.area = LifeSuggestion::Area::Sleep;
+            const QString bed = QLocale().toString(night.bed.toTimeZone(in.now.timeZone()).time(), QLocale::ShortFormat);
+            s.title = QStringLiteral("Bed by ") + bed + QStringLiteral(" tonight");
+            s.why = QStringLiteral("It moves your body clock toward ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)
+                + QStringLiteral(" (") + JetLag::clockLabel(plan->hours) + QStringLiteral(") before ") + trip.title()
+                + QStringLiteral(" leaves ") + dayWords(trip.departs, in.now) + u'.';
+            s.symbol = QStringLiteral("moon.stars.fill");
+            s.level = LifeSuggestion::Level::Do;
+            s.when = night.bed;
+            s.benefit = 0.6;
+            s.confidence = 0.8;
+            s.urgency = 0.3;
+            s.effort = 0.3;
+            s.goals = {QStringLiteral("sleep"), QStringLiteral("energy")};
+            s.tags = {QStringLiteral("bedtimeTonight")};
+            return {s};
+        }
+    }
+    return {};
+}
+
 QList<LifeSuggestion> renewSuggestions(const DayInput &in)
 {
     QList<LifeSuggestion> out;
@@ -410,7 +564,12 @@ int busyMinutes(const QList<brief::Event> &events, const UserProfile &profile, c
 QList<LifeSuggestion> dayCandidates(const DayInput &input)
 {
     QList<LifeSuggestion> out = bedtimeSuggestions(input);
+    out << moveSuggestions(input);
+    out << dinnerSuggestions(input);
     out << grocerySuggestions(input);
+    out << earlyFlightSuggestions(input);
+    out << packSuggestions(input);
+    out << jetLagSuggestions(input);
     out << flagSuggestions(input);
     out << billSuggestions(input);
     out << returnSuggestions(input);

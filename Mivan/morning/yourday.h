@@ -14,8 +14,11 @@
 // ("groceries:<day>", unless a list was made in the last six days); the money flags of the last
 // week ("flag:<id>", while moneyAlerts is on); a plan of today's open items in the calendar's
 // gaps ("dayPlan:<day>", until the day holds a planned block); mails waiting for the user's
-// answer ("reply:<id>", while looseEnds is on); documents due for renewal ("renew:<id>").
-// Movement, dinner, early flights and packing have no builder yet.
+// answer ("reply:<id>", while looseEnds is on); documents due for renewal ("renew:<id>"); the
+// coach's movement plan for today ("move:<day>", handled by the movement card); the evening's
+// dinner idea ("dinner:<day>"); an early night before a flight that leaves before 9:00 tomorrow
+// on its airport's clock ("earlyFlight:<trip>"); packing for a trip within three days that has
+// no packing list ("pack:<trip>"); tonight's bedtime of a jet-lag plan ("jetlag:<day>").
 //
 // Settings: "engine.started" (the moment the engine first ran) and "engine.live" (true: live
 // now; false: never; absent: once the learning period is over), written only by the user's
@@ -39,6 +42,7 @@
 #include "life/lifesuggestion.h"
 #include "app/looseends.h"
 #include "day/dayplan.h"
+#include "healthcoach/movecoach.h"
 #include "money/bill.h"
 #include "money/expense.h"
 #include "money/moneyflags.h"
@@ -46,12 +50,15 @@
 #include "paperwork/order.h"
 #include "morning/yourdayrun.h"
 #include "proactive/outcomes.h"
+#include "trips/jetlag.h"
+#include "trips/trip.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QTimeZone>
 #include <QObject>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QVariantList>
 
@@ -100,8 +107,27 @@ struct DayInput {
     // Mails waiting for the user's answer, and documents due for renewal.
     QList<LooseEnd> waiting;
     QList<LifeDocument> renewals;
+    // The coach's movement plan for today: none when there is none, or it is booked or was
+    // turned down today.
+    std::optional<health::MovePlan> move;
+    // The evening's dinner idea (the health nudges', while "health.nudges.dinner" is on).
+    struct Dinner {
+        QString title;
+        QString detail;
+        bool operator==(const Dinner &) const = default;
+    };
+    std::optional<Dinner> dinner;
+    // The upcoming trips (next first), the ids of those with a saved packing list, and the usual
+    // sleep a jet-lag plan starts from.
+    QList<Trip> trips;
+    QSet<QString> packed;
+    JetLag::UsualSleep usualSleep;
     bool operator==(const DayInput &) const = default;
 };
+
+inline constexpr int kPackDays = 3;         // packing is suggested for trips within three days
+inline constexpr int kEarlyFlightHour = 9;  // a flight before 9:00 on its airport's clock is early
+
 
 // What the refresh reads of the ledger off the main thread: the usual grocery day and the money
 // flags (the refresh keeps those of the last week).

@@ -625,6 +625,29 @@ HealthArea::BusyHold &HealthArea::BusyHold::operator=(BusyHold &&other) noexcept
 }
 
 HealthArea::BusyHold::~BusyHold()
+std::optional<health::HealthNudges::NoticeText> HealthArea::dinnerIdea(const QDateTime &now) const
+{
+    SettingsStore &settings = this->settings();
+    food::MealStore *mealLog = meals();
+    if (!mealLog || !health::HealthNudges::dinnersOn(settings))
+        return std::nullopt;
+    const UserProfile profile = UserProfile::load(settings);
+    if (profile.noDiet.value_or(false))
+        return std::nullopt;
+    QList<health::HealthNudges::Meal> day;
+    for (const food::Meal &meal : mealLog->meals(now)) {
+        health::HealthNudges::Meal made{meal.date, {}};
+        for (const food::FoodItem &item : meal.items)
+            made.items.append({item.calories, item.protein});
+        day.append(std::move(made));
+    }
+    const food::NutritionGoals goals = food::NutritionGoals::load(settings, &store(), profile, now);
+    std::optional<health::HealthNudges::NoticeText> idea = health::HealthNudges::dinnerIdea(day, now, goals.calories, goals.protein);
+    if (idea && profile.hideCalories.value_or(false))
+        idea->body = health::HealthNudges::withoutCalories(idea->body);
+    return idea;
+}
+
 {
     if (m_count)
         --*m_count;

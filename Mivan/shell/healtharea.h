@@ -18,6 +18,7 @@
 #include "food/meals.h"
 #include "food/photoanswer.h"
 #include "healthstore/daytable.h"
+#include "healthstore/healthnudges.h"
 #include "healthui/healthdrops.h"
 #include "wearables/latesthealth.h"
 
@@ -281,6 +282,10 @@ public:
     using MealPhotoRead =
         std::function<QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>>(QString path)>;
     [[nodiscard]] QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> readMealPhoto(QString path) const;
+    // The evening's dinner idea of the health nudges over today's meals and the goals in force
+    // (its calories left out where the profile hides them); none while "health.nudges.dinner" is
+    // off, for a profile that isn't dieting, outside 18:00 to 19:59 or without a meal log.
+    [[nodiscard]] std::optional<health::HealthNudges::NoticeText> dinnerIdea(const QDateTime &now) const;
     void holdMealPhotos(MealPhotoRead read) { m_mealPhotos = std::move(read); }
 
     // The imports' work on workers (blood tests, the phone's health export), stopped and waited

@@ -3,6 +3,8 @@
 #include "morning/morningbrief.h"
 #include "morning/morningmoney.h"
 #include "morning/winddownrun.h"
+#include "morning/movesuggestion.h"
+#include "app/log.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -128,6 +130,41 @@ QCoro::Task<void> MorningArea::openBuilt(QPointer<QObject> context, MorningArea 
         self->showEvening(day);
     else
         self->show(day, openPlan, false);
+}
+
+QCoro::Task<std::optional<MorningArea::Scheduled>> MorningArea::scheduledBrief(MorningArea *area, SettingsStore *settings,
+                                                                                QDateTime now, bool evening)
+{
+    if (!area || !area->m_context)
+        co_return std::nullopt;
+    const QPointer<QObject> alive(area->m_context.get());
+    // Copied before the wait: the area may go meanwhile.
+    const std::function<QCoro::Task<morning::MorningBrief>(QDateTime)> build = evening ? area->m_parts.evening : area->m_parts.today;
+    if (!build)
+        co_return std::nullopt;
+    QCoro::Task<morning::MorningBrief> building = build(now);
+    morning::MorningBrief day = co_await std::move(building);
+    if (!alive)
+        co_return std::nullopt;
+    // With "coach.auto" on, the morning brief books the day's movement on its own.
+    if (!evening && settings && area->m_parts.services) {
+        const morning::MorningServices services = area->m_parts.services();
+        const auto booked = morning::bookOnItsOwn(day.move, *settings, services.bookMove, services.activity, now,
+                                                  TripClock::desktop());
+        if (!booked)
+            logLine(QStringLiteral("The day's movement wasn't booked on its own: ") + booked.error());
+    }
+    Scheduled scheduled;
+    scheduled.day = day;
+    scheduled.show = [alive, area, day](bool speak) {
+        if (!alive)
+            return;
+        if (day.brief.evening)
+            area->showEvening(day);
+        else
+            area->show(day, false, speak);
+    };
+    co_return scheduled;
 }
 
 void MorningArea::showEvening(const morning::MorningBrief &evening)

@@ -72,6 +72,17 @@ public:
     void show(const morning::MorningBrief &day, bool openPlan, bool speak);
     void showEvening(const morning::MorningBrief &evening);
 
+    // The scheduler's brief as of `now` (the evening's when asked): built through the parts, the
+    // day's movement then booked on its own while "coach.auto" is on in `settings`, and the way to
+    // open it. None when the area shut down or went while the brief was built: nothing is booked
+    // then, and an opening asked after the area went opens nothing.
+    struct Scheduled {
+        morning::MorningBrief day;
+        std::function<void(bool speak)> show;
+    };
+    [[nodiscard]] static QCoro::Task<std::optional<Scheduled>> scheduledBrief(MorningArea *area, SettingsStore *settings,
+                                                                             QDateTime now, bool evening);
+
     [[nodiscard]] morning::MorningWindow &window() { return *m_window; }
     [[nodiscard]] morning::EndOfDayWindow &endOfDay() { return *m_endOfDay; }
     [[nodiscard]] const Parts &parts() const { return m_parts; }

@@ -114,6 +114,7 @@
 #include "brief/briefevent.h"
 #include "platform/foldershower.h"
 #include "brief/briefweather.h"
+#include "platform/foldershower.h"
 #include "platform/terminallauncher.h"
 #include "agent/engines/claudecodeengine.h"
 #include "trips/tripstore.h"
@@ -249,6 +250,29 @@ QCoro::Task<std::optional<QString>> runHomeMode(ModeStore &store, QUuid id)
     co_return outcome.mode.id == id ? outcomeSummary(outcome) : QStringLiteral("That mode is no longer kept.");
 }
 
+// What the scheduler tells of the morning area's brief as of `now` (the evening's when asked);
+// none when the area went while it was built.
+QCoro::Task<std::optional<Proactive::DayBrief>> toldBrief(MorningArea *area, SettingsStore *settings, QDateTime now,
+                                                          bool evening)
+{
+    QCoro::Task<std::optional<MorningArea::Scheduled>> building = MorningArea::scheduledBrief(area, settings, now, evening);
+    const std::optional<MorningArea::Scheduled> scheduled = co_await std::move(building);
+    if (!scheduled)
+        co_return std::nullopt;
+    const morning::MorningBrief &day = scheduled->day;
+    const TripClock clock = TripClock::desktop();
+    Proactive::DayBrief told;
+    told.greeting = day.brief.greeting;
+    told.summary = morning::summary(day, now, clock);
+    if (day.brief.evening) {
+        told.bedtime = day.brief.evening->bedtime;
+        told.hours = day.brief.evening->hours;
+        told.bedtimeText = shortTime(day.brief.evening->bedtime, clock);
+    }
+    told.show = scheduled->show;
+    co_return told;
+}
+
 // The app in front for the app automations: its process and when that started.
 QCoro::Task<std::optional<RoutineScheduler::FrontProcess>> frontProcess(QPointer<FrontAppReader> reader)
 {
@@ -331,10 +355,11 @@ QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, boo
 
 // One pass of the subscription finder for the morning window's button; a pass under way is that
 // pass.
-QCoro::Task<void> findSubscriptionsNow(SubscriptionFinder *finder)
+// One run of the subscription finder and what it found, in words.
+QCoro::Task<QString> findSubscriptionsNow(SubscriptionFinder *finder)
 {
     if (finder->running())
-        co_return;
+        co_return QStringLiteral("Mivel is already looking for subscriptions.");
     auto finding = finder->run(QDateTime::currentDateTimeUtc());
     (void)co_await std::move(finding);
 }
@@ -956,6 +981,15 @@ RootAreas::RootAreas(const RootParts &p)
     // reads the bills due soon, and the life page reloads when orders change.
     {
         auto paperwork = std::make_unique<PaperworkArea>(p.settings);
+    // Payments added to the ledger (a statement read in, one read from Downloads on its own,
+    // expenses saved) are recorded in the one journal and taken out again on undo.
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+        money->useJournal(p.journal);
+        p.desktop.records.add(QString::fromLatin1(money::kLedgerUndoStore),
+                              [ledger = &money->ledger()](const UndoJournal::Record &record) {
+                                  return money::undoLedgerRecord(*ledger, record);
+                              });
+    }
         paperwork->useHomeCurrency([s = &p.settings] { return homeRegion(*s).homeCurrency(); });
         if (MoneyArea *money = areaPart<MoneyArea>(list())) {
             paperwork->useBillsDueSoon([bills = &money->bills(), s = &p.settings](const QDateTime &now) {
@@ -1319,6 +1353,32 @@ RootAreas::RootAreas(const RootParts &p)
                 QStringList ok = alerts ? watch->acknowledged() : QStringList{};
                 return QtConcurrent::run([expenses = std::move(expenses), states = std::move(states), ok = std::move(ok), alerts,
                                           now]() mutable {
+                // The coach's movement for today, unless booked or turned down already.
+                const HealthArea *healthArea = areaPart<HealthArea>(list());
+                const std::optional<health::Readiness> readiness =
+                    healthArea ? std::optional(health::Readiness::assess(healthArea->store(), now)) : std::nullopt;
+                const TripClock clock = TripClock::desktop();
+                const morning::MovePart move = morning::movementPart(
+                    today.events, readiness, *settings, health::CoachClock{now, zone, clock.locale.firstDayOfWeek()});
+                if (move.plan && !move.planned && !move.declined && !move.plan->booked)
+                    input.move = move.plan;
+            }
+            if (const HealthArea *healthArea = areaPart<HealthArea>(list())) {
+                if (const std::optional<health::HealthNudges::NoticeText> dinner = healthArea->dinnerIdea(now))
+                    input.dinner = morning::DayInput::Dinner{dinner->title, dinner->body};
+                if (const health::HealthInsights *insights = healthArea->insights())
+                    input.usualSleep = JetLag::usualSleep(insights->days());
+            }
+            // The trips as the day area last gathered them, and which have a packing list.
+            if (sources && sources->trips()) {
+                input.trips = *sources->trips();
+                if (const TripsArea *tripsArea = areaPart<TripsArea>(list()))
+                    if (TripAutopilot::PackingStore *packing = tripsArea->preparation().packing)
+                        for (const Trip &trip : std::as_const(input.trips))
+                            if (packing->read([&](const TripAutopilot::PackingLists &lists) {
+                                    return TripAutopilot::storedPacking(lists, trip).has_value();
+                                }))
+                                input.packed.insert(trip.id());
                     sortNewestFirst(expenses);
                     morning::LedgerPart part;
                     part.groceryDay = morning::usualGroceryDay(expenses, now);

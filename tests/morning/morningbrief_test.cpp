@@ -239,10 +239,41 @@ TEST(MorningTexts, SummaryAndSpeech)
     EXPECT_EQ(speech(day, at(8, 0), clock),
               "Good morning. 2 events left today. Next is Stand-up at 09:30. 1 to-do due, starting with Send the slides. "
               "And you promised: Send Anna the photos.");
+    // The weather comes after the greeting; a place unnamed is left out.
+    MorningBrief weathered;
+    weathered.brief.greeting = QStringLiteral("Good morning");
+    weathered.brief.weather = brief::Weather{QStringLiteral("Berlin"), 12, 21, 12, 40, QStringLiteral("sun.max.fill"), QStringLiteral("Sunny")};
+    EXPECT_EQ(speech(weathered, at(8, 0), clock),
+              "Good morning. It's 12 degrees and sunny in Berlin, with a high of 21. Your calendar is clear.");
+    weathered.brief.weather->place.clear();
+    EXPECT_EQ(speech(weathered, at(8, 0), clock), "Good morning. It's 12 degrees and sunny, with a high of 21. Your calendar is clear.");
+    EXPECT_EQ(weatherLines(weathered), (WeatherLines{QStringLiteral("sun.max.fill"), QStringLiteral("12°"),
+                                                     QStringLiteral("Sunny · H 21° L 12°"), QString()}));
+    EXPECT_FALSE(weatherLines(day));
     day.brief.greeting = QStringLiteral("Good evening");
     day.brief.evening = brief::Evening{at(23, 0), at(7, 0, 0, kDay.addDays(1)), 8, {}, {}};
     EXPECT_EQ(speech(day, at(21, 0), clock),
               "Good evening. 2 things still open, starting with Send the slides. Tomorrow starts with Old at 07:00. Bed by 23:00.");
+}
+
+TEST(MorningTodos, TheDueLabel)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    const auto label = [&](std::optional<QDateTime> due) {
+        return dueLabel(brief::Reminder{QStringLiteral("r"), QStringLiteral("T"), due, {}, {}}, at(8, 0), clock);
+    };
+    EXPECT_FALSE(label(std::nullopt));
+    EXPECT_EQ(label(at(0, 0)), (DueLabel{QStringLiteral("Today"), false}));
+    EXPECT_EQ(label(at(14, 30)), (DueLabel{QStringLiteral("14:30"), false}));
+    EXPECT_EQ(label(at(7, 0)), (DueLabel{QStringLiteral("07:00"), false})) << "earlier today is not overdue";
+    EXPECT_EQ(label(at(23, 0, 0, kDay.addDays(-1))), (DueLabel{QStringLiteral("Overdue"), true}));
+    EXPECT_EQ(label(at(9, 0, 0, kDay.addDays(3))), (DueLabel{QStringLiteral("09:00"), false})) << "a time, whatever the day";
+    const QDate later = kDay.addDays(4);
+    EXPECT_EQ(label(at(0, 0, 0, later))->text,
+              clock.locale.toString(later, QStringLiteral("ddd")) + u' ' + QString::number(later.day()));
 }
 
 TEST(MorningChips, UnreadMailAndLastNight)

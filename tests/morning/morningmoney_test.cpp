@@ -241,7 +241,7 @@ MorningModel *card(MoneyPart money, QDateTime now, MorningServices services = {}
     return new MorningModel(std::move(day), std::move(services));
 }
 
-QCoro::Task<void> slowFinder(int *runs, bool *release)
+QCoro::Task<QString> slowFinder(int *runs, bool *release)
 {
     ++*runs;
     while (!*release) {
@@ -249,6 +249,7 @@ QCoro::Task<void> slowFinder(int *runs, bool *release)
         timer.start(5);
         co_await timer;
     }
+    co_return QStringLiteral("No new subscriptions in your mail or statements.");
 }
 
 } // namespace
@@ -315,11 +316,14 @@ TEST(MorningMoney, TheFinderRunsOnceAtATimeThenOpensTheLifePage)
     EXPECT_EQ(opened, 0);
     release = true;
     ASSERT_TRUE(test::waitUntil([&] { return !model->finding(); }));
+    EXPECT_EQ(model->findResult(), QStringLiteral("No new subscriptions in your mail or statements."));
+    EXPECT_EQ(opened, 0) << "the life page opens when asked, in front of the card";
+    model->openMoney();
     EXPECT_EQ(opened, 1);
     release = false;
     model->findSubscriptions();
     EXPECT_EQ(runs, 2) << "a press after the run ends starts the next";
-    // The model going while its run is under way: the end opens nothing.
+    // The model going while its run is under way: its end is harmless.
     model.reset();
     release = true;
     QTest::qWait(40);

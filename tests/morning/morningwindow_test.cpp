@@ -4,6 +4,8 @@
 // real task folder once (a second press and a reopened plan add nothing twice, a failed write
 // says why and leaves nothing), a to-do's tick and its undo, and the card light and dark.
 #include "agent/tools/undobarmodel.h"
+#include "app/undocalendar.h"
+#include "app/undoer.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "day/dayplan.h"
@@ -15,6 +17,7 @@
 #include "signals/signalviews.h"
 #include "app/settingsstore.h"
 #include "support/finditem.h"
+#include "support/qmlnetworkprobe.h"
 #include "support/wait.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/uiservices.h"
@@ -22,11 +25,14 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace mivel;
 using namespace mivel::morning;
@@ -80,6 +86,13 @@ protected:
         s.complete = complete;
         s.marks = &marks;
         s.findSubscriptions = findSubscriptions;
+        s.undo = [this](QUuid id) -> QCoro::Task<std::optional<QString>> {
+            VdirEventStore store(QStringList{folder});
+            Undoer undoer(journal, Undoer::Services{nullptr, &store, nullptr, nullptr, nullptr, nullptr});
+            const auto done = co_await undoer.undo(id);
+            co_return done ? std::nullopt : std::optional<QString>(QStringLiteral("it didn't go back"));
+        };
+        s.openMoney = [this] { ++moneyOpened; };
         return s;
     }
 
@@ -132,13 +145,20 @@ protected:
     QString folder = vdir.path();
     QDateTime now = at(8, 0);
     std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
-    std::function<QCoro::Task<void>()> findSubscriptions;
+    std::function<QCoro::Task<QString>()> findSubscriptions;
+    int moneyOpened = 0;
 };
 
 QCoro::Task<void> waitForRelease(bool *release)
 {
     while (!*release)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+}
+
+QCoro::Task<QString> findAfterRelease(bool *release)
+{
+    co_await waitForRelease(release);
+    co_return QStringLiteral("Found 2 new subscriptions — on the Life page.");
 }
 
 TEST_F(MorningWindowTest, AToolWindowKeptAboveWithTheSectionsTheBriefHolds)
@@ -177,6 +197,88 @@ TEST_F(MorningWindowTest, AToolWindowKeptAboveWithTheSectionsTheBriefHolds)
     row->settle(false);
     EXPECT_TRUE(row->gone());
     EXPECT_EQ(marks.calls, 0);
+}
+
+TEST_F(MorningWindowTest, TheHeaderShowsTheWeatherAndThePlanWhatDidntFit)
+{
+    MorningBrief day = dayWithTodos();
+    day.brief.weather = brief::Weather{QStringLiteral("Berlin"), 12, 21, 12, 40, QStringLiteral("sun.max.fill"), QStringLiteral("Sunny")};
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("weather"); }));
+    EXPECT_EQ(shownItem("weatherNow")->property("text").toString(), QStringLiteral("12°"));
+    EXPECT_EQ(shownItem("weatherLine")->property("text").toString(), QStringLiteral("Sunny · H 21° L 12°"));
+    EXPECT_EQ(shownItem("weatherPlace")->property("text").toString(), QStringLiteral("Berlin"));
+    const QVariantList chips = window->card()->chips();
+    EXPECT_TRUE(std::ranges::any_of(chips, [](const QVariant &c) { return c.toMap().value("text") == "40% rain"; }));
+    // An empty place: two lines.
+    day.brief.weather->place.clear();
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("weather"); }));
+    EXPECT_EQ(shownItem("weatherPlace"), nullptr);
+    // No weather: no block.
+    day.brief.weather.reset();
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("greeting"); }));
+    EXPECT_FALSE(visible("weather"));
+
+    // A plan with more to-dos than the afternoon holds says what didn't fit.
+    now = at(17, 0);
+    MorningBrief busy = dayWithTodos();
+    for (int i = 0; i < 6; ++i)
+        busy.brief.reminders << brief::Reminder{QStringLiteral("more-%1").arg(i), QStringLiteral("Task %1").arg(i), std::nullopt, {}, {}};
+    window->show(busy, false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_FALSE(card->planLeft().isEmpty()) << card->planEmpty().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planLeft") != nullptr; }));
+    EXPECT_EQ(shownItem("planLeft")->property("text").toString(),
+              QStringLiteral("Didn't fit today: ") + card->planLeft().join(QStringLiteral(", ")));
+}
+
+TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
+{
+    QStringList completed;
+    complete = [&](const brief::Reminder &r) -> std::expected<Undoable, QString> {
+        completed << r.id;
+        return Undoable{};
+    };
+    MorningBrief day = dayWithTodos();
+    day.brief.reminders[0].due = at(14, 30);
+    day.brief.reminders[0].notes = QStringLiteral("The <i>Q3</i> figures");
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 2; }));
+    EXPECT_EQ(count("todoDetails"), 0);
+    EXPECT_EQ(shownItem("todoDue")->property("text").toString(), shortTime(at(14, 30), TripClock::desktop()));
+    QMetaObject::invokeMethod(shownItem("foldButton"), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return count("todoDetails") == 1; }));
+    // Due, List and Notes, as plain text; the second row stays folded.
+    EXPECT_EQ(count("todoDetail"), 3);
+    QStringList values;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("todoDetailValue") && item->isVisible())
+            values << item->property("text").toString();
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window->window()->contentItem());
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0], dueLine(at(14, 30), TripClock::desktop()));
+    EXPECT_EQ(values[1], QStringLiteral("Work"));
+    EXPECT_EQ(values[2], QStringLiteral("The <i>Q3</i> figures"));
+    QMetaObject::invokeMethod(shownItem("completeButton"), "clicked");
+    EXPECT_EQ(completed, QStringList{QStringLiteral("todo-1")});
+    ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 1; }));
+}
+
+TEST_F(MorningWindowTest, TheWindowsEngineReachesNoNetwork)
+{
+    QQmlEngine plain;
+    EXPECT_GT(test::connectionsHeard(plain), 0) << "the probe hears an engine that isn't guarded";
+    window->show(dayWithTodos(), false);
+    QQmlEngine *engine = qmlEngine(window->window());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(engine->networkAccessManagerFactory(), nullptr);
+    EXPECT_EQ(test::connectionsHeard(*engine), 0);
 }
 
 TEST_F(MorningWindowTest, EscAndTheCloseButtonFadeOutAndASecondOpeningReplacesTheFirst)
@@ -221,6 +323,18 @@ TEST_F(MorningWindowTest, ThePlanIsWrittenOnceAndAReopenedPlanSkipsWhatIsIn)
     ASSERT_TRUE(card->planAdded()) << card->planProblem().toStdString();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.ics")});
     EXPECT_EQ(files.size(), blocks);
+    // The card's own day shows what it wrote: the timeline's events and the count.
+    const auto events = [&] {
+        return std::ranges::count_if(card->timeline(), [](const QVariant &r) { return r.toMap().value("kind") == "event"; });
+    };
+    EXPECT_EQ(events(), blocks);
+    EXPECT_TRUE(card->chips().first().toMap().value("text").toString().startsWith(QString::number(blocks) + u' '));
+    card->undoPlan();
+    ASSERT_TRUE(test::waitUntil([&] { return !card->planBusy(); }));
+    EXPECT_EQ(events(), 0);
+    EXPECT_EQ(card->chips().first().toMap().value("text").toString(), QStringLiteral("No meetings"));
+    card->addPlan();
+    ASSERT_TRUE(card->planAdded());
 
     // The same brief with those events read back: the reopened plan has nothing left to add.
     MorningBrief again = dayWithTodos();
@@ -500,7 +614,7 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     int runs = 0;
     findSubscriptions = [&release, &runs] {
         ++runs;
-        return waitForRelease(&release);
+        return findAfterRelease(&release);
     };
     MorningBrief empty = dayWithTodos();
     empty.money.payments = QList<Subscription>{};
@@ -512,8 +626,17 @@ TEST_F(MorningWindowTest, TheMoneySectionsShowWhatTheBriefHoldsAndTheFinderRunsO
     EXPECT_FALSE(find->isEnabled());
     QMetaObject::invokeMethod(find, "clicked");
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shownItem("findResult"), nullptr);
     release = true;
     ASSERT_TRUE(test::waitUntil([&] { return find->isEnabled(); }));
+    // It says what it found and opens nothing by itself; the life page comes in front of the
+    // card, which closes.
+    ASSERT_NE(shownItem("findResult"), nullptr);
+    EXPECT_EQ(shownItem("findResult")->property("text").toString(), QStringLiteral("Found 2 new subscriptions — on the Life page."));
+    EXPECT_EQ(moneyOpened, 0);
+    QMetaObject::invokeMethod(shownItem("openLifePage"), "clicked");
+    EXPECT_EQ(moneyOpened, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isOpen(); }, std::chrono::milliseconds(1000)));
 
     // The evening form: spending and renewals, no payments.
     MorningBrief evening = day;

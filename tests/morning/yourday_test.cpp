@@ -368,6 +368,29 @@ LifeDay recorded(QDateTime day, std::map<DayFeature, double> values)
 
 // Each builder makes its suggestion from its part of the day's input and nothing from a part
 // that doesn't call for one. 2026-03-20 is a Friday (weekday 6 with Sunday 1).
+health::MovePlan walkAt(const QDateTime &start)
+{
+    health::MovePlan plan;
+    plan.activity = health::Movement::Walk;
+    plan.start = start;
+    plan.minutes = 30;
+    plan.reason = QStringLiteral("An easy day: a walk keeps you moving.");
+    return plan;
+}
+
+Trip tripOf(const char *from, const char *to, const QDateTime &departs, Confidence confidence = Confidence::High)
+{
+    Trip t;
+    t.kind = Trip::Kind::Flight;
+    t.number = QStringLiteral("XY 1");
+    t.from = {QString::fromLatin1(from), {}};
+    t.to = {QString::fromLatin1(to), {}};
+    t.departs = departs;
+    t.arrives = departs.addSecs(3 * 3600);
+    t.confidence = confidence;
+    return t;
+}
+
 TEST(YourDayBuilders, EachStoreGivesItsSuggestions)
 {
     const QDateTime now = at(0, 8);
@@ -408,6 +431,27 @@ TEST(YourDayBuilders, EachStoreGivesItsSuggestions)
          {QStringLiteral("reply:m2"), QStringLiteral("reply:m4"), QStringLiteral("reply:m3")}},
         {"a document to renew, one without a date", [passport, undated](DayInput &in) { in.renewals = {passport, undated}; },
          {QStringLiteral("renew:") + passport.id.toString(QUuid::WithoutBraces)}},
+        {"the coach's movement plan", [](DayInput &in) { in.move = walkAt(at(0, 18)); }, {QStringLiteral("move:") + today}},
+        {"a dinner idea", [](DayInput &in) { in.dinner = DayInput::Dinner{QStringLiteral("Salmon and rice"), QStringLiteral("40 g protein")}; },
+         {QStringLiteral("dinner:") + today}},
+        // Tomorrow 06:10 in Berlin, packed: only the early night.
+        {"an early flight", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(1, 6, 10))}; in.packed = {in.trips[0].id()}; },
+         {QStringLiteral("earlyFlight:") + tripOf("BER", "FCO", at(1, 6, 10)).id()}},
+        {"a flight tomorrow at 10:00", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(1, 10))}; in.packed = {in.trips[0].id()}; }, {}},
+        // On its own airport's clock: 09:30 in Berlin is 08:30 in Lisbon (early), 08:30 in Berlin
+        // is 09:30 in Athens (not).
+        {"early on Lisbon's clock", [](DayInput &in) { in.trips = {tripOf("LIS", "FCO", at(1, 9, 30))}; in.packed = {in.trips[0].id()}; },
+         {QStringLiteral("earlyFlight:") + tripOf("LIS", "FCO", at(1, 9, 30)).id()}},
+        {"not early on Athens' clock", [](DayInput &in) { in.trips = {tripOf("ATH", "FCO", at(1, 8, 30))}; in.packed = {in.trips[0].id()}; }, {}},
+        {"a trip in two days without a list", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(2, 12))}; },
+         {QStringLiteral("pack:") + tripOf("BER", "FCO", at(2, 12)).id()}},
+        {"a trip in two days with its list", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(2, 12))}; in.packed = {in.trips[0].id()}; }, {}},
+        {"a trip in four days without a list", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(4, 12))}; }, {}},
+        {"an unsure trip", [](DayInput &in) { in.trips = {tripOf("BER", "FCO", at(2, 12), Confidence::Medium)}; }, {}},
+        // Five hours west in two days: tonight is one of the plan's nights.
+        {"a zone shift of five hours", [](DayInput &in) { in.trips = {tripOf("BER", "JFK", at(2, 12))}; in.packed = {in.trips[0].id()}; },
+         {QStringLiteral("jetlag:") + today}},
+        {"a zone shift, the flight a week away", [](DayInput &in) { in.trips = {tripOf("BER", "JFK", at(7, 12))}; }, {}},
     };
     for (const auto &c : cases) {
         DayInput in{.now = now};

@@ -65,14 +65,30 @@ ColumnLayout {
             }
         }
     }
-    Text {
+    RowLayout {
         visible: root.card && root.card.planLeft.length > 0
         Layout.fillWidth: true
-        text: root.card ? "No room today: " + root.card.planLeft.join(", ") : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: 11
-        color: Theme.alpha(root.ink, 0.58)
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        spacing: 6
+        Symbol {
+            name: "tray.full"
+            size: 12
+            color: Theme.alpha(root.ink, 0.58)
+            Layout.alignment: Qt.AlignTop
+        }
+        Text {
+            objectName: "planLeft"
+            Layout.fillWidth: true
+            text: root.card ? "Didn't fit today: " + root.card.planLeft.join(", ") : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.alpha(root.ink, 0.58)
+        }
     }
     RowLayout {
         visible: root.card && root.card.planBlocks.length > 0

@@ -137,6 +137,48 @@ Item {
                         }
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
+                    // The weather, only when the brief has one: symbol, now, summary with the
+                    // day's high and low, and the place when it is named.
+                    RowLayout {
+                        objectName: "weather"
+                        visible: root.card !== null && root.card.weather.now !== undefined
+                        spacing: 10
+                        Layout.rightMargin: 28
+                        Symbol {
+                            objectName: "weatherSymbol"
+                            name: visible ? root.card.weather.symbol : ""
+                            size: 36
+                            color: "#F59E0B"
+                        }
+                        ColumnLayout {
+                            spacing: 0
+                            Text {
+                                objectName: "weatherNow"
+                                text: parent.parent.visible ? root.card.weather.now : ""
+                                textFormat: Text.PlainText
+                                font.pixelSize: 30
+                                font.bold: true
+                                color: root.ink
+                            }
+                            Text {
+                                objectName: "weatherLine"
+                                text: parent.parent.visible ? root.card.weather.line : ""
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.weight: Font.Medium
+                                color: Theme.alpha(root.ink, 0.78)
+                            }
+                            Text {
+                                objectName: "weatherPlace"
+                                visible: text !== ""
+                                text: parent.parent.visible ? root.card.weather.place : ""
+                                textFormat: Text.PlainText
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: Theme.alpha(root.ink, 0.58)
+                            }
+                        }
+                    }
                 }
 
                 // 2. The chips.
@@ -566,6 +608,16 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: Theme.alpha(root.ink, 0.78)
+                }
+                Text {
+                    objectName: "speechProblem"
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    text: root.card ? root.card.speechProblem : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.orange
                 }
             }
         }

@@ -7,7 +7,7 @@ import Mivel.Money
 // "Coming up to pay": the subscriptions due this week, each with its brand tile, due day
 // (orange for today, tomorrow and a day already past) and amount, and the week's total per
 // currency under two or more payments. With nothing due, "Find my subscriptions" runs the
-// finder (disabled while one runs) and then opens the life page.
+// finder (disabled while one runs), what it found and "Open the Life page".
 ColumnLayout {
     id: root
 
@@ -35,6 +35,26 @@ ColumnLayout {
             enabled: root.card !== null && !root.card.finding
             text: root.card && root.card.finding ? "Looking…" : "Find my subscriptions"
             onClicked: root.card.findSubscriptions()
+        }
+    }
+    // What the finder found, and the life page (in front of everything: the card closes).
+    RowLayout {
+        visible: root.card !== null && root.card.findResult.length > 0
+        Layout.fillWidth: true
+        spacing: 8
+        Text {
+            objectName: "findResult"
+            Layout.fillWidth: true
+            text: root.card ? root.card.findResult : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.alpha(root.ink, 0.78)
+        }
+        Button {
+            objectName: "openLifePage"
+            text: "Open the Life page"
+            onClicked: root.card.openMoney()
         }
     }
 

@@ -17,7 +17,8 @@ ColumnLayout {
     property QtObject movement: null
     readonly property color ink: Theme.primary
     readonly property bool live: model ? model.live : false
-    readonly property var rows: model ? model.items : []
+    // A pick the coach handles is the movement card above when that shows.
+    readonly property var rows: model ? model.items.filter(r => r.handle !== "coach" || movement === null) : []
 
     spacing: 10
     Component.onCompleted: if (model) model.refresh(false)
