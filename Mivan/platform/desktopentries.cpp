@@ -43,8 +43,83 @@ DesktopEntries::DesktopEntries(QStringList dataDirs)
     : m_dirs(std::move(dataDirs))
     , m_locale(QLocale::system().name())
 {
-    if (m_dirs.isEmpty())
+    if (m_dirs.isEmpty()) {
         m_dirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+        m_standardDirs = true;
+    }
+}
+
+QStringList DesktopEntries::defaultsIn(const QByteArray &mimeappsList, const QString &mimeType)
+{
+    QStringList ids;
+    bool inDefaults = false;
+    for (const QByteArray &rawLine : mimeappsList.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inDefaults = line == QLatin1String("[Default Applications]");
+            continue;
+        }
+        if (!inDefaults)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed() != mimeType)
+            continue;
+        for (QString id : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            id = id.trimmed();
+            if (id.endsWith(QLatin1String(".desktop")))
+                id.chop(8);
+            if (!id.isEmpty() && !ids.contains(id))
+                ids << id;
+        }
+    }
+    return ids;
+}
+
+QStringList DesktopEntries::mimeappsFiles(const QStringList &configDirs, const QStringList &dataDirs,
+                                          const QStringList &desktops)
+{
+    QStringList files;
+    const auto add = [&](const QString &folder) {
+        for (const QString &desktop : desktops)
+            if (!desktop.isEmpty())
+                files << QDir(folder).filePath(desktop.toLower() + QStringLiteral("-mimeapps.list"));
+        files << QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+    };
+    for (const QString &dir : configDirs)
+        add(dir);
+    for (const QString &dir : dataDirs)
+        add(QDir(dir).filePath(QStringLiteral("applications")));
+    return files;
+}
+
+std::optional<DesktopEntry> DesktopEntries::defaultFor(const QString &mimeType)
+{
+    const QStringList configDirs =
+        m_standardDirs ? QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation) : QStringList();
+    const QStringList desktops =
+        QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &path : mimeappsFiles(configDirs, m_dirs, desktops)) {
+        QFile file(path);
+        if (file.size() > kLargestFile || !file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &id : defaultsIn(file.readAll(), mimeType))
+            if (std::optional<DesktopEntry> entry = byId(id))
+                return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntries::calendarApplication()
+{
+    if (std::optional<DesktopEntry> handler = defaultFor(QStringLiteral("text/calendar")))
+        return handler;
+    refresh();
+    for (const DesktopEntry &entry : std::as_const(m_entries))
+        if (!entry.noDisplay && entry.categories.contains(QLatin1String("Calendar")))
+            return entry;
+    return std::nullopt;
 }
 
 std::optional<DesktopEntry> DesktopEntries::parse(const QByteArray &contents, const QString &id, const QString &locale)

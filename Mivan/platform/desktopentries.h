@@ -52,10 +52,25 @@ public:
     // The "applications" folders of the XDG data folders, in order of precedence.
     [[nodiscard]] static QStringList applicationFolders(const QStringList &dataDirs = {});
 
+    // The desktop ids (without ".desktop") a mimeapps.list file names as the default
+    // applications of a MIME type, in its order: the "[Default Applications]" group's key.
+    [[nodiscard]] static QStringList defaultsIn(const QByteArray &mimeappsList, const QString &mimeType);
+    // The mimeapps.list files of the XDG MIME applications standard, in order of precedence: the
+    // config folders' ($XDG_CONFIG_HOME, then $XDG_CONFIG_DIRS) and then the data folders'
+    // "applications" ones, each desktop's own "<desktop>-mimeapps.list" before the plain one.
+    [[nodiscard]] static QStringList mimeappsFiles(const QStringList &configDirs, const QStringList &dataDirs,
+                                                   const QStringList &desktops);
+    // The installed application the user's mimeapps.list files make the default for a MIME type.
+    [[nodiscard]] std::optional<DesktopEntry> defaultFor(const QString &mimeType);
+    // The calendar app: the default handler of "text/calendar", else the first installed
+    // application in the "Calendar" category that shows in menus; none when there is neither.
+    [[nodiscard]] std::optional<DesktopEntry> calendarApplication();
+
 private:
     void refresh();
 
     QStringList m_dirs;
+    bool m_standardDirs = false; // the XDG defaults, so the config folders are the user's too
     QString m_locale;
     QMap<QString, DesktopEntry> m_entries; // by id, so that lookups are deterministic
     QDateTime m_readAt;
