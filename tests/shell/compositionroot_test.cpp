@@ -51,6 +51,8 @@
 #include "paperwork/ordersection.h"
 #include "home/homesection.h"
 #include "shell/moneyarea.h"
+#include "shell/paperworkarea.h"
+#include "paperwork/order.h"
 #include "shell/monitorarea.h"
 #include "intake/cleandesk/cleandeskcard.h"
 #include "monitor/macmonitor.h"
@@ -109,6 +111,8 @@
 #include "paperwork/documentsection.h"
 #include "shell/tripsarea.h"
 #include "trips/tripprep.h"
+#include "mail/mailitem.h"
+#include "trips/tripspage.h"
 #include "settings/settingswindow.h"
 
 #include <QQuickWindow>
@@ -545,6 +549,51 @@ TEST(CompositionRoot, TheTripsLinkShowsTheTripsPage)
     };
     ASSERT_TRUE(test::waitUntil([&] { return holdsPage(window->window()->contentItem()); }));
     window->window()->close();
+}
+
+// A booking read from mail while the trips page is open shows on it at once, without an Update.
+TEST(CompositionRoot, ABookingReadFromMailShowsOnTheOpenTripsPage)
+{
+    QFile::remove(dataFolder() + "/mail-trips.json");
+    {
+        RootWithAreas root;
+        auto *trips = areaPart<TripsArea>(root.areas.list());
+        auto *mail = areaPart<MailArea>(root.areas.list());
+        ASSERT_TRUE(trips && mail);
+        QObject owner;
+        const QVariantMap properties = trips->dashboardPages().value(0).properties(&owner);
+        auto *page = qobject_cast<TripsPage *>(properties.value(QStringLiteral("trips")).value<QObject *>());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->loaded(); }, 10000));
+        const auto showsTheFlight = [page] {
+            return QJsonDocument::fromVariant(page->passes()).toJson().contains("LH 1862");
+        };
+        ASSERT_FALSE(showsTheFlight());
+
+        MailSense::Leg leg;
+        leg.mode = QStringLiteral("flight");
+        leg.number = QStringLiteral("LH 1862");
+        leg.fromCode = QStringLiteral("FCO");
+        leg.toCode = QStringLiteral("MUC");
+        leg.departs = QDateTime::currentDateTime().addDays(10).toString(QStringLiteral("yyyy-MM-dd'T'09:00"));
+        MailSense::Reading reading;
+        reading.kind = QStringLiteral("booking");
+        reading.summary = QStringLiteral("Your flight to Munich");
+        reading.legs = {leg};
+        reading.reference = QStringLiteral("QX7TRP");
+        reading.from = QStringLiteral("lufthansa.com");
+        MailItem booking;
+        booking.header.sender = QStringLiteral("Lufthansa <booking@lufthansa.com>");
+        booking.header.subject = QStringLiteral("Your booking QX7TRP");
+        booking.header.received = QDateTime::currentDateTimeUtc();
+        booking.subject = booking.header.subject;
+        booking.sense = reading;
+        // As the mail reader hands its readings over.
+        test::await(mail->routing().routeReadings({reading}, booking, false, QDateTime::currentDateTimeUtc()));
+        EXPECT_TRUE(mail->routing().problems().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor(showsTheFlight, 10000)) << "the open page shows the booking without a reload";
+    }
+    QFile::remove(dataFolder() + "/mail-trips.json");
 }
 
 // "mivel://dashboard?section=today" opens the dashboard on the today page the day area brings
@@ -1719,6 +1768,64 @@ TEST(CompositionRootMoney, ABillAddedFromAChatReachesTheLifePage)
     ASSERT_TRUE(added.has_value()) << added.error().message.toStdString();
     EXPECT_TRUE(QTest::qWaitFor(listsAcme, 10000));
     QFile::remove(dataFolder() + "/bills.json");
+    clearMoneyFiles();
+}
+
+// An order sent back three weeks ago whose money hasn't come back: the life page flags it, and
+// money_forecast names it among what is worth a look; once the refund is in the ledger, neither
+// does.
+TEST(CompositionRootMoney, AReturnedOrderWithoutItsRefundIsFlaggedOnTheLifePageAndInTheForecast)
+{
+    clearMoneyFiles();
+    QFile::remove(dataFolder() + "/orders.json");
+    RootWithAreas root;
+    root.settings.setValue(QStringLiteral("life.moneyAlerts"), true);
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *life = areaPart<LifeArea>(root.areas.list());
+    auto *paperwork = areaPart<PaperworkArea>(root.areas.list());
+    ASSERT_TRUE(money && life && paperwork);
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    const QDateTime now = QDateTime::currentDateTime();
+    Order order;
+    order.merchant = QStringLiteral("Zalando");
+    order.number = QStringLiteral("10-4471");
+    order.total = 59.9;
+    order.currency = QStringLiteral("EUR");
+    order.ordered = now.addDays(-30);
+    order.status = Order::Status::Returned;
+    order.returned = now.addDays(-21);
+    order.updated = now.addDays(-21);
+    ASSERT_TRUE(paperwork->orders().confirm(order).has_value());
+    // Spending goes on after the return: the statement is recent enough to hold the refund.
+    ASSERT_TRUE(money->ledger()
+                    .add({payment("Zalando", -59.9, "€", now.addDays(-29)), payment("Esselunga", -23.4, "€", now.addDays(-2))})
+                    .has_value());
+
+    const auto lifeFlags = [life] {
+        QStringList titles;
+        for (const QVariant &f : life->model().flagsValue())
+            if (f.toMap().value(QStringLiteral("kind")).toString() == QLatin1String("refund"))
+                titles << f.toMap().value(QStringLiteral("title")).toString();
+        return titles;
+    };
+    const auto forecastFlags = [&] {
+        QStringList titles;
+        for (const QJsonValue &w : replyObject(runTool(registry, "money_forecast", {})).value("worth_a_look").toArray())
+            titles << w.toObject().value("what").toString();
+        return titles;
+    };
+    const QStringList flagged{QStringLiteral("No refund yet from Zalando")};
+    life->model().reload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeFlags() == flagged; }, 10000)) << lifeFlags().join(", ").toStdString();
+    EXPECT_EQ(forecastFlags(), flagged);
+
+    // The refund arrives.
+    ASSERT_TRUE(money->ledger().add({payment("Zalando", 59.9, "€", now.addDays(-3))}).has_value());
+    life->model().reload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lifeFlags().isEmpty(); }, 10000)) << lifeFlags().join(", ").toStdString();
+    EXPECT_TRUE(forecastFlags().isEmpty());
+    QFile::remove(dataFolder() + "/orders.json");
     clearMoneyFiles();
 }
 
