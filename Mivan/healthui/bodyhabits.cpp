@@ -58,14 +58,22 @@ QuickLogDay quickLogDay(const QList<HealthLog> &caffeineLogs, const QList<Health
                         const QTimeZone &zone)
 {
     QuickLogDay day;
+    double logged = 0;
     for (const HealthLog &log : caffeineLogs)
         if (std::isfinite(log.value) && sameDay(log.date, now, zone))
-            day.caffeine += log.value;
+            logged += log.value;
+    day.caffeine = logged;
     // Apple Health's own caffeine of today is added to the hand logs; the store's total made
-    // from those logs ("Mivel") never is.
+    // from those logs ("Mivel") never is. On a day with both the store's value is their sum
+    // ("Several"): the hand logs' part comes off it.
     for (auto it = caffeine.crbegin(); it != caffeine.crend(); ++it)
-        if (it->source == QLatin1String(kAppleHealth) && std::isfinite(it->value) && sameDay(it->day, now, zone)) {
-            day.caffeine += it->value;
+        if (std::isfinite(it->value) && sameDay(it->day, now, zone)) {
+            if (it->source == QLatin1String(kAppleHealth))
+                day.caffeine += it->value;
+            else if (it->source == QLatin1String(kSeveral))
+                day.caffeine += std::max(0.0, it->value - logged);
+            else if (it->source != QLatin1String(kMivel))
+                continue;
             break;
         }
     for (auto it = water.crbegin(); it != water.crend(); ++it)

@@ -55,10 +55,11 @@ TEST(QuickLog, TodaysTotalsCountHandLogsAndApplesOwnCaffeineOnce)
     } cases[] = {
         {"espresso and coffee", {logOf("caffeine", 63, kNow.addSecs(-60)), logOf("caffeine", 95, kNow)}, {}, 158},
         // The store's own total of the hand logs ("Mivel") is never added a second time.
-        {"Apple's caffeine added to the logs",
-         {logOf("caffeine", 63, kNow)},
-         {metric(MetricKind::Caffeine, 120, kNow, "Apple Health"), metric(MetricKind::Caffeine, 63, kNow, "Mivel")},
-         183},
+        {"Apple's caffeine added to the logs", {logOf("caffeine", 63, kNow)},
+         {metric(MetricKind::Caffeine, 120, kNow, "Apple Health")}, 183},
+        // The store's value of a day with both is their sum: the logs' part comes off it.
+        {"the sum of Apple's and the logs'", {logOf("caffeine", 63, kNow)},
+         {metric(MetricKind::Caffeine, 183, kNow, "Several")}, 183},
         {"the logs' own total alone", {logOf("caffeine", 63, kNow)}, {metric(MetricKind::Caffeine, 63, kNow, "Mivel")}, 63},
         {"yesterday's Apple value left out", {}, {metric(MetricKind::Caffeine, 200, yesterday, "Apple Health")}, 0},
         {"a log of yesterday left out", {logOf("caffeine", 95, yesterday)}, {}, 0},
@@ -73,6 +74,19 @@ TEST(QuickLog, TodaysTotalsCountHandLogsAndApplesOwnCaffeineOnce)
                                           kNow, kZone);
     EXPECT_DOUBLE_EQ(water.water, 750);
     EXPECT_DOUBLE_EQ(quickLogDay({}, {}, {}, {metric(MetricKind::Water, 400, yesterday, "Mivel")}, kNow, kZone).water, 0);
+}
+
+// Through a real store, which sums the caffeine of several sources into one value a day.
+TEST(QuickLog, ImportedCaffeineAndAnEspressoFromARealStore)
+{
+    HealthStore store(std::nullopt, nullptr, kZone);
+    ASSERT_TRUE(store.change([](HealthEdit &e) {
+        return e.addMetrics({metric(MetricKind::Caffeine, 120, kNow, "Apple Health")});
+    }));
+    ASSERT_TRUE(store.addLog(logOf("caffeine", 63, kNow.addSecs(-600))));
+    const QuickLogDay day = quickLogDay(store.logs(QStringLiteral("caffeine"), kNow), {},
+                                        store.series(MetricKind::Caffeine, 1, kNow), {}, kNow, kZone);
+    EXPECT_EQ(caffeineText(day.caffeine), QStringLiteral("183 mg"));
 }
 
 TEST(QuickLog, TextsAndTheMoodOfToday)
