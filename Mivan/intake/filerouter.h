@@ -14,6 +14,7 @@
 
 #include "agent/tools/activitylogsink.h"
 #include "intake/filetexts.h"
+#include "mail/filecheck.h"
 #include "mail/filereading.h"
 
 #include <QCoro/QCoroTask>
@@ -70,17 +71,14 @@ public:
     }
     // The outcome's plain name ("statement", "trip", "nothing"...), as the locked-files card reads it.
     [[nodiscard]] static QString outcomeName(const FileRouteOutcome &outcome);
-    // Why a file that arrived can't be read, in words after its name ("is empty", "isn't really a
-    // PDF", "is a picture too large to read (20000 × 20000 pixels)"); none when it may be read.
-    // Checked before anything is read, so nothing of such a file goes to the AI.
+    // Why a file that arrived can't be read (whyUnreadable); none when it may be read. Checked
+    // before anything is read, so nothing of such a file goes to the AI.
     [[nodiscard]] static std::optional<QString> unreadable(const QString &file);
     // One notice naming each file of Downloads routed since the last call that couldn't be read,
     // and why; nothing when there was none.
     void tellUnreadable();
-    // The largest picture read, in pixels.
-    static constexpr qint64 kLargestPicturePixels = 100'000'000;
-    // The largest file read.
-    static constexpr qint64 kLargestFile = 256LL * 1024 * 1024;
+    static constexpr qint64 kLargestPicturePixels = kLargestReadPicturePixels;
+    static constexpr qint64 kLargestFile = kLargestReadFile;
 
     // The key of a notice about `file`: "file.", the title, "|" and the SHA-256 of the file's bytes
     // (of its path, size and time when it can't be read whole, or holds more than 256 MiB). So the

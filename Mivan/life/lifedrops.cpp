@@ -3,6 +3,7 @@
 #include "agent/tools/quietcontext.h"
 #include "agent/tools/toolregistry.h"
 #include "life/lifemodel.h"
+#include "mail/filecheck.h"
 #include "money/lockedfiles.h"
 #include "money/moneystore.h"
 #include "money/moneytext.h"
@@ -54,6 +55,12 @@ QString codeOf(const QString &currency)
 QString itOrThem(qsizetype n)
 {
     return n == 1 ? QStringLiteral("it") : QStringLiteral("them");
+}
+
+// The files that can't be read, each named with why, as the Downloads notice names them.
+QString unreadLine(const QStringList &unread)
+{
+    return unread.join(QStringLiteral("; ")) + QStringLiteral(". Nothing was done with %1.").arg(itOrThem(unread.size()));
 }
 
 QCoro::Task<QuietRun> runQuietly(ToolRegistry registry, UndoJournal *journal, QString name, QJsonObject arguments)
@@ -113,12 +120,19 @@ int LifeDrops::drop(const QList<QUrl> &urls)
 {
     int taken = 0;
     int documents = 0;
+    QStringList unread;
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo info(url.toLocalFile());
         if (!info.isFile())
             continue;
+        // An empty file, one that isn't what its name says or one too large goes nowhere, the AI
+        // included.
+        if (const std::optional<QString> why = whyUnreadable(info.filePath())) {
+            unread << info.fileName() + u' ' + *why;
+            continue;
+        }
         if (isStatementFile(url)) {
             readStatement(url);
             ++taken;
@@ -129,21 +143,43 @@ int LifeDrops::drop(const QList<QUrl> &urls)
             ++documents;
         }
     }
+    QString message;
     if (documents > 0 && m_services.routeFile)
         // Documents are kept, but only from the files the router reads.
-        m_model.setMessage(taken == 0 ? (documents == 1 ? QStringLiteral("That file can't be read here: drop a PDF, a photo or a bank export.")
-                                                        : QStringLiteral("Those files can't be read here: drop PDFs, photos or bank exports."))
-                                      : QStringLiteral("Only the PDFs, photos and bank exports are read."));
-    else if (documents > 0 && taken == 0)
-        m_model.setMessage(documents == 1
-                               ? QStringLiteral("That looks like a document: keeping documents comes later. Drop a "
-                                                "statement or a receipt here.")
-                               : QStringLiteral("Those look like documents: keeping documents comes later. Drop "
-                                                "statements or receipts here."));
+        message = taken == 0 && unread.isEmpty()
+                      ? (documents == 1 ? QStringLiteral("That file can't be read here: drop a PDF, a photo or a bank export.")
+                                        : QStringLiteral("Those files can't be read here: drop PDFs, photos or bank exports."))
+                      : QStringLiteral("Only the PDFs, photos and bank exports are read.");
+    else if (documents > 0 && taken == 0 && unread.isEmpty())
+        message = documents == 1 ? QStringLiteral("That looks like a document: keeping documents comes later. Drop a "
+                                                  "statement or a receipt here.")
+                                 : QStringLiteral("Those look like documents: keeping documents comes later. Drop "
+                                                  "statements or receipts here.");
     else if (documents > 0)
-        m_model.setMessage(QStringLiteral("Keeping documents comes later: only the statements and receipts are read."));
-    else if (taken == 0 && !urls.isEmpty())
-        m_model.setMessage(QStringLiteral("Only files on this computer can be read here."));
+        message = QStringLiteral("Keeping documents comes later: only the statements and receipts are read.");
+    else if (taken == 0 && unread.isEmpty() && !urls.isEmpty())
+        message = QStringLiteral("Only files on this computer can be read here.");
+    if (!unread.isEmpty())
+        message = unreadLine(unread) + (message.isEmpty() ? QString() : u' ' + message);
+    if (!message.isEmpty())
+        m_model.setMessage(message);
+    return taken;
+}
+
+int LifeDrops::readStatements(const QStringList &paths)
+{
+    int taken = 0;
+    QStringList unread;
+    for (const QString &path : paths) {
+        if (const std::optional<QString> why = whyUnreadable(path)) {
+            unread << QFileInfo(path).fileName() + u' ' + *why;
+            continue;
+        }
+        readStatement(QUrl::fromLocalFile(path));
+        ++taken;
+    }
+    if (!unread.isEmpty())
+        m_model.setMessage(unreadLine(unread));
     return taken;
 }
 

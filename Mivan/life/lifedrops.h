@@ -86,13 +86,19 @@ public:
     LifeDrops(LifeModel &model, MoneyStore &ledger, LifeDropServices services, QObject *parent = nullptr);
     ~LifeDrops() override;
 
-    // The page's drop: local files only (other URLs are left out). Each file goes its way; the
-    // answer is how many were taken (0: the page says nothing was taken).
+    // The page's drop: local files only (other URLs are left out). A file that can't be read
+    // (empty, not what its name says, too large: whyUnreadable) is named on the page with why and
+    // goes nowhere, the AI included; each other file goes its way. The answer is how many were
+    // taken (0: the page says nothing was taken).
     Q_INVOKABLE int drop(const QList<QUrl> &urls);
     // The same, from QML's drop.urls (a list of url values).
     Q_INVOKABLE int dropUrls(const QVariantList &urls);
     // Starts reading a statement or receipt; returns at once.
     void readStatement(const QUrl &url);
+    // Starts reading each file as a statement or receipt (the page's "Add statement"); a file
+    // that can't be read (whyUnreadable) is named on the page with why, and nothing of it is read
+    // or handed to the AI. The answer is how many were taken.
+    int readStatements(const QStringList &paths);
     // Starts reading a file through the router; returns at once.
     void readRouted(const QUrl &url);
     void setRouteFile(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route)

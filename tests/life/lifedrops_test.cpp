@@ -352,6 +352,82 @@ TEST_F(LifeDropsTest, AFailedImportSaysWhyAndLandsNothing)
     EXPECT_EQ(model->moneyLanded(), 0);
 }
 
+// The start of a PNG whose header says `width` x `height` pixels: its header chunk and the
+// start of its first data chunk, where a reader learns the size.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    auto big = [](quint32 v) {
+        QByteArray bytes;
+        for (const int shift : {24, 16, 8, 0})
+            bytes.append(char((v >> shift) & 0xffu));
+        return bytes;
+    };
+    auto chunk = [&big](const QByteArray &kind, const QByteArray &data) {
+        const QByteArray body = kind + data;
+        quint32 crc = 0xffffffffu;
+        for (const char c : body) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return big(quint32(data.size())) + body + big(~crc);
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+           + chunk("IHDR", big(width) + big(height) + QByteArray("\x08\x02\x00\x00\x00", 5)) + chunk("IDAT", {});
+}
+
+// A file that can't be read is named on the page with why and goes nowhere: not to the router,
+// not to import_statement, never to the AI (the real router would call it Nothing, which goes
+// to the AI).
+TEST_F(LifeDropsTest, AFileThatCantBeReadIsNamedAndGoesNowhere)
+{
+    QStringList routed;
+    drops->setRouteFile([&](QString path) -> QCoro::Task<FileRouteOutcome> {
+        routed << path;
+        co_return FileOutcome::Nothing{};
+    });
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"empty.pdf", {}, "is empty"},
+        {"letter.pdf", "Dear tenant,\nthe rent goes up in May.\n", "isn't really a PDF"},
+        {"poster.png", pngHeader(20000, 20000), "is a picture too large to read (20000 × 20000 pixels)"},
+        {"receipt.jpg", "not a picture", "isn't really a picture"},
+        {"bank export.csv", {}, "is empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromUtf8(c.name), c.bytes);
+        EXPECT_EQ(drops->drop({QUrl::fromLocalFile(path)}), 0);
+        EXPECT_EQ(model->message(), QString::fromUtf8(c.name) + u' ' + QString::fromUtf8(c.why) + ". Nothing was done with it.");
+        EXPECT_FALSE(model->reading().has_value());
+        ASSERT_TRUE(settled());
+    }
+    // Dropped with one that reads: each bad one is named, the good one goes its way.
+    const QString bill = write(QStringLiteral("energia marzo.pdf"), "%PDF-1.4\n");
+    EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("empty.pdf")), QUrl::fromLocalFile(bill),
+                           QUrl::fromLocalFile(QDir(files).filePath("letter.pdf"))}),
+              1);
+    EXPECT_EQ(model->message(), "empty.pdf is empty; letter.pdf isn't really a PDF. Nothing was done with them.");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(routed, QStringList{bill});
+    ASSERT_EQ(chat.sent.size(), 1) << "only the one that was read and placed nowhere";
+    EXPECT_TRUE(chat.sent.front().contains("energia marzo.pdf")) << chat.sent.front().toStdString();
+    EXPECT_FALSE(chat.contexts.front().contains("letter.pdf"));
+
+    // "Add statement" checks the same before import_statement runs.
+    chat.sent.clear();
+    EXPECT_EQ(drops->readStatements({QDir(files).filePath("bank export.csv"), QDir(files).filePath("receipt.jpg")}), 0);
+    EXPECT_EQ(model->message(), "bank export.csv is empty; receipt.jpg isn't really a picture. Nothing was done with them.");
+    EXPECT_FALSE(model->reading().has_value());
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(chat.sent.isEmpty());
+    EXPECT_EQ(model->moneyLanded(), 0);
+}
+
 TEST(PaymentsLine, TotalsByCurrencyNeverAcrossThem)
 {
     const QList<Expense> one{spend("Cafe Roma", 25, at(2026, 3, 3), "EUR", ExpenseCategory::Income)};

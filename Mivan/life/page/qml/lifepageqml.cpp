@@ -150,9 +150,11 @@ int LifePageActions::drop(const QVariantList &paths)
 void LifePageActions::readStatements(const QStringList &paths)
 {
     // The button decides: every chosen file is read as a statement or receipt.
+    QStringList files;
     for (const QString &path : paths)
         if (QFileInfo(path).isFile())
-            m_drops.readStatement(QUrl::fromLocalFile(path));
+            files << path;
+    m_drops.readStatements(files);
 }
 
 void LifePageActions::pickStatements(QWindow *window)
