@@ -123,7 +123,11 @@ QList<PlanItem> planItems(const brief::Brief &brief, const QDateTime &now)
         item.title = r.title.trimmed().isEmpty() ? QStringLiteral("A reminder") : r.title.trimmed();
         item.source = PlanItem::Source::Reminder;
         item.due = r.due;
-        item.overdue = r.due && *r.due < now;
+        // A date without a time (read as its midnight) is due through the whole of its day.
+        if (r.due) {
+            const QDateTime due = r.due->toTimeZone(now.timeZone());
+            item.overdue = due.time() == QTime(0, 0) ? due.date() < now.date() : *r.due < now;
+        }
         item.deep = isDeep(item.title);
         item.minutes = item.deep ? 60 : 30;
         reminders << item;
@@ -265,13 +269,17 @@ std::expected<Added, QString> addToCalendar(const QList<PlanBlock> &blocks, Undo
                 stuck << written;
         }
         QString message = QStringLiteral("Couldn't add “%1” to your calendar: %2").arg(block.item.title, uid.error());
-        if (!stuck.isEmpty()) {
-            journal.recordEvents(plannedTitle(stuck.size()), stuck);
-            message += QStringLiteral(" %1 planned event%2 stayed in the calendar; Undo takes them out.")
-                           .arg(stuck.size())
-                           .arg(stuck.size() == 1 ? "" : "s");
-        }
-        return std::unexpected(message);
+        if (stuck.isEmpty())
+            return std::unexpected(message);
+        // What stayed is answered as added, with its Undo and what went wrong.
+        Added left;
+        left.events = stuck;
+        left.undo = journal.recordEvents(plannedTitle(stuck.size()), stuck);
+        left.problem = message
+                       + QStringLiteral(" %1 planned event%2 stayed in the calendar; Undo takes %3 out.")
+                             .arg(stuck.size())
+                             .arg(stuck.size() == 1 ? "" : "s", stuck.size() == 1 ? "it" : "them");
+        return left;
     }
     added.undo = journal.recordEvents(plannedTitle(blocks.size()), added.events);
     return added;

@@ -112,6 +112,9 @@ struct CalendarTarget {
 struct Added {
     QStringList events; // the new events' UIDs, in the blocks' order
     QUuid undo;         // the one journal entry that takes them out again
+    // Not empty when the write failed part-way and some events couldn't be taken out again:
+    // what went wrong (the events are those that stayed).
+    QString problem;
     bool operator==(const Added &) const = default;
 };
 
@@ -123,8 +126,9 @@ inline constexpr auto kNoCalendarAccess =
 
 // Writes each block as a busy event and records one journal entry "Planned 3 things in today's
 // calendar" holding them. A write that fails part-way takes out the events already written, so
-// the calendar is as before, and answers the calendar's error; nothing is journaled then (an
-// event that couldn't be taken out is journaled, so Undo still can).
+// the calendar is as before, and answers the calendar's error; nothing is journaled then. Events
+// that couldn't be taken out are journaled and answered as added, with the error as `problem`,
+// so Undo is offered for them and nothing is added twice.
 [[nodiscard]] std::expected<Added, QString> addToCalendar(const QList<PlanBlock> &blocks, UndoJournal &journal,
                                                           const CalendarTarget &target, EventWriter write = {});
 

@@ -89,17 +89,19 @@ std::expected<EnergyApplied, QString> applyEnergy(const EnergyDay::Plan &plan, U
     // each found by its start now.
     QList<UndoJournal::EventTime> moved;
     std::optional<QString> created;
-    auto putBack = [&](const QString &why) -> QString {
+    // What stays moved is journaled and answered as a change, so its Undo is offered.
+    auto putBack = [&](const QString &why) -> std::expected<EnergyApplied, QString> {
         QList<UndoJournal::EventTime> stuck;
         for (const UndoJournal::EventTime &t : std::as_const(moved))
             if (!calendar.store->moveOccurrence(t.id, *t.occurrence, t.start, t.end))
                 stuck << t;
         if (stuck.isEmpty())
-            return why + QStringLiteral(" Nothing in your calendar was changed.");
-        journal.recordCalendar(QStringLiteral("Moved %1 to a better time").arg(blocksText(stuck.size())), std::nullopt, stuck);
-        return why
-               + QStringLiteral(" %1 stayed at the new time; Undo puts %2 back.")
-                     .arg(blocksText(stuck.size()), stuck.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+            return std::unexpected(why + QStringLiteral(" Nothing in your calendar was changed."));
+        const QUuid undo =
+            journal.recordCalendar(QStringLiteral("Moved %1 to a better time").arg(blocksText(stuck.size())), std::nullopt, stuck);
+        return EnergyApplied{undo, why
+                                       + QStringLiteral(" %1 stayed at the new time; Undo puts %2 back.")
+                                             .arg(blocksText(stuck.size()), stuck.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"))};
     };
 
     for (const EnergyDay::Move &move : plan.moves) {
@@ -115,7 +117,7 @@ std::expected<EnergyApplied, QString> applyEnergy(const EnergyDay::Plan &plan, U
         const auto done = calendar.store->moveOccurrence(uid, found->first.start, to, end);
         if (!done) {
             const QString title = move.title.isEmpty() ? QStringLiteral("the focus block") : QStringLiteral("“%1”").arg(move.title);
-            return std::unexpected(putBack(QStringLiteral("Couldn't move %1: %2.").arg(title, errorText(done.error()))));
+            return putBack(QStringLiteral("Couldn't move %1: %2.").arg(title, errorText(done.error())));
         }
         moved << UndoJournal::EventTime{uid, found->first.start, found->first.end, to};
     }
@@ -130,7 +132,7 @@ std::expected<EnergyApplied, QString> applyEnergy(const EnergyDay::Plan &plan, U
         const EventWriter write = calendar.write ? calendar.write : EventWriter(&VdirCalendar::addEvent);
         const auto uid = write(*calendar.folder, event, calendar.zone);
         if (!uid)
-            return std::unexpected(putBack(QStringLiteral("Couldn't add focus time to your calendar: %1.").arg(uid.error())));
+            return putBack(QStringLiteral("Couldn't add focus time to your calendar: %1.").arg(uid.error()));
         created = *uid;
     }
 

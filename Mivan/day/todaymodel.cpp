@@ -1,12 +1,16 @@
 #include "day/todaymodel.h"
 
+#include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 #include "app/undojournal.h"
 #include "healthcoach/readiness.h"
 #include "life/cards/comingup.h"
+#include "money/bills.h"
 
+#include <QDir>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -78,25 +82,39 @@ QString countdownText(qint64 seconds)
     return QStringLiteral("in %1 h %2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString lengthText(qint64 seconds)
+QString lengthText(double seconds)
 {
-    return hoursOf(seconds);
+    const qint64 minutes = std::max<qint64>(1, std::llround(seconds / 60.0));
+    if (minutes <= 59)
+        return QStringLiteral("%1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return QStringLiteral("%1 h").arg(minutes / 60);
+    return QStringLiteral("%1 h %2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString loadLine(const QList<brief::Event> &events, const QList<Interval> &free)
+QString loadLine(const QList<brief::Event> &events, const QDateTime &now)
 {
-    qsizetype count = 0;
+    QList<brief::Event> timed;
     for (const brief::Event &e : events)
         if (timedBusy(e))
-            ++count;
-    if (count == 0)
+            timed << e;
+    if (timed.isEmpty())
         return QStringLiteral("a free day");
-    QString line = QStringLiteral("%1 event%2").arg(count).arg(count == 1 ? "" : "s");
-    qint64 seconds = 0;
-    for (const Interval &i : free)
-        seconds += i.seconds();
-    if (seconds > 0)
-        line += QStringLiteral(" · %1 free").arg(hoursOf(seconds));
+    std::ranges::stable_sort(timed, [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+    // Only the gaps before the events still to come count, from now on.
+    qint64 free = 0;
+    QDateTime cursor = now;
+    for (const brief::Event &e : std::as_const(timed)) {
+        if (e.end <= now)
+            continue;
+        if (e.start > cursor)
+            free += cursor.secsTo(e.start);
+        if (e.end >= cursor)
+            cursor = e.end;
+    }
+    QString line = QStringLiteral("%1 event%2").arg(timed.size()).arg(timed.size() == 1 ? "" : "s");
+    if (free >= kFreeCountsSeconds)
+        line += QStringLiteral(" · %1 free").arg(lengthText(double(free)));
     return line;
 }
 
@@ -136,6 +154,23 @@ QString planTitle(const DayPlan &plan, bool added)
     if (plan.empty)
         return *plan.empty;
     return QStringLiteral("Nothing fits today");
+}
+
+ActivityEntry planLogEntry(const QList<PlanBlock> &blocks, const QUuid &undo, const QDateTime &now, const TripClock &clock)
+{
+    ActivityEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.date = now;
+    entry.tool = QStringLiteral("plan_my_day");
+    entry.title = plannedTitle(blocks.size());
+    QStringList detail;
+    for (const PlanBlock &b : blocks)
+        detail << shortTime(b.start, clock) + u' ' + b.item.title;
+    entry.detail = detail.join(QStringLiteral(", "));
+    entry.origin = QStringLiteral("Today");
+    entry.ok = true;
+    entry.undoIDs = {undo};
+    return entry;
 }
 
 QString planDetail(const DayPlan &plan, bool added)
@@ -216,6 +251,20 @@ TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &p
     return span;
 }
 
+std::optional<double> freeLabelY(double top, double bottom)
+{
+    if (bottom - top < 24)
+        return std::nullopt;
+    double mid = top + (bottom - top) / 2;
+    const double line = std::round(mid / kHourHeight) * kHourHeight;
+    if (std::abs(mid - line) < 9) {
+        mid = line + 13;
+        if (mid > bottom - 6)
+            mid = line - 13;
+    }
+    return mid;
+}
+
 QList<Placed> placeEvents(const QList<Interval> &events)
 {
     QList<Placed> placed(events.size());
@@ -256,6 +305,16 @@ TodayModel::TodayModel(TodayServices services, QObject *parent)
         connect(sources, &TodaySources::tripsChanged, this, &TodayModel::refresh);
         connect(sources, &TodaySources::promisesChanged, this, &TodayModel::refresh);
     }
+    // An undone settling brings its row back and reloads what shows the store.
+    connect(&m_needsUndo, &UndoBarModel::undone, this, [this] {
+        if (m_shutDown)
+            return;
+        m_gone.remove(m_needsUndoKey);
+        m_needsUndoKey.clear();
+        rebuild();
+        if (m_services.reloadDashboard)
+            m_services.reloadDashboard();
+    });
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &TodayModel::refresh);
     m_tick.start();
@@ -268,6 +327,7 @@ void TodayModel::shutDown()
 {
     m_shutDown = true;
     m_tick.stop();
+    m_needsUndo.dismiss();
     m_services.sources = nullptr;
 }
 
@@ -314,22 +374,20 @@ void TodayModel::rebuild()
         m_weatherLine = parts.join(QStringLiteral(" · "));
     }
 
-    // The day's events: the timed busy ones on the timeline, all-day ones above it; free and
-    // declined events are left out.
+    // The day's events: the timed busy ones on the timeline, all-day ones above it (a birthday
+    // or a holiday is usually written as free time: shown all the same); free and declined timed
+    // events are left out.
     QList<brief::Event> timed;
     m_allDay.clear();
     const QList<brief::Event> all = m_brief ? m_brief->events : QList<brief::Event>{};
     for (const brief::Event &e : all) {
-        if (!e.busy)
-            continue;
         if (e.allDay)
             m_allDay << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("title"), e.title}, {QStringLiteral("tint"), e.tint}};
         else if (timedBusy(e))
             timed << e;
     }
     std::ranges::stable_sort(timed, [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
-    const QList<Interval> free = m_brief ? day::freeTime(all, user, now, zone) : QList<Interval>{};
-    m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, free) : QString();
+    m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, now) : QString();
 
     const QDate today = now.toTimeZone(zone).date();
     m_span = timelineSpan(timed, user, today, zone);
@@ -361,6 +419,9 @@ void TodayModel::rebuild()
                                 {QStringLiteral("time"), eventTimeText(e, clock)},
                                 {QStringLiteral("zone"), eventZoneText(e, clock).value_or(QString())},
                                 {QStringLiteral("place"), e.place},
+                                {QStringLiteral("range"), shortTime(e.start, clock) + QStringLiteral("–") + shortTime(e.end, clock)
+                                                              + QStringLiteral(" · ") + lengthText(double(e.start.secsTo(e.end)))},
+                                {QStringLiteral("video"), e.join.has_value()},
                                 {QStringLiteral("tint"), e.tint},
                                 {QStringLiteral("countdown"), countdown},
                                 {QStringLiteral("join"), joinShown(e, now)},
@@ -373,18 +434,7 @@ void TodayModel::rebuild()
                                 {QStringLiteral("columns"), placed[i].columns}};
     }
 
-    m_free.clear();
-    for (const Interval &i : free)
-        m_free << QVariantMap{{QStringLiteral("time"), shortTime(i.start, clock) + QStringLiteral(" – ") + shortTime(i.end, clock)},
-                              {QStringLiteral("length"), hoursOf(i.seconds())}};
-
-    m_reminders.clear();
-    if (m_brief)
-        for (const brief::Reminder &r : m_brief->reminders)
-            m_reminders << QVariantMap{{QStringLiteral("id"), r.id},
-                                       {QStringLiteral("title"), r.title.trimmed().isEmpty() ? QStringLiteral("A reminder") : r.title.trimmed()},
-                                       {QStringLiteral("due"), dueLabel(r.due, now, clock)},
-                                       {QStringLiteral("overdue"), r.due && r.due->toTimeZone(zone).date() < today}};
+    m_timed = timed;
 
     // The promise rows: kept across passes by key (a settled row stays settled until the
     // sources drop it), made for new ones.
@@ -393,32 +443,174 @@ void TodayModel::rebuild()
     rowServices.marks = m_services.marks;
     rowServices.reloadDashboard = m_services.reloadDashboard;
     rowServices.now = m_services.now;
+    rowServices.settled = [self = QPointer<TodayModel>(this)](Undoable undo) {
+        if (!self || self->m_shutDown)
+            return;
+        self->m_needsUndoKey.clear();
+        self->m_needsProblem.clear();
+        self->m_needsUndo.offer(std::move(undo));
+    };
     m_promiseRows = brief::keepPromiseRows(m_promiseRows, open, rowServices, this);
+    buildNeeds(now, clock);
 
-    m_trips.clear();
-    QList<Trip> coming;
-    for (const Trip &t : std::as_const(m_tripList))
-        if (tripEnd(t) > now)
-            coming << t;
-    std::ranges::stable_sort(coming, [](const Trip &a, const Trip &b) { return a.departs < b.departs; });
-    for (const Trip &t : std::as_const(coming)) {
-        if (m_trips.size() >= kTripsShown)
-            break;
-        const QString to = t.to.city.isEmpty() ? t.to.code : t.to.city;
-        const QString from = t.from.city.isEmpty() ? t.from.code : t.from.city;
-        QString title = to.isEmpty() ? t.number : QStringLiteral("To %1").arg(to);
-        QStringList detail;
-        if (!t.number.isEmpty())
-            detail << t.number;
-        if (!from.isEmpty())
-            detail << QStringLiteral("from %1").arg(from);
-        m_trips << QVariantMap{{QStringLiteral("title"), title},
-                               {QStringLiteral("when"), placeWhen(t.departs, now, t.from, clock)},
-                               {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))}};
-    }
+    buildComingUp(now, clock);
     placeBlocks();
     Q_EMIT changed();
     Q_EMIT suggestionsChanged();
+}
+
+static double parcelShare(const std::optional<Order::Status> &status)
+{
+    if (!status)
+        return 0.1;
+    switch (*status) {
+    case Order::Status::Ordered: return 0.15;
+    case Order::Status::Shipped: return 0.4;
+    case Order::Status::InTransit: return 0.6;
+    case Order::Status::OutForDelivery: return 0.85;
+    case Order::Status::Delivered: return 1.0;
+    case Order::Status::Returned:
+    case Order::Status::Cancelled: return 0.1;
+    }
+    return 0.1;
+}
+
+static QString parcelDetail(const Order &order, const QDateTime &now, const TripClock &clock)
+{
+    QStringList parts;
+    if (order.status)
+        parts << orderStatusLabel(*order.status);
+    if (order.eta && order.eta->isValid()) {
+        const QTimeZone zone = clock.userZone();
+        const QDate day = order.eta->toTimeZone(zone).date();
+        parts << (day == now.toTimeZone(zone).date() ? QStringLiteral("today")
+                                                     : clock.locale.dayName(day.dayOfWeek(), QLocale::LongFormat));
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+void TodayModel::buildComingUp(const QDateTime &now, const TripClock &clock)
+{
+    // The next trip not over: its arrival, or its departure without one.
+    m_nextTrip.clear();
+    const Trip *next = nullptr;
+    for (const Trip &t : std::as_const(m_tripList)) {
+        const QDateTime end = t.arrives && t.arrives->isValid() ? *t.arrives : t.departs;
+        if (end > now && (!next || t.departs < next->departs))
+            next = &t;
+    }
+    if (next) {
+        const auto codeFirst = [](const Trip::Place &p) { return p.code.isEmpty() ? p.city : p.code; };
+        m_nextTrip = {{QStringLiteral("headline"), next->to.city.isEmpty() ? next->to.code : next->to.city},
+                      {QStringLiteral("status"), countdown(*next, now, std::nullopt, clock).text},
+                      {QStringLiteral("route"), codeFirst(next->from) + QStringLiteral(" → ") + codeFirst(next->to)
+                                                    + QStringLiteral(" · ") + shortWhen(next->departs, now, clock)},
+                      {QStringLiteral("progress"), next->progress(now)},
+                      {QStringLiteral("tint"), next->kind == Trip::Kind::Train ? QStringLiteral("#60A5FA") : QStringLiteral("#F472B6")}};
+    }
+    m_parcels.clear();
+    m_parcelCount = 0;
+    const bool ordersOn = !m_services.featureOn || m_services.featureOn(LifeFeature::Orders);
+    if (m_services.needs.orders && ordersOn) {
+        const std::vector<Order> coming = m_services.needs.orders->comingUp(now);
+        m_parcelCount = int(coming.size());
+        for (std::size_t i = 0; i < coming.size() && i < std::size_t(kParcelsShown); ++i)
+            m_parcels << QVariantMap{{QStringLiteral("id"), coming[i].id.toString(QUuid::WithoutBraces)},
+                                     {QStringLiteral("merchant"), coming[i].merchant},
+                                     {QStringLiteral("detail"), parcelDetail(coming[i], now, clock)},
+                                     {QStringLiteral("share"), parcelShare(coming[i].status)}};
+    }
+}
+
+QString TodayModel::parcelCountText() const
+{
+    if (m_parcelCount == 0)
+        return {};
+    return QStringLiteral("%1 parcel%2").arg(m_parcelCount).arg(m_parcelCount == 1 ? "" : "s");
+}
+
+void TodayModel::buildNeeds(const QDateTime &now, const TripClock &clock)
+{
+    m_needRows.clear();
+    m_needs.clear();
+    m_needsAfter.clear();
+    if (!m_brief)
+        return;
+    const auto on = [this](LifeFeature feature) { return !m_services.featureOn || m_services.featureOn(feature); };
+    NeedInputs in;
+    in.now = now;
+    in.clock = clock;
+    in.trips = m_tripList;
+    if (m_services.entryFlags)
+        in.entry = m_services.entryFlags(m_tripList, now);
+    in.passportQuestion = m_services.passportQuestion && m_services.passportQuestion(m_tripList, now);
+    in.reminders = m_brief->reminders;
+    if (m_services.needs.bills && on(LifeFeature::Bills))
+        in.bills = m_services.needs.bills->dueSoon(kBillDays, now);
+    if (m_services.needs.looseEnds && on(LifeFeature::LooseEnds))
+        in.looseEnds = m_services.needs.looseEnds->open();
+    if (m_services.needs.orders && on(LifeFeature::Orders))
+        in.returns = m_services.needs.orders->returnsOpen(now);
+    in.homeCurrency = m_services.homeCurrency ? m_services.homeCurrency() : QStringLiteral("EUR");
+    m_needRows = needRows(in, m_gone);
+    for (const NeedRow &row : std::as_const(m_needRows))
+        (row.kind == NeedRow::Kind::Return ? m_needsAfter : m_needs) << row.toMap();
+}
+
+int TodayModel::needsCount() const
+{
+    qsizetype count = m_needs.size() + m_needsAfter.size();
+    for (const auto &[key, row] : m_promiseRows)
+        if (row && !row->gone())
+            ++count;
+    return int(count);
+}
+
+void TodayModel::needsAction(const QString &key, const QString &button)
+{
+    if (m_shutDown)
+        return;
+    const auto row = std::ranges::find_if(m_needRows, [&](const NeedRow &r) { return r.key == key; });
+    if (row == m_needRows.end())
+        return;
+    if (button == QLatin1String("choose")) {
+        if (m_services.openUrl)
+            m_services.openUrl(QUrl(QStringLiteral("mivel://settings?tab=life")));
+        return;
+    }
+    if (button == QLatin1String("reply")) {
+        if (row->looseEnd && m_services.reply)
+            m_services.reply(*row->looseEnd);
+        return;
+    }
+    const NeedRow settling = *row;
+    const NeedSettled settled = settleNeed(settling, button, m_services.needs, m_services.now());
+    if (!settled) {
+        // Nothing changed: the row stays and says why.
+        m_needsProblem = settled.error();
+        Q_EMIT changed();
+        return;
+    }
+    m_needsProblem.clear();
+    m_gone.insert(settling.key);
+    if (*settled) {
+        m_needsUndoKey = settling.key;
+        m_needsUndo.offer(**settled);
+    }
+    rebuild();
+    if (m_services.reloadDashboard)
+        m_services.reloadDashboard();
+}
+
+void TodayModel::needsTap(const QString &key)
+{
+    const auto row = std::ranges::find_if(m_needRows, [&](const NeedRow &r) { return r.key == key; });
+    if (row == m_needRows.end() || !m_services.openUrl)
+        return;
+    if (row->tap == QLatin1String("trips"))
+        m_services.openUrl(QUrl(QStringLiteral("mivel://dashboard?section=trips")));
+    else if (row->tap == QLatin1String("orders"))
+        m_services.openUrl(QUrl(QStringLiteral("mivel://dashboard?section=life&focus=orders")));
 }
 
 EnergyCalendar TodayModel::energyCalendar() const
@@ -625,9 +817,39 @@ QCoro::Task<void> TodayModel::runSuggestionUndo(QPointer<TodayModel> self, QUuid
         self->m_services.reloadDashboard();
 }
 
+void TodayModel::placeFree()
+{
+    m_freeGaps.clear();
+    if (m_brief && !m_brief->calendarBlocked) {
+        // The suggestions and the proposed blocks take their time as the events do.
+        QList<Interval> ghosts;
+        for (const EnergyDay::Move &move : std::as_const(m_energy.moves))
+            ghosts << Interval{move.to, move.to.addSecs(std::max<qint64>(qint64(move.length), EnergyDay::kSlot))};
+        if (m_energy.newFocus)
+            ghosts << *m_energy.newFocus;
+        if (m_plan && m_planOpen && !m_added)
+            for (const PlanBlock &b : std::as_const(m_plan->blocks))
+                ghosts << Interval{b.start, b.end};
+        const TripClock clock = m_services.clock();
+        for (const Interval &gap : freeStretches(m_timed, ghosts, m_services.now(), profile().workEnd, clock.userZone())) {
+            const double top = m_span.y(gap.start);
+            const double bottom = m_span.y(gap.end);
+            const std::optional<double> label = freeLabelY(top, bottom);
+            if (!label)
+                continue;
+            m_freeGaps << QVariantMap{{QStringLiteral("y"), top},
+                                      {QStringLiteral("height"), bottom - top},
+                                      {QStringLiteral("labelY"), *label},
+                                      {QStringLiteral("text"), QStringLiteral("free ") + lengthText(double(gap.seconds()))}};
+        }
+    }
+    Q_EMIT freeChanged();
+}
+
 void TodayModel::placeBlocks()
 {
     m_planBlocks.clear();
+    const auto placed = qScopeGuard([this] { placeFree(); });
     if (!m_plan || !m_planOpen || m_added)
         return;
     const TripClock clock = m_services.clock();
@@ -695,7 +917,9 @@ void TodayModel::addToCalendar()
     m_planBusy = false;
     if (added) {
         m_added = *added;
-        m_problem.clear();
+        m_problem = added->problem;
+        if (added->problem.isEmpty() && m_services.log)
+            m_services.log(planLogEntry(m_plan->blocks, added->undo, m_services.now(), m_services.clock()));
     } else {
         m_problem = added.error();
     }
@@ -718,7 +942,7 @@ QCoro::Task<void> TodayModel::runUndo(QPointer<TodayModel> self, QUuid id)
 {
     QCoro::Task<std::optional<QString>> undoing = self->m_services.undo(id);
     const std::optional<QString> problem = co_await std::move(undoing);
-    if (!self)
+    if (!self || self->m_shutDown)
         co_return;
     self->m_planBusy = false;
     if (problem) {
@@ -753,10 +977,50 @@ void TodayModel::openPanel()
         m_services.showPanel();
 }
 
+bool TodayModel::calendarNotAsked() const
+{
+    return m_services.settings && calendarfolders::access(*m_services.settings, false) == calendarfolders::Access::NotAsked;
+}
+
+QString TodayModel::calendarFolders() const
+{
+    if (!m_services.settings)
+        return {};
+    QStringList shown;
+    const QString home = QDir::homePath();
+    for (QString folder : calendarfolders::configured(*m_services.settings)) {
+        if (folder.startsWith(home + u'/'))
+            folder = u'~' + folder.mid(home.size());
+        shown << folder;
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+void TodayModel::allowCalendar()
+{
+    if (m_shutDown || !calendarNotAsked())
+        return;
+    m_services.settings->setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+    Q_EMIT changed();
+    if (m_services.reloadDashboard)
+        m_services.reloadDashboard();
+}
+
 void TodayModel::openCalendarSettings()
 {
     if (m_services.openUrl)
         m_services.openUrl(QUrl(QStringLiteral("mivel://settings?tab=general")));
+}
+
+bool TodayModel::canOpenCalendar() const
+{
+    return m_services.calendarApp && m_services.calendarApp();
+}
+
+void TodayModel::openCalendar()
+{
+    if (!m_shutDown && m_services.openCalendar)
+        m_services.openCalendar();
 }
 
 void TodayModel::openTrips()

@@ -2,11 +2,12 @@
 
 // The dashboard's today page (TodayPage.qml in Mivel.Day) as one model over today's sources:
 // the header (weekday, date, weather line), the day card (the load line, the timeline of the
-// day's events with their overlap columns, countdown and Join, the free time, "Plan my day" and
-// its plan bar with "Add to calendar" and Undo, or the calendar prompt), the needs-you card (the
-// reminders due and the promises still open, each settled from its row) and the coming-up card
-// (the next trips). Every list is rebuilt when the sources publish a part and on the minute's
-// tick, never on a redraw; the page only draws it. Main thread.
+// day's events with their overlap columns, countdown, Join and hover card, the free stretches,
+// "Plan my day" and its plan bar with "Add to calendar" and Undo, or the calendar prompt), the
+// needs-you card (travel papers, the passport question, reminders, bills, waiting mails, the
+// open promises and returns, each settled from its row with an undo bar) and the coming-up card
+// (the next trip and the parcels on their way). Every list is rebuilt when the sources publish
+// a part and on the minute's tick, never on a redraw; the page only draws it. Main thread.
 //
 //   day::TodayModel model(services);  // services.sources: the day area's TodaySources
 //   engine.setInitialProperties({{"today", QVariant::fromValue<QObject *>(&model)}});
@@ -20,6 +21,10 @@
 #include "day/dayplan.h"
 #include "day/energyapply.h"
 #include "day/energyday.h"
+#include "day/needsyou.h"
+#include "agent/tools/activitylogsink.h"
+#include "agent/tools/undobarmodel.h"
+#include "life/lifefeature.h"
 #include "healthcoach/readiness.h"
 #include "day/todaysources.h"
 #include "trips/triptexts.h"
@@ -52,8 +57,9 @@ namespace mivel::day {
 // "now" under a minute, "in 12 min" under an hour, else "in 1 h 05" (minutes two digits), "in
 // 3 h" on the hour; seconds are rounded up to the next minute.
 [[nodiscard]] QString countdownText(qint64 seconds);
-// A length of time: "45 min", "2 h", "1 h 20".
-[[nodiscard]] QString lengthText(qint64 seconds);
+// A length of time, to the nearest minute and a minute at least: "1 min", "45 min", "2 h",
+// "1 h 05".
+[[nodiscard]] QString lengthText(double seconds);
 // The planner's suggestion lines: "Better time for deep work" (the title before " · ", lower
 // case), "Your best stretch for focus"; the second line's basis: "a typical day", or "a typical
 // day and your sleep" when the readiness knows last night's sleep or the recovery.
@@ -63,9 +69,10 @@ namespace mivel::day {
 [[nodiscard]] bool likelyDip(const brief::Event &event, const EnergyDay::Plan &plan);
 inline constexpr auto kOfferDismissedKey = "energy.offerDismissed";
 
-// The day's load: "3 events · 1 h 20 free", "1 event", "a free day" (no busy timed event left
-// and the free time not counted: nothing planned).
-[[nodiscard]] QString loadLine(const QList<brief::Event> &events, const QList<Interval> &free);
+// The day's load: the busy timed events (past ones too) and the gaps from now before the ones
+// still to come, when they come to 15 minutes: "3 events · 1 h 20 free", "1 event", "a free day".
+inline constexpr qint64 kFreeCountsSeconds = 900;
+[[nodiscard]] QString loadLine(const QList<brief::Event> &events, const QDateTime &now);
 // The time an event is shown at: its start and end on the user's clock ("09:00 – 10:00"), "All
 // day" for an all-day event.
 [[nodiscard]] QString eventTimeText(const brief::Event &event, const TripClock &clock);
@@ -79,6 +86,10 @@ inline constexpr qint64 kJoinBeforeSeconds = 3600;
 // of 4 h free"; added: "In your calendar", "Undo takes them out again").
 [[nodiscard]] QString planTitle(const DayPlan &plan, bool added);
 [[nodiscard]] QString planDetail(const DayPlan &plan, bool added);
+// The activity log's record of a plan written into the calendar: "Planned 2 things in today's
+// calendar", "10:00 Write the report, 11:05 Call the bank", from "Today", with its undo id.
+[[nodiscard]] ActivityEntry planLogEntry(const QList<PlanBlock> &blocks, const QUuid &undo, const QDateTime &now,
+                                         const TripClock &clock);
 // A to-do's due state: "today" without a date (an undated to-do is on today's list), "overdue ·
 // 2 days", "due tomorrow"/"due Fri" for a date without a time, "due 14:30" later today, "due Fri
 // 10:00" on another day (the day named, so a time isn't read as today's).
@@ -101,6 +112,10 @@ struct TimelineSpan {
 // its end and the last event's end (rounded up to the hour); a skipped hour has no row.
 [[nodiscard]] TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day,
                                         const QTimeZone &zone);
+// Where the label of a free stretch from `top` to `bottom` (timeline points) goes: its middle,
+// moved 13 points off an hour line it would sit on (above it when below runs out of the
+// stretch); none for a stretch under 24 points.
+[[nodiscard]] std::optional<double> freeLabelY(double top, double bottom);
 // Overlapping events side by side: each event's column and the number of columns of the group
 // of events overlapping it, one after the other (sorted by start).
 struct Placed {
@@ -122,9 +137,14 @@ struct TodayServices {
     EventWriter write;
     // Another pass of the dashboard (the new events come back with the brief).
     std::function<void()> reloadDashboard;
+    // The activity log: a plan written into the calendar is recorded there (none: not recorded).
+    std::function<void(ActivityEntry)> log;
     std::function<void()> showPanel;          // the orb
     std::function<void(const QUrl &)> openUrl; // the app's own links (Settings, the trips page)
     std::function<bool(const QUrl &)> openExternal; // Join (the browser or the meeting app)
+    // The desktop's calendar app: whether one is installed, and starting it (an event's click).
+    std::function<bool()> calendarApp;
+    std::function<void()> openCalendar;
     brief::PromiseMarks *marks = nullptr;     // none: promises shown without their buttons
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<UserProfile()> profile;     // none: UserProfile::load of the settings
@@ -138,6 +158,15 @@ struct TodayServices {
     std::function<health::Readiness()> readiness;
     // Where the planner's suggestions are applied (none: EnergyCalendar::fromSettings).
     std::function<EnergyCalendar()> energyCalendar;
+    // The needs-you card: the stores its rows settle in, the trips' entry flags and whether to
+    // ask which passport the user travels on (each none: no such rows), which life features are
+    // on (none: all), the currency of a bill without one, and "Reply" on a waiting mail.
+    NeedReach needs;
+    std::function<QHash<QString, VisaCheck::EntryFlag>(QList<Trip>, QDateTime)> entryFlags;
+    std::function<bool(QList<Trip>, QDateTime)> passportQuestion;
+    std::function<bool(LifeFeature)> featureOn;
+    std::function<QString()> homeCurrency;
+    std::function<void(const LooseEnd &)> reply;
 };
 
 class TodayModel : public QObject
@@ -145,28 +174,46 @@ class TodayModel : public QObject
     Q_OBJECT
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool calendarBlocked READ calendarBlocked NOTIFY changed)
+    // The user hasn't said yet whether Mivel may read the calendars, and the folders it would read.
+    Q_PROPERTY(bool calendarNotAsked READ calendarNotAsked NOTIFY changed)
+    Q_PROPERTY(QString calendarFolders READ calendarFolders NOTIFY changed)
     Q_PROPERTY(QString weekday READ weekday NOTIFY changed)
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString weatherLine READ weatherLine NOTIFY changed)
     Q_PROPERTY(QString loadLine READ loadLineText NOTIFY changed)
-    // [{"id", "title", "time", "zone", "place", "tint", "countdown", "join", "planned", "past",
-    //   "y", "height", "column", "columns"}] of the timed busy events, by start.
+    // [{"id", "title", "time", "zone", "place", "range" ("10:00–10:45 · 45 min"), "video", "tint",
+    //   "countdown", "join", "planned", "past", "y", "height", "column", "columns"}] of the timed
+    //   busy events, by start; whether a click on one opens the calendar app.
     Q_PROPERTY(QVariantList events READ events NOTIFY changed)
     // [{"id", "title", "tint"}] of the all-day ones.
+    Q_PROPERTY(bool canOpenCalendar READ canOpenCalendar NOTIFY changed)
     Q_PROPERTY(QVariantList allDay READ allDay NOTIFY changed)
     // [{"label", "y"}]: the timeline's hour rows; its height, and the now line (-1: off the span).
     Q_PROPERTY(QVariantList hours READ hours NOTIFY changed)
     Q_PROPERTY(double timelineHeight READ timelineHeight NOTIFY changed)
     Q_PROPERTY(double nowY READ nowY NOTIFY changed)
-    // [{"time", "length"}] of the free time left in the working day.
-    Q_PROPERTY(QVariantList freeTime READ freeTime NOTIFY changed)
-    // [{"id", "title", "due", "overdue"}] of the reminders due today, overdue or undated.
-    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY changed)
+    // [{"y", "height", "labelY", "text" ("free 1 h 30")}]: the free stretches of 30 minutes or
+    // more left in the working day, around the events and the suggestions and proposed blocks.
+    Q_PROPERTY(QVariantList freeGaps READ freeGaps NOTIFY freeChanged)
     // The open promises' rows (BriefPromiseRowModel).
     Q_PROPERTY(QList<QObject *> promises READ promises NOTIFY changed)
-    // [{"title", "when", "detail"}] of the trips not over, soonest first (two at most).
-    Q_PROPERTY(QVariantList trips READ trips NOTIFY changed)
+    // The coming-up card: the next trip not over ({"headline", "status", "route", "progress",
+    // "tint"}; empty: none) and the parcels on their way ([{"id", "merchant", "detail", "share"}],
+    // six at most; "7 parcels" counts them all).
+    Q_PROPERTY(QVariantMap nextTrip READ nextTrip NOTIFY changed)
+    Q_PROPERTY(QVariantList parcels READ parcels NOTIFY changed)
+    Q_PROPERTY(QString parcelCount READ parcelCountText NOTIFY changed)
+    // The needs-you card: its rows but the promises' ([{"key", "symbol", "tint", "art", "title",
+    // "detail", "detailTint", "buttons": [{"id", "label", "help"}], "help", "tap"}], the passport
+    // question, travel entries, reminders, bills and loose ends before the promises, the returns
+    // after them in `needsAfter`), the count of every row shown, its undo bar, and why the last
+    // settling changed nothing.
+    Q_PROPERTY(QVariantList needs READ needs NOTIFY changed)
+    Q_PROPERTY(QVariantList needsAfter READ needsAfter NOTIFY changed)
+    Q_PROPERTY(int needsCount READ needsCount NOTIFY changed)
+    Q_PROPERTY(QObject *needsUndo READ needsUndo CONSTANT)
+    Q_PROPERTY(QString needsProblem READ needsProblem NOTIFY changed)
     // The plan bar.
     Q_PROPERTY(bool planOpen READ planOpen NOTIFY planChanged)
     Q_PROPERTY(bool planAdded READ planAdded NOTIFY planChanged)
@@ -192,13 +239,15 @@ class TodayModel : public QObject
 
 public:
     static constexpr int kTickMs = 60000;
-    static constexpr int kTripsShown = 2;
+    static constexpr int kParcelsShown = 6;
 
     explicit TodayModel(TodayServices services, QObject *parent = nullptr);
     ~TodayModel() override;
 
     [[nodiscard]] bool loaded() const { return m_brief.has_value(); }
     [[nodiscard]] bool calendarBlocked() const { return m_brief && m_brief->calendarBlocked; }
+    [[nodiscard]] bool calendarNotAsked() const;
+    [[nodiscard]] QString calendarFolders() const;
     [[nodiscard]] QString weekday() const { return m_weekday; }
     [[nodiscard]] QString dateText() const { return m_dateText; }
     [[nodiscard]] QString greeting() const { return m_brief ? m_brief->greeting : QString(); }
@@ -206,13 +255,21 @@ public:
     [[nodiscard]] QString loadLineText() const { return m_loadLine; }
     [[nodiscard]] QVariantList events() const { return m_events; }
     [[nodiscard]] QVariantList allDay() const { return m_allDay; }
+    [[nodiscard]] bool canOpenCalendar() const;
     [[nodiscard]] QVariantList hours() const { return m_hours; }
     [[nodiscard]] double timelineHeight() const { return m_timelineHeight; }
     [[nodiscard]] double nowY() const { return m_nowY; }
-    [[nodiscard]] QVariantList freeTime() const { return m_free; }
-    [[nodiscard]] QVariantList reminders() const { return m_reminders; }
+    [[nodiscard]] QVariantList freeGaps() const { return m_freeGaps; }
     [[nodiscard]] QList<QObject *> promises() const;
-    [[nodiscard]] QVariantList trips() const { return m_trips; }
+    [[nodiscard]] QVariantMap nextTrip() const { return m_nextTrip; }
+    [[nodiscard]] QVariantList parcels() const { return m_parcels; }
+    [[nodiscard]] QString parcelCountText() const;
+    [[nodiscard]] QVariantList needs() const { return m_needs; }
+    [[nodiscard]] QVariantList needsAfter() const { return m_needsAfter; }
+    [[nodiscard]] int needsCount() const;
+    [[nodiscard]] QObject *needsUndo() { return &m_needsUndo; }
+    [[nodiscard]] UndoBarModel &needsUndoBar() { return m_needsUndo; }
+    [[nodiscard]] QString needsProblem() const { return m_needsProblem; }
     [[nodiscard]] bool planOpen() const { return m_planOpen; }
     [[nodiscard]] bool planAdded() const { return m_added.has_value(); }
     [[nodiscard]] bool planBusy() const { return m_planBusy; }
@@ -250,9 +307,20 @@ public:
     // The event's meeting link (by row id), only while its Join shows.
     Q_INVOKABLE void join(const QString &id);
     Q_INVOKABLE void openPanel();
+    // The desktop's calendar app (a click on an event).
+    Q_INVOKABLE void openCalendar();
+    // "Allow calendar access" while the user hasn't been asked: Mivel may read the calendar
+    // folders from now on, and the dashboard loads again once.
+    Q_INVOKABLE void allowCalendar();
     // Settings › General, where the calendars are allowed.
     Q_INVOKABLE void openCalendarSettings();
     Q_INVOKABLE void openTrips();
+    // A needs-you row's button (by row key and button id): the item settled in its store, the
+    // row hidden and its undo offered; a store that refused leaves the row and says why.
+    // "Reply" opens the waiting mail; "Choose" the life settings.
+    Q_INVOKABLE void needsAction(const QString &key, const QString &button);
+    // A click on a needs-you row: the trips page, or the orders on the life page.
+    Q_INVOKABLE void needsTap(const QString &key);
     // The suggestions' buttons, by suggestion id. "Keep it": the event's title is never a focus
     // block again. "Move it" / "Block it": the move or the new block applied to the calendar
     // (ignored while one runs, or once the suggestion has gone). "Not today": no new block
@@ -269,10 +337,14 @@ Q_SIGNALS:
     void changed();
     void planChanged();
     void suggestionsChanged();
+    void freeChanged();
 
 private:
     void rebuild();
+    void buildNeeds(const QDateTime &now, const TripClock &clock);
+    void buildComingUp(const QDateTime &now, const TripClock &clock);
     void placeBlocks();
+    void placeFree();
     [[nodiscard]] UserProfile profile() const;
     static QCoro::Task<void> runUndo(QPointer<TodayModel> self, QUuid id);
     static QCoro::Task<void> runSuggestionUndo(QPointer<TodayModel> self, QUuid id);
@@ -297,10 +369,19 @@ private:
     double m_timelineHeight = 0;
     double m_nowY = -1;
     TimelineSpan m_span;
-    QVariantList m_free;
-    QVariantList m_reminders;
+    QVariantList m_freeGaps;
+    QList<brief::Event> m_timed;
     brief::KeyedPromiseRows m_promiseRows; // by promise key
-    QVariantList m_trips;
+    QVariantMap m_nextTrip;
+    QVariantList m_parcels;
+    int m_parcelCount = 0;
+    QList<NeedRow> m_needRows;
+    QVariantList m_needs;
+    QVariantList m_needsAfter;
+    QSet<QString> m_gone;
+    UndoBarModel m_needsUndo;
+    QString m_needsUndoKey; // the row the shown offer brings back
+    QString m_needsProblem;
     bool m_planOpen = false;
     bool m_planBusy = false;
     std::optional<DayPlan> m_plan;

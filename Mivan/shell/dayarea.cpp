@@ -11,6 +11,7 @@
 #include "day/todaymodel.h"
 #include "day/winddowntool.h"
 #include "routines/moderunner.h"
+#include "ui/desktopopener.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -45,6 +46,9 @@ DayArea::~DayArea() = default;
 
 namespace {
 const QUrl kTodayPage(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml"));
+// The desktops' calendar apps, by their desktop-file ids, in the order they are tried.
+constexpr const char *kCalendarApps[] = {"org.gnome.Calendar", "gnome-calendar", "org.kde.merkuro.calendar",
+                                         "org.kde.korganizer", "korganizer", "org.gnome.Evolution", "evolution"};
 }
 
 void DayArea::usePlanning(Planning planning)
@@ -74,6 +78,7 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         services.journal = self->m_planning.journal;
         services.undo = self->m_planning.undo;
         services.reloadDashboard = self->m_planning.reloadDashboard;
+        services.log = self->m_planning.log;
         services.marks = self->m_marks.get();
         services.focusReading = self->m_planning.focusReading;
         services.readFocus = self->m_planning.readFocus;
@@ -88,6 +93,25 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
                 self->m_shell->openUrl(url);
         };
         services.openExternal = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+        services.needs = self->m_needs.reach;
+        services.entryFlags = self->m_needs.entryFlags;
+        services.passportQuestion = self->m_needs.passportQuestion;
+        services.featureOn = self->m_needs.featureOn;
+        services.homeCurrency = self->m_needs.homeCurrency;
+        services.reply = self->m_needs.reply;
+        // A click on an event brings up the desktop's calendar app, the first one installed.
+        auto opener = std::make_shared<XdgDesktopOpener>();
+        auto calendarApp = [opener]() -> std::optional<QString> {
+            for (const char *id : kCalendarApps)
+                if (opener->hasApplication(QString::fromLatin1(id)))
+                    return QString::fromLatin1(id);
+            return std::nullopt;
+        };
+        services.calendarApp = [calendarApp] { return calendarApp().has_value(); };
+        services.openCalendar = [opener, calendarApp] {
+            if (const std::optional<QString> id = calendarApp())
+                opener->launchApplication(*id);
+        };
         auto *model = new day::TodayModel(std::move(services), owner);
         self->m_pages.removeAll(nullptr);
         self->m_pages << model;
@@ -163,6 +187,8 @@ brief::Loaders DayArea::briefLoaders(QDateTime now) const
             return wait->within(day::TodaySources::kPromiseLimit, search);
         };
     }
+    if (m_weather)
+        loaders.weather = [weather = m_weather, now] { return weather(now); };
     return loaders;
 }
 
@@ -187,8 +213,6 @@ QCoro::Task<brief::Brief> eveningOf(QDateTime now, brief::Loaders loaders, day::
     const Rhythm read = co_await rhythm;
     inputs.usualStart = read.usualStart;
     inputs.insight = read.insight;
-    if (m_weather)
-        loaders.weather = [weather = m_weather, now] { return weather(now); };
     QCoro::Task<brief::Brief> building = day::buildEvening(now, std::move(loaders), std::move(inputs), TripClock::desktop());
     co_return co_await std::move(building);
 }

@@ -8,11 +8,14 @@
 // the daily_brief tool over the same brief, tonight's evening brief, and the wind_down tool (the
 // Night mode run through the one tool registry by a mode runner of the area's own, one Undo).
 
+#include "agent/tools/activitylogsink.h"
 #include "app/area.h"
 #include "day/energyday.h"
 #include "day/cards/statcards.h"
 #include "day/estimates.h"
+#include "day/needsyou.h"
 #include "day/todaysources.h"
+#include "life/lifefeature.h"
 
 #include <QFuture>
 #include <QList>
@@ -78,8 +81,23 @@ public:
         day::EnergyDay::FocusReading focusReading;
         std::function<QCoro::Task<void>(QStringList titles)> readFocus;
         std::function<health::Readiness(QDateTime now)> readiness;
+        std::function<void(ActivityEntry)> log; // the activity log
     };
     void usePlanning(Planning planning);
+
+    // What the needs-you card settles in and reads (through the root): the bills, orders and
+    // loose-end stores, the trips' dismissed entry warnings, the reminder tick, the entry flags and
+    // the passport question over the page's trips, which life features are on, the currency of a
+    // bill without one and "Reply" on a waiting mail. Each none: no such rows.
+    struct Needs {
+        day::NeedReach reach;
+        std::function<QHash<QString, VisaCheck::EntryFlag>(QList<Trip>, QDateTime)> entryFlags;
+        std::function<bool(QList<Trip>, QDateTime)> passportQuestion;
+        std::function<bool(LifeFeature)> featureOn;
+        std::function<QString()> homeCurrency;
+        std::function<void(const LooseEnd &)> reply;
+    };
+    void useNeeds(Needs needs) { m_needs = std::move(needs); }
 
     // What the evening estimate reads of the health area (through the root, on the main
     // thread): the sleep coach's numbers, last night's hours, and the recovery scores by day of
@@ -112,6 +130,13 @@ public:
     };
     void useYourDay(YourDay yourDay) { m_yourDay = std::move(yourDay); }
 
+    // The brief's weather now (from the root: `brief::WeatherSource` over the forecast service,
+    // the city of "pro.briefCity" or the desktop's position; none: the brief has no weather).
+    void useWeather(std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime now)> weather)
+    {
+        m_weather = std::move(weather);
+    }
+
     // Today's sources (null after the shut-down).
     [[nodiscard]] day::TodaySources *today() const { return m_today.get(); }
     // Today's brief as of `now`: the day's events, the reminders and the promises (within six
@@ -130,13 +155,6 @@ private:
     UndoJournal &m_journal;
     std::function<day::SessionReader()> m_sessions;
     // The calendar reads the brief and the evening share, kept while the folders don't change.
-    // The brief's weather now (from the root: `brief::WeatherSource` over the forecast service,
-    // the city of "pro.briefCity" or the desktop's position; none: the brief has no weather).
-    void useWeather(std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime now)> weather)
-    {
-        m_weather = std::move(weather);
-    }
-
     std::unique_ptr<day::EventCache> m_events;
     std::unique_ptr<QTimer> m_folderQuiet;
     // Kept by each wind_down run too, so a run outlives the area's own hold.
@@ -147,9 +165,11 @@ private:
     std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> m_findPromises;
     std::unique_ptr<day::TodaySources> m_today;
     Planning m_planning;
+    Needs m_needs;
     Health m_health;
     Overview m_overview;
     YourDay m_yourDay;
+    std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime)> m_weather;
     std::unique_ptr<brief::PromiseMarks> m_marks;
     AreaShell *m_shell = nullptr;
     // The pages' models (the dashboard window owns them), stopped at the shut-down.
@@ -158,4 +178,3 @@ private:
 };
 
 } // namespace mivel
-    std::function<QCoro::Task<std::optional<brief::Weather>>(QDateTime)> m_weather;

@@ -2192,6 +2192,8 @@ RootAreas::RootAreas(const RootParts &p)
         };
         // The energy planner's focus blocks: the text reader's cached readings of event titles.
         if (MailArea *mailArea = areaPart<MailArea>(list()))
+        if (p.activity)
+            planning.log = [activity = p.activity](ActivityEntry entry) { activity->add(std::move(entry)); };
             planning.focusReading = [sense = &mailArea->textSense()](const QString &title) -> std::optional<bool> {
                 const std::optional<TextSense::Fields> fields = sense->cached(TextSense::Kind::Event, title);
                 if (!fields || !fields->contains(QStringLiteral("focus")))
@@ -2215,6 +2217,47 @@ RootAreas::RootAreas(const RootParts &p)
         health.sleep = [this]() -> std::optional<day::SleepNeed> {
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+        // The needs-you card's stores: bills, orders, the mails waiting for an answer, the trips'
+        // entry warnings and passport question, a reminder ticked off in its task list.
+        DayArea::Needs needs;
+        if (MoneyArea *money = areaPart<MoneyArea>(list()))
+            needs.reach.bills = &money->bills();
+        if (PaperworkArea *paperwork = areaPart<PaperworkArea>(list()))
+            needs.reach.orders = &paperwork->orders();
+        if (MailArea *mailArea = areaPart<MailArea>(list())) {
+            needs.reach.looseEnds = &mailArea->looseEnds();
+            auto client = std::make_shared<XdgMailClient>();
+            needs.reply = [client](const LooseEnd &end) {
+                [](std::shared_ptr<XdgMailClient> kept, LooseEnd end) -> QCoro::Task<void> {
+                    co_await openMessage(*kept, end.messageID, end.gmailID);
+                }(client, end);
+            };
+        }
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+            const TripPreparation *prep = &tripsArea->preparation();
+            if (prep->visas)
+                needs.reach.handled = &prep->visas->handled;
+            needs.entryFlags = [prep](QList<Trip> trips, QDateTime now) {
+                if (!prep->visas || !prep->tripsOn())
+                    return QHash<QString, VisaCheck::EntryFlag>{};
+                return VisaCheck::entryFlags(trips, now, prep->known(), prep->visas->handled, prep->visaCheckOn());
+            };
+            needs.passportQuestion = [prep](QList<Trip> trips, QDateTime now) {
+                return prep->tripsOn()
+                       && VisaCheck::needsPassport(trips, now, prep->passportSetting(), prep->known().documents, prep->visaCheckOn());
+            };
+        }
+        if (LifeArea *life = areaPart<LifeArea>(list()))
+            needs.featureOn = [settings = &life->lifeSettings()](LifeFeature feature) { return settings->isOn(feature); };
+        needs.homeCurrency = [s = &p.settings] { return homeRegion(*s).homeCurrency(); };
+        needs.reach.completeReminder = [settings = &p.settings](const brief::Reminder &reminder) -> std::expected<Undoable, QString> {
+            const brief::EventReach reach = brief::reminderReach(*settings);
+            if (!reach.allowed)
+                return std::unexpected(QStringLiteral(
+                    "Mivel may not change your task lists. Allow it in Settings › General (Calendars & Reminders)."));
+            return morning::completeTask(calendarfolders::collections(reach.folders), reminder.id, QDateTime::currentDateTime());
+        };
+        dayArea->useNeeds(std::move(needs));
             if (!insights || !insights->sleepResult())
                 return std::nullopt;
             return day::SleepNeed{insights->sleepResult()->need, insights->sleepResult()->debt};

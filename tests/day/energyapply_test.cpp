@@ -344,12 +344,14 @@ TEST_F(EnergyApply, AWriteFailingPartWayPutsBackWhatTheCallMoved)
         chain->inner = store;
         cal.store = chain;
         UndoJournal journal(std::nullopt);
+        // Answered as a change, so the page offers the Undo its words point to.
         const auto applied = applyEnergy(plan, journal, cal, at(11, 8));
-        ASSERT_FALSE(applied);
-        EXPECT_TRUE(applied.error().contains(QStringLiteral("1 focus block stayed at the new time; Undo puts it back.")))
-            << qPrintable(applied.error());
+        ASSERT_TRUE(applied);
+        EXPECT_TRUE(applied->said.contains(QStringLiteral("1 focus block stayed at the new time; Undo puts it back.")))
+            << qPrintable(applied->said);
         ASSERT_EQ(journal.entries().size(), 1);
         const UndoJournal::Entry entry = journal.entries().first();
+        EXPECT_EQ(applied->undo, entry.id);
         EXPECT_EQ(entry.title, QStringLiteral("Moved 1 focus block to a better time"));
         EXPECT_TRUE(khal(QStringLiteral("2026-03-11")).contains(QStringLiteral("10:00-11:00 Deep work")));
         SettingFolderEventStore undoStore(*settings);

@@ -21,6 +21,9 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,83 @@ TEST(TodayTexts, Countdowns)
                  {3541, "in 1 h"},   {3900, "in 1 h 05"},   {7200, "in 2 h"}, {4500, "in 1 h 15"}};
     for (const auto &c : cases)
         EXPECT_EQ(countdownText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
+TEST(TodayTexts, LengthsAndTheDaysLoad)
+{
+    const struct {
+        double seconds;
+        const char *text;
+    } lengths[] = {{0, "1 min"},      {29, "1 min"},    {89, "1 min"},       {90, "2 min"},     {3540, "59 min"},
+                   {3570, "1 h"},     {3900, "1 h 05"}, {5400, "1 h 30"},    {7200, "2 h"},     {-300, "1 min"}};
+    for (const auto &c : lengths)
+        EXPECT_EQ(lengthText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+
+    auto at = [](const char *time) { return berlin((std::string("2026-03-10T") + time).c_str()); };
+    auto busy = [&](const char *from, const char *to) {
+        brief::Event e;
+        e.start = at(from);
+        e.end = at(to);
+        return e;
+    };
+    brief::Event allDay = busy("00:00:00", "23:59:00");
+    allDay.allDay = true;
+    brief::Event free = busy("10:00:00", "11:00:00");
+    free.busy = false;
+    const struct {
+        const char *name;
+        const char *now;
+        QList<brief::Event> events;
+        const char *text;
+    } loads[] = {
+        {"nothing", "09:00:00", {}, "a free day"},
+        {"only all-day and free ones", "09:00:00", {allDay, free}, "a free day"},
+        // The time after the last event isn't counted: not "8 h free".
+        {"one ahead", "09:00:00", {busy("10:00:00", "11:00:00")}, "1 event · 1 h free"},
+        {"two gaps", "09:00:00", {busy("09:30:00", "10:00:00"), busy("10:10:00", "11:00:00")}, "2 events · 40 min free"},
+        {"one inside another", "09:00:00", {busy("10:00:00", "12:00:00"), busy("11:00:00", "11:30:00")}, "2 events · 1 h free"},
+        {"over", "12:00:00", {busy("10:00:00", "11:00:00")}, "1 event"},
+        {"14 minutes", "09:00:00", {busy("09:14:00", "10:00:00")}, "1 event"},
+        {"15 minutes", "09:00:00", {busy("09:15:00", "10:00:00")}, "1 event · 15 min free"},
+        {"running", "09:00:00", {busy("08:30:00", "09:30:00"), busy("10:00:00", "10:30:00")}, "2 events · 30 min free"},
+    };
+    for (const auto &c : loads)
+        EXPECT_EQ(loadLine(c.events, at(c.now)), QString::fromUtf8(c.text)) << c.name;
+}
+
+TEST(TodayTexts, FreeLabelsStayOffTheHourLines)
+{
+    const struct {
+        double top;
+        double bottom;
+        std::optional<double> y;
+    } cases[] = {{0, 23, std::nullopt}, {108, 162, 135}, {135, 189, 175}, {153, 180, 149}};
+    for (const auto &c : cases)
+        EXPECT_EQ(freeLabelY(c.top, c.bottom), c.y) << c.top << "–" << c.bottom;
+}
+
+TEST_F(InBerlin, ADateWithoutATimeIsDueAllDay)
+{
+    brief::Brief day;
+    brief::Reminder letter{QStringLiteral("r"), QStringLiteral("Post the letter"), berlin("2026-03-10T00:00:00"), {}, {}};
+    day.reminders = {letter};
+    const struct {
+        const char *now;
+        const char *label;
+        bool overdue;
+    } cases[] = {{"2026-03-10T09:00:00", "due today", false},
+                 {"2026-03-10T23:59:00", "due today", false},
+                 {"2026-03-11T09:00:00", "overdue · 1 day", true}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(dueLabel(letter.due, berlin(c.now), clockOf()), QString::fromUtf8(c.label)) << c.now;
+        const QList<PlanItem> items = planItems(day, berlin(c.now));
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].overdue, c.overdue) << c.now;
+    }
+    // A time on the day is overdue once it has passed.
+    brief::Reminder call{QStringLiteral("c"), QStringLiteral("Call"), berlin("2026-03-10T08:00:00"), {}, {}};
+    day.reminders = {call};
+    EXPECT_TRUE(planItems(day, berlin("2026-03-10T09:00:00"))[0].overdue);
 }
 
 TEST_F(InBerlin, DueLabelsNameTheDayOfADateElsewhere)
@@ -236,6 +316,7 @@ struct Rig {
         york.join = QStringLiteral("https://zoom.us/j/123");
         brief::Event holiday = event("holiday", "Carnival", berlin("2026-03-10T00:00:00"), 24 * 60);
         holiday.allDay = true;
+        holiday.busy = false; // a holiday is written as free time
         brief.events = {standup, review, lunch, york, holiday};
         brief::Reminder rent;
         rent.id = QStringLiteral("t1");
@@ -347,13 +428,13 @@ TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
     EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("join")).toBool());
     EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Standup")).value(QStringLiteral("past")).toBool());
 
-    // The needs-you card's reminders with their due state; no trips, so no coming-up rows.
-    ASSERT_EQ(model.reminders().size(), 2);
-    EXPECT_EQ(model.reminders()[0].toMap().value(QStringLiteral("due")), QString::fromUtf8("overdue · 1 day"));
-    EXPECT_TRUE(model.reminders()[0].toMap().value(QStringLiteral("overdue")).toBool());
-    EXPECT_EQ(model.reminders()[1].toMap().value(QStringLiteral("due")), QStringLiteral("today"));
-    EXPECT_TRUE(model.trips().isEmpty());
-    EXPECT_FALSE(model.freeTime().isEmpty());
+    // The needs-you card's reminders with their due state; no trips, so no coming-up trip.
+    ASSERT_EQ(model.needs().size(), 2);
+    EXPECT_EQ(model.needs()[0].toMap().value(QStringLiteral("detail")), QString::fromUtf8("overdue · 1 day"));
+    EXPECT_EQ(model.needs()[0].toMap().value(QStringLiteral("symbol")), QStringLiteral("exclamationmark.circle"));
+    EXPECT_EQ(model.needs()[1].toMap().value(QStringLiteral("detail")), QStringLiteral("today"));
+    EXPECT_TRUE(model.nextTrip().isEmpty());
+    EXPECT_FALSE(model.freeGaps().isEmpty());
     EXPECT_TRUE(model.loadLineText().startsWith(QStringLiteral("3 events · "))) << model.loadLineText().toStdString();
 }
 
@@ -363,8 +444,15 @@ TEST_F(InBerlin, TheCardsFollowTheirSources)
         const char *name;
         bool blocked;
         bool withTrip;
-        bool tripOver;
-    } cases[] = {{"blocked calendar", true, false, false}, {"a trip ahead", false, true, false}, {"a trip over", false, true, true}};
+        qint64 departsIn;
+        std::optional<qint64> arrivesIn;
+        bool shown;
+    } cases[] = {{"blocked calendar", true, false, 0, std::nullopt, false},
+                 {"a trip ahead", false, true, 7200, std::nullopt, true},
+                 // Without an arrival a trip leaves the card at its departure.
+                 {"left, no arrival", false, true, -60, std::nullopt, false},
+                 {"in the air", false, true, -1800, 3600, true},
+                 {"landed", false, true, -7200, -60, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
@@ -378,8 +466,9 @@ TEST_F(InBerlin, TheCardsFollowTheirSources)
             t.number = QStringLiteral("LH 1234");
             t.from = {QStringLiteral("FRA"), QStringLiteral("Frankfurt")};
             t.to = {QStringLiteral("FCO"), QStringLiteral("Rome")};
-            // Departed 30 minutes ago: not over until an hour after the departure.
-            t.departs = c.tripOver ? rig.now.addSecs(-3 * 3600) : rig.now.addSecs(-1800);
+            t.departs = rig.now.addSecs(c.departsIn);
+            if (c.arrivesIn)
+                t.arrives = rig.now.addSecs(*c.arrivesIn);
             rig.trips = {t};
         }
         rig.load();
@@ -387,9 +476,10 @@ TEST_F(InBerlin, TheCardsFollowTheirSources)
         EXPECT_EQ(model.calendarBlocked(), c.blocked);
         EXPECT_EQ(model.loadLineText().isEmpty(), c.blocked);
         EXPECT_EQ(model.events().isEmpty(), c.blocked);
-        EXPECT_EQ(model.trips().size(), c.withTrip && !c.tripOver ? 1 : 0);
-        if (!model.trips().isEmpty()) {
-            EXPECT_EQ(model.trips()[0].toMap().value(QStringLiteral("title")), QStringLiteral("To Rome"));
+        EXPECT_EQ(!model.nextTrip().isEmpty(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(model.nextTrip().value(QStringLiteral("headline")), QStringLiteral("Rome"));
+            EXPECT_TRUE(model.nextTrip().value(QStringLiteral("route")).toString().startsWith(QStringLiteral("FRA → FCO · ")));
         }
     }
 }
@@ -398,7 +488,10 @@ TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
 {
     Rig rig;
     rig.load();
-    TodayModel model(rig.services());
+    QList<ActivityEntry> logged;
+    TodayServices services = rig.services();
+    services.log = [&](ActivityEntry entry) { logged << entry; };
+    TodayModel model(std::move(services));
     model.openPlan();
     ASSERT_TRUE(model.planOpen());
     ASSERT_TRUE(model.planHasBlocks());
@@ -416,6 +509,13 @@ TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
     EXPECT_EQ(rig.written(), blocks);
     EXPECT_EQ(rig.journal.entries().size(), 1);
     EXPECT_EQ(model.planTitleText(), QStringLiteral("In your calendar"));
+    // The add is in the activity log once, with the undo that takes it out.
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0].tool, QStringLiteral("plan_my_day"));
+    EXPECT_EQ(logged[0].title, QStringLiteral("Planned 2 things in today's calendar"));
+    EXPECT_EQ(logged[0].origin, QStringLiteral("Today"));
+    EXPECT_EQ(logged[0].undoIDs, QList<QUuid>{rig.journal.entries()[0].id});
+    EXPECT_EQ(logged[0].detail, QStringLiteral("11:00 Pay rent, 11:35 Write the report"));
 
     // An undo that leaves something: said, and the plan stays added (no second add).
     rig.undoProblem = QStringLiteral("the calendar file is read-only");
@@ -452,6 +552,63 @@ TEST_F(InBerlin, AFailedWriteIsShownAndNothingIsAdded)
     EXPECT_TRUE(model.planProblem().contains(QStringLiteral("the disk is full"))) << model.planProblem().toStdString();
     EXPECT_TRUE(rig.journal.entries().isEmpty());
     EXPECT_EQ(rig.reloads, 0);
+}
+
+// The second block can't be written and the first can't be taken out again: the first stays, its
+// Undo is offered, and another click adds nothing.
+TEST_F(InBerlin, APartWayFailureOffersTheUndoItNames)
+{
+    Rig rig;
+    rig.load();
+    int writes = 0;
+    QList<ActivityEntry> logged;
+    TodayServices services = rig.services();
+    services.log = [&](ActivityEntry entry) { logged << entry; };
+    services.write = [&](const QString &folder, const NewEvent &, const QTimeZone &) -> std::expected<QString, QString> {
+        if (++writes > 1)
+            return std::unexpected(QStringLiteral("the disk is full"));
+        // A folder at the event's name: it can't be removed as a file.
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("stuck.ics/inside")));
+        return QStringLiteral("stuck");
+    };
+    TodayModel model(std::move(services));
+    model.openPlan();
+    ASSERT_TRUE(model.planHasBlocks());
+    model.addToCalendar();
+    EXPECT_TRUE(model.planAdded());
+    EXPECT_TRUE(model.planProblem().contains(QStringLiteral("stayed in the calendar; Undo takes it out")))
+        << model.planProblem().toStdString();
+    ASSERT_EQ(rig.journal.entries().size(), 1);
+    EXPECT_EQ(model.added()->undo, rig.journal.entries()[0].id);
+    EXPECT_TRUE(logged.isEmpty()) << "the plan wasn't added";
+    model.addToCalendar();
+    EXPECT_EQ(writes, 2) << "nothing written twice";
+}
+
+// An undo that ends after the page shut down reloads nothing.
+TEST_F(InBerlin, AnUndoEndingAfterShutDownReloadsNothing)
+{
+    Rig rig;
+    rig.load();
+    TodayServices services = rig.services();
+    auto release = std::make_shared<std::function<void()>>();
+    services.undo = [release](QUuid) -> QCoro::Task<std::optional<QString>> {
+        QTimer gate;
+        gate.setSingleShot(true);
+        *release = [&gate] { gate.start(0); };
+        co_await qCoro(&gate, &QTimer::timeout);
+        co_return std::nullopt;
+    };
+    TodayModel model(std::move(services));
+    model.openPlan();
+    model.addToCalendar();
+    ASSERT_TRUE(model.planAdded());
+    const int before = rig.reloads;
+    model.undoPlan();
+    model.shutDown();
+    (*release)();
+    QTest::qWait(50);
+    EXPECT_EQ(rig.reloads, before);
 }
 
 // Records verdicts on promises; undoing takes them back.
@@ -541,9 +698,9 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     ASSERT_NE(review, nullptr);
     EXPECT_GE(review->x(), standup->x() + standup->width()) << "overlapping events side by side";
     EXPECT_TRUE(shownItem(standup, QStringLiteral("join"))->isVisible());
-    // The needs-you card has its reminders; the coming-up card has nothing and is left out.
+    // The needs-you card has its reminders; the coming-up card says nothing is on the way.
     EXPECT_TRUE(shownItem(page, QStringLiteral("needsYouCard"))->isVisible());
-    EXPECT_FALSE(shownItem(page, QStringLiteral("comingUpCard"))->isVisible());
+    EXPECT_TRUE(shownItem(page, QStringLiteral("comingUpEmpty"))->isVisible());
     EXPECT_FALSE(shownItem(page, QStringLiteral("calendarPrompt"))->isVisible());
 
     // Plan my day → the bar and the dashed blocks; Add to calendar twice → written once; Undo.

@@ -36,8 +36,6 @@ SectionScroll {
 
     readonly property bool loaded: today !== null && today.loaded
     readonly property bool blocked: today !== null && today.calendarBlocked
-    readonly property bool hasNeeds: today !== null && (today.reminders.length > 0 || today.promises.length > 0)
-    readonly property bool hasTrips: today !== null && today.trips.length > 0
 
     objectName: "todayPage"
 
@@ -301,15 +299,28 @@ SectionScroll {
                             width: parent.width
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            text: "Allow Mivel to read your calendars in Settings › General, under Calendars & Reminders, and your day shows here."
+                            text: root.today && root.today.calendarNotAsked
+                                  ? "Mivel reads the calendar folders khal and vdirsyncer use (" + root.today.calendarFolders
+                                    + ") to show your day here. You can change this in Settings › General, under Calendars & Reminders."
+                                  : "Allow Mivel to read your calendars in Settings › General, under Calendars & Reminders, and your day shows here."
                             font.pixelSize: 13
                             color: Graphite.textTertiary
                         }
-                        GraphiteButton {
-                            objectName: "openCalendarSettings"
-                            prominent: true
-                            text: "Open Settings"
-                            onClicked: root.today.openCalendarSettings()
+                        Row {
+                            spacing: 8
+                            GraphiteButton {
+                                objectName: "allowCalendar"
+                                visible: root.today !== null && root.today.calendarNotAsked
+                                prominent: true
+                                text: "Allow calendar access"
+                                onClicked: root.today.allowCalendar()
+                            }
+                            GraphiteButton {
+                                objectName: "openCalendarSettings"
+                                prominent: !(root.today !== null && root.today.calendarNotAsked)
+                                text: "Open Settings"
+                                onClicked: root.today.openCalendarSettings()
+                            }
                         }
                     }
 
@@ -484,6 +495,8 @@ SectionScroll {
                         contentHeight: root.today ? root.today.timelineHeight + 12 : 0
                         boundsBehavior: Flickable.StopAtBounds
                         readonly property real gutter: 58
+                        // The id of the event under the pointer (empty: none).
+                        property string hovered: ""
                         readonly property real lane: width - gutter - 4
                         // The now line in view at first.
                         Component.onCompleted: if (root.today && root.today.nowY > 0) contentY = Math.max(0, Math.min(root.today.nowY - 60, contentHeight - height))
@@ -527,6 +540,23 @@ SectionScroll {
                             }
                         }
 
+                        // The free stretches, labelled between the events.
+                        Repeater {
+                            model: root.today ? root.today.freeGaps : []
+                            delegate: Text {
+                                required property var modelData
+                                objectName: "freeGap"
+                                x: timeline.gutter
+                                y: modelData.labelY - 8 + 6
+                                width: timeline.lane
+                                horizontalAlignment: Text.AlignHCenter
+                                textFormat: Text.PlainText
+                                text: modelData.text
+                                font.pixelSize: 12
+                                color: PageKit.white(0.4)
+                            }
+                        }
+
                         Repeater {
                             model: root.today ? root.today.events : []
                             delegate: Rectangle {
@@ -544,6 +574,25 @@ SectionScroll {
                                 color: Theme.alpha(PageKit.colour(modelData.tint), 0.22)
                                 border.width: 1
                                 border.color: Theme.alpha(PageKit.colour(modelData.tint), 0.5)
+                                // The whole block: hovering shows its card, a click opens the calendar app.
+                                MouseArea {
+                                    objectName: "eventArea"
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: root.today && root.today.canOpenCalendar ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                    onContainsMouseChanged: {
+                                        if (containsMouse)
+                                            timeline.hovered = block.modelData.id
+                                        else if (timeline.hovered === block.modelData.id)
+                                            timeline.hovered = ""
+                                    }
+                                    onClicked: root.today.openCalendar()
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 8
+                                    color: PageKit.white(timeline.hovered === block.modelData.id ? 0.06 : 0)
+                                }
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.title + ", " + modelData.time
                                                  + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
@@ -731,6 +780,113 @@ SectionScroll {
                             height: 2
                             color: Theme.red
                         }
+
+                        // The hovered event's card: below its block when it fits in view, else above.
+                        Rectangle {
+                            id: eventCard
+                            objectName: "eventCard"
+                            readonly property var shownEvent: {
+                                const list = root.today ? root.today.events : []
+                                for (let i = 0; i < list.length; ++i)
+                                    if (list[i].id === timeline.hovered)
+                                        return list[i]
+                                return null
+                            }
+                            visible: shownEvent !== null
+                            readonly property real laneWidth: shownEvent ? timeline.lane / shownEvent.columns : 0
+                            readonly property real blockTop: shownEvent ? shownEvent.y + 6 : 0
+                            readonly property real blockBottom: shownEvent ? shownEvent.y + 6 + shownEvent.height : 0
+                            x: shownEvent ? Math.max(0, Math.min(timeline.width - width,
+                                   timeline.gutter + (shownEvent.column + 0.5) * laneWidth - width / 2)) : 0
+                            y: blockBottom + 4 + height <= timeline.contentY + timeline.height
+                               ? blockBottom + 4 : Math.max(timeline.contentY, blockTop - height - 4)
+                            z: 10
+                            width: 236
+                            height: cardColumn.implicitHeight + 20
+                            radius: 11
+                            color: Theme.alpha("#141418", 0.96)
+                            border.width: 1
+                            border.color: PageKit.white(0.12)
+                            Column {
+                                id: cardColumn
+                                x: 12
+                                y: 10
+                                width: parent.width - 24
+                                spacing: 5
+                                Row {
+                                    width: parent.width
+                                    spacing: 7
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 7; height: 7; radius: 3.5
+                                        color: eventCard.shownEvent ? PageKit.colour(eventCard.shownEvent.tint) : "transparent"
+                                    }
+                                    Text {
+                                        objectName: "eventCardTitle"
+                                        width: parent.width - 14
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        text: eventCard.shownEvent ? eventCard.shownEvent.title : ""
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: "#F4F4F5"
+                                    }
+                                }
+                                Text {
+                                    objectName: "eventCardRange"
+                                    textFormat: Text.PlainText
+                                    text: eventCard.shownEvent ? eventCard.shownEvent.range : ""
+                                    font.pixelSize: 12
+                                    color: "#D4D4D8"
+                                }
+                                Text {
+                                    objectName: "eventCardZone"
+                                    visible: text.length > 0
+                                    textFormat: Text.PlainText
+                                    text: eventCard.shownEvent && eventCard.shownEvent.zone.length > 0 ? eventCard.shownEvent.zone + " there" : ""
+                                    font.pixelSize: 12
+                                    color: "#A1A1AA"
+                                }
+                                Text {
+                                    objectName: "eventCardPlace"
+                                    visible: text.length > 0
+                                    width: parent.width
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                    text: eventCard.shownEvent ? eventCard.shownEvent.place : ""
+                                    font.pixelSize: 12
+                                    color: "#A1A1AA"
+                                }
+                                Text {
+                                    objectName: "eventCardVideo"
+                                    visible: eventCard.shownEvent !== null && eventCard.shownEvent.video
+                                    textFormat: Text.PlainText
+                                    text: "Video call"
+                                    font.pixelSize: 12
+                                    color: "#A1A1AA"
+                                }
+                                Text {
+                                    visible: root.today !== null && root.today.canOpenCalendar
+                                    textFormat: Text.PlainText
+                                    text: "Click to open your calendar"
+                                    font.pixelSize: 11
+                                    color: PageKit.white(0.4)
+                                }
+                            }
+                        }
+                    }
+
+                    // More of the day lies below the part in view.
+                    Text {
+                        objectName: "moreBelow"
+                        visible: timeline.visible && timeline.contentY + timeline.height < timeline.contentHeight - 4
+                        Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: "More below ↓"
+                        font.pixelSize: 11
+                        color: PageKit.white(0.4)
                     }
 
                     // The blocks "Keep it" left in place, each to be offered again.
@@ -763,200 +919,412 @@ SectionScroll {
                         }
                     }
 
-                    // The free time left.
-                    Column {
-                        objectName: "freeTime"
-                        visible: root.loaded && !root.blocked && root.today.freeTime.length > 0
-                        Layout.fillWidth: true
-                        spacing: 4
-                        Text {
-                            textFormat: Text.PlainText
-                            text: "Free time"
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Graphite.textTertiary
-                        }
-                        Flow {
-                            width: parent.width
-                            spacing: 6
-                            Repeater {
-                                model: root.today ? root.today.freeTime : []
-                                delegate: Rectangle {
-                                    required property var modelData
-                                    radius: 8
-                                    color: Theme.alpha(Graphite.good, 0.10)
-                                    implicitWidth: freeText.implicitWidth + 14
-                                    implicitHeight: freeText.implicitHeight + 8
-                                    Text {
-                                        id: freeText
-                                        anchors.centerIn: parent
-                                        textFormat: Text.PlainText
-                                        text: parent.modelData.time + " · " + parent.modelData.length
-                                        font.pixelSize: 12
-                                        color: Graphite.good
-                                    }
-                                }
-                            }
-                        }
-                    }
                 }
             }
 
-            // What needs the user.
+            // What needs the user: one row per item, each settled from its row; "All clear" when
+            // nothing waits.
             PageCard {
+                id: needsCard
                 objectName: "needsYouCard"
-                visible: root.hasNeeds
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 24
-                padding: 22
-                Flickable {
+                padding: 24
+                ColumnLayout {
                     anchors.fill: parent
-                    clip: true
-                    contentWidth: width
-                    contentHeight: needsColumn.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
-                    Column {
-                        id: needsColumn
-                        width: parent.width
-                        spacing: 10
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 12
                         Text {
                             textFormat: Text.PlainText
                             text: "Needs you"
                             font.pixelSize: 17
-                            font.weight: Font.DemiBold
-                            color: Graphite.text
+                            font.weight: Font.Medium
+                            color: PageKit.white(0.82)
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Repeater {
-                            model: root.today ? root.today.reminders : []
-                            delegate: Row {
-                                required property var modelData
-                                objectName: "reminder"
-                                width: needsColumn.width
-                                spacing: 8
-                                Symbol {
-                                    name: "circle"
-                                    size: 12
-                                    color: parent.modelData.overdue ? Graphite.bad : Graphite.textTertiary
-                                }
-                                Column {
-                                    width: parent.width - 20
-                                    Text {
-                                        width: parent.width
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                        text: modelData.title
-                                        font.pixelSize: 13
-                                        color: Graphite.text
-                                    }
-                                    Text {
-                                        textFormat: Text.PlainText
-                                        text: modelData.due
-                                        font.pixelSize: 12
-                                        color: modelData.overdue ? Graphite.bad : Graphite.textTertiary
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            objectName: "needsCount"
+                            visible: root.loaded
+                            textFormat: Text.PlainText
+                            text: root.today ? String(root.today.needsCount) : ""
+                            font.pixelSize: 14
+                            color: PageKit.white(0.4)
+                        }
+                    }
+                    UndoBar {
+                        objectName: "needsUndoBar"
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: shown ? 10 : 0
+                        light: false
+                        model: root.today ? root.today.needsUndo : null
+                    }
+                    Text {
+                        objectName: "needsProblem"
+                        visible: text.length > 0
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 8
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: root.today ? root.today.needsProblem : ""
+                        font.pixelSize: 12
+                        color: Graphite.bad
+                    }
+                    Flickable {
+                        id: needsScroll
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        contentWidth: width
+                        contentHeight: needsColumn.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+                        Column {
+                            id: needsColumn
+                            width: needsScroll.width
+                            // No brief yet.
+                            Column {
+                                visible: !root.loaded
+                                spacing: 12
+                                Repeater {
+                                    model: [200, 150, 180]
+                                    delegate: Rectangle {
+                                        required property int modelData
+                                        width: modelData
+                                        height: 12
+                                        radius: 5
+                                        color: PageKit.white(0.08)
                                     }
                                 }
                             }
-                        }
-                        Text {
-                            visible: root.today !== null && root.today.promises.length > 0
-                            textFormat: Text.PlainText
-                            text: "You promised"
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: Graphite.textTertiary
-                        }
-                        Repeater {
-                            model: root.today ? root.today.promises : []
-                            delegate: BriefPromiseRow {
-                                required property var modelData
+                            NeedRow {
+                                objectName: "allClear"
                                 width: needsColumn.width
-                                row: modelData
+                                today: root.today
+                                visible: root.loaded && root.today.needsCount === 0
+                                row: ({ key: "", symbol: "checkmark", tint: "#22C55E", art: "", title: "All clear",
+                                        detail: "nothing waiting on you", detailTint: "#8E8E96", buttons: [], help: "", tap: "" })
+                            }
+                            Repeater {
+                                model: root.loaded ? root.today.needs : []
+                                delegate: NeedRow {
+                                    required property var modelData
+                                    width: needsColumn.width
+                                    today: root.today
+                                    row: modelData
+                                }
+                            }
+                            Repeater {
+                                model: root.loaded ? root.today.promises : []
+                                delegate: BriefPromiseRow {
+                                    required property var modelData
+                                    width: needsColumn.width
+                                    row: modelData
+                                }
+                            }
+                            Repeater {
+                                model: root.loaded ? root.today.needsAfter : []
+                                delegate: NeedRow {
+                                    required property var modelData
+                                    width: needsColumn.width
+                                    today: root.today
+                                    row: modelData
+                                }
                             }
                         }
                     }
                 }
             }
 
-            // What is coming up.
+            // What is coming up: the next trip and the parcels on their way.
             PageCard {
                 objectName: "comingUpCard"
-                visible: root.hasTrips
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 24
-                padding: 22
-                Column {
-                    width: parent.width
-                    spacing: 10
-                    Text {
-                        textFormat: Text.PlainText
-                        text: "Coming up"
-                        font.pixelSize: 17
-                        font.weight: Font.DemiBold
-                        color: Graphite.text
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                padding: 24
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 10
+                        Text {
+                            textFormat: Text.PlainText
+                            text: "Coming up"
+                            font.pixelSize: 17
+                            font.weight: Font.Medium
+                            color: PageKit.white(0.82)
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            objectName: "parcelCount"
+                            visible: text.length > 0
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.parcelCount : ""
+                            font.pixelSize: 14
+                            color: PageKit.white(0.4)
+                        }
                     }
-                    Repeater {
-                        model: root.today ? root.today.trips : []
-                        delegate: Rectangle {
-                            id: tripRow
-                            required property var modelData
-                            objectName: "tripRow"
+                    // The next trip; a click opens the trips page.
+                    Item {
+                        id: tripRow
+                        objectName: "tripRow"
+                        readonly property var trip: root.today ? root.today.nextTrip : ({})
+                        visible: trip.headline !== undefined
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: visible ? 12 : 0
+                        implicitHeight: visible ? tripColumn.implicitHeight : 0
+                        Accessible.role: Accessible.Button
+                        Accessible.name: visible ? trip.headline + ", " + trip.route : ""
+                        Accessible.onPressAction: root.today.openTrips()
+                        ColumnLayout {
+                            id: tripColumn
                             width: parent.width
-                            implicitHeight: tripColumn.implicitHeight + 16
-                            radius: 12
-                            color: tripArea.containsMouse ? PageKit.white(0.07) : PageKit.white(0.04)
-                            Accessible.role: Accessible.Button
-                            Accessible.name: modelData.title + ", " + modelData.when
-                            Accessible.onPressAction: root.today.openTrips()
-                            Column {
-                                id: tripColumn
-                                x: 10
-                                y: 8
-                                width: parent.width - 20
-                                spacing: 2
+                            spacing: 4
+                            RowLayout {
+                                Layout.fillWidth: true
                                 Text {
-                                    width: parent.width
+                                    objectName: "tripHeadline"
+                                    Layout.fillWidth: true
                                     textFormat: Text.PlainText
-                                    text: tripRow.modelData.title
-                                    font.pixelSize: 14
+                                    text: tripRow.trip.headline || ""
+                                    font.pixelSize: 30
                                     font.weight: Font.Medium
-                                    color: Graphite.text
+                                    font.letterSpacing: -0.8
+                                    color: "#F4F4F5"
                                     elide: Text.ElideRight
                                 }
                                 Text {
-                                    width: parent.width
                                     textFormat: Text.PlainText
-                                    text: tripRow.modelData.when
-                                    font.pixelSize: 12
-                                    color: Graphite.textSecondary
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    width: parent.width
-                                    visible: text.length > 0
-                                    textFormat: Text.PlainText
-                                    text: tripRow.modelData.detail
-                                    font.pixelSize: 12
-                                    color: Graphite.textTertiary
-                                    elide: Text.ElideRight
+                                    text: tripRow.trip.status || ""
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                    color: "#F9A8D4"
                                 }
                             }
-                            MouseArea {
-                                id: tripArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: root.today.openTrips()
+                            Text {
+                                objectName: "tripRoute"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: tripRow.trip.route || ""
+                                font.pixelSize: 13
+                                color: PageKit.white(0.4)
+                                elide: Text.ElideRight
                             }
+                            // How far the trip has got.
+                            Item {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 8
+                                implicitHeight: 14
+                                Accessible.ignored: true
+                                readonly property real progress: Math.max(0, Math.min(1, tripRow.trip.progress || 0))
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width
+                                    height: 2
+                                    radius: 1
+                                    color: Theme.alpha(tripRow.trip.tint || "#F472B6", 0.3)
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width * parent.progress
+                                    height: 2
+                                    radius: 1
+                                    color: tripRow.trip.tint || "#F472B6"
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    x: parent.width * parent.progress - width / 2
+                                    width: 8; height: 8; radius: 4
+                                    color: tripRow.trip.tint || "#F472B6"
+                                }
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.today.openTrips()
+                        }
+                    }
+                    Flickable {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        contentWidth: width
+                        contentHeight: parcelColumn.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+                        Column {
+                            id: parcelColumn
+                            width: parent.width
+                            Repeater {
+                                model: root.today ? root.today.parcels : []
+                                delegate: Column {
+                                    required property var modelData
+                                    objectName: "parcelRow"
+                                    width: parcelColumn.width
+                                    spacing: 6
+                                    bottomPadding: 4
+                                    RowLayout {
+                                        width: parent.width
+                                        spacing: 12
+                                        IconWell { symbol: "shippingbox.fill"; tint: "#FB923C" }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 2
+                                            Text {
+                                                Layout.fillWidth: true
+                                                textFormat: Text.PlainText
+                                                text: modelData.merchant
+                                                font.pixelSize: 14
+                                                font.weight: Font.DemiBold
+                                                color: "#F4F4F5"
+                                                elide: Text.ElideRight
+                                            }
+                                            Text {
+                                                objectName: "parcelDetail"
+                                                Layout.fillWidth: true
+                                                visible: text.length > 0
+                                                textFormat: Text.PlainText
+                                                text: modelData.detail
+                                                font.pixelSize: 12
+                                                color: PageKit.white(0.4)
+                                                elide: Text.ElideRight
+                                            }
+                                        }
+                                    }
+                                    Item {
+                                        x: 48
+                                        width: parent.width - 48
+                                        height: 3
+                                        Rectangle { anchors.fill: parent; radius: 1.5; color: PageKit.white(0.08) }
+                                        Rectangle { width: parent.width * modelData.share; height: 3; radius: 1.5; color: "#FB923C" }
+                                    }
+                                }
+                            }
+                            Text {
+                                objectName: "comingUpEmpty"
+                                visible: root.today !== null && tripRow.trip.headline === undefined && root.today.parcels.length === 0
+                                textFormat: Text.PlainText
+                                text: "No trips or parcels on the way"
+                                font.pixelSize: 14
+                                color: PageKit.white(0.4)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // One row of the needs-you card: its picture (the art, else an icon well with the symbol and
+    // tint), the title and detail, and its buttons; a row with somewhere to go takes clicks.
+    component NeedRow: Item {
+        id: needRow
+        property var row
+        property var today: null // TodayModel
+        readonly property bool tappable: row.tap.length > 0
+        objectName: "need_" + row.key
+        implicitHeight: needLine.implicitHeight + 24
+        Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+        Accessible.name: row.title + (row.detail.length > 0 ? ", " + row.detail : "")
+        Accessible.onPressAction: if (tappable) today.needsTap(row.key)
+        Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
+        RowHover {
+            anchors.fill: parent
+            MouseArea {
+                id: needTap
+                anchors.fill: parent
+                enabled: needRow.tappable
+                hoverEnabled: true
+                cursorShape: needRow.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: needRow.today.needsTap(needRow.row.key)
+                PlainToolTip {
+                    visible: needTap.containsMouse && needRow.row.help.length > 0
+                    delay: 600
+                    text: needRow.row.help
+                }
+            }
+        }
+        RowLayout {
+            id: needLine
+            y: 12
+            width: parent.width
+            spacing: 12
+            Item {
+                objectName: "needArt"
+                visible: needRow.row.art.length > 0
+                Layout.preferredWidth: 36
+                Layout.preferredHeight: 36
+                // The passport drawn as a small glass booklet in the row's tint.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 7
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : "#8B5CF6", 0.55) }
+                        GradientStop { position: 1; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : "#8B5CF6", 0.25) }
+                    }
+                    border.width: 1
+                    border.color: PageKit.white(0.25)
+                    Symbol { anchors.centerIn: parent; name: "person.text.rectangle"; size: 15; color: PageKit.white(0.9) }
+                }
+            }
+            IconWell {
+                objectName: "needWell"
+                visible: needRow.row.art.length === 0
+                symbol: needRow.row.symbol
+                tint: needRow.row.tint.length > 0 ? needRow.row.tint : undefined
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "needTitle"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: needRow.row.title
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: "#F4F4F5"
+                }
+                Text {
+                    objectName: "needDetail"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: needRow.row.detail
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: needRow.row.detailTint
+                }
+            }
+            Row {
+                spacing: 6
+                Repeater {
+                    model: needRow.row.buttons
+                    delegate: GraphiteButton {
+                        required property var modelData
+                        objectName: "needButton_" + modelData.id
+                        controlSize: Graphite.Small
+                        text: modelData.label
+                        onClicked: needRow.today.needsAction(needRow.row.key, modelData.id)
+                        PlainToolTip {
+                            visible: parent.hovered && parent.modelData.help.length > 0
+                            delay: 600
+                            text: parent.modelData.help
                         }
                     }
                 }

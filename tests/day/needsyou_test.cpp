@@ -1,0 +1,403 @@
+// The today page's needs-you card: each row kind's texts and which items get a row (the next two
+// flagged trips, reminders by due date, three loose ends, returns closing within a week), and
+// the card over the real bills, orders and loose-end stores: a settled row leaves at once and
+// its undo brings it back, a store that refuses leaves the row and says why, a paid bill stays
+// paid after a restart; the card on the page (the icon wells, "All clear", a click that settles).
+#include "day/needsyou.h"
+#include "day/qml/dayviews.h"
+#include "day/todaymodel.h"
+#include "money/bills.h"
+
+#include "support/coro.h"
+#include "support/finditem.h"
+#include "support/testenv.h"
+#include "support/wait.h"
+#include "support/zone.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::day;
+
+namespace {
+
+const QTimeZone kBerlin("Europe/Berlin");
+
+QDateTime berlin(const char *text)
+{
+    const QDateTime read = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    return QDateTime(read.date(), read.time(), kBerlin);
+}
+
+TripClock clockOf()
+{
+    TripClock clock;
+    clock.zone = kBerlin;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    return clock;
+}
+
+class InBerlin : public mivel::test::InZone
+{
+protected:
+    InBerlin()
+        : InZone("Europe/Berlin")
+    {
+    }
+};
+
+const QDateTime kNow = berlin("2026-03-10T09:00:00"); // a Tuesday
+
+Trip trip(const char *number, const char *city, const char *code, const QDateTime &departs,
+          std::optional<QDateTime> arrives = std::nullopt)
+{
+    Trip t;
+    t.number = QString::fromLatin1(number);
+    t.from = {QStringLiteral("BER"), QStringLiteral("Berlin")};
+    t.to = {QString::fromLatin1(code), QString::fromLatin1(city)};
+    t.departs = departs;
+    t.arrives = arrives;
+    return t;
+}
+
+VisaCheck::EntryFlag flag(bool visa, std::optional<QString> name = std::nullopt)
+{
+    VisaCheck::EntryFlag f;
+    f.visa = visa;
+    f.name = std::move(name);
+    f.headline = QStringLiteral("Entry papers needed");
+    f.handledKey = QStringLiteral("k|") + QString::number(qHash(f.name.value_or(QString())));
+    return f;
+}
+
+QStringList titles(const QList<NeedRow> &rows)
+{
+    QStringList out;
+    for (const NeedRow &r : rows)
+        out << r.title;
+    return out;
+}
+
+TEST_F(InBerlin, TravelEntryRowsAreTheNextTwoFlaggedTripsNotOver)
+{
+    const struct {
+        const char *name;
+        Trip trip;
+        VisaCheck::EntryFlag flag;
+        const char *title; // empty: no row
+        const char *detail;
+    } cases[] = {
+        {"a visa, by city", trip("LH 1", "Delhi", "DEL", kNow.addDays(3)), flag(true), "Visa for Delhi", "needed before Fri 13 Mar"},
+        {"no city: the code", trip("LH 2", "", "DEL", kNow.addDays(3)), flag(true), "Visa for DEL", "needed before Fri 13 Mar"},
+        {"no place at all", trip("LH 3", "", "", kNow.addDays(3)), flag(true), "Visa needed", "needed before Fri 13 Mar"},
+        {"a named authorisation", trip("BA 4", "London", "LHR", kNow.addDays(4)), flag(false, QStringLiteral("ETA")),
+         "ETA for London", "apply before Sat 14 Mar"},
+        {"an unnamed one", trip("BA 5", "London", "LHR", kNow.addDays(4)), flag(false), "Authorisation for London",
+         "apply before Sat 14 Mar"},
+        // Without an arrival a trip stays an hour after its departure.
+        {"left 59 minutes ago", trip("LH 6", "Delhi", "DEL", kNow.addSecs(-59 * 60)), flag(true), "Visa for Delhi",
+         "needed before Tue 10 Mar"},
+        {"left 61 minutes ago", trip("LH 7", "Delhi", "DEL", kNow.addSecs(-61 * 60)), flag(true), "", ""},
+        {"arrived", trip("LH 8", "Delhi", "DEL", kNow.addSecs(-600), kNow.addSecs(-60)), flag(true), "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NeedInputs in;
+        in.now = kNow;
+        in.clock = clockOf();
+        in.trips = {c.trip};
+        in.entry = {{c.trip.id(), c.flag}};
+        const QList<NeedRow> rows = entryRows(in, {});
+        if (QByteArray(c.title).isEmpty()) {
+            EXPECT_TRUE(rows.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(rows[0].detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(rows[0].key, QStringLiteral("v") + c.trip.id());
+        EXPECT_EQ(rows[0].symbol, c.flag.visa ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("doc.text"));
+    }
+
+    // Three flagged trips: the two leaving first; one hidden makes room for the third.
+    NeedInputs in;
+    in.now = kNow;
+    in.clock = clockOf();
+    const Trip rome = trip("AZ 1", "Rome", "FCO", kNow.addDays(9));
+    const Trip delhi = trip("AI 2", "Delhi", "DEL", kNow.addDays(2));
+    const Trip cairo = trip("MS 3", "Cairo", "CAI", kNow.addDays(5));
+    in.trips = {rome, delhi, cairo};
+    for (const Trip &t : in.trips)
+        in.entry.insert(t.id(), flag(true));
+    EXPECT_EQ(titles(entryRows(in, {})), (QStringList{"Visa for Delhi", "Visa for Cairo"}));
+    EXPECT_EQ(titles(entryRows(in, {QStringLiteral("v") + delhi.id()})), (QStringList{"Visa for Cairo", "Visa for Rome"}));
+}
+
+TEST_F(InBerlin, EachKindHasItsRowInTheCardsOrder)
+{
+    NeedInputs in;
+    in.now = kNow;
+    in.clock = clockOf();
+    in.homeCurrency = QStringLiteral("EUR");
+    in.passportQuestion = true;
+    brief::Reminder undated{QStringLiteral("u"), QStringLiteral("Water the plants"), std::nullopt, {}, {}};
+    brief::Reminder late{QStringLiteral("l"), QStringLiteral("Call the bank"), berlin("2026-03-09T18:00:00"), {}, {}};
+    brief::Reminder midnight{QStringLiteral("m"), QStringLiteral("Post the letter"), berlin("2026-03-10T00:00:00"), {}, {}};
+    in.reminders = {undated, late, midnight};
+    Bill gas;
+    gas.id = QUuid::createUuid();
+    gas.payee = QStringLiteral("Gas Co");
+    gas.amount = 42.5;
+    gas.due = berlin("2026-03-11T12:00:00");
+    Bill bare;
+    bare.id = QUuid::createUuid();
+    bare.payee = QStringLiteral("Water board");
+    in.bills = {gas, bare};
+    for (int i = 0; i < 5; ++i) {
+        LooseEnd end;
+        end.id = QStringLiteral("mail%1").arg(i);
+        end.person = QStringLiteral("Person %1").arg(i);
+        end.subject = i == 0 ? QStringLiteral("The lease") : QString();
+        end.received = berlin("2026-03-09T10:00:00");
+        in.looseEnds << end;
+    }
+    Order soon;
+    soon.merchant = QStringLiteral("Zalando");
+    soon.mightReturn = true;
+    soon.delivered = berlin("2026-03-05T10:00:00");
+    soon.returnDays = 7; // by 12 March
+    Order weekAway = soon;
+    weekAway.id = QUuid::createUuid();
+    weekAway.merchant = QStringLiteral("Exactly a week");
+    Order notMarked = soon;
+    notMarked.id = QUuid::createUuid();
+    notMarked.merchant = QStringLiteral("Not returning");
+    notMarked.mightReturn = std::nullopt;
+    in.returns = {soon, weekAway, notMarked};
+    // The second one's deadline lands exactly a week from now: not listed.
+    in.returns[1].delivered = std::nullopt;
+    in.returns[1].eta = kNow.addSecs(kReturnWithinSeconds);
+    in.returns[1].returnDays = 0;
+    ASSERT_EQ(in.returns[1].returnDeadline(), kNow.addSecs(kReturnWithinSeconds));
+
+    const QList<NeedRow> rows = needRows(in, {QStringLiteral("wmail1")});
+    EXPECT_EQ(titles(rows), (QStringList{"Which passport do you travel with?", "Call the bank", "Post the letter",
+                                         "Water the plants", "Pay Gas Co · €42.50", "Pay Water board",
+                                         "Person 0 is waiting", "Person 2 is waiting", "Return Zalando"}));
+    auto row = [&](const QString &title) { return *std::ranges::find_if(rows, [&](const NeedRow &r) { return r.title == title; }); };
+    EXPECT_EQ(row("Call the bank").symbol, QStringLiteral("exclamationmark.circle"));
+    EXPECT_EQ(row("Call the bank").detailTint, QStringLiteral("#FCA5A5"));
+    // Due at today's midnight is not overdue.
+    EXPECT_EQ(row("Post the letter").symbol, QStringLiteral("checklist"));
+    EXPECT_EQ(row("Pay Gas Co · €42.50").detail, QStringLiteral("due tomorrow"));
+    EXPECT_EQ(row("Pay Gas Co · €42.50").key, QStringLiteral("b") + gas.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(row("Pay Water board").detail, QStringLiteral("due soon"));
+    EXPECT_EQ(row("Person 0 is waiting").detail, QStringLiteral("The lease · since Monday"));
+    EXPECT_EQ(row("Person 2 is waiting").detail, QStringLiteral("since Monday"));
+    EXPECT_EQ(row("Return Zalando").detail, QStringLiteral("by Thu 12 Mar"));
+    EXPECT_EQ(row("Return Zalando").tap, QStringLiteral("orders"));
+}
+
+struct Card {
+    test::TempFolder folder;
+    std::unique_ptr<Bills> bills = std::make_unique<Bills>(folder.path(), [] { return kNow; });
+    Orders orders{folder.file(QStringLiteral("orders.json"))};
+    brief::Brief brief;
+    std::unique_ptr<TodaySources> sources;
+    int reloads = 0;
+    std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
+    QStringList completed;
+    Bill gas;
+    Order shoes;
+
+    Card()
+    {
+        brief.date = kNow;
+        brief.reminders = {{QStringLiteral("t1"), QStringLiteral("Renew the permit"), berlin("2026-03-10T15:00:00"), {}, {}}};
+        gas.id = QUuid::createUuid();
+        gas.payee = QStringLiteral("Gas Co");
+        gas.amount = 42.5;
+        gas.due = berlin("2026-03-11T12:00:00");
+        gas.status = Bill::Status::Due;
+        bills->list().store().update([&](FoundKept<Bill> &k) { k.list = {gas}; });
+        shoes.merchant = QStringLiteral("Zalando");
+        shoes.status = Order::Status::Delivered;
+        shoes.delivered = berlin("2026-03-05T10:00:00");
+        shoes.returnDays = 7;
+        shoes.mightReturn = true;
+        orders.list().add({{shoes, 0.9, {}}});
+        complete = [this](const brief::Reminder &r) -> std::expected<Undoable, QString> {
+            completed << r.id;
+            Undoable undo;
+            undo.run = [this, id = r.id]() -> std::expected<void, QString> {
+                completed.removeAll(id);
+                return {};
+            };
+            return undo;
+        };
+    }
+
+    void load()
+    {
+        TodayLoaders loaders;
+        loaders.brief = [this](QDateTime) -> QCoro::Task<brief::Brief> { co_return brief; };
+        sources = std::make_unique<TodaySources>(loaders);
+        test::await(sources->load(kNow));
+    }
+
+    TodayServices services()
+    {
+        TodayServices s;
+        s.sources = sources.get();
+        s.now = [] { return kNow; };
+        s.clock = [] { return clockOf(); };
+        s.profile = [] { return UserProfile{}; };
+        s.reloadDashboard = [this] { ++reloads; };
+        s.homeCurrency = [] { return QStringLiteral("EUR"); };
+        s.needs.bills = bills.get();
+        s.needs.orders = &orders;
+        s.needs.completeReminder = [this](const brief::Reminder &r) { return complete(r); };
+        return s;
+    }
+};
+
+QStringList shownTitles(const TodayModel &model)
+{
+    QStringList out;
+    for (const QVariantList &list : {model.needs(), model.needsAfter()})
+        for (const QVariant &row : list)
+            out << row.toMap().value(QStringLiteral("title")).toString();
+    return out;
+}
+
+QString keyOf(const TodayModel &model, const QString &title)
+{
+    for (const QVariantList &list : {model.needs(), model.needsAfter()})
+        for (const QVariant &row : list)
+            if (row.toMap().value(QStringLiteral("title")).toString() == title)
+                return row.toMap().value(QStringLiteral("key")).toString();
+    return {};
+}
+
+TEST_F(InBerlin, MarkPaidHidesTheBillUndoBringsItBackAndThePaymentOutlastsARestart)
+{
+    Card card;
+    card.load();
+    TodayModel model(card.services());
+    ASSERT_EQ(shownTitles(model), (QStringList{"Renew the permit", "Pay Gas Co · €42.50", "Return Zalando"}));
+    EXPECT_EQ(model.needsCount(), 3);
+
+    const QString bill = keyOf(model, QStringLiteral("Pay Gas Co · €42.50"));
+    model.needsAction(bill, QStringLiteral("paid"));
+    EXPECT_EQ(shownTitles(model), (QStringList{"Renew the permit", "Return Zalando"}));
+    EXPECT_EQ(card.bills->dueSoon(3, kNow).size(), 0u) << "the store has it paid";
+    EXPECT_TRUE(model.needsUndoBar().shown());
+    EXPECT_EQ(model.needsUndoBar().title(), QStringLiteral("Gas Co — paid"));
+    EXPECT_EQ(card.reloads, 1);
+
+    // Undo (within the bar's eight seconds): due again, the row back.
+    model.needsUndoBar().undo();
+    EXPECT_FALSE(model.needsUndoBar().shown());
+    EXPECT_EQ(card.bills->dueSoon(3, kNow).size(), 1u);
+    EXPECT_EQ(shownTitles(model), (QStringList{"Renew the permit", "Pay Gas Co · €42.50", "Return Zalando"}));
+
+    // Paid again, then the app starts again over the same folder: still paid, no row.
+    model.needsAction(bill, QStringLiteral("paid"));
+    Bills restarted(card.folder.path(), [] { return kNow; });
+    TodayServices fresh = card.services();
+    fresh.needs.bills = &restarted;
+    TodayModel again(std::move(fresh));
+    EXPECT_EQ(shownTitles(again), (QStringList{"Renew the permit", "Return Zalando"}));
+
+    // "Keeping it" on the return and "Done" on the reminder, each through its store.
+    model.needsAction(keyOf(model, QStringLiteral("Return Zalando")), QStringLiteral("keep"));
+    EXPECT_EQ(Orders(card.orders.file()).confirmed()[0].keeping, true);
+    EXPECT_EQ(model.needsUndoBar().title(), QStringLiteral("Zalando — keeping it"));
+    model.needsAction(keyOf(model, QStringLiteral("Renew the permit")), QStringLiteral("done"));
+    EXPECT_EQ(card.completed, QStringList{QStringLiteral("t1")});
+    EXPECT_TRUE(shownTitles(model).isEmpty());
+    EXPECT_EQ(model.needsCount(), 0);
+}
+
+TEST_F(InBerlin, ARefusedWriteLeavesTheRowAndSaysWhy)
+{
+    Card card;
+    card.complete = [](const brief::Reminder &) -> std::expected<Undoable, QString> {
+        return std::unexpected(QStringLiteral("Mivel may not change your task lists."));
+    };
+    card.load();
+    TodayModel model(card.services());
+    model.needsAction(keyOf(model, QStringLiteral("Renew the permit")), QStringLiteral("done"));
+    EXPECT_TRUE(shownTitles(model).contains(QStringLiteral("Renew the permit")));
+    EXPECT_EQ(model.needsProblem(), QStringLiteral("Mivel may not change your task lists."));
+    EXPECT_FALSE(model.needsUndoBar().shown());
+    EXPECT_EQ(card.reloads, 0);
+
+    // The bills file can't be replaced (a folder with something in it stands at its name): the
+    // bill stays due and on the card.
+    const QString file = card.folder.file(QStringLiteral("bills.json"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/kept")));
+    model.needsAction(keyOf(model, QStringLiteral("Pay Gas Co · €42.50")), QStringLiteral("paid"));
+    EXPECT_TRUE(shownTitles(model).contains(QStringLiteral("Pay Gas Co · €42.50")));
+    EXPECT_FALSE(model.needsProblem().isEmpty());
+    EXPECT_FALSE(model.needsUndoBar().shown());
+}
+
+TEST_F(InBerlin, TheCardOnThePage)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Card card;
+    card.load();
+    TodayModel model(card.services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 1200);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 1200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString billKey = keyOf(model, QStringLiteral("Pay Gas Co · €42.50"));
+    auto *billRow = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("need_") + billKey));
+    ASSERT_NE(billRow, nullptr);
+    // A row without art has its icon well, with the row's symbol and tint.
+    QObject *well = test::findIn(billRow, QStringLiteral("needWell"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(well->property("symbol").toString(), QStringLiteral("creditcard"));
+    QObject *returnWell = test::findIn(page, QStringLiteral("need_") + keyOf(model, QStringLiteral("Return Zalando")));
+    ASSERT_NE(returnWell, nullptr);
+    EXPECT_EQ(test::findIn(returnWell, QStringLiteral("needWell"))->property("tint").value<QColor>(), QColor("#F87171"));
+    EXPECT_EQ(test::findIn(page, QStringLiteral("needsCount"))->property("text").toString(), QStringLiteral("3"));
+    EXPECT_FALSE(qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("allClear")))->isVisible());
+
+    auto *paid = qobject_cast<QQuickItem *>(test::findIn(billRow, QStringLiteral("needButton_paid")));
+    ASSERT_NE(paid, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return paid->width() > 0 && paid->isVisible(); }));
+    const QPointF centre = paid->mapToScene(QPointF(paid->width() / 2, paid->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("need_") + billKey) == nullptr; }));
+    EXPECT_TRUE(qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("needsUndoBar")))->isVisible());
+
+    // Everything settled: "All clear".
+    model.needsAction(keyOf(model, QStringLiteral("Return Zalando")), QStringLiteral("sentBack"));
+    model.needsAction(keyOf(model, QStringLiteral("Renew the permit")), QStringLiteral("done"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("allClear")))->isVisible(); }));
+    EXPECT_EQ(test::findIn(page, QStringLiteral("needsCount"))->property("text").toString(), QStringLiteral("0"));
+}
+
+} // namespace
