@@ -298,7 +298,8 @@ std::optional<MovePlan> MovePlan::make(const Readiness &readiness, const UserPro
     const qsizetype n = pairs.size();
     const auto &[window, start] = pairs[((qsizetype(index) % n) + n) % n];
     const bool goalMet = Decision::weekCount(decisions, clock) >= profile.trainingDaysPerWeek;
-    return MovePlan{chosen, start, minutes, window, Readiness::advice(chosen, readiness, goalMet)};
+    return MovePlan{chosen, start, minutes, window,
+                    Readiness::advice(chosen, readiness, goalMet, Readiness::chosenActivity(profile, chosen))};
 }
 
 NewEvent sessionEvent(const MovePlan &plan)

@@ -132,7 +132,12 @@ Readiness Readiness::assess(const HealthStore &store, const QDateTime &now)
     return r;
 }
 
-QString Readiness::advice(UserProfile::Movement movement, const Readiness &readiness, bool targetMet)
+bool Readiness::chosenActivity(const UserProfile &profile, UserProfile::Movement movement)
+{
+    return profile.areas.contains(UserProfile::LifeArea::Health) && profile.activities.contains(movement);
+}
+
+QString Readiness::advice(UserProfile::Movement movement, const Readiness &readiness, bool targetMet, bool chosen)
 {
     using M = UserProfile::Movement;
     const bool hard = movement == M::Gym || movement == M::Run || movement == M::Swim;
@@ -152,6 +157,8 @@ QString Readiness::advice(UserProfile::Movement movement, const Readiness &readi
     case Tier::Unknown:
         break;
     }
+    if (!chosen)
+        return QStringLiteral("Connect a wearable and Mivel will tune this to how you slept.");
     return QStringLiteral("Based on your routine. Connect a wearable and Mivel will tune this to how you slept.");
 }
 

@@ -50,8 +50,13 @@ struct Readiness {
     // The readiness of the calendar day of `now` in the store's zone.
     [[nodiscard]] static Readiness assess(const HealthStore &store, const QDateTime &now);
     // The sentence shown with a suggested movement; `targetMet`: this week's accepted movements
-    // number at least the profile's training days.
-    [[nodiscard]] static QString advice(UserProfile::Movement movement, const Readiness &readiness, bool targetMet);
+    // number at least the profile's training days; `chosen`: the user chose this activity
+    // (without readings, only then does the sentence say it is based on their routine).
+    [[nodiscard]] static QString advice(UserProfile::Movement movement, const Readiness &readiness, bool targetMet,
+                                        bool chosen = true);
+    // Whether the user chose `movement` among their activities: the first run asked about them
+    // (its health step, shown while the profile's areas hold health) and it is one of them.
+    [[nodiscard]] static bool chosenActivity(const UserProfile &profile, UserProfile::Movement movement);
 
     [[nodiscard]] static QString title(Tier tier); // "Ready to push", ...
     [[nodiscard]] static QString rawValue(Tier tier); // "push", "steady", "easy", "unknown"

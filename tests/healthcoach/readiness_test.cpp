@@ -185,9 +185,21 @@ TEST(Readiness, AdviceFollowsTheTierAndTheMovement)
               "Your body is under strain \u2014 a few minutes of slow breathing helps it recover.");
     EXPECT_EQ(Readiness::advice(M::Gym, easy, false),
               "Your body needs recovery today: gentle movement beats a hard workout.");
-    for (M m : UserProfile::kAllMovements)
+    for (M m : UserProfile::kAllMovements) {
         EXPECT_EQ(Readiness::advice(m, Readiness{}, false),
                   "Based on your routine. Connect a wearable and Mivel will tune this to how you slept.");
+        EXPECT_EQ(Readiness::advice(m, Readiness{}, false, false),
+                  "Connect a wearable and Mivel will tune this to how you slept.");
+    }
+    // A routine is the user's only when the first run asked about it and they kept the activity:
+    // the profile's defaults, with health skipped, are nobody's routine.
+    UserProfile skipped;
+    EXPECT_FALSE(Readiness::chosenActivity(skipped, M::Gym)) << "default activities, health skipped";
+    UserProfile asked;
+    asked.areas << UserProfile::LifeArea::Health;
+    asked.activities = {M::Run};
+    EXPECT_TRUE(Readiness::chosenActivity(asked, M::Run));
+    EXPECT_FALSE(Readiness::chosenActivity(asked, M::Walk)) << "not among the chosen";
     EXPECT_EQ(Readiness::title(Readiness::Tier::Easy), "Take it easy today");
     EXPECT_EQ(Readiness::title(Readiness::Tier::Unknown), "No sleep data yet");
 }
