@@ -14,7 +14,6 @@ Item {
     property QtObject side: null
     property bool active: true
     readonly property alias pager: pager
-    readonly property bool sideOpen: side !== null && side.open
     readonly property bool reduceMotion: Appearance.reduceMotion
     // The update control the bar's button and Ctrl+R drive; null when the dashboard has none.
     readonly property QtObject update: host && host.update ? host.update : null
@@ -87,10 +86,9 @@ Item {
         ListView {
             id: pager
             objectName: "dashboardPager"
-            x: root.sideOpen ? 36 : 0
-            // Moved aside for the side chat, it keeps its right edge (the page's buttons and its
-            // scroll bar) inside the window.
-            width: parent.width - x
+            // The side chat lies over the page, dimmed under its scrim: the page keeps its place
+            // and its width whether the drawer is open or not.
+            width: parent.width
             height: parent.height
             visible: root.model.count > 0
             orientation: ListView.Horizontal
@@ -103,7 +101,6 @@ Item {
             cacheBuffer: 0
             model: root.model.pages
             currentIndex: -1
-            Behavior on x { enabled: !root.Design.still; NumberAnimation { duration: 320; easing.type: Easing.OutCubic } }
 
             onContentXChanged: root.model.slide.position = (contentX - originX) / Math.max(width, 1)
             onWidthChanged: scrollTo(false)

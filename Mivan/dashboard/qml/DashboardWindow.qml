@@ -14,6 +14,19 @@ Window {
 
     color: PageKit.ground
     flags: Qt.Window
+    // The controls the pages borrow from Qt (Qt's own file chooser among them, shown where the
+    // desktop runs no portal) draw with the theme, whatever the desktop's palette: the chooser's
+    // chosen row, a little of the highlight over the list's fill, keeps the list's text colour.
+    palette.window: Theme.windowFill
+    palette.windowText: Theme.primary
+    palette.base: Theme.groupFill
+    palette.text: Theme.primary
+    palette.placeholderText: Theme.secondary
+    palette.button: Theme.groupFill
+    palette.buttonText: Theme.primary
+    palette.light: Theme.groupFill
+    palette.highlight: Theme.violet
+    palette.highlightedText: Theme.primary
     // The page scrollers' reveal and the decorations follow whether the window is shown.
     DashboardView {
         id: view

@@ -66,7 +66,7 @@ Item {
         contentWidth: width
         contentHeight: column.y + column.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: root.flat ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar { objectName: "pageScrollBar"; policy: root.flat ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
     }
 
     Column {
