@@ -64,7 +64,7 @@ QCoro::Task<void> IntakeArea::scanNow()
 
 QList<AreaStep> IntakeArea::steps()
 {
-    return {AreaStep{QStringLiteral("downloads watch"), AreaStep::When::Services, [this] {
+    return {AreaStep{QStringLiteral("downloads watch"), AreaStep::When::ServicesNotInTestRun, [this] {
                          if (!m_watch->start())
                              logLine(QStringLiteral("Downloads isn't watched (no such folder, or inotify refused it); "
                                                     "it is still looked at every minute"));

@@ -83,7 +83,7 @@ void MonitorArea::addTools(ToolCatalogue &catalogue)
 
 QList<AreaStep> MonitorArea::steps()
 {
-    return {AreaStep{QStringLiteral("Computer monitor"), AreaStep::When::Services, [this] { m_monitor->start(); }}};
+    return {AreaStep{QStringLiteral("Computer monitor"), AreaStep::When::ServicesNotInTestRun, [this] { m_monitor->start(); }}};
 }
 
 QList<AreaSettingsTab> MonitorArea::settingsTabs() const

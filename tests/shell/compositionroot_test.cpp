@@ -1065,6 +1065,22 @@ TEST(CompositionRoot, EveryToolATextNamesIsRegistered)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// A test run (--selftest, --snapshot) reads nothing of the user's own folders and watches
+// nothing of the computer: the Downloads watch and the computer monitor start outside test
+// runs only, with the scheduler and the mail reader.
+TEST(CompositionRoot, ATestRunStartsNoWatchOfTheUsersFoldersOrTheComputer)
+{
+    RootWithAreas root;
+    QMap<QString, AreaStep::When> when;
+    for (Area *area : root.areas.list())
+        for (const AreaStep &step : area->steps())
+            when.insert(step.name, step.when);
+    for (const char *name : {"downloads watch", "Computer monitor", "routine scheduler", "mail reader"}) {
+        ASSERT_TRUE(when.contains(QLatin1String(name))) << name;
+        EXPECT_EQ(when.value(QLatin1String(name)), AreaStep::When::ServicesNotInTestRun) << name;
+    }
+}
+
 // The memory's status-menu items appear once its database is open, name the next step, and
 // tell the shell when the state changed.
 TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
