@@ -883,8 +883,11 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
     if (!made) {
         text = made.error();
     } else {
-        // The tool's reply: {"saved": path, "not_opened"?: why it didn't open}.
+        // The reply: {"saved": path, "not_opened"?: why it didn't open}, or {"cancelled": true}
+        // when the user closed the chooser (nothing to say).
         const QJsonObject reply = QJsonDocument::fromJson(made->toUtf8()).object();
+        if (reply.value(QLatin1String("cancelled")).toBool())
+            co_return;
         const QString saved = reply.value(QLatin1String("saved")).toString();
         text = saved.isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.")
                                : QString::fromUtf8("Your summary for the doctor is saved as %1.").arg(saved);

@@ -47,6 +47,11 @@ struct FilePickRequest {
     bool folders = false;
     // The chooser's accept button ("Export here"); the chooser's own word when empty.
     QString acceptLabel;
+    // A file to save is chosen (the portal's SaveFile): one path, which needn't exist yet,
+    // proposed as `currentName` in `currentFolder` (either may be empty).
+    bool save = false;
+    QString currentName;
+    QString currentFolder;
 };
 
 struct FilePickAnswer {

@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -100,11 +101,17 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
             pf.patterns.append(PortalPattern{0, pattern});
         filters.append(pf);
     }
-    QVariantMap options{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("multiple"), request.multiple},
-                        {QStringLiteral("modal"), true}};
-    if (request.folders)
-        options.insert(QStringLiteral("directory"), true);
+    QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("modal"), true}};
+    if (request.save) {
+        if (!request.currentName.isEmpty())
+            options.insert(QStringLiteral("current_name"), request.currentName);
+        if (!request.currentFolder.isEmpty()) // a byte string ending in a zero byte
+            options.insert(QStringLiteral("current_folder"), QFile::encodeName(request.currentFolder) + '\0');
+    } else {
+        options.insert(QStringLiteral("multiple"), request.multiple);
+        if (request.folders)
+            options.insert(QStringLiteral("directory"), true);
+    }
     if (!request.acceptLabel.isEmpty())
         options.insert(QStringLiteral("accept_label"), request.acceptLabel);
     if (!filters.isEmpty()) {
@@ -113,7 +120,7 @@ QCoro::Task<FilePickAnswer> PortalFilePicker::pick(FilePickRequest request, QStr
     }
     QVariantList arguments;
     arguments << parentWindow << request.title << options;
-    const auto answer = co_await portal::request(m_bus, kInterface, QStringLiteral("OpenFile"), arguments, token,
+    const auto answer = co_await portal::request(m_bus, kInterface, request.save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"), arguments, token,
                                                  kCallTimeout,
                                                  std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout));
     if (!answer && answer.error().kind == portal::RequestFailure::Kind::CallFailed)

@@ -46,7 +46,10 @@
 #include <QCoro/QCoroFuture>
 #include <QDesktopServices>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
 #include <QObject>
 #include <QTimer>
 #include <QUrlQuery>
@@ -204,6 +207,7 @@ public:
                 return {};
             };
             services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
+            services.calendarChanged = [area] { area->calendarWritten(); };
             // Read on the insights' own thread (the main one), from whichever thread calls.
             services.insights = [area] { return health::readInsights(area->insights()); };
             return health::healthTools(services);
@@ -235,6 +239,7 @@ public:
             services.settings = &area->settings();
             services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
             services.twentyFourHours = area->parts().twentyFourHours;
+            services.calendarChanged = [area] { area->calendarWritten(); };
             services.pool = &self->m_pool;
             return health::activityTools(services);
         });
@@ -493,7 +498,24 @@ private:
         };
         made.told = [area, alive](const QString &key) { return *alive && area->noticeTold(key); };
         made.latestMarkers = [area] { return area->store().latestMarkers(); };
-        // No meal log in this build: no dinner ideas (their switch isn't offered either).
+        // The dinner idea over the day's logged meals and the goals in force.
+        if (area->meals()) {
+            made.meals = [area](const QDateTime &now) {
+                QList<health::HealthNudges::Meal> day;
+                for (const food::Meal &meal : area->meals()->meals(now)) {
+                    health::HealthNudges::Meal made{meal.date, {}};
+                    for (const food::FoodItem &item : meal.items)
+                        made.items.append({item.calories, item.protein});
+                    day.append(std::move(made));
+                }
+                return day;
+            };
+            made.goals = [area]() -> std::optional<std::pair<double, double>> {
+                const food::NutritionGoals goals = food::NutritionGoals::load(
+                    area->settings(), &area->store(), UserProfile::load(area->settings()), QDateTime::currentDateTime());
+                return std::pair{goals.calories, goals.protein};
+            };
+        }
         if (area->screenSessions()) {
             made.sessions = [area, alive](QDateTime from, QDateTime to) -> QCoro::Task<std::optional<QList<health::HealthNudges::UseSpan>>> {
                 if (!*alive)
@@ -539,7 +561,8 @@ public:
     void useMailReadings(MailReadings &mail) override
     {
         mail.registerHandler(ReadingFeature::FollowUps,
-                             std::make_shared<health::AppointmentsMailHandler>(m_appointments, m_area.settings()));
+                             std::make_shared<health::AppointmentsMailHandler>(
+                                 m_appointments, m_area.settings(), [area = &m_area] { area->followUpsChanged(); }));
     }
 
     [[nodiscard]] QList<AreaRefresh> refreshes() override
@@ -711,16 +734,50 @@ HealthArea::HealthArea(Parts parts)
         return food::NutritionGoals::load(m_parts.settings, &store(), UserProfile::load(m_parts.settings), now);
     };
     modelServices.trash = m_parts.trash;
-    // "For my doctor": the chat's doctor_report run without a chat (it saves the PDF in
-    // Documents/Mivel and opens it).
+    // "For my doctor": the desktop's chooser asks where to save it (a PDF, proposed in Documents
+    // under "Health summary for my doctor – <date>.pdf"); Cancel writes nothing, a chosen file is
+    // written on a worker and opened.
     modelServices.doctorSummary = [this]() -> QCoro::Task<std::expected<QString, QString>> {
-        if (!m_registry || !m_parts.journal)
-            co_return std::unexpected(QString::fromLatin1("The summary can't be made right now."));
-        auto context = std::make_shared<QuietContext>(*m_parts.journal, QString::fromLatin1("Health"));
-        const QuietRun run = co_await runToolQuietly(QString::fromLatin1("doctor_report"), ToolArguments(), context, *m_registry);
-        if (run.failed)
-            co_return std::unexpected(run.text);
-        co_return run.text;
+        const std::shared_ptr<FilePicker> picker = m_picker;
+        if (!picker)
+            co_return std::unexpected(QString::fromLatin1("The desktop's file chooser isn't there, so the summary can't be saved."));
+        const QDateTime now = QDateTime::currentDateTime();
+        FilePickRequest request;
+        request.title = QString::fromLatin1("Save the summary for your doctor");
+        request.save = true;
+        request.multiple = false;
+        request.filters = {FilePickRequest::Filter{QString::fromLatin1("PDF"), {QString::fromLatin1("application/pdf")},
+                                                   {QString::fromLatin1("*.pdf")}}};
+        request.currentName = health::doctorSummaryName(now.date(), QLocale());
+        request.currentFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const FilePickAnswer answer = co_await picker->pick(std::move(request), QString());
+        if (answer.kind == FilePickAnswer::Kind::Cancelled)
+            co_return QString::fromLatin1(R"({"cancelled":true})");
+        if (answer.kind != FilePickAnswer::Kind::Chosen || answer.paths.isEmpty())
+            co_return std::unexpected(QString::fromLatin1("The desktop's file chooser didn't answer, so the summary wasn't saved."));
+        QString path = answer.paths.first();
+        if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            path += QLatin1String(".pdf");
+        health::HealthToolServices services;
+        services.store = [this]() -> health::HealthStore & { return store(); };
+        services.settings = &m_parts.settings;
+        services.clock.now = [now] { return now; };
+        const BusyHold hold = holdBusy();
+        auto result = std::make_shared<std::expected<QStringList, QString>>(std::unexpected(QString()));
+        m_summaryWrite = QtConcurrent::run([services, path, now, result] {
+            *result = health::writeDoctorSummary(services, path, now);
+        });
+        // Nothing of the area after the wait: the shut-down waits for the write, not for this.
+        const std::function<bool(const QString &)> openFile = m_parts.openFile;
+        co_await QFuture<void>(m_summaryWrite);
+        const std::expected<QStringList, QString> written = *result;
+        if (!written)
+            co_return std::unexpected(QString::fromLatin1("The summary wasn't saved: %1.").arg(written.error()));
+        QJsonObject reply{{QString::fromLatin1("saved"), path}};
+        const bool opened = openFile ? openFile(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!opened)
+            reply.insert(QString::fromLatin1("not_opened"), QString::fromLatin1("no PDF viewer opened it"));
+        co_return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     };
     m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
     m_drops = std::make_unique<health::HealthDrops>(*m_model, dropServices());
@@ -773,6 +830,7 @@ void HealthArea::useDropChat(std::shared_ptr<const HandOverChat> chat)
 
 void HealthArea::useFilePicker(std::shared_ptr<FilePicker> picker)
 {
+    m_picker = picker;
     m_drops->useFilePicker(std::move(picker));
 }
 
@@ -943,6 +1001,24 @@ void HealthArea::insightsSourceChanged() const
     }, Qt::QueuedConnection);
 }
 
+void HealthArea::calendarWritten() const
+{
+    QMetaObject::invokeMethod(m_context.get(), [this] {
+        if (m_trainingCalendar.written)
+            m_trainingCalendar.written();
+    }, Qt::QueuedConnection);
+    insightsSourceChanged();
+}
+
+void HealthArea::followUpsChanged() const
+{
+    QMetaObject::invokeMethod(m_context.get(), [this] {
+        for (const QPointer<health::FollowUpsCardModel> &card : std::as_const(m_cards))
+            if (card)
+                card->reload();
+    }, Qt::QueuedConnection);
+}
+
 health::ExportRun HealthArea::importHealthExport(QString path)
 {
     if (m_shutDown)
@@ -994,8 +1070,7 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
         services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
         services.importExport = [self](QString path) { return self->importHealthExport(std::move(path)); };
         auto *section = new health::HealthSettingsSection(std::move(services), owner);
-        // No meal log in this build: the dinner ideas' switch isn't offered.
-        auto *nudges = new health::HealthNudgeSettings(self->m_parts.settings, false, owner);
+        auto *nudges = new health::HealthNudgeSettings(self->m_parts.settings, self->meals() != nullptr, owner);
         return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)},
                 {QStringLiteral("nudges"), QVariant::fromValue<QObject *>(nudges)}};
     };
@@ -1144,6 +1219,8 @@ void HealthArea::shutDown()
         piece->shutDown();
     if (m_loading.isValid())
         m_loading.waitForFinished();
+    if (m_summaryWrite.isValid())
+        m_summaryWrite.waitForFinished();
     signin::flushHealthSyncLog();
 }
 

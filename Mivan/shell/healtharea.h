@@ -143,6 +143,9 @@ public:
         // The shared undo journal, where the page's quiet readings record what they stored (none:
         // dropped blood tests aren't read).
         UndoJournal *journal = nullptr;
+        // Opens a saved file in the user's viewer; false when nothing opened it (none: the
+        // desktop's default application).
+        std::function<bool(const QString &path)> openFile;
     };
 
     explicit HealthArea(Parts parts);
@@ -271,6 +274,11 @@ public:
     // Something the insights read changed outside the health store (a meal, a calendar write):
     // a refresh is scheduled as after a change of the store. Any thread.
     void insightsSourceChanged() const;
+    // The health tools wrote calendar events: the alarms look again (the training calendar's
+    // `written`) and the insights read the meetings again. Any thread.
+    void calendarWritten() const;
+    // Appointments found in mail changed: the follow-ups cards read again. Any thread.
+    void followUpsChanged() const;
     // The food log's one meal store, made at its first use (safe off the main thread); none
     // before the food piece is made.
     [[nodiscard]] food::MealStore *meals() const { return m_meals ? &m_meals() : nullptr; }
@@ -346,9 +354,11 @@ private:
     wearables::LatestHealth *m_latest = nullptr;
     std::function<QList<wearables::LatestHealth::Source>()> m_otherSources;
     std::shared_ptr<health::ImportWork> m_importWork;
+    std::shared_ptr<FilePicker> m_picker;
     FirstSync m_firstSync;
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
     QFuture<void> m_loading; // the store's first load on a worker
+    QFuture<void> m_summaryWrite; // the doctor's summary being written on a worker
     std::vector<std::unique_ptr<HealthPiece>> m_pieces;
     std::unique_ptr<health::HealthModel> m_model;
     std::unique_ptr<health::HealthDrops> m_drops;

@@ -2341,7 +2341,9 @@ RootAreas::RootAreas(const RootParts &p)
             health::LifeRecordSources sources;
             if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
                 sources.trips = [gathering = &tripsArea->gathering()](QDateTime now) -> QCoro::Task<QList<health::TravelLeg>> {
-                    QCoro::Task<QList<Trip>> gathered = gathering->upcoming(now, 60, false);
+                    // Every trip of the days the record keeps, past ones included: a travel day
+                    // is recorded also when no sweep ran near the departure.
+                    QCoro::Task<QList<Trip>> gathered = gathering->departed(now, health::kLifeRecordDays);
                     const QList<Trip> trips = co_await std::move(gathered);
                     QList<health::TravelLeg> legs;
                     for (const Trip &trip : trips)

@@ -5,17 +5,27 @@
 #include "shell/healtharea.h"
 
 #include "app/settingsstore.h"
+#include "food/mealstore.h"
+#include "food/nutritiongoals.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
+#include "healthui/healthmodel.h"
+#include "platform/filepicker.h"
 #include "platform/memorysecretstore.h"
 #include "support/coro.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThreadPool>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +84,23 @@ TEST(HealthArea, TheInsightsAndNudgesRunOnTheSchedulersRefreshes)
     await(nudges->run(now.addSecs(60)));
     EXPECT_EQ(posted.size(), 1);
 
+    // A day whose meals leave 30 g of the protein goal at 18:30: one dinner idea through the area.
+    ASSERT_TRUE(food::NutritionGoals::save(settings, food::NutritionGoals{2000, 100, std::nullopt, std::nullopt}));
+    food::Meal lunch;
+    lunch.date = QDateTime(now.date(), QTime(12, 30));
+    lunch.kind = food::Meal::Kind::Lunch;
+    lunch.title = QStringLiteral("Lunch");
+    lunch.items = {food::FoodItem{QStringLiteral("Pasta"), 300.0, std::nullopt, 900, 70, 120, 20, std::nullopt,
+                                  std::nullopt, std::nullopt}};
+    ASSERT_NE(area.meals(), nullptr);
+    ASSERT_TRUE(area.meals()->add(lunch));
+    const QDateTime evening(now.date(), QTime(18, 30));
+    await(nudges->run(evening));
+    await(nudges->run(evening.addSecs(60)));
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[1].key, QStringLiteral("health:dinner:") + QString::number(evening.date().startOfDay().toSecsSinceEpoch()));
+    EXPECT_TRUE(posted[1].title.startsWith(QStringLiteral("Dinner idea: "))) << posted[1].title.toStdString();
+
     health::HealthInsights *model = area.insights();
     ASSERT_NE(model, nullptr);
     QSignalSpy refreshed(model, &health::HealthInsights::refreshed);
@@ -106,10 +133,98 @@ TEST(HealthArea, TheInsightsAndNudgesRunOnTheSchedulersRefreshes)
     QObject *switches = tabs[0].properties(&page).value(QStringLiteral("nudges")).value<QObject *>();
     ASSERT_NE(switches, nullptr);
     EXPECT_TRUE(switches->property("breaks").toBool());
-    EXPECT_FALSE(switches->property("dinnersOffered").toBool()) << "no meal log here";
+    EXPECT_TRUE(switches->property("dinnersOffered").toBool());
+    EXPECT_TRUE(switches->property("dinners").toBool());
 
     area.shutDown();
     EXPECT_FALSE(model->pendingDelaySeconds().has_value());
+}
+
+// A chooser that answers as told and keeps what it was asked.
+class ToldPicker final : public FilePicker
+{
+public:
+    QCoro::Task<FilePickAnswer> pick(FilePickRequest request, QString) override
+    {
+        asked.append(request);
+        co_return answer;
+    }
+    FilePickAnswer answer;
+    QList<FilePickRequest> asked;
+};
+
+// "For my doctor" asks the desktop's chooser where the PDF goes: Cancel writes nothing and says
+// nothing; a chosen file gets the summary and is opened.
+TEST(HealthArea, TheDoctorsSummaryGoesWhereTheChooserSays)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    QStringList opened;
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    parts.openFile = [&](const QString &path) {
+        opened.append(path);
+        return true;
+    };
+    HealthArea area(std::move(parts));
+    auto picker = std::make_shared<ToldPicker>();
+    area.useFilePicker(picker);
+    health::HealthModel &model = area.model();
+    const auto summarize = [&] {
+        model.makeDoctorSummary();
+        QElapsedTimer waited;
+        waited.start();
+        while (model.summarizing() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(model.summarizing());
+    };
+
+    const QString chosen = QDir(folder.path()).filePath(QStringLiteral("papers/for the doctor"));
+    picker->answer = FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}};
+    summarize();
+    ASSERT_EQ(picker->asked.size(), 1);
+    const FilePickRequest &asked = picker->asked.first();
+    EXPECT_TRUE(asked.save);
+    EXPECT_TRUE(asked.currentName.startsWith(QStringLiteral("Health summary for my doctor \u2013 ")))
+        << asked.currentName.toStdString();
+    EXPECT_TRUE(asked.currentName.endsWith(QStringLiteral(".pdf")));
+    EXPECT_FALSE(asked.currentName.contains(u'/'));
+    EXPECT_EQ(asked.currentFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    ASSERT_EQ(asked.filters.size(), 1);
+    EXPECT_EQ(asked.filters.first().patterns, QStringList{QStringLiteral("*.pdf")});
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("papers")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(model.message().isEmpty()) << model.message().toStdString();
+
+    picker->answer = FilePickAnswer{FilePickAnswer::Kind::Chosen, {chosen}};
+    summarize();
+    QFile pdf(chosen + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << model.message().toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_EQ(opened, QStringList{chosen + QStringLiteral(".pdf")});
+    EXPECT_TRUE(model.message().contains(chosen)) << model.message().toStdString();
+    area.shutDown();
+}
+
+// What the health tools write into the calendar reaches the alarms and the insights' meetings.
+TEST(HealthArea, TheHealthToolsCalendarWritesMakeTheAlarmsAndInsightsLookAgain)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    int written = 0;
+    HealthArea::TrainingCalendar calendar;
+    calendar.written = [&] { ++written; };
+    area.useTrainingCalendar(std::move(calendar));
+    ASSERT_NE(area.insights(), nullptr);
+    EXPECT_FALSE(area.insights()->pendingDelaySeconds().has_value());
+    std::thread([&] { area.calendarWritten(); }).join(); // as a tool off the main thread
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, 1);
+    EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
+    area.shutDown();
 }
 
 } // namespace

@@ -245,6 +245,12 @@ Item {
             compare(findChild(findChild(tab, "feature_orders"), "switch").Accessible.name, "Orders, deliveries and returns")
             verify(findChild(tab, "feature_looseEnds") !== null)
             compare(findChild(tab, "feature_trips"), null)
+            // The health follow-ups (appointments read from mail, their notices) have their switch.
+            const followUps = findChild(tab, "feature_followUps")
+            verify(followUps !== null)
+            compare(findChild(followUps, "switch").Accessible.name, "Health follow-ups")
+            mouseClick(findChild(followUps, "switch"))
+            compare(fixture.settings.featureOn("followUps"), false)
             const toggle = findChild(bills, "switch")
             compare(toggle.checked, true)
             mouseClick(toggle)

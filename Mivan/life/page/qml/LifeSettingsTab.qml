@@ -18,7 +18,7 @@ ColumnLayout {
     property var routes: null
     property int routesRevision: 0
     // The features with a switch here: those whose work the app does.
-    property var features: ["bills", "moneyAlerts", "orders", "receipts", "upkeep", "looseEnds", "weekBrief"]
+    property var features: ["bills", "moneyAlerts", "orders", "receipts", "followUps", "upkeep", "looseEnds", "weekBrief"]
     property int revision: 0
     // Counts the home address's changes (it is kept apart from the settings).
     property int homeRevision: 0
