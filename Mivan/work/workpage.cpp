@@ -1687,6 +1687,18 @@ QVariantMap WorkPage::timeCard() const
                                           : left >= 900.0 ? durationText(left) + QStringLiteral(" free")
                                                           : QStringLiteral("no free time left"));
     card.insert(QStringLiteral("full"), readable && m_slots.isEmpty());
+    // The sun arc's events and moments (ms since 1970); titles plain.
+    QVariantList sunEvents;
+    for (const brief::Event &event : m_events)
+        sunEvents << QVariantMap{{QStringLiteral("id"), event.id},
+                                 {QStringLiteral("start"), double(event.start.toMSecsSinceEpoch())},
+                                 {QStringLiteral("end"), double(event.end.toMSecsSinceEpoch())},
+                                 {QStringLiteral("allDay"), event.allDay},
+                                 {QStringLiteral("tip"), (m_services.timeText ? m_services.timeText(event.start) : localeTimeText(event.start)) +
+                                                             QLatin1Char(' ') + plainName(event.title)}};
+    card.insert(QStringLiteral("sunEvents"), sunEvents);
+    card.insert(QStringLiteral("now"), double(m_builtAt.toMSecsSinceEpoch()));
+    card.insert(QStringLiteral("dayStart"), double(m_builtAt.date().startOfDay(m_builtAt.timeZone()).toMSecsSinceEpoch()));
     card.insert(QStringLiteral("problem"), m_timeProblem);
     card.insert(QStringLiteral("canKeep"), m_services.journal != nullptr);
     QVariantList rows;

@@ -7,10 +7,13 @@
 #include "app/settingsstore.h"
 #include "brief/briefevent.h"
 #include "monitor/devservers.h"
+#include "platform/fakemailclient.h"
 #include "platform/procfs.h"
+#include "platform/terminallauncher.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/graphite.h"
 #include "ui/uiservices.h"
+#include "work/agentlog.h"
 #include "work/agentsessions.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
@@ -30,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -344,21 +348,25 @@ TEST(WorkPage, ThePageShowsItsCardsOnlyWithSomethingInThem)
     ASSERT_TRUE(view.open(page));
     QQuickItem *item = view.item;
     QQuickItem *next = findItem(item, QStringLiteral("nextMoveCard"));
-    QQuickItem *agents = findItem(item, QStringLiteral("workAgentsCard"));
+    QQuickItem *agents = findItem(item, QStringLiteral("agentColumns"));
     QQuickItem *projects = findItem(item, QStringLiteral("projectsCard"));
-    QQuickItem *empty = findItem(item, QStringLiteral("workEmpty"));
-    ASSERT_TRUE(next && agents && projects && empty);
-    EXPECT_FALSE(next->isVisible());
-    EXPECT_FALSE(agents->isVisible());
+    QQuickItem *decisions = findItem(item, QStringLiteral("decisionsCard"));
+    ASSERT_TRUE(next && agents && projects && decisions);
+    // Nothing waits: the next move says so, the decisions card is empty, no projects.
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading(); }));
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(findItem(item, QStringLiteral("allClearTitle"))->property("text").toString(), QStringLiteral("All clear"));
+    EXPECT_TRUE(findItem(item, QStringLiteral("allClearTitle"))->isVisible());
+    EXPECT_TRUE(decisions->isVisible());
+    EXPECT_TRUE(findItem(item, QStringLiteral("decisionsEmpty"))->isVisible());
+    EXPECT_FALSE(agents->isVisible()); // behind its tab
     EXPECT_FALSE(projects->isVisible());
-    EXPECT_TRUE(empty->isVisible());
 
-    // An agent comes: the next move shows, the empty card goes, and under Agents the agents card.
+    // An agent comes: the next move names it, and under Agents it waits in its column.
     rig.agents = {rig.agent};
     page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return next->isVisible() && !page.reloading(); }));
-    EXPECT_FALSE(empty->isVisible());
-    EXPECT_FALSE(agents->isVisible()); // behind its tab
+    ASSERT_TRUE(test::waitUntil([&] { return page.nextMove().contains("id") && !page.reloading(); }));
+    EXPECT_FALSE(findItem(item, QStringLiteral("allClearTitle"))->isVisible());
     QQuickItem *title = findItem(item, QStringLiteral("nextTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Claude Code is waiting for you"));
@@ -525,7 +533,7 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
     rig.agents = {rig.agent, second}; // one the next move, the other in the queue
     const auto blocks = [](QQuickItem *page) {
         QList<QQuickItem *> out;
-        for (const char *name : {"workHeader", "workPartBar", "todayRow", "queueCard"})
+        for (const char *name : {"workHeader", "workPartBar", "todayRow", "decisionsCard"})
             out << arrivalOf(findItem(page, QLatin1String(name)));
         return out;
     };
@@ -624,4 +632,385 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
             EXPECT_EQ(block->opacity(), 1.0);
     }
     UiServices::instance().setAppearance(nullptr);
+}
+
+// ---- the items' buttons, menu and cards ----------------------------------------------------------
+
+namespace {
+
+// Records what it was asked to start.
+class RecordingTerminal final : public TerminalLauncher
+{
+public:
+    std::expected<void, QString> start(const QString &folder, const QString &program, const QStringList &arguments) override
+    {
+        starts << (QStringList{folder, program} + arguments);
+        return {};
+    }
+    QList<QStringList> starts;
+};
+
+// A tracker item of `kind` made up for the queue (the tracker's items go in as they are made).
+Item madeItem(const QString &id, ItemKind kind, double score, int minutes)
+{
+    Item item;
+    item.id = id;
+    item.kind = kind;
+    item.title = QStringLiteral("Item ") + id;
+    item.why = QStringLiteral("why ") + id;
+    item.score = score;
+    item.minutes = minutes;
+    return item;
+}
+
+// The texts of a popped-up menu's entries that show, in order ("—" for a separator).
+QStringList shownEntries(QObject *menu)
+{
+    QStringList out;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (!entry || !entry->isVisible() || entry->height() <= 0)
+            continue;
+        const QString text = entry->property("text").toString();
+        out << (QByteArray(entry->metaObject()->className()).contains("Separator") ? QStringLiteral("—") : text);
+    }
+    return out;
+}
+
+} // namespace
+
+// "Tomorrow" is nine hours after the next midnight: 09:00 on an ordinary day (about 32.5 hours
+// after 00:30), 10:00 or 08:00 on the clock when the clock changes that night.
+TEST(WorkItems, TomorrowIsNineHoursAfterTheNextMidnight)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    struct Case {
+        QDateTime now;
+        QDateTime until;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2026, 6, 10), QTime(0, 30), berlin), QDateTime(QDate(2026, 6, 11), QTime(9, 0), berlin)},
+        {QDateTime(QDate(2026, 6, 10), QTime(22, 30), berlin), QDateTime(QDate(2026, 6, 11), QTime(9, 0), berlin)},
+        {QDateTime(QDate(2026, 3, 28), QTime(23, 30), berlin), QDateTime(QDate(2026, 3, 29), QTime(10, 0), berlin)},
+        {QDateTime(QDate(2026, 10, 24), QTime(12, 0), berlin), QDateTime(QDate(2026, 10, 25), QTime(8, 0), berlin)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WorkPage::tomorrow(c.now), c.until) << c.now.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(cases[0].now.secsTo(WorkPage::tomorrow(cases[0].now)), 32 * 3600 + 1800);
+}
+
+// Each kind's main button says what it does and does it: Reply opens the waiting mail (its Gmail
+// page, else its "mid:" link in the mail client that handles it, else the mail client), a
+// promise opens its link, else (a link that isn't one) the app it was made in, a meeting without
+// a link asks for its preparation, a project resumes in its folder.
+TEST(WorkItems, EachKindsButtonOpensItsPlace)
+{
+    Rig rig;
+    auto mail = std::make_shared<FakeMailClient>();
+    mail->handlers.insert(QStringLiteral("mid"), QStringLiteral("org.gnome.Evolution.desktop"));
+    mail->handlers.insert(QStringLiteral("mailto"), QStringLiteral("thunderbird.desktop"));
+    const QDateTime received = QDateTime::currentDateTime().addSecs(-3600);
+    LooseEnd byId{QStringLiteral("k1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Budget"), received, {}, QStringLiteral("mail"), {}, QStringLiteral("<m1@example.org>")};
+    LooseEnd byGmail{QStringLiteral("k2"), QStringLiteral("Ben"), QStringLiteral("ben@example.org"), QStringLiteral("Trip"), received, {}, QStringLiteral("gmail"), QStringLiteral("18c2f0a1b2c3d4e5"), QStringLiteral("<m2@example.org>")};
+    LooseEnd stored{QStringLiteral("k3"), QStringLiteral("Cy"), QStringLiteral("cy@example.org"), QStringLiteral("Lunch"), received, {}, QStringLiteral("mail"), {}, {}};
+    LooseEnd none{QStringLiteral("k4"), QStringLiteral("Di"), QStringLiteral("di@example.org"), QStringLiteral("Hi"), received, {}, QStringLiteral("mail"), {}, {}};
+    brief::Promise linked;
+    linked.text = QStringLiteral("I'll send the deck");
+    linked.to = QStringLiteral("Eve");
+    linked.at = received;
+    linked.url = QStringLiteral("https://chat.example.org/t/1");
+    brief::Promise unlinked = linked;
+    unlinked.text = QStringLiteral("I'll call back");
+    unlinked.url = QStringLiteral("not a link");
+    unlinked.bundleID = QStringLiteral("org.example.Chat");
+    unlinked.app = QStringLiteral("Chat");
+    Item meeting = madeItem(QStringLiteral("meeting:1"), ItemKind::Meeting, 90, 30);
+    brief::Event event;
+    event.id = QStringLiteral("ev1");
+    event.title = QStringLiteral("Design review");
+    event.start = QDateTime::currentDateTime().addSecs(600);
+    event.end = event.start.addSecs(1800);
+    meeting.event = event;
+    Item project = madeItem(QStringLiteral("project:atlas"), ItemKind::Project, 40, 60);
+    Project atlas;
+    atlas.name = QStringLiteral("atlas");
+    atlas.path = rig.repo;
+    project.project = atlas;
+
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.mail = mail;
+    services.messageId = [](const QString &key) -> std::optional<QString> {
+        return key == QLatin1String("k3") ? std::optional<QString>(QStringLiteral("<m3@example.org>")) : std::nullopt;
+    };
+    QStringList apps, asked;
+    services.openApp = [&apps](const QString &id) {
+        apps << id;
+        return true;
+    };
+    services.ask = [&asked](const QString &text) { asked << text; };
+    services.waiting = [&] { return QList<LooseEnd>{byId, byGmail, stored, none}; };
+    services.promises = [&](QDateTime) -> QCoro::Task<QList<brief::Promise>> { co_return QList<brief::Promise>{linked, unlinked}; };
+    services.issues = [&](QDateTime) -> QCoro::Task<QList<Item>> { co_return QList<Item>{meeting, project}; };
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 8; }));
+
+    const auto rowOf = [&](const QString &id) {
+        for (const QVariant &row : page.queueRows() + QVariantList{page.nextMove()})
+            if (row.toMap().value("id").toString() == id)
+                return row.toMap();
+        return QVariantMap{};
+    };
+    const auto idOf = [&](const auto &test) {
+        for (const Item &item : page.items())
+            if (test(item))
+                return item.id;
+        return QString();
+    };
+    struct Case {
+        QString id;
+        QString action;
+    };
+    const QString linkedId = idOf([](const Item &i) { return i.promise && i.promise->url == QStringLiteral("https://chat.example.org/t/1"); });
+    const QString unlinkedId = idOf([](const Item &i) { return i.promise && i.promise->bundleID == QStringLiteral("org.example.Chat"); });
+    const Case cases[] = {
+        {QStringLiteral("person:k1"), QStringLiteral("Reply")}, {QStringLiteral("person:k2"), QStringLiteral("Reply")},
+        {QStringLiteral("person:k3"), QStringLiteral("Reply")}, {QStringLiteral("person:k4"), QStringLiteral("Reply")},
+        {linkedId, QStringLiteral("Open")}, {unlinkedId, QStringLiteral("Open")},
+        {QStringLiteral("meeting:1"), QStringLiteral("Prepare")}, {QStringLiteral("project:atlas"), QStringLiteral("Resume")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(rowOf(c.id).value("action").toString(), c.action) << c.id.toStdString();
+        EXPECT_TRUE(page.act(c.id)) << c.id.toStdString();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return mail->opened.size() == 3 && mail->launched.size() == 1; }));
+    // The Message-ID's link in the mail client; the Gmail page even with a Message-ID; the
+    // stored Message-ID; and with none at all, the mail client itself.
+    EXPECT_EQ(mail->opened[0], QUrl(QStringLiteral("mid:m1@example.org")));
+    EXPECT_EQ(mail->opened[1].host(), QStringLiteral("mail.google.com"));
+    EXPECT_EQ(mail->opened[2], QUrl(QStringLiteral("mid:m3@example.org")));
+    EXPECT_EQ(mail->launched, QStringList{QStringLiteral("thunderbird.desktop")});
+    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl(QStringLiteral("https://chat.example.org/t/1"))});
+    EXPECT_EQ(apps, QStringList{QStringLiteral("org.example.Chat")});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Design review")));
+    ASSERT_TRUE(test::waitUntil([&] { return rig.shown == QStringList{rig.repo}; }));
+}
+
+// The item menu offers what each kind can do: a person Done, the two snoozes, the pin and the
+// hand-off; a meeting with its event no Done but "Prepare with your AI"; an agent only the
+// snoozes and the pin. The hand-off asks first, with the item's title and reason as the task.
+TEST(WorkItems, TheItemMenuOffersWhatEachKindCanDo)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    const QDateTime received = QDateTime::currentDateTime().addSecs(-3600);
+    LooseEnd person{QStringLiteral("k1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"), QStringLiteral("Budget"), received, {}, QStringLiteral("mail"), {}, {}};
+    Item meeting = madeItem(QStringLiteral("meeting:1"), ItemKind::Meeting, 90, 30);
+    brief::Event event;
+    event.id = QStringLiteral("ev1");
+    event.title = QStringLiteral("Design review");
+    event.start = QDateTime::currentDateTime().addSecs(600);
+    event.end = event.start.addSecs(1800);
+    meeting.event = event;
+    rig.agents = {rig.agent};
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.ask = [](const QString &) {};
+    services.closeWaiting = [](const QString &) { return std::expected<void, QString>{}; };
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.waiting = [&] { return QList<LooseEnd>{person}; };
+    services.issues = [&](QDateTime) -> QCoro::Task<QList<Item>> { co_return QList<Item>{meeting}; };
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 3 && !page.handOff().isEmpty(); }));
+
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkItemMenu.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(600, 600);
+    window.show();
+    const auto rowOf = [&](const QString &id) {
+        for (const QVariant &row : page.queueRows() + QVariantList{page.nextMove()})
+            if (row.toMap().value("id").toString() == id)
+                return row.toMap();
+        return QVariantMap{};
+    };
+    const QString agentId = QStringLiteral("agent:") + QString::number(rig.agent.pid);
+    struct Case {
+        QString id;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {QStringLiteral("person:k1"), {"Done", "Later today", "Tomorrow", "—", "Always put this first", "Hand to an agent in…"}},
+        {QStringLiteral("meeting:1"), {"Later today", "Tomorrow", "—", "Always put this first", "Prepare with your AI", "Hand to an agent in…"}},
+        {page.items().constFirst().kind == ItemKind::Agent ? page.items().constFirst().id : agentId,
+         {"Later today", "Tomorrow", "—", "Always put this first"}},
+    };
+    for (const Case &c : cases) {
+        const QVariantMap row = rowOf(c.id);
+        ASSERT_FALSE(row.isEmpty()) << c.id.toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}, {QStringLiteral("row"), row}}));
+        ASSERT_TRUE(made) << component.errorString().toStdString();
+        auto *button = qobject_cast<QQuickItem *>(made.get());
+        button->setParentItem(window.contentItem());
+        QObject *menu = made->findChild<QObject *>(QStringLiteral("workItemMenu"));
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(button, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }));
+        EXPECT_EQ(shownEntries(menu), c.entries) << c.id.toStdString();
+        QMetaObject::invokeMethod(menu, "close");
+    }
+
+    // The hand-off asks first, with the task.
+    const QVariantMap asked = page.askHandOff(QStringLiteral("person:k1"), rig.repo);
+    EXPECT_FALSE(asked.value("title").toString().isEmpty());
+    EXPECT_TRUE(asked.value("detail").toString().contains(QStringLiteral("Answer Ada. ")));
+    EXPECT_TRUE(page.askHandOff(rowOf(agentId).value("id").toString(), rig.repo).isEmpty());
+}
+
+// "Needs you": eight rows until "Show all N" (N the filtered list), the header counting the
+// whole queue, the chips by kind, and the quick replies (ten minutes or less, not an agent or a
+// meeting) offered together, about five minutes each and fifteen at least, never under a filter.
+TEST(WorkItems, TheDecisionsCardCapsFiltersAndBatches)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    struct Case {
+        int issues;      // issue items of 30 minutes
+        int quick;       // issue items of 5 minutes
+        int projects;    // project items of an hour
+        int meetings;    // meeting items of 5 minutes (never quick)
+        QString filter;  // "" or a kind
+        int rows;        // rows drawn
+        QString showAll; // the button's text, "" without one
+        QString quickLine; // "" without the batch
+    };
+    const Case cases[] = {
+        {10, 0, 0, 0, "", 8, "Show all 9", ""}, // the next move takes one of the ten
+        {9, 0, 0, 0, "", 8, "", ""},
+        {10, 0, 10, 1, "issue", 8, "Show all 10", ""}, // the header still counts 20
+        {0, 2, 0, 2, "", 3, "", "2 quick ones, about 15 min"},
+        {0, 5, 0, 0, "", 4, "", "4 quick ones, about 20 min"},
+        {0, 6, 0, 0, "", 5, "", "5 quick ones, about 25 min"},
+        {0, 6, 0, 0, "issue", 5, "", ""},
+        {0, 1, 0, 1, "", 1, "", ""},
+    };
+    for (const Case &c : cases) {
+        Rig rig;
+        QList<Item> made;
+        // The first made is the highest: the next move.
+        for (int i = 0; i < c.meetings; ++i)
+            made << madeItem(QStringLiteral("meet%1").arg(i), ItemKind::Meeting, 95 - i, 5);
+        for (int i = 0; i < c.issues; ++i)
+            made << madeItem(QStringLiteral("slow%1").arg(i), ItemKind::Issue, 90 - i, 30);
+        for (int i = 0; i < c.quick; ++i)
+            made << madeItem(QStringLiteral("quick%1").arg(i), ItemKind::Issue, 60 - i, 5);
+        for (int i = 0; i < c.projects; ++i)
+            made << madeItem(QStringLiteral("proj%1").arg(i), ItemKind::Project, 40 - i, 60);
+        WorkPage::Services services = rig.services(nullptr, nullptr);
+        services.issues = [made](QDateTime) -> QCoro::Task<QList<Item>> { co_return made; };
+        services.freeTime = [](const QList<brief::Event> &, const QDateTime &now) {
+            return QList<FreeSpan>{{now.addSecs(3600), now.addSecs(7200)}};
+        };
+        services.events = [](QDateTime, QDateTime) -> QCoro::Task<brief::Events> { co_return brief::Events{}; };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == made.size(); }));
+        view.made->setProperty("filter", c.filter);
+        QQuickItem *card = findItem(view.item, QStringLiteral("decisionsCard"));
+        ASSERT_TRUE(card);
+        QCoreApplication::processEvents();
+        int rows = 0;
+        const std::function<void(QQuickItem *)> count = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("decisionRow"))
+                    ++rows;
+                count(child);
+            }
+        };
+        count(card);
+        const QString label = c.filter.isEmpty() ? QStringLiteral("all") : c.filter;
+        EXPECT_EQ(rows, c.rows) << label.toStdString() << " " << made.size();
+        QQuickItem *showAll = findItem(card, QStringLiteral("showAllButton"));
+        EXPECT_EQ(showAll->isVisible() ? showAll->property("text").toString() : QString(), c.showAll) << made.size();
+        EXPECT_EQ(findItem(card, QStringLiteral("decisionsCount"))->property("text").toString(), QString::number(made.size() - 1));
+        QQuickItem *batch = findItem(card, QStringLiteral("quickBatch"));
+        EXPECT_EQ(batch->isVisible() ? findItem(batch, QStringLiteral("quickLine"))->property("text").toString() : QString(), c.quickLine)
+            << made.size();
+        if (!c.showAll.isEmpty()) {
+            QMetaObject::invokeMethod(showAll, "clicked");
+            QCoreApplication::processEvents();
+            rows = 0;
+            count(card);
+            EXPECT_EQ(rows, c.showAll.mid(9).toInt());
+            EXPECT_EQ(showAll->property("text").toString(), QStringLiteral("Show fewer"));
+        }
+    }
+}
+
+// The agents in their columns: waiting ones in the order given, the working one apart, each
+// column counting its own; today's runs counted in all and the latest six listed; "Changes"
+// asks about the agent's project's folder.
+TEST(WorkItems, TheAgentsStandInTheirColumns)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    AgentProcess working = rig.agent;
+    working.pid = 4240;
+    working.status.working = true;
+    working.started = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - (3 * 3600 + 5 * 60);
+    AgentProcess waitingA = rig.agent;
+    waitingA.pid = 4241;
+    waitingA.folder = QStringLiteral("alpha");
+    AgentProcess waitingB = rig.agent;
+    waitingB.pid = 4242;
+    waitingB.folder = QStringLiteral("beta");
+    rig.agents = {working, waitingA, waitingB};
+    // Nine runs ended today.
+    QList<AgentRun> runs;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    for (int i = 0; i < 9; ++i)
+        runs << AgentRun{100 + i, QStringLiteral("Claude Code"), QStringLiteral("run%1").arg(i), rig.repo, now - 600 - i, now - 60 - i};
+    rig.settings.setValue(QLatin1String(kAgentRunsKey), QString::fromUtf8(encodeRuns(runs)));
+    QStringList asked;
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.ask = [&asked](const QString &text) { asked << text; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.agentRows().size() == 3; }));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *columns = findItem(view.item, QStringLiteral("agentColumns"));
+    ASSERT_TRUE(columns && columns->isVisible());
+    const auto folders = [&](const char *column) {
+        QStringList out;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("agentFolder"))
+                    out << child->property("text").toString();
+                walk(child);
+            }
+        };
+        walk(findItem(columns, QLatin1String(column)));
+        return out;
+    };
+    EXPECT_EQ(folders("waitingColumn"), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_EQ(folders("workingColumn"), QStringList{QStringLiteral("atlas")});
+    EXPECT_EQ(findItem(findItem(columns, QStringLiteral("doneColumn")), QStringLiteral("doneRunRows"))->property("count").toInt(), 6);
+    EXPECT_EQ(page.doneRunCount(), 9);
+    const QVariantMap workingRow = page.agentRows()[0].toMap();
+    EXPECT_EQ(workingRow.value("clock").toString(), QStringLiteral("running 3 h 05"));
+    QQuickItem *changes = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("changesButton"));
+    ASSERT_TRUE(changes && changes->isVisible());
+    QMetaObject::invokeMethod(changes, "clicked");
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Summarise the uncommitted changes in ") + rig.repo +
+                                 QStringLiteral(" — what changed and why, in a few lines.")});
+    QQuickItem *show = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("answerAgentButton"));
+    EXPECT_EQ(show->property("text").toString(), QStringLiteral("Show"));
 }

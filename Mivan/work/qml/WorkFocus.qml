@@ -72,7 +72,9 @@ Column {
             symbol: "brain"
             tint: Theme.sky
             title: "Memory is off"
-            text: "With memory on, Mivel sees which apps and projects your day went into — on this computer only — and shows your focus here. Turn it on in Settings › Memory."
+            text: "With memory on, Mivel sees which apps and projects your day went into — on this computer only — and shows your focus here."
+            actionLabel: root.work !== null && root.work.canOpenSettings ? "Open Settings" : ""
+            onAction: root.work.openSettings("memory")
         }
     }
     WorkArrive {

@@ -29,6 +29,8 @@ SectionScroll {
     readonly property bool hasNext: next && next.id !== undefined
     // The part shown: "today", "agents", "code", "focus" or "connectors".
     property string part: "today"
+    // The kind the decisions are narrowed to ("" for all), kept while the page lives.
+    property string filter: ""
     readonly property var parts: {
         if (!work) return []
         const queued = work.queue.length + (hasNext ? 1 : 0)
@@ -160,6 +162,16 @@ SectionScroll {
                     }
                 }
             }
+            // From the recap hour on: the day's recap.
+            HeaderAction {
+                objectName: "recapButton"
+                visible: root.work !== null && root.work.late
+                text: "Your recap"
+                symbol: "moon.stars"
+                ToolTip.visible: hovered
+                ToolTip.text: "Where the day went, what's still open, and where to start tomorrow"
+                onClicked: root.work.openRecap()
+            }
             HeaderAction {
                 objectName: "reloadButton"
                 text: "Look again"
@@ -233,7 +245,7 @@ SectionScroll {
             id: todayRow
             objectName: "todayRow"
             width: parent ? parent.width : 0
-            readonly property bool nextShown: root.hasNext
+            readonly property bool nextShown: root.work !== null && root.work.loaded
             readonly property bool timeShown: root.work !== null && root.work.loaded && timeCard.time.shown === true
             readonly property real timeWidth: Math.max(300, Math.min(430, (Math.min(root.width, 1260) - 96) / 3))
             readonly property bool sideBySide: nextShown && timeShown && width - timeWidth - 16 >= 440
@@ -241,90 +253,169 @@ SectionScroll {
                                : (nextShown ? nextCard.implicitHeight : 0) + (nextShown && timeShown ? 16 : 0) +
                                  (timeShown ? timeCard.implicitHeight : 0)
 
-            // The next move: one item, its reason, what the agent said and its buttons.
+            // The next move: one item big, with its reason, what its agent said last and its
+            // buttons; with nothing in the queue, "All clear", what was done today and the day's
+            // deep-work slot to keep.
             PageCard {
                 id: nextCard
                 objectName: "nextMoveCard"
                 width: todayRow.sideBySide ? todayRow.width - todayRow.timeWidth - 16 : todayRow.width
                 height: todayRow.sideBySide ? todayRow.height : implicitHeight
                 visible: todayRow.nextShown
+                readonly property var clear: root.work ? root.work.allClear : ({})
                 Column {
                     width: nextCard.width - 2 * nextCard.padding
-                    spacing: 10
-                    // The item's picture, at the card's top right beside the texts.
+                    spacing: 20
                     Item {
                         width: parent.width
-                        height: 0
-                        WorkObject {
-                            objectName: "nextObject"
-                            x: parent.width - width
-                            size: 128
-                            symbol: root.hasNext ? root.next.objectSymbol : ""
-                            section: root.hasNext ? root.next.objectSection : ""
-                            tint: root.hasNext ? root.next.objectTint : ""
+                        height: nextHeading.implicitHeight
+                        Row {
+                            id: nextHeading
+                            spacing: 8
+                            Rectangle { width: 8; height: 8; radius: 4; color: "#8B5CF6"; anchors.verticalCenter: parent.verticalCenter }
+                            Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                         }
-                    }
-                    Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold }
-                    Words {
-                        objectName: "nextTitle"
-                        width: parent.width - 140
-                        text: root.hasNext ? root.next.title : ""
-                        color: PageKit.white(1)
-                        font.pixelSize: 24
-                        font.weight: Font.DemiBold
-                    }
-                    Words {
-                        objectName: "nextWhy"
-                        width: parent.width - 140
-                        text: root.hasNext ? root.next.why : ""
-                        color: PageKit.white(0.7)
-                        font.pixelSize: 14
-                    }
-                    Rectangle {
-                        visible: root.hasNext && root.next.quote.length > 0
-                        width: Math.min(parent.width, 620)
-                        height: quoteText.implicitHeight + 20
-                        radius: 14
-                        color: PageKit.white(0.08)
                         Words {
-                            id: quoteText
-                            objectName: "nextQuote"
-                            x: 12; y: 10
-                            width: parent.width - 24
-                            text: root.hasNext ? "“" + root.next.quote + "”" : ""
-                            color: PageKit.white(0.85)
-                            font.pixelSize: 14
-                            font.italic: true
+                            objectName: "nextPosition"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: text.length > 0
+                            text: root.hasNext ? root.next.position : ""
+                            color: "#8E8E96"
+                            font.pixelSize: 12
+                            wrapMode: Text.NoWrap
                         }
                     }
+                    // The item.
                     Row {
-                        spacing: 8
-                        GraphiteButton {
-                            objectName: "nextAction"
-                            visible: root.hasNext && root.next.action.length > 0
-                            text: root.hasNext ? root.next.action : ""
-                            onClicked: root.work.act(root.next.id)
+                        visible: root.hasNext
+                        width: parent.width
+                        spacing: 24
+                        Item {
+                            width: 128; height: 128
+                            anchors.verticalCenter: parent.verticalCenter
+                            WorkObject {
+                                objectName: "nextObject"
+                                visible: root.hasNext && root.next.agentKind.length === 0
+                                size: 128
+                                symbol: root.hasNext ? root.next.objectSymbol : ""
+                                section: root.hasNext ? root.next.objectSection : ""
+                                tint: root.hasNext ? root.next.objectTint : ""
+                            }
+                            AgentIcon {
+                                objectName: "nextAgentIcon"
+                                visible: root.hasNext && root.next.agentKind.length > 0
+                                anchors.centerIn: parent
+                                kind: root.hasNext ? root.next.agentKind : ""
+                                state: "waiting"
+                                size: 96
+                                moving: root.onScreen && root.part === "today"
+                            }
                         }
-                        GraphiteButton {
-                            objectName: "nextDone"
-                            visible: root.hasNext && root.next.canFinish
-                            text: "Done"
-                            onClicked: root.work.done(root.next.id)
+                        Column {
+                            width: parent.width - 128 - 24
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Words {
+                                objectName: "nextTitle"
+                                width: parent.width
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                text: root.hasNext ? root.next.title : ""
+                                color: "#F4F4F5"
+                                font.pixelSize: 34
+                                font.weight: Font.Medium
+                                font.letterSpacing: -0.8
+                            }
+                            Words {
+                                objectName: "nextWhy"
+                                width: parent.width
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                text: root.hasNext ? root.next.reason : ""
+                                color: root.hasNext && root.next.hot ? "#FDBA74" : "#A1A1AA"
+                                font.pixelSize: 14
+                            }
+                            Row {
+                                spacing: 8
+                                topPadding: 8
+                                GraphiteButton {
+                                    objectName: "nextAction"
+                                    prominent: true
+                                    controlSize: Graphite.Large
+                                    text: root.hasNext ? root.next.action : ""
+                                    onClicked: root.work.act(root.next.id)
+                                }
+                                GraphiteButton {
+                                    objectName: "nextDone"
+                                    visible: root.hasNext && root.next.canFinish
+                                    controlSize: Graphite.Large
+                                    text: "Done"
+                                    onClicked: root.work.done(root.next.id)
+                                }
+                                GraphiteButton {
+                                    objectName: "nextSkip"
+                                    visible: root.hasNext && root.next.count > 1
+                                    controlSize: Graphite.Large
+                                    text: "Skip"
+                                    onClicked: root.work.skip()
+                                }
+                                WorkItemMenu {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    work: root.work
+                                    row: root.hasNext ? root.next : ({})
+                                    onAsking: plan => root.asking = plan && plan.title ? plan : null
+                                }
+                            }
                         }
-                        GraphiteButton {
-                            objectName: "nextLater"
-                            visible: root.hasNext
-                            text: "Later today"
-                            ToolTip.visible: hovered
-                            ToolTip.text: "Out of the queue for three hours"
-                            onClicked: root.work.later(root.next.id)
+                    }
+                    AgentBubble {
+                        objectName: "nextQuote"
+                        visible: root.hasNext && root.next.agentKind.length > 0 && root.next.quote.length > 0
+                        width: Math.min(parent.width, 620)
+                        text: root.hasNext ? root.next.quote : ""
+                    }
+                    // Nothing waits.
+                    Row {
+                        visible: root.work !== null && root.work.loaded && !root.hasNext
+                        width: parent.width
+                        spacing: 24
+                        Column {
+                            width: parent.width - 150 - 24
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 12
+                            Words { objectName: "allClearTitle"; text: "All clear"; color: "#F4F4F5"; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
+                            Words { objectName: "allClearLine"; width: parent.width; text: nextCard.clear.line || ""; color: "#A1A1AA"; font.pixelSize: 14 }
+                            Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: "#8E8E96"; font.pixelSize: 13 }
+                            GraphiteButton {
+                                objectName: "keepDeepButton"
+                                visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
+                                prominent: true
+                                controlSize: Graphite.Large
+                                enabled: nextCard.clear.kept !== true
+                                text: nextCard.clear.kept ? "Kept in your calendar" : "Keep this time for it"
+                                onClicked: root.work.keepDeep()
+                            }
                         }
-                        GraphiteButton {
-                            objectName: "nextSkip"
-                            visible: root.hasNext && root.next.count > 1
-                            text: "Skip"
-                            onClicked: root.work.skip()
+                        Item {
+                            width: 150; height: 150
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 150; height: 150; radius: 75
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: Qt.rgba(0.655, 0.545, 0.980, 0.35) }
+                                    GradientStop { position: 1; color: "transparent" }
+                                }
+                            }
+                            MivelMark { anchors.centerIn: parent; size: 84 }
                         }
+                    }
+                    Words {
+                        objectName: "nextFooter"
+                        width: parent.width
+                        text: "Ranked by who's waiting and for how long, what's due, and what's about to start"
+                        color: "#8E8E96"
+                        font.pixelSize: 12
                     }
                 }
             }
@@ -360,20 +451,40 @@ SectionScroll {
                             wrapMode: Text.NoWrap
                         }
                     }
-                    Words {
-                        objectName: "calendarNeeded"
-                        visible: timeCard.time.readable === false
+                    // The day as the sun's path, then from 8 to 8; dimmed while the calendar can't be read.
+                    SunArc {
+                        objectName: "sunArc"
                         width: parent.width
-                        text: "Mivel needs your calendar to see your meetings and plan your free time. Allow it in Settings › General, under Calendars & Reminders."
-                        color: PageKit.white(0.65)
-                        font.pixelSize: 13
+                        height: implicitHeight
+                        opacity: timeCard.time.readable === true ? 1 : 0.35
+                        events: timeCard.time.sunEvents || []
+                        now: timeCard.time.now || 0
+                        dayStart: timeCard.time.dayStart || 0
                     }
                     DayStrip {
                         objectName: "dayStrip"
-                        visible: timeCard.time.readable === true
                         width: parent.width
                         height: 76
+                        opacity: timeCard.time.readable === true ? 1 : 0.35
                         strip: root.work ? root.work.strip : ({})
+                    }
+                    Column {
+                        objectName: "calendarNeeded"
+                        visible: timeCard.time.readable === false
+                        width: parent.width
+                        spacing: 12
+                        Words {
+                            width: parent.width
+                            text: "Mivel needs your calendar to see your meetings and plan your free time"
+                            color: "#A1A1AA"
+                            font.pixelSize: 13
+                        }
+                        GraphiteButton {
+                            objectName: "allowCalendarButton"
+                            prominent: true
+                            text: "Allow calendar access"
+                            onClicked: root.work.allowCalendar()
+                        }
                     }
                     Column {
                         width: parent.width
@@ -679,126 +790,19 @@ SectionScroll {
         }
     }
 
-    // The coding agents running now.
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.agents.length > 0
-        PageCard {
-            id: agentsCard
-            objectName: "workAgentsCard"
-            width: parent ? parent.width : 0
-            HoverHandler { id: agentsHover }
-            Column {
-                width: agentsCard.width - 2 * agentsCard.padding
-                spacing: 10
-                Words { text: "Coding agents"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                Repeater {
-                    objectName: "agentRows"
-                    model: root.work ? root.work.agents : []
-                    Column {
-                        id: agentRow
-                        required property var modelData
-                        width: agentsCard.width - 2 * agentsCard.padding
-                        spacing: 4
-                        Row {
-                            spacing: 12
-                            Rectangle {
-                                width: 9; height: 9; radius: 4.5
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber
-                            }
-                            Words { objectName: "agentKind"; text: agentRow.modelData.kind; color: PageKit.white(1); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                            Words { objectName: "agentFolder"; text: agentRow.modelData.folder; color: PageKit.white(0.8); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                            Words { objectName: "agentState"; text: agentRow.modelData.state; color: agentRow.modelData.working ? PageKit.statusGreen : PageKit.statusAmber; font.pixelSize: 13; wrapMode: Text.NoWrap }
-                            Words { visible: agentRow.modelData.ports.length > 0; text: "ports " + agentRow.modelData.ports; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                            GraphiteButton {
-                                objectName: "answerAgentButton"
-                                text: "Answer it"
-                                ToolTip.visible: hovered
-                                ToolTip.text: "Brings the window it runs in to the front, or shows its folder"
-                                onClicked: root.work.answerAgent(agentRow.modelData.pid)
-                            }
-                            GraphiteButton {
-                                objectName: "stopAgentButton"
-                                text: "Stop"
-                                Accessible.name: "Stop " + agentRow.modelData.kind + " in " + agentRow.modelData.folder
-                                onClicked: root.askStopAgent(agentRow.modelData.pid)
-                            }
-                        }
-                        Words {
-                            visible: agentRow.modelData.quote.length > 0
-                            width: parent.width
-                            leftPadding: 21
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            text: agentRow.modelData.quote
-                            color: PageKit.white(0.6)
-                            font.pixelSize: 13
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    // The rest of the queue, by section.
+    // What waits for a decision: the queue after the next move.
     WorkArrive {
         index: 3
         shown: root.shown
         settled: root.settled
-        visible: root.part === "today" && root.work !== null && root.work.queue.length > 0
-        PageCard {
-            id: queueCard
-            objectName: "queueCard"
+        visible: root.part === "today" && root.work !== null && root.work.loaded
+        DecisionsCard {
             width: parent ? parent.width : 0
-            Column {
-                width: queueCard.width - 2 * queueCard.padding
-                spacing: 8
-                Words { text: "Then"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                Repeater {
-                    objectName: "queueRows"
-                    model: root.work ? root.work.queue : []
-                    Column {
-                        id: queueRow
-                        required property var modelData
-                        required property int index
-                        width: queueCard.width - 2 * queueCard.padding
-                        spacing: 2
-                        Words {
-                            visible: queueRow.index === 0 || root.work.queue[queueRow.index - 1].group !== queueRow.modelData.group
-                            topPadding: queueRow.index === 0 ? 0 : 8
-                            text: queueRow.modelData.group
-                            color: PageKit.white(0.5)
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                        }
-                        Row {
-                            spacing: 10
-                            WorkKindIcon {
-                                objectName: "queueKindIcon"
-                                visible: queueRow.modelData.initial.length === 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                symbol: queueRow.modelData.symbol; tint: queueRow.modelData.symbolTint; kindName: queueRow.modelData.kind
-                            }
-                            WorkInitial {
-                                objectName: "queueInitial"
-                                visible: queueRow.modelData.initial.length > 0
-                                anchors.verticalCenter: parent.verticalCenter
-                                letter: queueRow.modelData.initial; tint: queueRow.modelData.initialTint; personName: queueRow.modelData.person
-                            }
-                            Words { objectName: "queueTitle"; text: (queueRow.modelData.pinned ? "★ " : "") + queueRow.modelData.title; color: PageKit.white(0.95); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                            Words { text: queueRow.modelData.why; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; width: Math.min(implicitWidth, 380); elide: Text.ElideRight }
-                            Words { text: queueRow.modelData.age; color: PageKit.white(0.45); font.pixelSize: 12; wrapMode: Text.NoWrap }
-                            GraphiteButton { visible: queueRow.modelData.action.length > 0; text: queueRow.modelData.action; onClicked: root.work.act(queueRow.modelData.id) }
-                            GraphiteButton { visible: queueRow.modelData.canFinish; text: "Done"; onClicked: root.work.done(queueRow.modelData.id) }
-                            GraphiteButton { text: "Later today"; onClicked: root.work.later(queueRow.modelData.id) }
-                            GraphiteButton { text: queueRow.modelData.pinned ? "Don't put first" : "Put first"; onClicked: root.work.togglePin(queueRow.modelData.id) }
-                        }
-                    }
-                }
-            }
+            work: root.work
+            queue: root.work ? root.work.queue : []
+            kind: root.filter
+            onPick: kind => root.filter = kind
+            onAsking: plan => root.asking = plan && plan.title ? plan : null
         }
     }
 
@@ -1168,38 +1172,6 @@ SectionScroll {
         }
     }
 
-    // Today's finished agent runs.
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.doneRuns.length > 0
-        PageCard {
-            id: doneCard
-            objectName: "doneRunsCard"
-            width: parent ? parent.width : 0
-            Column {
-                width: doneCard.width - 2 * doneCard.padding
-                spacing: 8
-                Words { text: "Done today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                Repeater {
-                    objectName: "doneRunRows"
-                    model: root.work ? root.work.doneRuns : []
-                    Row {
-                        id: runRow
-                        required property var modelData
-                        spacing: 12
-                        Rectangle { width: 9; height: 9; radius: 4.5; anchors.verticalCenter: parent.verticalCenter; color: PageKit.white(0.35) }
-                        // Read out as one: the finished run, never mistaken for a running agent's name.
-                        Words { text: runRow.modelData.kind; Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished"; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
-                        Words { text: runRow.modelData.folder; Accessible.name: runRow.modelData.folder + ", finished run"; color: PageKit.white(0.7); font.pixelSize: 14; wrapMode: Text.NoWrap }
-                        Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.5); font.pixelSize: 13; wrapMode: Text.NoWrap }
-                    }
-                }
-            }
-        }
-    }
-
     // Start an agent: a project's folder, a task, Start (which asks first).
     WorkArrive {
         index: 2
@@ -1298,6 +1270,246 @@ SectionScroll {
                     ToolTip.visible: hovered
                     ToolTip.text: "Opens a terminal in the project and starts Claude Code with the task"
                     onClicked: root.askStartAgent(startCard.chosen, taskField.text)
+                }
+            }
+        }
+    }
+
+    // The coding agents in three columns: waiting for the user, working, and today's finished
+    // runs (the latest six). Each running agent's card: what it said last, how long it has been
+    // at it, its project's branch and changed files, and Answer it (or Show), Changes and Stop.
+    WorkArrive {
+        index: 2
+        shown: root.shown
+        settled: root.settled
+        visible: root.part === "agents" && root.work !== null && root.work.loaded
+        Item {
+            id: agentColumns
+            objectName: "agentColumns"
+            width: parent ? parent.width : 0
+            readonly property var waiting: root.work ? root.work.agents.filter(a => !a.working) : []
+            readonly property var working: root.work ? root.work.agents.filter(a => a.working) : []
+            readonly property real columnWidth: (width - 32) / 3
+            height: Math.max(waitingColumn.implicitHeight, workingColumn.implicitHeight, doneColumn.implicitHeight)
+            HoverHandler { id: agentsHover }
+
+            component ColumnHeader: Row {
+                id: header
+                property color tint
+                property string title
+                property int count: 0
+                width: parent ? parent.width : 0
+                spacing: 8
+                Rectangle { width: 8; height: 8; radius: 4; color: header.tint; anchors.verticalCenter: parent.verticalCenter }
+                Words { text: header.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter }
+                Item { width: Math.max(0, header.width - 16 - 8 * 3 - header.children[1].implicitWidth - countPill.width); height: 1 }
+                Rectangle {
+                    id: countPill
+                    objectName: "columnCount"
+                    width: countText.implicitWidth + 18; height: countText.implicitHeight + 4; radius: height / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: header.count > 0 ? Qt.rgba(header.tint.r, header.tint.g, header.tint.b, 0.12) : PageKit.white(0.12)
+                    Words { id: countText; anchors.centerIn: parent; text: String(header.count); color: header.count > 0 ? header.tint : PageKit.white(0.4); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                }
+            }
+            component Note: Words {
+                topPadding: 6; bottomPadding: 6
+                color: PageKit.white(0.4)
+                font.pixelSize: 14
+                wrapMode: Text.NoWrap
+            }
+            component AgentCard: Rectangle {
+                id: agentCard
+                property var agent: ({})
+                readonly property bool working: agent.working === true
+                readonly property color tint: working ? "#60A5FA" : "#F59E0B"
+                objectName: "agentCard"
+                width: parent ? parent.width : 0
+                height: cardColumn.implicitHeight
+                radius: 20
+                color: PageKit.white(0.035)
+                border.width: 1
+                border.color: Qt.rgba(tint.r, tint.g, tint.b, working ? 0.4 : 0.7)
+                clip: true
+                Column {
+                    id: cardColumn
+                    width: parent.width
+                    Row {
+                        width: parent.width
+                        padding: 14
+                        spacing: 14
+                        AgentIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            kind: agentCard.agent.kind || ""
+                            state: agentCard.working ? "working" : "waiting"
+                            size: 46
+                            moving: root.onScreen && root.part === "agents"
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 28 - 58 - 14
+                            spacing: 4
+                            Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: "#F4F4F5"; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3 }
+                            Row {
+                                spacing: 6
+                                Rectangle { width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Words { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
+                                Words { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                            }
+                        }
+                    }
+                    Column {
+                        width: parent.width
+                        padding: 14
+                        spacing: 12
+                        // What it said last, from its log on this computer.
+                        TypedTerminal {
+                            objectName: "agentTerminal"
+                            visible: agentCard.working && (agentCard.agent.quote || "").length > 0
+                            width: parent.width - 28
+                            text: agentCard.agent.quote || ""
+                            tint: agentCard.tint
+                            flat: Design.still
+                            reduceMotion: Appearance.reduceMotion
+                        }
+                        AgentBubble {
+                            objectName: "agentBubble"
+                            visible: !agentCard.working && (agentCard.agent.quote || "").length > 0
+                            width: parent.width - 28
+                            text: agentCard.agent.quote || ""
+                        }
+                        Flow {
+                            width: parent.width - 28
+                            spacing: 6
+                            Repeater {
+                                model: [
+                                    { symbol: "clock", text: agentCard.agent.clock || "" },
+                                    { symbol: "arrow.triangle.branch", text: agentCard.agent.branch || "" },
+                                    { symbol: "doc.badge.ellipsis", text: agentCard.agent.changed || "" }
+                                ].filter(c => c.text.length > 0)
+                                Rectangle {
+                                    id: chip
+                                    required property var modelData
+                                    objectName: "factChip"
+                                    width: chipRow.implicitWidth + 16; height: chipRow.implicitHeight + 8; radius: height / 2
+                                    color: PageKit.white(0.06)
+                                    border.width: 1
+                                    border.color: PageKit.white(0.07)
+                                    Row {
+                                        id: chipRow
+                                        anchors.centerIn: parent
+                                        spacing: 5
+                                        Symbol { name: chip.modelData.symbol; size: 10.5; color: PageKit.white(0.55); anchors.verticalCenter: parent.verticalCenter }
+                                        Words { objectName: "factText"; text: chip.modelData.text; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                    }
+                                }
+                            }
+                        }
+                        Item {
+                            width: parent.width - 28
+                            height: stopButton.implicitHeight
+                            Row {
+                                spacing: 8
+                                GraphiteButton {
+                                    objectName: "answerAgentButton"
+                                    controlSize: Graphite.Small
+                                    prominent: !agentCard.working
+                                    text: agentCard.working ? "Show" : "Answer it"
+                                    PlainToolTip { visible: parent.hovered; text: "Brings its window forward" }
+                                    onClicked: root.work.answerAgent(agentCard.agent.pid)
+                                }
+                                GraphiteButton {
+                                    objectName: "changesButton"
+                                    visible: (agentCard.agent.changesPath || "").length > 0 && root.work !== null && root.work.canAsk
+                                    controlSize: Graphite.Small
+                                    text: "Changes"
+                                    PlainToolTip { visible: parent.hovered; text: "Asks your AI to read the changes in its folder" }
+                                    onClicked: root.work.askChanges(agentCard.agent.changesPath)
+                                }
+                            }
+                            GraphiteButton {
+                                id: stopButton
+                                objectName: "stopAgentButton"
+                                anchors.right: parent.right
+                                controlSize: Graphite.Small
+                                text: "Stop"
+                                Accessible.name: "Stop " + agentCard.agent.kind + " in " + agentCard.agent.folder
+                                onClicked: root.askStopAgent(agentCard.agent.pid)
+                            }
+                        }
+                    }
+                }
+            }
+
+            PageCard {
+                id: waitingColumn
+                objectName: "waitingColumn"
+                width: agentColumns.columnWidth
+                Column {
+                    width: waitingColumn.width - 2 * waitingColumn.padding
+                    spacing: 12
+                    ColumnHeader { tint: "#F59E0B"; title: "Waiting for you"; count: agentColumns.waiting.length }
+                    Note { objectName: "waitingNote"; visible: agentColumns.waiting.length === 0; text: "Nothing is waiting on you" }
+                    Repeater {
+                        objectName: "waitingCards"
+                        model: agentColumns.waiting
+                        AgentCard { required property var modelData; agent: modelData }
+                    }
+                }
+            }
+            PageCard {
+                id: workingColumn
+                objectName: "workingColumn"
+                x: agentColumns.columnWidth + 16
+                width: agentColumns.columnWidth
+                Column {
+                    width: workingColumn.width - 2 * workingColumn.padding
+                    spacing: 12
+                    ColumnHeader { tint: "#60A5FA"; title: "Working"; count: agentColumns.working.length }
+                    Row {
+                        objectName: "idleNote"
+                        visible: agentColumns.working.length === 0
+                        spacing: 12
+                        topPadding: 6; bottomPadding: 6
+                        AgentIcon { kind: "Claude Code"; state: "idle"; size: 34; opacity: 0.5; anchors.verticalCenter: parent.verticalCenter }
+                        Words { width: workingColumn.width - 2 * workingColumn.padding - 58; anchors.verticalCenter: parent.verticalCenter; text: "No agent is working. Start one from the card above."; color: PageKit.white(0.4); font.pixelSize: 13 }
+                    }
+                    Repeater {
+                        objectName: "workingCards"
+                        model: agentColumns.working
+                        AgentCard { required property var modelData; agent: modelData }
+                    }
+                }
+            }
+            PageCard {
+                id: doneColumn
+                objectName: "doneColumn"
+                x: 2 * (agentColumns.columnWidth + 16)
+                width: agentColumns.columnWidth
+                Column {
+                    width: doneColumn.width - 2 * doneColumn.padding
+                    spacing: 12
+                    ColumnHeader { tint: "#4ADE80"; title: "Done today"; count: root.work ? root.work.doneRunCount : 0 }
+                    Note { objectName: "doneNote"; visible: root.work !== null && root.work.doneRuns.length === 0; text: "Finished runs show here" }
+                    Repeater {
+                        objectName: "doneRunRows"
+                        model: root.work ? root.work.doneRuns : []
+                        Row {
+                            id: runRow
+                            required property var modelData
+                            spacing: 10
+                            topPadding: 4; bottomPadding: 4
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: runRow.modelData.kind + " in " + runRow.modelData.folder + ", finished. " + runRow.modelData.text
+                            AgentIcon { kind: runRow.modelData.kind; state: "done"; size: 30; anchors.verticalCenter: parent.verticalCenter }
+                            Column {
+                                spacing: 1
+                                anchors.verticalCenter: parent.verticalCenter
+                                Words { text: runRow.modelData.folder; color: "#F4F4F5"; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -1487,37 +1699,6 @@ SectionScroll {
                     font.pixelSize: 13
                 }
             }
-        }
-    }
-
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "today" && root.work !== null && root.work.loaded && !root.hasNext && root.work.agents.length === 0 &&
-                 root.work.projects.length === 0 && root.work.problem.length === 0
-        EmptyCard {
-            objectName: "workEmpty"
-            width: parent ? parent.width : 0
-            symbol: "checkmark.circle"
-            title: "Nothing on the go"
-            text: "No coding agent is running, no promise or mail waits for you, and no repository was used this week. Projects show under Focus once an agent, a dev server, the token logs or your screen time in memory name one."
-        }
-    }
-
-    WorkArrive {
-        index: 2
-        shown: root.shown
-        settled: root.settled
-        visible: root.part === "agents" && root.work !== null && root.work.loaded && root.work.agents.length === 0 &&
-                 (root.work.lanes.lanes || []).length === 0 && root.work.doneRuns.length === 0 &&
-                 root.work.today.shown !== true && root.work.startFolders.length === 0 && root.work.startProblem.length === 0
-        EmptyCard {
-            objectName: "agentsEmpty"
-            width: parent ? parent.width : 0
-            symbol: "terminal"
-            title: "No coding agents today"
-            text: "No coding agent is running and none ran today. Claude Code and Codex show here while they run in a terminal."
         }
     }
 

@@ -1,0 +1,112 @@
+import QtQuick
+import Mivel.Ui
+import Mivel.Work
+
+// A coding agent's face: its maker's mark on an app-icon tile, a ring for what it is doing
+// (working: a turning dashed blue ring; waiting: a pulsing amber one; done: a still green one;
+// idle: none) and a corner badge for where it runs (a check once done, else the laptop or the
+// cloud). The ring moves only while `moving` (on screen, motion allowed); still, it stands at its
+// start. The tooltip names the agent and where it runs.
+Item {
+    id: icon
+
+    property string kind
+    property string state: "idle" // "working", "waiting", "done", "idle"
+    property bool cloud: false
+    property real size: 28
+    property bool moving: false
+    readonly property string brand: WorkTheme.brand(kind)
+    readonly property var tiles: ({
+        claude: ["#3A2418", "#1F1410"], openai: ["#F4F4F5", "#C9C9CF"], gemini: ["#1B2140", "#121528"],
+        cursor: ["#26262B", "#141417"], copilot: ["#24292F", "#15181C"], other: ["#2A2733", "#18161E"]
+    })
+    readonly property bool animates: moving && (state === "working" || state === "waiting") && !Design.still && !Appearance.reduceMotion
+    property real t: 0
+
+    width: size + 12
+    height: size + 12
+    Accessible.role: Accessible.Graphic
+    Accessible.name: kind + (cloud ? " · in the cloud" : " · on this computer")
+
+    NumberAnimation on t {
+        running: icon.animates
+        from: 0; to: 2 * Math.PI / 0.8; duration: 7854; loops: Animation.Infinite
+    }
+
+    // The ring, inside a frame of size + 10.
+    Canvas {
+        id: ring
+        objectName: "agentIconRing"
+        anchors.centerIn: parent
+        width: icon.size + 10
+        height: icon.size + 10
+        visible: icon.state !== "idle"
+        rotation: icon.state === "working" ? icon.t * 0.8 * 180 / Math.PI : 0
+        readonly property real pulse: 0.5 + 0.5 * Math.sin(1.6 * icon.t)
+        onPulseChanged: if (icon.state === "waiting") requestPaint()
+        onVisibleChanged: requestPaint()
+        Connections { target: icon; function onStateChanged() { ring.requestPaint() } }
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            const w = icon.state === "waiting" ? 2.2 : 2
+            ctx.lineWidth = w
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, width / 2 - w / 2, 0, 2 * Math.PI)
+            if (icon.state === "working") {
+                ctx.strokeStyle = "#60A5FA"
+                ctx.lineCap = "round"
+                ctx.setLineDash([3 / w, 5 / w])
+            } else if (icon.state === "waiting") {
+                ctx.strokeStyle = Qt.rgba(0.961, 0.620, 0.043, 0.55 + 0.45 * pulse)
+            } else {
+                ctx.strokeStyle = Qt.rgba(0.290, 0.871, 0.502, 0.7)
+            }
+            ctx.stroke()
+        }
+    }
+
+    // The tile and the mark.
+    Rectangle {
+        anchors.centerIn: parent
+        width: icon.size
+        height: icon.size
+        radius: 0.3 * icon.size
+        gradient: Gradient {
+            GradientStop { position: 0; color: icon.tiles[icon.brand][0] }
+            GradientStop { position: 1; color: icon.tiles[icon.brand][1] }
+        }
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.2)
+        AgentGlyph {
+            anchors.centerIn: parent
+            brand: icon.brand
+            size: 0.52 * icon.size
+        }
+    }
+
+    // Where it runs, or the check of a finished run.
+    Rectangle {
+        objectName: "agentIconBadge"
+        readonly property real across: (icon.state === "done" ? 0.38 : 0.4) * icon.size
+        width: across; height: across; radius: across / 2
+        x: icon.width - width + 1
+        y: icon.height - height + 1
+        color: icon.state === "done" ? "#4ADE80" : "#2A2A30"
+        border.width: 2
+        border.color: "#0E0E10"
+        Symbol {
+            anchors.centerIn: parent
+            name: icon.state === "done" ? "checkmark" : icon.cloud ? "cloud.fill" : "laptopcomputer"
+            size: (icon.state === "done" ? 0.2 : 0.17) * icon.size
+            color: icon.state === "done" ? "white" : Qt.rgba(1, 1, 1, 0.85)
+        }
+    }
+
+    HoverHandler { id: hover }
+    PlainToolTip {
+        visible: hover.hovered
+        delay: 600
+        text: icon.Accessible.name
+    }
+}

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+import Mivel.Dashboard
+import Mivel.Work
+
+// "Needs you": the queue after the next move in its four sections, narrowed by kind with the
+// chips, the quick replies offered as one block of the next free time, eight rows until "Show
+// all", and the titles done today. A row shows its age; under the pointer, its buttons instead.
+// Titles, reasons and names come from outside: plain text.
+PageCard {
+    id: card
+
+    property var work: null
+    property var queue: []   // the page's rows after the next move
+    property string kind: "" // the page's kind filter, "" for all
+    signal pick(string kind)
+    signal asking(var plan)
+    // Every row, not only the first eight.
+    property bool all: false
+
+    readonly property var kinds: [
+        { kind: "agent", label: "Agents" }, { kind: "meeting", label: "Meetings" }, { kind: "promise", label: "Promises" },
+        { kind: "person", label: "People" }, { kind: "issue", label: "Issues" }, { kind: "project", label: "Projects" }
+    ]
+    readonly property var present: kinds.filter(k => queue.some(r => r.kind === k.kind))
+    readonly property var filtered: kind === "" ? queue : queue.filter(r => r.kind === kind)
+    readonly property var shown: all || filtered.length <= 8 ? filtered : filtered.slice(0, 8)
+    readonly property var groups: {
+        const out = []
+        for (const title of ["Now", "Today", "Waiting on you", "When there's time"]) {
+            const rows = shown.filter(r => r.group === title)
+            if (rows.length > 0) out.push({ title: title, rows: rows })
+        }
+        return out
+    }
+    readonly property var quick: work ? work.quick : ({})
+    readonly property var done: work ? work.doneList : []
+
+    objectName: "decisionsCard"
+
+    component Words: Text {
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    Column {
+        width: card.width - 2 * card.padding
+        spacing: 16
+
+        Item {
+            width: parent.width
+            height: needsTitle.implicitHeight
+            Words { id: needsTitle; text: "Needs you"; color: "#F4F4F5"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words {
+                objectName: "decisionsCount"
+                anchors.right: parent.right
+                anchors.baseline: needsTitle.baseline
+                text: String(card.queue.length)
+                Accessible.name: card.queue.length + " waiting"
+                color: "#8E8E96"
+                font.pixelSize: 13
+            }
+        }
+
+        // The kinds, with two or more of them.
+        Row {
+            objectName: "kindChips"
+            visible: card.present.length >= 2
+            spacing: 4
+            Repeater {
+                model: [{ kind: "", label: "All" }].concat(card.present)
+                AbstractButton {
+                    id: chip
+                    required property var modelData
+                    readonly property bool picked: card.kind === modelData.kind
+                    readonly property int count: modelData.kind === "" ? -1 : card.queue.filter(r => r.kind === modelData.kind).length
+                    objectName: "kindChip"
+                    height: 28
+                    implicitWidth: chipRow.implicitWidth + 24
+                    text: modelData.label
+                    Accessible.name: modelData.label + (count >= 0 ? ", " + count : "")
+                    Accessible.checked: picked
+                    onClicked: if (!picked) card.pick(modelData.kind)
+                    background: Rectangle {
+                        radius: 8
+                        color: chip.picked ? "#26262A" : "transparent"
+                        border.width: 1
+                        border.color: chip.picked ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Words { text: chip.modelData.label; color: chip.picked ? "#F4F4F5" : "#A1A1AA"; font.pixelSize: 13; font.weight: Font.Medium; Accessible.ignored: true }
+                            Words { visible: chip.count >= 0; text: String(chip.count); color: "#8E8E96"; font.pixelSize: 12; anchors.baseline: parent.children[0].baseline; Accessible.ignored: true }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The quick replies together, in the next free time.
+        Rectangle {
+            objectName: "quickBatch"
+            visible: card.kind === "" && card.quick.shown === true
+            width: parent.width
+            height: batchRow.implicitHeight + 24
+            radius: 14
+            color: "#1F1F23"
+            Row {
+                id: batchRow
+                x: 12; y: 12
+                width: parent.width - 24
+                spacing: 12
+                Rectangle {
+                    width: 32; height: 32; radius: 9
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Qt.rgba(0.992, 0.729, 0.455, 0.12)
+                    Symbol { anchors.centerIn: parent; name: "bolt"; size: 13; color: "#FDBA74" }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32 - keepButton.width - 24
+                    spacing: 2
+                    Words { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: "#F4F4F5"; font.pixelSize: 14; font.weight: Font.DemiBold }
+                    Words { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: "#8E8E96"; font.pixelSize: 12 }
+                }
+                GraphiteButton {
+                    id: keepButton
+                    objectName: "keepQuickButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    controlSize: Graphite.Small
+                    text: card.quick.kept ? "Kept" : "Keep the time"
+                    enabled: card.quick.kept !== true
+                    onClicked: card.work.keepQuick()
+                }
+            }
+        }
+
+        // The sections, the empty note and Show all.
+        Column {
+            width: parent.width
+            spacing: 0
+            Words {
+                objectName: "decisionsEmpty"
+                visible: card.filtered.length === 0
+                topPadding: 12; bottomPadding: 12
+                text: "Nothing is waiting on you"
+                color: "#A1A1AA"
+                font.pixelSize: 14
+            }
+            Repeater {
+                objectName: "decisionGroups"
+                model: card.groups
+                Column {
+                    id: group
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    Item {
+                        width: parent.width
+                        height: groupTitle.implicitHeight + 4 + (group.index === 0 ? 0 : 16)
+                        Words {
+                            id: groupTitle
+                            objectName: "groupTitle"
+                            y: group.index === 0 ? 0 : 16
+                            text: group.modelData.title
+                            color: group.modelData.title === "Now" ? "#FDBA74" : "#8E8E96"
+                            font.pixelSize: 12
+                        }
+                        Words { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: "#8E8E96"; font.pixelSize: 12 }
+                    }
+                    Repeater {
+                        objectName: "decisionRows"
+                        model: group.modelData.rows
+                        DecisionRow {
+                            required property var modelData
+                            width: group.width
+                            row: modelData
+                            work: card.work
+                            onAsking: plan => card.asking(plan)
+                        }
+                    }
+                }
+            }
+            AbstractButton {
+                id: showAll
+                objectName: "showAllButton"
+                visible: card.filtered.length >= 9
+                topPadding: 12
+                text: card.all ? "Show fewer" : "Show all " + card.filtered.length
+                Accessible.name: text
+                onClicked: card.all = !card.all
+                contentItem: Words { text: showAll.text; color: showAll.hovered ? "#F4F4F5" : "#A1A1AA"; font.pixelSize: 12; Accessible.ignored: true }
+                background: null
+            }
+        }
+
+        // Done today: the count and the three newest, struck through.
+        Column {
+            objectName: "doneToday"
+            visible: card.done.length > 0
+            width: parent.width
+            spacing: 8
+            topPadding: 12
+            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.06) }
+            Words { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: "#4ADE80"; font.pixelSize: 12 }
+            Repeater {
+                objectName: "doneRows"
+                model: card.done.slice(-3).reverse()
+                Row {
+                    required property var modelData
+                    spacing: 8
+                    Symbol { name: "checkmark"; size: 10; color: "#4ADE80"; anchors.verticalCenter: parent.verticalCenter }
+                    Words { objectName: "doneTitle"; text: parent.modelData; color: "#8E8E96"; font.pixelSize: 13; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+
+// A small dark terminal line: "›" in the agent's tint, then the text (plain) typed one character (one
+// user-perceived character) every 12 ms with "▍" at its end until all of it shows. A new text
+// starts again from its first character; `flat` (or reduced motion) shows it all at once, and
+// `flat` draws no cursor.
+Rectangle {
+    id: terminal
+    property string text
+    property color tint: "#60A5FA"
+    property bool flat: false
+    property bool reduceMotion: false
+    property int shown: 0
+    // The text as characters (a letter and its accents, an emoji, is one).
+    readonly property var characters: {
+        const out = []
+        const joins = c => /[\u0300-\u036f\u1ab0-\u1aff\u20d0-\u20ff\ufe00-\ufe0f\ufe20-\ufe2f\u200d]/.test(c)
+        let glue = false
+        for (const c of Array.from(text)) {
+            if (out.length > 0 && (glue || joins(c) || (c.codePointAt(0) >= 0x1F3FB && c.codePointAt(0) <= 0x1F3FF)))
+                out[out.length - 1] += c
+            else
+                out.push(c)
+            glue = c === "\u200d"
+        }
+        return out
+    }
+    readonly property bool whole: flat || reduceMotion
+    readonly property string visibleText: whole ? text : characters.slice(0, shown).join("")
+    readonly property string cursor: shown < characters.length && !flat ? "\u258D" : ""
+
+    implicitHeight: line.implicitHeight + 20
+    radius: 10
+    color: Qt.rgba(0.043, 0.043, 0.055, 0.85)
+    border.width: 1
+    border.color: Qt.rgba(1, 1, 1, 0.07)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+
+    function restart() {
+        shown = 0
+        typing.stop()
+        if (!whole)
+            typing.start()
+    }
+    onTextChanged: restart()
+    Component.onCompleted: restart()
+
+    Timer {
+        id: typing
+        interval: 12
+        repeat: true
+        onTriggered: {
+            terminal.shown += 1
+            if (terminal.shown >= Math.max(1, terminal.characters.length))
+                stop()
+        }
+    }
+
+    Row {
+        x: 10; y: 10
+        width: parent.width - 20
+        spacing: 8
+        Text {
+            text: "\u203A"
+            textFormat: Text.PlainText
+            font.family: "monospace"
+            font.pixelSize: 13
+            font.bold: true
+            color: terminal.tint
+            Accessible.ignored: true
+        }
+        Text {
+            id: line
+            objectName: "typedText"
+            width: parent.width - 20
+            textFormat: Text.PlainText
+            text: terminal.visibleText + terminal.cursor
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
+            font.family: "monospace"
+            font.pixelSize: 13
+            color: "#D4D4D8"
+            Accessible.ignored: true
+        }
+    }
+}
