@@ -178,6 +178,58 @@ std::expected<std::optional<Meal>, QString> MealStore::remove(const QUuid &id, P
     return std::optional<Meal>(removed->second);
 }
 
+std::expected<MealStore::Updated, QString> MealStore::update(const QUuid &id,
+                                                             const std::function<std::optional<Meal>(const Meal &)> &edit)
+{
+    struct Change {
+        qsizetype at = -1; // none found
+        Meal before;
+        std::optional<Meal> after;
+        bool refused = false;
+    };
+    const Change change = m_store.modify([&](MealLog &log) -> Change {
+        for (qsizetype i = 0; i < log.meals.size(); ++i) {
+            if (log.meals[i].id != id)
+                continue;
+            Change c{i, log.meals[i], edit(log.meals[i])};
+            if (c.after && (!c.after->isWritable() || c.after->id != id)) {
+                c.refused = true;
+                return c;
+            }
+            if (c.after)
+                log.meals[i] = *c.after;
+            else
+                log.meals.removeAt(i);
+            return c;
+        }
+        return Change{};
+    });
+    if (change.refused)
+        return std::unexpected(QStringLiteral("A meal needs a date and amounts that are numbers."));
+    if (change.at < 0)
+        return Updated::Missing;
+    if (auto saved = m_store.save(); !saved) {
+        m_store.modify([&](MealLog &log) {
+            if (!change.after) {
+                log.meals.insert(std::min(change.at, log.meals.size()), change.before);
+                return;
+            }
+            for (Meal &m : log.meals)
+                if (m.id == id && m == *change.after) {
+                    m = change.before;
+                    break;
+                }
+        });
+        return std::unexpected(saved.error());
+    }
+    if (change.after)
+        return Updated::Replaced;
+    if (change.before.photo)
+        if (const std::optional<QString> path = photoPath(*change.before.photo))
+            QFile::remove(*path);
+    return Updated::Removed;
+}
+
 bool MealStore::isPhotoName(const QString &name)
 {
     static const QRegularExpression pattern(

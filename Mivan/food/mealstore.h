@@ -9,7 +9,7 @@
 // the others, and logged once as the log opens. A file that isn't a list at all is set aside
 // (PrivateStore) and the log starts empty.
 //
-// Changes (add, replace, remove) save at once; a failed save is returned, leaves the log and
+// Changes (add, replace, update, remove) save at once; a failed save is returned, leaves the log and
 // the photo as they were, and calls no change hook. Remove deletes only a photo named like one
 // of ours ("<UUID>.jpg") inside the photo folder. Queries copy under the store's lock and work
 // on the copy: the meals of a day in time order (equal times in the order added), its totals,
@@ -72,6 +72,13 @@ public:
     enum class PhotoFate { Delete, Keep };
     // Removes the first meal with `id` and then its photo; none when there is none.
     std::expected<std::optional<Meal>, QString> remove(const QUuid &id, PhotoFate photo = PhotoFate::Delete);
+    // What update did.
+    enum class Updated { Missing, Replaced, Removed };
+    // Reads the first meal with `id`, changes it with `edit` and puts the result in its place,
+    // all under the store's lock, so a change made meanwhile (on another thread) is neither lost
+    // nor edited by positions it no longer has; `edit` giving none removes the meal (and its
+    // photo). Refused, changing nothing, when the edited meal isn't writable or has another id.
+    std::expected<Updated, QString> update(const QUuid &id, const std::function<std::optional<Meal>(const Meal &)> &edit);
     // A JPEG of the image at `source` as the photo of meal `id`: its file name, or none when the
     // source isn't an image or the write failed. Changes no meal.
     [[nodiscard]] std::optional<QString> savePhoto(const QString &source, const QUuid &id);

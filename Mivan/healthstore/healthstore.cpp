@@ -323,7 +323,7 @@ Merged HealthEdit::importAppleHealth(const AppleBatch &batch, const QDateTime &n
         }
     }
     if (batch.through && batch.through->isValid()
-        && (!m_data.phoneThrough || *batch.through > *m_data.phoneThrough)) {
+        && (!m_data.phoneThrough || *batch.through > *m_data.phoneThrough || *m_data.phoneThrough > now)) {
         m_data.phoneThrough = *batch.through;
         m_changed = true;
     }

@@ -99,8 +99,8 @@ public:
     // By id; nothing when no supplement has it.
     Merged removeSupplement(const QUuid &id);
     // Readings by kind, source and whole second (those 400 days old dropped when the batch has
-    // readings), nights by source and the day they end, the phone's mark forward only, the day
-    // marks (those 40 days old dropped).
+    // readings), nights by source and the day they end, the phone's mark forward only (a stored
+    // mark ahead of now is replaced), the day marks (those 40 days old dropped).
     Merged importAppleHealth(const AppleBatch &batch, const QDateTime &now);
     // The WHOOP day still open, or none.
     void setWhoopOpen(const std::optional<DayThrough> &open);

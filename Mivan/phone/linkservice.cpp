@@ -90,6 +90,9 @@ struct LinkService::Served {
     std::optional<QUuid> device; // once the handshake named a paired phone
     bool holdsPairing = false;   // this handshake is the one pairing handshake allowed at a time
     QByteArray newKey;           // the key a pairing phone gets in its Welcome
+    std::optional<PairedPhone> kept; // the pairing phone, kept before its Welcome goes out
+    bool refused = false;        // the pairing phone couldn't be kept (the reason is logged)
+    bool reasonLogged = false;   // why it was turned away is in the log already
     std::shared_ptr<LinkChannel> channel; // while its session runs
 };
 
@@ -148,6 +151,11 @@ QString LinkService::computerName() const
     return m_parts.computerName.isEmpty() ? QStringLiteral("Computer") : m_parts.computerName;
 }
 
+bool LinkService::enabled() const
+{
+    return linkEnabled(m_parts.settings);
+}
+
 bool LinkService::listening() const
 {
     return m_server && m_server->isListening();
@@ -194,7 +202,14 @@ void LinkService::listen()
 {
     auto server = std::make_unique<QTcpServer>();
     server->setMaxPendingConnections(kMostHandshakes * 2);
-    if (!server->listen(QHostAddress::Any, m_parts.port)) {
+    // The port of the last time when it is free, so a paired phone that can't look the computer
+    // up again (no multicast on the network) finds it where it was.
+    const double last = m_parts.settings.doubleValue(QString::fromLatin1(kLinkPortKey));
+    const bool reuse = m_parts.port == 0 && last >= 1024 && last <= 65535;
+    bool listened = reuse && server->listen(QHostAddress::Any, quint16(last));
+    if (!listened)
+        listened = server->listen(QHostAddress::Any, m_parts.port);
+    if (!listened) {
         const QString why = server->errorString();
         log(QStringLiteral("couldn't listen: ") + why);
         setProblem(QStringLiteral("Phones can't reach this computer yet (") + why + QStringLiteral(")."));
@@ -203,6 +218,8 @@ void LinkService::listen()
     }
     connect(server.get(), &QTcpServer::newConnection, this, &LinkService::accept);
     m_server = std::move(server);
+    if (m_parts.port == 0 && double(m_server->serverPort()) != last)
+        m_parts.settings.setValue(QString::fromLatin1(kLinkPortKey), int(m_server->serverPort()));
     setProblem(QString());
     const QList<PairedPhone> phones = m_parts.phones.phones();
     QStringList listed;
@@ -332,14 +349,6 @@ void LinkService::accept()
     if (!m_server)
         return;
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_handshakes >= kMostHandshakes) {
-            log(QStringLiteral("hung up a connection from %1: %2 handshakes are running already")
-                    .arg(socket->peerAddress().toString())
-                    .arg(m_handshakes));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         socket->setParent(nullptr);
         keepAlive(socket);
         serve(socket);
@@ -369,25 +378,68 @@ QCoro::Task<std::optional<QByteArray>> LinkService::keyFor(handshake::Hello hell
         co_return key;
     }
     QString why;
-    std::optional<QByteArray> key = co_await m_parts.phones.keyOf(hello.device.value, &why);
+    bool gone = false;
+    std::optional<QByteArray> key = co_await m_parts.phones.keyOf(hello.device.value, &why, &gone);
     if (!self)
         co_return std::nullopt;
-    if (!key && m_parts.phones.isPaired(hello.device.value))
-        log(QStringLiteral("no key for %1: %2; it must pair again").arg(shortID(hello.device.value), why));
+    if (!key && m_parts.phones.isPaired(hello.device.value)) {
+        log(QStringLiteral("turned %1 away: no key for it (%2)%3")
+                .arg(shortID(hello.device.value), why, gone ? QStringLiteral("; it must pair again") : QString()));
+        served->reasonLogged = true;
+        if (gone && !m_keyless.contains(hello.device.value)) {
+            m_keyless.insert(hello.device.value);
+            Q_EMIT keylessChanged();
+        }
+    } else if (key && m_keyless.remove(hello.device.value)) {
+        Q_EMIT keylessChanged();
+    }
     co_return key;
 }
 
 QCoro::Task<handshake::Welcome> LinkService::welcomeFor(handshake::Hello hello, std::shared_ptr<Served> served)
 {
+    QPointer<LinkService> self(this);
     handshake::Welcome welcome{computerName(), Identifier(macID()), std::nullopt};
-    if (hello.pairing && served->holdsPairing && !served->newKey.isEmpty())
-        welcome.deviceKey = Bytes(served->newKey);
+    if (!hello.pairing || !served->holdsPairing || served->newKey.isEmpty())
+        co_return welcome;
+    // The phone proved the code: it is kept first, so the key its Welcome brings opens a session
+    // from the moment it arrives. A phone that can't be kept gets no Welcome.
+    const QUuid device = hello.device.value;
+    const QString name = cleanPhoneName(hello.name);
+    std::expected<PairedPhone, QString> added = co_await m_parts.phones.add(device, name, served->newKey, m_parts.now());
+    if (!self) {
+        served->connection->cancel();
+        co_return welcome;
+    }
+    if (!added) {
+        log(QStringLiteral("couldn't keep %1 %2, so it wasn't paired: %3").arg(name, shortID(device), added.error()));
+        setPairingProblem(QStringLiteral("%1 proved the code, but this computer couldn't keep it: %2").arg(name, added.error()));
+        m_offer.withdraw();
+        served->refused = true;
+        served->connection->cancel(); // the Welcome isn't sent
+        co_return welcome;
+    }
+    served->kept = *added;
+    welcome.deviceKey = Bytes(served->newKey);
     co_return welcome;
 }
 
 QCoro::Task<bool> LinkService::serve(QTcpSocket *socket)
 {
+    // However the connection came (the listener or a call to a phone), at most kMostHandshakes
+    // peers that have proved nothing yet are served at once.
+    if (m_handshakes >= kMostHandshakes) {
+        log(QStringLiteral("hung up a connection with %1: %2 handshakes are running already")
+                .arg(socket->peerAddress().toString())
+                .arg(m_handshakes));
+        socket->abort();
+        socket->deleteLater();
+        co_return false;
+    }
     QPointer<LinkService> self(this);
+    // Until the phone has proved its key, no more than two handshake frames are held for it:
+    // whatever else it streams waits in the network.
+    socket->setReadBufferSize(kHandshakeReadBuffer);
     auto served = std::make_shared<Served>();
     served->connection = SocketConnection::make(socket);
     m_served.insert(served.get(), served);
@@ -415,6 +467,21 @@ QCoro::Task<bool> LinkService::serve(QTcpSocket *socket)
     };
 
     if (!accepted) {
+        // Kept, but the Welcome didn't reach the phone: it holds no key, so it isn't paired.
+        if (served->kept) {
+            const QUuid device = served->kept->id;
+            const QString name = served->kept->name;
+            served->kept.reset();
+            std::expected<void, QString> removed = co_await m_parts.phones.remove(device);
+            if (!self)
+                co_return false;
+            log(QStringLiteral("%1 %2 didn't get its key, so it wasn't paired%3")
+                    .arg(name, shortID(device), removed ? QString() : QStringLiteral(" (") + removed.error() + QLatin1Char(')')));
+        }
+        if (std::exchange(served->refused, false) || std::exchange(served->reasonLogged, false)) {
+            finish();
+            co_return false;
+        }
         log(QStringLiteral("handshake failed: ") + describeLinkFailure(accepted.error()));
         if (heldPairing && accepted.error().is(LinkError::wrongCode) && m_offer.miss())
             log(QStringLiteral("the pairing code was withdrawn after %1 wrong codes").arg(kMissesKept + 1));
@@ -422,27 +489,21 @@ QCoro::Task<bool> LinkService::serve(QTcpSocket *socket)
         co_return false;
     }
 
+    // Proved: a session's frames may be as large as any.
+    if (QTcpSocket *proved = served->connection->socket())
+        proved->setReadBufferSize(0);
     const handshake::Hello hello = accepted->hello;
     const QUuid device = hello.device.value;
-    const QString name = cleanPhoneName(hello.name);
     if (hello.pairing) {
-        // The Welcome with its key has gone out: only now is the phone kept.
-        QByteArray key = std::exchange(served->newKey, QByteArray());
-        served->connection->cancel();
-        std::expected<PairedPhone, QString> added = co_await m_parts.phones.add(device, name, key, m_parts.now());
-        crypto::wipe(key);
-        if (!self)
+        // Kept before its Welcome went out; the pairing connection ends here, and the phone
+        // comes back for its sessions.
+        const std::optional<PairedPhone> kept = std::exchange(served->kept, std::nullopt);
+        finish();
+        if (!kept)
             co_return false;
-        m_served.remove(served.get());
-        if (!added) {
-            log(QStringLiteral("couldn't keep %1 %2: %3").arg(name, shortID(device), added.error()));
-            setPairingProblem(QStringLiteral("%1 proved the code, but this computer couldn't keep it: %2").arg(name, added.error()));
-            m_offer.withdraw();
-            co_return false;
-        }
         setPairingProblem(QString());
-        m_offer.paired(*added);
-        log(QStringLiteral("paired %1 %2").arg(name, shortID(device)));
+        m_offer.paired(*kept);
+        log(QStringLiteral("paired %1 %2").arg(kept->name, shortID(device)));
         co_return true;
     }
 
@@ -492,7 +553,9 @@ QCoro::Task<void> LinkService::session(std::shared_ptr<Served> served, handshake
     m_served.remove(served.get());
     --m_connected;
     Q_EMIT connectedChanged();
-    log(QStringLiteral("session with %1 ended after %2 s").arg(name).arg(qRound64(double(started.elapsed()) / 1000.0)));
+    log(QStringLiteral("session with %1 %2 ended after %3 s")
+            .arg(name, shortID(device))
+            .arg(qRound64(double(started.elapsed()) / 1000.0)));
 }
 
 QCoro::Task<void> LinkService::handle(LinkRequest request, std::shared_ptr<LinkChannel> channel, QUuid device)
@@ -528,24 +591,59 @@ QCoro::Task<void> LinkService::handle(LinkRequest request, std::shared_ptr<LinkC
 
 std::optional<QString> LinkService::beginPairing()
 {
+    // Nothing listens or calls while the link is off: a code would pair nothing.
+    if (!enabled()) {
+        m_offer.withdraw();
+        setPairingProblem(QStringLiteral("The phone link is switched off. Switch it on in Settings › Phone to pair a phone."));
+        return std::nullopt;
+    }
     start();
     std::optional<QString> code = m_offer.begin(m_parts.now());
     if (!code)
         setPairingProblem(QStringLiteral("This computer's random source failed, so no code could be made."));
     else
         setPairingProblem(QString());
+    // The code shows once the keyring is known to keep the key a phone will get (asked afresh at
+    // every code: a keyring set up meanwhile is used at once).
+    if (code)
+        checkKeyring(*code);
     // A phone waiting to pair is called at once.
     if (code && m_dialer)
         m_dialer->clearBackoff();
     return code;
 }
 
+QCoro::Task<void> LinkService::checkKeyring(QString code)
+{
+    QPointer<LinkService> self(this);
+    m_checkingKeyring = true;
+    Q_EMIT keyringCheckedChanged();
+    std::expected<void, QString> usable = co_await m_parts.phones.checkKeyring();
+    if (!self)
+        co_return;
+    // A newer code runs its own check.
+    if (m_offer.code() != code)
+        co_return;
+    m_checkingKeyring = false;
+    if (!usable) {
+        m_offer.withdraw();
+        log(QStringLiteral("no code shown: the keyring can't keep a phone's key: ") + usable.error());
+        setPairingProblem(QStringLiteral("No phone can be paired now: this computer couldn't keep its key, because ") + usable.error() + QLatin1Char('.'));
+    }
+    Q_EMIT keyringCheckedChanged();
+}
+
 QCoro::Task<std::expected<void, QString>> LinkService::removePhone(QUuid id)
 {
     QPointer<LinkService> self(this);
+    const std::optional<PairedPhone> phone = m_parts.phones.phone(id);
     std::expected<void, QString> removed = co_await m_parts.phones.remove(id);
     if (!self)
         co_return removed;
+    if (phone && !m_parts.phones.isPaired(id))
+        log(QStringLiteral("removed %1 %2%3")
+                .arg(phone->name, shortID(id), removed ? QString() : QStringLiteral(" (") + removed.error() + QLatin1Char(')')));
+    m_keyless.remove(id);
     if (!m_parts.phones.isPaired(id)) {
         const auto served = m_served.values();
         for (const auto &s : served)

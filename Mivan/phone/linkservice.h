@@ -4,8 +4,10 @@
 // connections run the handshake under its guards, pair a phone under the open offer, or hold a
 // paired phone's session of requests; the link log ("link.log" in the data folder).
 //
-// Guards before a phone has proved anything: its Hello and Proof are read under 64 KiB, at most
-// kMostHandshakes handshakes run at once (later connections are closed at once), only one of them
+// Guards before a phone has proved anything: its Hello and Proof are read under 64 KiB, no more
+// than kHandshakeReadBuffer of what it sends is buffered (the rest waits in the network), at most
+// kMostHandshakes handshakes run at once, however the connection came (later connections, and
+// calls to phones, are closed at once), only one of them
 // may be a pairing (so parallel guesses can't outrun the miss that withdraws the offer), and a
 // handshake still running after 10 s is hung up.
 //
@@ -23,6 +25,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -39,8 +42,12 @@ class SettingsStore;
 namespace mivel::phone {
 
 inline constexpr auto kLinkEnabledKey = "link.enabled";
+// The port the link listened on last; it listens there again when it is free.
+inline constexpr auto kLinkPortKey = "link.port";
 inline constexpr auto kLinkServiceType = "_mivan-link._tcp";
 inline constexpr int kMostHandshakes = 4;
+// What a connection's socket buffers before the phone has proved its key.
+inline constexpr qint64 kHandshakeReadBuffer = 2 * (kLargestHandshakeBody + 4);
 inline constexpr std::chrono::seconds kListenRetry{5};
 
 // The log text of a failed handshake.
@@ -101,17 +108,28 @@ public:
     // their reads fail.
     void stop();
 
+    // "link.enabled" as it is now.
+    [[nodiscard]] bool enabled() const;
     [[nodiscard]] bool listening() const;
     [[nodiscard]] quint16 port() const;
     // The name the link is announced under (another host's clash renames it); empty until then.
     [[nodiscard]] QString announcedName() const { return m_announcedName; }
     // Why phones can't reach this computer; empty when all is well.
     [[nodiscard]] QString problem() const { return m_problem; }
+    // Handshakes running now.
+    [[nodiscard]] int handshakes() const { return m_handshakes; }
     // Sessions past their handshake still running.
     [[nodiscard]] int connected() const { return m_connected; }
     // Whether a session with that phone is running.
     [[nodiscard]] bool isConnected(const QUuid &device) const;
-    // Why the phone that just proved the code couldn't be kept; empty otherwise.
+    // A paired phone turned away since the start because the keyring answered without its key
+    // (or with a damaged one): it must pair again.
+    [[nodiscard]] bool lacksKey(const QUuid &device) const { return m_keyless.contains(device); }
+    // The keyring is being asked whether it can keep a key for the open offer's phone (the
+    // code isn't shown meanwhile).
+    [[nodiscard]] bool checkingKeyring() const { return m_checkingKeyring; }
+    // Why the phone that just proved the code couldn't be kept, or why no code can be shown;
+    // empty otherwise.
     [[nodiscard]] QString pairingProblem() const { return m_pairingProblem; }
 
     [[nodiscard]] PairingOffer &offer() { return m_offer; }
@@ -121,8 +139,8 @@ public:
     [[nodiscard]] QUuid macID() const;
     [[nodiscard]] QString computerName() const;
 
-    // Opens a pairing offer (starting the service first); the code, or none when no code could
-    // be drawn (the reason is then the pairing problem).
+    // Opens a pairing offer (starting the service first); the code, or none when the link is
+    // switched off or no code could be drawn (the reason is then the pairing problem).
     std::optional<QString> beginPairing();
 
     // Forgets a phone and hangs up its sessions at once.
@@ -150,6 +168,8 @@ Q_SIGNALS:
     void problemChanged();
     void connectedChanged();
     void pairingProblemChanged();
+    void keylessChanged();
+    void keyringCheckedChanged();
 
 private:
     struct Served;
@@ -162,6 +182,7 @@ private:
     void published(const PublishedState &state);
     void setPairingProblem(const QString &problem);
     void startDialer();
+    QCoro::Task<void> checkKeyring(QString code);
     // Runs the handshake and session of a connection, either way it came; true when the phone
     // paired or held a session.
     QCoro::Task<bool> serve(QTcpSocket *socket);
@@ -186,6 +207,8 @@ private:
     QHash<Served *, std::shared_ptr<Served>> m_served;
     RequestHandler m_handler;
     QHash<QUuid, std::shared_ptr<HealthWaiter>> m_healthWaiters;
+    QSet<QUuid> m_keyless;
+    bool m_checkingKeyring = false;
 };
 
 } // namespace mivel::phone

@@ -6,6 +6,8 @@
 
 #include "phone/handshakerecords.h"
 
+#include <algorithm>
+
 namespace mivel::phone {
 
 namespace {
@@ -16,13 +18,19 @@ QString secretFailureText(const SecretFailure &failure)
     case SecretFailure::Kind::NotFound:
         return QStringLiteral("its key isn't in the keyring any more");
     case SecretFailure::Kind::Unavailable:
-        return QStringLiteral("no keyring answers (is a secret service such as GNOME Keyring running?)");
+        return failure.message.isEmpty()
+                   ? QStringLiteral("no keyring answers (is a secret service such as GNOME Keyring running?)")
+                   : QStringLiteral("no keyring answers: ") + failure.message;
     case SecretFailure::Kind::Denied:
-        return QStringLiteral("the keyring refused access");
+        return failure.message.isEmpty() ? QStringLiteral("the keyring refused access")
+                                         : QStringLiteral("the keyring refused access: ") + failure.message;
     case SecretFailure::Kind::Failed:
         break;
     }
-    return failure.message.isEmpty() ? QStringLiteral("the keyring failed") : QStringLiteral("the keyring failed: ") + failure.message;
+    if (failure.message.isEmpty())
+        return QStringLiteral("the keyring failed");
+    return failure.message.startsWith(QLatin1String("the keyring")) ? failure.message
+                                                                     : QStringLiteral("the keyring failed: ") + failure.message;
 }
 
 } // namespace
@@ -159,8 +167,22 @@ QCoro::Task<std::expected<PairedPhone, QString>> PairedPhones::add(QUuid id, QSt
     co_return paired;
 }
 
-QCoro::Task<std::optional<QByteArray>> PairedPhones::keyOf(QUuid id, QString *why)
+QCoro::Task<std::expected<void, QString>> PairedPhones::checkKeyring()
 {
+    // A throwaway item written and taken out again: what a pairing's key will need.
+    const QString service = QString::fromLatin1(kPhoneKeyService);
+    const QString account = QStringLiteral("check");
+    std::expected<void, SecretFailure> written = co_await m_secrets.write(service, account, QStringLiteral("-"));
+    if (!written)
+        co_return std::unexpected(secretFailureText(written.error()));
+    (void)co_await m_secrets.remove(service, account);
+    co_return {};
+}
+
+QCoro::Task<std::optional<QByteArray>> PairedPhones::keyOf(QUuid id, QString *why, bool *gone)
+{
+    if (gone)
+        *gone = false;
     if (!isPaired(id)) {
         if (why)
             *why = QStringLiteral("it isn't paired");
@@ -170,6 +192,8 @@ QCoro::Task<std::optional<QByteArray>> PairedPhones::keyOf(QUuid id, QString *wh
     if (!read) {
         if (why)
             *why = secretFailureText(read.error());
+        if (gone)
+            *gone = read.error().kind == SecretFailure::Kind::NotFound;
         co_return std::nullopt;
     }
     QByteArray text = read->toLatin1();
@@ -181,9 +205,35 @@ QCoro::Task<std::optional<QByteArray>> PairedPhones::keyOf(QUuid id, QString *wh
             crypto::wipe(decoded.decoded);
         if (why)
             *why = QStringLiteral("its key in the keyring is damaged");
+        if (gone)
+            *gone = true;
         co_return std::nullopt;
     }
     co_return std::move(decoded.decoded);
+}
+
+QCoro::Task<std::expected<void, QString>> PairedPhones::restore(PairedPhone phone, qsizetype position, QByteArray key)
+{
+    if (phone.id.isNull() || key.size() != handshake::kKeyLength) {
+        crypto::wipe(key);
+        co_return std::unexpected(QStringLiteral("The phone's key is gone."));
+    }
+    QByteArray text = key.toBase64();
+    crypto::wipe(key);
+    std::expected<void, SecretFailure> written = co_await m_secrets.write(QString::fromLatin1(kPhoneKeyService),
+                                                                         keyAccount(phone.id), QString::fromLatin1(text));
+    crypto::wipe(text);
+    if (!written)
+        co_return std::unexpected(QStringLiteral("The phone's key couldn't be put back: ") + secretFailureText(written.error()));
+    QList<PairedPhone> next = m_phones;
+    next.removeIf([&](const PairedPhone &p) { return p.id == phone.id; });
+    next.insert(std::clamp<qsizetype>(position, 0, next.size()), phone);
+    std::expected<void, QString> saved = save(std::move(next));
+    if (!saved) {
+        co_await m_secrets.remove(QString::fromLatin1(kPhoneKeyService), keyAccount(phone.id));
+        co_return std::unexpected(saved.error());
+    }
+    co_return {};
 }
 
 QCoro::Task<std::expected<void, QString>> PairedPhones::remove(QUuid id)

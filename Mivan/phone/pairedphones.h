@@ -77,9 +77,18 @@ public:
     // either wholly paired or not at all.
     QCoro::Task<std::expected<PairedPhone, QString>> add(QUuid id, QString name, QByteArray key, QDateTime now);
 
+    // Whether a key can be kept in the secret service now (an item written and removed); why
+    // not, in words: none answers, it has no default collection yet, it is locked or refused.
+    QCoro::Task<std::expected<void, QString>> checkKeyring();
+
     // The key a phone proves; none when it isn't paired or its key can't be read (the secret
-    // service locked, missing or without the item), with the reason in `why` when asked.
-    QCoro::Task<std::optional<QByteArray>> keyOf(QUuid id, QString *why = nullptr);
+    // service locked, missing or without the item), with the reason in `why` when asked, and in
+    // `gone` whether the secret service answered without a usable key (the phone must pair again).
+    QCoro::Task<std::optional<QByteArray>> keyOf(QUuid id, QString *why = nullptr, bool *gone = nullptr);
+
+    // Puts back a phone just removed, as it was (its record in its place, its key in the secret
+    // service); the reason in words when either couldn't be written.
+    QCoro::Task<std::expected<void, QString>> restore(PairedPhone phone, qsizetype position, QByteArray key);
 
     // Forgets the phone and its key. The reason in words when the list or the key couldn't be
     // changed (the phone is then still listed, or its key is left in the secret service).

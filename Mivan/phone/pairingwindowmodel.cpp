@@ -50,6 +50,7 @@ PairingWindowModel::PairingWindowModel(LinkService &service, std::function<QDate
     connect(&m_service.offer(), &PairingOffer::changed, this, &PairingWindowModel::changed);
     connect(&m_service, &LinkService::pairingProblemChanged, this, &PairingWindowModel::changed);
     connect(&m_service, &LinkService::problemChanged, this, &PairingWindowModel::changed);
+    connect(&m_service, &LinkService::keyringCheckedChanged, this, &PairingWindowModel::changed);
 }
 
 PairingWindowModel::~PairingWindowModel()
@@ -66,8 +67,9 @@ PairingWindowModel::State PairingWindowModel::state() const
         return State::Paired;
     if (!m_service.pairingProblem().isEmpty())
         return State::Failed;
-    if (offer.accepts(m_now()))
-        return State::Showing;
+    // A code that ran out stays up, saying so; only a used code (or the fifth wrong one) is gone.
+    if (offer.isOpen())
+        return m_service.checkingKeyring() ? State::Checking : State::Showing;
     return State::Used;
 }
 
@@ -81,8 +83,11 @@ QString PairingWindowModel::validityText() const
 {
     if (state() != State::Showing)
         return QString();
-    // Whole seconds left, counted down from 9:59 the moment the code shows.
-    const qint64 left = std::max<qint64>(0, (m_now().msecsTo(m_service.offer().until()) - 1) / 1000);
+    // Whole seconds left, counted down from 9:59 the moment the code shows; under a second left,
+    // the code has run out.
+    const qint64 left = (m_now().msecsTo(m_service.offer().until()) - 1) / 1000;
+    if (left < 1 || !m_service.offer().accepts(m_now()))
+        return QStringLiteral("This code has expired");
     return QStringLiteral("Works once, for %1:%2").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -115,6 +120,12 @@ QString PairingWindowModel::problem() const
     default:
         return QString();
     }
+}
+
+bool PairingWindowModel::offersNewCode() const
+{
+    const State now = state();
+    return now == State::Used || (now == State::Failed && m_service.enabled());
 }
 
 QString PairingWindowModel::reachProblem() const

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the pairing window shows: the code of the open offer as "ABCD EFGH" with its countdown
-// ("Works once, for 9:59"), the pairing link its QR code carries, and the three ends of an offer
-// (paired, used or expired, failed). Opening the window opens an offer; closing it, however it
+// ("Works once, for 9:59", and once under a second is left "This code has expired", the code
+// still up), the pairing link its QR code carries, and the three ends of an offer (paired, used
+// up, failed: no code could be made, the link is switched off, or the phone couldn't be kept). Opening the window opens an offer; closing it, however it
 // closes, withdraws the offer. A 1 s timer runs only while the window is open.
 
 #include <QDateTime>
@@ -32,13 +33,15 @@ class PairingWindowModel : public QObject
     Q_PROPERTY(QString pairedText READ pairedText NOTIFY changed)
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString reachProblem READ reachProblem NOTIFY changed)
+    Q_PROPERTY(bool offersNewCode READ offersNewCode NOTIFY changed)
 public:
     enum class State {
         Closed,  // the window isn't open
-        Showing, // a code the phone can use
-        Used,    // the code was used up (five wrong codes) or has run out
+        Showing, // the open offer's code, working or run out
+        Used,    // the code was used (a phone paired, or five wrong codes)
         Paired,  // a phone paired with it
         Failed,  // no code could be made, or the phone that proved it couldn't be kept
+        Checking, // a code is drawn, shown once the keyring is known to keep the phone's key
     };
     Q_ENUM(State)
 
@@ -57,6 +60,9 @@ public:
     [[nodiscard]] QString problem() const;
     // Why phones can't reach this computer at all (the listener or the announcement).
     [[nodiscard]] QString reachProblem() const;
+    // Whether "New code" can give one: after a used code, or a failure other than the link
+    // being switched off.
+    [[nodiscard]] bool offersNewCode() const;
 
     // The window opened: a fresh offer.
     Q_INVOKABLE void open();

@@ -16,6 +16,7 @@
 #include "coach/userprofile.h"
 #include "food/mealstore.h"
 #include "food/nutritiongoals.h"
+#include "morning/yourday.h"
 #include "intake/filetexts.h"
 #include "platform/signalwait.h"
 
@@ -153,9 +154,10 @@ QCoro::Task<bool> money(StatePtr state, std::shared_ptr<LinkChannel> channel)
                          state->home()};
     QFuture<MoneySnapshot> building = QtConcurrent::run(&state->pool, [sources, now] { return moneySnapshot(sources, now); });
     MoneySnapshot snapshot = co_await building;
-    logTiming(state, QStringLiteral("money"), clock);
     QCoro::Task<bool> sending = reply(state, std::move(channel), event::Money{std::move(snapshot)});
     (void)co_await std::move(sending);
+    // After the send, sent or not: the time covers it.
+    logTiming(state, QStringLiteral("money"), clock);
     co_return true;
 }
 
@@ -233,21 +235,15 @@ QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel,
         edits << food::MealEdit{amount(e.grams), amount(e.ml), e.removed};
     food::MealStore *kept = &store;
     QFuture<std::optional<QString>> correcting = QtConcurrent::run(&state->pool, [kept, id = edit.meal.value, edits]() -> std::optional<QString> {
-        const QString gone = QStringLiteral("That meal isn't on this computer any more.");
-        const QString unsaved = QStringLiteral("Mivel couldn't save the meal on this computer.");
-        const std::optional<food::Meal> meal = kept->meal(id);
-        if (!meal)
-            return gone;
-        if (const std::optional<food::Meal> edited = meal->applyingEdits(edits)) {
-            const std::expected<bool, QString> replaced = kept->replace(*edited);
-            if (!replaced)
-                return unsaved;
-            return *replaced ? std::nullopt : std::optional<QString>(gone);
-        }
-        const auto removed = kept->remove(id);
-        if (!removed)
-            return unsaved;
-        return *removed ? std::nullopt : std::optional<QString>(gone);
+        // Read, edited and put back in one step under the store's lock: a change made meanwhile
+        // stays, and the positions are those of the meal as it is then.
+        const std::expected<food::MealStore::Updated, QString> updated =
+            kept->update(id, [&edits](const food::Meal &meal) { return meal.applyingEdits(edits); });
+        if (!updated)
+            return QStringLiteral("Mivel couldn't save the meal on this computer.");
+        if (*updated == food::MealStore::Updated::Missing)
+            return QStringLiteral("That meal isn't on this computer any more.");
+        return std::nullopt;
     });
     const std::optional<QString> error = co_await correcting;
     if (!error) {
@@ -260,11 +256,10 @@ QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel,
     co_return true;
 }
 
+// A payment: booked under its ref, so one sent again is answered from what the ledger holds
+// (the same before and after a restart), not from memory.
 QCoro::Task<bool> payment(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Log log)
 {
-    if (co_await repeated(state, channel, log.id))
-        co_return true;
-    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(log.id.value);
     const std::expected<PaymentOutcome, QString> booked = bookPayment(state->stores.ledger, log.id.value, log.entry, state->home(), state->now());
     std::optional<QString> error;
     if (!booked) {
@@ -276,24 +271,36 @@ QCoro::Task<bool> payment(StatePtr state, std::shared_ptr<LinkChannel> channel, 
     } else {
         state->log(QStringLiteral("payment from the phone was already there"));
     }
-    Handled::end(entry, error);
     QCoro::Task<void> finishing = finish(state, std::move(channel), log.id, error);
     co_await std::move(finishing);
     co_return true;
 }
 
+// The user's choice for one of the day's suggestions. Nothing is kept here: a choice sent again
+// is answered by the model, which still shows the suggestion with its answer.
+QCoro::Task<bool> choose(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Choose choose,
+                         morning::YourDayModel &model)
+{
+    static const QStringList taken{QStringLiteral("done"), QStringLiteral("skipped"), QStringLiteral("notForMe")};
+    const bool recorded = taken.contains(choose.choice) && model.choose(choose.key, choose.choice);
+    const std::optional<QString> error =
+        recorded ? std::nullopt : std::optional<QString>(QStringLiteral("That suggestion isn't in today's plan any more."));
+    QCoro::Task<void> finishing = finish(state, std::move(channel), choose.id, error);
+    co_await std::move(finishing);
+    if (recorded)
+        state->changed(QStringLiteral("your day"));
+    co_return true;
+}
+
+// A note: kept under the request's id, so one sent again is answered from the health store.
 QCoro::Task<bool> note(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Log log, health::HealthStore &store)
 {
-    if (co_await repeated(state, channel, log.id))
-        co_return true;
-    const std::shared_ptr<Handled::Entry> entry = state->handled.begin(log.id.value);
     const std::expected<void, QString> recorded = recordNote(store, log.id.value, log.entry);
     std::optional<QString> error;
     if (!recorded)
         error = recorded.error();
     else
         state->changed(QStringLiteral("health"));
-    Handled::end(entry, error);
     QCoro::Task<void> finishing = finish(state, std::move(channel), log.id, error);
     co_await std::move(finishing);
     co_return true;
@@ -615,6 +622,9 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
     if (const auto *log = request.as<request::Log>())
         if (health::HealthStore *store = state->stores.health ? state->stores.health() : nullptr)
             return note(state, std::move(channel), *log, *store);
+    if (const auto *c = request.as<request::Choose>())
+        if (morning::YourDayModel *model = state->stores.yourDay ? state->stores.yourDay() : nullptr)
+            return choose(state, std::move(channel), *c, *model);
     if (const auto *u = request.as<request::Unlog>())
         return unlog(state, std::move(channel), *u);
     if (const auto *kit = request.as<request::HealthKit>())
@@ -630,8 +640,8 @@ QCoro::Task<bool> PhoneRequests::handle(LinkRequest request, std::shared_ptr<Lin
             (void)state->questions->answer(answer->confirm.value, answer->yes, channel.get());
         return []() -> QCoro::Task<bool> { co_return true; }();
     }
-    // The day's choices (and health data without the health store, meal corrections without
-    // the food log): nothing here answers them.
+    // Health data without the health store, meal corrections without the food log, choices
+    // without your day: nothing here answers them.
     return []() -> QCoro::Task<bool> { co_return false; }();
 }
 

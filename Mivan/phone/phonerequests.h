@@ -6,15 +6,22 @@
 // of receipts and papers, and questions to the assistant with their confirmations put to the
 // phone. One PhoneRequests serves every session of the link service through handler().
 //
-// A phone reaches only these handlers. Kinds this build has no store for (the day's choices)
-// are not answered here: the handler gives false, and the link service tells the phone
-// this computer can't do that yet. Notes (mood, caffeine, water, supplement) go into the health
+// A phone reaches only these handlers. A kind whose store is left out is not answered here: the
+// handler gives false, and the link service tells the phone this computer can't do that yet.
+// A choice ("done", "skipped", "notForMe") for one of the day's suggestions goes to your day,
+// which records it only for a suggestion it shows. Notes (mood, caffeine, water, supplement) go into the health
 // store as hand logs, and `unlog` takes one back by its request's id; a health batch is merged
 // into the health store on a worker (applehealthsync.h).
 //
-// Repeats: a request id already handled is answered as the first time and not applied again (a
-// payment's ledger ref is "phone:" and its id, a receipt's "receipt:" and the photo's SHA-256, so
-// a repeat across restarts meets its own record in the ledger).
+// Repeats: a payment or a note sent again is answered from its store (a payment's ledger ref is
+// "phone:" and the request's id, a note's id is the request's), the same before and after a
+// restart. Other requests already handled lately are answered as the first time and not applied
+// again (a receipt's ref is "receipt:" and the photo's SHA-256, so a repeat across restarts meets
+// its own record in the ledger).
+//
+// `unlog` of a payment takes its record out of the ledger, and one that finds nothing says so
+// ("That isn't on this computer any more, so nothing was taken back."): a payment the user took
+// back on the phone doesn't stay in this computer's spending.
 //
 // Questions run in a Chat of their own with the user's own switches (Computer, Files); every
 // change the agent asks for is put to the phone, under the computer's autopilot rule, and declined

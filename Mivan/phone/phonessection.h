@@ -1,9 +1,11 @@
 #pragma once
 
 // What Settings › Phone shows and does: the switch "Let my phone connect to Mivel"
-// ("link.enabled": on starts the link, off stops it and every session), the paired phones with
-// when each last connected (or paired), Remove (the phone's session ends at once), "Pair a
-// phone…" and why phones can't reach this computer. Used on the main thread.
+// ("link.enabled": on starts the link, off stops it and every session; either is logged), the
+// paired phones with when each last connected (or paired) and "Pair again" for one whose key is
+// gone, Remove (the phone's session ends at once), "Pair a
+// phone…" and why phones can't reach this computer. A removed phone can be put back for a few
+// seconds. Used on the main thread.
 
 #include <QDateTime>
 #include <QObject>
@@ -12,7 +14,11 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include "phone/pairedphones.h"
+
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace mivel {
 class SettingsStore;
@@ -23,14 +29,21 @@ namespace mivel::phone {
 class LinkService;
 class PairedPhones;
 
+// How long a removed phone can be put back.
+inline constexpr std::chrono::seconds kUndoFor{8};
+
 class PhonesSection : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
-    // {"id", "name", "detail": "Last connected …" or "Paired …", "connected"} in pairing order.
+    // {"id", "name" (with the start of its id when another phone has the name), "detail":
+    // "Last connected …" or "Paired …", "connected", "mustPairAgain" (its key is gone from the
+    // keyring)} in pairing order.
     Q_PROPERTY(QVariantList phones READ phones NOTIFY phonesChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QString removeProblem READ removeProblem NOTIFY removeProblemChanged)
+    // "Removed <name>." for kUndoFor after a Remove, with undoRemove(); empty otherwise.
+    Q_PROPERTY(QString removedText READ removedText NOTIFY removedChanged)
 public:
     struct Parts {
         LinkService &link;
@@ -52,8 +65,11 @@ public:
     // Why the last Remove failed; empty otherwise.
     [[nodiscard]] QString removeProblem() const { return m_removeProblem; }
 
-    // Forgets the phone (its session ends at once).
+    // Forgets the phone (its session ends at once); for kUndoFor it can be put back.
     Q_INVOKABLE void remove(const QString &id);
+    [[nodiscard]] QString removedText() const { return m_removed ? QStringLiteral("Removed %1.").arg(m_removed->phone.name) : QString(); }
+    // Puts the phone just removed back, with its key: it connects again as before.
+    Q_INVOKABLE void undoRemove();
     // "Pair a phone…".
     Q_INVOKABLE void pairPhone();
 
@@ -62,13 +78,23 @@ Q_SIGNALS:
     void phonesChanged();
     void problemChanged();
     void removeProblemChanged();
+    void removedChanged();
 
 private:
     void setRemoveProblem(const QString &problem);
+    void forgetRemoved();
+
+    struct Removed {
+        PairedPhone phone;
+        qsizetype position = 0;
+        QByteArray key;
+    };
 
     Parts m_parts;
     bool m_enabled = true;
     QString m_removeProblem;
+    std::optional<Removed> m_removed;
+    QTimer m_undo;
     // The relative texts are read again every minute while the section is shown.
     QTimer m_minute;
 };

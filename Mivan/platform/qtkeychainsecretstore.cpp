@@ -21,9 +21,19 @@ SecretFailure failureOf(const QKeychain::Job &job)
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
         return {SecretFailure::Kind::Unavailable, job.errorString()};
-    case QKeychain::OtherError:
-        // libsecret reports a missing session bus or keyring daemon as a generic error.
-        return {SecretFailure::Kind::Unavailable, job.errorString()};
+    case QKeychain::OtherError: {
+        // libsecret reports everything as a generic error: a missing session bus or keyring
+        // daemon, a keyring with no default collection yet, a locked one. Told apart by its
+        // words, so the user hears which.
+        const QString said = job.errorString();
+        const auto mentions = [&said](const char *words) { return said.contains(QLatin1String(words), Qt::CaseInsensitive); };
+        if (mentions("locked"))
+            return {SecretFailure::Kind::Failed, QStringLiteral("the keyring is locked (") + said + QLatin1Char(')')};
+        if (mentions("collection"))
+            return {SecretFailure::Kind::Failed,
+                    QStringLiteral("the keyring has no default collection yet (") + said + QLatin1Char(')')};
+        return {SecretFailure::Kind::Unavailable, said};
+    }
     default:
         return {SecretFailure::Kind::Failed, job.errorString()};
     }

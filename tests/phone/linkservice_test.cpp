@@ -8,6 +8,7 @@
 #include "app/settingsstore.h"
 #include "platform/fakeservicediscovery.h"
 #include "platform/memorysecretstore.h"
+#include "platform/signalwait.h"
 #include "support/coro.h"
 #include "support/wait.h"
 
@@ -20,6 +21,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace mivel;
 using namespace mivel::phone;
@@ -89,7 +98,112 @@ protected:
     std::unique_ptr<LinkService> service;
 };
 
+// A keyring that takes its time to read a key (a prompt, a slow service): the handshake waits.
+class SlowSecretStore final : public SecretStore
+{
+public:
+    MemorySecretStore kept;
+    QCoro::Task<std::expected<QString, SecretFailure>> read(QString service, QString account) override
+    {
+        co_await SignalWait::after(std::chrono::seconds(30));
+        co_return co_await kept.read(service, account);
+    }
+    QCoro::Task<std::expected<void, SecretFailure>> write(QString service, QString account, QString secret) override
+    {
+        return kept.write(service, account, secret);
+    }
+    QCoro::Task<std::expected<void, SecretFailure>> remove(QString service, QString account) override
+    {
+        return kept.remove(service, account);
+    }
+};
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
 } // namespace
+
+// Peers that send a paired phone's Hello and then stream while the computer waits on the keyring
+// get no more than a small buffer each, and are hung up at the time limit.
+TEST(LinkServiceBuffers, WhatAPeerStreamsBeforeItsProofWaitsInTheNetwork)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path(), QStringLiteral("test"));
+    // Kept past the test: the read it is inside of ends after the test has.
+    static SlowSecretStore *secrets = new SlowSecretStore;
+    PairedPhones phones(std::nullopt, *secrets);
+    ASSERT_TRUE(mivel::test::await(phones.add(kPhoneID, QStringLiteral("Ana's phone"), QByteArray(32, 'k'),
+                                              QDateTime::currentDateTimeUtc())));
+    LinkService service(LinkService::Parts{settings, phones, std::nullopt, QStringLiteral("Desk")});
+    service.start();
+    ASSERT_TRUE(service.listening());
+
+    const std::optional<crypto::X25519Key> share = crypto::X25519Key::generate();
+    ASSERT_TRUE(share);
+    const handshake::Hello hello{Whole(1), Identifier(kPhoneID), QStringLiteral("Ana's phone"), Bytes(QByteArray(32, 'n')),
+                                 false, Bytes(share->publicKey())};
+    const auto text = encodeLink(hello);
+    ASSERT_TRUE(text);
+    const LinkResult<QByteArray> frame = framed(*text);
+    ASSERT_TRUE(frame);
+
+    constexpr int kPeers = 4;
+    constexpr qint64 kStream = 200LL * 1024 * 1024;
+    const quint16 port = service.port();
+    std::atomic<int> ended = 0;
+    std::array<std::atomic<qint64>, kPeers> hungUpAfter{};
+    std::vector<std::thread> peers;
+    const qint64 before = residentKiB();
+    for (int i = 0; i < kPeers; ++i) {
+        peers.emplace_back([&, i] {
+            QElapsedTimer clock;
+            clock.start();
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0) {
+                (void)::send(fd, frame->constData(), size_t(frame->size()), MSG_NOSIGNAL);
+                const std::vector<char> chunk(1 << 20, '\x7f');
+                for (qint64 sent = 0; sent < kStream;) {
+                    const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+                // Streamed all, or hung up: wait for the end of the connection.
+                char byte;
+                while (::recv(fd, &byte, 1, 0) > 0) {
+                }
+            }
+            hungUpAfter[i] = clock.elapsed();
+            ::close(fd);
+            ++ended;
+        });
+    }
+    qint64 most = before;
+    QElapsedTimer waited;
+    waited.start();
+    while (ended < kPeers && waited.elapsed() < 20000) {
+        QTest::qWait(20);
+        most = std::max(most, residentKiB());
+    }
+    for (std::thread &t : peers)
+        t.join();
+    ASSERT_EQ(ended.load(), kPeers);
+    EXPECT_LT(most - before, 10 * 1024) << "grew by " << (most - before) << " KiB";
+    for (int i = 0; i < kPeers; ++i)
+        EXPECT_LE(hungUpAfter[i].load(), 11000) << "peer " << i;
+}
 
 TEST_F(LinkServiceTest, PairsWithATypedCodeThenTheKeyOpensASession)
 {
@@ -118,7 +232,23 @@ TEST_F(LinkServiceTest, PairsWithATypedCodeThenTheKeyOpensASession)
     EXPECT_TRUE(log.contains(QStringLiteral("paired Ana's phone 6F1C2B3A"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("session with Ana's phone 6F1C2B3A started")));
     EXPECT_TRUE(log.contains(QStringLiteral("skipped a request this version doesn't know")));
-    EXPECT_TRUE(log.contains(QStringLiteral("session with Ana's phone ended after"))) << "the name kept at pairing, not the one sent now";
+    EXPECT_TRUE(log.contains(QStringLiteral("session with Ana's phone 6F1C2B3A ended after")))
+        << "the name kept at pairing, not the one sent now";
+}
+
+// The phone is kept before its Welcome goes out: a phone that connects again the moment its
+// key arrives is let in.
+TEST_F(LinkServiceTest, APhoneReconnectingTheMomentItsKeyArrivesIsLetIn)
+{
+    for (int round = 0; round < 4; ++round) {
+        const auto code = service->beginPairing();
+        ASSERT_TRUE(code);
+        const QJsonObject out = phone(QStringLiteral("pair-reconnect"), {QStringLiteral("--code"), *code});
+        EXPECT_EQ(out.value(QLatin1String("deviceKeyLength")).toInt(), 32) << QJsonDocument(out).toJson().toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("reconnectWelcome"))) << "round " << round << ": "
+                                                                     << QJsonDocument(out).toJson().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return service->connected() == 0; }));
+    }
 }
 
 TEST_F(LinkServiceTest, TheFifthWrongCodeWithdrawsTheOffer)
@@ -143,10 +273,14 @@ TEST_F(LinkServiceTest, TheFifthWrongCodeWithdrawsTheOffer)
 
 TEST_F(LinkServiceTest, AKeyringThatFailsAtPairingKeepsNoPhoneAndSaysWhy)
 {
-    secrets.setUnavailable(true);
+    // Fails after the code was drawn (the keyring went away meanwhile).
     const auto code = service->beginPairing();
     ASSERT_TRUE(code);
-    phone(QStringLiteral("pair-hangup"), {QStringLiteral("--code"), *code});
+    ASSERT_TRUE(service->offer().isOpen());
+    secrets.setUnavailable(true);
+    const QJsonObject out = phone(QStringLiteral("pair-hangup"), {QStringLiteral("--code"), *code});
+    EXPECT_TRUE(out.value(QLatin1String("closedEarly")).toBool()) << "no Welcome: the phone isn't told it paired";
+    EXPECT_FALSE(out.contains(QLatin1String("welcome")));
     ASSERT_TRUE(test::waitUntil([&] { return !service->pairingProblem().isEmpty(); }));
     EXPECT_TRUE(service->pairingProblem().contains(QStringLiteral("keyring"))) << service->pairingProblem().toStdString();
     EXPECT_FALSE(phones->isPaired(kPhoneID));
@@ -268,8 +402,22 @@ TEST_F(LinkServiceTest, TheSwitchOffAndAnUnreadableKeyTurnAPairedPhoneAway)
     secrets.setUnavailable(true);
     const QJsonObject locked = phone(QStringLiteral("session"), {QStringLiteral("--linger"), QStringLiteral("1")});
     EXPECT_TRUE(locked.value(QLatin1String("closedEarly")).toBool());
-    EXPECT_TRUE(logText().contains(QStringLiteral("no key for 6F1C2B3A")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("turned 6F1C2B3A away: no key for it (no keyring answers")))
+        << logText().toStdString();
     EXPECT_EQ(service->connected(), 0);
+    EXPECT_FALSE(service->lacksKey(kPhoneID)) << "a keyring that doesn't answer hasn't lost the key";
+
+    // The key gone from a keyring that answers: one reason in the log, and the phone must pair
+    // again.
+    secrets.setUnavailable(false);
+    ASSERT_TRUE(mivel::test::await(secrets.remove(QStringLiteral("Mivel phone link"), keyAccount(kPhoneID))));
+    const QJsonObject gone = phone(QStringLiteral("session"), {QStringLiteral("--linger"), QStringLiteral("1")});
+    EXPECT_TRUE(gone.value(QLatin1String("closedEarly")).toBool());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("turned 6F1C2B3A away: no key for it (its key isn't in the keyring any more); it must pair again")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("a phone this computer doesn't know"))) << "one reason, not two";
+    EXPECT_TRUE(service->lacksKey(kPhoneID));
 }
 
 TEST_F(LinkServiceTest, StoppingHangsUpAndAStartWhileSwitchedOffListensNowhere)

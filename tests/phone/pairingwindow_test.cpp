@@ -1,5 +1,5 @@
-// The pairing window's model: the code as "ABCD EFGH" counting down from "Works once, for 9:59",
-// a QR code that zbarimg (another decoder) reads back as the pairing link, the ends of an offer
+// The pairing window's model: the code as "ABCD EFGH" counting down from "Works once, for 9:59"
+// to "This code has expired", no code while the link is off, a QR code that zbarimg (another decoder) reads back as the pairing link, the ends of an offer
 // (paired through the reference phone, five wrong codes, run out) and the offer withdrawn however
 // the window closes.
 #include "phone/pairingwindowmodel.h"
@@ -70,16 +70,63 @@ TEST_F(PairingWindowTest, TheCodeShowsSpacedAndCountsDownUntilItRunsOut)
     EXPECT_EQ(model->validityText(), QStringLiteral("Works once, for 9:59"));
     now = now.addSecs(61);
     EXPECT_EQ(model->validityText(), QStringLiteral("Works once, for 8:58"));
-    now = now.addSecs(600 - 61 - 1);
-    EXPECT_EQ(model->validityText(), QStringLiteral("Works once, for 0:00"));
-    now = now.addSecs(1);
-    EXPECT_EQ(model->state(), State::Used);
-    EXPECT_EQ(model->problem(), QStringLiteral("The code was used or has expired."));
-    EXPECT_TRUE(model->codeText().isEmpty()) << "a code that works no more isn't shown";
+    now = now.addSecs(600 - 61 - 2);
+    EXPECT_EQ(model->validityText(), QStringLiteral("Works once, for 0:01"));
+    // Under a second left, and after: the code stays up, saying it has run out, with no
+    // "New code" (showing the window again makes one).
+    for (const int past : {1, 2, 60}) {
+        now = now.addSecs(past);
+        EXPECT_EQ(model->state(), State::Showing);
+        EXPECT_EQ(model->codeText(), code.left(4) + QLatin1Char(' ') + code.mid(4));
+        EXPECT_EQ(model->validityText(), QStringLiteral("This code has expired"));
+        EXPECT_TRUE(model->problem().isEmpty());
+        EXPECT_FALSE(model->offersNewCode());
+    }
 
-    model->newCode();
+    model->open();
     EXPECT_EQ(model->state(), State::Showing);
     EXPECT_NE(*service->offer().code(), code);
+    EXPECT_EQ(model->validityText(), QStringLiteral("Works once, for 9:59"));
+}
+
+// A keyring that can't keep a key is found before a code shows: no code, the reason; once it
+// works again, "New code" gives one without a restart.
+TEST_F(PairingWindowTest, NoCodeShowsWhileTheKeyringCantKeepAKey)
+{
+    secrets.setUnavailable(true);
+    model->open();
+    EXPECT_EQ(model->state(), State::Failed);
+    EXPECT_TRUE(model->codeText().isEmpty());
+    EXPECT_FALSE(service->offer().isOpen());
+    EXPECT_TRUE(model->problem().contains(QStringLiteral("keyring"))) << model->problem().toStdString();
+    EXPECT_TRUE(model->offersNewCode());
+
+    secrets.setUnavailable(false);
+    model->newCode();
+    EXPECT_EQ(model->state(), State::Showing);
+    EXPECT_FALSE(model->codeText().isEmpty());
+    EXPECT_TRUE(model->problem().isEmpty());
+}
+
+// With the link switched off nothing listens or calls: no code shows, and the window says where
+// to switch it on, with no "New code" that couldn't give one.
+TEST_F(PairingWindowTest, WithTheLinkOffNoCodeShows)
+{
+    settings->setValue(QString::fromLatin1(kLinkEnabledKey), false);
+    model->open();
+    EXPECT_FALSE(service->listening());
+    EXPECT_FALSE(service->offer().isOpen());
+    EXPECT_TRUE(model->codeText().isEmpty());
+    EXPECT_TRUE(model->pairingUrl().isEmpty());
+    EXPECT_TRUE(model->validityText().isEmpty());
+    EXPECT_TRUE(model->problem().contains(QStringLiteral("Settings › Phone"))) << model->problem().toStdString();
+    EXPECT_FALSE(model->offersNewCode());
+
+    settings->setValue(QString::fromLatin1(kLinkEnabledKey), true);
+    model->open();
+    EXPECT_EQ(model->state(), State::Showing);
+    EXPECT_FALSE(model->codeText().isEmpty());
+    EXPECT_TRUE(model->problem().isEmpty());
 }
 
 TEST_F(PairingWindowTest, TheQrCodeReadsBackAsThePairingLink)
@@ -116,6 +163,7 @@ TEST_F(PairingWindowTest, APhoneThatPairsIsNamedAndFiveWrongCodesUseTheCodeUp)
         phone(QStringLiteral("wrongcode"), QStringLiteral("ZZZZ2222"));
     ASSERT_TRUE(test::waitUntil([&] { return model->state() == State::Used; }));
     EXPECT_EQ(model->problem(), QStringLiteral("The code was used or has expired."));
+    EXPECT_TRUE(model->offersNewCode());
 
     model->newCode();
     const QString code = *service->offer().code();

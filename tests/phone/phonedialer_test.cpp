@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,4 +229,45 @@ TEST_F(PhoneDialerTest, APhoneThatLeftTheNetworkAndCameBackStartsItsBackoffAfres
                       std::chrono::milliseconds(0)});
     EXPECT_TRUE(test::waitUntil([&] { return service->dialer()->backoff(kService).value_or(LinkBackoff{}).failures == 1; },
                                 std::chrono::seconds(10)));
+}
+
+// Many phones announcing they wait to pair while a code shows (one host can announce any number)
+// are called, but no more handshakes run at once than the listener allows: the rest are hung up.
+TEST_F(PhoneDialerTest, CalledPhonesRunNoMoreHandshakesAtOnceThanTheListenerAllows)
+{
+    // Eight phones that pick up and never speak.
+    std::vector<std::unique_ptr<QTcpServer>> silent;
+    QList<QTcpSocket *> held;
+    int calls = 0;
+    discovery.clear();
+    for (int i = 0; i < 8; ++i) {
+        auto server = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(server->listen(QHostAddress::LocalHost));
+        QTcpServer *raw = server.get();
+        QObject::connect(raw, &QTcpServer::newConnection, raw, [raw, &held, &calls] {
+            while (QTcpSocket *s = raw->nextPendingConnection()) {
+                held << s;
+                ++calls;
+            }
+        });
+        discovery.add({BrowsedService{QStringLiteral("Phone %1").arg(i), QString::fromLatin1(kPhoneServiceType),
+                                      QStringLiteral("local"), 1, 0, false},
+                       ResolvedService{QStringLiteral("phone%1.local").arg(i), QStringLiteral("127.0.0.1"), raw->serverPort(),
+                                       {"device=" + keyAccount(QUuid::createUuid()).toLatin1(), "pair=1"}},
+                       std::chrono::milliseconds(0)});
+        silent.push_back(std::move(server));
+    }
+    service->stop();
+    service->start();
+    ASSERT_TRUE(service->beginPairing());
+    int most = 0;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 3000) {
+        QTest::qWait(5);
+        most = std::max(most, service->handshakes());
+    }
+    EXPECT_GE(calls, 8) << "every phone was called";
+    EXPECT_EQ(most, kMostHandshakes);
+    EXPECT_TRUE(logText().contains(QStringLiteral("handshakes are running already"))) << logText().toStdString();
 }

@@ -204,6 +204,19 @@ def main():
             with open(args.key_file, "w") as f:
                 f.write(b64(key))
             out["closed"] = phone.wait_closed()
+        elif s == "pair-reconnect":
+            # Pairs, and the moment the Welcome is in, connects again with the key it brought.
+            challenge, welcome = phone.handshake(device, pairing_key(args.code), True, name=args.name)
+            key = base64.b64decode(welcome["deviceKey"], validate=True)
+            out["deviceKeyLength"] = len(key)
+            with open(args.key_file, "w") as f:
+                f.write(b64(key))
+            again = Phone(args.port)
+            try:
+                _, second = again.handshake(device, key, False, name=args.name)
+                out["reconnectWelcome"] = second
+            except (Closed, ConnectionResetError, BrokenPipeError):
+                out["reconnectRefused"] = True
         elif s == "session":
             # A paired phone's session: a log request and a snapshot request, then waits for the
             # computer to hang up (or closes after --linger seconds).

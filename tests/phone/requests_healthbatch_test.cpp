@@ -137,6 +137,41 @@ TEST(AppleHealthBatch, TheSameBatchTwiceStoresWhatItStoresOnce)
     EXPECT_EQ(twice.workouts.size(), once.workouts.size());
 }
 
+// How far the phone's data reaches never runs ahead of now: a reading stamped a year ahead (a
+// phone with a wrong clock) doesn't move the mark, and a mark kept ahead from before is replaced
+// by the next batch's.
+TEST(AppleHealthBatch, HowFarThePhonesDataReachesStaysBehindNow)
+{
+    const QDateTime now = at("2026-03-18T10:05").toDateTime();
+    const QDateTime yesterday = at("2026-03-17T00:00").toDateTime();
+    HealthBatch ahead;
+    ahead.source = QStringLiteral("Ana's iPhone");
+    ahead.readings = {{QStringLiteral("glucose"), Instant::of(now.addYears(1)), 90, std::nullopt}};
+    HealthBatch day;
+    day.source = ahead.source;
+    day.days = {{Instant::of(yesterday), {{"steps", 8000}}}};
+
+    struct Case {
+        const char *name;
+        std::optional<QDateTime> keptBefore; // a mark a store already holds
+    };
+    const Case cases[] = {{"fresh store", std::nullopt}, {"a mark kept a year ahead", now.addYears(1)}};
+    for (const Case &c : cases) {
+        HealthStore store(std::nullopt, nullptr, kRome);
+        if (c.keptBefore)
+            ASSERT_TRUE(store.change([&](HealthEdit &edit) {
+                AppleBatch old;
+                old.through = c.keptBefore;
+                return edit.importAppleHealth(old, c.keptBefore->addDays(1));
+            }));
+        ASSERT_TRUE(AppleHealthSync::merge(ahead, store, now));
+        if (!c.keptBefore)
+            EXPECT_TRUE(!store.data().phoneThrough || *store.data().phoneThrough <= now) << c.name;
+        ASSERT_TRUE(AppleHealthSync::merge(day, store, now));
+        EXPECT_EQ(store.data().phoneThrough, yesterday) << c.name;
+    }
+}
+
 TEST(AppleHealthBatch, TheRequestIsStoredLoggedAnsweredAndTold)
 {
     fixture::Stores f;

@@ -8,6 +8,10 @@
 #include "money/rates.h"
 #include "phone/requests/moneysnapshot.h"
 
+#include <QCoro/QCoroTimer>
+#include <QRegularExpression>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -46,7 +50,61 @@ Subscription subscription(const QString &name, double amount, const QString &cur
     return s;
 }
 
+// A connection whose every send is taken by the network 300 ms late and then fails.
+class SlowFailingConnection final : public mivel::phone::test::MemoryConnection
+{
+public:
+    QCoro::Task<LinkResult<void>> flushed() override
+    {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(300);
+        co_await timer;
+        co_return std::unexpected(NetworkFailure{NetworkFailure::kCancelled, QStringLiteral("gone")});
+    }
+};
+
 } // namespace
+
+TEST(PhoneMoney, TheAnswersTimeCoversItsSendEvenWhenTheSendFails)
+{
+    fixture::Stores f;
+    PhoneRequests requests(f.stores());
+    auto connection = std::make_shared<SlowFailingConnection>();
+    auto channel = std::make_shared<LinkChannel>(connection, QByteArray(32, 'c'), QByteArray(32, 'p'));
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Money{}, channel, QUuid::createUuid())));
+    const QRegularExpression timing(QStringLiteral("^answered money in (\\d+\\.\\d\\d) s$"));
+    QStringList lines;
+    for (const QString &line : std::as_const(f.log))
+        if (const QRegularExpressionMatch m = timing.match(line); m.hasMatch())
+            lines << m.captured(1);
+    ASSERT_EQ(lines.size(), 1) << f.log.join(u'\n').toStdString();
+    EXPECT_GE(lines.first().toDouble(), 0.30);
+}
+
+// A payment the user just logged on the phone is in the month's spending at once, even when the
+// phone's clock stamped it a moment ahead of this computer's.
+TEST(PhoneMoney, APaymentJustLoggedIsInTheSpending)
+{
+    fixture::Stores f;
+    f.now = QDateTime(QDate(2026, 3, 18), QTime(10, 0, 0, 100));
+    PhoneRequests requests(f.stores());
+    fixture::Session session;
+    LogEntry paid;
+    paid.kind = QStringLiteral("payment");
+    paid.value = 12.5;
+    paid.note = QStringLiteral(R"({"merchant":"Bar Roma","currency":"EUR"})");
+    paid.date = Instant::of(f.now.addMSecs(900));
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Log{QUuid::createUuid(), paid}, session.computer, QUuid::createUuid())));
+    ASSERT_FALSE(session.events().first().as<event::Finished>()->error);
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Money{}, session.computer, QUuid::createUuid())));
+    const QList<LinkEvent> events = session.events();
+    ASSERT_EQ(events.size(), 1);
+    const auto *money = events.first().as<event::Money>();
+    ASSERT_TRUE(money);
+    EXPECT_DOUBLE_EQ(money->snapshot.spent, 12.5);
+}
 
 TEST(PhoneMoney, TheMonthIsTheLifePagesMonth)
 {

@@ -78,7 +78,10 @@ TEST(PhonePayments, WhatAPaymentMustHold)
     }
     const std::optional<Expense> plain = paymentExpense(paymentEntry(4.5, cafe), QStringLiteral("phone:X"), italy);
     EXPECT_EQ(plain->source, std::optional<QString>(QStringLiteral("Apple Pay")));
-    EXPECT_EQ(plain->merchant, merchantName(QStringLiteral("Caffè Nero")));
+    EXPECT_EQ(plain->merchant, QStringLiteral("Caffè Nero")) << "trimmed, otherwise as the phone sent it";
+    EXPECT_EQ(paymentExpense(paymentEntry(1, QStringLiteral(R"({"merchant":"Phone link test"})")), QStringLiteral("phone:X"), italy)
+                  ->merchant,
+              QStringLiteral("Phone link test"));
     const std::optional<Expense> card = paymentExpense(
         paymentEntry(4.5, QStringLiteral(R"({"merchant":"Caffè Nero","card":"Visa ••42"})")), QStringLiteral("phone:X"), italy);
     EXPECT_EQ(card->source, std::optional<QString>(QStringLiteral("Apple Pay · Visa ••42")));
@@ -120,6 +123,17 @@ TEST(PhonePayments, SentTwiceBooksOnceAndUnlogTakesItBack)
     const QUuid again = QUuid::createUuid();
     ASSERT_TRUE(mivel::test::await(handle(request::Unlog{again, kPaid}, session.computer, QUuid::createUuid())));
     EXPECT_TRUE(finishedError(session.events(), again));
+
+    // Sent once more after it was taken back: the answer is what the ledger holds, booked again,
+    // and the same after a restart.
+    ASSERT_TRUE(mivel::test::await(handle(log, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
+    EXPECT_EQ(f.ledger.stored().size(), 1) << "answered as booked, so booked";
+    PhoneRequests later(f.stores());
+    ASSERT_TRUE(mivel::test::await(later.handler()(log, session.computer, QUuid::createUuid())));
+    EXPECT_EQ(finishedError(session.events(), kPaid), std::nullopt);
+    EXPECT_EQ(f.ledger.stored().size(), 1);
+    EXPECT_FALSE(f.log.contains(QStringLiteral("a request sent again was answered as before")));
 }
 
 TEST(PhonePayments, APaymentStampedAheadOfThisComputersClockCountsAtOnce)

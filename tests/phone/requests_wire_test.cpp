@@ -74,7 +74,7 @@ TEST(PhoneRequestsWire, ThePhoneReadsWhatItsRequestsAnswer)
     EXPECT_TRUE(f.ledger.stored().isEmpty()) << "taken back";
     const QString lines = f.log.join(u'\n');
     EXPECT_TRUE(f.log.contains(QStringLiteral("payment noted from the phone")));
-    EXPECT_TRUE(f.log.contains(QStringLiteral("a request sent again was answered as before"))) << lines.toStdString();
+    EXPECT_TRUE(f.log.contains(QStringLiteral("payment from the phone was already there"))) << lines.toStdString();
 
     const QJsonArray passes = out.value(QLatin1String("passes")).toArray();
     ASSERT_EQ(passes.size(), 1);

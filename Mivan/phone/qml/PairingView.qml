@@ -1,7 +1,8 @@
 // The pairing window's content over a PairingWindowModel (`model`): the code screen (the QR code
-// of the pairing link, the code typed as "ABCD EFGH", "Works once, for 9:59" counting down, and
-// either why phones can't reach this computer or the note that the link is encrypted), the
-// used-or-expired screen with "New code", the failure screen, and "Paired with …" with Done.
+// of the pairing link, the code typed as "ABCD EFGH", "Works once, for 9:59" counting down to
+// "This code has expired", and either why phones can't reach this computer or the note that the
+// link is encrypted), the used-code screen with "New code", the failure screen (with "New code"
+// unless the link is switched off), and "Paired with …" with Done.
 // `done` closes the window.
 import QtQuick
 import QtQuick.Controls
@@ -158,7 +159,7 @@ Item {
             Layout.fillWidth: true
         }
         GraphiteButton {
-            visible: view.used || view.failed
+            visible: view.model ? view.model.offersNewCode : false
             text: "New code"
             prominent: true
             controlSize: Graphite.Large
@@ -194,7 +195,7 @@ Item {
         }
         Label {
             visible: view.paired
-            text: "Mivel on your phone can now reach this computer whenever they're on the same Wi-Fi."
+            text: "Mivel on your phone now shows your day, health and money, and asks this computer — whenever they're on the same Wi-Fi."
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: Theme.secondary

@@ -1,5 +1,6 @@
 // The Phone tab of the settings window over a PhonesSection (`section`): the switch "Let my
-// phone connect to Mivel", the paired phones (each with when it last connected and Remove),
+// phone connect to Mivel", the paired phones (each with when it last connected, "Pair again"
+// for one whose key is gone, and Remove),
 // "Pair a phone…", and why phones can't reach this computer. Phone names are the phones' own
 // words and are drawn as plain text.
 import QtQuick
@@ -17,7 +18,7 @@ ColumnLayout {
 
     FormSection {
         header: "Phone"
-        footer: "Mivel on your phone reaches this computer directly over your Wi-Fi, encrypted, with no account and no server."
+        footer: "Mivel on your phone shows your day, health and money, files photos of meals and receipts, and asks this computer — directly over your Wi-Fi, encrypted, with no account and no server."
 
         SwitchRow {
             objectName: "phoneLinkSwitch"
@@ -47,7 +48,9 @@ ColumnLayout {
                         Layout.fillWidth: true
                     }
                     Label {
-                        text: phoneRow.modelData.detail + (phoneRow.modelData.connected ? " · connected now" : "")
+                        text: phoneRow.modelData.mustPairAgain
+                              ? "Its key is gone from the keyring, so it can't connect until it pairs again"
+                              : phoneRow.modelData.detail + (phoneRow.modelData.connected ? " · connected now" : "")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Theme.secondary
@@ -55,10 +58,36 @@ ColumnLayout {
                     }
                 }
                 GraphiteButton {
+                    visible: phoneRow.modelData.mustPairAgain
+                    enabled: page.section !== null && page.section.enabled
+                    text: "Pair again"
+                    Accessible.name: "Pair " + phoneRow.modelData.name + " again"
+                    onClicked: page.section.pairPhone()
+                }
+                GraphiteButton {
                     text: "Remove"
                     Accessible.name: "Remove " + phoneRow.modelData.name
                     onClicked: page.section.remove(phoneRow.modelData.id)
                 }
+            }
+        }
+
+        RowLayout {
+            visible: page.section !== null && page.section.removedText.length > 0
+            Layout.fillWidth: true
+            spacing: 10
+            Label {
+                objectName: "phoneRemoved"
+                text: page.section ? page.section.removedText : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.secondary
+                Layout.fillWidth: true
+            }
+            GraphiteButton {
+                objectName: "phoneRemoveUndo"
+                text: "Undo"
+                onClicked: page.section.undoRemove()
             }
         }
 

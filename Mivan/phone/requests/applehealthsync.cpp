@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -124,9 +125,13 @@ std::expected<Summary, QString> merge(const phone::HealthBatch &batch, HealthSto
     QList<DailyMetric> metrics;
     AppleBatch phone;
     QList<Workout> workouts;
+    // The phone's mark: the newest moment sent up to when the batch was taken (and never past
+    // now), so one reading stamped by a phone with a wrong clock doesn't carry it ahead.
+    const QDateTime taken = batch.taken && batch.taken->toDateTime().isValid() ? batch.taken->toDateTime() : now;
+    const QDateTime bound = std::min(taken, now);
     std::optional<QDateTime> latest;
-    const auto later = [&latest](const QDateTime &t) {
-        if (t.isValid() && (!latest || t > *latest))
+    const auto later = [&latest, &bound](const QDateTime &t) {
+        if (t.isValid() && t <= bound && (!latest || t > *latest))
             latest = t;
     };
 
@@ -233,7 +238,6 @@ std::expected<Summary, QString> merge(const phone::HealthBatch &batch, HealthSto
     }
 
     // Progress marks: each day the phone sent counts through its end, or the moment it was taken.
-    const QDateTime taken = batch.taken && batch.taken->toDateTime().isValid() ? batch.taken->toDateTime() : now;
     for (const phone::HealthBatch::Day &d : batch.days) {
         if (d.values.empty() || !d.day.toDateTime().isValid())
             continue;

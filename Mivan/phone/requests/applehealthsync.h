@@ -4,8 +4,8 @@
 // store, everything with the source "Apple Health": the day values of the 21 kinds the phone
 // names, nights with the nightly values they give their wake day, glucose, blood-pressure and
 // menstruation readings, workouts; implausible values counted as left out and never stored,
-// malformed ones passed over; how far the phone's data now reaches, each batch day's progress
-// mark, and the day's mean glucose. The same batch twice stores what it stores once. Any thread;
+// malformed ones passed over; how far the phone's data now reaches (a moment after the batch
+// was taken, or after now, doesn't count), each batch day's progress mark, and the day's mean glucose. The same batch twice stores what it stores once. Any thread;
 // the store takes its own lock, in one step and one save.
 
 #include "phone/linkrecords.h"

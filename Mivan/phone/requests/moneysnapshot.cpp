@@ -30,6 +30,14 @@ double finiteOrZero(double value)
 
 } // namespace
 
+std::pair<QDateTime, QDateTime> spendingSoFar(const QString &period, const QDateTime &now)
+{
+    const auto [from, to] = money::period(period, now);
+    // Through a second past now: a payment booked from the phone a moment ago is dated now (its
+    // stored time rounded to the second), and belongs in what was spent so far.
+    return {from, to.addSecs(1)};
+}
+
 QString paymentCurrency(const QString &text, const HomeRegion &home)
 {
     const QString trimmed = text.trimmed();
@@ -59,7 +67,7 @@ QList<TodaySnapshot::Renewal> renewals(const DocumentStore &documents, const QDa
 MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now)
 {
     MoneySnapshot snapshot;
-    const auto [from, to] = money::period(QStringLiteral("this_month"), now);
+    const auto [from, to] = spendingSoFar(QStringLiteral("this_month"), now);
     const MoneySummary month = money::summary(from, to, sources.ledger, sources.rates, std::nullopt, std::nullopt, now);
     snapshot.currency = currencyAsCode(month.currency, sources.home);
     snapshot.spent = finiteOrZero(month.spent);

@@ -39,6 +39,10 @@ struct MoneySources {
 };
 
 inline constexpr int kMoneyDays = 30;
+
+// The spending period of the keyword ("this_month", "today") as the phone is sent it: from its
+// start through a second past now, so a payment just booked at now is in it.
+[[nodiscard]] std::pair<QDateTime, QDateTime> spendingSoFar(const QString &period, const QDateTime &now);
 inline constexpr qsizetype kMostMerchants = 8;
 
 [[nodiscard]] MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now);

@@ -23,9 +23,10 @@ namespace mivel::phone {
 // The refusal of a note this computer doesn't keep, in the phone's words.
 [[nodiscard]] QString unknownNoteText();
 
-// The hand log of a note entry; none for a kind not among the four, a value that isn't finite
-// or is below zero (zero is a value), or a date that can't be read.
-[[nodiscard]] std::optional<health::HealthLog> phoneNote(const QUuid &request, const LogEntry &entry);
+// The hand log of a note entry, or the phone's words why not: a kind not among the four, a value
+// that isn't finite or is below zero (zero is a value), a mood outside 1 to 5, more water or
+// caffeine than a day's plausible value, or a date that can't be read.
+[[nodiscard]] std::expected<health::HealthLog, QString> phoneNote(const QUuid &request, const LogEntry &entry);
 
 // Stores the note of a `log` request (the same request's log stored already is kept as it is);
 // the user's words when it can't be read or the store couldn't save.

@@ -51,7 +51,7 @@ std::optional<Expense> paymentExpense(const LogEntry &entry, const QString &ref,
 
     Expense e;
     e.date = date;
-    e.merchant = name;
+    e.merchant = merchant; // as the phone sent it
     e.amount = -entry.value;
     e.currency = currency;
     e.category = guessCategory(merchant, lookups);

@@ -63,10 +63,10 @@ void fillFigures(TodaySnapshot &snapshot, const FigureSources &sources, const QD
     }
 
     if (sources.ledger) {
-        const auto [monthFrom, monthTo] = money::period(QStringLiteral("this_month"), now);
+        const auto [monthFrom, monthTo] = spendingSoFar(QStringLiteral("this_month"), now);
         const MoneySummary month = money::summary(monthFrom, monthTo, *sources.ledger, sources.rates, std::nullopt,
                                                   std::nullopt, now);
-        const auto [dayFrom, dayTo] = money::period(QStringLiteral("today"), now);
+        const auto [dayFrom, dayTo] = spendingSoFar(QStringLiteral("today"), now);
         const QList<RatesDay> days = sources.rates ? sources.rates->days() : QList<RatesDay>{};
         snapshot.currency = currencyAsCode(month.currency, sources.home);
         snapshot.spentMonth = finite(month.spent);

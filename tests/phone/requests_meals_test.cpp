@@ -1,0 +1,99 @@
+// Meal corrections from the phone against changes made meanwhile: the correction reads, edits and
+// writes the meal in one step under the store's lock, so renames made on this computer at the
+// same moment all stay, and so does the correction.
+#include "requests_support.h"
+
+#include "food/mealstore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace mivel;
+using namespace mivel::phone;
+
+TEST(PhoneMealEdits, AChangeMadeWhileTheCorrectionRunsStays)
+{
+    fixture::Stores f;
+    food::MealStore meals{std::nullopt, std::nullopt};
+    PhoneRequests::Stores stores = f.stores();
+    stores.meals = [&] { return &meals; };
+    PhoneRequests requests(stores);
+    fixture::Session session;
+
+    for (int round = 0; round < 200; ++round) {
+        food::Meal lunch;
+        lunch.id = QUuid::createUuid();
+        lunch.date = f.now.addSecs(-3600);
+        lunch.kind = food::Meal::Kind::Lunch;
+        food::FoodItem pasta;
+        pasta.name = QStringLiteral("Pasta");
+        pasta.grams = 200;
+        pasta.calories = 300;
+        food::FoodItem salad;
+        salad.name = QStringLiteral("Salad");
+        salad.grams = 100;
+        salad.calories = 80;
+        lunch.items = {pasta, salad};
+        ASSERT_TRUE(meals.add(lunch));
+
+        // On this computer the salad is renamed again and again while the phone halves the pasta:
+        // each rename counts on from the name it finds, so a rename lost to the correction shows.
+        std::atomic<bool> stop = false;
+        std::atomic<int> renamed = 0;
+        std::thread renaming([&] {
+            while (!stop) {
+                const auto counted = meals.update(lunch.id, [](food::Meal m) {
+                    m.items[1].name = QStringLiteral("Salad %1").arg(m.items[1].name.mid(6).toInt() + 1);
+                    return std::optional(m);
+                });
+                if (counted && *counted == food::MealStore::Updated::Replaced)
+                    ++renamed;
+            }
+        });
+        while (renamed < 3) // renaming is under way
+            std::this_thread::yield();
+        request::EditMeal edit;
+        edit.id = Identifier(QUuid::createUuid());
+        edit.meal = Identifier(lunch.id);
+        edit.items = {MealEdit{Whole(100), std::nullopt, std::nullopt}};
+        const bool answered = mivel::test::await(requests.handler()(edit, session.computer, QUuid::createUuid()));
+        stop = true;
+        renaming.join();
+        ASSERT_TRUE(answered);
+        const QList<LinkEvent> events = session.events();
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_FALSE(events.first().as<event::Finished>()->error);
+
+        const std::optional<food::Meal> kept = meals.meal(lunch.id);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->items.size(), 2);
+        ASSERT_EQ(kept->items[1].name, QStringLiteral("Salad %1").arg(renamed.load())) << "round " << round;
+        ASSERT_EQ(kept->items[0].grams, std::optional<double>(100)) << "round " << round;
+        ASSERT_TRUE(meals.remove(lunch.id));
+    }
+}
+
+TEST(PhoneMealEdits, UpdateRemovesAMealLeftWithoutFoodAndRefusesAnUnwritableOne)
+{
+    food::MealStore meals{std::nullopt, std::nullopt};
+    food::Meal lunch;
+    lunch.date = QDateTime(QDate(2026, 3, 18), QTime(13, 0));
+    food::FoodItem pasta;
+    pasta.name = QStringLiteral("Pasta");
+    pasta.grams = 200;
+    lunch.items = {pasta};
+    ASSERT_TRUE(meals.add(lunch));
+
+    using Updated = food::MealStore::Updated;
+    EXPECT_EQ(meals.update(QUuid::createUuid(), [](const food::Meal &m) { return std::optional(m); }), Updated::Missing);
+    const auto unwritable = meals.update(lunch.id, [](food::Meal m) {
+        m.date = QDateTime();
+        return std::optional(m);
+    });
+    EXPECT_FALSE(unwritable);
+    EXPECT_EQ(meals.meal(lunch.id), lunch) << "a refused edit changes nothing";
+    EXPECT_EQ(meals.update(lunch.id, [](const food::Meal &) { return std::optional<food::Meal>(); }), Updated::Removed);
+    EXPECT_FALSE(meals.meal(lunch.id));
+}
