@@ -112,8 +112,8 @@
 #include "trips/triptexts.h"
 #include "voice/speaker.h"
 #include "brief/briefevent.h"
-#include "platform/foldershower.h"
 #include "brief/briefweather.h"
+#include "ui/desktopopener.h"
 #include "platform/foldershower.h"
 #include "platform/terminallauncher.h"
 #include "agent/engines/claudecodeengine.h"
@@ -361,7 +361,22 @@ QCoro::Task<QString> findSubscriptionsNow(SubscriptionFinder *finder)
     if (finder->running())
         co_return QStringLiteral("Mivel is already looking for subscriptions.");
     auto finding = finder->run(QDateTime::currentDateTimeUtc());
-    (void)co_await std::move(finding);
+    const FinderResult found = co_await std::move(finding);
+    if (found.busy)
+        co_return QStringLiteral("Mivel is already looking for subscriptions.");
+    if (found.empty())
+        co_return QStringLiteral("No new subscriptions in your mail or statements.");
+    const auto counted = [](std::size_t n, const char *one, const char *many) {
+        return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
+    };
+    QStringList parts;
+    if (!found.added.empty())
+        parts << counted(found.added.size(), "new subscription", "new subscriptions");
+    if (!found.updated.empty())
+        parts << counted(found.updated.size(), "updated", "updated");
+    if (!found.toAsk.empty())
+        parts << counted(found.toAsk.size(), "to check", "to check");
+    co_return QStringLiteral("Found ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" — on the Life page.");
 }
 
 // The morning brief's unread mail: the unread mails of the last two days in the local mail
@@ -981,15 +996,6 @@ RootAreas::RootAreas(const RootParts &p)
     // reads the bills due soon, and the life page reloads when orders change.
     {
         auto paperwork = std::make_unique<PaperworkArea>(p.settings);
-    // Payments added to the ledger (a statement read in, one read from Downloads on its own,
-    // expenses saved) are recorded in the one journal and taken out again on undo.
-    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
-        money->useJournal(p.journal);
-        p.desktop.records.add(QString::fromLatin1(money::kLedgerUndoStore),
-                              [ledger = &money->ledger()](const UndoJournal::Record &record) {
-                                  return money::undoLedgerRecord(*ledger, record);
-                              });
-    }
         paperwork->useHomeCurrency([s = &p.settings] { return homeRegion(*s).homeCurrency(); });
         if (MoneyArea *money = areaPart<MoneyArea>(list())) {
             paperwork->useBillsDueSoon([bills = &money->bills(), s = &p.settings](const QDateTime &now) {
@@ -1241,6 +1247,22 @@ RootAreas::RootAreas(const RootParts &p)
             // The unsure findings' answers, and the mail card's click.
             services.signalMarks = m_signalMarks.get();
             services.openMail = [client = std::make_shared<XdgMailClient>()] { (void)openMailClient(client); };
+            // A to-do's "Open in Tasks": the first task-list app of these desktop-file ids installed.
+            {
+                auto opener = std::make_shared<XdgDesktopOpener>();
+                auto tasksApp = [opener]() -> std::optional<QString> {
+                    for (const char *id : {"org.gnome.Todo", "org.gnome.Endeavour", "org.kde.merkuro.calendar",
+                                           "org.kde.korganizer", "korganizer", "org.gnome.Evolution", "evolution"})
+                        if (opener->hasApplication(QString::fromLatin1(id)))
+                            return QString::fromLatin1(id);
+                    return std::nullopt;
+                };
+                services.tasksApp = [tasksApp] { return tasksApp().has_value(); };
+                services.openTasks = [opener, tasksApp] {
+                    if (const std::optional<QString> id = tasksApp())
+                        opener->launchApplication(*id);
+                };
+            }
             services.speaker = speaker;
             services.arguments = QCoreApplication::arguments();
             services.journal = journal;
@@ -1338,21 +1360,6 @@ RootAreas::RootAreas(const RootParts &p)
                 input.busyMinutes = morning::busyMinutes(today.events, input.profile, now, zone);
                 input.plan = day::makePlan(today, input.profile, now, zone);
                 input.planned = !day::eventsToday(today.events).isEmpty();
-            }
-            return input;
-        };
-        // The ledger's part on a worker, over copies taken here: the usual grocery day and the
-        // money flags of the ledger and the orders (while moneyAlerts is on).
-        if (moneyArea)
-            morning.ledger = [ledger = &moneyArea->ledger(), watch = &moneyArea->watch(),
-                              orders = paperworkArea ? &paperworkArea->orders() : nullptr,
-                              life = lifeArea ? &lifeArea->lifeSettings() : nullptr](QDateTime now) {
-                QList<Expense> expenses = ledger->all();
-                const bool alerts = !life || life->isOn(LifeFeature::MoneyAlerts);
-                QList<MoneyWatch::OrderState> states = alerts && orders ? orderStates(*orders) : QList<MoneyWatch::OrderState>{};
-                QStringList ok = alerts ? watch->acknowledged() : QStringList{};
-                return QtConcurrent::run([expenses = std::move(expenses), states = std::move(states), ok = std::move(ok), alerts,
-                                          now]() mutable {
                 // The coach's movement for today, unless booked or turned down already.
                 const HealthArea *healthArea = areaPart<HealthArea>(list());
                 const std::optional<health::Readiness> readiness =
@@ -1379,6 +1386,21 @@ RootAreas::RootAreas(const RootParts &p)
                                     return TripAutopilot::storedPacking(lists, trip).has_value();
                                 }))
                                 input.packed.insert(trip.id());
+            }
+            return input;
+        };
+        // The ledger's part on a worker, over copies taken here: the usual grocery day and the
+        // money flags of the ledger and the orders (while moneyAlerts is on).
+        if (moneyArea)
+            morning.ledger = [ledger = &moneyArea->ledger(), watch = &moneyArea->watch(),
+                              orders = paperworkArea ? &paperworkArea->orders() : nullptr,
+                              life = lifeArea ? &lifeArea->lifeSettings() : nullptr](QDateTime now) {
+                QList<Expense> expenses = ledger->all();
+                const bool alerts = !life || life->isOn(LifeFeature::MoneyAlerts);
+                QList<MoneyWatch::OrderState> states = alerts && orders ? orderStates(*orders) : QList<MoneyWatch::OrderState>{};
+                QStringList ok = alerts ? watch->acknowledged() : QStringList{};
+                return QtConcurrent::run([expenses = std::move(expenses), states = std::move(states), ok = std::move(ok), alerts,
+                                          now]() mutable {
                     sortNewestFirst(expenses);
                     morning::LedgerPart part;
                     part.groceryDay = morning::usualGroceryDay(expenses, now);
@@ -1626,35 +1648,11 @@ RootAreas::RootAreas(const RootParts &p)
     // The morning brief and the evening wind-down show the morning area's briefs; the recap reads
     // the day's screen time; tonight's bedtime is the day planner's.
     if (MorningArea *morningArea = areaPart<MorningArea>(list())) {
-        checks.dayBrief = [morningArea, settings = &p.settings](QDateTime now, bool evening)
-            -> QCoro::Task<std::optional<Proactive::DayBrief>> {
-            const MorningArea::Parts &parts = morningArea->parts();
-            auto building = evening ? parts.evening(now) : parts.today(now);
-            morning::MorningBrief day = co_await std::move(building);
-            const TripClock clock = TripClock::desktop();
-            // With "coach.auto" on, the morning brief books the day's movement on its own.
-            if (!evening && parts.services) {
-                const morning::MorningServices services = parts.services();
-                const auto booked = morning::bookOnItsOwn(day.move, *settings, services.bookMove, services.activity, now, clock);
-                if (!booked)
-                    logLine(QStringLiteral("The day's movement wasn't booked on its own: ") + booked.error());
-            }
-            Proactive::DayBrief told;
-            told.greeting = day.brief.greeting;
-            told.summary = morning::summary(day, now, clock);
-            if (day.brief.evening) {
-                told.bedtime = day.brief.evening->bedtime;
-                told.hours = day.brief.evening->hours;
-                told.bedtimeText = shortTime(day.brief.evening->bedtime, clock);
-            }
-            told.show = [morningArea, day](bool speak) {
-                if (day.brief.evening)
-                    morningArea->showEvening(day);
-                else
-                    morningArea->show(day, false, speak);
-            };
-            co_return told;
+        checks.dayBrief = [morningArea, settings = &p.settings](QDateTime now, bool evening) {
+            return toldBrief(morningArea, settings, now, evening);
         };
+        // The day area's brief carries the weather where the trips' forecast service is there.
+        checks.briefWeather = areaPart<TripsArea>(list()) != nullptr;
         checks.setBedtime = [settings = &p.settings](std::optional<QDateTime> bedtime) {
             if (bedtime)
                 day::setBedtime(*settings, *bedtime);
@@ -1704,8 +1702,6 @@ RootAreas::RootAreas(const RootParts &p)
         page.modes = &proactive->modes();
         page.journal = &p.journal;
         page.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-        // The day area's brief carries the weather where the trips' forecast service is there.
-        checks.briefWeather = areaPart<TripsArea>(list()) != nullptr;
         page.runMode = [proactive](QUuid id) { proactive->runMode(id, QStringLiteral("Automations")); };
         AutomationList::use(std::move(page));
         // An automation or mode the agent made, changed or deleted is put back on undo.
@@ -2186,14 +2182,14 @@ RootAreas::RootAreas(const RootParts &p)
         planning.journal = &p.journal;
         planning.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
         planning.marks = m_signalMarks.get();
+        if (p.activity)
+            planning.log = [activity = p.activity](ActivityEntry entry) { activity->add(std::move(entry)); };
         planning.reloadDashboard = [dashboard] {
             if (dashboard && dashboard->dashboard())
                 dashboard->dashboard()->model().reload();
         };
         // The energy planner's focus blocks: the text reader's cached readings of event titles.
         if (MailArea *mailArea = areaPart<MailArea>(list()))
-        if (p.activity)
-            planning.log = [activity = p.activity](ActivityEntry entry) { activity->add(std::move(entry)); };
             planning.focusReading = [sense = &mailArea->textSense()](const QString &title) -> std::optional<bool> {
                 const std::optional<TextSense::Fields> fields = sense->cached(TextSense::Kind::Event, title);
                 if (!fields || !fields->contains(QStringLiteral("focus")))
@@ -2211,12 +2207,6 @@ RootAreas::RootAreas(const RootParts &p)
             return healthArea ? health::Readiness::assess(healthArea->store(), now) : health::Readiness{};
         };
         dayArea->usePlanning(std::move(planning));
-        // The evening estimate's health: the sleep coach's numbers, last night's sleep and the
-        // recovery scores (the health area is looked up at each call).
-        DayArea::Health health;
-        health.sleep = [this]() -> std::optional<day::SleepNeed> {
-            const HealthArea *healthArea = areaPart<HealthArea>(list());
-            const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
         // The needs-you card's stores: bills, orders, the mails waiting for an answer, the trips'
         // entry warnings and passport question, a reminder ticked off in its task list.
         DayArea::Needs needs;
@@ -2258,6 +2248,12 @@ RootAreas::RootAreas(const RootParts &p)
             return morning::completeTask(calendarfolders::collections(reach.folders), reminder.id, QDateTime::currentDateTime());
         };
         dayArea->useNeeds(std::move(needs));
+        // The evening estimate's health: the sleep coach's numbers, last night's sleep and the
+        // recovery scores (the health area is looked up at each call).
+        DayArea::Health health;
+        health.sleep = [this]() -> std::optional<day::SleepNeed> {
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
             if (!insights || !insights->sleepResult())
                 return std::nullopt;
             return day::SleepNeed{insights->sleepResult()->need, insights->sleepResult()->debt};
@@ -2282,6 +2278,24 @@ RootAreas::RootAreas(const RootParts &p)
             return day::valuesByDate(values);
         };
         dayArea->useHealth(std::move(health));
+        // The brief's weather: the trips' forecast service and fetch, at the city of
+        // "pro.briefCity" or where the desktop's location service says the computer is.
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+            struct Locating {
+                GeoClueLocationSource source{QDBusConnection::systemBus(), QStringLiteral("mivel")};
+                Location location{source};
+            };
+            auto locating = std::make_shared<Locating>();
+            brief::WeatherSource::Reach reach;
+            reach.city = [settings = &p.settings] {
+                return settings->stringValue(QString::fromLatin1(ProactiveSettings::kBriefCity)).trimmed();
+            };
+            reach.host = [prep = &tripsArea->preparation()] { return prep->packingSources().forecastHost; };
+            reach.fetch = tripsArea->preparation().fetch;
+            reach.position = [locating] { return locating->location.current(); };
+            auto weather = std::make_shared<brief::WeatherSource>(std::move(reach));
+            dayArea->useWeather([weather](QDateTime now) { return weather->current(now); });
+        }
     }
     // The health insights' day table reads the screen memory's use and the calendar's meetings
     // (on the refresh's worker); a calendar tool's write schedules another refresh.
@@ -2328,7 +2342,7 @@ RootAreas::RootAreas(const RootParts &p)
         }
         // The life record ("life-record.json"): the day table reads it, and every write that
         // reached the file schedules a refresh. The life sweep feeds it the travel days of the
-        // trips that have left and, while "Weather where you are" is on, the last week's weather
+        // trips that left in the days the record keeps and, while "Weather where you are" is on, the last week's weather
         // at the computer's position from the trips' forecast service.
         auto lifeRecord = std::make_shared<health::LifeRecord>(QDir(dataFolder()).filePath(QString::fromLatin1(health::kLifeRecordFile)));
         // (On the writing thread; the area's context tells whether the area is still there.)
@@ -2376,24 +2390,6 @@ RootAreas::RootAreas(const RootParts &p)
         }
         healthArea->useDayReaders(std::move(readers));
         if (AppsArea *appsArea = areaPart<AppsArea>(list()))
-        // The brief's weather: the trips' forecast service and fetch, at the city of
-        // "pro.briefCity" or where the desktop's location service says the computer is.
-        if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
-            struct Locating {
-                GeoClueLocationSource source{QDBusConnection::systemBus(), QStringLiteral("mivel")};
-                Location location{source};
-            };
-            auto locating = std::make_shared<Locating>();
-            brief::WeatherSource::Reach reach;
-            reach.city = [settings = &p.settings] {
-                return settings->stringValue(QString::fromLatin1(ProactiveSettings::kBriefCity)).trimmed();
-            };
-            reach.host = [prep = &tripsArea->preparation()] { return prep->packingSources().forecastHost; };
-            reach.fetch = tripsArea->preparation().fetch;
-            reach.position = [locating] { return locating->location.current(); };
-            auto weather = std::make_shared<brief::WeatherSource>(std::move(reach));
-            dayArea->useWeather([weather](QDateTime now) { return weather->current(now); });
-        }
             appsArea->useCalendarWrites([healthArea] { healthArea->insightsSourceChanged(); });
     }
     // The today page's overview cards: the day's sources, the money ledger and subscriptions, the
@@ -2569,6 +2565,8 @@ RootAreas::RootAreas(const RootParts &p)
         }
         if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
             week.health = [healthArea] { return &healthArea->store(); };
+            week.appointments = [healthArea] { return healthArea->appointments(); };
+        }
         if (MailArea *mailArea = areaPart<MailArea>(list()))
             week.looseEnds = &mailArea->looseEnds();
         if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
@@ -2690,8 +2688,6 @@ RootAreas::RootAreas(const RootParts &p)
                 notice.title = title;
                 notice.body = body;
                 notice.anyHour = true;
-            week.appointments = [healthArea] { return healthArea->appointments(); };
-        }
                 notice.validUntil = now.addSecs(3600);
                 if (notices->post(notice, now))
                     notices->deliver(now);
