@@ -282,6 +282,10 @@ public:
     // The food log's one meal store, made at its first use (safe off the main thread); none
     // before the food piece is made.
     [[nodiscard]] food::MealStore *meals() const { return m_meals ? &m_meals() : nullptr; }
+    // The evening's dinner idea of the health nudges over today's meals and the goals in force
+    // (its calories left out where the profile hides them); none while "health.nudges.dinner" is
+    // off, for a profile that isn't dieting, outside 18:00 to 19:59 or without a meal log.
+    [[nodiscard]] std::optional<health::HealthNudges::NoticeText> dinnerIdea(const QDateTime &now) const;
     void holdMeals(std::function<food::MealStore &()> meals) { m_meals = std::move(meals); }
     // Reads a meal photo into the food log without a chat (the health page's drop, the phone's
     // photo), from any thread: the logged meal with its copy of the photo, or what the photo
@@ -290,10 +294,6 @@ public:
     using MealPhotoRead =
         std::function<QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>>(QString path)>;
     [[nodiscard]] QCoro::Task<std::expected<std::variant<food::Meal, food::NotFood>, QString>> readMealPhoto(QString path) const;
-    // The evening's dinner idea of the health nudges over today's meals and the goals in force
-    // (its calories left out where the profile hides them); none while "health.nudges.dinner" is
-    // off, for a profile that isn't dieting, outside 18:00 to 19:59 or without a meal log.
-    [[nodiscard]] std::optional<health::HealthNudges::NoticeText> dinnerIdea(const QDateTime &now) const;
     void holdMealPhotos(MealPhotoRead read) { m_mealPhotos = std::move(read); }
 
     // The imports' work on workers (blood tests, the phone's health export), stopped and waited
@@ -321,6 +321,9 @@ public:
         m_appointments = appointments;
         m_checkups = checkups;
     }
+    // The appointments found in mail (the week brief lists those of its week); none before the
+    // follow-ups piece is made.
+    [[nodiscard]] const health::Appointments *appointments() const { return m_appointments; }
 
     // Adds a piece (in the constructor, before the root asks anything).
     void addPiece(std::unique_ptr<HealthPiece> piece) { m_pieces.push_back(std::move(piece)); }
@@ -329,9 +332,6 @@ private:
     [[nodiscard]] health::HealthDrops::Services dropServices();
 
     Parts m_parts;
-    // The appointments found in mail (the week brief lists those of its week); none before the
-    // follow-ups piece is made.
-    [[nodiscard]] const health::Appointments *appointments() const { return m_appointments; }
     std::unique_ptr<QObject> m_context;
     mutable std::once_flag m_storeMade;
     mutable std::unique_ptr<health::HealthStore> m_store;
