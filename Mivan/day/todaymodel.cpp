@@ -977,6 +977,26 @@ void TodayModel::openPanel()
         m_services.showPanel();
 }
 
+QVariantMap TodayModel::weather() const
+{
+    if (!m_brief || !m_brief->weather)
+        return {};
+    const brief::Weather &w = *m_brief->weather;
+    return {{QStringLiteral("now"), w.now},
+            {QStringLiteral("rain"), w.rain},
+            {QStringLiteral("symbol"), w.symbol},
+            {QStringLiteral("summary"), w.summary}};
+}
+
+QString TodayModel::weatherHelp() const
+{
+    if (!m_brief || !m_brief->weather)
+        return {};
+    const brief::Weather &w = *m_brief->weather;
+    const QString range = QStringLiteral("high %1°, low %2°").arg(w.high).arg(w.low);
+    return w.summary.isEmpty() ? range : w.summary + QStringLiteral(" · ") + range;
+}
+
 bool TodayModel::calendarNotAsked() const
 {
     return m_services.settings && calendarfolders::access(*m_services.settings, false) == calendarfolders::Access::NotAsked;

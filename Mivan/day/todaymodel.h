@@ -181,6 +181,10 @@ class TodayModel : public QObject
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString weatherLine READ weatherLine NOTIFY changed)
+    // The brief's weather ({"now", "rain", "symbol", "summary"}; empty: none), which the header's
+    // weather glass takes its look from, and the line's help ("Drizzle · high 14°, low 8°").
+    Q_PROPERTY(QVariantMap weather READ weather NOTIFY changed)
+    Q_PROPERTY(QString weatherHelp READ weatherHelp NOTIFY changed)
     Q_PROPERTY(QString loadLine READ loadLineText NOTIFY changed)
     // [{"id", "title", "time", "zone", "place", "range" ("10:00–10:45 · 45 min"), "video", "tint",
     //   "countdown", "join", "planned", "past", "y", "height", "column", "columns"}] of the timed
@@ -252,6 +256,8 @@ public:
     [[nodiscard]] QString dateText() const { return m_dateText; }
     [[nodiscard]] QString greeting() const { return m_brief ? m_brief->greeting : QString(); }
     [[nodiscard]] QString weatherLine() const { return m_weatherLine; }
+    [[nodiscard]] QVariantMap weather() const;
+    [[nodiscard]] QString weatherHelp() const;
     [[nodiscard]] QString loadLineText() const { return m_loadLine; }
     [[nodiscard]] QVariantList events() const { return m_events; }
     [[nodiscard]] QVariantList allDay() const { return m_allDay; }

@@ -554,6 +554,39 @@ TEST_F(InBerlin, AFailedWriteIsShownAndNothingIsAdded)
     EXPECT_EQ(rig.reloads, 0);
 }
 
+// The brief's weather: the line with its help, and the glass behind the header for rain only.
+TEST_F(InBerlin, TheHeaderLiesOnTheDaysWeather)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const struct {
+        const char *summary;
+        int rain;
+        int now;
+        bool glass;
+    } cases[] = {{"Drizzle", 80, 12, true}, {"Clear", 0, 12, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.summary);
+        Rig rig;
+        rig.brief.weather = brief::Weather{QStringLiteral("Berlin"), c.now, 14, 8, c.rain, QStringLiteral("cloud"),
+                                           QString::fromUtf8(c.summary)};
+        rig.load();
+        TodayModel model(rig.services());
+        EXPECT_EQ(model.weatherLine(), QString::fromUtf8("12° · Berlin"));
+        EXPECT_EQ(model.weatherHelp(), QString::fromUtf8(c.summary) + QString::fromUtf8(" · high 14°, low 8°"));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr);
+        QObject *glass = test::findIn(made.get(), QStringLiteral("headerWeather"));
+        ASSERT_NE(glass, nullptr);
+        EXPECT_EQ(glass->property("visible").toBool(), c.glass);
+        if (c.glass)
+            EXPECT_EQ(glass->property("look").toInt(), 0) << "the rain look";
+    }
+}
+
 // The second block can't be written and the first can't be taken out again: the first stays, its
 // Undo is offered, and another click adds nothing.
 TEST_F(InBerlin, APartWayFailureOffersTheUndoItNames)

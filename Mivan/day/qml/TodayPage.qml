@@ -56,6 +56,17 @@ SectionScroll {
         shown: root.shown
         width: parent ? parent.width : 0
         height: header.implicitHeight
+        // The day's weather behind the header: rain, frost or haze; nothing on a clear day.
+        WeatherGlass {
+            id: headerGlass
+            objectName: "headerWeather"
+            readonly property var weather: root.today ? root.today.weather : ({})
+            anchors.fill: parent
+            anchors.margins: -12
+            radius: 24
+            visible: weather.now !== undefined && look !== WeatherLook.Clear
+            look: weather.now !== undefined ? WeatherLook.look(weather) : WeatherLook.Clear
+        }
         RowLayout {
             id: header
             width: parent.width
@@ -70,6 +81,12 @@ SectionScroll {
                     text: root.today ? root.today.weatherLine : ""
                     font.pixelSize: 13
                     color: Graphite.textTertiary
+                    HoverHandler { id: weatherHover }
+                    PlainToolTip {
+                        visible: weatherHover.hovered && text.length > 0
+                        delay: 600
+                        text: root.today ? root.today.weatherHelp : ""
+                    }
                 }
                 Row {
                     spacing: 14
