@@ -1014,3 +1014,53 @@ TEST(WorkItems, TheAgentsStandInTheirColumns)
     QQuickItem *show = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("answerAgentButton"));
     EXPECT_EQ(show->property("text").toString(), QStringLiteral("Show"));
 }
+
+// The sun's path from 07:00 to 21:00: 14:00 at the top middle, the ends at 10 from each side,
+// no sun at either end or outside, and an all-day event gets no dot.
+TEST(WorkItems, TheSunArcPlacesTheDay)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/SunArc.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const QDate day(2026, 6, 10);
+    const auto at = [&](int h, int m) { return double(QDateTime(day, QTime(h, m)).toMSecsSinceEpoch()); };
+    const QVariantList events{
+        QVariantMap{{"id", "a"}, {"start", at(9, 0)}, {"end", at(10, 0)}, {"allDay", false}, {"tip", "09:00 Stand-up"}},
+        QVariantMap{{"id", "b"}, {"start", at(0, 0)}, {"end", at(23, 59)}, {"allDay", true}, {"tip", "Holiday"}},
+    };
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{"dayStart", double(day.startOfDay().toMSecsSinceEpoch())}, {"now", at(14, 0)}, {"events", events}}));
+    ASSERT_TRUE(made);
+    auto *arc = qobject_cast<QQuickItem *>(made.get());
+    arc->setWidth(300);
+    const auto position = [&](double t) {
+        QVariant out;
+        QMetaObject::invokeMethod(arc, "position", Q_RETURN_ARG(QVariant, out), Q_ARG(QVariant, t));
+        const QVariantMap p = out.toMap();
+        return QPointF(p.value("x").toDouble(), p.value("y").toDouble());
+    };
+    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6; };
+    EXPECT_TRUE(near(position(at(14, 0)), QPointF(150, 12)));
+    EXPECT_TRUE(near(position(at(7, 0)), QPointF(10, 64)));
+    EXPECT_TRUE(near(position(at(21, 0)), QPointF(290, 64)));
+    EXPECT_TRUE(near(position(at(6, 0)), QPointF(10, 64)));
+    EXPECT_TRUE(near(position(at(22, 0)), QPointF(290, 64)));
+    const auto sun = [&] {
+        QVariant shown;
+        QMetaObject::invokeMethod(arc, "sunShown", Q_RETURN_ARG(QVariant, shown));
+        return shown.toBool();
+    };
+    EXPECT_TRUE(sun());
+    QVariant steps;
+    QMetaObject::invokeMethod(arc, "goneSteps", Q_RETURN_ARG(QVariant, steps));
+    EXPECT_EQ(steps.toInt(), 30);
+    for (const double t : {at(7, 0), at(21, 0), at(6, 30)}) {
+        arc->setProperty("now", t);
+        EXPECT_FALSE(sun());
+    }
+    QQuickItem *dots = findItem(arc, QStringLiteral("sunEvents"));
+    ASSERT_TRUE(dots);
+    EXPECT_EQ(dots->property("count").toInt(), 1);
+}

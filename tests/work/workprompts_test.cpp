@@ -185,3 +185,25 @@ TEST(WorkGlyphs, AgentMarksAndKindSymbols)
         }
     }
 }
+
+// A coding agent's maker, from any name (first match of the lower-cased words wins), and a
+// model id's short label.
+TEST(AgentBrands, NamesAndModels)
+{
+    const std::pair<const char *, const char *> brands[] = {
+        {"Claude Code", "claude"}, {"claude", "claude"}, {"CLAUDE-cli", "claude"}, {"cursor with claude", "claude"},
+        {"Codex", "openai"}, {"gpt-5", "openai"}, {"OpenAI agent", "openai"}, {"GitHub Copilot", "copilot"},
+        {"Gemini CLI", "gemini"}, {"Cursor Agent", "cursor"}, {"Aider", "other"}, {"", "other"},
+    };
+    for (const auto &[name, brand] : brands)
+        EXPECT_EQ(agentBrand(QString::fromUtf8(name)), QLatin1String(brand)) << name;
+    EXPECT_EQ(agentBrandTitle(QStringLiteral("openai")), QStringLiteral("OpenAI"));
+    EXPECT_EQ(agentBrandTitle(QStringLiteral("other")), QStringLiteral("Agent"));
+    const std::pair<const char *, const char *> models[] = {
+        {"claude-opus-4-1", "Opus"}, {"claude-3-5-sonnet-latest", "Sonnet"}, {"haiku and opus", "Opus"},
+        {"gpt-5-codex", "GPT-5"}, {"GPT-4.1-mini", "GPT-4.1"}, {"gpt4o", "GPT4"}, {"gpt-", "gpt-"},
+        {"codex-mini-latest", "Codex"}, {"Llama-3.1-70B-Instruct", "Llama-3.1-70"}, {"o3", "o3"}, {"", ""},
+    };
+    for (const auto &[model, label] : models)
+        EXPECT_EQ(modelShortName(QString::fromUtf8(model)), QString::fromUtf8(label)) << model;
+}
