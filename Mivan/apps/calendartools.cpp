@@ -373,26 +373,24 @@ public:
         if (!uid)
             co_return std::unexpected(ToolError{QStringLiteral("Couldn't add the event: %1.").arg(uid.error())});
         told(m_env);
+        // Undo takes the new event out of its calendar again.
+        const QString cardTitle = QStringLiteral("Added “%1” to your calendar").arg(event.title);
+        const QUuid undo = context.journal().recordEvents(cardTitle, {*uid});
+        context.madeUndoEntry(undo);
 
-        CalendarEvent shownEvent;
-        shownEvent.title = event.title;
-        shownEvent.start = event.start;
-        shownEvent.end = event.end;
-        shownEvent.allDay = event.allDay;
-        shownEvent.location = event.location;
-        shownEvent.calendarTitle = target->title;
-        shownEvent.calendarColour = target->colour;
-        Card::ListCard card;
-        card.title = QStringLiteral("Added to your calendar");
+        QString detail = (event.allDay ? wideDay(event.start, m_env.clock)
+                                       : wideDay(event.start, m_env.clock) + QStringLiteral(" · ")
+                                             + shortTime(event.start, m_env.clock) + QStringLiteral("–")
+                                             + shortTime(event.end, m_env.clock))
+                         + QStringLiteral(" · ") + target->title;
         if (!made.isEmpty())
-            card.subtitle = ownCalendarsNote(made);
-        card.symbol = QStringLiteral("calendar.badge.plus");
-        card.rows << eventRow(shownEvent, m_env.clock);
-        Card shown{std::move(card)};
+            detail += QStringLiteral(". ") + ownCalendarsNote(made);
+        Card shown{Card::Done{cardTitle, detail, undo, {}}};
         co_await context.show(std::move(shown));
         QJsonObject reply{{QStringLiteral("created"), event.title},
                           {QStringLiteral("calendar"), target->title},
-                          {QStringLiteral("id"), *uid}};
+                          {QStringLiteral("id"), *uid},
+                          {QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces)}};
         if (!made.isEmpty())
             reply.insert(QStringLiteral("note"), ownCalendarsNote(made));
         co_return jsonReply(reply);

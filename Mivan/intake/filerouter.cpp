@@ -19,7 +19,7 @@ namespace {
 
 // What the router did (or couldn't do), in the activity log.
 void logRouting(const std::function<void(ActivityEntry)> &log, const QString &title, const QString &body,
-                const QString &origin, bool ok, const QDateTime &at)
+                const QString &origin, bool ok, const QDateTime &at, const QList<QUuid> &undo = {})
 {
     if (!log)
         return;
@@ -31,6 +31,7 @@ void logRouting(const std::function<void(ActivityEntry)> &log, const QString &ti
     entry.detail = body;
     entry.origin = origin;
     entry.ok = ok;
+    entry.undoIDs = undo;
     log(std::move(entry));
 }
 
@@ -161,7 +162,11 @@ void FileRouter::announce(const FileRouteOutcome &outcome, const QString &file, 
     std::optional<NoticePrompt> prompt;
     if (const auto *lab = std::get_if<FileOutcome::LabNeedsYou>(&outcome))
         prompt = lab->prompt;
-    tellUser(texts->first, texts->second, file, mail, prompt);
+    // What "What Mivel did" undoes.
+    QList<QUuid> undo;
+    if (const auto *statement = std::get_if<FileOutcome::Statement>(&outcome); statement && statement->undo)
+        undo << *statement->undo;
+    tellUser(texts->first, texts->second, file, mail, prompt, undo);
 }
 
 std::optional<QString> FileRouter::unreadable(const QString &file)
@@ -216,10 +221,10 @@ QString FileRouter::noticeKey(const QString &title, const QString &file)
 }
 
 void FileRouter::tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
-                          const std::optional<NoticePrompt> &prompt)
+                          const std::optional<NoticePrompt> &prompt, const QList<QUuid> &undo)
 {
     const QDateTime at = now();
-    logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), true, at);
+    logRouting(m_services.log, title, body, mail ? QStringLiteral("Mail") : QStringLiteral("Downloads"), true, at, undo);
     if (m_services.tell)
         m_services.tell(FileNotice{noticeKey(title, file), title, body, prompt}, at);
 }

@@ -5,8 +5,8 @@
 // mail reader's file reading (a lab report, a statement, a booking, a bill, a receipt, a
 // document with an expiry date). A password-protected PDF is first tried with the password
 // remembered for its sender's domain; otherwise it waits in the locked files until the user
-// types its password once. What was filed is told in the activity log (tool "file_router") and
-// as a notice through the proactive queue.
+// types its password once. What was filed is told in the activity log (tool "file_router", with
+// the undo entry of a statement read in on its own) and as a notice through the proactive queue.
 //
 // Every part it calls is handed in (FileRouter::Services), so the router itself keeps no state
 // and can run several files at once. Routing never fails: every failure ends in an outcome,
@@ -89,7 +89,7 @@ public:
 private:
     QCoro::Task<FileRouteOutcome> routeLocked(QString file, std::optional<FileOrigin> mail, QDateTime now, bool announce);
     void tellUser(const QString &title, const QString &body, const QString &file, const std::optional<FileOrigin> &mail,
-                  const std::optional<NoticePrompt> &prompt = std::nullopt);
+                  const std::optional<NoticePrompt> &prompt = std::nullopt, const QList<QUuid> &undo = {});
     [[nodiscard]] QDateTime now() const;
 
     Services m_services;

@@ -279,23 +279,29 @@ QCoro::Task<FileRouteOutcome> FileReader::readAsMail(QString path, QString text,
 {
     const std::optional<QString> sender = origin ? std::optional<QString>(origin->sender) : std::nullopt;
     const MailItem item = fileMailItem(path, text, sender, received, readAt);
-    // A route that reads the file on this computer alone goes first.
-    if (const std::shared_ptr<FileRoute> lab = route(FileRouteKind::LabReport); lab && !text.trimmed().isEmpty()) {
-        FileReading unread{MailSense::Reading{}, path, text, item, origin.has_value(), readAt};
-        std::optional<FileRouteOutcome> outcome;
-        try {
-            auto early = lab->routeUnread(std::move(unread));
-            outcome = co_await std::move(early);
-        } catch (...) {
-            logLine(QStringLiteral("Reading a file: the lab report route failed"));
-            outcome.reset();
+    // A route that reads the file on this computer alone goes first (a lab report whose results
+    // read on their own, a statement the app's reader reads), in the order the kinds compare.
+    if (!text.trimmed().isEmpty())
+        for (const FileRouteKind kind : {FileRouteKind::LabReport, FileRouteKind::Statement, FileRouteKind::Booking,
+                                         FileRouteKind::Bill, FileRouteKind::Receipt, FileRouteKind::Document}) {
+            const std::shared_ptr<FileRoute> placing = route(kind);
+            if (!placing)
+                continue;
+            FileReading unread{MailSense::Reading{}, path, text, item, origin.has_value(), readAt};
+            std::optional<FileRouteOutcome> outcome;
+            try {
+                auto early = placing->routeUnread(std::move(unread));
+                outcome = co_await std::move(early);
+            } catch (...) {
+                logLine(QStringLiteral("Reading a file: a route failed on the unread file"));
+                outcome.reset();
+            }
+            if (outcome) {
+                if (storedSomething(*outcome))
+                    Q_EMIT featuresChanged();
+                co_return *outcome;
+            }
         }
-        if (outcome) {
-            if (storedSomething(*outcome))
-                Q_EMIT featuresChanged();
-            co_return *outcome;
-        }
-    }
     std::optional<QList<MailSense::Reading>> readings;
     if (m_readNow) {
         auto reading = m_readNow(item, readAt);

@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,7 @@ struct Lab {
 struct Statement {
     int payments = 0;
     int added = 0;
+    std::optional<QUuid> undo = std::nullopt; // the undo-journal entry that takes the new payments out
     bool operator==(const Statement &) const = default;
 };
 struct Trip {
@@ -178,8 +180,9 @@ public:
     void setRoute(FileRouteKind kind, std::shared_ptr<FileRoute> route);
     [[nodiscard]] bool hasRoute(FileRouteKind kind) const;
 
-    // Reads a file now and routes its first reading that a feature places. The lab report route
-    // is asked first with the file unread (FileRoute::routeUnread). Never fails: a file the AI
+    // Reads a file now and routes its first reading that a feature places. The routes are asked
+    // first with the file unread (FileRoute::routeUnread), in the order the kinds compare; the
+    // first that places it means the AI never reads it. Never fails: a file the AI
     // couldn't read waits in the list and gives Nothing.
     QCoro::Task<FileRouteOutcome> readAsMail(QString path, QString text, std::optional<FileOrigin> origin,
                                              std::optional<QDateTime> received, QDateTime readAt);

@@ -97,9 +97,11 @@ public:
 
     [[nodiscard]] const MoneyLookups &lookups() const { return m_lookups; }
 
-private:
-    // Takes out every record `matches` picks and saves; on a failed save the ledger is as it was.
+    // Takes out every record `matches` picks and saves, giving back what it took; on a failed
+    // save the ledger is as it was.
     std::expected<QList<Expense>, QString> takeWhere(const std::function<bool(const Expense &)> &matches);
+
+private:
     void showTracked(QList<Expense> &list) const;
 
     PrivateStore<Ledger> m_store;

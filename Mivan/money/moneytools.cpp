@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QJsonDocument>
 #include <QFuture>
 #include <QImage>
 #include <QImageReader>
@@ -137,6 +139,22 @@ protected:
             m_env.changed();
     }
 
+    // Records the undo entry that takes the payments of `records` the ledger took out again;
+    // none when it took none. `name` names where they came from in the entry's title.
+    std::optional<QUuid> recordUndo(ToolContext &context, const QString &name, const QString &from,
+                                    const QList<Expense> &records) const
+    {
+        const QList<QUuid> added = money::storedIds(*m_env.ledger, records);
+        if (added.isEmpty())
+            return std::nullopt;
+        QString title = added.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(added.size());
+        if (!name.isEmpty())
+            title += QStringLiteral(" from ") + name;
+        const QUuid undo = context.journal().recordRecords(title, {money::ledgerUndoRecord(from, added)});
+        context.madeUndoEntry(undo);
+        return undo;
+    }
+
     MoneyToolEnv m_env;
     QString m_home;
 };
@@ -250,6 +268,7 @@ public:
             co_return std::unexpected(ToolError{
                 QStringLiteral("Couldn't save your spending, so nothing from %1 was added: %2").arg(info.fileName(), added.error())});
         changed();
+        const std::optional<QUuid> undo = recordUndo(context, info.fileName(), path, records);
         if (readings && m_env.statementBalance)
             for (const MailSense::Reading &r : *readings)
                 if (r.kind == QLatin1String("statement") && r.balance) {
@@ -269,14 +288,17 @@ public:
         QJsonArray changes;
         for (const QString &c : s.notableChanges())
             changes << c;
-        co_return jsonReply(QJsonObject{{"read", int(records.size())},
-                                        {"new", *added},
-                                        {"spent", cents(s.spent)},
-                                        {"currency", s.currency},
-                                        {"changes", changes},
-                                        {"other_currencies", currencyLines(s.others)},
-                                        {"from", isoUtc(first)},
-                                        {"to", isoUtc(last)}});
+        QJsonObject reply{{"read", int(records.size())},
+                          {"new", *added},
+                          {"spent", cents(s.spent)},
+                          {"currency", s.currency},
+                          {"changes", changes},
+                          {"other_currencies", currencyLines(s.others)},
+                          {"from", isoUtc(first)},
+                          {"to", isoUtc(last)}};
+        if (undo)
+            reply.insert("undo", undo->toString(QUuid::WithoutBraces));
+        co_return jsonReply(reply);
     }
 };
 
@@ -306,7 +328,6 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        (void)context;
         const std::optional<QString> source = stringArg(QStringLiteral("source"), arguments);
         QList<Expense> records;
         const QDateTime now = QDateTime::currentDateTime();
@@ -323,7 +344,10 @@ public:
             co_return std::unexpected(
                 ToolError{QStringLiteral("Couldn't save your spending, so none of these was added: %1").arg(added.error())});
         changed();
-        co_return jsonReply(QJsonObject{{"new", *added}, {"saved", int(records.size())}});
+        QJsonObject reply{{"new", *added}, {"saved", int(records.size())}};
+        if (const auto undo = recordUndo(context, source ? QFileInfo(*source).fileName() : QString(), source.value_or(QString()), records))
+            reply.insert("undo", undo->toString(QUuid::WithoutBraces));
+        co_return jsonReply(reply);
     }
 };
 
@@ -459,6 +483,41 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
     if (!added)
         co_return std::unexpected(added.error());
     co_return *added;
+}
+
+UndoJournal::Record ledgerUndoRecord(const QString &from, const QList<QUuid> &added)
+{
+    QJsonArray ids;
+    for (const QUuid &id : added)
+        ids << id.toString(QUuid::WithoutBraces);
+    return UndoJournal::Record{QString::fromLatin1(kLedgerUndoStore), from,
+                               QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))};
+}
+
+QList<QUuid> storedIds(const MoneyStore &ledger, const QList<Expense> &records)
+{
+    QSet<QUuid> wanted;
+    for (const Expense &e : records)
+        wanted << e.id;
+    QList<QUuid> found;
+    for (const Expense &e : ledger.stored())
+        if (wanted.contains(e.id))
+            found << e.id;
+    return found;
+}
+
+std::expected<void, QString> undoLedgerRecord(MoneyStore &ledger, const UndoJournal::Record &record)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(record.before.value_or(QString()).toUtf8());
+    if (!doc.isArray())
+        return std::unexpected(QStringLiteral("The payments to take out can't be read from the undo record."));
+    QSet<QUuid> added;
+    for (const QJsonValue &id : doc.array())
+        added << QUuid::fromString(id.toString());
+    const auto taken = ledger.takeWhere([&added](const Expense &e) { return added.contains(e.id); });
+    if (!taken)
+        return std::unexpected(QStringLiteral("Couldn't take the payments out of your spending: %1").arg(taken.error()));
+    return {};
 }
 
 Card spendingCard(const MoneySummary &s, const QString &title)

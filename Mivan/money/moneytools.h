@@ -8,6 +8,7 @@
 #include "agent/tools/mivantool.h"
 #include "mail/mailitem.h"
 #include "mail/mailsense.h"
+#include "app/undojournal.h"
 #include "money/moneysummary.h"
 #include "money/moneytext.h"
 
@@ -73,6 +74,18 @@ namespace money {
 // calling thread.
 [[nodiscard]] QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
                                                                   std::shared_ptr<TextRecognizer> recognizer);
+
+// The undo journal's store name for payments added to the ledger (a statement read in, a
+// download read on its own, expenses saved): a record's id names where they came from (the
+// file, or empty), its "before" the ids of the payments added (a JSON array).
+inline constexpr auto kLedgerUndoStore = "ledger";
+// The journal record that takes the payments `added` (ids) out of the ledger again.
+[[nodiscard]] UndoJournal::Record ledgerUndoRecord(const QString &from, const QList<QUuid> &added);
+// The ids of `records` that are in the ledger now (those a merge took).
+[[nodiscard]] QList<QUuid> storedIds(const MoneyStore &ledger, const QList<Expense> &records);
+// Takes the payments a ledger record names out of the ledger; saves once. Why it couldn't, in
+// the user's words.
+[[nodiscard]] std::expected<void, QString> undoLedgerRecord(MoneyStore &ledger, const UndoJournal::Record &record);
 
 // The largest files an import reads.
 inline constexpr qint64 kLargestTextStatement = 32LL * 1024 * 1024;

@@ -5,6 +5,7 @@
 #include "app/futurewatch.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
+#include "app/undojournal.h"
 #include "mail/understanding/mailreadings.h"
 #include "money/billexpense.h"
 #include "money/bills.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -147,37 +149,78 @@ QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 
 // A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
 // one, and its closing balance reaches the money watch. Nothing when no payment could be read.
+// A CSV file that arrives is tried first with the app's own statement reader, before the AI
+// reads it: read so, it goes into the ledger without the AI, and an undo entry takes its new
+// payments out again.
 class StatementRoute final : public FileRoute
 {
 public:
-    StatementRoute(MoneyStore &ledger, MoneyWatch::Stores &watch, std::shared_ptr<TextRecognizer> recognizer)
+    StatementRoute(MoneyStore &ledger, MoneyWatch::Stores &watch, std::shared_ptr<TextRecognizer> recognizer,
+                   std::function<UndoJournal *()> journal)
         : m_ledger(ledger)
         , m_watch(watch)
         , m_recognizer(std::move(recognizer))
+        , m_journal(std::move(journal))
     {
     }
 
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override
     {
-        MoneyStore *ledger = &m_ledger;
-        const QString file = reading.file;
-        auto importing = money::importFile(file, ledger, m_recognizer);
-        const std::expected<int, QString> added = co_await std::move(importing);
-        if (!added) {
-            logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+        auto importing = import(reading.file);
+        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
+        if (!read)
             co_return std::nullopt;
-        }
-        const QList<Expense> records = recordsOf(*ledger, file);
+        const QList<Expense> records = recordsOf(m_ledger, reading.file);
         if (const auto kept = m_watch.takeStatementBalance(reading.reading, records); !kept)
             logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
-        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Statement{int(records.size()), *added}};
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
+        co_return outcome;
+    }
+
+    QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading reading) override
+    {
+        if (QFileInfo(reading.file).suffix().toLower() != QLatin1String("csv"))
+            co_return std::nullopt;
+        auto importing = import(reading.file, false);
+        std::optional<FileOutcome::Statement> read = co_await std::move(importing);
+        if (!read)
+            co_return std::nullopt;
+        std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
 private:
+    // Reads `file` into the ledger; what it added, with the undo entry of the new payments.
+    QCoro::Task<std::optional<FileOutcome::Statement>> import(QString file, bool logFailure = true)
+    {
+        QSet<QUuid> before;
+        for (const Expense &e : recordsOf(m_ledger, file))
+            before << e.id;
+        auto importing = money::importFile(file, &m_ledger, m_recognizer);
+        const std::expected<int, QString> added = co_await std::move(importing);
+        if (!added) {
+            if (logFailure)
+                logLine(QStringLiteral("A statement from mail wasn't added to the spending: %1").arg(added.error()));
+            co_return std::nullopt;
+        }
+        const QList<Expense> records = recordsOf(m_ledger, file);
+        FileOutcome::Statement read{int(records.size()), *added};
+        QList<QUuid> fresh;
+        for (const Expense &e : records)
+            if (!before.contains(e.id))
+                fresh << e.id;
+        if (UndoJournal *journal = m_journal ? m_journal() : nullptr; journal && !fresh.isEmpty())
+            read.undo = journal->recordRecords(
+                (fresh.size() == 1 ? QStringLiteral("Added 1 payment") : QStringLiteral("Added %1 payments").arg(fresh.size()))
+                    + QStringLiteral(" from ") + QFileInfo(file).fileName(),
+                {money::ledgerUndoRecord(file, fresh)});
+        co_return read;
+    }
+
     MoneyStore &m_ledger;
     MoneyWatch::Stores &m_watch;
     std::shared_ptr<TextRecognizer> m_recognizer;
+    std::function<UndoJournal *()> m_journal;
 };
 
 // A bill's file goes on the bills list as a bill read from mail. Nothing when it listed none.
@@ -345,7 +388,8 @@ void MoneyArea::useMailReadings(MailReadings &mail)
     mail.registerHandler(ReadingFeature::Subscriptions,
                          std::make_shared<SubscriptionsMailHandler>(*m_finder, SubscriptionsMailHandler::defaultSeenFile()));
     // Statements and bills that come as files (a mail's attachment, a file read as mail).
-    mail.setFileRoute(FileRouteKind::Statement, std::make_shared<StatementRoute>(*m_ledger, *m_watch, m_recognizer));
+    mail.setFileRoute(FileRouteKind::Statement, std::make_shared<StatementRoute>(*m_ledger, *m_watch, m_recognizer,
+                                                                                  [this] { return m_journal; }));
     mail.setFileRoute(FileRouteKind::Bill, std::make_shared<BillRoute>(*m_bills));
     mail.offerOpenBills([bills = m_bills.get()](QDateTime) { return bills->openBills(); });
     mail.offerKnownPayments([ledger = m_ledger.get()](QDateTime) { return MailExpenses::knownPayments(*ledger); });

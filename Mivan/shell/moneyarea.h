@@ -49,6 +49,7 @@ class SubscriptionFinder;
 class Subscriptions;
 class TextRecognizer;
 class TextSense;
+class UndoJournal;
 
 class MoneyArea final : public Area
 {
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("money"); }
     void addTools(ToolCatalogue &catalogue) override;
     void useMailReadings(MailReadings &mail) override;
+    // The undo journal a statement read from Downloads on its own is recorded in; none: such a
+    // statement is still read, with no undo.
+    void useJournal(UndoJournal &journal) { m_journal = &journal; }
     // "subscription use": the screen memory's use of the subscriptions' services read once the
     // services start.
     // The subscription finder's look, on the proactive scheduler's minute.
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<MoneyStore> m_ledger;
     std::unique_ptr<Bills> m_bills;
     std::shared_ptr<TextRecognizer> m_recognizer;
+    UndoJournal *m_journal = nullptr;
     std::unique_ptr<MoneyWatch::Stores> m_watch;
     std::unique_ptr<Subscriptions> m_subscriptionStore;
     std::unique_ptr<SubscriptionFinder> m_finder;

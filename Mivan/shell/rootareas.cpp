@@ -83,6 +83,7 @@
 #include "trips/tripsignalmarks.h"
 #include "shell/memorytabparts.h"
 #include "shell/moneyarea.h"
+#include "money/moneytools.h"
 #include "shell/onboardingarea.h"
 #include "shell/paperworkarea.h"
 #include "shell/tripsarea.h"
@@ -981,6 +982,15 @@ RootAreas::RootAreas(const RootParts &p)
                               [subscriptions = &money->subscriptions()](const UndoJournal::Record &record) {
                                   return subscriptions->restore(record.id, record.before);
                               });
+    // Payments added to the ledger (a statement read in, one read from Downloads on its own,
+    // expenses saved) are recorded in the one journal and taken out again on undo.
+    if (MoneyArea *money = areaPart<MoneyArea>(list())) {
+        money->useJournal(p.journal);
+        p.desktop.records.add(QString::fromLatin1(money::kLedgerUndoStore),
+                              [ledger = &money->ledger()](const UndoJournal::Record &record) {
+                                  return money::undoLedgerRecord(*ledger, record);
+                              });
+    }
     // The life page works on the money area's stores.
     if (MoneyArea *money = areaPart<MoneyArea>(list())) {
         auto life = std::make_unique<LifeArea>(

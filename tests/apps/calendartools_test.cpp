@@ -164,6 +164,7 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
                            {{"title", "Lunch with Ana"}, {"start", "2026-12-18T13:00"}, {"duration_minutes", 90.7},
                             {"location", "Trattoria"}, {"calendar", "pers"}, {"alert_minutes_before", 15}});
     ASSERT_TRUE(made) << qPrintable(made.error());
+    const Card addedCard = context.shown.last();
     EXPECT_EQ(made->value("calendar").toString(), QStringLiteral("Personal"));
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(confirmations.size(), 1);
@@ -173,7 +174,6 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
     // 90.7 minutes are 90.
     EXPECT_TRUE(khal({QStringLiteral("list"), QStringLiteral("2026-12-18"), QStringLiteral("1d")})
                     .contains(QStringLiteral("13:00-14:30 Lunch with Ana")));
-
     khal({QStringLiteral("new"), QStringLiteral("2026-12-17"), QStringLiteral("09:00"), QStringLiteral("09:15"),
           QStringLiteral("Standup"), QStringLiteral(":: room 4")});
     const auto listed = call(QStringLiteral("calendar_events"), {});
@@ -201,6 +201,21 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
     ASSERT_EQ(alarms.size(), 1);
     EXPECT_EQ(alarms[0].at, rome("2026-12-18T12:45"));
     EXPECT_EQ(alarms[0].title, QStringLiteral("Lunch with Ana"));
+
+    // Its card and reply carry the undo that takes it out again, as khal then sees.
+    const auto added = std::get<Card::Done>(addedCard.value);
+    ASSERT_TRUE(added.undoID);
+    EXPECT_EQ(added.title, QStringLiteral("Added “Lunch with Ana” to your calendar"));
+    EXPECT_EQ(context.named, QList<QUuid>{*added.undoID});
+    EXPECT_EQ(made->value("undo").toString(), added.undoID->toString(QUuid::WithoutBraces));
+    {
+        SettingFolderEventStore store(*m_settings);
+        Undoer undoer(context.journal(), Undoer::Services{nullptr, &store, nullptr, nullptr, nullptr});
+        const auto undone = await(undoer.undo(*added.undoID));
+        ASSERT_TRUE(undone);
+        EXPECT_FALSE(khal({QStringLiteral("list"), QStringLiteral("2026-12-18"), QStringLiteral("1d")})
+                         .contains(QStringLiteral("Lunch with Ana")));
+    }
 }
 
 TEST_F(Calendars, RecurringEventsAreExpandedWithExceptions)
@@ -280,7 +295,7 @@ TEST_F(Calendars, OnAFreshDesktopTheFirstAdditionMakesMivelsOwnCalendarAndTaskLi
     const QString note = event->value("note").toString();
     EXPECT_TRUE(note.contains(own)) << qPrintable(note);
     EXPECT_TRUE(note.contains(QStringLiteral("khal and todoman"))) << qPrintable(note);
-    EXPECT_EQ(std::get<Card::ListCard>(context.shown.last().value).subtitle, note);
+    EXPECT_TRUE(std::get<Card::Done>(context.shown.last().value).detail.endsWith(note));
     // The folders stay in the setting, after the ones it named.
     EXPECT_EQ(calendarfolders::configured(*m_settings),
               (QStringList{m_dir.filePath(QStringLiteral("nowhere")), QDir(own).absolutePath()}));

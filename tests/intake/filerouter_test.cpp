@@ -329,6 +329,15 @@ TEST(FileRouterRouting, KindsTextsAndWhatIsTold)
     d.route(csv, kBankMail, true);
     ASSERT_EQ(d.logged.size(), 2);
     EXPECT_EQ(d.logged[1].origin, QStringLiteral("Mail"));
+    EXPECT_TRUE(d.logged[1].undoIDs.isEmpty());
+
+    // A statement read in with an undo entry: the log's entry carries it, so "What Mivel did"
+    // can put it back.
+    const QUuid undo = QUuid::createUuid();
+    d.answer = FileOutcome::Statement{20, 20, undo};
+    d.route(d.dir.write("umsatz.csv", QByteArray("Buchungstag;Betrag\n01.03.2025;-4,20\n")));
+    ASSERT_EQ(d.logged.size(), 3);
+    EXPECT_EQ(d.logged[2].undoIDs, QList<QUuid>{undo});
 }
 
 // A blood test report the mail reader couldn't store on its own is told with the request its

@@ -478,9 +478,17 @@ TEST_F(MoneyToolsTest, SaveExpensesReadsItemsAsSent)
     };
     const Reply r = call("save_expenses", {{"expenses", items}, {"source", "~/scan.jpg"}});
     ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
-    EXPECT_EQ(r.raw->text, R"({"new":3,"saved":3})");
+    EXPECT_EQ(r.json().value("new").toInt(), 3);
+    EXPECT_EQ(r.json().value("saved").toInt(), 3);
     const QList<Expense> stored = ledger.stored();
     ASSERT_EQ(stored.size(), 3);
+    // The reply names the undo entry that takes the three out again.
+    const std::optional<UndoJournal::Entry> undo = context.journal().entry(QUuid::fromString(r.json().value("undo").toString()));
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(undo->records && undo->records->size() == 1);
+    ASSERT_TRUE(money::undoLedgerRecord(ledger, undo->records->first()));
+    EXPECT_TRUE(ledger.stored().isEmpty());
+    ASSERT_TRUE(ledger.putBack(stored));
     EXPECT_EQ(stored[0].merchant, "Trattoria Roma");
     EXPECT_EQ(stored[0].currency, QString::fromUtf8("€"));
     EXPECT_EQ(stored[0].category, ExpenseCategory::EatingOut);

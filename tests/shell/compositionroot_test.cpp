@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include "shell/journalundo.h"
+#include "intake/downloadswatch.h"
 #include "shell/intakearea.h"
 #include "shell/mailarea.h"
 #include "shell/mcparea.h"
@@ -2349,7 +2350,11 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     statement.currency = "EUR";
     const auto placed = test::await(mail->fileReader().routeReading(fileReading(statement, csv)));
     ASSERT_TRUE(placed);
-    EXPECT_EQ(*placed, FileRouteOutcome(FileOutcome::Statement{2, 2}));
+    ASSERT_TRUE(std::holds_alternative<FileOutcome::Statement>(*placed));
+    const FileOutcome::Statement read = std::get<FileOutcome::Statement>(*placed);
+    EXPECT_EQ(read.payments, 2);
+    EXPECT_EQ(read.added, 2);
+    EXPECT_TRUE(read.undo && root.journal.entry(*read.undo)); // the ledger's change can be undone
     EXPECT_EQ(money->ledger().all().size(), 2);
     ASSERT_TRUE(money->watch().balance());
     EXPECT_DOUBLE_EQ(money->watch().balance()->amount, 1500.25);
@@ -2373,6 +2378,139 @@ TEST(CompositionRootMoney, StatementAndBillFilesReachMoneyThroughTheirRoutes)
     // A statement nothing can be read from isn't placed: the file waits.
     const QString empty = root.folder.write("vuoto.csv", "nothing here\n");
     EXPECT_FALSE(test::await(mail->fileReader().routeReading(fileReading(statement, empty))));
+}
+
+// A bank statement saved to Downloads that the app's own reader reads goes into the spending on
+// the next scan, with the AI off (mail reading never agreed to): it is told in a notice, and the
+// one undo takes its payments out again. A table that is no statement is left to the AI: it
+// waits, and the spending is as it was.
+TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        int imported;
+    };
+    const Case cases[] = {
+        {"kontoauszug-review.csv",
+         "Buchungstag;Empfänger;Verwendungszweck;Betrag;Währung\n"
+         "%1;REWE Markt GmbH;Kartenzahlung girocard;-54,37;EUR\n"
+         "%1;Stadtwerke München GmbH;Stromabschlag;-62,00;EUR\n",
+         2},
+        {"kontakte-review.csv", "Name;E-Mail\nAnna;anna@example.org\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearMoneyFiles();
+        WaitingFiles::shared().takeAll();
+        RootWithAreas root;
+        auto *money = areaPart<MoneyArea>(root.areas.list());
+        auto *intake = areaPart<IntakeArea>(root.areas.list());
+        auto *mail = areaPart<MailArea>(root.areas.list());
+        auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+        ASSERT_TRUE(money && intake && mail && proactive);
+        ASSERT_FALSE(mail->readingAllowed());
+        ASSERT_TRUE(QDir().mkpath(intake->scan().folder()));
+        const QString path = intake->scan().folder() + QLatin1Char('/') + QLatin1String(c.name);
+        QFile::remove(path);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QString::fromUtf8(c.text).arg(QDate::currentDate().addDays(-2).toString("dd.MM.yyyy")).toUtf8());
+        }
+        const QDateTime now = QDateTime::currentDateTime().addSecs(10); // written well before the scan
+        EXPECT_EQ(test::await(intake->scan().scan(now)), 1);
+
+        QList<Expense> fromFile;
+        for (const Expense &e : money->ledger().all())
+            if (e.source == path)
+                fromFile << e;
+        EXPECT_EQ(fromFile.size(), c.imported);
+        QStringList told;
+        for (const DesktopNotification &sent : root.notices.posted)
+            told << sent.title;
+        for (const Notice &held : proactive->notices().pending())
+            told << held.title;
+        QStringList waiting;
+        for (const WaitingFile &w : WaitingFiles::shared().files())
+            waiting << w.path;
+        if (c.imported == 0) {
+            EXPECT_FALSE(told.contains("Statement added to Money"));
+            EXPECT_TRUE(waiting.contains(path));
+        } else {
+            EXPECT_TRUE(told.contains("Statement added to Money")) << told.join(", ").toStdString();
+            EXPECT_FALSE(waiting.contains(path));
+            const std::optional<UndoJournal::Entry> change = root.journal.lastUndoable();
+            ASSERT_TRUE(change);
+            EXPECT_EQ(change->title, QStringLiteral("Added 2 payments from %1").arg(QLatin1String(c.name)));
+            const auto undone = test::await(root.desktop.undoer.undo(change->id));
+            ASSERT_TRUE(undone) << undone.error().message.toStdString();
+            for (const Expense &e : money->ledger().all())
+                EXPECT_NE(e.source, path) << e.merchant.toStdString();
+        }
+        QFile::remove(path);
+    }
+    WaitingFiles::shared().takeAll();
+}
+
+// Every tool that changes something records the undo entry that puts it back, or the catalogue
+// says why it doesn't; a read-only tool says nothing of undo. Run as the app runs them (after the
+// user said yes), the tools below each tie an entry of the journal to their call.
+TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogueSaysWhyNot)
+{
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
+        if (entry.readOnly) {
+            EXPECT_FALSE(entry.noUndo) << entry.name.toStdString();
+        } else if (entry.noUndo) {
+            EXPECT_FALSE(entry.noUndo->trimmed().isEmpty()) << entry.name.toStdString();
+        }
+    }
+
+    clearMoneyFiles();
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    test::TempFolder files;
+    const QString day = QDate::currentDate().addDays(-2).toString("dd.MM.yyyy");
+    const QString statement = files.write("umsatz.csv", QStringLiteral("Buchungstag;Empfänger;Verwendungszweck;Betrag\n"
+                                                                      "%1;Bäckerei Müller;Kartenzahlung;-4,20\n")
+                                                           .arg(day)
+                                                           .toUtf8());
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    const struct {
+        const char *tool;
+        QJsonObject arguments;
+    } runs[] = {
+        {"create_event", {{"title", "Dentist"}, {"start", tomorrow + "T10:00"}, {"duration_minutes", 30}}},
+        {"import_statement", {{"path", statement}}},
+        {"save_expenses",
+         {{"expenses", QJsonArray{QJsonObject{{"date", tomorrow}, {"merchant", "Kiosk am Eck"}, {"amount", -3.5}, {"currency", "€"}}}}}},
+        {"add_subscription", {{"name", "Netflix"}, {"amount", 12.99}, {"currency", "€"}, {"next", tomorrow}, {"period", "monthly"}}},
+        {"write_file", {{"path", files.file("note.txt")}, {"content", "hello"}}},
+    };
+    class Approving final : public ToolContext
+    {
+    public:
+        QCoro::Task<void> show(Card) override { co_return; }
+        QCoro::Task<bool> confirm(ConfirmRequest) override { co_return true; }
+        UndoJournal &journal() override { return m_journal; }
+        QString origin() const override { return QStringLiteral("test chat"); }
+        void madeUndoEntry(const QUuid &id) override { named << id; }
+        QList<QUuid> named;
+
+    private:
+        UndoJournal m_journal{std::nullopt};
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.tool);
+        const std::optional<ToolCatalogue::Entry> entry = ToolCatalogue::entry(QString::fromLatin1(run.tool));
+        ASSERT_TRUE(entry && !entry->readOnly && !entry->noUndo);
+        auto context = std::make_shared<Approving>();
+        const ToolReply reply = test::await(registry.run(QString::fromLatin1(run.tool), run.arguments, context));
+        ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+        ASSERT_FALSE(context->journal().entries().isEmpty()) << reply.text.toStdString();
+        EXPECT_EQ(context->named, QList<QUuid>{context->journal().entries().last().id});
+    }
 }
 
 // The subscriptions tool names a service the screen memory hasn't seen used for a long time:

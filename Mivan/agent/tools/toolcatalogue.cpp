@@ -20,6 +20,7 @@ struct Row {
     Risk risk;
     bool readOnly;
     Needs needs;
+    const char *noUndo = nullptr; // a tool that changes something and records no undo: why not
 };
 
 // Risk and read-only flags are the catalogue's word: a tool whose own differ is left out.
@@ -27,18 +28,18 @@ constexpr Row kRows[] = {
     // 1. files
     {1, "find_files", Risk::Safe, true, Needs::Nothing},
     {1, "trash_files", Risk::Change, false, Needs::Nothing},
-    {1, "reveal_in_finder", Risk::Safe, false, Needs::Nothing},
-    {1, "open", Risk::Safe, false, Needs::Nothing},
-    {1, "undo_last_change", Risk::Change, false, Needs::Nothing},
+    {1, "reveal_in_finder", Risk::Safe, false, Needs::Nothing, "opens a file manager window on the file; nothing changes"},
+    {1, "open", Risk::Safe, false, Needs::Nothing, "opens a file, an app or a page; closing it is the way back"},
+    {1, "undo_last_change", Risk::Change, false, Needs::Nothing, "it is the undo"},
     // 2. shell and storage
     {2, "storage_info", Risk::Safe, true, Needs::Nothing},
-    {2, "run_command", Risk::Dangerous, false, Needs::Nothing},
+    {2, "run_command", Risk::Dangerous, false, Needs::Nothing, "a command can change anything, and nothing records what it changed; it asks every time"},
     // 3. screen memory
     {3, "memory_search", Risk::Safe, true, Needs::Memory},
     {3, "memory_timeline", Risk::Safe, true, Needs::Memory},
     {3, "recent_activity", Risk::Safe, true, Needs::Memory},
-    {3, "reopen", Risk::Safe, false, Needs::Memory},
-    {3, "forget_memory", Risk::Change, false, Needs::Memory},
+    {3, "reopen", Risk::Safe, false, Needs::Memory, "opens a page or document seen before; closing it is the way back"},
+    {3, "forget_memory", Risk::Change, false, Needs::Memory, "forgetting what the screen memory kept is final, by design; it asks first"},
     // 4. facts and plan
     {4, "remember", Risk::Safe, false, Needs::Nothing},
     {4, "forget_fact", Risk::Change, false, Needs::Nothing},
@@ -58,11 +59,11 @@ constexpr Row kRows[] = {
     {6, "quit_apps", Risk::Change, false, Needs::Nothing},
     {6, "hide_other_apps", Risk::Safe, false, Needs::Nothing},
     {6, "network_check", Risk::Safe, true, Needs::Nothing},
-    {6, "arrange_windows", Risk::Safe, false, Needs::Nothing},
-    {6, "save_workspace", Risk::Safe, false, Needs::Nothing},
-    {6, "open_workspace", Risk::Safe, false, Needs::Nothing},
+    {6, "arrange_windows", Risk::Safe, false, Needs::Nothing, "moves windows on the screen; they are moved back by hand"},
+    {6, "save_workspace", Risk::Safe, false, Needs::Nothing, "keeps the open windows under a name; saving again replaces it"},
+    {6, "open_workspace", Risk::Safe, false, Needs::Nothing, "opens apps and windows; closing them is the way back"},
     {6, "list_shortcuts", Risk::Safe, true, Needs::Nothing},
-    {6, "run_shortcut", Risk::Change, false, Needs::Nothing},
+    {6, "run_shortcut", Risk::Change, false, Needs::Nothing, "runs the user's own shortcut, and nothing records what it changed; it asks first"},
     // 7. browser
     {7, "browser_tabs", Risk::Safe, true, Needs::Nothing},
     {7, "close_tabs", Risk::Change, false, Needs::Nothing},
@@ -84,20 +85,20 @@ constexpr Row kRows[] = {
     {9, "complete_reminder", Risk::Change, false, Needs::Nothing},
     {9, "mail_search", Risk::Safe, true, Needs::Nothing},
     {9, "mail_read", Risk::Safe, true, Needs::Nothing},
-    {9, "mail_draft", Risk::Safe, false, Needs::Nothing},
+    {9, "mail_draft", Risk::Safe, false, Needs::Nothing, "makes a draft the user sends or discards in their mail app"},
     {9, "notes_search", Risk::Safe, true, Needs::Nothing},
-    {9, "notes_create", Risk::Safe, false, Needs::Nothing},
-    {9, "music", Risk::Safe, false, Needs::Nothing},
-    {9, "message_draft", Risk::Safe, false, Needs::Nothing},
+    {9, "notes_create", Risk::Safe, false, Needs::Nothing, "adds a note file in the user's notes folder, where the user deletes it"},
+    {9, "music", Risk::Safe, false, Needs::Nothing, "plays, pauses or skips; the player's own controls are the way back"},
+    {9, "message_draft", Risk::Safe, false, Needs::Nothing, "makes a draft the user sends or discards"},
     // 10. screen and interface automation
     {10, "look_at_screen", Risk::Safe, true, Needs::Nothing},
     {10, "ui_elements", Risk::Safe, true, Needs::Nothing},
-    {10, "ui_click", Risk::Safe, false, Needs::Nothing},
-    {10, "ui_type", Risk::Safe, false, Needs::Nothing},
-    {10, "ui_key", Risk::Safe, false, Needs::Nothing},
-    {10, "ui_menu", Risk::Safe, false, Needs::Nothing},
+    {10, "ui_click", Risk::Safe, false, Needs::Nothing, "acts inside another app, whose changes Mivel can't read back; it asks first"},
+    {10, "ui_type", Risk::Safe, false, Needs::Nothing, "acts inside another app, whose changes Mivel can't read back; it asks first"},
+    {10, "ui_key", Risk::Safe, false, Needs::Nothing, "acts inside another app, whose changes Mivel can't read back; it asks first"},
+    {10, "ui_menu", Risk::Safe, false, Needs::Nothing, "acts inside another app, whose changes Mivel can't read back; it asks first"},
     // 11. memory insights
-    {11, "clipboard", Risk::Safe, false, Needs::Nothing},
+    {11, "clipboard", Risk::Safe, false, Needs::Nothing, "copies text for the user (what was copied before stays in the clipboard history)"},
     {11, "file_history", Risk::Safe, true, Needs::Memory},
     {11, "projects", Risk::Safe, true, Needs::Memory},
     {11, "person", Risk::Safe, true, Needs::Memory},
@@ -105,11 +106,11 @@ constexpr Row kRows[] = {
     {11, "trips", Risk::Safe, true, Needs::Memory},
     {11, "time_report", Risk::Safe, true, Needs::Memory},
     // 12. meetings, habits, focus and files
-    {12, "start_meeting_notes", Risk::Change, false, Needs::Nothing},
-    {12, "stop_meeting_notes", Risk::Change, false, Needs::Nothing},
+    {12, "start_meeting_notes", Risk::Change, false, Needs::Nothing, "starts a recording; stop_meeting_notes ends it"},
+    {12, "stop_meeting_notes", Risk::Change, false, Needs::Nothing, "ends the recording it stops"},
     {12, "habits", Risk::Safe, true, Needs::Nothing},
-    {12, "focus", Risk::Safe, false, Needs::Nothing},
-    {12, "read_file", Risk::Safe, false, Needs::Nothing},
+    {12, "focus", Risk::Safe, false, Needs::Nothing, "starts or ends a focus session; ending it is the way back"},
+    {12, "read_file", Risk::Safe, false, Needs::Nothing, "reads a file; nothing changes"},
     // 13. modes
     {13, "create_mode", Risk::Change, false, Needs::Nothing},
     {13, "run_mode", Risk::Safe, false, Needs::Nothing},
@@ -117,25 +118,25 @@ constexpr Row kRows[] = {
     {13, "delete_mode", Risk::Change, false, Needs::Nothing},
     // 14. activity, brief and subscriptions
     {14, "mivan_activity", Risk::Safe, true, Needs::Nothing},
-    {14, "daily_brief", Risk::Safe, false, Needs::Nothing},
-    {14, "open_dashboard", Risk::Safe, false, Needs::Nothing},
-    {14, "ask_for_web", Risk::Safe, false, Needs::Nothing},
-    {14, "flight_prices", Risk::Safe, false, Needs::Nothing},
+    {14, "daily_brief", Risk::Safe, false, Needs::Nothing, "shows the day; nothing changes"},
+    {14, "open_dashboard", Risk::Safe, false, Needs::Nothing, "opens the dashboard window; nothing changes"},
+    {14, "ask_for_web", Risk::Safe, false, Needs::Nothing, "shows a button that turns Web on; nothing changes until the user presses it"},
+    {14, "flight_prices", Risk::Safe, false, Needs::Nothing, "shows links to price searches; nothing changes"},
     {14, "add_subscription", Risk::Safe, false, Needs::Nothing},
     {14, "subscriptions", Risk::Safe, true, Needs::Nothing},
     {14, "remove_subscription", Risk::Safe, false, Needs::Nothing},
     {14, "find_subscriptions", Risk::Safe, false, Needs::Nothing},
     // 15. health records
-    {15, "import_lab_report", Risk::Safe, false, Needs::Nothing},
-    {15, "save_lab_results", Risk::Safe, false, Needs::Nothing},
-    {15, "health_dashboard", Risk::Safe, false, Needs::Nothing},
+    {15, "import_lab_report", Risk::Safe, false, Needs::Nothing, "a report read in is removed in Health › Reports"},
+    {15, "save_lab_results", Risk::Safe, false, Needs::Nothing, "results saved are removed in Health › Reports"},
+    {15, "health_dashboard", Risk::Safe, false, Needs::Nothing, "opens the health page; nothing changes"},
     {15, "lab_history", Risk::Safe, true, Needs::Nothing},
-    {15, "import_apple_health", Risk::Safe, false, Needs::Nothing},
-    {15, "sync_whoop", Risk::Safe, false, Needs::Nothing},
-    {15, "sync_fitbit", Risk::Safe, false, Needs::Nothing},
+    {15, "import_apple_health", Risk::Safe, false, Needs::Nothing, "an export read in again brings the same samples; they are removed in Health"},
+    {15, "sync_whoop", Risk::Safe, false, Needs::Nothing, "reads the service's own data in again; nothing of the user's is changed"},
+    {15, "sync_fitbit", Risk::Safe, false, Needs::Nothing, "reads the service's own data in again; nothing of the user's is changed"},
     {15, "health_today", Risk::Safe, true, Needs::Nothing},
     {15, "workouts", Risk::Safe, true, Needs::Nothing},
-    {15, "suggest_activity", Risk::Safe, false, Needs::Nothing},
+    {15, "suggest_activity", Risk::Safe, false, Needs::Nothing, "suggests a time; nothing changes until schedule_activity books it"},
     {15, "schedule_activity", Risk::Change, false, Needs::Nothing},
     // 16. health habits and training
     {16, "health_insights", Risk::Safe, true, Needs::Nothing},
@@ -143,8 +144,8 @@ constexpr Row kRows[] = {
     {16, "add_supplement", Risk::Safe, false, Needs::Nothing},
     {16, "supplements", Risk::Safe, true, Needs::Nothing},
     {16, "log_strength", Risk::Safe, false, Needs::Nothing},
-    {16, "doctor_report", Risk::Safe, false, Needs::Nothing},
-    {16, "training_plan", Risk::Safe, false, Needs::Nothing},
+    {16, "doctor_report", Risk::Safe, false, Needs::Nothing, "writes a new report file in Documents/Mivel and opens it; nothing else changes"},
+    {16, "training_plan", Risk::Safe, false, Needs::Nothing, "shows the next days' training; nothing changes"},
     {16, "schedule_training", Risk::Change, false, Needs::Nothing},
     {16, "set_weight_goal", Risk::Safe, false, Needs::Nothing},
     // 17. Mac vitals
@@ -160,29 +161,29 @@ constexpr Row kRows[] = {
     {19, "import_statement", Risk::Safe, false, Needs::Nothing},
     {19, "save_expenses", Risk::Safe, false, Needs::Nothing},
     {19, "spending", Risk::Safe, true, Needs::Nothing},
-    {19, "forget_statement", Risk::Safe, false, Needs::Nothing},
-    {19, "money_dashboard", Risk::Safe, false, Needs::Nothing},
+    {19, "forget_statement", Risk::Safe, false, Needs::Nothing, "the statement's payments come back by importing the file again"},
+    {19, "money_dashboard", Risk::Safe, false, Needs::Nothing, "opens the money page; nothing changes"},
     // 20. documents
-    {20, "find_documents", Risk::Change, false, Needs::Nothing}, // keeps what it finds; hands files to the AI
-    {20, "add_document", Risk::Safe, false, Needs::Nothing},
+    {20, "find_documents", Risk::Change, false, Needs::Nothing, "documents found are kept in the vault, where the user removes them"}, // keeps what it finds; hands files to the AI
+    {20, "add_document", Risk::Safe, false, Needs::Nothing, "a document added is removed in Life › Documents"},
     {20, "documents", Risk::Safe, true, Needs::Nothing},
-    {20, "remove_document", Risk::Safe, false, Needs::Nothing},
+    {20, "remove_document", Risk::Safe, false, Needs::Nothing, "a document removed is added again from its file"},
     // 21. wind-down
     {21, "wind_down", Risk::Change, false, Needs::Nothing},
     // 22. life
     {22, "bills", Risk::Safe, true, Needs::Nothing},
-    {22, "mark_bill_paid", Risk::Safe, false, Needs::Nothing},
-    {22, "add_bill", Risk::Safe, false, Needs::Nothing},
+    {22, "mark_bill_paid", Risk::Safe, false, Needs::Nothing, "a bill marked paid is marked open again in Life › Bills"},
+    {22, "add_bill", Risk::Safe, false, Needs::Nothing, "a bill added is removed in Life › Bills"},
     {22, "orders", Risk::Safe, true, Needs::Nothing},
-    {22, "mark_order", Risk::Safe, false, Needs::Nothing},
+    {22, "mark_order", Risk::Safe, false, Needs::Nothing, "an order's state is set again in Life › Orders"},
     {22, "vault_search", Risk::Safe, true, Needs::Nothing},
     {22, "money_forecast", Risk::Safe, true, Needs::Nothing},
     {22, "loose_ends", Risk::Safe, true, Needs::Nothing},
     {22, "week_brief", Risk::Safe, true, Needs::Nothing},
     // 23. home
     {23, "home_status", Risk::Safe, true, Needs::Nothing},
-    {23, "home_set", Risk::Change, false, Needs::Nothing},
-    {23, "home_secure", Risk::Dangerous, false, Needs::Nothing},
+    {23, "home_set", Risk::Change, false, Needs::Nothing, "a device is set back with home_set or its own app"},
+    {23, "home_secure", Risk::Dangerous, false, Needs::Nothing, "unlocking or disarming must be asked for on its own; it asks every time"},
 
 };
 
@@ -225,7 +226,8 @@ const QList<ToolCatalogue::Entry> &ToolCatalogue::entries()
     static const QList<Entry> all = [] {
         QList<Entry> list;
         for (const Row &row : kRows)
-            list << Entry{row.group, QLatin1String(row.name), row.risk, row.readOnly, row.needs};
+            list << Entry{row.group, QLatin1String(row.name), row.risk, row.readOnly, row.needs,
+                          row.noUndo ? std::optional<QString>(QString::fromUtf8(row.noUndo)) : std::nullopt};
         return list;
     }();
     return all;

@@ -37,6 +37,9 @@ public:
         Risk risk = Risk::Safe;
         bool readOnly = false;
         Needs needs = Needs::Nothing;
+        // A tool that isn't read-only records an undo-journal entry for what it changes (the
+        // call's entry, its card's Undo), unless this says why not.
+        std::optional<QString> noUndo;
     };
 
     // Whether the memory database opened ("memory.sqlite").
