@@ -110,6 +110,8 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
             const bool on = speaker && speaker->speaking();
             if (!on && m_speaking) {
                 m_speaking = false;
+                // A voice that couldn't be used, or failed part-way, says why in the window.
+                m_speechProblem = speaker ? speaker->problem() : QString();
                 Q_EMIT speakingChanged();
             }
         });
@@ -582,7 +584,6 @@ void MorningModel::toggleSpeaking()
     speaker->speak(speech(m_day, m_services.now(), m_services.clock()), false, [self, voice] {
         if (self && self->m_speaking) {
             self->m_speaking = false;
-            // A voice that couldn't be used, or failed part-way, says why in the window.
             if (voice)
                 self->m_speechProblem = voice->problem();
             Q_EMIT self->speakingChanged();
@@ -804,6 +805,14 @@ void MorningModel::openMoney()
         return;
     close();
     m_services.openMoney();
+}
+
+void MorningModel::openTasks()
+{
+    if (!canOpenTasks())
+        return;
+    close();
+    m_services.openTasks();
 }
 
 void MorningModel::renew(int index)

@@ -88,6 +88,10 @@ struct MorningServices {
     SettingsStore *coach = nullptr;
     std::function<std::expected<health::Booking, QString>(const health::MovePlan &, const QString &shownStart)> bookMove;
     ActivityLogSink *activity = nullptr;
+    // The desktop's task-list app (a to-do's "Open in Tasks"): whether one is installed, and
+    // starting it. None: no such button.
+    std::function<bool()> tasksApp;
+    std::function<void()> openTasks;
     // Brings the desktop's mail client up (the mail card's click); none: the card doesn't click.
     std::function<void()> openMail;
     // Where the answers to the unsure findings are kept; none: "Mivel isn't sure" isn't shown.
@@ -116,6 +120,7 @@ class MorningModel : public QObject
     // [{"id", "title", "due", "list"}] of the to-dos not ticked in this window.
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY remindersChanged)
     Q_PROPERTY(bool canTick READ canTick CONSTANT)
+    Q_PROPERTY(bool canOpenTasks READ canOpenTasks CONSTANT)
     Q_PROPERTY(QList<QObject *> promises READ promises CONSTANT)
     Q_PROPERTY(bool hasTodo READ hasTodo CONSTANT)
     Q_PROPERTY(QObject *undoBar READ undoBar CONSTANT)
@@ -210,6 +215,10 @@ public:
     [[nodiscard]] bool showsTimeline() const;
     [[nodiscard]] QVariantList reminders() const;
     [[nodiscard]] bool canTick() const { return bool(m_services.complete) && !m_day.sample; }
+    [[nodiscard]] bool canOpenTasks() const
+    {
+        return m_services.openTasks && m_services.tasksApp && m_services.tasksApp() && !m_day.sample;
+    }
     [[nodiscard]] QList<QObject *> promises() const;
     [[nodiscard]] bool hasTodo() const { return !m_day.brief.reminders.isEmpty() || !m_day.brief.promises.isEmpty(); }
     [[nodiscard]] QObject *undoBar() const;
@@ -282,6 +291,8 @@ public:
     Q_INVOKABLE void openMoney();
     // The mail card's click: the mail client.
     Q_INVOKABLE void openMail();
+    // A to-do's "Open in Tasks": the task-list app, in front (the card closes first).
+    Q_INVOKABLE void openTasks();
     // "Renew" on the row of `index`: the document's renewal request to the assistant.
     Q_INVOKABLE void renew(int index);
     // Stops reading aloud and the minute's tick (the window is closing).

@@ -1,8 +1,14 @@
 // The scheduler's brief through the morning area: built by its loader, the day's movement booked
 // on its own while "coach.auto" is on; an area that goes while the brief is being built gives no
-// brief, books nothing and opens nothing.
+// brief, books nothing and opens nothing. The health area's dinner idea your day reads: in the
+// evening of a day short of protein, only while its switch is on.
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
+#include "food/mealstore.h"
+#include "food/nutritiongoals.h"
+#include "healthstore/healthnudges.h"
+#include "platform/memorysecretstore.h"
+#include "shell/healtharea.h"
 #include "shell/morningarea.h"
 
 #include "support/coro.h"
@@ -110,6 +116,48 @@ TEST(ScheduledBrief, AnAreaGoneWhileTheBriefIsBuiltBooksAndOpensNothing)
         EXPECT_FALSE(*result) << destroyed;
         EXPECT_EQ(held.bookings, 0) << destroyed;
     }
+}
+
+TEST(YourDayDinner, TheEveningsIdeaWhileItsSwitchIsOn)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("test"));
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    // Lunch leaves 30 g of the protein goal.
+    ASSERT_TRUE(food::NutritionGoals::save(settings, food::NutritionGoals{2000, 100, std::nullopt, std::nullopt}));
+    const QDate day(2026, 7, 10);
+    food::Meal lunch;
+    lunch.date = QDateTime(day, QTime(12, 30));
+    lunch.kind = food::Meal::Kind::Lunch;
+    lunch.title = QStringLiteral("Lunch");
+    lunch.items = {food::FoodItem{QStringLiteral("Pasta"), 300.0, std::nullopt, 900, 70, 120, 20, std::nullopt,
+                                  std::nullopt, std::nullopt}};
+    ASSERT_NE(area.meals(), nullptr);
+    ASSERT_TRUE(area.meals()->add(lunch));
+    const struct {
+        const char *name;
+        QTime at;
+        std::optional<bool> on;
+        bool idea;
+    } cases[] = {
+        {"the evening, switch unset", QTime(18, 30), std::nullopt, true},
+        {"the evening, switch on", QTime(19, 10), true, true},
+        {"the evening, switch off", QTime(18, 30), false, false},
+        {"the morning", QTime(11, 0), true, false},
+    };
+    for (const auto &c : cases) {
+        if (c.on)
+            settings.setValue(QLatin1String(health::HealthNudges::kDinnersKey), *c.on);
+        else
+            settings.remove(QLatin1String(health::HealthNudges::kDinnersKey));
+        const auto idea = area.dinnerIdea(QDateTime(day, c.at));
+        EXPECT_EQ(idea.has_value(), c.idea) << c.name;
+        if (idea)
+            EXPECT_TRUE(idea->title.startsWith(QStringLiteral("Dinner idea: "))) << c.name;
+    }
+    area.shutDown();
 }
 
 } // namespace

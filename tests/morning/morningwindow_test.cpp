@@ -13,6 +13,8 @@
 #include "morning/morningwindow.h"
 #include "morning/qml/morningviews.h"
 #include "morning/yourday.h"
+#include "platform/fakesystemvoice.h"
+#include "voice/speaker.h"
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
 #include "app/settingsstore.h"
@@ -93,6 +95,9 @@ protected:
             co_return done ? std::nullopt : std::optional<QString>(QStringLiteral("it didn't go back"));
         };
         s.openMoney = [this] { ++moneyOpened; };
+        s.tasksApp = tasksApp;
+        s.speaker = speakerUsed;
+        s.openTasks = openTasks;
         return s;
     }
 
@@ -137,6 +142,8 @@ protected:
         return day;
     }
 
+    FakeSystemVoice voice;
+    std::unique_ptr<Speaker> speaker;
     RecordingMarks marks;
     FakeAppearanceSettings appearance;
     std::unique_ptr<MorningWindow> window;
@@ -147,6 +154,9 @@ protected:
     std::function<std::expected<Undoable, QString>(const brief::Reminder &)> complete;
     std::function<QCoro::Task<QString>()> findSubscriptions;
     int moneyOpened = 0;
+    Speaker *speakerUsed = nullptr;
+    std::function<bool()> tasksApp;
+    std::function<void()> openTasks;
 };
 
 QCoro::Task<void> waitForRelease(bool *release)
@@ -265,9 +275,42 @@ TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
     EXPECT_EQ(values[0], dueLine(at(14, 30), TripClock::desktop()));
     EXPECT_EQ(values[1], QStringLiteral("Work"));
     EXPECT_EQ(values[2], QStringLiteral("The <i>Q3</i> figures"));
+    EXPECT_EQ(shownItem("openTasksButton"), nullptr) << "no task-list app installed";
     QMetaObject::invokeMethod(shownItem("completeButton"), "clicked");
     EXPECT_EQ(completed, QStringList{QStringLiteral("todo-1")});
     ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 1; }));
+
+    // With a task-list app: "Open in Tasks" starts it, the card closing so it is in front.
+    int tasksOpened = 0;
+    tasksApp = [] { return true; };
+    openTasks = [&] { ++tasksOpened; };
+    window->show(dayWithTodos(), false);
+    ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 2; }));
+    QMetaObject::invokeMethod(shownItem("foldButton"), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("openTasksButton") != nullptr; }));
+    QMetaObject::invokeMethod(shownItem("openTasksButton"), "clicked");
+    EXPECT_EQ(tasksOpened, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return !window->isOpen(); }, std::chrono::milliseconds(1000)));
+}
+
+TEST_F(MorningWindowTest, ReadingAloudWithoutSoundSaysWhyInTheCard)
+{
+    // The voice and its speaker outlive the window (the fixture's, gone after it).
+    voice.missing = QStringLiteral("No sound output is available to read aloud.");
+    speaker = std::make_unique<Speaker>(voice, QStringLiteral("en"));
+    speakerUsed = speaker.get();
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    ASSERT_TRUE(card->canSpeak());
+    card->toggleSpeaking();
+    EXPECT_FALSE(card->speaking());
+    EXPECT_EQ(card->speechProblem(), voice.missing.value());
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("speechProblem") != nullptr; }));
+    EXPECT_EQ(shownItem("speechProblem")->property("text").toString(), voice.missing.value());
+    // Heard to its end: the line goes.
+    voice.missing.reset();
+    card->toggleSpeaking();
+    EXPECT_TRUE(card->speechProblem().isEmpty());
 }
 
 TEST_F(MorningWindowTest, TheWindowsEngineReachesNoNetwork)

@@ -6,7 +6,7 @@ import Mivel.Brief
 
 // The to-do section: the one undo bar of the window over a row per to-do (its tick marks it done
 // in the task list; a failure keeps the row and says why; a click on it folds out its due date,
-// list and notes with "Complete") and a row per promise.
+// list and notes with "Complete" and "Open in Tasks") and a row per promise.
 ColumnLayout {
     id: root
 
@@ -160,11 +160,20 @@ ColumnLayout {
                                 }
                             }
                         }
-                        GraphiteButton {
-                            objectName: "completeButton"
-                            visible: root.card && root.card.canTick
-                            text: "Complete"
-                            onClicked: root.card.tick(row.modelData.id)
+                        RowLayout {
+                            spacing: 8
+                            GraphiteButton {
+                                objectName: "completeButton"
+                                visible: root.card && root.card.canTick
+                                text: "Complete"
+                                onClicked: root.card.tick(row.modelData.id)
+                            }
+                            GraphiteButton {
+                                objectName: "openTasksButton"
+                                visible: root.card && root.card.canOpenTasks
+                                text: "Open in Tasks"
+                                onClicked: root.card.openTasks()
+                            }
                         }
                     }
                 }
