@@ -625,29 +625,6 @@ private:
 
 } // namespace
 
-HealthArea::BusyHold::BusyHold(std::shared_ptr<std::atomic_int> count)
-    : m_count(std::move(count))
-{
-    if (m_count)
-        ++*m_count;
-}
-
-HealthArea::BusyHold::BusyHold(BusyHold &&other) noexcept
-    : m_count(std::exchange(other.m_count, nullptr))
-{
-}
-
-HealthArea::BusyHold &HealthArea::BusyHold::operator=(BusyHold &&other) noexcept
-{
-    if (this != &other) {
-        if (m_count)
-            --*m_count;
-        m_count = std::exchange(other.m_count, nullptr);
-    }
-    return *this;
-}
-
-HealthArea::BusyHold::~BusyHold()
 std::optional<health::HealthNudges::NoticeText> HealthArea::dinnerIdea(const QDateTime &now) const
 {
     SettingsStore &settings = this->settings();
@@ -671,6 +648,29 @@ std::optional<health::HealthNudges::NoticeText> HealthArea::dinnerIdea(const QDa
     return idea;
 }
 
+HealthArea::BusyHold::BusyHold(std::shared_ptr<std::atomic_int> count)
+    : m_count(std::move(count))
+{
+    if (m_count)
+        ++*m_count;
+}
+
+HealthArea::BusyHold::BusyHold(BusyHold &&other) noexcept
+    : m_count(std::exchange(other.m_count, nullptr))
+{
+}
+
+HealthArea::BusyHold &HealthArea::BusyHold::operator=(BusyHold &&other) noexcept
+{
+    if (this != &other) {
+        if (m_count)
+            --*m_count;
+        m_count = std::exchange(other.m_count, nullptr);
+    }
+    return *this;
+}
+
+HealthArea::BusyHold::~BusyHold()
 {
     if (m_count)
         --*m_count;
