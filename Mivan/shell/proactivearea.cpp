@@ -297,6 +297,11 @@ void ProactiveArea::addTools(ToolCatalogue &catalogue)
     catalogue.addTools([services] { return automationTools(services) + modeTools(services); });
 }
 
+bool ProactiveArea::busy() const
+{
+    return m_routineRunner && m_routineRunner->current().has_value();
+}
+
 void ProactiveArea::shutDown()
 {
     m_morning.stop();

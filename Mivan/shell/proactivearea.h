@@ -108,6 +108,8 @@ public:
     // Modes run their steps through the registry; what they must ask goes through the notifier.
     void useRegistry(const ToolRegistry &registry) override;
     void shutDown() override;
+    // A routine is running: an update waits for it.
+    [[nodiscard]] bool busy() const override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
     [[nodiscard]] Notices &notices() { return *m_notices; }

@@ -135,9 +135,10 @@ void VoiceArea::addTools(ToolCatalogue &catalogue)
     });
 }
 
+// Taking notes, listening to the user or speaking an answer: an update waits.
 bool VoiceArea::busy() const
 {
-    return m_meetings->active();
+    return m_meetings->active() || m_dictation->listening() || m_speaker->speaking();
 }
 
 void VoiceArea::attach(AreaShell &shell)

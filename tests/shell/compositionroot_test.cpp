@@ -65,6 +65,7 @@
 #include "proactive/proactive.h"
 #include "routines/modestore.h"
 #include "agent/panel/quickcommand.h"
+#include "routines/routineexecution.h"
 #include "routines/routinestore.h"
 #include "support/wait.h"
 #include "support/finditem.h"
@@ -1080,6 +1081,26 @@ TEST(CompositionRoot, ATestRunStartsNoWatchOfTheUsersFoldersOrTheComputer)
         ASSERT_TRUE(when.contains(QLatin1String(name))) << name;
         EXPECT_EQ(when.value(QLatin1String(name)), AreaStep::When::ServicesNotInTestRun) << name;
     }
+}
+
+// An update waits while a routine runs: the proactive area is busy from the run's start to its end.
+TEST(CompositionRoot, ARunningRoutineKeepsTheAppBusy)
+{
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    ASSERT_NE(proactive, nullptr);
+    RoutineRunner *runner = proactive->routineRunner();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_FALSE(proactive->busy());
+    Routine routine;
+    routine.id = QUuid::createUuid();
+    routine.name = QStringLiteral("Tidy");
+    routine.instruction = QStringLiteral("Clear old installers out of Downloads");
+    routine.trigger = Trigger::every(60);
+    ASSERT_TRUE(runner->enqueue(routine, QStringLiteral("Run by hand")));
+    EXPECT_TRUE(proactive->busy());
+    ASSERT_TRUE(QTest::qWaitFor([runner] { return !runner->current(); }, 20000));
+    EXPECT_FALSE(proactive->busy());
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and

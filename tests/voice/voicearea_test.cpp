@@ -170,6 +170,20 @@ TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedOnlyWhileASoundServerAnswersAndSaysWhy
     EXPECT_TRUE(talkByVoice(*area).checked);
 }
 
+// An update waits while the voice works: taking notes, listening to the user or saying an answer.
+TEST_F(VoiceAreaTest, IsBusyWhileListeningOrSpeaking)
+{
+    std::unique_ptr<VoiceArea> area = make();
+    EXPECT_FALSE(area->busy());
+    area->speaker().speak(QStringLiteral("It's twelve degrees and sunny."));
+    ASSERT_TRUE(test::waitUntil([&] { return area->speaker().speaking(); }));
+    EXPECT_TRUE(area->busy()) << "speaking";
+    area->speaker().stop();
+    ASSERT_TRUE(test::waitUntil([&] { return !area->speaker().speaking(); }));
+    EXPECT_FALSE(area->busy());
+    area->shutDown();
+}
+
 TEST_F(VoiceAreaTest, TheChosenVoiceIsTheOneTheSystemVoiceSpeaksWith)
 {
     settings.setValue(QString::fromLatin1(kSpeakVoiceKey), QStringLiteral("gmw/en-GB-scotland"));
