@@ -4,6 +4,7 @@
 // too many handshakes, one pairing at a time), removal ending a live session, the switch off and
 // a keyring that can't be read.
 #include "phone/linkservice.h"
+#include "phone/phonessection.h"
 
 #include "app/settingsstore.h"
 #include "platform/fakeservicediscovery.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -465,4 +467,67 @@ TEST_F(LinkServiceTest, TheListenerIsAnnouncedWithTheComputersIdentityAndSaysWhe
 
     service->stop();
     EXPECT_TRUE(discovery.published().isEmpty());
+}
+
+// The link listens where it did the last time when that port is free (a phone that can't look it
+// up again finds it there), and elsewhere when it is taken.
+TEST_F(LinkServiceTest, TheLinkListensOnTheLastPortWhenItIsFree)
+{
+    const quint16 first = service->port();
+    service->stop();
+    service->start();
+    EXPECT_EQ(service->port(), first) << "switched on again";
+    makeService();
+    EXPECT_EQ(service->port(), first) << "started again";
+
+    service->stop();
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::Any, first));
+    service->start();
+    ASSERT_TRUE(service->listening());
+    EXPECT_NE(service->port(), first);
+}
+
+// Settings › Phone: two phones of one name told apart by their ids, the switch logged both ways,
+// and a removed phone put back with its key by Undo, where it was in the list.
+TEST_F(LinkServiceTest, SettingsTellsPhonesApartLogsTheSwitchAndUndoesARemove)
+{
+    const QUuid other = QUuid::fromString(QStringLiteral("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9"));
+    const QUuid third = QUuid::fromString(QStringLiteral("1A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(mivel::test::await(phones->add(kPhoneID, QStringLiteral("iPhone"), QByteArray(32, 'a'), now)));
+    ASSERT_TRUE(mivel::test::await(phones->add(other, QStringLiteral("iPhone"), QByteArray(32, 'b'), now)));
+    ASSERT_TRUE(mivel::test::await(phones->add(third, QStringLiteral("Ana's iPad"), QByteArray(32, 'c'), now)));
+    PhonesSection section({*service, *phones, *settings, [] {}});
+    const auto names = [&] {
+        QStringList out;
+        for (const QVariant &row : section.phones())
+            out << row.toMap().value(QStringLiteral("name")).toString();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("iPhone (6F1C2B3A)"), QStringLiteral("iPhone (0A1B2C3D)"),
+                                    QStringLiteral("Ana's iPad")}));
+
+    section.setEnabled(false);
+    section.setEnabled(true);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("switched off in Settings › Phone"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("switched on in Settings › Phone")));
+
+    const QString keyName = QStringLiteral("Mivel phone link/") + keyAccount(kPhoneID);
+    const QString key = secrets.items().value(keyName);
+    section.remove(kPhoneID.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::waitUntil([&] { return !section.removedText().isEmpty(); }));
+    EXPECT_FALSE(phones->isPaired(kPhoneID));
+    EXPECT_FALSE(secrets.items().contains(keyName));
+    EXPECT_EQ(section.removedText(), QStringLiteral("Removed iPhone."));
+    EXPECT_TRUE(logText().contains(QStringLiteral("removed iPhone 6F1C2B3A")));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("iPhone"), QStringLiteral("Ana's iPad")})) << "one iPhone left: no id";
+
+    section.undoRemove();
+    ASSERT_TRUE(test::waitUntil([&] { return phones->isPaired(kPhoneID); }));
+    EXPECT_EQ(secrets.items().value(keyName), key) << "its own key back";
+    EXPECT_EQ(phones->phones().first().id, kPhoneID) << "in its place";
+    EXPECT_EQ(phones->phones().first().added, now);
+    EXPECT_TRUE(section.removedText().isEmpty());
 }
