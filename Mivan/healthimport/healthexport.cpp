@@ -111,8 +111,11 @@ std::expected<AppleHealthImport::Read, QString> readZip(const QString &path, con
         if (!raw)
             continue;
         const QString name = QString::fromUtf8(raw);
+        // An entry that would land outside the archive: nothing of it is taken.
         if (!isSafeEntryName(name))
-            continue; // never taken, never written anywhere
+            return std::unexpected(QStringLiteral("That archive holds a file named to land outside it (%1), which a "
+                                                  "phone's export never does; nothing was imported.")
+                                       .arg(name.left(80)));
         const QStringList parts = name.split(u'/', Qt::SkipEmptyParts);
         if (parts.isEmpty() || !isExportName(parts.last()))
             continue;
@@ -135,6 +138,11 @@ std::expected<AppleHealthImport::Read, QString> readZip(const QString &path, con
         declared = qint64(stat.size);
     }
     const qint64 compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 1;
+    // What the archive says the entry unpacks to is weighed before a byte is read: a hostile
+    // archive (a bomb, entries overlapping one another) is refused at once.
+    if (declared && *declared > limits.ratioAfter && double(*declared) > limits.mostRatio * double(std::max<qint64>(compressed, 1)))
+        return std::unexpected(QStringLiteral("The archive's export.xml unpacks to far more than an export holds, so it "
+                                              "wasn't read (a damaged or hostile archive)."));
     zip_file_t *file = zip_fopen_index(zip.get(), *chosen, 0);
     if (!file)
         return std::unexpected(QStringLiteral("Couldn't read export.xml from the archive (it may be encrypted)."));

@@ -54,7 +54,7 @@ struct ExportProgress {
 // The caps on what an export may make the import read.
 struct ExportLimits {
     qint64 mostXmlBytes = 16LL * 1024 * 1024 * 1024; // export.xml, unpacked
-    qint64 ratioAfter = 256LL * 1024 * 1024;         // bytes read before the ratio counts
+    qint64 ratioAfter = 16LL * 1024 * 1024;          // bytes unpacked before the ratio counts
     double mostRatio = 200;                           // unpacked bytes per compressed byte
     qint64 mostEntries = 200000;                      // entries of the archive
     int mostDepth = 4;                                // folder levels searched

@@ -448,6 +448,12 @@ std::optional<QString> parse(Reader &reader, const std::function<QByteArray()> &
         }
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
+            // A phone's export declares no entities and refers to none: a file that does is
+            // refused whole, before anything of it is kept.
+            if (token == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty())
+                return QStringLiteral("it declares entities of its own, which a phone's export never does");
+            if (token == QXmlStreamReader::EntityReference)
+                return QStringLiteral("it refers to an entity, which a phone's export never does");
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
                 // Attributes only of the elements read (metadata entries are most of the rest).
@@ -466,10 +472,10 @@ std::optional<QString> parse(Reader &reader, const std::function<QByteArray()> &
             break;
         // Everything was read: complete once its root element closed.
         if (!more)
-            return rootEnded ? std::nullopt : std::optional<QString>(xml.errorString());
+            return rootEnded ? std::nullopt : std::optional<QString>(QStringLiteral("the file ends before its last element closes"));
     }
-    if (xml.hasError())
-        return xml.errorString();
+    if (xml.hasError()) // in the user's words, not the XML reader's
+        return QStringLiteral("it isn't well-formed XML (line %1)").arg(xml.lineNumber());
     return std::nullopt;
 }
 

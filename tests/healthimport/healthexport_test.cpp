@@ -185,11 +185,11 @@ TEST(HealthExport, HostileOrBrokenXmlIsRefusedWithoutReadingOutside)
                                 + "\">]>\n<HealthData><Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"&x;\" "
                                   "value=\"10\" startDate=\"2026-02-10 09:00:00 +0100\" endDate=\"2026-02-10 09:00:00 +0100\"/>"
                                   "</HealthData>";
+    // and a document declaring entities is refused whole: none of its records is kept
     const auto ext = readBytes(external);
-    if (ext) {
-        for (const DailyMetric &m : ext->metrics)
-            EXPECT_FALSE(m.source.contains(QStringLiteral("TOP-SECRET")));
-    }
+    ASSERT_FALSE(ext);
+    EXPECT_FALSE(ext.error().contains(QStringLiteral("TOP-SECRET")));
+    EXPECT_TRUE(ext.error().contains(QStringLiteral("entities"))) << ext.error().toStdString();
     // a billion laughs stops at the expansion cap
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE HealthData [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n";
     for (int i = 1; i < 10; ++i)
@@ -199,8 +199,13 @@ TEST(HealthExport, HostileOrBrokenXmlIsRefusedWithoutReadingOutside)
     const auto bomb = readBytes(laughs);
     ASSERT_FALSE(bomb);
     EXPECT_TRUE(bomb.error().startsWith(QStringLiteral("That doesn't look like an Apple Health export: ")));
-    // not XML
-    EXPECT_FALSE(readBytes("PK this is not xml <<<"));
+    // not XML: said in the user's words, never the XML reader's
+    const auto notXml = readBytes("PK this is not xml <<<");
+    ASSERT_FALSE(notXml);
+    EXPECT_EQ(notXml.error(), QStringLiteral("That doesn't look like an Apple Health export: it isn't well-formed XML (line 1)"));
+    const auto cut = readBytes(exportXml("").left(300));
+    ASSERT_FALSE(cut);
+    EXPECT_FALSE(cut.error().contains(QStringLiteral("Premature"))) << cut.error().toStdString();
     // well-formed without any record: nothing, no error
     const auto empty = readBytes("<HealthData/>");
     ASSERT_TRUE(empty);
@@ -252,11 +257,12 @@ TEST(HealthExport, ArchivesAreStreamedWithTheirEntriesChecked)
     // nothing was unpacked beside it
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"home"});
 
-    // an entry that climbs out of the archive is never taken (nor written anywhere)
-    const QString slip = writeZip(folder, "slip.ZIP", {"../../export.xml", "/tmp/export.xml"}, xml);
+    // an entry that climbs out of the archive is never taken (nor written anywhere), and the
+    // archive is refused whole, its good export too
+    const QString slip = writeZip(folder, "slip.ZIP", {"apple_health_export/export.xml", "../../export.xml", "/tmp/export.xml"}, xml);
     const auto slipped = AppleHealthImport::read(slip, kSince, kZone, home);
     ASSERT_FALSE(slipped);
-    EXPECT_TRUE(slipped.error().startsWith(QStringLiteral("There's no export.xml in it.")));
+    EXPECT_TRUE(slipped.error().contains(QStringLiteral("land outside it"))) << slipped.error().toStdString();
     EXPECT_FALSE(QFile::exists(folder.file("../export.xml")));
 
     // a zip bomb: 100 MB of records from a few hundred kilobytes stops past the cap
@@ -267,6 +273,14 @@ TEST(HealthExport, ArchivesAreStreamedWithTheirEntriesChecked)
     const auto bombed = AppleHealthImport::read(bomb, kSince, kZone, home, limits);
     ASSERT_FALSE(bombed);
     EXPECT_TRUE(bombed.error().contains(QStringLiteral("unpacks to far more"))) << bombed.error().toStdString();
+    // with the usual caps the size the archive declares refuses it before anything is unpacked
+    ExportProgress progress;
+    ExportLimits usual;
+    usual.progress = &progress;
+    const auto declared = AppleHealthImport::read(bomb, kSince, kZone, home, usual);
+    ASSERT_FALSE(declared);
+    EXPECT_TRUE(declared.error().contains(QStringLiteral("unpacks to far more"))) << declared.error().toStdString();
+    EXPECT_EQ(progress.read.load(), 0);
     // too many entries
     ExportLimits few;
     few.mostEntries = 1;
