@@ -394,6 +394,14 @@ QCoro::Task<AccessTokenResult> WearableAuth::accessToken()
     co_await std::move(loading);
     if (!self)
         co_return std::unexpected(QStringLiteral("Mivel is closing."));
+    // A keyring that couldn't be read at launch is read again before the sign-in counts as none.
+    QCoro::Task<void> reading = m_services.signIns->readAgain(m_config.key);
+    co_await std::move(reading);
+    if (!self)
+        co_return std::unexpected(QStringLiteral("Mivel is closing."));
+    if (m_services.signIns->unread(m_config.key))
+        co_return std::unexpected(QStringLiteral("The keyring couldn't be read, so the %1 sign-in isn't there right now.")
+                                      .arg(m_config.label));
     const std::optional<WearableTokens> tokens = storedTokens();
     if (!tokens)
         co_return std::unexpected(notConnectedText());

@@ -8,6 +8,7 @@
 #include "signin/signinsecrets.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 
 namespace mivel::signin {
@@ -60,7 +61,9 @@ QCoro::Task<void> WearableSignIns::load(QStringList keys)
         auto item = co_await m_secrets->read(service, account);
         if (item) {
             readSecrets(*item, record);
+            m_unread.remove(key);
         } else if (item.error().kind != SecretFailure::Kind::NotFound) {
+            m_unread.insert(key);
             logLine(QStringLiteral("The %1 sign-in could not be read from the secret store: %2").arg(key, item.error().message));
         }
         // A save made while loading is newer than what was read.
@@ -72,6 +75,32 @@ QCoro::Task<void> WearableSignIns::load(QStringList keys)
         m_loaded = true;
         Q_EMIT loadedChanged();
     }
+}
+
+QCoro::Task<void> WearableSignIns::readAgain(QString key)
+{
+    if (!m_unread.contains(key))
+        co_return;
+    QPointer<WearableSignIns> self(this);
+    auto item = co_await m_secrets->read(secretService(key), key);
+    if (!self || !m_unread.contains(key))
+        co_return;
+    if (!item && item.error().kind != SecretFailure::Kind::NotFound)
+        co_return; // still unreadable
+    m_unread.remove(key);
+    if (item) {
+        WearableSignIn stored;
+        readSecrets(*item, stored);
+        WearableSignIn &record = m_records[key];
+        // What the user did meanwhile stays; the rest comes from the keyring.
+        if (!record.tokens)
+            record.tokens = stored.tokens;
+        if (!record.secret)
+            record.secret = stored.secret;
+        if (!record.refused)
+            record.refused = stored.refused;
+    }
+    Q_EMIT changed(key);
 }
 
 QCoro::Task<void> WearableSignIns::ready()
@@ -105,8 +134,26 @@ void WearableSignIns::save(const QString &key, const WearableSignIn &record)
 
 QCoro::Task<void> WearableSignIns::write(QString key)
 {
+    QPointer<WearableSignIns> self(this);
     for (;;) {
+        // A keyring that couldn't be read is read first: its item is never replaced by a record
+        // that only lacks what couldn't be read.
+        if (m_unread.contains(key)) {
+            co_await readAgain(key);
+            if (!self)
+                co_return;
+        }
         const WearableSignIn record = m_records.value(key);
+        if (m_unread.contains(key)) {
+            const QString why = QStringLiteral("the keyring couldn't be read, so the sign-in wasn't saved over it");
+            if (!m_failed)
+                m_failed = why;
+            healthSyncLog(key + QStringLiteral(" sign-in not saved: ") + why, m_logFolder);
+            if (m_writing.value(key) == 0)
+                break;
+            m_writing[key] = 0;
+            continue;
+        }
         const QString service = secretService(key);
         const QString account = key;
         if (!record.tokens && !record.secret && !record.refused) {

@@ -5,8 +5,9 @@
 // a refresh token the service turned down) are one item of the Secret Service (service
 // "Mivel WHOOP" or "Mivel Fitbit", account the key) and never go to a file. "<key>-sign-in.json"
 // in the folder (0600 from the start) keeps only what is not secret ("imported"). There is no
-// plain-file fallback: a keyring that can't be read leaves the record without its secrets, and a
-// keyring that refuses a write makes the write fail (the caller tells the user).
+// plain-file fallback: a keyring that can't be read leaves the record without its secrets (read
+// again before the record is used or written, never written over), and a keyring that refuses a
+// write makes the write fail (the caller tells the user).
 //
 // Records are read from memory at once once loaded; save() changes memory at once and writes in
 // the background, the writes of one key one after another, each taking the record as it is then.
@@ -14,6 +15,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,12 @@ public:
     [[nodiscard]] bool loaded() const { return m_loaded; }
 
     [[nodiscard]] WearableSignIn record(const QString &key) const;
+    // Whether the keyring couldn't be read for `key` (another failure than no item): its record
+    // holds no secrets until a read succeeds, and no write replaces the item meanwhile.
+    [[nodiscard]] bool unread(const QString &key) const { return m_unread.contains(key); }
+    // For a key the keyring couldn't be read for, reads it again; what it holds fills what the
+    // record in memory lacks. At once for any other key.
+    QCoro::Task<void> readAgain(QString key);
     // Replaces the record in memory at once and writes it in the background.
     void save(const QString &key, const WearableSignIn &record);
     // Waits until every write started so far has ended; the reason of the first that failed
@@ -88,6 +96,7 @@ private:
     int m_running = 0;
     bool m_loaded = false;
     std::optional<QString> m_failed;
+    QSet<QString> m_unread; // keys whose keyring item couldn't be read
 };
 
 // What a service's refusal says to the user: "<service> needs you to connect again — Settings →

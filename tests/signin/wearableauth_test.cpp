@@ -333,3 +333,44 @@ TEST(WearableAuth, AKeyringThatRefusesFailsTheSignIn)
     none.auth->setSecret("   ");
     EXPECT_EQ(test::await(none.auth->connect()).error(), "Add your WHOOP Client ID and Secret first.");
 }
+
+// A keyring that can't be read at launch leaves the record without its secrets: nothing is
+// written over its item meanwhile, and once it reads again the tokens come back beside what the
+// user typed since.
+TEST(WearableSignIns, AKeyringUnreadableAtLaunchIsReadAgainAndNeverWrittenOver)
+{
+    test::TempFolder folder;
+    auto secrets = std::make_shared<MemorySecretStore>();
+    const QString tokens = R"({"access_token":"at-1","refresh_token":"rt-1"})";
+    {
+        WearableSignIns first(secrets, folder.path(), folder.path());
+        test::await(first.load({"whoop"}));
+        first.save("whoop", WearableSignIn{tokens, QString("s3cret"), true, std::nullopt});
+        EXPECT_FALSE(test::await(first.flush()));
+    }
+    const QString itemKey = WearableSignIns::secretService("whoop") + "/whoop";
+    const QString before = secrets->items().value(itemKey);
+    ASSERT_TRUE(before.contains("at-1"));
+
+    secrets->setUnavailable(true);
+    WearableSignIns later(secrets, folder.path(), folder.path());
+    test::await(later.load({"whoop"}));
+    EXPECT_TRUE(later.unread("whoop"));
+    EXPECT_FALSE(later.record("whoop").tokens);
+    // the secret typed again while the keyring still can't be read replaces nothing
+    later.save("whoop", WearableSignIn{std::nullopt, QString("s3cret2"), true, std::nullopt});
+    const std::optional<QString> failed = test::await(later.flush());
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->contains("couldn't be read")) << failed->toStdString();
+    secrets->setUnavailable(false);
+    EXPECT_EQ(secrets->items().value(itemKey), before);
+
+    // the next write reads it first: the tokens stay, with the new secret
+    later.save("whoop", WearableSignIn{std::nullopt, QString("s3cret2"), true, std::nullopt});
+    EXPECT_FALSE(test::await(later.flush()));
+    EXPECT_FALSE(later.unread("whoop"));
+    EXPECT_EQ(later.record("whoop").tokens, tokens);
+    EXPECT_EQ(later.record("whoop").secret, QString("s3cret2"));
+    const QString after = secrets->items().value(itemKey);
+    EXPECT_TRUE(after.contains("at-1") && after.contains("s3cret2")) << after.toStdString();
+}
