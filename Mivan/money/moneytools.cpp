@@ -3,6 +3,7 @@
 #include "agent/tools/toolarguments.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/jsoncodec.h"
 #include "memory/timephrase.h"
 #include "money/moneystore.h"
 #include "money/statements.h"
@@ -431,17 +432,28 @@ public:
 
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
-        (void)context;
         const auto given = stringArg(QStringLiteral("path"), arguments);
         if (!given)
             co_return std::unexpected(ToolError{QStringLiteral("Which file?")});
-        const auto removed = m_env.ledger->removeSource(money::statementPath(*given, m_home));
+        const QString path = money::statementPath(*given, m_home);
+        const auto removed = m_env.ledger->takeSource(path);
         if (!removed)
             co_return std::unexpected(
                 ToolError{QStringLiteral("Couldn't save your spending, so nothing was removed: %1").arg(removed.error())});
-        if (*removed > 0)
+        QJsonObject reply{{"removed", int(removed->size())}};
+        if (!removed->isEmpty()) {
             changed();
-        co_return jsonReply(QJsonObject{{"removed", *removed}});
+            // Undo puts the payments back as they were.
+            if (const auto record = money::ledgerPutBackRecord(path, *removed)) {
+                const QString count = removed->size() == 1 ? QStringLiteral("1 payment")
+                                                           : QStringLiteral("%1 payments").arg(removed->size());
+                const QUuid undo = context.journal().recordRecords(
+                    QStringLiteral("Removed %1 from %2").arg(count, QFileInfo(path).fileName()), {*record});
+                context.madeUndoEntry(undo);
+                reply.insert("undo", undo.toString(QUuid::WithoutBraces));
+            }
+        }
+        co_return jsonReply(reply);
     }
 };
 
@@ -506,11 +518,29 @@ QList<QUuid> storedIds(const MoneyStore &ledger, const QList<Expense> &records)
     return found;
 }
 
+std::optional<UndoJournal::Record> ledgerPutBackRecord(const QString &from, const QList<Expense> &taken)
+{
+    const auto text = json::encode(taken);
+    if (!text)
+        return std::nullopt;
+    return UndoJournal::Record{QString::fromLatin1(kLedgerUndoStore), from, QString::fromUtf8(*text)};
+}
+
 std::expected<void, QString> undoLedgerRecord(MoneyStore &ledger, const UndoJournal::Record &record)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(record.before.value_or(QString()).toUtf8());
+    const QByteArray before = record.before.value_or(QString()).toUtf8();
+    const QJsonDocument doc = QJsonDocument::fromJson(before);
     if (!doc.isArray())
         return std::unexpected(QStringLiteral("The payments to take out can't be read from the undo record."));
+    if (!doc.array().isEmpty() && doc.array().first().isObject()) {
+        const auto taken = json::decode<QList<Expense>>(before);
+        if (!taken)
+            return std::unexpected(QStringLiteral("The payments to put back can't be read from the undo record."));
+        const auto put = ledger.putBack(*taken);
+        if (!put)
+            return std::unexpected(QStringLiteral("Couldn't put the payments back into your spending: %1").arg(put.error()));
+        return {};
+    }
     QSet<QUuid> added;
     for (const QJsonValue &id : doc.array())
         added << QUuid::fromString(id.toString());

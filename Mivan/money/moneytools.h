@@ -76,11 +76,16 @@ namespace money {
                                                                   std::shared_ptr<TextRecognizer> recognizer);
 
 // The undo journal's store name for payments added to the ledger (a statement read in, a
-// download read on its own, expenses saved): a record's id names where they came from (the
-// file, or empty), its "before" the ids of the payments added (a JSON array).
+// download read on its own, expenses saved) or taken out of it (a statement forgotten): a
+// record's id names where they came from (the file, or empty), its "before" a JSON array of the
+// ids of the payments added, which undo takes out, or of the payments taken out, which undo
+// puts back.
 inline constexpr auto kLedgerUndoStore = "ledger";
 // The journal record that takes the payments `added` (ids) out of the ledger again.
 [[nodiscard]] UndoJournal::Record ledgerUndoRecord(const QString &from, const QList<QUuid> &added);
+// The journal record that puts the payments `taken` back into the ledger; none when they can't
+// be written.
+[[nodiscard]] std::optional<UndoJournal::Record> ledgerPutBackRecord(const QString &from, const QList<Expense> &taken);
 // The ids of `records` that are in the ledger now (those a merge took).
 [[nodiscard]] QList<QUuid> storedIds(const MoneyStore &ledger, const QList<Expense> &records);
 // Takes the payments a ledger record names out of the ledger; saves once. Why it couldn't, in

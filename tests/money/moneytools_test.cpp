@@ -169,8 +169,25 @@ TEST_F(MoneyToolsTest, ImportsAnItalianCsvOnceAndShowsItsPeriod)
     EXPECT_EQ(again.json()["read"].toInt(), 3);
     EXPECT_EQ(ledger.stored().size(), 3);
 
+    const QList<Expense> before = ledger.stored();
     const Reply forgotten = call("forget_statement", {{"path", "~/Downloads/estratto.csv"}});
-    EXPECT_EQ(forgotten.raw->text, R"({"removed":3})");
+    EXPECT_EQ(forgotten.json()["removed"].toInt(), 3);
+    EXPECT_TRUE(ledger.isEmpty());
+
+    // Each change names its undo entry: undoing the forgetting puts the three back as they were,
+    // undoing the import takes them out again.
+    auto undo = [&](const Reply &reply) {
+        const std::optional<UndoJournal::Entry> entry = context.journal().entry(QUuid::fromString(reply.json()["undo"].toString()));
+        ASSERT_TRUE(entry && entry->records && entry->records->size() == 1);
+        ASSERT_TRUE(money::undoLedgerRecord(ledger, entry->records->first()));
+    };
+    undo(forgotten);
+    auto byId = [](QList<Expense> list) {
+        std::sort(list.begin(), list.end(), [](const Expense &a, const Expense &b) { return a.id < b.id; });
+        return list;
+    };
+    EXPECT_EQ(byId(ledger.stored()), byId(before));
+    undo(first);
     EXPECT_TRUE(ledger.isEmpty());
 }
 

@@ -161,7 +161,7 @@ constexpr Row kRows[] = {
     {19, "import_statement", Risk::Safe, false, Needs::Nothing},
     {19, "save_expenses", Risk::Safe, false, Needs::Nothing},
     {19, "spending", Risk::Safe, true, Needs::Nothing},
-    {19, "forget_statement", Risk::Safe, false, Needs::Nothing, "the statement's payments come back by importing the file again"},
+    {19, "forget_statement", Risk::Safe, false, Needs::Nothing},
     {19, "money_dashboard", Risk::Safe, false, Needs::Nothing, "opens the money page; nothing changes"},
     // 20. documents
     {20, "find_documents", Risk::Change, false, Needs::Nothing, "documents found are kept in the vault, where the user removes them"}, // keeps what it finds; hands files to the AI
