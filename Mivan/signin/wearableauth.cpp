@@ -486,6 +486,14 @@ QCoro::Task<AccessTokenResult> WearableAuth::renew(WearableTokens current)
     } else if (tokens) {
         saveTokens(*tokens);
         result = tokens->access;
+        // The renewed sign-in the keyring refused is lost at the next start: the user is told now.
+        QCoro::Task<std::optional<QString>> flushing = m_services.signIns->flush();
+        const std::optional<QString> refused = co_await std::move(flushing);
+        if (self && refused && m_services.notify)
+            m_services.notify(m_config.label + QStringLiteral(" sign-in not kept"),
+                              QStringLiteral("The keyring didn't take the renewed %1 sign-in (%2), so %1 will need "
+                                             "connecting again after Mivel restarts — Settings → Health.")
+                                  .arg(m_config.label, *refused));
     } else {
         if (tokens.error().refused) {
             m_services.signIns->markRefused(m_config.key, m_config.label, refresh, m_services.notify);

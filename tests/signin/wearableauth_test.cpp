@@ -374,3 +374,20 @@ TEST(WearableSignIns, AKeyringUnreadableAtLaunchIsReadAgainAndNeverWrittenOver)
     const QString after = secrets->items().value(itemKey);
     EXPECT_TRUE(after.contains("at-1") && after.contains("s3cret2")) << after.toStdString();
 }
+
+// A renewed sign-in the keyring refuses to keep is told, not only logged.
+TEST(WearableAuth, ARenewalTheKeyringRefusesIsTold)
+{
+    Wearable w(Service::Whoop);
+    w.expire();
+    EXPECT_FALSE(test::await(w.signIns.flush()));
+    w.secrets->setUnavailable(true);
+    EXPECT_EQ(test::await(w.auth->accessToken()).value_or("failed"), "at-new");
+    EXPECT_EQ(w.notices, 1);
+    w.secrets->setUnavailable(false);
+    // a kept renewal tells nothing
+    w.expire("at-new", QString("rt-2"));
+    EXPECT_FALSE(test::await(w.signIns.flush()));
+    EXPECT_EQ(test::await(w.auth->accessToken()).value_or("failed"), "at-new");
+    EXPECT_EQ(w.notices, 1);
+}
