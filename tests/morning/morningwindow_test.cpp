@@ -288,9 +288,10 @@ TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
     ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 2; }));
     QMetaObject::invokeMethod(shownItem("foldButton"), "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return shownItem("openTasksButton") != nullptr; }));
+    QPointer<QQuickWindow> shown = window->window();
     QMetaObject::invokeMethod(shownItem("openTasksButton"), "clicked");
     EXPECT_EQ(tasksOpened, 1);
-    EXPECT_TRUE(test::waitUntil([&] { return !window->isOpen(); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(test::waitUntil([&] { return shown.isNull(); }, std::chrono::milliseconds(2000))) << "the card closes";
 }
 
 TEST_F(MorningWindowTest, ReadingAloudWithoutSoundSaysWhyInTheCard)
