@@ -373,4 +373,12 @@ std::optional<Pill> reviewDecisionLabel(const std::optional<QString> &review)
     return std::nullopt;
 }
 
+std::pair<int, int> diffBlocks(int additions, int deletions)
+{
+    const double total = double(additions) + double(deletions);
+    const int green = additions == 0 ? 0 : std::max(1, int(std::lround(double(additions) / std::max(total, 1.0) * 5.0)));
+    const int red = deletions == 0 ? 0 : 5 - green;
+    return {green, red};
+}
+
 } // namespace mivel::work::GitHubFeed

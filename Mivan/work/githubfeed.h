@@ -138,4 +138,8 @@ struct Pill {
 // The review decision's label and colour ("" for the soft text colour); none for other decisions.
 [[nodiscard]] std::optional<Pill> reviewDecisionLabel(const std::optional<QString> &review);
 
+// A change's five blocks: the green ones (none without additions, else the added share of five,
+// halves up, one at least) and the red ones (the rest, none without deletions).
+[[nodiscard]] std::pair<int, int> diffBlocks(int additions, int deletions);
+
 } // namespace mivel::work::GitHubFeed

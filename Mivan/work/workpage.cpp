@@ -1864,11 +1864,18 @@ QString checkState(GitHubFeed::Check::State state)
 
 QVariantMap prRow(const GitHubFeed::PR &pr, bool own, const QDateTime &now)
 {
+    // The first nine checks as stations, and the first failure among them by name.
     QVariantList checks;
-    for (const GitHubFeed::Check &check : pr.checkList)
-        checks << QVariantMap{{QStringLiteral("name"), check.name.isEmpty() ? QStringLiteral("a check") : plainName(check.name)}, {QStringLiteral("state"), checkState(check.state)}};
+    QString failure;
+    for (const GitHubFeed::Check &check : pr.checkList.mid(0, 9)) {
+        const QString name = check.name.isEmpty() ? QStringLiteral("a check") : plainName(check.name);
+        checks << QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("state"), checkState(check.state)}};
+        if (failure.isEmpty() && check.state == GitHubFeed::Check::State::Failed)
+            failure = name;
+    }
+    // The first four reviewers as faces.
     QVariantList reviewers;
-    for (const GitHubFeed::Reviewer &reviewer : pr.reviewerList) {
+    for (const GitHubFeed::Reviewer &reviewer : pr.reviewerList.mid(0, 4)) {
         const QString login = plainName(reviewer.login);
         const InitialMark initial = initialMark(login);
         const auto badge = GitHubFeed::reviewBadge(reviewer.state);
@@ -1894,8 +1901,11 @@ QVariantMap prRow(const GitHubFeed::PR &pr, bool own, const QDateTime &now)
             {QStringLiteral("checks"), checks},
             {QStringLiteral("pill"), pillMap(GitHubFeed::checksPill(pr.checks))},
             {QStringLiteral("reviewers"), reviewers},
+            {QStringLiteral("failure"), failure},
             {QStringLiteral("additions"), pr.additions},
             {QStringLiteral("deletions"), pr.deletions},
+            {QStringLiteral("greenBlocks"), GitHubFeed::diffBlocks(pr.additions, pr.deletions).first},
+            {QStringLiteral("redBlocks"), GitHubFeed::diffBlocks(pr.additions, pr.deletions).second},
             {QStringLiteral("decision"), decision ? pillMap(*decision) : QVariantMap()},
             {QStringLiteral("age"), GitHubFeed::ageText(pr.updated, now)},
             {QStringLiteral("canOpen"), linked},

@@ -287,3 +287,41 @@ TEST(WorkCode, AFailedFirstReadOffersNoSignInItWouldNotHelp)
     // What gh said stays in the log, never on the card.
     EXPECT_FALSE(code.value(QStringLiteral("message")).toString().contains(QStringLiteral("502")));
 }
+
+// A change's five blocks: any addition one green at least, the rest red when there are
+// deletions; nine check stations at most, a failure among the rest unnamed; four faces at most.
+TEST(WorkCode, TheReviewPicturesCountTheirParts)
+{
+    const std::tuple<int, int, int, int> blocks[] = {
+        {0, 0, 0, 0}, {10, 0, 5, 0}, {0, 7, 0, 5}, {3, 3, 3, 2}, {1, 999, 1, 4}, {1000, 1, 5, 0},
+    };
+    for (const auto &[added, removed, green, red] : blocks)
+        EXPECT_EQ(GitHubFeed::diffBlocks(added, removed), std::pair(green, red)) << added << " " << removed;
+
+    struct Case {
+        int checks;
+        int failedAt; // -1: none
+        QString failure;
+        int reviewers;
+    };
+    const Case cases[] = {{12, 10, QString(), 6}, {12, 4, QStringLiteral("check 4"), 2}, {3, -1, QString(), 0}};
+    for (const Case &c : cases) {
+        Rig rig;
+        GitHubFeed::Feed feed;
+        feed.mine << pr(12, QStringLiteral("Fix login"), GitHubFeed::Checks::Kind::Running);
+        for (int i = 0; i < c.checks; ++i)
+            feed.mine[0].checkList << GitHubFeed::Check{QStringLiteral("check %1").arg(i),
+                                                        i == c.failedAt ? GitHubFeed::Check::State::Failed : GitHubFeed::Check::State::Passed};
+        for (int i = 0; i < c.reviewers; ++i)
+            feed.mine[0].reviewerList << GitHubFeed::Reviewer{QStringLiteral("rev%1").arg(i), std::nullopt};
+        rig.result = feed;
+        WorkPage page(rig.services());
+        page.setOnScreen(true);
+        ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("feed"); }));
+        const QVariantMap row = page.code().value(QStringLiteral("mine")).toList().value(0).toMap();
+        EXPECT_EQ(row.value(QStringLiteral("checks")).toList().size(), std::min(c.checks, 9));
+        EXPECT_EQ(row.value(QStringLiteral("failure")).toString(), c.failure);
+        EXPECT_EQ(row.value(QStringLiteral("reviewers")).toList().size(), std::min(c.reviewers, 4));
+        page.setOnScreen(false);
+    }
+}

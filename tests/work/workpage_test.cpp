@@ -1064,3 +1064,66 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
     ASSERT_TRUE(dots);
     EXPECT_EQ(dots->property("count").toInt(), 1);
 }
+
+// The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber
+// edge and glow; a bubble stops at four lines; the terminal types one character each 12 ms with
+// "▍" after it until done, starts again on a new text, and with `flat` shows all of it, no cursor.
+TEST(WorkItems, TheAgentPicturesDrawTheirStates)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    const auto make = [&](const char *name, const QVariantMap &properties) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/") + QLatin1String(name) + QStringLiteral(".qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(properties));
+    };
+    struct Case {
+        const char *state;
+        bool meter;
+        QColor edge;
+    };
+    const Case pills[] = {
+        {"done", false, QColor::fromRgbF(0.290f, 0.871f, 0.502f, 0.12f)},
+        {"waiting", true, QColor::fromRgbF(0.961f, 0.620f, 0.043f, 0.55f)},
+        {"working", true, QColor::fromRgbF(0.376f, 0.647f, 0.980f, 0.25f)},
+    };
+    for (const Case &c : pills) {
+        auto pill = make("LiveActivityPill", {{"kind", "Claude Code"}, {"folder", "atlas"}, {"state", c.state}, {"detail", "Working · 2 min"}});
+        ASSERT_TRUE(pill);
+        auto *item = qobject_cast<QQuickItem *>(pill.get());
+        EXPECT_EQ(findItem(item, QStringLiteral("pillMeter"))->property("visible").toBool(), c.meter) << c.state;
+        const QColor edge = item->property("border").value<QObject *>()->property("color").value<QColor>();
+        EXPECT_NEAR(edge.alphaF(), c.edge.alphaF(), 0.01) << c.state;
+        EXPECT_NEAR(edge.redF(), c.edge.redF(), 0.01) << c.state;
+        EXPECT_EQ(findItem(item, QStringLiteral("pillGlow"))->property("visible").toBool(), QLatin1String(c.state) == QLatin1String("waiting"));
+    }
+
+    auto bubble = make("AgentBubble", {{"text", "one\ntwo\nthree\nfour\nfive\nsix"}, {"width", 300}});
+    ASSERT_TRUE(bubble);
+    QQuickItem *words = findItem(qobject_cast<QQuickItem *>(bubble.get()), QStringLiteral("agentBubbleText"));
+    EXPECT_EQ(words->property("lineCount").toInt(), 4);
+    EXPECT_TRUE(words->property("truncated").toBool());
+    EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText));
+
+    auto terminal = make("TypedTerminal", {{"text", "abc"}, {"width", 300}});
+    ASSERT_TRUE(terminal);
+    QQuickItem *typed = findItem(qobject_cast<QQuickItem *>(terminal.get()), QStringLiteral("typedText"));
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
+    QStringList seen{typed->property("text").toString()};
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500 && seen.last() != QStringLiteral("abc")) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (typed->property("text").toString() != seen.last())
+            seen << typed->property("text").toString();
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("\u258D"), QStringLiteral("a\u258D"), QStringLiteral("ab\u258D"), QStringLiteral("abc")}));
+    EXPECT_GE(clock.elapsed(), 3 * 12 - 2);
+    terminal->setProperty("text", QStringLiteral("e\u0301x"));
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
+    ASSERT_TRUE(test::waitUntil([&] { return terminal->property("shown").toInt() == 1; }));
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
+    terminal->setProperty("flat", true);
+    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301x"));
+}

@@ -94,11 +94,12 @@ PageCard {
             }
             Words { objectName: "prTitle"; width: parent.width; text: row.modelData.title; color: PageKit.white(0.96); font.pixelSize: 15; font.weight: Font.Medium; maximumLineCount: 2; elide: Text.ElideRight }
             // The branch into its base, own rows only.
-            Row {
+            BranchPicture {
                 visible: row.own && row.modelData.branch.length > 0
-                spacing: 6
-                Symbol { name: "arrow.triangle.branch"; size: 11; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
-                Words { objectName: "prBranch"; text: row.modelData.branch + " → " + row.modelData.base; color: Theme.sky; font.pixelSize: 12; wrapMode: Text.NoWrap; elide: Text.ElideMiddle; width: Math.min(implicitWidth, rowColumn.width - 20) }
+                branch: row.modelData.branch
+                base: row.modelData.base
+                tint: Theme.sky
+                textWidth: rowColumn.width - 78
             }
             Item {
                 width: parent.width
@@ -107,26 +108,50 @@ PageCard {
                 Row {
                     id: checksRow
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: 0
                     width: Math.min(implicitWidth, parent.width - facesRow.width - 8)
                     clip: true
+                    // The first nine checks as stations on a line, the first failure named after them.
                     Repeater {
                         model: row.modelData.checks
-                        Rectangle {
+                        Row {
+                            id: station
                             required property var modelData
-                            objectName: "checkStation"
-                            width: 8; height: 8; radius: 4
+                            required property int index
                             anchors.verticalCenter: parent.verticalCenter
-                            color: modelData.state === "passed" ? PageKit.statusGreen : modelData.state === "failed" ? PageKit.statusRed
-                                   : modelData.state === "skipped" ? PageKit.white(0.3) : Theme.sky
-                            Accessible.role: Accessible.Graphic
-                            Accessible.name: modelData.name + " " + modelData.state
-                            PlainToolTip {
-                                visible: stationHover.hovered
-                                text: modelData.name + " · " + modelData.state
+                            Rectangle { objectName: "checkConnector"; visible: station.index > 0; width: 10; height: 2; color: PageKit.white(0.15); anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle {
+                                objectName: "checkStation"
+                                readonly property real across: station.modelData.state === "failed" ? 11 : 9
+                                width: across; height: across; radius: across / 2
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: station.modelData.state === "passed" ? "#4ADE80" : station.modelData.state === "failed" ? "#F87171"
+                                       : station.modelData.state === "skipped" ? PageKit.white(0.25) : "#60A5FA"
+                                Accessible.role: Accessible.Graphic
+                                Accessible.name: station.modelData.name + ": " + station.modelData.state
+                                // A running check glows.
+                                Rectangle {
+                                    visible: station.modelData.state === "running"
+                                    anchors.centerIn: parent
+                                    width: parent.width + 6; height: width; radius: width / 2
+                                    z: -1
+                                    color: Qt.rgba(0.376, 0.647, 0.980, 0.35)
+                                }
+                                PlainToolTip {
+                                    visible: stationHover.hovered
+                                    text: station.modelData.name + ": " + station.modelData.state
+                                }
+                                HoverHandler { id: stationHover }
                             }
-                            HoverHandler { id: stationHover }
                         }
+                    }
+                    Words {
+                        objectName: "checkFailure"
+                        visible: (row.modelData.failure || "").length > 0
+                        leftPadding: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.modelData.failure || ""
+                        color: "#F87171"; font.pixelSize: 12; font.weight: Font.Medium; wrapMode: Text.NoWrap
                     }
                     Row {
                         visible: row.modelData.checks.length === 0
@@ -142,15 +167,16 @@ PageCard {
                     id: facesRow
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: -6
+                    spacing: -7
                     Repeater {
                         model: row.modelData.reviewers
                         Rectangle {
                             required property var modelData
                             objectName: "reviewerFace"
                             width: 22; height: 22; radius: 11
-                            color: Graphite.fromHex(modelData.tint)
-                            border.color: PageKit.white(0.25)
+                            color: Graphite.withOpacity(Graphite.fromHex(modelData.tint), 0.85)
+                            border.width: 2
+                            border.color: "#0E0E10"
                             Accessible.role: Accessible.Graphic
                             Accessible.name: modelData.tip
                             PlainToolTip {
@@ -176,7 +202,14 @@ PageCard {
                 Row {
                     id: factsRow
                     spacing: 10
-                    Words { objectName: "prDiff"; visible: row.modelData.additions + row.modelData.deletions > 0; text: "+" + row.modelData.additions + " −" + row.modelData.deletions; color: PageKit.white(0.55); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                    DiffBlocks {
+                        objectName: "prDiff"
+                        visible: row.modelData.additions + row.modelData.deletions > 0
+                        additions: row.modelData.additions
+                        deletions: row.modelData.deletions
+                        green: row.modelData.greenBlocks
+                        red: row.modelData.redBlocks
+                    }
                     Words { objectName: "prDecision"; visible: text.length > 0; text: row.modelData.decision.text || ""; color: row.modelData.decision.colour ? Graphite.fromHex(row.modelData.decision.colour) : PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                 }
                 Words { objectName: "prAge"; anchors.right: parent.right; text: row.modelData.age; color: PageKit.white(0.4); font.pixelSize: 12; wrapMode: Text.NoWrap }

@@ -639,47 +639,14 @@ SectionScroll {
                         Repeater {
                             objectName: "livePills"
                             model: limitsCard.today.live || []
-                            Rectangle {
-                                id: livePill
+                            LiveActivityPill {
                                 required property var modelData
-                                objectName: "livePill"
-                                width: Math.min(parent.width, pillRow.implicitWidth + 24)
-                                height: 30
-                                radius: 15
-                                color: PageKit.white(0.06)
-                                border.color: livePill.modelData.state === "waiting" ? Theme.alpha(WorkTheme.ringWaited, 0.5) : Graphite.edge
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: livePill.modelData.kind + " in " + livePill.modelData.folder + ": " + livePill.modelData.detail
-                                Row {
-                                    id: pillRow
-                                    x: 12
-                                    width: parent.width - 24
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 8
-                                    Rectangle {
-                                        width: 7; height: 7; radius: 3.5
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        color: livePill.modelData.state === "waiting" ? WorkTheme.ringWaited
-                                             : livePill.modelData.state === "working" ? WorkTheme.ringBusy : PageKit.white(0.35)
-                                    }
-                                    Words {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: livePill.modelData.kind + " · " + livePill.modelData.folder
-                                        color: PageKit.white(0.9); font.pixelSize: 13; font.weight: Font.Medium
-                                        wrapMode: Text.NoWrap; elide: Text.ElideRight
-                                        width: Math.min(implicitWidth, Math.max(40, pillRow.width - pillDetail.implicitWidth - 23))
-                                        Accessible.ignored: true
-                                    }
-                                    Words {
-                                        id: pillDetail
-                                        objectName: "livePillDetail"
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: livePill.modelData.detail
-                                        color: PageKit.white(0.5); font.pixelSize: 12
-                                        wrapMode: Text.NoWrap
-                                        Accessible.ignored: true
-                                    }
-                                }
+                                width: Math.min(parent.width, implicitWidth)
+                                kind: modelData.kind
+                                folder: modelData.folder
+                                state: modelData.state
+                                detail: modelData.detail
+                                moving: root.onScreen && root.part === "agents"
                             }
                         }
                         Words {

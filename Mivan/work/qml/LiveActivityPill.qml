@@ -1,0 +1,99 @@
+import QtQuick
+import Mivel.Ui
+
+// One agent as a capsule: its icon, its folder, a line of detail and, while it isn't done, a
+// small level meter in its state's colour (amber waiting, green done, blue otherwise). A done
+// pill is dimmed; a waiting one is edged and glows amber. Folder and detail are plain text.
+Rectangle {
+    id: pill
+
+    property string kind
+    property string folder
+    property string state: "working" // "working", "waiting", "done", "idle"
+    property string detail
+    property bool moving: false
+    readonly property color tone: state === "waiting" ? "#F59E0B" : state === "done" ? "#4ADE80" : "#60A5FA"
+
+    objectName: "livePill"
+    implicitWidth: row.implicitWidth + 6 + 16
+    implicitHeight: row.implicitHeight + 12
+    radius: height / 2
+    color: Qt.rgba(0.043, 0.043, 0.055, state === "done" ? 0.35 : 0.7)
+    border.width: 1
+    border.color: Qt.rgba(tone.r, tone.g, tone.b, state === "waiting" ? 0.55 : state === "done" ? 0.12 : 0.25)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: kind + " in " + folder + ": " + detail
+
+    // The waiting glow.
+    Rectangle {
+        objectName: "pillGlow"
+        visible: pill.state === "waiting"
+        anchors.fill: parent
+        anchors.margins: -4
+        radius: height / 2
+        z: -1
+        color: "transparent"
+        border.width: 4
+        border.color: Qt.rgba(0.961, 0.620, 0.043, 0.18)
+    }
+
+    Row {
+        id: row
+        x: 6
+        width: pill.width - 22
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+        AgentIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            kind: pill.kind
+            state: pill.state
+            size: 28
+            moving: pill.moving
+            Accessible.ignored: true
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(40, row.width - 40 - 12 - (meter.visible ? meter.width + 12 : 0))
+            spacing: 1
+            Text {
+                width: parent.width
+                text: pill.folder
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: pill.state === "done" ? Qt.rgba(1, 1, 1, 0.55) : "#F4F4F5"
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "livePillDetail"
+                width: parent.width
+                text: pill.detail
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: pill.state === "waiting" ? "#F59E0B" : Qt.rgba(1, 1, 1, 0.4)
+                Accessible.ignored: true
+            }
+        }
+        // The level meter: three bars, still.
+        Row {
+            id: meter
+            objectName: "pillMeter"
+            visible: pill.state !== "done"
+            anchors.verticalCenter: parent.verticalCenter
+            height: 14
+            spacing: 2
+            opacity: pill.state === "waiting" ? 0.5 : 0.9
+            Repeater {
+                model: [7, 14, 9.8]
+                Rectangle {
+                    required property real modelData
+                    anchors.bottom: parent.bottom
+                    width: 3; height: modelData; radius: 1.5
+                    color: pill.tone
+                }
+            }
+        }
+    }
+}
