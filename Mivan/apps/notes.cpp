@@ -1,5 +1,7 @@
 #include "apps/notes.h"
 
+#include "app/undojournal.h"
+
 #include "agent/tools/textcut.h"
 #include "agent/tools/toolarguments.h"
 
@@ -264,9 +266,15 @@ QCoro::Task<std::expected<ToolReply, ToolError>> NotesCreate::run(ToolArguments 
     const std::expected<QString, QString> made = m_notes.create(title, body);
     if (!made)
         co_return std::unexpected(ToolError{made.error()});
-    Card card{Card::Done{QStringLiteral("Note created"), title, std::nullopt, {}}};
+    // Undo moves the new note to the Trash.
+    const QUuid undo = context.journal().recordMoves(QStringLiteral("Created the note “%1”").arg(title),
+                                                     {UndoJournal::Move{*made, *made, true}});
+    context.madeUndoEntry(undo);
+    Card card{Card::Done{QStringLiteral("Note created"), title, undo, {}}};
     co_await context.show(std::move(card));
-    co_return jsonReply(QJsonObject{{QStringLiteral("created"), title}, {QStringLiteral("file"), *made}});
+    co_return jsonReply(QJsonObject{{QStringLiteral("created"), title},
+                                    {QStringLiteral("file"), *made},
+                                    {QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces)}});
 }
 
 } // namespace mivel

@@ -85,6 +85,13 @@ TEST(Notes, TitleAndBodyAreWrittenAsText)
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->title, QStringLiteral("Note created"));
     EXPECT_EQ(done->detail, QStringLiteral("Plan <b>\"A\"</b> & more"));
+    // Its Undo moves the new file to the Trash: the entry names the file as made by the call.
+    ASSERT_TRUE(done->undoID);
+    EXPECT_EQ(context.named, QList<QUuid>{*done->undoID});
+    const std::optional<UndoJournal::Entry> entry = context.journal().entry(*done->undoID);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->moves, (QList<UndoJournal::Move>{{path, path, true}}));
+    EXPECT_EQ(replyObject(*reply).value(QStringLiteral("undo")).toString(), done->undoID->toString(QUuid::WithoutBraces));
 
     // The text reads back as it was given.
     const QList<Note> found = notes.search(QStringLiteral("tracker.example"));

@@ -87,7 +87,7 @@ constexpr Row kRows[] = {
     {9, "mail_read", Risk::Safe, true, Needs::Nothing},
     {9, "mail_draft", Risk::Safe, false, Needs::Nothing, "makes a draft the user sends or discards in their mail app"},
     {9, "notes_search", Risk::Safe, true, Needs::Nothing},
-    {9, "notes_create", Risk::Safe, false, Needs::Nothing, "adds a note file in the user's notes folder, where the user deletes it"},
+    {9, "notes_create", Risk::Safe, false, Needs::Nothing},
     {9, "music", Risk::Safe, false, Needs::Nothing, "plays, pauses or skips; the player's own controls are the way back"},
     {9, "message_draft", Risk::Safe, false, Needs::Nothing, "makes a draft the user sends or discards"},
     // 10. screen and interface automation
