@@ -122,11 +122,14 @@ void PanelController::applyPresentation()
 {
     if (!m_window)
         return;
-    // Under the status icon it floats above other windows; as the app's window it is stacked
-    // like any other, so a window the app opens later (settings by a link) comes in front of it.
-    Qt::WindowFlags flags = Qt::FramelessWindowHint;
-    flags |= m_presentation == Presentation::Standalone ? Qt::Window : (Qt::Tool | Qt::WindowStaysOnTopHint);
-    m_window->setFlags(flags);
+    // Under the status icon it floats above other windows, frameless. As the app's window it is
+    // an ordinary framed window, stacked like any other, so a window the app opens later (the
+    // dashboard, settings by a link) comes in front of it and a click on that window brings it
+    // forward. (Qt gives a frameless window on X11 the override window type, which some window
+    // managers stack like a pop-up, above ordinary windows.)
+    m_window->setFlags(m_presentation == Presentation::Standalone
+                           ? Qt::WindowFlags(Qt::Window)
+                           : Qt::WindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
 }
 
 bool PanelController::ensureWindow()

@@ -98,6 +98,24 @@ Seen seen(const PrivateXServer &x, const QString &id)
             info.contains(QLatin1String("IsViewable"))};
 }
 
+// The window manager's stacking of its clients, bottom first, as decimal window ids.
+QStringList stacking(const PrivateXServer &x)
+{
+    const QString line = run(x, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch &m : hex.globalMatch(line))
+        ids << QString::number(m.captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+// Whether `upper` is stacked above `lower`.
+bool above(const PrivateXServer &x, const QString &upper, const QString &lower)
+{
+    const QStringList order = stacking(x);
+    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+}
+
 bool waitFor(const std::function<bool()> &done, int ms = 10000)
 {
     QDeadlineTimer deadline(ms);
@@ -200,4 +218,46 @@ TEST(PanelOnX11, TheHotKeyBringsAPanelBehindAnotherWindowForward)
 
     host.ask(QStringLiteral("toggle"), QStringLiteral("toggled"));
     EXPECT_TRUE(waitFor([&] { return !host.state().visible; }));
+}
+
+// On a desktop without status icons the panel is the app's window: an ordinary window stacked
+// like any other, so a window the app opens over it (the dashboard) comes in front, and comes in
+// front again when brought forward after the user went back to the panel.
+TEST(PanelOnX11, AsTheAppsWindowItGoesBehindTheAppsOtherWindows)
+{
+    PrivateXServer x;
+    ASSERT_TRUE(x.isRunning()) << "Xvfb (Debian package xvfb) didn't start";
+    const QString manager = x.startWindowManager();
+    ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
+
+    Host host(x);
+    ASSERT_FALSE(host.ask(QString(), QStringLiteral("ready")).isEmpty());
+    ASSERT_FALSE(host.ask(QStringLiteral("standalone"), QStringLiteral("standalone")).isEmpty());
+    const QString panel = host.ask(QStringLiteral("show"), QStringLiteral("shown ")).section(u' ', 1);
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return seen(x, panel).viewable; }));
+    QString props;
+    waitFor([&] {
+        props = run(x, QStringLiteral("xprop"), {QStringLiteral("-id"), panel});
+        return props.contains(QLatin1String("_NET_FRAME_EXTENTS"));
+    });
+    // An ordinary window: not kept above, not a utility, and not the override kind that window
+    // managers stack above ordinary windows.
+    EXPECT_FALSE(props.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << props.toStdString();
+    EXPECT_FALSE(props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY"))) << props.toStdString();
+    EXPECT_FALSE(props.contains(QLatin1String("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"))) << props.toStdString();
+    EXPECT_TRUE(props.contains(QLatin1String("_NET_WM_WINDOW_TYPE_NORMAL"))) << props.toStdString();
+    ASSERT_TRUE(waitFor([&] { return host.state().inFront; }));
+
+    const QString dashboard = host.ask(QStringLiteral("window"), QStringLiteral("window ")).section(u' ', 1);
+    ASSERT_FALSE(dashboard.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return seen(x, dashboard).viewable; }));
+    EXPECT_TRUE(waitFor([&] { return above(x, dashboard, panel); })) << stacking(x).join(u' ').toStdString();
+
+    // The user goes back to the panel; the app brings its other window forward again.
+    ASSERT_TRUE(x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), panel}));
+    ASSERT_TRUE(waitFor([&] { return above(x, panel, dashboard); })) << stacking(x).join(u' ').toStdString();
+    host.ask(QStringLiteral("front"), QStringLiteral("front"));
+    EXPECT_TRUE(waitFor([&] { return above(x, dashboard, panel); })) << stacking(x).join(u' ').toStdString();
+    EXPECT_TRUE(host.state().visible) << "it went behind, not away";
 }

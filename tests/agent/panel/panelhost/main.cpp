@@ -1,15 +1,20 @@
 // The panel alone in a program of its own, for the test that runs it on a real X server with a
 // window manager. It takes one command per line on standard input and answers on standard
 // output: "show" (answers "shown <window id>"), "send" (a request the scripted engine answers
-// in many lines), "state" ("state <visible 0|1> <turns> <running 0|1> <x> <y> <width> <height>").
+// in many lines), "state" ("state <visible 0|1> <turns> <running 0|1> <x> <y> <width> <height>"),
+// "standalone" (the panel as the app's window, as on a desktop without status icons), "window"
+// (another window of the app opens over the panel's place and comes forward, as the dashboard
+// does; answers "window <window id>") and "front" (that window is brought forward again).
 #include "panelfixture.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 using namespace mivel;
@@ -48,6 +53,14 @@ int main(int argc, char **argv)
     // The status icon sits at 490-510 along the top of an 800-wide screen.
     panel.anchor = [] { return std::optional<QRect>(QRect(490, 0, 20, 20)); };
 
+    // Another window of the app, made by "window".
+    std::unique_ptr<QQuickWindow> other;
+    auto bringForward = [](QQuickWindow *window) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    };
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[256];
@@ -61,6 +74,20 @@ int main(int argc, char **argv)
             if (command == QLatin1String("show")) {
                 panel.show();
                 say(QStringLiteral("shown %1").arg(panel.window() ? panel.window()->winId() : 0));
+            } else if (command == QLatin1String("standalone")) {
+                panel.setPresentation(PanelController::Presentation::Standalone);
+                say(QStringLiteral("standalone"));
+            } else if (command == QLatin1String("window")) {
+                other = std::make_unique<QQuickWindow>();
+                other->setTitle(QStringLiteral("Dashboard"));
+                other->setColor(QColor(0x30, 0x30, 0x40));
+                other->setGeometry(100, 0, 600, 500);
+                bringForward(other.get());
+                say(QStringLiteral("window %1").arg(other->winId()));
+            } else if (command == QLatin1String("front")) {
+                if (other)
+                    bringForward(other.get());
+                say(QStringLiteral("front"));
             } else if (command == QLatin1String("toggle")) {
                 panel.toggle();
                 say(QStringLiteral("toggled"));
