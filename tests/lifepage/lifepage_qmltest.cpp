@@ -123,6 +123,8 @@ public:
         return 0;
     }
     Q_INVOKABLE void land() { m_model->noteMoneyLanded(); }
+    // A document kept from a drop or a mail, as the documents' area tells the model.
+    Q_INVOKABLE void landDocument() { m_model->noteDocumentLanded(); }
     // The home address as "home.json" holds it, read by a fresh store.
     Q_INVOKABLE QString savedHomeAddress() const { return HomeAddressStore(homeFolder()).address(); }
     // A file in the home address's folder's place (saves fail), or the folder back.

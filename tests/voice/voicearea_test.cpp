@@ -3,8 +3,14 @@
 // at launch only once snapping is turned on, follows the snap and voice switches however they
 // are turned (Settings › Voice, the status menu) and is stopped at quit; "Talk by Voice" is
 // checked only while a sound server answers, and without one says why instead of pretending;
-// the voice chosen in Settings › Voice is the one the system voice speaks with.
+// the voice chosen in Settings › Voice is the one the system voice speaks with; another default
+// microphone (a real PulseAudio server of the test's own) restarts a listening capture on it.
 #include "shell/voicearea.h"
+
+#include "../platform/desktoppeers.h"
+#include "agent/chattestsupport.h"
+#include "dictationdoubles.h"
+#include "platform/pulseaudiodevices.h"
 
 #include "app/settingsstore.h"
 #include "platform/fakeaudiodevices.h"
@@ -18,6 +24,8 @@
 #include "voice/speaker.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +203,55 @@ TEST_F(VoiceAreaTest, TheChosenVoiceIsTheOneTheSystemVoiceSpeaksWith)
     EXPECT_EQ(voice->voiceAtSay.last(), QStringLiteral("gmw/en-US"));
     settings.remove(QString::fromLatin1(kSpeakVoiceKey));
     EXPECT_TRUE(voice->voice.isEmpty()) << "Standard: the language's own voice";
+}
+
+// Another default microphone, as the sound server tells it (a headset made the default): a
+// capture listening on the old one stops and listens again on a newly opened one, still in the
+// same chat; with nothing listening, nothing is opened.
+TEST_F(VoiceAreaTest, AnotherDefaultMicrophoneRestartsTheListeningCaptureOnIt)
+{
+    test::PulseServer server{{QStringLiteral("module-null-sink sink_name=wired"),
+                              QStringLiteral("module-remap-source master=wired.monitor source_name=builtin"),
+                              QStringLiteral("module-remap-source master=wired.monitor source_name=headset")}};
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.pactl({QStringLiteral("set-default-source"), QStringLiteral("builtin")}));
+    QList<QPointer<test::FakeAudioInput>> opened;
+    VoiceArea::Parts parts;
+    parts.devices = std::make_unique<PulseAudioDevices>(server.server());
+    parts.voice = std::make_unique<FakeSystemVoice>();
+    parts.snapInput = [] { return std::make_unique<FakeSoundInput>(); };
+    parts.dictationInput = [&opened]() -> std::unique_ptr<AudioInput> {
+        auto input = std::make_unique<test::FakeAudioInput>();
+        opened << QPointer<test::FakeAudioInput>(input.get());
+        return input;
+    };
+    VoiceArea area(settings, std::move(parts));
+    area.attach(shell);
+    ASSERT_TRUE(test::waitUntil([&] { return area.soundServer(); }, 10s)) << "the sound server's first answer";
+    test::ChatFixture chats;
+    std::unique_ptr<Chat> chat = chats.chat(nullptr);
+    Dictation &dictation = area.dictation();
+
+    // Nothing listening: another default opens nothing.
+    ASSERT_TRUE(server.pactl({QStringLiteral("set-default-source"), QStringLiteral("headset")}));
+    QTest::qWait(1500);
+    EXPECT_TRUE(opened.isEmpty());
+
+    dictation.start(chat.get(), {});
+    ASSERT_TRUE(dictation.listening());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(opened[0] && opened[0]->running);
+    // The microphone hears the room (a silent one would be opened again anyway).
+    opened[0]->play(0.05f);
+    ASSERT_TRUE(server.pactl({QStringLiteral("set-default-source"), QStringLiteral("builtin")}));
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 2 && dictation.listening(); }, 10s))
+        << "opened " << opened.size() << ", listening " << dictation.listening();
+    EXPECT_TRUE(!opened[0] || !opened[0]->running) << "the old microphone is let go";
+    ASSERT_TRUE(opened[1]);
+    EXPECT_TRUE(opened[1]->running);
+    EXPECT_EQ(opened[1]->starts, 1);
+    dictation.stop();
+    area.shutDown();
 }
 
 } // namespace

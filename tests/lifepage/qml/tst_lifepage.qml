@@ -140,6 +140,22 @@ Item {
             compare(fixture.life.part, "money")
         }
 
+        // A kept document: the page switches to its Documents part and shows it, when the page
+        // has one; without it the part stays.
+        function test_aLandedDocumentSwitchesToDocuments() {
+            fixture.life.part = "bills"
+            fixture.landDocument()
+            wait(50)
+            compare(fixture.life.part, "bills")
+            page.recordsView = Qt.resolvedUrl("RecordsStub.qml")
+            fixture.landDocument()
+            tryCompare(fixture.life, "part", "records")
+            tryVerify(() => findChild(page, "recordsPart").visible)
+            tryVerify(() => findChild(page, "recordsStub") !== null)
+            page.recordsView = ""
+            fixture.life.part = "money"
+        }
+
         function test_theForecastFollowsTheMoneyAlertsSwitch() {
             fixture.life.part = "bills"
             verify(findChild(page, "forecast").visible)
