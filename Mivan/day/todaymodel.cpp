@@ -454,6 +454,20 @@ void TodayModel::rebuild()
     buildNeeds(now, clock);
 
     buildComingUp(now, clock);
+
+    m_noticed.clear();
+    m_learned.clear();
+    const QList<health::LifeFinding> found = m_services.findings ? m_services.findings() : QList<health::LifeFinding>{};
+    if (!found.isEmpty())
+        m_noticed = {{QStringLiteral("title"), found.first().title},
+                     {QStringLiteral("basis"), found.first().basis},
+                     {QStringLiteral("help"), found.first().title + QStringLiteral(" From ") + found.first().basis
+                                                  + QStringLiteral(", on this computer — something only Mivel sees both sides of.")}};
+    if (found.size() >= 2)
+        for (qsizetype i = 0; i < std::min<qsizetype>(kLearnedShown, found.size()); ++i)
+            m_learned << QVariantMap{{QStringLiteral("title"), found[i].title},
+                                     {QStringLiteral("basis"), found[i].basis},
+                                     {QStringLiteral("symbol"), found[i].symbol.isEmpty() ? QStringLiteral("sparkles") : found[i].symbol}};
     placeBlocks();
     Q_EMIT changed();
     Q_EMIT suggestionsChanged();

@@ -26,6 +26,7 @@
 #include "agent/tools/undobarmodel.h"
 #include "life/lifefeature.h"
 #include "healthcoach/readiness.h"
+#include "healthstore/healthinsights.h"
 #include "day/todaysources.h"
 #include "trips/triptexts.h"
 
@@ -68,6 +69,7 @@ namespace mivel::day {
 // An event is in the likely dip when its move is proposed and its span (closed) meets the dip.
 [[nodiscard]] bool likelyDip(const brief::Event &event, const EnergyDay::Plan &plan);
 inline constexpr auto kOfferDismissedKey = "energy.offerDismissed";
+inline constexpr int kLearnedShown = 4;
 
 // The day's load: the busy timed events (past ones too) and the gaps from now before the ones
 // still to come, when they come to 15 minutes: "3 events · 1 h 20 free", "1 event", "a free day".
@@ -137,6 +139,8 @@ struct TodayServices {
     EventWriter write;
     // Another pass of the dashboard (the new events come back with the brief).
     std::function<void()> reloadDashboard;
+    // What the insights engine found about the user's days, surest first (none: nothing found).
+    std::function<QList<health::LifeFinding>()> findings;
     // The activity log: a plan written into the calendar is recorded there (none: not recorded).
     std::function<void(ActivityEntry)> log;
     std::function<void()> showPanel;          // the orb
@@ -185,6 +189,11 @@ class TodayModel : public QObject
     // weather glass takes its look from, and the line's help ("Drizzle · high 14°, low 8°").
     Q_PROPERTY(QVariantMap weather READ weather NOTIFY changed)
     Q_PROPERTY(QString weatherHelp READ weatherHelp NOTIFY changed)
+    // The header's "Mivel noticed" note: the first finding ({"title", "basis", "help"}; empty:
+    // none), and the learned card's first four findings ([{"title", "basis", "symbol"}]; empty
+    // with fewer than two).
+    Q_PROPERTY(QVariantMap noticed READ noticed NOTIFY changed)
+    Q_PROPERTY(QVariantList learned READ learned NOTIFY changed)
     Q_PROPERTY(QString loadLine READ loadLineText NOTIFY changed)
     // [{"id", "title", "time", "zone", "place", "range" ("10:00–10:45 · 45 min"), "video", "tint",
     //   "countdown", "join", "planned", "past", "y", "height", "column", "columns"}] of the timed
@@ -258,6 +267,8 @@ public:
     [[nodiscard]] QString weatherLine() const { return m_weatherLine; }
     [[nodiscard]] QVariantMap weather() const;
     [[nodiscard]] QString weatherHelp() const;
+    [[nodiscard]] QVariantMap noticed() const { return m_noticed; }
+    [[nodiscard]] QVariantList learned() const { return m_learned; }
     [[nodiscard]] QString loadLineText() const { return m_loadLine; }
     [[nodiscard]] QVariantList events() const { return m_events; }
     [[nodiscard]] QVariantList allDay() const { return m_allDay; }
@@ -379,6 +390,8 @@ private:
     QList<brief::Event> m_timed;
     brief::KeyedPromiseRows m_promiseRows; // by promise key
     QVariantMap m_nextTrip;
+    QVariantMap m_noticed;
+    QVariantList m_learned;
     QVariantList m_parcels;
     int m_parcelCount = 0;
     QList<NeedRow> m_needRows;

@@ -79,6 +79,7 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         services.undo = self->m_planning.undo;
         services.reloadDashboard = self->m_planning.reloadDashboard;
         services.log = self->m_planning.log;
+        services.findings = self->m_planning.findings;
         services.marks = self->m_marks.get();
         services.focusReading = self->m_planning.focusReading;
         services.readFocus = self->m_planning.readFocus;

@@ -14,6 +14,7 @@
 #include "day/cards/statcards.h"
 #include "day/estimates.h"
 #include "day/needsyou.h"
+#include "healthstore/healthinsights.h"
 #include "day/todaysources.h"
 #include "life/lifefeature.h"
 
@@ -82,6 +83,7 @@ public:
         std::function<QCoro::Task<void>(QStringList titles)> readFocus;
         std::function<health::Readiness(QDateTime now)> readiness;
         std::function<void(ActivityEntry)> log; // the activity log
+        std::function<QList<health::LifeFinding>()> findings; // the insights' sure findings
     };
     void usePlanning(Planning planning);
 

@@ -2194,6 +2194,12 @@ RootAreas::RootAreas(const RootParts &p)
         planning.marks = m_signalMarks.get();
         if (p.activity)
             planning.log = [activity = p.activity](ActivityEntry entry) { activity->add(std::move(entry)); };
+        planning.findings = [this]() -> QList<health::LifeFinding> {
+            if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
+                if (const health::HealthInsights *insights = healthArea->insights())
+                    return insights->highConfidenceFindings();
+            return {};
+        };
         planning.reloadDashboard = [dashboard] {
             if (dashboard && dashboard->dashboard())
                 dashboard->dashboard()->model().reload();

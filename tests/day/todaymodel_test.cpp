@@ -587,6 +587,45 @@ TEST_F(InBerlin, TheHeaderLiesOnTheDaysWeather)
     }
 }
 
+// One finding is the header's note alone; five give the note and a learned card of four.
+TEST_F(InBerlin, WhatMivelNoticedAndLearned)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const int count : {0, 1, 5}) {
+        SCOPED_TRACE(count);
+        Rig rig;
+        rig.load();
+        TodayServices services = rig.services();
+        services.findings = [count] {
+            QList<health::LifeFinding> found;
+            for (int i = 0; i < count; ++i) {
+                health::LifeFinding f;
+                f.title = QStringLiteral("Finding %1").arg(i);
+                f.basis = QStringLiteral("%1 weeks of days").arg(i + 2);
+                found << f;
+            }
+            return found;
+        };
+        TodayModel model(std::move(services));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr);
+        QObject *note = test::findIn(made.get(), QStringLiteral("noticedNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->property("visible").toBool(), count > 0);
+        EXPECT_EQ(test::findIn(made.get(), QStringLiteral("learnedHolder"))->property("visible").toBool(), count >= 2);
+        EXPECT_EQ(model.learned().size(), count >= 2 ? 4 : 0);
+        if (count > 0) {
+            EXPECT_EQ(test::findIn(note, QStringLiteral("noticedTitle"))->property("text").toString(), QStringLiteral("Finding 0"));
+            EXPECT_EQ(model.noticed().value(QStringLiteral("help")).toString(),
+                      QString::fromUtf8("Finding 0 From 2 weeks of days, on this computer — something only Mivel sees both sides of."));
+        }
+    }
+}
+
 // The second block can't be written and the first can't be taken out again: the first stays, its
 // Undo is offered, and another click adds nothing.
 TEST_F(InBerlin, APartWayFailureOffersTheUndoItNames)

@@ -126,6 +126,58 @@ SectionScroll {
                     color: Graphite.textSecondary
                 }
             }
+            // What Mivel noticed about the user's days.
+            Rectangle {
+                id: noticedNote
+                objectName: "noticedNote"
+                readonly property var note: root.today ? root.today.noticed : ({})
+                visible: note.title !== undefined
+                Layout.preferredWidth: 330
+                Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+                implicitHeight: noticedColumn.implicitHeight + 24
+                radius: 13
+                color: Theme.alpha("#8B5CF6", 0.11)
+                border.width: 1
+                border.color: Theme.alpha("#A78BFA", 0.26)
+                Column {
+                    id: noticedColumn
+                    x: 16
+                    y: 12
+                    width: parent.width - 32
+                    spacing: 4
+                    Text {
+                        textFormat: Text.PlainText
+                        text: "Mivel noticed"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: "#C4B5FD"
+                    }
+                    Text {
+                        objectName: "noticedTitle"
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: noticedNote.note.title || ""
+                        font.pixelSize: 14
+                        lineHeight: 1.1
+                        color: "#E4E4E7"
+                    }
+                    Text {
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        text: noticedNote.note.basis || ""
+                        font.pixelSize: 12
+                        color: "#A1A1AA"
+                    }
+                }
+                HoverHandler { id: noticedHover }
+                PlainToolTip {
+                    visible: noticedHover.hovered
+                    delay: 600
+                    text: noticedNote.note.help || ""
+                }
+            }
             // The orb: the panel.
             Item {
                 id: orb
@@ -1233,6 +1285,68 @@ SectionScroll {
                                 text: "No trips or parcels on the way"
                                 font.pixelSize: 14
                                 color: PageKit.white(0.4)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- what Mivel learned from the user's days ----
+    Arrive {
+        objectName: "learnedHolder"
+        index: 2
+        shown: root.shown
+        visible: root.today !== null && root.today.learned.length > 0
+        width: parent ? parent.width : 0
+        height: learnedCard.implicitHeight
+        PageCard {
+            id: learnedCard
+            objectName: "learnedCard"
+            width: parent.width
+            implicitHeight: learnedColumn.implicitHeight + 48
+            radius: 24
+            padding: 24
+            Column {
+                id: learnedColumn
+                width: parent.width
+                spacing: 12
+                Text {
+                    textFormat: Text.PlainText
+                    text: "Learned from your days"
+                    font.pixelSize: 17
+                    font.weight: Font.Medium
+                    color: PageKit.white(0.82)
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Repeater {
+                    model: root.today ? root.today.learned : []
+                    delegate: RowLayout {
+                        required property var modelData
+                        objectName: "learnedRow"
+                        width: learnedColumn.width
+                        spacing: 12
+                        IconWell { symbol: modelData.symbol; tint: "#A78BFA" }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                text: modelData.title
+                                font.pixelSize: 14
+                                color: "#E4E4E7"
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                text: modelData.basis
+                                font.pixelSize: 12
+                                color: "#A1A1AA"
                             }
                         }
                     }
