@@ -119,7 +119,7 @@ ColumnLayout {
                 color: parent.enabled ? Theme.primary : Theme.secondary
                 Layout.fillWidth: true
             }
-            ComboBox {
+            PlainComboBox {
                 objectName: "speakWhen"
                 implicitWidth: 220
                 model: page.voice.speakWhenTexts
@@ -145,7 +145,7 @@ ColumnLayout {
                     color: parent.enabled ? Theme.primary : Theme.secondary
                     Layout.fillWidth: true
                 }
-                ComboBox {
+                PlainComboBox {
                     objectName: "voicePicker"
                     implicitWidth: 260
                     model: page.voice.voiceTexts

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Walks every QML file under the folder given and fails on any Text or Label that would read
-markup from what it's handed.
+markup from what it's handed, and on every other place that draws a text it's handed as markup.
 
 Qt's Text and Label take AutoText by default: a text that looks like markup is drawn as rich
 text, and rich text loads the images it names (an announced device name holding
@@ -8,7 +8,15 @@ text, and rich text loads the images it names (an announced device name holding
 ("Connect", qsTr("Done"), a number) sets its textFormat; components declared as
 `component Title: Text { ... }` count as Text. Only the elements in RICH below may set a format
 other than Text.PlainText: each builds its markup itself from escaped text. A component's
-text handed in from outside (no text binding in the element) must set the format too."""
+text handed in from outside (no text binding in the element) must set the format too.
+
+The controls of Qt Quick Controls draw their texts through the style, in AutoText, with no way to
+change it: a Button, MenuItem, CheckBox, ... whose text is handed to it (a merchant's name, a
+chat's title) gives its own contentItem (whose Text is then checked as above); a GroupBox its label,
+a Dialog its header, a ComboBox with a model handed in its delegate. Tooltips: the style's ToolTip
+draws in AutoText too, so the attached ToolTip.text, ToolTip.show() and a ToolTip element take
+only the app's own words; anything else goes through PlainToolTip. "The app's own words" here are
+literals, choices between literals and literals joined with counts."""
 import os
 import re
 import sys
@@ -25,6 +33,93 @@ RICH = {
 }
 
 ELEMENT = re.compile(r"(?<![\w.])(Text|Label)\s*\{")
+
+# controls whose style draws a property's text as markup -> (the properties, what replaces the
+# style's drawing of them)
+STYLED = {name: (("text",), "contentItem") for name in (
+    "Button", "ToolButton", "RoundButton", "DelayButton", "TabButton", "CheckBox", "RadioButton",
+    "Switch", "ItemDelegate", "CheckDelegate", "RadioDelegate", "SwitchDelegate", "SwipeDelegate",
+    "MenuItem", "MenuBarItem", "TreeViewDelegate")}
+STYLED.update({
+    "GroupBox": (("title",), "label"),
+    "Dialog": (("title",), "header"),
+    "ComboBox": (("model",), "delegate"),
+    "ToolTip": (("text",), None),
+})
+CONTROL = re.compile(r"(?<![\w.])(" + "|".join(STYLED) + r")\s*\{")
+ATTACHED_TIP = re.compile(r"(?<![\w.])ToolTip\.text\s*:")
+SHOWN_TIP = re.compile(r"(?<![\w.])ToolTip\.show\s*\(")
+CONTINUED = ("?", ":", "+", "&&", "||")
+COUNT = re.compile(r"[\w.]+\.(length|count)|-?\d+(\.\d+)?")
+
+
+def split_top(expr, sep):
+    """expr split at `sep` where it stands outside brackets; strings are already blanked."""
+    parts, depth, last = [], 0, 0
+    for i, ch in enumerate(expr):
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif depth == 0 and expr.startswith(sep, i):
+            parts.append((last, i))
+            last = i + len(sep)
+    parts.append((last, len(expr)))
+    return parts
+
+
+def own_words(expr):
+    """Whether an expression can only give the app's own words: a literal, a choice between two
+    such, or literals joined with counts. An array of them counts too (a ComboBox's model)."""
+    expr = expr.strip()
+    if not expr:
+        return False
+    blank = blank_comments_and_strings(expr)
+    while blank.startswith("(") and blank.endswith(")") and split_top(blank[1:-1], ")") == [(0, len(blank) - 2)]:
+        expr, blank = expr[1:-1].strip(), blank_comments_and_strings(expr[1:-1].strip())
+    if LITERAL.fullmatch(expr):
+        return True
+    if blank.startswith("[") and blank.endswith("]"):
+        return all(own_words(expr[1 + a:1 + b]) for a, b in split_top(blank[1:-1], ","))
+    question = split_top(blank, "?")
+    if len(question) > 1:
+        rest_start = question[1][0]
+        rest, rest_blank = expr[rest_start:], blank[rest_start:]
+        branches = split_top(rest_blank, ":")
+        if len(branches) >= 2:
+            a, b = branches[0], (branches[1][0], branches[-1][1])
+            return own_words(rest[a[0]:a[1]]) and own_words(rest[b[0]:b[1]])
+        return False
+    pieces = split_top(blank, "+")
+    if len(pieces) > 1:
+        texts = [expr[a:b].strip() for a, b in pieces]
+        return all(own_words(t) or COUNT.fullmatch(t) for t in texts) and any(own_words(t) for t in texts)
+    return False
+
+
+def expression_at(source, start):
+    """The expression of a binding starting at `start`: to the end of the line, or of its
+    braces when it opens a block."""
+    blank = blank_comments_and_strings(source)
+    end, depth = start, 0
+    while end < len(source):
+        ch = blank[end]
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif depth == 0 and ch == ";":
+            break
+        elif depth == 0 and ch == "\n":
+            # a binding goes on over lines that continue it: "a ?\n b" or "a\n : b"
+            so_far = blank[start:end].rstrip()
+            following = blank[end + 1:].lstrip()
+            if not (so_far.endswith(CONTINUED) or following.startswith(CONTINUED)):
+                break
+        end += 1
+    return source[start:end].strip()
 LITERAL = re.compile(r"""("([^"\\]|\\.)*"|'([^'\\]|\\.)*'|qsTr\("([^"\\]|\\.)*"\)|-?\d+(\.\d+)?)""")
 
 
@@ -101,9 +196,59 @@ def check(path, rel):
         text = binding("text")
         if text is None or not LITERAL.fullmatch(text):
             faults.append(f"{rel}:{line}: {match.group(1)} shows {text or 'a text handed in'} without textFormat: Text.PlainText")
+    faults += check_controls(src, blanked, rel)
     allowed = RICH.get(rel, (0, ""))[0]
     if rich > allowed:
         faults.append(f"{rel}: {rich} element(s) draw markup; only the ones listed in RICH may")
+    return faults
+
+
+def element_bodies(pattern, src, blanked):
+    for match in pattern.finditer(blanked):
+        start, depth, i = match.end(), 1, match.end()
+        while i < len(blanked) and depth:
+            depth += {"{": 1, "}": -1}.get(blanked[i], 0)
+            i += 1
+        yield match, start, blanked[start:i - 1], src[start:i - 1]
+
+
+def check_controls(src, blanked, rel):
+    """The controls that draw through the style, and the tooltips."""
+    faults = []
+
+    def line_of(pos):
+        return src.count("\n", 0, pos) + 1
+
+    for match, start, body, source in element_bodies(CONTROL, src, blanked):
+        kind = match.group(1)
+        top = top_level(body)
+        props, replaced_by = STYLED[kind]
+
+        def binding(name):
+            for m in re.finditer(r"(?<![\w.])" + name + r"\s*:", body):
+                if top[m.start()]:
+                    return expression_at(source, m.end())
+            return None
+
+        if kind == "ToolTip":
+            faults.append(f"{rel}:{line_of(match.start())}: a ToolTip draws its text as markup: use PlainToolTip")
+            continue
+        if replaced_by and binding(replaced_by) is not None:
+            continue
+        for prop in props:
+            value = binding(prop)
+            if value is not None and not own_words(value):
+                faults.append(f"{rel}:{line_of(match.start())}: {kind} draws {prop} {value.splitlines()[0]} as markup:"
+                              f" give it a plain {replaced_by or 'text'}")
+    for m in ATTACHED_TIP.finditer(blanked):
+        value = expression_at(src, m.end())
+        if not own_words(value):
+            faults.append(f"{rel}:{line_of(m.start())}: ToolTip.text {value.splitlines()[0]} is drawn as markup: use PlainToolTip")
+    for m in SHOWN_TIP.finditer(blanked):
+        args = expression_at(src, m.end())
+        first = args[:split_top(blank_comments_and_strings(args), ",")[0][1]]
+        if not own_words(first):
+            faults.append(f"{rel}:{line_of(m.start())}: ToolTip.show({first}) is drawn as markup: use PlainToolTip")
     return faults
 
 

@@ -29,9 +29,11 @@ Rectangle {
     Accessible.name: title
     Accessible.description: detail
 
-    ToolTip.text: detail
-    ToolTip.visible: hovering && detail.length > 0
-    ToolTip.delay: 800
+    Ui.PlainToolTip {
+        text: row.detail
+        visible: hovering && row.detail.length > 0
+        delay: 800
+    }
 
     HoverHandler { id: hover }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Mivel.Agent
+import Mivel.Ui
 
 // The files a tool found or handled: a header with "Remove All", the rows (collapsed to
 // `collapsedRows` until expanded) and the expand button. Every trash request goes to the
@@ -86,6 +87,7 @@ Item {
                 }
             }
             TintButton {
+                id: removeAllButton
                 objectName: "removeAll"
                 visible: fileModel.showRemoveAll
                 text: qsTr("Remove All")
@@ -93,8 +95,10 @@ Item {
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 readonly property string tooltip: fileModel.removeAllTooltip
-                ToolTip.text: tooltip
-                ToolTip.visible: hovered
+                PlainToolTip {
+                    text: removeAllButton.tooltip
+                    visible: removeAllButton.hovered
+                }
                 Accessible.name: text
                 onClicked: root.trash(fileModel.allPaths())
             }
@@ -132,6 +136,7 @@ Item {
         }
 
         Button {
+            contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
             objectName: "expand"
             visible: fileModel.look === "list" && fileModel.expandLabel !== ""
             flat: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Mivel.Ui
 
 // One file of a file card: icon, name over folder trail and date, size, and the buttons to
 // show it in its folder (while hovered) and to move it to the Trash. A double click opens it.
@@ -25,9 +26,11 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: name
 
-    ToolTip.text: path
-    ToolTip.visible: hovering
-    ToolTip.delay: 800
+    PlainToolTip {
+        text: row.path
+        visible: hovering
+        delay: 800
+    }
 
     HoverHandler { id: hover }
     TapHandler {
@@ -104,12 +107,15 @@ Rectangle {
         Item { Layout.minimumWidth: 8; Layout.fillWidth: true }
 
         ToolButton {
+            id: revealButton
             objectName: "revealButton"
             visible: row.hovering
             text: qsTr("Show in Folder")
             display: AbstractButton.IconOnly
-            ToolTip.text: text
-            ToolTip.visible: hovered
+            PlainToolTip {
+                text: revealButton.text
+                visible: revealButton.hovered
+            }
             Accessible.name: text
             implicitWidth: 26
             implicitHeight: 26
@@ -127,11 +133,14 @@ Rectangle {
         }
 
         ToolButton {
+            id: trashButton
             objectName: "trashButton"
             text: qsTr("Move to Trash")
             display: AbstractButton.IconOnly
-            ToolTip.text: text
-            ToolTip.visible: hovered
+            PlainToolTip {
+                text: trashButton.text
+                visible: trashButton.hovered
+            }
             Accessible.name: text
             implicitWidth: 26
             implicitHeight: 26

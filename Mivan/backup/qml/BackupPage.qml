@@ -117,6 +117,7 @@ ColumnLayout {
                 Layout.fillWidth: true
             }
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 objectName: "setUp"
                 visible: page.store && !page.store.isSetUp
                 text: page.backup ? page.backup.setUpText : ""

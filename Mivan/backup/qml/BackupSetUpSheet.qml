@@ -109,6 +109,7 @@ Popup {
             Item { Layout.fillWidth: true }
             Button { text: "Cancel"; onClicked: sheet.close() }
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 objectName: "confirm"
                 text: sheet.model && !sheet.model.working ? sheet.model.confirmText : ""
                 highlighted: true

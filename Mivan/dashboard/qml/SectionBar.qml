@@ -111,15 +111,17 @@ Item {
                     hoverEnabled: true
                     onClicked: menuPopup.popup(pageMenu, 0, pageMenu.height)
                 }
-                ToolTip.visible: menuArea.containsMouse && !menuPopup.visible
-                ToolTip.delay: 700
-                ToolTip.text: root.menu ? root.menu.help : ""
+                PlainToolTip {
+                    visible: menuArea.containsMouse && !menuPopup.visible
+                    delay: 700
+                    text: root.menu ? root.menu.help : ""
+                }
                 Menu {
                     id: menuPopup
                     objectName: "captionMenuPopup"
                     Repeater {
                         model: root.menu ? root.menu.items : []
-                        delegate: MenuItem {
+                        delegate: PlainMenuItem {
                             required property var modelData
                             objectName: "captionMenu_" + modelData.value
                             text: modelData.title
@@ -145,9 +147,11 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: root.statusLine
                 HoverHandler { id: statusHover }
-                ToolTip.visible: statusHover.hovered
-                ToolTip.delay: 700
-                ToolTip.text: root.statusLine
+                PlainToolTip {
+                    visible: statusHover.hovered
+                    delay: 700
+                    text: root.statusLine
+                }
             }
             Text {
                 objectName: "sectionCaption"

@@ -80,7 +80,9 @@ Item {
         onClicked: if (root.control) root.control.updateNow()
     }
 
-    ToolTip.visible: area.containsMouse && !!root.control
-    ToolTip.delay: 700
-    ToolTip.text: root.control ? root.control.help : ""
+    PlainToolTip {
+        visible: area.containsMouse && !!root.control
+        delay: 700
+        text: root.control ? root.control.help : ""
+    }
 }

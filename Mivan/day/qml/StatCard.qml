@@ -235,7 +235,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.open()
     }
-    ToolTip.visible: area.containsMouse
-    ToolTip.delay: 600
-    ToolTip.text: "Open " + (root.card.name || "")
+    PlainToolTip {
+        visible: area.containsMouse
+        delay: 600
+        text: "Open " + (root.card.name || "")
+    }
 }

@@ -49,6 +49,7 @@ ColumnLayout {
             Repeater {
                 model: page.food ? page.food.models : []
                 Button {
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     required property string modelData
                     text: modelData
                     Accessible.name: "Use " + modelData

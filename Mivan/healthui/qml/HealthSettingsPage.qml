@@ -55,6 +55,7 @@ ColumnLayout {
                 }
             }
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 visible: !wearable.modelData.connected
                 text: wearable.modelData.siteTitle
                 onClicked: page.section.openGuide(wearable.modelData.key)
@@ -100,6 +101,7 @@ ColumnLayout {
             RowLayout {
                 spacing: 8
                 Button {
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     objectName: "connect_" + wearable.modelData.key
                     text: "Connect " + wearable.modelData.label
                     enabled: !wearable.modelData.busy && wearable.modelData.clientID.length > 0
@@ -198,7 +200,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     visible: !row.modelData.single
                     Label { textFormat: Text.PlainText; text: row.modelData.title; color: Theme.primary; Layout.fillWidth: true }
-                    ComboBox {
+                    PlainComboBox {
                         objectName: "source_" + row.modelData.key
                         Accessible.name: row.modelData.title
                         model: row.modelData.items

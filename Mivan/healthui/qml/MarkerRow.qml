@@ -155,9 +155,11 @@ Item {
                 color: root.marker.changeBetter === "better" ? PageKit.statusGreen : root.marker.changeBetter === "worse" ? PageKit.statusAmber
                                                                                                               : HealthKit.secondaryText
                 HoverHandler { id: changeHover }
-                ToolTip.visible: changeHover.hovered && (root.marker.changeHelp || "").length > 0
-                ToolTip.delay: 500
-                ToolTip.text: root.marker.changeHelp || ""
+                PlainToolTip {
+                    visible: changeHover.hovered && (root.marker.changeHelp || "").length > 0
+                    delay: 500
+                    text: root.marker.changeHelp || ""
+                }
             }
             Rectangle {
                 objectName: "statusPill"

@@ -118,9 +118,11 @@ HealthCard {
                         color: Graphite.textTertiary
                     }
                     HoverHandler { id: tileHover }
-                    ToolTip.visible: tileHover.hovered
-                    ToolTip.delay: 400
-                    ToolTip.text: tile.modelData.help + (tile.modelData.booked ? " \u00b7 in your calendar" : "")
+                    PlainToolTip {
+                        visible: tileHover.hovered
+                        delay: 400
+                        text: tile.modelData.help + (tile.modelData.booked ? " \u00b7 in your calendar" : "")
+                    }
                     Accessible.role: Accessible.StaticText
                     Accessible.name: tile.modelData.weekday + ", " + tile.modelData.sport + ", " + tile.modelData.time.trim()
                                      + ". " + tile.modelData.help

@@ -54,9 +54,11 @@ HealthCard {
                 Layout.fillWidth: true
                 implicitHeight: lineColumn.implicitHeight + 14
                 HoverHandler { id: lineHover }
-                ToolTip.visible: lineHover.hovered
-                ToolTip.delay: 500
-                ToolTip.text: modelData.why
+                PlainToolTip {
+                    visible: lineHover.hovered
+                    delay: 500
+                    text: modelData.why
+                }
                 ColumnLayout {
                     id: lineColumn
                     y: 7

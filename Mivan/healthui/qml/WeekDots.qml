@@ -67,16 +67,11 @@ Row {
             }
             HoverHandler { id: dayHover }
             // The workout's name comes from the wearable: drawn as plain text.
-            ToolTip {
+            PlainToolTip {
                 objectName: "tooltip"
                 visible: dayHover.hovered
                 delay: 400
-                contentItem: Text {
-                    textFormat: Text.PlainText
-                    text: day.modelData.tooltip
-                    font.pixelSize: 12
-                    color: HealthKit.text
-                }
+                text: day.modelData.tooltip
             }
             Accessible.role: Accessible.StaticText
             Accessible.name: day.modelData.tooltip

@@ -68,8 +68,10 @@ RowLayout {
                         width: 44
                         spacing: 4
                         HoverHandler { id: barHover }
-                        ToolTip.visible: barHover.hovered
-                        ToolTip.text: modelData.tooltip
+                        PlainToolTip {
+                            visible: barHover.hovered
+                            text: modelData.tooltip
+                        }
                         Text {
                             textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter

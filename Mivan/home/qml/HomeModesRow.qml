@@ -25,8 +25,10 @@ Row {
             leftPadding: 16; rightPadding: 16
             text: modelData.title
             hoverEnabled: true
-            ToolTip.visible: hovered && modelData.tooltip.length > 0
-            ToolTip.text: modelData.tooltip
+            PlainToolTip {
+                visible: pill.hovered && modelData.tooltip.length > 0
+                text: modelData.tooltip
+            }
             Accessible.name: modelData.title
             Accessible.checkable: true
             Accessible.checked: modelData.lit

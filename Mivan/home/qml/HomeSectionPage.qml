@@ -258,6 +258,15 @@ SectionScroll {
         modal: true
         visible: root.home ? root.home.locking.id !== undefined : false
         title: root.home && root.home.locking.name !== undefined ? "Lock " + root.home.locking.name + "?" : ""
+        // the lock's name comes from the home's devices: drawn as plain text
+        header: Label {
+            text: lockDialog.title
+            textFormat: Text.PlainText
+            visible: text.length > 0
+            elide: Label.ElideRight
+            font.bold: true
+            padding: 12
+        }
         Label {
             text: "Mivel only ever locks. Unlocking stays with you."
             wrapMode: Text.Wrap

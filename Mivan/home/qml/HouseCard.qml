@@ -178,13 +178,16 @@ GlassCard {
                     device: modelData
                     size: 34
                     MouseArea {
+                        id: markArea
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: mark.modelData.canSwitch ? Qt.PointingHandCursor : Qt.ArrowCursor
                         onClicked: if (mark.modelData.canSwitch && root.home) root.home.toggle(mark.modelData.id)
-                        ToolTip.visible: containsMouse
-                        ToolTip.text: mark.modelData.canSwitch ? mark.modelData.name
-                                                               : mark.modelData.name + ": " + mark.modelData.stateLine
+                        PlainToolTip {
+                            visible: markArea.containsMouse
+                            text: mark.modelData.canSwitch ? mark.modelData.name
+                                                           : mark.modelData.name + ": " + mark.modelData.stateLine
+                        }
                         Accessible.role: mark.modelData.canSwitch ? Accessible.Button : Accessible.StaticText
                         Accessible.name: mark.modelData.canSwitch ? "Switch " + mark.modelData.name
                                                                   : mark.modelData.name + ": " + mark.modelData.stateLine

@@ -73,7 +73,7 @@ Column {
                             id: inputs
                             Repeater {
                                 model: root.device.inputs || []
-                                MenuItem {
+                                PlainMenuItem {
                                     required property string modelData
                                     text: modelData
                                     onTriggered: root.input(modelData)

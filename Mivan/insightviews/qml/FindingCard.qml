@@ -120,7 +120,7 @@ HealthCard {
                     MenuSeparator {}
                     Repeater {
                         model: root.reasons
-                        delegate: MenuItem {
+                        delegate: PlainMenuItem {
                             required property var modelData
                             objectName: "reason_" + modelData.reason
                             text: modelData.title

@@ -70,6 +70,7 @@ Item {
                 tint: InsightKit.accent
             }
             GraphiteButton {
+                id: monthButton
                 objectName: "monthButton"
                 visible: root.monthReview !== null && root.monthReview !== undefined
                 text: visible ? root.monthReview.label : ""
@@ -77,12 +78,15 @@ Item {
                 controlSize: Graphite.Small
                 Accessible.name: text
                 Accessible.description: "The month so far, against the same days last month"
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: Accessible.description
+                PlainToolTip {
+                    visible: monthButton.hovered
+                    delay: 600
+                    text: monthButton.Accessible.description
+                }
                 onClicked: root.monthReview.open()
             }
             GraphiteButton {
+                id: askButton
                 objectName: "askAboutFindings"
                 visible: root.sure.length > 0
                 text: "Ask your AI about these"
@@ -90,9 +94,11 @@ Item {
                 controlSize: Graphite.Small
                 Accessible.name: text
                 Accessible.description: "Sends these findings \u2014 the sentences and their numbers \u2014 to your AI in the chat. Nothing goes unless you click."
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: Accessible.description
+                PlainToolTip {
+                    visible: askButton.hovered
+                    delay: 600
+                    text: askButton.Accessible.description
+                }
                 onClicked: root.insights.askAbout(root.idsOf(root.sure))
             }
         }

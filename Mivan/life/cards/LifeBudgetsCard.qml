@@ -174,8 +174,10 @@ LifeCard {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.editing = row.modelData.category
                 }
-                ToolTip.visible: rowArea.containsMouse && !editor.visible
-                ToolTip.text: row.modelData.tooltip
+                PlainToolTip {
+                    visible: rowArea.containsMouse && !editor.visible
+                    text: row.modelData.tooltip
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: row.modelData.spoken
                 Accessible.description: row.modelData.tooltip

@@ -101,8 +101,10 @@ LifeCard {
                             color: LifeLook.ink
                         }
                         HoverHandler { id: legendHover }
-                        ToolTip.visible: legendHover.hovered
-                        ToolTip.text: modelData.tooltip
+                        PlainToolTip {
+                            visible: legendHover.hovered
+                            text: modelData.tooltip
+                        }
                     }
                 }
             }

@@ -144,8 +144,10 @@ LifeCard {
                             root.hover = -1
                     }
                 }
-                ToolTip.visible: hoverHere.hovered
-                ToolTip.text: day.modelData.tooltip
+                PlainToolTip {
+                    visible: hoverHere.hovered
+                    text: day.modelData.tooltip
+                }
             }
         }
     }

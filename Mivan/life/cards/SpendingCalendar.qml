@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mivel.LifeCards
+import Mivel.Ui
 
 // The month as a calendar: every day so far coloured from violet to amber by its share of the
 // month's most expensive day, today outlined, days to come nearly clear.
@@ -73,8 +74,10 @@ LifeCard {
                     color: tile.modelData.future ? LifeLook.whiteAt(0.2) : LifeLook.whiteAt(0.75)
                 }
                 HoverHandler { id: tileHover }
-                ToolTip.visible: tileHover.hovered && tile.modelData.tooltip.length > 0
-                ToolTip.text: tile.modelData.tooltip
+                PlainToolTip {
+                    visible: tileHover.hovered && tile.modelData.tooltip.length > 0
+                    text: tile.modelData.tooltip
+                }
             }
         }
     }

@@ -21,6 +21,7 @@ ColumnLayout {
         Label { text: "Set up Gmail once"; font.bold: true; color: Theme.primary }
         Item { Layout.fillWidth: true }
         Button {
+            contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
             objectName: "openSite"
             flat: true
             text: guide.model ? guide.model.guideButton : ""

@@ -91,8 +91,10 @@ MailSection {
             enabled: section.model ? !section.model.updating : false
             text: section.model && section.model.updating ? "Updating" : "Update"
             Accessible.name: text
-            ToolTip.visible: hovered
-            ToolTip.text: section.model ? section.model.updateHelp : ""
+            PlainToolTip {
+                visible: update.hovered
+                text: section.model ? section.model.updateHelp : ""
+            }
             onClicked: section.model.update()
         }
         Spinner {

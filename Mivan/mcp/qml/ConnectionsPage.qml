@@ -109,8 +109,10 @@ Item {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         opacity: 0.78
-                        ToolTip.text: row.unavailable
-                        ToolTip.visible: soonHover.hovered
+                        PlainToolTip {
+                            text: row.unavailable
+                            visible: soonHover.hovered
+                        }
                         HoverHandler {
                             id: soonHover
                         }

@@ -30,9 +30,11 @@ Item {
     implicitHeight: Math.max(stack.implicitHeight, removing ? dialogColumn.implicitHeight : 0) + 32
     visible: view.valid === true
 
-    ToolTip.visible: hover.hovered && view.note !== "" && !removing
-    ToolTip.delay: 800
-    ToolTip.text: view.note || ""
+    PlainToolTip {
+        visible: hover.hovered && view.note !== "" && !removing
+        delay: 800
+        text: view.note || ""
+    }
 
     HoverHandler { id: hover }
 

@@ -631,6 +631,7 @@ SectionScroll {
         Label { objectName: "confirmDetail"; width: 420; text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 objectName: "confirmButton"
                 text: root.asking ? root.asking.button : ""
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole

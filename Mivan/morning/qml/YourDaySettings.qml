@@ -46,6 +46,7 @@ FormSection {
             Repeater {
                 model: section.model ? section.model.aims : []
                 delegate: GraphiteButton {
+                    id: aim
                     required property var modelData
                     objectName: "aim_" + modelData.goal
                     controlSize: Graphite.Small
@@ -53,8 +54,10 @@ FormSection {
                     symbol: modelData.symbol
                     text: modelData.title
                     opacity: modelData.open ? 1 : 0.45
-                    ToolTip.visible: hovered
-                    ToolTip.text: modelData.help
+                    PlainToolTip {
+                        visible: aim.hovered
+                        text: modelData.help
+                    }
                     onClicked: section.model.toggleGoal(modelData.goal)
                 }
             }

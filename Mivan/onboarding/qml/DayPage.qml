@@ -72,6 +72,7 @@ Column {
                 Row {
                     spacing: 10
                     RoundButton {
+                        contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                         flow: page.flow
                         symbol: "minus"
                         text: modelData.verb + " an hour earlier"
@@ -93,6 +94,7 @@ Column {
                         font.weight: Font.DemiBold
                     }
                     RoundButton {
+                        contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                         flow: page.flow
                         symbol: "plus"
                         text: modelData.verb + " an hour later"

@@ -189,8 +189,10 @@ ColumnLayout {
                                     }
                                 }
                                 HoverHandler { id: chipHover }
-                                ToolTip.visible: chipHover.hovered && chip.modelData.help.length > 0
-                                ToolTip.text: chip.modelData.help
+                                PlainToolTip {
+                                    visible: chipHover.hovered && chip.modelData.help.length > 0
+                                    text: chip.modelData.help
+                                }
                             }
                         }
                     }

@@ -25,9 +25,11 @@ Rectangle {
     border.width: 1
     border.color: PaperworkLook.edge(dark)
 
-    ToolTip.visible: hover.hovered && (view.evidence || "") !== ""
-    ToolTip.delay: 800
-    ToolTip.text: view.evidence || ""
+    PlainToolTip {
+        visible: hover.hovered && (view.evidence || "") !== ""
+        delay: 800
+        text: view.evidence || ""
+    }
 
     HoverHandler { id: hover }
 

@@ -157,8 +157,10 @@ ColumnLayout {
                             Accessible.role: Accessible.Indicator
                             Accessible.name: tile.modelData.line
                             HoverHandler { id: ringHover }
-                            ToolTip.visible: ringHover.hovered
-                            ToolTip.text: tile.modelData.line
+                            PlainToolTip {
+                                visible: ringHover.hovered
+                                text: tile.modelData.line
+                            }
                             Column {
                                 spacing: -2
                                 Text {

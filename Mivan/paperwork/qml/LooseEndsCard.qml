@@ -85,8 +85,10 @@ Rectangle {
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
-                    ToolTip.visible: row.modelData.question !== "" && questionHover.hovered
-                    ToolTip.text: row.modelData.question
+                    PlainToolTip {
+                        visible: row.modelData.question !== "" && questionHover.hovered
+                        text: row.modelData.question
+                    }
                     HoverHandler { id: questionHover }
                 }
                 GraphiteButton {

@@ -27,9 +27,11 @@ Rectangle {
     border.width: 1
     border.color: PaperworkLook.edge(dark)
 
-    ToolTip.visible: hover.hovered && view && view.evidence !== ""
-    ToolTip.delay: 800
-    ToolTip.text: view ? view.evidence : ""
+    PlainToolTip {
+        visible: hover.hovered && view && view.evidence !== ""
+        delay: 800
+        text: view ? view.evidence : ""
+    }
 
     HoverHandler { id: hover }
 
@@ -135,8 +137,10 @@ Rectangle {
                 elide: Text.ElideRight
                 width: Math.min(implicitWidth, column.width - 20)
             }
-            ToolTip.visible: sourceHover.hovered
-            ToolTip.text: root.view ? root.view.sourceHelp : ""
+            PlainToolTip {
+                visible: sourceHover.hovered
+                text: root.view ? root.view.sourceHelp : ""
+            }
             HoverHandler { id: sourceHover }
         }
 
@@ -144,13 +148,16 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             GraphiteButton {
+                id: trackButton
                 objectName: "track"
                 visible: root.view !== null && root.view.trackUrl !== ""
                 text: "Track"
                 symbol: "location.fill"
                 controlSize: Graphite.Small
-                ToolTip.visible: hovered
-                ToolTip.text: root.view ? root.view.trackHelp : ""
+                PlainToolTip {
+                    visible: trackButton.hovered
+                    text: root.view ? root.view.trackHelp : ""
+                }
                 onClicked: root.section.track(root.view.orderId)
             }
             GraphiteButton {

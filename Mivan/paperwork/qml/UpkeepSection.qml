@@ -39,7 +39,7 @@ ColumnLayout {
                 y: followButton.height
                 Repeater {
                     model: root.section ? root.section.offered : []
-                    delegate: MenuItem {
+                    delegate: PlainMenuItem {
                         required property var modelData
                         text: modelData.title
                         onTriggered: root.section.follow(modelData.id)

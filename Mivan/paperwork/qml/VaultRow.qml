@@ -22,9 +22,11 @@ Item {
     Accessible.name: root.row.title || ""
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered && (root.row.evidence || "") !== ""
-    ToolTip.delay: 800
-    ToolTip.text: root.row.evidence || ""
+    PlainToolTip {
+        visible: hover.hovered && (root.row.evidence || "") !== ""
+        delay: 800
+        text: root.row.evidence || ""
+    }
 
     RowLayout {
         id: line

@@ -42,6 +42,7 @@ ColumnLayout {
             model: 24
             displayText: page.hourText(hourLine.hour)
             delegate: ItemDelegate {
+                contentItem: ControlText {}
                 required property int index
                 width: ListView.view ? ListView.view.width : implicitWidth
                 text: page.hourText(index)
@@ -59,7 +60,7 @@ ColumnLayout {
         signal picked(string mode)
         Layout.fillWidth: true
         Label { textFormat: Text.PlainText; text: modeLine.label; color: Theme.primary; Layout.fillWidth: true }
-        ComboBox {
+        PlainComboBox {
             objectName: "mode"
             implicitWidth: 220
             model: page.modeLabels
@@ -164,7 +165,7 @@ ColumnLayout {
             visible: page.settings ? page.settings.meetingPrep : true
             Layout.fillWidth: true
             Label { text: "Minutes before"; color: Theme.primary; Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 objectName: "prepMinutes"
                 implicitWidth: 120
                 // A stored count that isn't offered shows no choice until one is picked.

@@ -20,7 +20,7 @@ SettingsPage {
             Layout.fillWidth: true
             Label { text: "Answers with"; color: Theme.primary }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 objectName: "engineChoice"
                 implicitWidth: 300
                 model: aiPage.engines ? aiPage.engines.kindLabels : []
@@ -102,7 +102,7 @@ SettingsPage {
             Layout.fillWidth: true
             Label { text: "Ollama model"; color: Theme.primary }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 objectName: "ollamaModel"
                 implicitWidth: 300
                 Accessible.name: "Ollama model"

@@ -127,6 +127,7 @@ SettingsPage {
             }
             Item { Layout.fillWidth: true }
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 text: generalPage.updates ? generalPage.updates.button : ""
                 onClicked: generalPage.updates.act()
             }

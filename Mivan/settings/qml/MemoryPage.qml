@@ -50,6 +50,7 @@ SettingsPage {
             Repeater {
                 model: memoryPage.memory ? memoryPage.memory.retentionChoices : []
                 delegate: Button {
+                    contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     required property string modelData
                     required property int index
                     text: modelData
@@ -132,6 +133,7 @@ SettingsPage {
             model: appPicker.choices
             ScrollBar.vertical: ScrollBar {}
             delegate: CheckDelegate {
+                contentItem: ControlText {}
                 required property var modelData
                 width: ListView.view.width
                 text: modelData.name

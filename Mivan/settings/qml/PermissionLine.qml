@@ -38,6 +38,7 @@ RowLayout {
         }
     }
     Button {
+        contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
         Layout.alignment: Qt.AlignTop
         visible: !line.granted && line.action.length > 0
         text: line.action

@@ -20,7 +20,7 @@ SettingsPage {
             Layout.fillWidth: true
             Label { text: "When Mivel can help"; color: Theme.primary }
             Item { Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 objectName: "autonomy"
                 implicitWidth: 340
                 model: suggestionsPage.autonomy ? suggestionsPage.autonomy.labels : []

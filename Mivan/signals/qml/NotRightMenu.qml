@@ -28,7 +28,7 @@ GraphiteButton {
         objectName: "notRightItems"
         Repeater {
             model: root.items
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property var modelData
                 objectName: "reason_" + modelData.reason
                 text: modelData.title

@@ -19,8 +19,10 @@ Column {
                      + (board.minutes || "") + " minutes"
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered && (board.help || "").length > 0
-    ToolTip.text: board.help || ""
+    PlainToolTip {
+        visible: hover.hovered && (board.help || "").length > 0
+        text: board.help || ""
+    }
 
     component Tile: Column {
         id: tile

@@ -144,8 +144,10 @@ Item {
         enabled: pass.actionEnabled !== false
         text: pass.actionTitle || ""
         prominent: emphasised && pass.actionEnabled !== false
-        ToolTip.visible: hovered && (pass.actionHelp || "").length > 0
-        ToolTip.text: pass.actionHelp || ""
+        PlainToolTip {
+            visible: button.hovered && (pass.actionHelp || "").length > 0
+            text: pass.actionHelp || ""
+        }
         onClicked: if (button.page) button.page.act(button.pass.id)
     }
 
@@ -227,9 +229,11 @@ Item {
                 color: TripLook.text
             }
             HoverHandler { id: tileHover }
-            ToolTip.visible: tileHover.hovered && (tile.entry.help || "").length > 0
-            ToolTip.delay: 500
-            ToolTip.text: tile.entry.help || ""
+            PlainToolTip {
+                visible: tileHover.hovered && (tile.entry.help || "").length > 0
+                delay: 500
+                text: tile.entry.help || ""
+            }
         }
         GraphiteButton {
             id: apply

@@ -110,7 +110,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 12
             Label { textFormat: Text.PlainText; text: "Be at the airport"; color: Theme.primary; Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 id: airport
                 objectName: "airportMinutes"
                 Layout.preferredWidth: 280
@@ -199,7 +199,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 12
             Label { textFormat: Text.PlainText; text: "Passport"; color: Theme.primary; Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 id: passport
                 objectName: "passport"
                 Layout.preferredWidth: 280

@@ -24,7 +24,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.activated()
     }
-    ToolTip.visible: area.containsMouse && root.tooltip !== ""
-    ToolTip.delay: 500
-    ToolTip.text: root.tooltip
+    PlainToolTip {
+        visible: area.containsMouse && root.tooltip !== ""
+        delay: 500
+        text: root.tooltip
+    }
 }

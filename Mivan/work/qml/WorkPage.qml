@@ -1690,6 +1690,7 @@ SectionScroll {
         Label { objectName: "confirmDetail"; width: 420; text: root.asking ? root.asking.detail : ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 objectName: "confirmButton"
                 text: root.asking ? root.asking.button : ""
                 DialogButtonBox.buttonRole: root.asking && root.asking.destructive === false ? DialogButtonBox.AcceptRole : DialogButtonBox.DestructiveRole
@@ -1698,7 +1699,8 @@ SectionScroll {
                     root.asking = null
                 }
             }
-            Button { objectName: "cancelButton"; text: root.asking && root.asking.cancel ? root.asking.cancel : "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.work) root.work.cancel() } }
+            Button { objectName: "cancelButton"; text: root.asking && root.asking.cancel ? root.asking.cancel : "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole; onClicked: { root.asking = null; if (root.work) root.work.cancel() }
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter } }
         }
         onClosed: { if (root.asking !== null) { root.asking = null; if (root.work) root.work.cancel() } }
     }

@@ -217,7 +217,7 @@ Item {
             Instantiator {
                 id: targets
                 model: []
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     text: modelData.name
                     enabled: modelData.enabled
@@ -262,7 +262,7 @@ Item {
             Instantiator {
                 id: colors
                 model: []
-                delegate: MenuItem {
+                delegate: PlainMenuItem {
                     required property var modelData
                     text: (modelData.checked ? "\u2713 " : "    ") + modelData.name
                     onTriggered: root.chats.recolorFolder(root.menuFolder, modelData.color)

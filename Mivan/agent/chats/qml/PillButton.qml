@@ -47,7 +47,9 @@ T.AbstractButton {
         border.color: Theme.violet
     }
 
-    ToolTip.text: root.help
-    ToolTip.visible: root.hovered && root.help.length > 0
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.help
+        visible: root.hovered && root.help.length > 0
+        delay: 700
+    }
 }

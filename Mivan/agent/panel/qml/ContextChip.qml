@@ -24,9 +24,11 @@ RowLayout {
         opacity: root.model.on ? 1 : 0.5
 
         HoverHandler { id: chipHover }
-        ToolTip.text: root.model.help
-        ToolTip.visible: chipHover.hovered && !shareButton.hovered
-        ToolTip.delay: 700
+        PlainToolTip {
+            text: root.model.help
+            visible: chipHover.hovered && !shareButton.hovered
+            delay: 700
+        }
 
         RowLayout {
             id: content
@@ -76,9 +78,11 @@ RowLayout {
                     color: Theme.ink
                 }
                 onClicked: root.model.toggle()
-                ToolTip.text: root.model.buttonHelp
-                ToolTip.visible: hovered
-                ToolTip.delay: 700
+                PlainToolTip {
+                    text: root.model.buttonHelp
+                    visible: shareButton.hovered
+                    delay: 700
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: root.model.buttonHelp
             }

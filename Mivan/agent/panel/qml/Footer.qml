@@ -74,9 +74,11 @@ RowLayout {
                 color: Theme.inkSoft
             }
         }
-        ToolTip.text: root.footer.engineHelp
-        ToolTip.visible: hovered
-        ToolTip.delay: 700
+        PlainToolTip {
+            text: root.footer.engineHelp
+            visible: engineButton.hovered
+            delay: 700
+        }
         Accessible.role: Accessible.Button
         Accessible.name: root.footer.engineLabel
         Accessible.description: root.footer.engineHelp

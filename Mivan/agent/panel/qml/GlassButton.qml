@@ -50,9 +50,11 @@ T.Button {
         border.color: Theme.outline
     }
 
-    ToolTip.text: root.help
-    ToolTip.visible: root.hovered && root.help.length > 0
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.help
+        visible: root.hovered && root.help.length > 0
+        delay: 700
+    }
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 }

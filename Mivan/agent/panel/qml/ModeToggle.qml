@@ -50,9 +50,11 @@ T.AbstractButton {
         border.color: root.on ? Theme.outline : "transparent"
     }
 
-    ToolTip.text: root.help + (root.on ? " (on)" : " (off)")
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.help + (root.on ? " (on)" : " (off)")
+        visible: root.hovered
+        delay: 700
+    }
     Accessible.role: Accessible.CheckBox
     Accessible.name: root.title
     Accessible.checked: root.on

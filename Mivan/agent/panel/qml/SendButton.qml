@@ -30,9 +30,11 @@ T.AbstractButton {
         color: root.down ? Qt.darker(Theme.violet, 1.15) : Theme.violet
     }
 
-    ToolTip.text: root.help
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.help
+        visible: root.hovered
+        delay: 700
+    }
     Accessible.role: Accessible.Button
     Accessible.name: root.running ? "Stop" : "Send"
 }

@@ -36,9 +36,11 @@ T.AbstractButton {
         }
     }
 
-    ToolTip.text: root.help
-    ToolTip.visible: root.hover && root.help.length > 0
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.help
+        visible: root.hover && root.help.length > 0
+        delay: 700
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: root.help

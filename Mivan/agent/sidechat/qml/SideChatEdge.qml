@@ -149,9 +149,11 @@ T.AbstractButton {
 
     background: null
 
-    ToolTip.text: texts.edgeHelp
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: texts.edgeHelp
+        visible: root.hovered
+        delay: 700
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: texts.edgeLabel

@@ -162,8 +162,10 @@ Item {
                             Text { textFormat: Text.PlainText; objectName: "amount"; text: billRow.modelData.amount; font.pixelSize: 13; font.weight: Font.Medium; color: LifePageLook.text; Layout.leftMargin: 8 }
                         }
                         HoverHandler { id: rowHover }
-                        ToolTip.visible: rowHover.hovered
-                        ToolTip.text: billRow.modelData.tooltip
+                        PlainToolTip {
+                            visible: rowHover.hovered
+                            text: billRow.modelData.tooltip
+                        }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             onTapped: rowMenu.popup()

@@ -80,7 +80,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 12
             Label { text: "Country"; color: Theme.primary; Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 id: country
                 objectName: "country"
                 Layout.preferredWidth: 280
@@ -152,7 +152,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 12
             Label { text: "Week brief on"; color: Theme.primary; Layout.fillWidth: true }
-            ComboBox {
+            PlainComboBox {
                 id: weekDay
                 objectName: "weekDayPicker"
                 Layout.preferredWidth: 280

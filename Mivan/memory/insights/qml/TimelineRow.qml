@@ -18,9 +18,11 @@ Rectangle {
     radius: 9
     color: hovering ? Theme.hoverFill : Theme.softFill
 
-    ToolTip.text: root.block.tooltip || ""
-    ToolTip.visible: hovering && ToolTip.text.length > 0
-    ToolTip.delay: 700
+    PlainToolTip {
+        text: root.block.tooltip || ""
+        visible: hovering && text.length > 0
+        delay: 700
+    }
 
     HoverHandler { id: hover }
     // Beneath the contents, so the buttons on top keep their own clicks.
