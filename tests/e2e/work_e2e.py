@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The work page in the real mivel binary on a private desktop (see panel_e2e.py), as a new user
 meets it: a git repository in the home, with one commit and uncommitted changes, and python's
-http.server left running in it. The dashboard's work page by its link shows the repository as a
+http.server left running in it (its folder's name is the test's own: another run of this test on the
+same machine has another). The dashboard's work page by its link shows the repository as a
 project under Focus with where it stands, its last commit, its git line (branch, age, uncommitted files) and the server with its port; the
 server's "Stop it" asks first, Cancel leaves it running, and the dialog's "Stop it" ends it. A
 stand-in Claude Code waiting in the repository is listed under Agents with its transcript's last words as
 plain text, and its Stop asks before the agent is ended; its lane of the day shows it running, then
-ended.
+ended. Another stand-in Claude Code, older and so listed first, keeps running: the test acts only
+on the rows of what it started, and only after the question names them.
 Read and driven through AT-SPI and the mouse.
 
 Usage: work_e2e.py MIVEL_BINARY"""
@@ -37,7 +39,8 @@ class WorkEndToEnd(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop()
         d = cls.desktop
-        cls.repo = os.path.join(d.home, "atlas")
+        cls.folder = "atlas-%d" % os.getpid()
+        cls.repo = os.path.join(d.home, cls.folder)
         os.makedirs(cls.repo)
         git(cls.repo, "init", "-q")
         with open(os.path.join(cls.repo, "index.html"), "w") as f:
@@ -80,7 +83,7 @@ class WorkEndToEnd(unittest.TestCase):
         return best
 
     def asking_about_our_server(self):
-        return "python3 in atlas, on port %d." % self.port in newuser.names_in_windows()
+        return "python3 in %s, on port %d." % (self.folder, self.port) in newuser.names_in_windows()
 
     def ask_to_stop_our_server(self):
         """Clicks the Stop it beside this test's server until the question names its port. Other
@@ -120,7 +123,7 @@ class WorkEndToEnd(unittest.TestCase):
             user.shot("work-page.png")
             raise AssertionError("no server row among %s" % newuser.names_in_windows())
         names = newuser.names_in_windows()
-        self.assertIn("atlas", names)
+        self.assertIn(self.folder, names)
         self.assertIn("\u201cFirst page of the atlas\u201d", names)
         # Where it stands (it moved: two files not committed) and its git line.
         self.assertIn("2 files changed, not committed", names)
@@ -157,42 +160,140 @@ class WorkEndToEnd(unittest.TestCase):
         user.click_until("the stop", confirm, lambda: self.server.poll() is not None, 20)
         wait_for("the server gone from the page", lambda: self.server_label() is None, 30)
 
-    def test_b_a_waiting_coding_agent_is_quoted_and_stops_after_asking(self):
-        # A stand-in Claude Code: a program named claude (a copy of sleep) running in the
-        # repository, and the transcript the real one keeps there, its last words an assistant's.
+    def stand_in_claude(self, folder, words):
+        """A stand-in Claude Code: a program named claude (a copy of sleep) running in `folder`, and
+        the transcript the real one keeps for it, its last words an assistant's, written ten
+        minutes ago (so it waits for the user)."""
         bin_dir = os.path.join(self.desktop.root, "agent-bin")
         os.makedirs(bin_dir, exist_ok=True)
         claude = os.path.join(bin_dir, "claude")
-        shutil.copy("/bin/sleep", claude)
-        key = re.sub(r"[^A-Za-z0-9]", "-", self.repo)
+        if not os.path.exists(claude):
+            shutil.copy("/bin/sleep", claude)
+        key = re.sub(r"[^A-Za-z0-9]", "-", folder)
         logs = os.path.join(self.desktop.home, ".claude", "projects", key)
         os.makedirs(logs, exist_ok=True)
         with open(os.path.join(logs, "session.jsonl"), "w") as f:
             f.write(json.dumps({"type": "user", "message": {"content": "run the tests"}}) + "\n")
-            f.write(json.dumps({"type": "assistant", "message": {"content": [
-                {"type": "text", "text": "The tests pass.\nShall I push <b>main</b>?"}]}}) + "\n")
+            f.write(json.dumps({"type": "assistant", "message": {"content": [{"type": "text", "text": words}]}}) + "\n")
         old = time.time() - 600
         os.utime(os.path.join(logs, "session.jsonl"), (old, old))
-        agent = subprocess.Popen([claude, "3600"], cwd=self.repo)
+        agent = subprocess.Popen([claude, "3600"], cwd=folder)
         self.addCleanup(agent.wait)
         self.addCleanup(agent.kill)
+        return agent
+
+    def agent_folder_label(self, folder):
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                if node.getRoleName() == "label" and node.name == folder and newuser.on_screen(node):
+                    return node
+        return None
+
+    def stop_button_of_agent(self, folder):
+        """The Stop button on the agent row of `folder`: by its name where the row's button names
+        its agent, else the "Stop" on the line of the row's folder."""
+        named = newuser.find("push button", name="Stop Claude Code in %s" % folder)
+        if named is not None:
+            return named
+        label = self.agent_folder_label(folder)
+        if label is None:
+            return None
+        row = extents(label)
+        best = None
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                if node.getRoleName() == "push button" and node.name == "Stop" and newuser.on_screen(node):
+                    box = extents(node)
+                    if abs((box[1] + box[3] / 2) - (row[1] + row[3] / 2)) < 12 and box[0] > row[0]:
+                        if best is None or box[0] < extents(best)[0]:
+                            best = node
+        return best
+
+    @staticmethod
+    def agent_question():
+        """The open question about stopping a Claude Code ("Stop Claude Code in atlas?"), or None.
+        A node without children reads as false: compare with None."""
+        for top in newuser.windows():
+            for node in panel_e2e.nodes(top):
+                name = node.name or ""
+                if node.getRoleName() == "label" and name.startswith("Stop Claude Code") and name.endswith("?") \
+                        and newuser.on_screen(node):
+                    return node
+        return None
+
+    def scrolled_into_view(self, finder):
+        """The control `finder` gives, once the page holding it is scrolled (with the wheel) until it
+        is inside its window; None while there is none."""
+        for _ in range(40):
+            node = finder()
+            if node is None:
+                return None
+            x, y, w, h = extents(node)
+            frames = [extents(top) for top in newuser.windows() if extents(top)]
+            frames = [f for f in frames if f[2] > 0 and f[3] > 0 and f[0] <= x < f[0] + f[2]]
+            if not frames:
+                return None
+            fx, fy, fw, fh = max(frames, key=lambda f: f[2] * f[3])
+            if y >= fy + 60 and y + h <= fy + fh - 4:
+                return node
+            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "5" if y + h > fy + fh - 4 else "4")
+            time.sleep(0.2)
+        return None
+
+    def asking_to_stop_agent(self, folder):
+        names = newuser.names_in_windows()
+        return "Stop Claude Code in %s?" % folder in names \
+            and "Claude Code in %s and what it started are asked to end. Work it hasn't saved is lost." % folder in names
+
+    def agent_dialog_button(self, name):
+        return newuser.find("push button", name=name) if self.agent_question() is not None else None
+
+    def ask_to_stop_our_agent(self):
+        """Clicks the Stop on this test's agent row until the question names its folder; a question
+        about another agent (rows move as agents come and go) is cancelled."""
+        for attempt in range(4):
+            self.user.click_until("the agent's question",
+                                  lambda: self.scrolled_into_view(lambda: self.stop_button_of_agent(self.folder)),
+                                  lambda: self.agent_question() is not None, 20)
+            if self.asking_to_stop_agent(self.folder):
+                return
+            self.user.click_until("the cancel of another agent's question", lambda: self.agent_dialog_button("Cancel"),
+                                  lambda: self.agent_question() is None, 20)
+        raise AssertionError("the question never named this test's agent: %s" % newuser.names_in_windows())
+
+    def test_b_a_waiting_coding_agent_is_quoted_and_stops_after_asking(self):
+        # Another Claude Code of the same user, started first: listed above the test's own.
+        other_folder = "orbit-%d" % os.getpid()
+        other_repo = os.path.join(self.desktop.home, other_folder)
+        os.makedirs(other_repo, exist_ok=True)
+        other = self.stand_in_claude(other_repo, "Shall I tidy the imports?")
+        time.sleep(1.1)
+        agent = self.stand_in_claude(self.repo, "The tests pass.\nShall I push <b>main</b>?")
 
         user = self.user
         user.open_link("mivel://dashboard?section=work")
-        self.pick_part("Agents", lambda: newuser.find("label", name="Claude Code"))
+        self.pick_part("Agents", lambda: self.agent_folder_label(self.folder) is not None
+                       and self.agent_folder_label(other_folder) is not None)
         # Its words, as plain text, once it waits.
         wait_for("its last words", lambda: "The tests pass. Shall I push <b>main</b>?" in newuser.names_in_windows(), 60)
 
         # Today's lanes hold it while it runs.
-        wait_for("its lane today", lambda: "Claude Code in atlas, running" in newuser.names_in_windows(), 60)
+        lane = "Claude Code in %s" % self.folder
+        wait_for("its lane today", lambda: lane + ", running" in newuser.names_in_windows(), 60)
 
-        user.click_until("the question", lambda: newuser.find("push button", name="Stop"),
-                         lambda: newuser.find("label", name="Stop Claude Code?"), 20)
+        # Cancel leaves it running; asked again and confirmed, it ends and the other one doesn't.
+        self.ask_to_stop_our_agent()
+        user.click_until("the cancel", lambda: self.agent_dialog_button("Cancel"), lambda: self.agent_question() is None, 20)
         self.assertIsNone(agent.poll())
-        user.click_until("the stop", lambda: newuser.find("push button", name="Stop agent"), lambda: agent.poll() is not None, 20)
-        wait_for("the agent gone from the page", lambda: newuser.find("label", name="Claude Code") is None, 30)
+        self.ask_to_stop_our_agent()
+        user.click_until("the stop",
+                         lambda: self.agent_dialog_button("Stop agent") if self.asking_to_stop_agent(self.folder) else None,
+                         lambda: agent.poll() is not None, 20)
+        wait_for("the agent gone from the page", lambda: self.agent_folder_label(self.folder) is None, 30)
+        self.assertIsNone(other.poll(), "the other agent was stopped")
+        self.assertIsNotNone(self.agent_folder_label(other_folder), "the other agent left the page")
         # Its lane stays, ended, and is kept in "work.agentDay" with its pid.
-        wait_for("its lane ended", lambda: "Claude Code in atlas, finished" in newuser.names_in_windows(), 30)
+        wait_for("its lane ended", lambda: lane + ", finished" in newuser.names_in_windows(), 30)
 
         def stored_lane():
             try:
@@ -201,11 +302,11 @@ class WorkEndToEnd(unittest.TestCase):
             except (OSError, ValueError):
                 return None
             return next((lane for lane in lanes if lane.get("pid") == agent.pid and "ended" in lane), None)
-        lane = wait_for("its lane kept", stored_lane, 30)
-        self.assertEqual(lane["kind"], "Claude Code")
-        self.assertEqual(lane["folder"], "atlas")
-        self.assertTrue(all(span["to"] >= span["from"] for span in lane["segments"]), lane)
-
+        kept = wait_for("its lane kept", stored_lane, 30)
+        self.assertEqual(kept["kind"], "Claude Code")
+        self.assertEqual(kept["folder"], self.folder)
+        self.assertTrue(all(span["to"] >= span["from"] for span in kept["segments"]), kept)
+        self.assertIsNone(other.poll(), "the other agent was stopped")
 
 if __name__ == "__main__":
     MIVEL = sys.argv.pop(1)
