@@ -216,7 +216,7 @@ void AppDelegate::makePanel()
     }
     // The hot keys, notices and the status menu act on it too (unless the build gave another).
     if (!m_services.conversation) {
-        m_ownConversation = std::make_unique<ChatConversation>(*m_chat, m_services.undoLatestChange);
+        m_ownConversation = std::make_unique<ChatConversation>(*m_chat);
         m_services.conversation = m_ownConversation.get();
     }
 }
@@ -657,8 +657,6 @@ void AppDelegate::undoAction()
 {
     if (m_services.conversation)
         m_services.conversation->undoLast();
-    else if (m_services.undoLatestChange)
-        m_services.undoLatestChange();
 }
 
 bool AppDelegate::memoryPaused() const

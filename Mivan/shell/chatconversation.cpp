@@ -7,9 +7,8 @@
 
 namespace mivel {
 
-ChatConversation::ChatConversation(Chat &chat, std::function<void()> undoElsewhere)
+ChatConversation::ChatConversation(Chat &chat)
     : m_chat(chat)
-    , m_undoElsewhere(std::move(undoElsewhere))
 {
 }
 
@@ -41,10 +40,10 @@ void ChatConversation::send(const QString &text)
 void ChatConversation::undoLast()
 {
     const QList<TurnPtr> &turns = m_chat.turns();
+    // Only what this conversation changed: a change the user didn't see here (a routine's, another
+    // chat's) is never undone from it.
     if (std::any_of(turns.cbegin(), turns.cend(), [](const TurnPtr &t) { return !TurnSummary::openChanges(*t).isEmpty(); }))
         m_chat.undoLatest();
-    else if (m_undoElsewhere)
-        m_undoElsewhere();
 }
 
 bool ChatConversation::restore(const QUuid &savedChatId)

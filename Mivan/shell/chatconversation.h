@@ -14,16 +14,15 @@ class Chat;
 class ChatConversation final : public ShellConversation
 {
 public:
-    // `chat` must outlive the adapter. `undoElsewhere` undoes the newest change of the undo
-    // journal; Undo uses it when the conversation holds nothing to undo.
-    explicit ChatConversation(Chat &chat, std::function<void()> undoElsewhere = {});
+    // `chat` must outlive the adapter.
+    explicit ChatConversation(Chat &chat);
 
     [[nodiscard]] bool isRunning() const override;
     [[nodiscard]] bool hasTurns() const override;
     [[nodiscard]] QString draft() const override;
     void reset(Archive archive) override;
     void send(const QString &text) override;
-    // The conversation's newest change that can still be undone, else the journal's newest.
+    // The conversation's newest change that can still be undone; nothing when it holds none.
     void undoLast() override;
     // A saved chat that can't be found or read in the chat's store changes nothing.
     bool restore(const QUuid &savedChatId) override;
@@ -31,7 +30,6 @@ public:
 
 private:
     Chat &m_chat;
-    std::function<void()> m_undoElsewhere;
 };
 
 } // namespace mivel

@@ -9,7 +9,6 @@
 #include "shell/desktopservices.h"
 #include "shell/selectionservices.h"
 #include "shell/launchmemory.h"
-#include "shell/journalundo.h"
 #include "shell/onboardingarea.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/quitsignals.h"
@@ -262,9 +261,6 @@ int main(int argc, char **argv)
     mivel::ShellServices services = areas.shellServices();
     services.captureSelection = selections.captureHook();
     services.panel.replaceSelection = selections.replaceHook(&notifications);
-    services.undoLatestChange = [&journal, &desktop, &notifications] {
-        (void)mivel::undoNewestChange(journal, desktop.undoer, &notifications);
-    };
     mivel::AppDelegate delegate(environment, platform, std::move(services));
     QObject::connect(&instance, &mivel::InstanceChannel::requested, &delegate, &mivel::AppDelegate::handleInstanceRequest);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &mivel::AppDelegate::shutDown);

@@ -112,9 +112,6 @@ struct ShellServices {
     ShellUpdates *updates = nullptr;           // none: a start never follows an update
     ShellFirstRun *firstRun = nullptr;         // none: the launch always shows the panel
     ShellConsent *consent = nullptr;           // none: the launch never asks about reading mail
-    // Undoes the newest change in the undo journal; used by Undo while the conversation has
-    // nothing to undo.
-    std::function<void()> undoLatestChange;
     // What the menu-bar panel reaches (the app in front, permissions, ...).
     PanelServices panel;
     // The text selected in the app in front, for the selection hot key; none: it attaches nothing.

@@ -1,6 +1,5 @@
 #include "app/settingsstore.h"
 #include "shell/appdelegate.h"
-#include "shell/journalundo.h"
 #include "shell/onboardingarea.h"
 #include "shell/shelllink.h"
 #include "onboarding/onboardingwindow.h"
@@ -600,22 +599,15 @@ TEST(Busy, ARunningTurnOrABusyAreaHoldsAnUpdateBack)
     EXPECT_FALSE(bare.make().isBusy());
 }
 
-TEST(Undo, UndoesTheConversationsChangeOrTheJournalsNewest)
+TEST(Undo, UndoesTheConversationsChange)
 {
     Shell shell;
     FakeConversation chat;
     ShellServices services;
     services.conversation = &chat;
-    services.undoLatestChange = [&] { shell.calls << "journal"; };
     shell.launch(std::move(services)).undoAction();
     EXPECT_EQ(chat.calls, QStringList{"undo last"});
     EXPECT_TRUE(shell.calls.isEmpty());
-
-    Shell noChat;
-    ShellServices journalOnly;
-    journalOnly.undoLatestChange = [&] { noChat.calls << "journal"; };
-    noChat.launch(std::move(journalOnly)).undoAction();
-    EXPECT_EQ(noChat.calls, QStringList{"journal"});
 }
 
 TEST(AfterLaunch, ChecksTheIconWritesTheReportAndOpensThePanel)
@@ -828,25 +820,3 @@ TEST(HotKeys, TheToolTipNamesNoKeyWhenNoneCouldBeHad)
     EXPECT_EQ(shell.item.toolTip, "Mivel");
 }
 
-TEST(Undo, PutsBackTheJournalsNewestChangeAndSaysSo)
-{
-    test::TempFolder folder;
-    const QString from = folder.file("report.txt");
-    const QString to = folder.write("Archive/report.txt", "text");
-    UndoJournal journal(std::nullopt);
-    journal.recordMoves("Moved report.txt", {{from, to, std::nullopt}});
-    TrashDouble trash(folder.file("trash"));
-    Undoer undoer(journal, {.trash = &trash, .events = nullptr, .settings = nullptr, .facts = nullptr, .opener = nullptr});
-    FakeDesktopNotifications notices;
-
-    test::await(undoNewestChange(journal, undoer, &notices));
-    ASSERT_EQ(notices.posted.size(), 1);
-    EXPECT_EQ(notices.posted[0].title.toStdString(), "Undone") << notices.posted[0].body.toStdString();
-    EXPECT_EQ(notices.posted[0].body.toStdString(), "Moved report.txt");
-    EXPECT_TRUE(QFile::exists(from));
-    EXPECT_FALSE(QFile::exists(to));
-
-    // nothing left to undo: nothing happens
-    test::await(undoNewestChange(journal, undoer, &notices));
-    EXPECT_EQ(notices.posted.size(), 1);
-}

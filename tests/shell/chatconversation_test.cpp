@@ -32,8 +32,7 @@ struct ChatAndServices {
 TEST(ChatConversation, ActsOnThePanelsChat)
 {
     ChatAndServices c;
-    int journalUndos = 0;
-    ChatConversation conversation(*c.chat, [&journalUndos] { ++journalUndos; });
+    ChatConversation conversation(*c.chat);
     EXPECT_FALSE(conversation.hasTurns());
     EXPECT_FALSE(conversation.isRunning());
 
@@ -47,16 +46,18 @@ TEST(ChatConversation, ActsOnThePanelsChat)
     conversation.setSelection(std::nullopt);
     EXPECT_FALSE(c.chat->selection().has_value());
 
-    // Nothing to undo in the conversation: the journal's newest change is undone instead.
+    // Nothing to undo in the conversation: a newer change made elsewhere (a routine's) stays.
+    const QUuid routines = c.journal.recordMoves(QStringLiteral("Moved 3 files"), {{QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b"), std::nullopt}});
     conversation.undoLast();
-    EXPECT_EQ(journalUndos, 1);
+    ASSERT_TRUE(c.journal.lastUndoable().has_value());
+    EXPECT_EQ(c.journal.lastUndoable()->id, routines) << "the routine's change is left alone";
     auto turn = std::make_shared<Turn>(QStringLiteral("tidy"));
     turn->appendItem(ChatItem::make(std::make_shared<DoneState>(Card::Done{"Moved", "", QUuid::createUuid(), {}}, nullptr)));
     turn->setRunning(false);
     c.chat->setTurns({turn});
     EXPECT_TRUE(conversation.hasTurns());
     conversation.undoLast();
-    EXPECT_EQ(journalUndos, 1); // the conversation's change was taken instead
+    EXPECT_EQ(c.journal.lastUndoable()->id, routines) << "the conversation's change was taken instead";
 
     // A saved chat that doesn't exist changes nothing; a reset starts afresh.
     EXPECT_FALSE(conversation.restore(QUuid::createUuid()));

@@ -31,7 +31,6 @@
 #include "mail/understanding/understandingstatus.h"
 #include <QDir>
 #include <QFile>
-#include "shell/journalundo.h"
 #include "intake/downloadswatch.h"
 #include "shell/intakearea.h"
 #include "shell/mailarea.h"
@@ -186,18 +185,6 @@ TEST(CompositionRoot, UndoFromAChatRestoresAForgottenFact)
     const std::expected<int, QString> undone = test::await(undo.undo(entry));
     ASSERT_TRUE(undone.has_value()) << undone.error().toStdString();
     EXPECT_EQ(*undone, 1);
-    EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});
-}
-
-TEST(CompositionRoot, UndoFromTheMenuRestoresAForgottenFactWithTheSameUndoer)
-{
-    Root root;
-    const Fact fact = forgottenFact();
-    root.journal.recordFacts(QStringLiteral("Forgot 1 fact"), {fact});
-    FakeDesktopNotifications notices;
-    test::await(undoNewestChange(root.journal, root.desktop.undoer, &notices));
-    ASSERT_EQ(notices.posted.size(), 1);
-    EXPECT_EQ(notices.posted[0].title, "Undone");
     EXPECT_EQ(root.desktop.facts.all(), QList<Fact>{fact});
 }
 
