@@ -79,8 +79,16 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
         move.book = m_services.bookMove;
         move.undo = m_services.undo;
         move.activity = m_services.activity;
-        move.changed = m_services.reloadDashboard;
+        // A booking (or its undo) shows in the card's day at once, and the dashboard reloads.
+        move.changed = [this, reload = m_services.reloadDashboard] {
+            showMovement();
+            if (reload)
+                reload();
+        };
         m_movement = new MoveSuggestion(m_day.move, m_day.readiness, coachEvents(m_day.brief.events), std::move(move), this);
+        // A session booked before the card opened is in the brief's calendar already.
+        if (const std::optional<PlannedMove> &booked = m_movement->plannedMove())
+            m_movementEvent = booked->eventID;
         QQmlEngine::setObjectOwnership(m_movement, QQmlEngine::CppOwnership);
     }
     // The unsure findings, each leaving the list once its row has said thanks.
@@ -530,6 +538,35 @@ void MorningModel::addPlan()
     Q_EMIT planChanged();
     if (added && m_services.reloadDashboard)
         m_services.reloadDashboard();
+}
+
+void MorningModel::showMovement()
+{
+    if (!m_movement)
+        return;
+    if (!m_movementEvent.isEmpty()) {
+        m_day.brief.events.removeIf([&](const brief::Event &e) { return e.uid == m_movementEvent; });
+        m_movementEvent.clear();
+    }
+    const std::optional<PlannedMove> &planned = m_movement->plannedMove();
+    const std::optional<health::MovePlan> &plan = m_movement->plan();
+    const bool inDay = planned && std::ranges::any_of(m_day.brief.events, [&](const brief::Event &e) {
+        return e.uid == planned->eventID;
+    });
+    if (planned && plan && !inDay && !planned->eventID.isEmpty()) {
+        brief::Event session;
+        session.uid = planned->eventID;
+        session.id = session.uid + QString::number(plan->start.toSecsSinceEpoch());
+        session.title = UserProfile::shownName(plan->activity) + QStringLiteral(" \u00B7 Mivel");
+        session.start = plan->start;
+        session.end = plan->start.addSecs(qint64(plan->minutes) * 60);
+        session.tint = QStringLiteral("#8B5CF6");
+        m_day.brief.events << session;
+        std::stable_sort(m_day.brief.events.begin(), m_day.brief.events.end(),
+                         [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+        m_movementEvent = session.uid;
+    }
+    rebuild(m_services.now());
 }
 
 void MorningModel::undoPlan()

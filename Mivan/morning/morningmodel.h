@@ -318,6 +318,8 @@ private:
     static QCoro::Task<void> runPlanUndo(QPointer<MorningModel> self, QUuid entry);
     static QCoro::Task<void> runWindDown(QPointer<MorningModel> self);
     void offer(Undoable undo);
+    // The movement card's booked session in the card's day (none once it is undone).
+    void showMovement();
 
     // The sample's promise marks: nothing recorded.
     class SampleMarks final : public brief::PromiseMarks
@@ -346,6 +348,7 @@ private:
     std::optional<day::DayPlan> m_plan;
     std::optional<QUuid> m_planEntry;
     QSet<QString> m_written; // the UIDs of the plan's events in the card's day
+    QString m_movementEvent; // the movement card's booking added to the card's day
     QString m_planProblem;
     bool m_speaking = false;
     QString m_speechProblem;

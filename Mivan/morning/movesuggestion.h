@@ -131,6 +131,7 @@ public:
     [[nodiscard]] QString symbol() const;
     [[nodiscard]] QString tint() const;
     [[nodiscard]] bool planned() const { return m_planned.has_value(); }
+    [[nodiscard]] const std::optional<PlannedMove> &plannedMove() const { return m_planned; }
     [[nodiscard]] bool canUndo() const { return m_planned && m_planned->undoID && bool(m_services.undo); }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString problem() const { return m_problem; }

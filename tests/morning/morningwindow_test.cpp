@@ -603,6 +603,20 @@ TEST_F(MorningWindowTest, TheDaysMovementShowsUnderMivelSuggestsAndItsAddButtonB
     EXPECT_FALSE(visible("moveAdd"));
     EXPECT_TRUE(visible("moveUndo"));
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.ics")}).size(), 1);
+    // The card's day shows the session at once: the timeline and the count.
+    MorningModel *card = window->card();
+    const auto titles = [&] {
+        QStringList out;
+        for (const QVariant &row : card->timeline())
+            if (row.toMap().value("kind") == "event")
+                out << row.toMap().value("title").toString();
+        return out;
+    };
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Run \u00B7 Mivel")});
+    EXPECT_EQ(card->chips().first().toMap().value("text").toString(), QStringLiteral("1 event"));
+    QMetaObject::invokeMethod(shownItem("moveUndo"), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return titles().isEmpty(); }));
+    EXPECT_EQ(card->chips().first().toMap().value("text").toString(), QStringLiteral("No meetings"));
 
     // The evening form and the sample offer no movement.
     window->show(sampleBrief(now, QTimeZone::systemTimeZone()), false);
