@@ -274,31 +274,70 @@ std::optional<QString> ReadFile::secretReason(const QString &path, const QString
     return std::nullopt;
 }
 
+namespace {
+
+// The page's slant as OCR gives a photo taken at an angle: the median rise per unit of width
+// between each piece and its nearest neighbour to the right on the same row (a vertical gap under
+// its height); 0 when no piece has one.
+double slantOf(const QList<RecognizedLine> &pieces)
+{
+    QList<double> slopes;
+    for (const RecognizedLine &a : pieces) {
+        const RecognizedLine *next = nullptr;
+        for (const RecognizedLine &b : pieces) {
+            if (&a == &b || b.box.left() < a.box.right())
+                continue;
+            const double height = std::max(a.box.height(), b.box.height());
+            if (std::abs(b.box.center().y() - a.box.center().y()) >= height)
+                continue;
+            if (!next || b.box.left() < next->box.left())
+                next = &b;
+        }
+        if (next && next->box.center().x() > a.box.center().x())
+            slopes << (next->box.center().y() - a.box.center().y()) / (next->box.center().x() - a.box.center().x());
+    }
+    if (slopes.isEmpty())
+        return 0;
+    std::sort(slopes.begin(), slopes.end());
+    return std::clamp(slopes.at(slopes.size() / 2), -0.3, 0.3);
+}
+
+} // namespace
+
 QString ReadFile::rowText(const QList<RecognizedLine> &pieces)
 {
+    // Rows follow the page's slant: each piece's middle taken back to the left edge along it.
+    const double slant = slantOf(pieces);
+    const auto level = [slant](const RecognizedLine &piece) { return piece.box.center().y() - slant * piece.box.center().x(); };
     QList<RecognizedLine> sorted = pieces;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const RecognizedLine &a, const RecognizedLine &b) {
-        return a.box.center().y() < b.box.center().y();
-    });
-    QList<QList<RecognizedLine>> lines;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const RecognizedLine &a, const RecognizedLine &b) { return level(a) < level(b); });
+    struct Line {
+        QList<RecognizedLine> pieces;
+        double level = 0; // the mean of its pieces' levels
+        double height = 0;
+    };
+    QList<Line> lines;
     for (const RecognizedLine &piece : std::as_const(sorted)) {
         if (!lines.isEmpty()) {
-            const RecognizedLine &anchor = lines.last().first();
-            const double apart = std::abs(piece.box.center().y() - anchor.box.center().y());
-            if (apart < 0.55 * std::max(piece.box.height(), anchor.box.height())) {
-                lines.last() << piece;
+            Line &line = lines.last();
+            const double apart = std::abs(level(piece) - line.level);
+            if (apart < 0.55 * std::max(piece.box.height(), line.height)) {
+                line.level = (line.level * double(line.pieces.size()) + level(piece)) / double(line.pieces.size() + 1);
+                line.height = std::max(line.height, piece.box.height());
+                line.pieces << piece;
                 continue;
             }
         }
-        lines << QList<RecognizedLine>{piece};
+        lines << Line{{piece}, level(piece), piece.box.height()};
     }
     QStringList out;
     out.reserve(lines.size());
-    for (QList<RecognizedLine> &line : lines) {
-        std::stable_sort(line.begin(), line.end(),
+    for (Line &line : lines) {
+        std::stable_sort(line.pieces.begin(), line.pieces.end(),
                          [](const RecognizedLine &a, const RecognizedLine &b) { return a.box.left() < b.box.left(); });
         QStringList texts;
-        for (const RecognizedLine &piece : std::as_const(line))
+        for (const RecognizedLine &piece : std::as_const(line.pieces))
             texts << piece.text;
         out << texts.join(QStringLiteral("   "));
     }

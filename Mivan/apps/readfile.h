@@ -64,10 +64,12 @@ public:
     // Characters of a PDF's text layer up to which it is read as a scan.
     static constexpr qsizetype kScanTextCharacters = 80;
 
-    // Recognised pieces put back in reading order, a table's row on one line: sorted by their
-    // vertical middles (top first), a piece joins the current line while its middle is less than
-    // 0.55 times the taller of its box and the line's first box away from that first box's
-    // middle; each line's pieces left to right joined by three spaces, lines by line feeds.
+    // Recognised pieces put back in reading order, a table's row on one line: the page's slant
+    // (a photo taken at an angle) is read from neighbouring pieces of a row and their middles are
+    // taken back along it; sorted by those levels (top first), a piece joins the current line
+    // while its level is less than 0.55 times the taller of its box and the line's tallest away
+    // from the line's mean level; each line's pieces left to right joined by three spaces, lines
+    // by line feeds.
     [[nodiscard]] static QString rowText(const QList<RecognizedLine> &pieces);
 
     // Why a reader that never asks won't read `path` (a secret place, compared by real path), or

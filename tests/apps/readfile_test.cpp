@@ -278,3 +278,35 @@ TEST_F(ReadFileTest, SecretPlacesAreReadOnlyWhenTheUserAllowsEachTime)
         }
     }
 }
+
+// Recognised pieces back into a table's rows, also on a photo taken at an angle: each row's pieces
+// drift down by 8 % of their distance across, more than half a line by the last column.
+TEST(ReadFileRows, PiecesOfASlantedPageKeepTheirRows)
+{
+    const auto piece = [](const char *text, double x, double y, double slant) {
+        const double width = 12.0 * double(std::strlen(text));
+        const double middle = y + slant * (x + width / 2);
+        return RecognizedLine{QString::fromUtf8(text), QRectF(x, middle - 10, width, 20)};
+    };
+    for (const double slant : {0.0, 0.08, -0.06}) {
+        QList<RecognizedLine> pieces;
+        const char *const rows[][4] = {{"Creatinine", "0.95", "mg/dL", "0.70 - 1.30"},
+                                       {"Glucose", "105", "mg/dL", "70 - 99"},
+                                       {"Ferritin", "40", "ng/mL", "30 - 400"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                pieces.prepend(piece(rows[r][c], 40 + 200 * c, 100 + 60 * r, slant));
+        EXPECT_EQ(ReadFile::rowText(pieces).toStdString(),
+                  "Creatinine   0.95   mg/dL   0.70 - 1.30\n"
+                  "Glucose   105   mg/dL   70 - 99\n"
+                  "Ferritin   40   ng/mL   30 - 400")
+            << slant;
+    }
+    // a piece a line below stays on a line of its own; one just off the middle joins the row
+    EXPECT_EQ(ReadFile::rowText({{QStringLiteral("Iron"), QRectF(40, 90, 50, 20)},
+                                 {QStringLiteral("90"), QRectF(300, 93, 30, 20)},
+                                 {QStringLiteral("Printed 2026"), QRectF(40, 125, 140, 20)}})
+                  .toStdString(),
+              "Iron   90\nPrinted 2026");
+    EXPECT_EQ(ReadFile::rowText({}), QString());
+}
