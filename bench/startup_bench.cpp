@@ -1,12 +1,14 @@
 // Start-up of the app as a user starts it: from spawning `mivel` to its event loop running with
 // the panel (offscreen, where no status area exists) or the status icon shown, or, on a new
 // computer, to the first-run window's first frame (it comes after the launch's 1.5 s wait), and
-// the resident memory right then and a second later. The app prints one line when shown
-// (MIVEL_REPORT_READY); its memory is read from /proc/<pid>/status. Targets (the program exits 1
-// above them): a start under 300 ms on average to the panel or the status icon, and under 80 MB
-// resident offscreen with the first-run window showing, both when it has drawn and a second
-// later; the panel's start and the first run under X11 (software rendering) are reported beside
-// it.
+// the resident memory right then, a second later and 2 s after the start. The app prints one line
+// when shown (MIVEL_REPORT_READY); its memory is read from /proc/<pid>/status. Targets (the
+// program exits 1 above them): a start under 300 ms on average to the panel or the status icon,
+// and under 80 MB resident offscreen with the first-run window showing, when it has drawn, a
+// second later and 2 s after the start; the last also for what a new user starts: a fresh home
+// and nothing else of the test's (the XDG folders under that home, the session's own runtime
+// folder and bus). The panel's start and the first run under X11 (software rendering) are
+// reported beside it.
 // What each part of the launch costs comes from the app's own lines ("Mivel: resident after
 // <part>: <MB> MB"): the counters "mb <part>" are the mean growth of resident memory over that
 // part ("mb loading" is what the process holds when its entry starts: the libraries it loads).
@@ -17,6 +19,7 @@
 #include "support/privatebus.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -80,7 +83,25 @@ constexpr double kFirstRunResidentTargetMb = 80;
 
 using mivel::test::FirstRun;
 
-void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun, const QString &busAddress = {})
+// Whose home the app starts in: the tests' isolated one (HOME, the XDG folders and a runtime
+// folder of its own), or a new user's: only HOME is new, the XDG folders are the defaults under
+// it, and the runtime folder and session bus are the session's.
+enum class Home { Isolated, NewUser };
+
+QProcessEnvironment newUserHome(const QString &root, const QString &platform)
+{
+    QDir().mkpath(root + QStringLiteral("/home"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "MIVEL_TEST_HOST"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("MIVEL_REPORT_READY"), QStringLiteral("1"));
+    return env;
+}
+
+void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun, const QString &busAddress = {},
+             Home home = Home::Isolated)
 {
     std::map<std::string, double> partSums;
     if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -94,13 +115,16 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
     double rssMax = 0;
     double settledSum = 0;
     double settledMax = 0;
+    double atTwoSum = 0;
+    double atTwoMax = 0;
     double secondsSum = 0;
     int starts = 0;
     for (auto _ : state) {
         QTemporaryDir root;
         QProcess mivel;
         // a fresh home for every start: each is a first launch
-        QProcessEnvironment env = mivel::test::isolatedHome(root.path(), platform, firstRun);
+        QProcessEnvironment env = home == Home::NewUser ? newUserHome(root.path(), platform)
+                                                        : mivel::test::isolatedHome(root.path(), platform, firstRun);
         if (!busAddress.isEmpty())
             env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         mivel.setProcessEnvironment(env);
@@ -116,22 +140,28 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const std::optional<double> rss = residentMegabytes(mivel.processId());
-        const QString smapsName = platform + (firstRun == FirstRun::Due ? QStringLiteral("-first-run-") : QStringLiteral("-panel-"))
-            + QString::number(starts);
+        const QString smapsName = platform + (home == Home::NewUser ? QStringLiteral("-new-user") : QString())
+            + (firstRun == FirstRun::Due ? QStringLiteral("-first-run-") : QStringLiteral("-panel-")) + QString::number(starts);
         keepSmaps(mivel.processId(), smapsName + QStringLiteral("-shown"));
-        // A second later, the window still showing: what the process keeps once started.
+        // A second later, the window still showing: what the process keeps once started; and 2 s
+        // after the start (or when shown, if later), as a user looking at it would read it.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 1000 && mivel.state() != QProcess::NotRunning) {
-            mivel.waitForReadyRead(20);
+        std::optional<double> settled;
+        std::optional<double> atTwo;
+        while ((!settled || !atTwo) && mivel.state() != QProcess::NotRunning) {
+            if (!atTwo && timer.elapsed() >= 2000)
+                atTwo = residentMegabytes(mivel.processId());
+            if (!settled && settle.elapsed() >= 1000)
+                settled = residentMegabytes(mivel.processId());
+            mivel.waitForReadyRead(10);
             QCoreApplication::processEvents();
             output += mivel.readAll();
         }
-        const std::optional<double> settled = residentMegabytes(mivel.processId());
         keepSmaps(mivel.processId(), smapsName + QStringLiteral("-settled"));
         mivel.kill();
         mivel.waitForFinished(3000);
-        if (!output.contains(shown) || !rss || !settled) {
+        if (!output.contains(shown) || !rss || !settled || !atTwo) {
             state.SkipWithError("mivel did not report being shown");
             return;
         }
@@ -143,6 +173,8 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         rssMax = std::max(rssMax, *rss);
         settledSum += *settled;
         settledMax = std::max(settledMax, *settled);
+        atTwoSum += *atTwo;
+        atTwoMax = std::max(atTwoMax, *atTwo);
         ++starts;
     }
     if (starts > 0) {
@@ -150,6 +182,8 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         state.counters["rss_mb_max"] = rssMax;
         state.counters["rss_mb_settled_mean"] = settledSum / starts;
         state.counters["rss_mb_settled_max"] = settledMax;
+        state.counters["rss_mb_2s_mean"] = atTwoSum / starts;
+        state.counters["rss_mb_2s_max"] = atTwoMax;
         state.counters["start_ms_mean"] = secondsSum * 1000 / starts;
         // The first-run window waits for the launch's checks; its time is reported, not held to
         // the start's target.
@@ -158,6 +192,7 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         if (firstRun == FirstRun::Due && platform == QLatin1String("offscreen")) {
             mivel::bench::setTarget(state, "rss_mb_mean", kFirstRunResidentTargetMb);
             mivel::bench::setTarget(state, "rss_mb_settled_mean", kFirstRunResidentTargetMb);
+            mivel::bench::setTarget(state, "rss_mb_2s_mean", kFirstRunResidentTargetMb);
         }
         for (const auto &[part, sum] : partSums)
             state.counters[part] = sum / starts;
@@ -171,6 +206,13 @@ void BM_StartUpOffscreenFirstRun(benchmark::State &state)
     startUp(state, QStringLiteral("offscreen"), FirstRun::Due);
 }
 BENCHMARK(BM_StartUpOffscreenFirstRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What a new user starts: the first run in a fresh home, in the session as it is.
+void BM_StartUpOffscreenFirstRunNewUser(benchmark::State &state)
+{
+    startUp(state, QStringLiteral("offscreen"), FirstRun::Due, {}, Home::NewUser);
+}
+BENCHMARK(BM_StartUpOffscreenFirstRunNewUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_StartUpX11FirstRun(benchmark::State &state)
 {
