@@ -32,6 +32,9 @@ struct AppToolEnv {
     QString ownCalendars;
     // Told after a tool wrote an event or a reminder, so their alarms are scheduled.
     std::function<void()> calendarChanged;
+    // The desktop id of the calendar app the event and reminder rows open (empty when none is
+    // installed); none: the rows open nothing. Called on the tool's thread.
+    std::function<QString()> calendarApp;
     // Reads the text in pictures for read_file; none: pictures are refused with a clear error.
     std::shared_ptr<TextRecognizer> recognizer;
     QString notesFolder;                  // notes_search, notes_create: none without it

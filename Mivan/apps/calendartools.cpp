@@ -288,8 +288,12 @@ public:
         card.subtitle = none ? noCalendarYetNote(false)
                              : abbreviatedDate(from, clock) + QStringLiteral(" – ") + abbreviatedDate(to.addSecs(-1), clock);
         card.symbol = QStringLiteral("calendar");
-        for (qsizetype i = 0; i < events.size() && i < kCardRows; ++i)
+        const QString app = m_env.calendarApp ? m_env.calendarApp() : QString();
+        for (qsizetype i = 0; i < events.size() && i < kCardRows; ++i) {
             card.rows << eventRow(events[i], clock);
+            if (!app.isEmpty())
+                card.rows.last().open = app;
+        }
         Card shown{std::move(card)};
         co_await context.show(std::move(shown));
 
@@ -575,9 +579,12 @@ public:
         card.symbol = QStringLiteral("checklist");
         if (none)
             card.subtitle = noCalendarYetNote(true);
+        const QString app = m_env.calendarApp ? m_env.calendarApp() : QString();
         for (qsizetype i = 0; i < tasks.size() && i < kCardRows; ++i) {
             Card::ListCard::Row row;
             row.title = tasks[i].title;
+            if (!app.isEmpty())
+                row.open = app;
             if (tasks[i].due)
                 row.subtitle = QStringLiteral("Due ")
                                + relativeDayTime(*tasks[i].due, now, m_env.clock.locale, m_env.clock.zone);

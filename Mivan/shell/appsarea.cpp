@@ -8,6 +8,7 @@
 #include "app/vdircalendar.h"
 #include "apps/apptools.h"
 #include "apps/calendaralarms.h"
+#include "platform/desktopentries.h"
 #include "platform/tesseracttextrecognizer.h"
 #include "shell/desktopservices.h"
 
@@ -84,6 +85,12 @@ void AppsArea::addTools(ToolCatalogue &catalogue)
                 QMetaObject::invokeMethod(alarms.data(), &CalendarAlarms::refresh, Qt::QueuedConnection);
             if (*writes)
                 (*writes)();
+        };
+        // Read afresh on the tool's thread: the desktop's one list of entries is the main thread's.
+        env.calendarApp = [] {
+            DesktopEntries entries;
+            const std::optional<DesktopEntry> app = entries.calendarApplication();
+            return app ? app->id : QString();
         };
         env.notesFolder = dataFolder() + QStringLiteral("/notes");
         env.ownCalendars = dataFolder() + QStringLiteral("/calendars");

@@ -218,6 +218,28 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
     }
 }
 
+// The event and reminder rows open the desktop's calendar app, and nothing where none is installed.
+TEST_F(Calendars, EventAndReminderRowsOpenTheCalendarApp)
+{
+    if (!havePeers())
+        GTEST_FAIL() << "khal and todoman are not installed";
+    khal({QStringLiteral("new"), QStringLiteral("2026-12-16"), QStringLiteral("09:00"), QStringLiteral("09:15"), QStringLiteral("Standup")});
+    todoman({QStringLiteral("new"), QStringLiteral("-l"), QStringLiteral("personal"), QStringLiteral("Buy milk")});
+    for (const QString &app : {QStringLiteral("org.gnome.Calendar"), QString()}) {
+        SCOPED_TRACE(app.isEmpty() ? "no calendar app" : "a calendar app");
+        env.calendarApp = [app] { return app; };
+        const std::optional<QString> expected = app.isEmpty() ? std::nullopt : std::optional(app);
+        ASSERT_TRUE(call(QStringLiteral("calendar_events"), {}));
+        const auto events = std::get<Card::ListCard>(context.shown.last().value);
+        ASSERT_EQ(events.rows.size(), 1);
+        EXPECT_EQ(events.rows[0].open, expected);
+        ASSERT_TRUE(call(QStringLiteral("reminders"), {}));
+        const auto reminders = std::get<Card::ListCard>(context.shown.last().value);
+        ASSERT_EQ(reminders.rows.size(), 1);
+        EXPECT_EQ(reminders.rows[0].open, expected);
+    }
+}
+
 TEST_F(Calendars, RecurringEventsAreExpandedWithExceptions)
 {
     writeText(QStringLiteral("cal/personal/weekly.ics"),
