@@ -100,24 +100,34 @@ protected:
     std::unique_ptr<LinkService> service;
 };
 
-// A keyring that takes its time to read a key (a prompt, a slow service): the handshake waits.
+// A keyring that takes its time (a prompt, a slow service): reads and writes wait as long as
+// asked.
 class SlowSecretStore final : public SecretStore
 {
 public:
+    explicit SlowSecretStore(std::chrono::milliseconds readDelay, std::chrono::milliseconds writeDelay = {})
+        : m_readDelay(readDelay), m_writeDelay(writeDelay)
+    {
+    }
     MemorySecretStore kept;
     QCoro::Task<std::expected<QString, SecretFailure>> read(QString service, QString account) override
     {
-        co_await SignalWait::after(std::chrono::seconds(30));
+        co_await SignalWait::after(m_readDelay);
         co_return co_await kept.read(service, account);
     }
     QCoro::Task<std::expected<void, SecretFailure>> write(QString service, QString account, QString secret) override
     {
-        return kept.write(service, account, secret);
+        co_await SignalWait::after(m_writeDelay);
+        co_return co_await kept.write(service, account, secret);
     }
     QCoro::Task<std::expected<void, SecretFailure>> remove(QString service, QString account) override
     {
         return kept.remove(service, account);
     }
+
+private:
+    std::chrono::milliseconds m_readDelay;
+    std::chrono::milliseconds m_writeDelay;
 };
 
 qint64 residentKiB()
@@ -140,7 +150,7 @@ TEST(LinkServiceBuffers, WhatAPeerStreamsBeforeItsProofWaitsInTheNetwork)
     QTemporaryDir dir;
     SettingsStore settings(dir.path(), QStringLiteral("test"));
     // Kept past the test: the read it is inside of ends after the test has.
-    static SlowSecretStore *secrets = new SlowSecretStore;
+    static SlowSecretStore *secrets = new SlowSecretStore(std::chrono::seconds(30));
     PairedPhones phones(std::nullopt, *secrets);
     ASSERT_TRUE(mivel::test::await(phones.add(kPhoneID, QStringLiteral("Ana's phone"), QByteArray(32, 'k'),
                                               QDateTime::currentDateTimeUtc())));
@@ -242,15 +252,24 @@ TEST_F(LinkServiceTest, PairsWithATypedCodeThenTheKeyOpensASession)
 // key arrives is let in.
 TEST_F(LinkServiceTest, APhoneReconnectingTheMomentItsKeyArrivesIsLetIn)
 {
+    // A keyring that takes a moment to write, as a real one over D-Bus does.
+    static SlowSecretStore *slow = new SlowSecretStore(std::chrono::milliseconds(0), std::chrono::milliseconds(300));
+    PairedPhones kept(dir.filePath(QStringLiteral("slow-phones.json")), *slow);
+    service.reset();
+    service = std::make_unique<LinkService>(LinkService::Parts{*settings, kept, logFile(), QStringLiteral("Desk")});
+    service->start();
+    ASSERT_TRUE(service->listening());
     for (int round = 0; round < 4; ++round) {
         const auto code = service->beginPairing();
         ASSERT_TRUE(code);
+        ASSERT_TRUE(test::waitUntil([&] { return !service->checkingKeyring(); }));
         const QJsonObject out = phone(QStringLiteral("pair-reconnect"), {QStringLiteral("--code"), *code});
         EXPECT_EQ(out.value(QLatin1String("deviceKeyLength")).toInt(), 32) << QJsonDocument(out).toJson().toStdString();
         EXPECT_TRUE(out.contains(QLatin1String("reconnectWelcome"))) << "round " << round << ": "
                                                                      << QJsonDocument(out).toJson().toStdString();
         ASSERT_TRUE(test::waitUntil([&] { return service->connected() == 0; }));
     }
+    service.reset(); // before the phones it was given
 }
 
 TEST_F(LinkServiceTest, TheFifthWrongCodeWithdrawsTheOffer)
