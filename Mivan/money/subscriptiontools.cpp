@@ -326,16 +326,23 @@ std::expected<std::optional<ConfirmRequest>, ToolError> RemoveSubscription::conf
         return std::optional<ConfirmRequest>{};
     ConfirmRequest request;
     request.title = QStringLiteral("Stop tracking %1?").arg(*name);
-    request.detail = QStringLiteral("Mivel stops reminding you of it. This can't be undone.");
+    request.detail = QStringLiteral("Mivel stops reminding you of it. You can undo this.");
     request.items = going;
     request.confirmLabel = QStringLiteral("Stop Tracking");
     request.destructive = true;
     return std::optional<ConfirmRequest>{std::move(request)};
 }
 
-QCoro::Task<std::expected<ToolReply, ToolError>> RemoveSubscription::run(ToolArguments arguments, ToolContext &) const
+QCoro::Task<std::expected<ToolReply, ToolError>> RemoveSubscription::run(ToolArguments arguments, ToolContext &context) const
 {
     const std::optional<QString> name = stringArg(QStringLiteral("name"), arguments);
+    // What goes, as it was: undo puts each back.
+    QList<UndoJournal::Record> going;
+    if (name)
+        for (const Subscription &s : m_services.subscriptions->current())
+            if (s.name.compare(*name, Qt::CaseInsensitive) == 0)
+                going << UndoJournal::Record{QString::fromLatin1(Subscriptions::kUndoStore), s.id.toString(QUuid::WithoutBraces),
+                                             Subscriptions::recordText(s)};
     QString saveError;
     if (!name || !m_services.subscriptions->removeNamed(*name, &saveError))
         co_return std::unexpected(ToolError{QStringLiteral("There's no subscription called that.")});
@@ -344,7 +351,13 @@ QCoro::Task<std::expected<ToolReply, ToolError>> RemoveSubscription::run(ToolArg
             QStringLiteral("Couldn't save your subscriptions, so %1 may come back after a restart: %2").arg(*name, saveError)});
     if (m_services.changed)
         m_services.changed();
-    co_return jsonReply(QJsonObject{{QStringLiteral("removed"), *name}});
+    QJsonObject reply{{QStringLiteral("removed"), *name}};
+    if (!going.isEmpty()) {
+        const QUuid undo = context.journal().recordRecords(QStringLiteral("Stopped tracking ") + *name, going);
+        context.madeUndoEntry(undo);
+        reply.insert(QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces));
+    }
+    co_return jsonReply(reply);
 }
 
 FindSubscriptions::FindSubscriptions(SubscriptionToolServices services)

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -357,10 +359,20 @@ TEST(SubscriptionTools, RemoveByNameIgnoringCase)
     d.stored("Netflix", Subscription::Period::Monthly, 15.99);
     RemoveSubscription tool(d.services);
     FakeToolContext context;
+    const std::vector<Subscription> before = d.subs.store().value().list;
     const auto reply = d.call(tool, {{"name", "NETFLIX"}}, context);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->text, QStringLiteral(R"({"removed":"NETFLIX"})"));
+    const QJsonObject answer = QJsonDocument::fromJson(reply->text.toUtf8()).object();
+    EXPECT_EQ(answer.value("removed").toString(), QStringLiteral("NETFLIX"));
     EXPECT_TRUE(d.subs.store().value().list.empty());
+    // The reply names the undo entry that puts it back as it was.
+    const std::optional<UndoJournal::Entry> undo = context.journal().entry(QUuid::fromString(answer.value("undo").toString()));
+    ASSERT_TRUE(undo && undo->records && undo->records->size() == 1);
+    EXPECT_EQ(context.named, QList<QUuid>{undo->id});
+    const UndoJournal::Record &record = undo->records->first();
+    ASSERT_TRUE(d.subs.restore(record.id, record.before));
+    EXPECT_EQ(d.subs.store().value().list, before);
+    ASSERT_TRUE(d.subs.removeNamed(QStringLiteral("Netflix")));
     for (const ToolArguments &arguments : std::vector<ToolArguments>{{{"name", "Netflix"}}, {}}) {
         const auto again = d.call(tool, arguments, context);
         ASSERT_FALSE(again);
@@ -369,8 +381,8 @@ TEST(SubscriptionTools, RemoveByNameIgnoringCase)
     EXPECT_TRUE(context.shown.isEmpty());
 }
 
-// Removing can't be undone and the name may come from text the model read, so the user is asked
-// first, with what would go, and no automatic approval may answer for them.
+// The name may come from text the model read, so the user is asked first, with what would go,
+// and no automatic approval may answer for them.
 TEST(SubscriptionTools, RemoveAsksFirstWithWhatWouldGo)
 {
     ToolDesk d;

@@ -2485,6 +2485,7 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
                                                            .arg(day)
                                                            .toUtf8());
     const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+    root.desktop.facts.restore({forgottenFact()});
     const struct {
         const char *tool;
         QJsonObject arguments;
@@ -2493,8 +2494,11 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
         {"import_statement", {{"path", statement}}},
         {"save_expenses",
          {{"expenses", QJsonArray{QJsonObject{{"date", tomorrow}, {"merchant", "Kiosk am Eck"}, {"amount", -3.5}, {"currency", "€"}}}}}},
+        {"forget_statement", {{"path", statement}}},
         {"add_subscription", {{"name", "Netflix"}, {"amount", 12.99}, {"currency", "€"}, {"next", tomorrow}, {"period", "monthly"}}},
+        {"remove_subscription", {{"name", "Netflix"}}},
         {"write_file", {{"path", files.file("note.txt")}, {"content", "hello"}}},
+        {"forget_fact", {{"matching", "spare key"}}},
     };
     class Approving final : public ToolContext
     {

@@ -41,7 +41,7 @@ constexpr Row kRows[] = {
     {3, "reopen", Risk::Safe, false, Needs::Memory, "opens a page or document seen before; closing it is the way back"},
     {3, "forget_memory", Risk::Change, false, Needs::Memory, "forgetting what the screen memory kept is final, by design; it asks first"},
     // 4. facts and plan
-    {4, "remember", Risk::Safe, false, Needs::Nothing},
+    {4, "remember", Risk::Safe, false, Needs::Nothing, "a fact remembered goes with forget_fact (\"forget that…\"), which is undone in turn"},
     {4, "forget_fact", Risk::Change, false, Needs::Nothing},
     {4, "list_facts", Risk::Safe, true, Needs::Nothing},
     {4, "update_plan", Risk::Safe, true, Needs::Nothing},
