@@ -17,6 +17,8 @@
 #include "settings/settingswindow.h"
 #include "settings/savedchats.h"
 #include "support/testenv.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
 
 #include <QQuickItem>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "support/chosenrow.h"
 #include "support/finditem.h"
 #include "support/wait.h"
 
@@ -356,3 +359,45 @@ TEST(SettingsWindow, EachAreasSectionShowsBelowTheSuggestionsTabsOwn)
     }
     EXPECT_LT(tops[0], tops[1]) << "the sections keep the order of the areas";
 }
+
+// Qt's own file chooser (where the desktop runs no portal), opened from a hosted page: its chosen
+// row reads in the light look and in the dark one.
+class ChooserInSettings : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ChooserInSettings, ItsChosenRowReads)
+{
+    FakeAppearanceSettings look;
+    look.setColorScheme(GetParam() ? AppearanceSettings::ColorScheme::PreferDark : AppearanceSettings::ColorScheme::PreferLight);
+    UiServices::instance().setAppearance(&look);
+    TempFolder folder;
+    folder.write("files/april statement.csv", "x");
+    folder.write("files/bill.pdf", "x");
+    const QUrl page = QUrl::fromLocalFile(folder.write(
+        "Chooser.qml", "import QtQuick\nimport QtQuick.Dialogs\nItem { objectName: \"chooserPage\"; property var model: null; "
+                       "implicitHeight: 40; property alias chooser: chooser; FileDialog { id: chooser; title: \"Add blood test\" } }\n"));
+    {
+        SettingsWindow window{[](QObject *) { return QVariantMap{}; },
+                              [page] {
+                                  return QList<AreaSettingsTab>{AreaSettingsTab{"health", "Health", page, {}, {}}};
+                              }};
+        window.showSettingsWindow(SettingsTab::Health);
+        ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+        QObject *host = find(window.window(), "chooserPage");
+        ASSERT_NE(host, nullptr);
+        QObject *chooser = host->property("chooser").value<QObject *>();
+        ASSERT_NE(chooser, nullptr);
+        chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder.file("files")));
+        QMetaObject::invokeMethod(chooser, "open");
+        std::optional<ChosenRow> row;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = chosenRow(window.window())).has_value(); }, 10000));
+        EXPECT_EQ(row->name, "april statement.csv");
+        EXPECT_GE(contrast(row->text, row->fill), 4.5) << row->text.name().toStdString() << " on " << row->fill.name().toStdString();
+        QMetaObject::invokeMethod(chooser, "close");
+    }
+    UiServices::instance().setAppearance(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, ChooserInSettings, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? std::string("Dark") : std::string("Light"); });

@@ -36,7 +36,11 @@ ApplicationWindow {
     palette.button: Theme.groupFill
     palette.buttonText: Theme.primary
     palette.highlight: Theme.violet
-    palette.highlightedText: Theme.onAccent
+    // Lists mark their chosen row (Qt's own file chooser, where the desktop runs no portal) with a
+    // little of the highlight over their light fill: that fill follows the theme, and the row's
+    // text keeps the text colour, so it reads in both looks.
+    palette.light: Theme.groupFill
+    palette.highlightedText: Theme.primary
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
 
     // Each time the window comes on screen, the sections that follow outside state read it again.
