@@ -382,7 +382,11 @@ TEST_F(InBerlin, TheCardOnThePage)
     QObject *returnWell = test::findIn(page, QStringLiteral("need_") + keyOf(model, QStringLiteral("Return Zalando")));
     ASSERT_NE(returnWell, nullptr);
     EXPECT_EQ(test::findIn(returnWell, QStringLiteral("needWell"))->property("tint").value<QColor>(), QColor("#F87171"));
-    EXPECT_EQ(test::findIn(page, QStringLiteral("needsCount"))->property("text").toString(), QStringLiteral("3"));
+    auto *count = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("needsCount")));
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("3"));
+    // The count stands at the header's trailing end.
+    const double countStart = count->width() - count->property("contentWidth").toDouble();
+    EXPECT_GT(count->mapToScene(QPointF(countStart, 0)).x(), billRow->mapToScene(QPointF(billRow->width() / 2, 0)).x());
     EXPECT_FALSE(qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("allClear")))->isVisible());
 
     auto *paid = qobject_cast<QQuickItem *>(test::findIn(billRow, QStringLiteral("needButton_paid")));

@@ -296,7 +296,7 @@ SectionScroll {
                 objectName: "dayCard"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredWidth: 2
+                Layout.preferredWidth: 1
                 radius: 24
                 padding: 24
                 ColumnLayout {
@@ -1016,10 +1016,11 @@ SectionScroll {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Item { Layout.fillWidth: true }
                         Text {
                             objectName: "needsCount"
-                            visible: root.loaded
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignRight
+                            opacity: root.loaded ? 1 : 0
                             textFormat: Text.PlainText
                             text: root.today ? String(root.today.needsCount) : ""
                             font.pixelSize: 14
@@ -1132,10 +1133,10 @@ SectionScroll {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Item { Layout.fillWidth: true }
                         Text {
                             objectName: "parcelCount"
-                            visible: text.length > 0
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignRight
                             textFormat: Text.PlainText
                             text: root.today ? root.today.parcelCount : ""
                             font.pixelSize: 14
@@ -1362,6 +1363,8 @@ SectionScroll {
         property var row
         property var today: null // TodayModel
         readonly property bool tappable: row.tap.length > 0
+        // A narrow card puts the buttons under the lines, so the lines keep their width.
+        readonly property bool stacked: width < 400
         objectName: "need_" + row.key
         implicitHeight: needLine.implicitHeight + 24
         Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
@@ -1441,23 +1444,37 @@ SectionScroll {
                     font.pixelSize: 12
                     color: needRow.row.detailTint
                 }
+                Row {
+                    visible: needRow.stacked && needRow.row.buttons.length > 0
+                    topPadding: 6
+                    spacing: 6
+                    Repeater {
+                        model: needRow.stacked ? needRow.row.buttons : []
+                        delegate: needButton
+                    }
+                }
             }
             Row {
+                visible: !needRow.stacked
                 spacing: 6
                 Repeater {
-                    model: needRow.row.buttons
-                    delegate: GraphiteButton {
-                        required property var modelData
-                        objectName: "needButton_" + modelData.id
-                        controlSize: Graphite.Small
-                        text: modelData.label
-                        onClicked: needRow.today.needsAction(needRow.row.key, modelData.id)
-                        PlainToolTip {
-                            visible: parent.hovered && parent.modelData.help.length > 0
-                            delay: 600
-                            text: parent.modelData.help
-                        }
-                    }
+                    model: needRow.stacked ? [] : needRow.row.buttons
+                    delegate: needButton
+                }
+            }
+        }
+        Component {
+            id: needButton
+            GraphiteButton {
+                required property var modelData
+                objectName: "needButton_" + modelData.id
+                controlSize: Graphite.Small
+                text: modelData.label
+                onClicked: needRow.today.needsAction(needRow.row.key, modelData.id)
+                PlainToolTip {
+                    visible: parent.hovered && parent.modelData.help.length > 0
+                    delay: 600
+                    text: parent.modelData.help
                 }
             }
         }
