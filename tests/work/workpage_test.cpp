@@ -854,9 +854,10 @@ TEST(WorkItems, TheItemMenuOffersWhatEachKindCanDo)
     for (const Case &c : cases) {
         const QVariantMap row = rowOf(c.id);
         ASSERT_FALSE(row.isEmpty()) << c.id.toStdString();
-        std::unique_ptr<QObject> made(component.createWithInitialProperties(
-            {{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}, {QStringLiteral("row"), row}}));
+        // Made before its row is known, as the next move's is while the page loads.
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}}));
         ASSERT_TRUE(made) << component.errorString().toStdString();
+        made->setProperty("row", row);
         auto *button = qobject_cast<QQuickItem *>(made.get());
         button->setParentItem(window.contentItem());
         QObject *menu = made->findChild<QObject *>(QStringLiteral("workItemMenu"));

@@ -64,25 +64,29 @@ IconButton {
             text: "Prepare with your AI"
             onTriggered: more.work.prepareItem(more.row.id)
         }
-        // Only with a project to hand it to.
-        Instantiator {
-            model: more.canHandOff ? 1 : 0
-            onObjectAdded: (index, object) => menu.addMenu(object)
-            onObjectRemoved: (index, object) => menu.removeMenu(object)
-            delegate: Menu {
-                id: handOff
-                objectName: "menuHandOff"
-                title: "Hand to an agent in…"
-                Instantiator {
-                    model: more.work ? more.work.handOff : []
-                    onObjectAdded: (index, object) => handOff.insertItem(index, object)
-                    onObjectRemoved: (index, object) => handOff.removeItem(object)
-                    delegate: PlainItem {
-                        required property var modelData
-                        objectName: "menuHandOffFolder"
-                        text: modelData.name
-                        onTriggered: more.asking(more.work.askHandOff(more.row.id, modelData.path))
-                    }
+        // Only with a project to hand it to: the entry that opens it shows or not as the menu opens.
+        Menu {
+            id: handOff
+            objectName: "menuHandOff"
+            title: "Hand to an agent in…"
+            Instantiator {
+                model: more.work ? more.work.handOff : []
+                onObjectAdded: (index, object) => handOff.insertItem(index, object)
+                onObjectRemoved: (index, object) => handOff.removeItem(object)
+                delegate: PlainItem {
+                    required property var modelData
+                    objectName: "menuHandOffFolder"
+                    text: modelData.name
+                    onTriggered: more.asking(more.work.askHandOff(more.row.id, modelData.path))
+                }
+            }
+        }
+        onAboutToShow: {
+            for (let i = 0; i < menu.count; ++i) {
+                const entry = menu.itemAt(i)
+                if (entry && entry.subMenu === handOff) {
+                    entry.visible = more.canHandOff
+                    entry.height = more.canHandOff ? entry.implicitHeight : 0
                 }
             }
         }
