@@ -4,6 +4,8 @@
 #include "app/undojournal.h"
 #include "agent/tools/undobarmodel.h"
 #include "brief/briefevent.h"
+#include "day/todaymodel.h"
+#include "healthcoach/readiness.h"
 #include "healthstore/healthnumbers.h"
 #include "money/brands.h"
 #include "money/moneytext.h"
@@ -478,7 +480,26 @@ QString MorningModel::planEmpty() const
 {
     if (!m_plan || !m_plan->blocks.isEmpty())
         return {};
-    return m_plan->empty.value_or(QStringLiteral("Nothing to fit into today's free time."));
+    return m_plan->empty.value_or(QStringLiteral("Nothing fits today — your calendar is full."));
+}
+
+QString MorningModel::planSummary() const
+{
+    if (!m_plan || m_plan->blocks.isEmpty())
+        return {};
+    qint64 taken = 0;
+    for (const day::PlanBlock &b : m_plan->blocks)
+        taken += b.start.secsTo(b.end);
+    return QStringLiteral("Takes ") + health::hoursText(double(taken) / 3600.0) + QStringLiteral(" of your ")
+        + health::hoursText(m_plan->free / 3600.0) + QStringLiteral(" free — the rest stays free.");
+}
+
+void MorningModel::leaveOut(const QString &key)
+{
+    if (!m_plan || m_planEntry || m_planBusy)
+        return;
+    if (m_plan->blocks.removeIf([&](const day::PlanBlock &b) { return b.item.id == key; }) > 0)
+        Q_EMIT planChanged();
 }
 
 QVariantList MorningModel::planBlocks() const
@@ -490,8 +511,12 @@ QVariantList MorningModel::planBlocks() const
     for (const day::PlanBlock &b : m_plan->blocks)
         list << QVariantMap{{QStringLiteral("key"), b.item.id},
                             {QStringLiteral("title"), b.item.title},
-                            {QStringLiteral("time"), shortTime(b.start, clock) + QStringLiteral("–") + shortTime(b.end, clock)},
-                            {QStringLiteral("why"), b.why}};
+                            {QStringLiteral("time"), shortTime(b.start, clock)},
+                            {QStringLiteral("why"), b.why + QStringLiteral(" \u00B7 ") + QString::number(b.item.minutes)
+                                                        + QStringLiteral(" min")},
+                            {QStringLiteral("symbol"), b.item.source == day::PlanItem::Source::Promise
+                                                           ? QStringLiteral("quote.opening")
+                                                           : QStringLiteral("checklist")}};
     return list;
 }
 
@@ -516,6 +541,11 @@ void MorningModel::addPlan()
     if (added) {
         m_planEntry = added->undo;
         m_planProblem.clear();
+        if (m_services.activity) {
+            ActivityEntry entry = day::planLogEntry(m_plan->blocks, added->undo, m_services.now(), m_services.clock());
+            entry.origin = QStringLiteral("Daily Brief");
+            m_services.activity->add(std::move(entry));
+        }
         // The card's day shows the blocks it wrote at once: the timeline and the event count.
         for (qsizetype i = 0; i < m_plan->blocks.size() && i < added->events.size(); ++i) {
             const day::PlanBlock &block = m_plan->blocks.at(i);

@@ -177,9 +177,11 @@ class MorningModel : public QObject
     Q_PROPERTY(bool planBusy READ planBusy NOTIFY planChanged)
     Q_PROPERTY(bool planAdded READ planAdded NOTIFY planChanged)
     Q_PROPERTY(QString planEmpty READ planEmpty NOTIFY planChanged)
-    // [{"key", "title", "time", "why"}] of the blocks, and those left out.
+    // [{"key", "title", "time", "why", "symbol"}] of the blocks, and those left out.
     Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
     Q_PROPERTY(QStringList planLeft READ planLeft NOTIFY planChanged)
+    // "Takes 1 h 15 of your 3 h 20 free — the rest stays free."; empty without blocks.
+    Q_PROPERTY(QString planSummary READ planSummary NOTIFY planChanged)
     Q_PROPERTY(QString planProblem READ planProblem NOTIFY planChanged)
     // Reading aloud and the wind-down.
     Q_PROPERTY(bool canSpeak READ canSpeak CONSTANT)
@@ -254,6 +256,7 @@ public:
     [[nodiscard]] QString planEmpty() const;
     [[nodiscard]] QVariantList planBlocks() const;
     [[nodiscard]] QStringList planLeft() const;
+    [[nodiscard]] QString planSummary() const;
     [[nodiscard]] QString planProblem() const { return m_planProblem; }
     [[nodiscard]] bool canSpeak() const { return m_services.speaker != nullptr; }
     [[nodiscard]] bool speaking() const { return m_speaking; }
@@ -272,6 +275,8 @@ public:
     // takes them out again.
     Q_INVOKABLE void addPlan();
     Q_INVOKABLE void undoPlan();
+    // Leaves one block (by its item's id) out of the plan on show; not once the plan is added.
+    Q_INVOKABLE void leaveOut(const QString &key);
     Q_INVOKABLE void toggleSpeaking();
     Q_INVOKABLE void windDown();
     Q_INVOKABLE void undoWindDown();

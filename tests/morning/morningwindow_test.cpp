@@ -9,6 +9,7 @@
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "day/dayplan.h"
+#include "healthcoach/readiness.h"
 #include "morning/endofdaywindow.h"
 #include "morning/morningwindow.h"
 #include "morning/qml/morningviews.h"
@@ -27,6 +28,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -51,6 +53,14 @@ public:
         ++calls;
         return [] {};
     }
+};
+
+// The activity log the written plan is recorded in.
+class RecordingActivity final : public ActivityLogSink
+{
+public:
+    QList<ActivityEntry> entries;
+    void add(ActivityEntry entry) override { entries << std::move(entry); }
 };
 
 QDateTime at(int h, int m)
@@ -98,6 +108,7 @@ protected:
         s.tasksApp = tasksApp;
         s.speaker = speakerUsed;
         s.openTasks = openTasks;
+        s.activity = &activity;
         return s;
     }
 
@@ -145,6 +156,7 @@ protected:
     FakeSystemVoice voice;
     std::unique_ptr<Speaker> speaker;
     RecordingMarks marks;
+    RecordingActivity activity;
     FakeAppearanceSettings appearance;
     std::unique_ptr<MorningWindow> window;
     UndoJournal journal{std::nullopt};
@@ -391,6 +403,67 @@ TEST_F(MorningWindowTest, ThePlanIsWrittenOnceAndAReopenedPlanSkipsWhatIsIn)
     ASSERT_TRUE(test::waitUntil([&] { return reopened->planOpen(); }, std::chrono::milliseconds(3000)));
     EXPECT_TRUE(reopened->planBlocks().isEmpty());
     EXPECT_EQ(reopened->planEmpty(), "Your plan is already in today's calendar.");
+}
+
+TEST_F(MorningWindowTest, ThePlanSaysWhatItTakesLeavesItemsOutAndLogsWhatItWrote)
+{
+    now = at(9, 0);
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_EQ(card->planBlocks().size(), 2) << card->planEmpty().toStdString();
+    const auto minutes = [&] {
+        qint64 taken = 0;
+        for (const QVariant &b : card->planBlocks())
+            taken += b.toMap().value("why").toString().section(u' ', -2, -2).toLongLong();
+        return taken;
+    };
+    const qint64 both = minutes();
+    ASSERT_GT(both, 0);
+    const QRegularExpression summary(QStringLiteral("^Takes (.+) of your (.+) free \u2014 the rest stays free\\.$"));
+    const QRegularExpressionMatch before = summary.match(card->planSummary());
+    ASSERT_TRUE(before.hasMatch()) << card->planSummary().toStdString();
+    EXPECT_EQ(before.captured(1), health::hoursText(double(both) / 60.0));
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planSummary") != nullptr; }));
+    EXPECT_EQ(shownItem("planSummary")->property("text").toString(), card->planSummary());
+    EXPECT_TRUE(visible("planNothingChanges"));
+    EXPECT_TRUE(std::ranges::all_of(card->planBlocks(), [](const QVariant &b) {
+        return b.toMap().value("why").toString().endsWith(QStringLiteral(" min"));
+    }));
+
+    // Leaving the first out: one row, a smaller total, the same free time.
+    const QVariantMap first = card->planBlocks().first().toMap();
+    card->leaveOut(first.value("key").toString());
+    ASSERT_EQ(card->planBlocks().size(), 1);
+    const QRegularExpressionMatch after = summary.match(card->planSummary());
+    ASSERT_TRUE(after.hasMatch()) << card->planSummary().toStdString();
+    EXPECT_EQ(after.captured(1), health::hoursText(double(minutes()) / 60.0));
+    EXPECT_LT(minutes(), both);
+    EXPECT_EQ(after.captured(2), before.captured(2));
+
+    // Added: logged once with its count and times, and nothing more can be left out.
+    card->addPlan();
+    ASSERT_TRUE(card->planAdded()) << card->planProblem().toStdString();
+    ASSERT_EQ(activity.entries.size(), 1);
+    const ActivityEntry &logged = activity.entries.first();
+    EXPECT_EQ(logged.tool, QStringLiteral("plan_my_day"));
+    EXPECT_EQ(logged.origin, QStringLiteral("Daily Brief"));
+    EXPECT_EQ(logged.title, QStringLiteral("Planned 1 thing in today's calendar"));
+    EXPECT_TRUE(logged.detail.endsWith(card->planBlocks().first().toMap().value("title").toString())) << logged.detail.toStdString();
+    EXPECT_FALSE(visible("planNothingChanges"));
+    card->leaveOut(card->planBlocks().first().toMap().value("key").toString());
+    EXPECT_EQ(card->planBlocks().size(), 1);
+    card->undoPlan();
+    ASSERT_TRUE(test::waitUntil([&] { return !card->planBusy(); }));
+
+    // The last one left out: the note of an empty plan, with no add.
+    card->leaveOut(card->planBlocks().first().toMap().value("key").toString());
+    EXPECT_TRUE(card->planBlocks().isEmpty());
+    EXPECT_EQ(card->planEmpty(), QStringLiteral("Nothing fits today \u2014 your calendar is full."));
+    EXPECT_TRUE(card->planSummary().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planEmptySymbol") != nullptr; }));
+    EXPECT_EQ(shownItem("planEmptySymbol")->property("name").toString(), QStringLiteral("sun.max.fill"));
+    EXPECT_FALSE(visible("addPlanButton"));
 }
 
 TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
