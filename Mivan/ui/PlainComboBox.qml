@@ -6,7 +6,9 @@ import QtQuick.Controls
 ComboBox {
     id: control
 
-    delegate: ItemDelegate {
+    // A menu item, as the desktop style's own list has: screen readers and the keyboard find
+    // the choices as menu items.
+    delegate: MenuItem {
         required property var modelData
         required property int index
         width: ListView.view ? ListView.view.width : implicitWidth
