@@ -302,12 +302,41 @@ double slantOf(const QList<RecognizedLine> &pieces)
     return std::clamp(slopes.at(slopes.size() / 2), -0.3, 0.3);
 }
 
+// How much of a box's height its width adds (a whole line recognised on a page at an angle has a
+// box as tall as the line's rise across it): the least-squares slope of the heights over the
+// widths, from 0 to 0.3.
+double riseOf(const QList<RecognizedLine> &pieces)
+{
+    if (pieces.size() < 3)
+        return 0;
+    double mw = 0;
+    double mh = 0;
+    for (const RecognizedLine &p : pieces) {
+        mw += p.box.width();
+        mh += p.box.height();
+    }
+    mw /= double(pieces.size());
+    mh /= double(pieces.size());
+    double cov = 0;
+    double var = 0;
+    for (const RecognizedLine &p : pieces) {
+        cov += (p.box.width() - mw) * (p.box.height() - mh);
+        var += (p.box.width() - mw) * (p.box.width() - mw);
+    }
+    return var > 0 ? std::clamp(cov / var, 0.0, 0.3) : 0.0;
+}
+
 } // namespace
 
 QString ReadFile::rowText(const QList<RecognizedLine> &pieces)
 {
-    // Rows follow the page's slant: each piece's middle taken back to the left edge along it.
+    // Rows follow the page's slant: each piece's middle taken back to the left edge along it,
+    // and a box's height without what the slant adds to it.
     const double slant = slantOf(pieces);
+    const double rise = riseOf(pieces);
+    const auto heightOf = [rise](const RecognizedLine &piece) {
+        return std::max(piece.box.height() - rise * piece.box.width(), 0.3 * piece.box.height());
+    };
     const auto level = [slant](const RecognizedLine &piece) { return piece.box.center().y() - slant * piece.box.center().x(); };
     QList<RecognizedLine> sorted = pieces;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -322,14 +351,14 @@ QString ReadFile::rowText(const QList<RecognizedLine> &pieces)
         if (!lines.isEmpty()) {
             Line &line = lines.last();
             const double apart = std::abs(level(piece) - line.level);
-            if (apart < 0.55 * std::max(piece.box.height(), line.height)) {
+            if (apart < 0.55 * std::max(heightOf(piece), line.height)) {
                 line.level = (line.level * double(line.pieces.size()) + level(piece)) / double(line.pieces.size() + 1);
-                line.height = std::max(line.height, piece.box.height());
+                line.height = std::max(line.height, heightOf(piece));
                 line.pieces << piece;
                 continue;
             }
         }
-        lines << Line{{piece}, level(piece), piece.box.height()};
+        lines << Line{{piece}, level(piece), heightOf(piece)};
     }
     QStringList out;
     out.reserve(lines.size());

@@ -309,4 +309,16 @@ TEST(ReadFileRows, PiecesOfASlantedPageKeepTheirRows)
                   .toStdString(),
               "Iron   90\nPrinted 2026");
     EXPECT_EQ(ReadFile::rowText({}), QString());
+    // whole lines recognised on a page turned by 3 degrees: each box as tall as its line's rise,
+    // more than the lines are apart; the lines stay apart
+    QList<RecognizedLine> turned;
+    const char *const lines[] = {"LABORATORIO ANALISI", "EMOGLOBINA 14,2 g/dL 13,5 - 17,5", "GLICEMIA 5,5 mmol/L",
+                                 "FERRITINA 45 ng/mL 30 - 400"};
+    for (int i = 0; i < 4; ++i) {
+        const double width = 16.0 * double(std::strlen(lines[i]));
+        const double height = 26 + 0.052 * width;
+        turned.prepend({QString::fromUtf8(lines[i]), QRectF(30, 50 + 32 * i, width, height)});
+    }
+    EXPECT_EQ(ReadFile::rowText(turned).toStdString(),
+              "LABORATORIO ANALISI\nEMOGLOBINA 14,2 g/dL 13,5 - 17,5\nGLICEMIA 5,5 mmol/L\nFERRITINA 45 ng/mL 30 - 400");
 }

@@ -180,6 +180,29 @@ TEST_F(HealthImportTools, APhotoAndAScanAreReadByTesseract)
     std::printf("scan page recognised in %.2f s\n", seconds);
 }
 
+// A phone photo of a report taken at an angle, a little soft: every result stored with its own
+// value, never a printed bound.
+TEST_F(HealthImportTools, APhotoTakenAtAnAngleStoresTheResultsNotTheBounds)
+{
+    if (!haveTools())
+        GTEST_FAIL() << "enscript, ghostscript or ImageMagick is missing";
+    const QString flat = folder.file("flat.png");
+    ASSERT_TRUE(picture(QString::fromUtf8(kItalianReport), flat));
+    const QString photo = home + "/Downloads/foto-referto.jpg";
+    ASSERT_TRUE(run("convert", {flat, "-background", "white", "-rotate", "3", "-blur", "0x0.6", "-quality", "80", photo}));
+    const Reply read = call("import_lab_report", {{"path", photo}});
+    ASSERT_TRUE(read.raw) << read.raw.error().message.toStdString();
+    EXPECT_GE(read.json()["saved"].toInt(), 4) << read.raw->text.toStdString();
+    const std::map<QString, double> printed{{"hemoglobin", 14.2}, {"wbc", 6.8}, {"glucose", 99.088}, {"total_cholesterol", 215},
+                                            {"ferritin", 45}};
+    for (const LabMarker &m : store->data().markers) {
+        const auto want = printed.find(m.key);
+        ASSERT_NE(want, printed.end()) << m.key.toStdString();
+        EXPECT_NEAR(m.value, want->second, 0.01) << m.key.toStdString();
+        EXPECT_EQ(m.date.date(), QDate(2026, 3, 11)) << m.key.toStdString();
+    }
+}
+
 TEST_F(HealthImportTools, OnlyPdfsAndPicturesOutsideHiddenAndSecretPlaces)
 {
     folder.write("home/.cache/report.pdf", "%PDF-1.4");
