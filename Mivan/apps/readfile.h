@@ -67,8 +67,8 @@ public:
     // Recognised pieces put back in reading order, a table's row on one line: the page's slant
     // (a photo taken at an angle) is read from neighbouring pieces of a row and their middles are
     // taken back along it; sorted by those levels (top first), a piece joins the current line
-    // while its level is less than 0.55 times the taller of its box and the line's tallest away
-    // from the line's mean level; each line's pieces left to right joined by three spaces, lines
+    // while its level is less than 0.55 times the taller of its box and the line's tallest (a
+    // box's height less what the slant adds across its width) away from the line's mean level; each line's pieces left to right joined by three spaces, lines
     // by line feeds.
     [[nodiscard]] static QString rowText(const QList<RecognizedLine> &pieces);
 
