@@ -325,12 +325,18 @@ public:
         if (!day)
             co_return std::unexpected(ToolError{
                 QStringLiteral("Couldn't save the meal in your food log, so it isn't logged: %1").arg(day.error())});
+        // Undo takes the new meal out of the log again.
+        const QUuid undo = context.journal().recordRecords(
+            QStringLiteral("Logged the meal %1").arg(meal.title),
+            {UndoJournal::Record{QString::fromLatin1(kMealUndoStore), idText(meal.id), std::nullopt}});
+        context.madeUndoEntry(undo);
         if (context.showsCards()) {
             Card shown = mealCard(meal);
             co_await context.show(std::move(shown));
         }
         QJsonObject reply{{QStringLiteral("logged"), meal.title},
                           {QStringLiteral("id"), meal.id.toString(QUuid::WithoutBraces).toUpper()},
+                          {QStringLiteral("undo"), undo.toString(QUuid::WithoutBraces)},
                           {QStringLiteral("meal"), meal.total().jsonFields()},
                           {QStringLiteral("today"), day->jsonFields()},
                           {QStringLiteral("goals"), goalsObject(goalsNow(m_s.settings, now))}};
@@ -721,8 +727,14 @@ std::expected<void, QString> putBack(MealStore &store, Trash *trash, const Remov
 std::expected<void, QString> restoreMeal(MealStore &store, const UndoJournal::Record &record)
 {
     const QUuid id = QUuid::fromString(record.id);
-    if (id.isNull() || !record.before)
+    if (id.isNull())
         return std::unexpected(QStringLiteral("The meal to put back has no record of how it was."));
+    if (!record.before) { // logged by the change: it goes again
+        const auto removed = store.remove(id);
+        if (!removed)
+            return std::unexpected(QStringLiteral("Couldn't save your food log: %1").arg(removed.error()));
+        return {};
+    }
     const auto meal = json::decode<Meal>(record.before->toUtf8());
     if (!meal || meal->id != id || !meal->isWritable())
         return std::unexpected(QStringLiteral("The meal as it was couldn't be read back."));

@@ -9,8 +9,8 @@
 // days) and set_nutrition_goals (the daily goals). The health area makes the one meal store and
 // hands the list to the catalogue.
 //
-// log_meal and update_meal show the meal card; update_meal and remove_meal record an undo entry
-// (the meal as it was, kMealUndoStore, put back by `restoreMeal`; a removed meal's photo as a
+// log_meal and update_meal show the meal card; all three record an undo entry (the meal as it
+// was, kMealUndoStore, put back by `restoreMeal`; a meal log_meal added, taken out again; a removed meal's photo as a
 // move out of the Trash), set_nutrition_goals one of the goals' setting. A meal is named by its
 // id (any case) or "last", the latest by time (equal times: the one added last).
 //
@@ -94,7 +94,8 @@ using MealFromPhoto = std::variant<Meal, NotFood>;
 [[nodiscard]] QCoro::Task<std::expected<MealFromPhoto, QString>> readMealPhoto(FoodToolServices services, QString path);
 
 // Puts back a meal the tools changed or removed (an UndoJournal::Record of kMealUndoStore): the
-// meal as it was, in place of the one with its id or added again when it is gone. Registered
+// meal as it was, in place of the one with its id or added again when it is gone; a record
+// without "before" (a meal log_meal added) takes that meal out. Registered
 // with the undoer's record restorers; the error is for the user.
 [[nodiscard]] std::expected<void, QString> restoreMeal(MealStore &store, const UndoJournal::Record &record);
 

@@ -156,6 +156,15 @@ TEST_F(FoodToolsTest, ALoggedMealIsSavedAndCountsInTheDayAgainstTheGoals)
     expectJq(week.text, QStringLiteral(".days == [{\"date\": \"2026-03-05\", \"meals\": 2, \"calories\": 760, "
                                        "\"protein_g\": 23, \"carbs_g\": 114, \"fat_g\": 24, \"fiber_g\": 0, "
                                        "\"sugar_g\": 0, \"sodium_mg\": 0}]"));
+
+    // Each logged meal names the undo entry that takes it out of the log again.
+    const std::optional<UndoJournal::Entry> undo =
+        context->journal().entry(QUuid::fromString(parsed(second).value(QStringLiteral("undo")).toString()));
+    ASSERT_TRUE(undo && undo->records && undo->records->size() == 1);
+    ASSERT_TRUE(restoreMeal(*store, undo->records->first()));
+    const QList<Meal> left = store->meals(kNow);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].title, QStringLiteral("Breakfast at the bar"));
 }
 
 TEST_F(FoodToolsTest, ValuesOutOfBoundsAreRefusedAndStoreNothing)

@@ -2499,6 +2499,10 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
         {"remove_subscription", {{"name", "Netflix"}}},
         {"write_file", {{"path", files.file("note.txt")}, {"content", "hello"}}},
         {"forget_fact", {{"matching", "spare key"}}},
+        {"log_meal",
+         {{"title", "Porridge"},
+          {"items", QJsonArray{QJsonObject{{"name", "Oats"}, {"grams", 60}, {"calories", 230}, {"protein", 8}, {"carbs", 40}, {"fat", 4}}}}}},
+        {"add_supplement", {{"name", "Vitamin D"}, {"dose", "1000 IU"}}},
     };
     class Approving final : public ToolContext
     {
