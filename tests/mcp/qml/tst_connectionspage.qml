@@ -18,6 +18,15 @@ Item {
         name: "ConnectionsPage"
         when: windowShown
 
+        // The kit's plain-text tooltip an item declares, or null.
+        function plainTip(item) {
+            for (let i = 0; i < item.data.length; ++i) {
+                if (String(item.data[i]).startsWith("PlainToolTip"))
+                    return item.data[i]
+            }
+            return null
+        }
+
         function row(id) {
             const found = findChild(page, "row_" + id)
             verify(found, "a row for " + id)
@@ -43,7 +52,15 @@ Item {
             const soon = part("github", "soonLabel")
             verify(soon.visible)
             compare(soon.text, "Soon")
-            compare(soon.ToolTip.text, "Soon — GitHub needs Mivel's own app first")
+            const tip = plainTip(soon)
+            verify(tip, "Soon has a tooltip")
+            verify(!tip.visible)
+            mouseMove(soon, soon.width / 2, soon.height / 2)
+            tryVerify(() => tip.visible)
+            compare(tip.text, "Soon — GitHub needs Mivel's own app first")
+            compare(tip.contentItem.textFormat, Text.PlainText)
+            mouseMove(page, 5, 5)
+            tryVerify(() => !tip.visible)
             verify(!part("github", "connectButton").visible)
             verify(!part("github", "disconnectButton").visible)
             compare(part("github", "status").text,

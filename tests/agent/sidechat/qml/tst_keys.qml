@@ -43,6 +43,15 @@ Item {
         name: "SideChatKeys"
         when: windowShown
 
+        // The kit's plain-text tooltip an item declares, or null.
+        function plainTip(item) {
+            for (let i = 0; i < item.data.length; ++i) {
+                if (String(item.data[i]).startsWith("PlainToolTip"))
+                    return item.data[i]
+            }
+            return null
+        }
+
         function init() {
             host.sends = 0
             host.glass = 0
@@ -80,7 +89,15 @@ Item {
             compare(key.width, 30)
             compare(key.height, 30)
             compare(key.Accessible.name, "Close (Esc)")
-            compare(key.ToolTip.text, "Close (Esc)")
+            const tip = plainTip(key)
+            verify(tip, "the key has a tooltip")
+            verify(!tip.visible)
+            mouseMove(key, 15, 15)
+            tryVerify(() => tip.visible)
+            compare(tip.text, "Close (Esc)")
+            compare(tip.contentItem.textFormat, Text.PlainText)
+            mouseMove(host, 490, 390)
+            tryVerify(() => !tip.visible)
             mouseClick(key)
             compare(host.glass, 1)
             container.enabled = false

@@ -57,6 +57,15 @@ Item {
         name: "SideChatLayer"
         when: windowShown
 
+        // The kit's plain-text tooltip an item declares, or null.
+        function plainTip(item) {
+            for (let i = 0; i < item.data.length; ++i) {
+                if (String(item.data[i]).startsWith("PlainToolTip"))
+                    return item.data[i]
+            }
+            return null
+        }
+
         function init() {
             host.side.close()
             tryCompare(layer, "drawer", null)
@@ -87,7 +96,11 @@ Item {
             compare(find(edge, "edgeTitle").text, "Ask about Trips")
             compare(find(edge, "edgeKey").text, "Ctrl+J")
             compare(edge.Accessible.name, "Ask about Trips")
-            compare(edge.ToolTip.text, "Ask about Trips (Ctrl+J)")
+            const tip = plainTip(edge)
+            verify(tip, "the tab has a tooltip")
+            tryVerify(() => tip.visible)
+            compare(tip.text, "Ask about Trips (Ctrl+J)")
+            compare(tip.contentItem.textFormat, Text.PlainText)
             verify(find(edge, "edgeLabel").visible)
             mouseMove(host, 600, 400)
             tryCompare(edge, "pointer", false)
