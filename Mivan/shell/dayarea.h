@@ -16,7 +16,6 @@
 #include "day/needsyou.h"
 #include "healthstore/healthinsights.h"
 #include "day/todaysources.h"
-#include "life/lifefeature.h"
 
 #include <QFuture>
 #include <QList>
@@ -33,6 +32,7 @@
 namespace mivel {
 
 class DesktopSettings;
+enum class LifeFeature; // the life area's switches: the root hands in what reads them
 class ModeRunner;
 class SettingsStore;
 class SignalMarks;
