@@ -92,7 +92,7 @@ class NoTools final : public ToolHost
 {
 public:
     QList<ToolSpec> toolsForRequest(const EngineRequest &) const override { return {}; }
-    QCoro::Task<std::optional<ToolReply>> run(QString, QString, QJsonObject) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<ToolReply>> run(EngineRequest, QString, QJsonObject) override { co_return std::nullopt; }
 };
 
 int writesOf(const QList<QList<QVariant>> &spy, const QString &key)
