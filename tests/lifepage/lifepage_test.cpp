@@ -95,12 +95,18 @@ struct Page {
             QTest::qWait(25);
         QThreadPool::globalInstance()->waitForDone();
     }
+    // A small file that reads as its kind: a PDF starts with its header, a CSV holds rows.
     QString file(const QString &name)
     {
         const QString path = folder.filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write("x");
+        if (name.endsWith(QLatin1String(".pdf")))
+            f.write("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+        else if (name.endsWith(QLatin1String(".csv")))
+            f.write("Date,Description,Amount\n2026-03-02,Coffee,-3.20\n2026-03-03,Salary,2100.00\n");
+        else
+            f.write("x");
         return path;
     }
     void reload()
