@@ -300,12 +300,20 @@ TEST(WorkTime, TheNextMoveAndTheTimeCardSideBySideWhenWideStackedWhenNarrow)
         EXPECT_GE(row->height(), time->y() + time->height()) << w.page;
     }
 
-    // No next move: the time card alone takes the width.
+    // No next move: the card says "All clear" and keeps its place beside the time card.
     view.window.resize(1100, 1600);
     view.item->setSize(QSizeF(1100, 1600));
     rig.agent.status.working = true;
     page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return !next->isVisible() && time->isVisible() && time->width() == 1100 - 64; }));
-    EXPECT_EQ(time->x(), 0);
-    EXPECT_EQ(time->y(), 0);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem *clear = findItem(next, QStringLiteral("allClearTitle"));
+        return clear && clear->isVisible() && next->isVisible() && time->isVisible();
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(time->width() - 334.67) < 0.01; })) << time->width();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(next->x(), 0);
+    EXPECT_DOUBLE_EQ(next->width() + 16 + time->width(), 1100 - 64);
+    EXPECT_DOUBLE_EQ(time->x(), next->x() + next->width() + 16);
+    EXPECT_DOUBLE_EQ(time->y(), next->y());
+    EXPECT_DOUBLE_EQ(next->height(), std::max(next->implicitHeight(), time->implicitHeight()));
 }
