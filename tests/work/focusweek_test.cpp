@@ -509,8 +509,8 @@ TEST(FocusPage, EachPartIsPickedOnTheBar)
     WorkPageView view;
     ASSERT_TRUE(view.open(page));
     QQuickItem *item = view.item;
-    QQuickItem *empty = findItem(item, QStringLiteral("workEmpty"));
-    QQuickItem *agentsEmpty = findItem(item, QStringLiteral("agentsEmpty"));
+    QQuickItem *empty = findItem(item, QStringLiteral("decisionsCard"));
+    QQuickItem *agentsEmpty = findItem(item, QStringLiteral("agentColumns"));
     QQuickItem *focus = findItem(item, QStringLiteral("focusPart"));
     QQuickItem *computer = findItem(item, QStringLiteral("onThisComputerCard"));
     ASSERT_TRUE(empty && agentsEmpty && focus && computer);

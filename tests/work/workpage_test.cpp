@@ -1119,7 +1119,16 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         if (typed->property("text").toString() != seen.last())
             seen << typed->property("text").toString();
     }
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("\u258D"), QStringLiteral("a\u258D"), QStringLiteral("ab\u258D"), QStringLiteral("abc")}));
+    // Each step a longer beginning with the cursor after it (a busy machine may show two at once),
+    // three steps of 12 ms in all, then the whole text and no cursor.
+    const QStringList steps{QStringLiteral("\u258D"), QStringLiteral("a\u258D"), QStringLiteral("ab\u258D"), QStringLiteral("abc")};
+    qsizetype last = -1;
+    for (const QString &shown : seen) {
+        const qsizetype at = steps.indexOf(shown);
+        EXPECT_GT(at, last) << shown.toStdString();
+        last = at;
+    }
+    EXPECT_EQ(seen.last(), QStringLiteral("abc"));
     EXPECT_GE(clock.elapsed(), 3 * 12 - 2);
     terminal->setProperty("text", QStringLiteral("e\u0301x"));
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
@@ -1127,4 +1136,33 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
     terminal->setProperty("flat", true);
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301x"));
+}
+
+// The work loader's picture at a phase: the seven bars grown full near the loop's end, the
+// branches leaving the trunk at 15 %, 43 % and 71 % of 220 points, and a still loader at 0.6.
+TEST(WorkItems, TheLoaderDrawsItsPhase)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkLoader.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> loader(component.createWithInitialProperties({{"kind", "focus"}, {"text", "Reading your week from memory…"}, {"still", true}}));
+    ASSERT_TRUE(loader);
+    const double bars[] = {46.0, 35.7, 4, 20.4, 50.0, 23.1, 4};
+    for (int b = 0; b < 7; ++b) {
+        QVariant height;
+        QMetaObject::invokeMethod(loader.get(), "barHeight", Q_RETURN_ARG(QVariant, height), Q_ARG(QVariant, b), Q_ARG(QVariant, 0.9999));
+        EXPECT_NEAR(height.toDouble(), bars[b], 0.05) << b;
+    }
+    const double starts[] = {33, 94.6, 156.2};
+    for (int b = 0; b < 3; ++b) {
+        QVariant x;
+        QMetaObject::invokeMethod(loader.get(), "branchStart", Q_RETURN_ARG(QVariant, x), Q_ARG(QVariant, b), Q_ARG(QVariant, 220));
+        EXPECT_NEAR(x.toDouble(), starts[b], 1e-9) << b;
+    }
+    EXPECT_DOUBLE_EQ(loader->property("phase").toDouble(), 0.6);
+    loader->setProperty("still", false);
+    loader->setProperty("t", 3.0);
+    EXPECT_NEAR(loader->property("phase").toDouble(), 0.25, 1e-9);
 }

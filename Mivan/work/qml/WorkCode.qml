@@ -284,12 +284,12 @@ PageCard {
         width: card.inner
         spacing: 16
 
-        Words {
+        WorkLoader {
             objectName: "codeLoading"
             visible: card.code.state === "loading"
+            width: parent.width
+            kind: "code"
             text: "Reading your pull requests…"
-            color: PageKit.white(0.55)
-            font.pixelSize: 14
         }
 
         // gh missing, signed out or silent: what to do, with the command to copy.

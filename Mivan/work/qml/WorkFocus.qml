@@ -82,9 +82,10 @@ Column {
         shown: root.shown
         settled: root.settled
         visible: root.state_ === "loading"
-        LoadingCard {
+        WorkLoader {
             objectName: "focusLoading"
             width: parent.width
+            kind: "focus"
             text: root.look.loadingText || ""
         }
     }
