@@ -25,6 +25,7 @@ QCoro::Task<QList<brief::Promise>> PromiseWait::within(std::chrono::milliseconds
     if (!m_searching && search) {
         m_searching = true;
         m_late = false;
+        ++m_started;
         run(self, std::move(search));
     }
     if (m_searching) {
@@ -86,7 +87,9 @@ QCoro::Task<void> TodaySources::pass(QPointer<TodaySources> self, QDateTime now)
         self->m_readers << reader;
         return reader;
     };
-    // The brief, the trips and the week side by side.
+    // The brief, the trips and the week side by side. The brief may wait for the promise search
+    // itself: one it started is the pass's search too.
+    const int searchesBefore = self->m_wait.started();
     std::optional<QCoro::Task<brief::Brief>> briefTask;
     if (loaders.brief)
         briefTask.emplace(loaders.brief(now));
@@ -127,7 +130,9 @@ QCoro::Task<void> TodaySources::pass(QPointer<TodaySources> self, QDateTime now)
     }
     if (loaders.promises) {
         const QDateTime since = now.addSecs(-kPromiseLookBack.count());
-        PromiseWait::Search search = [find = loaders.promises, since] { return find(since); };
+        PromiseWait::Search search;
+        if (self->m_wait.started() == searchesBefore)
+            search = [find = loaders.promises, since] { return find(since); };
         QCoro::Task<QList<brief::Promise>> waiting = self->m_wait.within(self->m_promiseLimit, std::move(search));
         QList<brief::Promise> promises = co_await std::move(waiting);
         if (!self)

@@ -40,6 +40,8 @@ public:
 
     [[nodiscard]] QCoro::Task<QList<brief::Promise>> within(std::chrono::milliseconds limit, Search search);
     [[nodiscard]] bool searching() const { return m_searching; }
+    // How many searches were started so far.
+    [[nodiscard]] int started() const { return m_started; }
     [[nodiscard]] const std::optional<QList<brief::Promise>> &last() const { return m_last; }
     // Two lists of the same promises (by key, due time and restatement; their ids are new at
     // each search).
@@ -54,6 +56,7 @@ private:
 
     bool m_searching = false;
     bool m_late = false;
+    int m_started = 0;
     std::optional<QList<brief::Promise>> m_last;
 };
 

@@ -121,6 +121,33 @@ TEST(TodaySources, APassPublishesEachPartAndMarksThePromisesShown)
     EXPECT_EQ(briefs.size(), 1);
 }
 
+// A brief that waits for the promise search (as the day area's does) and the pass share one
+// search.
+TEST(TodaySources, APassSearchesForPromisesOnce)
+{
+    int searches = 0;
+    TodayLoaders loaders;
+    loaders.promises = [&searches](QDateTime) -> QCoro::Task<QList<brief::Promise>> {
+        ++searches;
+        co_return QList<brief::Promise>{promise("I'll send the slides")};
+    };
+    std::unique_ptr<TodaySources> today;
+    loaders.brief = [&today, &loaders](QDateTime now) -> QCoro::Task<brief::Brief> {
+        brief::Brief b;
+        b.date = now;
+        PromiseWait::Search search = [find = loaders.promises, now] { return find(now); };
+        b.promises = co_await today->promiseWait().within(TodaySources::kPromiseLimit, search);
+        co_return b;
+    };
+    today = std::make_unique<TodaySources>(loaders);
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 0));
+    test::await(today->load(now));
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(today->promises().size(), 1);
+    test::await(today->load(now));
+    EXPECT_EQ(searches, 2) << "one more for the next pass";
+}
+
 TEST(TodaySources, APassEndingAfterTheSourcesWentWritesNothing)
 {
     bool marked = false;
