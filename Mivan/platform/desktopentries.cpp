@@ -69,7 +69,7 @@ QStringList DesktopEntries::defaultsIn(const QByteArray &mimeappsList, const QSt
         for (QString id : line.mid(eq + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             id = id.trimmed();
             if (id.endsWith(QLatin1String(".desktop")))
-                id.chop(8);
+                id = id.chopped(8).trimmed();
             if (!id.isEmpty() && !ids.contains(id))
                 ids << id;
         }
