@@ -185,11 +185,32 @@ QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens, const 
             {QStringLiteral("claude"), claude},
             {QStringLiteral("gauge"), gauge},
             {QStringLiteral("lively"), lively},
+            {QStringLiteral("muncher"), [&] {
+                 const Muncher m = muncher(window, double(now.toMSecsSinceEpoch()) / 1000.0,
+                                           claude ? std::optional<double>(snapshot->session->used / 100.0) : std::nullopt);
+                 return QVariantMap{{QStringLiteral("eaten"), m.eaten}, {QStringLiteral("nearEnd"), m.nearEnd}, {QStringLiteral("label"), m.label}};
+             }()},
             {QStringLiteral("tip"), claude ? QStringLiteral("Claude's own figure, as Claude Code last passed it on")
                                            : QStringLiteral("An estimate from this computer's own logs: use on the web, the "
                                                             "phone or other computers isn't in them")}};
     }
     return rows;
+}
+
+Muncher muncher(const std::optional<TokenUsage::Window> &window, double now, std::optional<double> used)
+{
+    Muncher out;
+    if (used) {
+        out.eaten = std::isnan(*used) ? 0.0 : std::clamp(*used, 0.0, 1.0);
+        out.nearEnd = *used >= 0.85;
+    } else if (window) {
+        const double share = (now - window->start) / (window->resets - window->start);
+        out.eaten = std::isnan(share) || share < 0 ? 0.0 : std::isinf(share) ? 1.0 : std::min(share, 1.0);
+        out.nearEnd = window->resets - now < 2400;
+    }
+    out.label = window ? QString::number(qint64(std::floor(out.eaten * 100.0))) + QStringLiteral("% through the five-hour window")
+                       : QStringLiteral("No window open");
+    return out;
 }
 
 } // namespace mivel::work

@@ -56,6 +56,19 @@ struct LaneTime {
 // exact half to the even digit), whole thousands "12K" from a thousand, else the plain number.
 [[nodiscard]] QString tokenCountText(std::int64_t count);
 
+// How far through a five-hour window the token muncher stands: the eaten share (the used share
+// of the limit clamped to 0…1 when known, else the time gone of the window, 0 for a NaN or a
+// negative one and 1 for an infinite one, 0 without a window), whether the window is near its end
+// (used 0.85 or more when known, else under 2,400 s to its reset) and the words for it ("No window
+// open", else the whole percent, cut, "% through the five-hour window").
+struct Muncher {
+    double eaten = 0;
+    bool nearEnd = false;
+    QString label;
+    bool operator==(const Muncher &) const = default;
+};
+[[nodiscard]] Muncher muncher(const std::optional<TokenUsage::Window> &window, double now, std::optional<double> used);
+
 // "$4.27 today": today's cost of the token logs at the makers' list prices, as US dollars in
 // `locale`. None without a summary, or when any of today's use is of a model the price list
 // doesn't have (a part of the cost would be missing).

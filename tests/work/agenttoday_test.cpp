@@ -346,3 +346,39 @@ TEST(AgentToday, WindowRowsUseClaudesFigureOnlyForClaudeCode)
     // No summary: no rows.
     EXPECT_TRUE(windowRows(std::nullopt, snapshot, {}, kNow, clockText).isEmpty());
 }
+
+// The muncher's place in the window: the used share decides alone when known (clamped, near
+// the end from 0.85), else the time gone; the words cut the percentage, and say when there is no
+// window.
+TEST(AgentToday, TheMuncherStandsWhereTheWindowIs)
+{
+    TokenUsage::Window window;
+    window.start = 1000;
+    window.resets = 1000 + 18000;
+    struct Case {
+        std::optional<TokenUsage::Window> window;
+        double now;
+        std::optional<double> used;
+        double eaten;
+        bool nearEnd;
+        const char *label;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {window, 2000, 0.85, 0.85, true, "85% through the five-hour window"},
+        {window, 1000 + 18000 - 600, 0.84, 0.84, false, "84% through the five-hour window"},
+        {window, 2000, 1.3, 1.0, true, "100% through the five-hour window"},
+        {window, 2000, 0.999, 0.999, true, "99% through the five-hour window"},
+        {window, 2000, nan, 0.0, false, "0% through the five-hour window"},
+        {window, 1000 + 9000, std::nullopt, 0.5, false, "50% through the five-hour window"},
+        {window, 1000 + 18000 + 60, std::nullopt, 1.0, true, "100% through the five-hour window"},
+        {std::nullopt, 2000, 0.5, 0.5, false, "No window open"},
+        {std::nullopt, 2000, std::nullopt, 0.0, false, "No window open"},
+    };
+    for (const Case &c : cases) {
+        const Muncher m = muncher(c.window, c.now, c.used);
+        EXPECT_DOUBLE_EQ(m.eaten, c.eaten) << c.label;
+        EXPECT_EQ(m.nearEnd, c.nearEnd) << c.label;
+        EXPECT_EQ(m.label, QLatin1String(c.label));
+    }
+}

@@ -698,35 +698,14 @@ SectionScroll {
                             }
                             Words { objectName: "windowResets"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.resets; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                         }
-                        // The gauge: its fill eases in and, while an agent works, a soft light runs along it.
-                        Rectangle {
-                            id: gaugeTrack
-                            objectName: "windowGauge"
-                            readonly property real share: Math.max(0, Math.min(1, windowRow.modelData.gauge || 0))
+                        // How far through the window: the muncher eating its row of dots.
+                        TokenMuncher {
+                            objectName: "windowMuncher"
                             width: parent.width
-                            height: 8
-                            radius: 4
-                            color: PageKit.white(0.07)
-                            clip: true
-                            Accessible.role: Accessible.ProgressBar
-                            Accessible.name: windowRow.modelData.name + ": " + windowRow.modelData.usage
-                            Rectangle {
-                                objectName: "windowGaugeFill"
-                                height: parent.height
-                                radius: 4
-                                width: parent.width * gaugeTrack.share
-                                color: windowRow.modelData.claude ? WorkTheme.ringWindow : Graphite.withOpacity(WorkTheme.ringWindow, 0.7)
-                                Behavior on width { enabled: !root.settled; NumberAnimation { duration: 600; easing.type: Easing.OutCubic } }
-                                Rectangle {
-                                    width: 24; height: parent.height; radius: 4
-                                    visible: windowRow.modelData.lively && !root.settled && parent.width > 24
-                                    color: PageKit.white(0.35)
-                                    NumberAnimation on x {
-                                        running: windowRow.modelData.lively && !root.settled && root.part === "agents"
-                                        from: -24; to: gaugeTrack.width * gaugeTrack.share; duration: 1800; loops: Animation.Infinite
-                                    }
-                                }
-                            }
+                            eaten: windowRow.modelData.muncher ? windowRow.modelData.muncher.eaten : 0
+                            nearEnd: windowRow.modelData.muncher ? windowRow.modelData.muncher.nearEnd : false
+                            label: windowRow.modelData.name + ": " + (windowRow.modelData.muncher ? windowRow.modelData.muncher.label : "")
+                            lively: windowRow.modelData.lively && root.onScreen && root.part === "agents"
                         }
                     }
                 }
