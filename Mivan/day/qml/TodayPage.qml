@@ -136,9 +136,9 @@ SectionScroll {
                 Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                 implicitHeight: noticedColumn.implicitHeight + 24
                 radius: 13
-                color: Theme.alpha("#8B5CF6", 0.11)
+                color: Theme.alpha(Graphite.accent, 0.11)
                 border.width: 1
-                border.color: Theme.alpha("#A78BFA", 0.26)
+                border.color: Theme.alpha(Graphite.accentSoft, 0.26)
                 Column {
                     id: noticedColumn
                     x: 16
@@ -150,7 +150,7 @@ SectionScroll {
                         text: "Mivel noticed"
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: "#C4B5FD"
+                        color: Graphite.accentPale
                     }
                     Text {
                         objectName: "noticedTitle"
@@ -168,7 +168,7 @@ SectionScroll {
                         elide: Text.ElideRight
                         text: noticedNote.note.basis || ""
                         font.pixelSize: 12
-                        color: "#A1A1AA"
+                        color: Graphite.textTertiary
                     }
                 }
                 HoverHandler { id: noticedHover }
@@ -898,7 +898,7 @@ SectionScroll {
                                         text: eventCard.shownEvent ? eventCard.shownEvent.title : ""
                                         font.pixelSize: 13
                                         font.weight: Font.DemiBold
-                                        color: "#F4F4F5"
+                                        color: Graphite.text
                                     }
                                 }
                                 Text {
@@ -906,7 +906,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: eventCard.shownEvent ? eventCard.shownEvent.range : ""
                                     font.pixelSize: 12
-                                    color: "#D4D4D8"
+                                    color: Graphite.textSecondary
                                 }
                                 Text {
                                     objectName: "eventCardZone"
@@ -914,7 +914,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: eventCard.shownEvent && eventCard.shownEvent.zone.length > 0 ? eventCard.shownEvent.zone + " there" : ""
                                     font.pixelSize: 12
-                                    color: "#A1A1AA"
+                                    color: Graphite.textTertiary
                                 }
                                 Text {
                                     objectName: "eventCardPlace"
@@ -926,7 +926,7 @@ SectionScroll {
                                     elide: Text.ElideRight
                                     text: eventCard.shownEvent ? eventCard.shownEvent.place : ""
                                     font.pixelSize: 12
-                                    color: "#A1A1AA"
+                                    color: Graphite.textTertiary
                                 }
                                 Text {
                                     objectName: "eventCardVideo"
@@ -934,7 +934,7 @@ SectionScroll {
                                     textFormat: Text.PlainText
                                     text: "Video call"
                                     font.pixelSize: 12
-                                    color: "#A1A1AA"
+                                    color: Graphite.textTertiary
                                 }
                                 Text {
                                     visible: root.today !== null && root.today.canOpenCalendar
@@ -1077,7 +1077,7 @@ SectionScroll {
                                 today: root.today
                                 visible: root.loaded && root.today.needsCount === 0
                                 row: ({ key: "", symbol: "checkmark", tint: "#22C55E", art: "", title: "All clear",
-                                        detail: "nothing waiting on you", detailTint: "#8E8E96", buttons: [], help: "", tap: "" })
+                                        detail: "nothing waiting on you", detailTint: Graphite.textMuted, buttons: [], help: "", tap: "" })
                             }
                             Repeater {
                                 model: root.loaded ? root.today.needs : []
@@ -1169,7 +1169,7 @@ SectionScroll {
                                     font.pixelSize: 30
                                     font.weight: Font.Medium
                                     font.letterSpacing: -0.8
-                                    color: "#F4F4F5"
+                                    color: Graphite.text
                                     elide: Text.ElideRight
                                 }
                                 Text {
@@ -1255,7 +1255,7 @@ SectionScroll {
                                                 text: modelData.merchant
                                                 font.pixelSize: 14
                                                 font.weight: Font.DemiBold
-                                                color: "#F4F4F5"
+                                                color: Graphite.text
                                                 elide: Text.ElideRight
                                             }
                                             Text {
@@ -1329,7 +1329,7 @@ SectionScroll {
                         objectName: "learnedRow"
                         width: learnedColumn.width
                         spacing: 12
-                        IconWell { symbol: modelData.symbol; tint: "#A78BFA" }
+                        IconWell { symbol: modelData.symbol; tint: Graphite.accentSoft }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
@@ -1347,7 +1347,7 @@ SectionScroll {
                                 elide: Text.ElideRight
                                 text: modelData.basis
                                 font.pixelSize: 12
-                                color: "#A1A1AA"
+                                color: Graphite.textTertiary
                             }
                         }
                     }
@@ -1403,8 +1403,8 @@ SectionScroll {
                     anchors.margins: 2
                     radius: 7
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : "#8B5CF6", 0.55) }
-                        GradientStop { position: 1; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : "#8B5CF6", 0.25) }
+                        GradientStop { position: 0; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : Graphite.accent, 0.55) }
+                        GradientStop { position: 1; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : Graphite.accent, 0.25) }
                     }
                     border.width: 1
                     border.color: PageKit.white(0.25)
@@ -1430,7 +1430,7 @@ SectionScroll {
                     elide: Text.ElideRight
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
-                    color: "#F4F4F5"
+                    color: Graphite.text
                 }
                 Text {
                     objectName: "needDetail"

@@ -118,13 +118,18 @@ Item {
                     opacity: root.stageOpacity(1)
                     Behavior on opacity { NumberAnimation { duration: 260 } }
                     ColumnLayout {
-                        spacing: 2
+                        Layout.fillWidth: true
+                        spacing: 3
+                        // One line: a long greeting shrinks, down to 70 %, rather than wrap.
                         Text {
                             objectName: "greeting"
+                            Layout.fillWidth: true
                             text: root.card ? root.card.greeting : ""
                             textFormat: Text.PlainText
-                            font.pixelSize: 30
+                            font.pixelSize: 28
                             font.bold: true
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 20
                             color: root.ink
                         }
                         Text {
@@ -136,7 +141,7 @@ Item {
                             color: Theme.alpha(root.ink, 0.78)
                         }
                     }
-                    Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
+                    Item { Layout.preferredWidth: 10 }
                     // The weather, only when the brief has one: symbol, now, summary with the
                     // day's high and low, and the place when it is named.
                     RowLayout {
@@ -148,7 +153,7 @@ Item {
                             objectName: "weatherSymbol"
                             name: visible ? root.card.weather.symbol : ""
                             size: 36
-                            color: "#F59E0B"
+                            color: Graphite.amber
                         }
                         ColumnLayout {
                             spacing: 0
