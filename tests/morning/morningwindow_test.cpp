@@ -242,6 +242,15 @@ TEST_F(MorningWindowTest, TheHeaderShowsTheWeatherAndThePlanWhatDidntFit)
     window->show(day, false);
     ASSERT_TRUE(test::waitUntil([&] { return visible("greeting"); }));
     EXPECT_FALSE(visible("weather"));
+    // A greeting too long for the line shrinks to fit it, on one line.
+    day.brief.greeting = QStringLiteral("Good afternoon, Maximiliane Oberhofer");
+    window->show(day, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("greeting"); }));
+    QQuickItem *greeting = shownItem("greeting");
+    ASSERT_TRUE(test::waitUntil([&] { return greeting->width() > 0; }));
+    EXPECT_EQ(greeting->property("lineCount").toInt(), 1);
+    EXPECT_LE(greeting->property("contentWidth").toReal(), greeting->width() + 1)
+        << greeting->property("contentWidth").toReal() << " in " << greeting->width();
 
     // A plan with more to-dos than the afternoon holds says what didn't fit.
     now = at(17, 0);
