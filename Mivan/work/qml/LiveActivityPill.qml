@@ -15,7 +15,7 @@ Rectangle {
     readonly property color tone: state === "waiting" ? "#F59E0B" : state === "done" ? "#4ADE80" : "#60A5FA"
 
     objectName: "livePill"
-    implicitWidth: row.implicitWidth + 6 + 16
+    implicitWidth: 6 + 40 + 12 + Math.max(folderText.implicitWidth, detailText.implicitWidth) + (state !== "done" ? 12 + 13 : 0) + 16
     implicitHeight: row.implicitHeight + 12
     radius: height / 2
     color: Qt.rgba(0.043, 0.043, 0.055, state === "done" ? 0.35 : 0.7)
@@ -56,6 +56,7 @@ Rectangle {
             width: Math.max(40, row.width - 40 - 12 - (meter.visible ? meter.width + 12 : 0))
             spacing: 1
             Text {
+                id: folderText
                 width: parent.width
                 text: pill.folder
                 textFormat: Text.PlainText
@@ -66,6 +67,7 @@ Rectangle {
                 Accessible.ignored: true
             }
             Text {
+                id: detailText
                 objectName: "livePillDetail"
                 width: parent.width
                 text: pill.detail

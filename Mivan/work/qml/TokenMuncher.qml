@@ -76,6 +76,7 @@ Item {
 
     // The muncher, its mouth facing the dots still to eat.
     Shape {
+        id: muncher
         objectName: "muncher"
         width: 26; height: 26
         x: scene.muncherX - 13
@@ -83,15 +84,11 @@ Item {
         readonly property real half: (scene.mouth * 36 + 4) * Math.PI / 180
         ShapePath {
             strokeColor: "transparent"
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0; x2: 0; y2: 26
-                GradientStop { position: 0; color: "#FFE27A" }
-                GradientStop { position: 1; color: "#F59E0B" }
-            }
+            fillColor: "#FBBF24"
             startX: 13; startY: 13
-            PathLine { x: 13 + 13 * Math.cos(parent.half); y: 13 + 13 * Math.sin(parent.half) }
+            PathLine { x: 13 + 13 * Math.cos(muncher.half); y: 13 + 13 * Math.sin(muncher.half) }
             PathArc {
-                x: 13 + 13 * Math.cos(-parent.half); y: 13 + 13 * Math.sin(-parent.half)
+                x: 13 + 13 * Math.cos(-muncher.half); y: 13 + 13 * Math.sin(-muncher.half)
                 radiusX: 13; radiusY: 13
                 useLargeArc: true
             }
