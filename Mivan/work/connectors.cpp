@@ -1,5 +1,7 @@
 #include "work/connectors.h"
 
+#include <cmath>
+
 #include "monitor/devserverrows.h"
 
 #include <QVariantList>
@@ -26,6 +28,8 @@ QVariantMap connectorsMap(const ConnectorsInput &input, const QLocale &locale)
                                 {QStringLiteral("tint"), service.tint},
                                 {QStringLiteral("symbol"), service.symbol},
                                 {QStringLiteral("linked"), linked},
+                                {QStringLiteral("veryDark"), isVeryDarkHex(service.tint)},
+                                {QStringLiteral("about"), service.about},
                                 {QStringLiteral("picked"), service.id == input.picked}};
     }
     QVariantMap out{{QStringLiteral("count"), QString::number(connected) + QStringLiteral(" of ") +
@@ -88,6 +92,27 @@ QVariantMap connectorsMap(const ConnectorsInput &input, const QLocale &locale)
                                                                : QStringLiteral("Signs in to ") + service.name +
                                                                      QStringLiteral(" in your browser — Mivel sees only what it says above")}});
     return out;
+}
+
+bool isVeryDarkHex(const QString &tint)
+{
+    QString digits = tint;
+    while (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    while (digits.endsWith(QLatin1Char('#')))
+        digits.chop(1);
+    bool ok = false;
+    const uint value = digits.size() == 6 ? digits.toUInt(&ok, 16) : 0;
+    if (!ok)
+        return false;
+    const double r = (value >> 16) & 0xFF, g = (value >> 8) & 0xFF, b = value & 0xFF;
+    return 0.299 * r + 0.587 * g + 0.114 * b < 60;
+}
+
+QPointF constellationPoint(int i, int n, double w, double h)
+{
+    const double a = double(i) / double(n) * 2 * M_PI - M_PI / 2;
+    return {w / 2 + (w / 2 - 70) * std::cos(a), h / 2 + (h / 2 - 40) * std::sin(a)};
 }
 
 } // namespace mivel::work

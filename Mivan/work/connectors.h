@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QPointF>
 #include <QVariantMap>
 
 #include <functional>
@@ -52,5 +53,12 @@ struct ConnectorsInput {
 // ("green", "orange", "dim"), about, note, problem, hasButton, button, prominent, enabled, tip,
 // connected}}.
 [[nodiscard]] QVariantMap connectorsMap(const ConnectorsInput &input, const QLocale &locale);
+
+// Whether a tint is too dark to draw a spoke or a glow in: six hex digits (with any "#" around
+// them trimmed) whose luma 0.299 R + 0.587 G + 0.114 B is under 60; any other text is not.
+[[nodiscard]] bool isVeryDarkHex(const QString &tint);
+// Where node i of n sits on the ellipse around the middle of a w × h picture: the first at the
+// top, the others clockwise at equal angles (radii w/2 − 70 and h/2 − 40).
+[[nodiscard]] QPointF constellationPoint(int i, int n, double w, double h);
 
 } // namespace mivel::work

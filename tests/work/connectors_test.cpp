@@ -203,3 +203,18 @@ TEST(Connectors, ConnectAndDisconnectFromTheCard)
     EXPECT_EQ(text("serviceState"), QStringLiteral("Not connected"));
     EXPECT_EQ(text("toolsCount"), QStringLiteral("0 of 4 connected · click one"));
 }
+
+// The constellation: one connection at the top middle, four at the top, right, bottom and left;
+// a near-black tint is too dark for a spoke, a text that isn't six hex digits never is.
+TEST(Connectors, TheConstellationPlacesItsNodes)
+{
+    const auto near = [](QPointF a, QPointF b) { return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9; };
+    EXPECT_TRUE(near(constellationPoint(0, 1, 600, 340), QPointF(300, 40)));
+    const QPointF four[] = {{300, 40}, {530, 170}, {300, 300}, {70, 170}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(near(constellationPoint(i, 4, 600, 340), four[i])) << i;
+    const std::pair<const char *, bool> tints[] = {{"#000000", true}, {"#181717", true}, {"##24292F#", true}, {"#A78BFA", false},
+                                                   {"12345", false}, {"#GGGGGG", false}, {"", false}, {"#3C3C3C", false}};
+    for (const auto &[tint, dark] : tints)
+        EXPECT_EQ(isVeryDarkHex(QString::fromLatin1(tint)), dark) << tint;
+}

@@ -1491,33 +1491,82 @@ SectionScroll {
                         Words { id: toolsTitle; text: "Your tools"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                         Words { objectName: "toolsCount"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: toolsRow.connectors.count || ""; color: PageKit.white(0.4); font.pixelSize: 14; wrapMode: Text.NoWrap }
                     }
-                    // The services as nodes: a connected one's ring solid in its tint, the others faint and dashed-looking.
-                    Flow {
+                    // The services as a star map around Mivel's mark: a connected one in its tint with a
+                    // bright spoke, the others dim with a faint dashed one; a click picks one.
+                    Item {
+                        id: constellation
+                        objectName: "serviceNodes"
                         width: parent.width
-                        spacing: 10
+                        height: 340
+                        readonly property var nodes: toolsRow.connectors.services || []
+                        Canvas {
+                            id: spokes
+                            anchors.fill: parent
+                            onWidthChanged: requestPaint()
+                            Connections { target: constellation; function onNodesChanged() { spokes.requestPaint() } }
+                            onPaint: {
+                                const ctx = getContext("2d")
+                                ctx.reset()
+                                const n = constellation.nodes.length
+                                for (let i = 0; i < n; ++i) {
+                                    const node = constellation.nodes[i]
+                                    const p = WorkTheme.constellationPoint(i, n, width, height)
+                                    ctx.beginPath()
+                                    ctx.moveTo(width / 2, height / 2)
+                                    ctx.lineTo(p.x, p.y)
+                                    if (node.linked) {
+                                        const c = node.veryDark ? Qt.rgba(1, 1, 1, 0.6) : Graphite.withOpacity(Graphite.fromHex(node.tint), 0.75)
+                                        ctx.strokeStyle = c
+                                        ctx.lineWidth = 1.5
+                                        ctx.setLineDash([])
+                                    } else {
+                                        ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.07)
+                                        ctx.lineWidth = 1
+                                        ctx.setLineDash([3, 5])
+                                    }
+                                    ctx.stroke()
+                                }
+                            }
+                        }
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 140; height: 140; radius: 70
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Qt.rgba(0.655, 0.545, 0.980, 0.3) }
+                                GradientStop { position: 1; color: "transparent" }
+                            }
+                        }
+                        MivelMark { anchors.centerIn: parent; size: 56 }
                         Repeater {
-                            objectName: "serviceNodes"
-                            model: toolsRow.connectors.services || []
-                            Rectangle {
+                            model: constellation.nodes
+                            Column {
                                 id: node
                                 required property var modelData
+                                required property int index
+                                readonly property point at: WorkTheme.constellationPoint(index, constellation.nodes.length, constellation.width, constellation.height)
                                 objectName: "serviceNode"
-                                width: nodeRow.implicitWidth + 20
-                                height: 34
-                                radius: 17
-                                color: node.modelData.picked ? PageKit.white(0.1) : PageKit.white(0.04)
-                                border.width: node.modelData.linked ? 2 : 1
-                                border.color: node.modelData.linked ? Graphite.fromHex(node.modelData.tint) : PageKit.white(0.15)
+                                x: at.x - width / 2
+                                y: at.y - 23
+                                spacing: 6
                                 Accessible.role: Accessible.Button
                                 Accessible.name: node.modelData.name + (node.modelData.linked ? ", connected" : ", not connected")
-                                Row {
-                                    id: nodeRow
-                                    x: 10
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    spacing: 8
-                                    Rectangle { width: 10; height: 10; radius: 5; anchors.verticalCenter: parent.verticalCenter; color: Graphite.fromHex(node.modelData.tint); opacity: node.modelData.linked ? 1 : 0.45 }
-                                    Words { text: node.modelData.name; color: node.modelData.linked ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                Rectangle {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 46; height: 46; radius: 23
+                                    color: Graphite.withOpacity(Graphite.fromHex(node.modelData.tint), node.modelData.linked ? 1 : 0.35)
+                                    border.width: node.modelData.picked ? 2 : 1
+                                    border.color: Qt.rgba(1, 1, 1, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
+                                    Symbol { anchors.centerIn: parent; name: node.modelData.symbol || ""; size: 17; color: "white" }
                                 }
+                                Words {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: node.modelData.name
+                                    color: node.modelData.linked ? "#F4F4F5" : PageKit.white(0.4)
+                                    font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                                    Accessible.ignored: true
+                                }
+                                HoverHandler { id: nodeHover }
+                                PlainToolTip { visible: nodeHover.hovered && (node.modelData.about || "").length > 0; text: node.modelData.about || "" }
                                 TapHandler { onTapped: root.work.pickService(node.modelData.id) }
                             }
                         }

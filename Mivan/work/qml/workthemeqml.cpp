@@ -1,5 +1,6 @@
 #include "workthemeqml.h"
 
+#include "work/connectors.h"
 #include "work/workglyphs.h"
 
 #include "ui/themecolours.h"
@@ -54,6 +55,11 @@ QString WorkThemeQml::brandTitle(const QString &brand)
 QString WorkThemeQml::shortModel(const QString &model)
 {
     return modelShortName(model);
+}
+
+QPointF WorkThemeQml::constellationPoint(int i, int n, double w, double h)
+{
+    return work::constellationPoint(i, n, w, h);
 }
 
 } // namespace mivel::work

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
 namespace mivel::work {
@@ -37,6 +38,8 @@ public:
     Q_INVOKABLE static QString brand(const QString &kind);
     Q_INVOKABLE static QString brandTitle(const QString &brand);
     Q_INVOKABLE static QString shortModel(const QString &model);
+    // Where connection i of n sits in the constellation of a w × h picture.
+    Q_INVOKABLE static QPointF constellationPoint(int i, int n, double w, double h);
 };
 
 } // namespace mivel::work
