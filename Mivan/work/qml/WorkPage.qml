@@ -692,7 +692,7 @@ SectionScroll {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: modelText.implicitWidth + 14; height: 20; radius: 10
                                     color: PageKit.white(0.07)
-                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: windowRow.modelData.model; color: PageKit.white(0.7); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: WorkTheme.shortModel(windowRow.modelData.model); color: PageKit.white(0.7); font.pixelSize: 12; wrapMode: Text.NoWrap }
                                 }
                                 Words { objectName: "windowUsage"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.usage; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
                             }
