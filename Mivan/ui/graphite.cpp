@@ -8,7 +8,7 @@ namespace mivel {
 
 namespace {
 
-QColor white(double opacity)
+QColor whiteAt(double opacity)
 {
     QColor c(Qt::white);
     c.setAlphaF(float(opacity));
@@ -29,8 +29,8 @@ MIVEL_GRAPHITE_COLOUR(surface, Color::fromHex(QStringLiteral("#161618")))
 MIVEL_GRAPHITE_COLOUR(raised, Color::fromHex(QStringLiteral("#1F1F23")))
 MIVEL_GRAPHITE_COLOUR(control, Color::fromHex(QStringLiteral("#232327")))
 MIVEL_GRAPHITE_COLOUR(controlHigh, Color::fromHex(QStringLiteral("#26262A")))
-MIVEL_GRAPHITE_COLOUR(edge, white(0.07))
-MIVEL_GRAPHITE_COLOUR(hairline, white(0.06))
+MIVEL_GRAPHITE_COLOUR(edge, whiteAt(0.07))
+MIVEL_GRAPHITE_COLOUR(hairline, whiteAt(0.06))
 MIVEL_GRAPHITE_COLOUR(text, Color::fromHex(QStringLiteral("#F4F4F5")))
 MIVEL_GRAPHITE_COLOUR(textSecondary, Color::fromHex(QStringLiteral("#D4D4D8")))
 MIVEL_GRAPHITE_COLOUR(textTertiary, Color::fromHex(QStringLiteral("#A1A1AA")))
@@ -42,9 +42,43 @@ MIVEL_GRAPHITE_COLOUR(warn, Color::fromHex(QStringLiteral("#FDBA74")))
 MIVEL_GRAPHITE_COLOUR(accent, Color::fromHex(QStringLiteral("#8B5CF6")))
 MIVEL_GRAPHITE_COLOUR(accentSoft, Color::fromHex(QStringLiteral("#A78BFA")))
 MIVEL_GRAPHITE_COLOUR(accentPale, Color::fromHex(QStringLiteral("#C4B5FD")))
-MIVEL_GRAPHITE_COLOUR(glassSecondary, white(0.55))
-MIVEL_GRAPHITE_COLOUR(glassTertiary, white(0.40))
+MIVEL_GRAPHITE_COLOUR(glassSecondary, whiteAt(0.55))
+MIVEL_GRAPHITE_COLOUR(glassTertiary, whiteAt(0.40))
 MIVEL_GRAPHITE_COLOUR(amber, Color::fromHex(QStringLiteral("#F59E0B")))
+MIVEL_GRAPHITE_COLOUR(white, Color::fromHex(QStringLiteral("#FFFFFF")))
+MIVEL_GRAPHITE_COLOUR(textBright, Color::fromHex(QStringLiteral("#E4E4E7")))
+MIVEL_GRAPHITE_COLOUR(sheet, Color::fromHex(QStringLiteral("#141418")))
+MIVEL_GRAPHITE_COLOUR(backdrop, Color::fromHex(QStringLiteral("#0B0B0E")))
+MIVEL_GRAPHITE_COLOUR(badge, Color::fromHex(QStringLiteral("#2A2A30")))
+MIVEL_GRAPHITE_COLOUR(ink, Color::fromHex(QStringLiteral("#111111")))
+MIVEL_GRAPHITE_COLOUR(goodDeep, Color::fromHex(QStringLiteral("#22C55E")))
+MIVEL_GRAPHITE_COLOUR(red, Color::fromHex(QStringLiteral("#F87171")))
+MIVEL_GRAPHITE_COLOUR(rose, Color::fromHex(QStringLiteral("#FB7185")))
+MIVEL_GRAPHITE_COLOUR(pink, Color::fromHex(QStringLiteral("#F472B6")))
+MIVEL_GRAPHITE_COLOUR(pinkPale, Color::fromHex(QStringLiteral("#F9A8D4")))
+MIVEL_GRAPHITE_COLOUR(orange, Color::fromHex(QStringLiteral("#FB923C")))
+MIVEL_GRAPHITE_COLOUR(yellow, Color::fromHex(QStringLiteral("#FBBF24")))
+MIVEL_GRAPHITE_COLOUR(yellowPale, Color::fromHex(QStringLiteral("#FDE68A")))
+MIVEL_GRAPHITE_COLOUR(sunPale, Color::fromHex(QStringLiteral("#FFF3C4")))
+MIVEL_GRAPHITE_COLOUR(blue, Color::fromHex(QStringLiteral("#60A5FA")))
+MIVEL_GRAPHITE_COLOUR(sky, Color::fromHex(QStringLiteral("#38BDF8")))
+MIVEL_GRAPHITE_COLOUR(mint, Color::fromHex(QStringLiteral("#34D399")))
+MIVEL_GRAPHITE_COLOUR(dusk, Color::fromHex(QStringLiteral("#2A3156")))
+MIVEL_GRAPHITE_COLOUR(claude, Color::fromHex(QStringLiteral("#E07A52")))
+MIVEL_GRAPHITE_COLOUR(geminiBlue, Color::fromHex(QStringLiteral("#4C8DF6")))
+MIVEL_GRAPHITE_COLOUR(geminiViolet, Color::fromHex(QStringLiteral("#9B72CB")))
+MIVEL_GRAPHITE_COLOUR(geminiRose, Color::fromHex(QStringLiteral("#D96570")))
+MIVEL_GRAPHITE_COLOUR(claudeTile, Color::fromHex(QStringLiteral("#3A2418")))
+MIVEL_GRAPHITE_COLOUR(claudeTileDeep, Color::fromHex(QStringLiteral("#1F1410")))
+MIVEL_GRAPHITE_COLOUR(openaiTileDeep, Color::fromHex(QStringLiteral("#C9C9CF")))
+MIVEL_GRAPHITE_COLOUR(geminiTile, Color::fromHex(QStringLiteral("#1B2140")))
+MIVEL_GRAPHITE_COLOUR(geminiTileDeep, Color::fromHex(QStringLiteral("#121528")))
+MIVEL_GRAPHITE_COLOUR(cursorTile, Color::fromHex(QStringLiteral("#26262B")))
+MIVEL_GRAPHITE_COLOUR(cursorTileDeep, Color::fromHex(QStringLiteral("#141417")))
+MIVEL_GRAPHITE_COLOUR(copilotTile, Color::fromHex(QStringLiteral("#24292F")))
+MIVEL_GRAPHITE_COLOUR(copilotTileDeep, Color::fromHex(QStringLiteral("#15181C")))
+MIVEL_GRAPHITE_COLOUR(otherTile, Color::fromHex(QStringLiteral("#2A2733")))
+MIVEL_GRAPHITE_COLOUR(otherTileDeep, Color::fromHex(QStringLiteral("#18161E")))
 
 #undef MIVEL_GRAPHITE_COLOUR
 
@@ -95,10 +129,10 @@ GraphiteButtonStyle GraphiteButtonStyle::of(Kind kind, ControlSize size, State s
     style.foreground = prominent ? QColor(Qt::white) : Color::fromHex(QStringLiteral("#E4E4E7"));
     if (prominent) {
         style.fill = state.hovered ? Graphite::withOpacity(Graphite::accent(), 0.88) : Graphite::accent();
-        style.border = white(0.12);
+        style.border = whiteAt(0.12);
     } else {
         style.fill = state.hovered ? Color::fromHex(QStringLiteral("#2A2A2F")) : Graphite::control();
-        style.border = white(state.hovered ? 0.14 : 0.08);
+        style.border = whiteAt(state.hovered ? 0.14 : 0.08);
     }
     style.opacity = !state.enabled ? 0.45 : state.pressed ? 0.75 : 1.0;
     return style;

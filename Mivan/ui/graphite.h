@@ -30,6 +30,40 @@ struct Graphite {
     [[nodiscard]] static QColor glassSecondary(); // white at 0.55
     [[nodiscard]] static QColor glassTertiary();  // white at 0.40
     [[nodiscard]] static QColor amber();          // #F59E0B
+    [[nodiscard]] static QColor white();           // #FFFFFF, pure white, for marks and dots drawn on colour
+    [[nodiscard]] static QColor textBright();      // #E4E4E7, bright text, between text and textSecondary
+    [[nodiscard]] static QColor sheet();           // #141418, the floating detail sheet
+    [[nodiscard]] static QColor backdrop();        // #0B0B0E, the terminal and activity pill backdrop
+    [[nodiscard]] static QColor badge();           // #2A2A30, a small status badge at rest
+    [[nodiscard]] static QColor ink();             // #111111, a dark mark drawn on a pale tile
+    [[nodiscard]] static QColor goodDeep();        // #22C55E, deep green, a finished check
+    [[nodiscard]] static QColor red();             // #F87171, removed lines, failed checks
+    [[nodiscard]] static QColor rose();            // #FB7185, the warm end of the sun's path
+    [[nodiscard]] static QColor pink();            // #F472B6, trips
+    [[nodiscard]] static QColor pinkPale();        // #F9A8D4, pale pink text
+    [[nodiscard]] static QColor orange();          // #FB923C, deliveries
+    [[nodiscard]] static QColor yellow();          // #FBBF24, the muncher
+    [[nodiscard]] static QColor yellowPale();      // #FDE68A, a big token
+    [[nodiscard]] static QColor sunPale();         // #FFF3C4, the sun's bright centre
+    [[nodiscard]] static QColor blue();            // #60A5FA, work in progress
+    [[nodiscard]] static QColor sky();             // #38BDF8, branches
+    [[nodiscard]] static QColor mint();            // #34D399, the third branch
+    [[nodiscard]] static QColor dusk();            // #2A3156, the loader's dusk
+    [[nodiscard]] static QColor claude();          // #E07A52, the Claude mark
+    [[nodiscard]] static QColor geminiBlue();      // #4C8DF6, the Gemini mark, first stop
+    [[nodiscard]] static QColor geminiViolet();    // #9B72CB, the Gemini mark, middle stop
+    [[nodiscard]] static QColor geminiRose();      // #D96570, the Gemini mark, last stop
+    [[nodiscard]] static QColor claudeTile();      // #3A2418, agent tiles, top and bottom of each
+    [[nodiscard]] static QColor claudeTileDeep();  // #1F1410
+    [[nodiscard]] static QColor openaiTileDeep();  // #C9C9CF
+    [[nodiscard]] static QColor geminiTile();      // #1B2140
+    [[nodiscard]] static QColor geminiTileDeep();  // #121528
+    [[nodiscard]] static QColor cursorTile();      // #26262B
+    [[nodiscard]] static QColor cursorTileDeep();  // #141417
+    [[nodiscard]] static QColor copilotTile();     // #24292F
+    [[nodiscard]] static QColor copilotTileDeep(); // #15181C
+    [[nodiscard]] static QColor otherTile();       // #2A2733
+    [[nodiscard]] static QColor otherTileDeep();   // #18161E
 
     // The colour `fraction` of the way from `from` to `to` in sRGB, red, green and blue each
     // interpolated, fraction clamped to 0...1, opacity 1.

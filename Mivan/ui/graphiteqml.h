@@ -37,6 +37,40 @@ class GraphiteQml : public QObject
     Q_PROPERTY(QColor glassSecondary READ glassSecondary CONSTANT)
     Q_PROPERTY(QColor glassTertiary READ glassTertiary CONSTANT)
     Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor white READ white CONSTANT)
+    Q_PROPERTY(QColor textBright READ textBright CONSTANT)
+    Q_PROPERTY(QColor sheet READ sheet CONSTANT)
+    Q_PROPERTY(QColor backdrop READ backdrop CONSTANT)
+    Q_PROPERTY(QColor badge READ badge CONSTANT)
+    Q_PROPERTY(QColor ink READ ink CONSTANT)
+    Q_PROPERTY(QColor goodDeep READ goodDeep CONSTANT)
+    Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor rose READ rose CONSTANT)
+    Q_PROPERTY(QColor pink READ pink CONSTANT)
+    Q_PROPERTY(QColor pinkPale READ pinkPale CONSTANT)
+    Q_PROPERTY(QColor orange READ orange CONSTANT)
+    Q_PROPERTY(QColor yellow READ yellow CONSTANT)
+    Q_PROPERTY(QColor yellowPale READ yellowPale CONSTANT)
+    Q_PROPERTY(QColor sunPale READ sunPale CONSTANT)
+    Q_PROPERTY(QColor blue READ blue CONSTANT)
+    Q_PROPERTY(QColor sky READ sky CONSTANT)
+    Q_PROPERTY(QColor mint READ mint CONSTANT)
+    Q_PROPERTY(QColor dusk READ dusk CONSTANT)
+    Q_PROPERTY(QColor claude READ claude CONSTANT)
+    Q_PROPERTY(QColor geminiBlue READ geminiBlue CONSTANT)
+    Q_PROPERTY(QColor geminiViolet READ geminiViolet CONSTANT)
+    Q_PROPERTY(QColor geminiRose READ geminiRose CONSTANT)
+    Q_PROPERTY(QColor claudeTile READ claudeTile CONSTANT)
+    Q_PROPERTY(QColor claudeTileDeep READ claudeTileDeep CONSTANT)
+    Q_PROPERTY(QColor openaiTileDeep READ openaiTileDeep CONSTANT)
+    Q_PROPERTY(QColor geminiTile READ geminiTile CONSTANT)
+    Q_PROPERTY(QColor geminiTileDeep READ geminiTileDeep CONSTANT)
+    Q_PROPERTY(QColor cursorTile READ cursorTile CONSTANT)
+    Q_PROPERTY(QColor cursorTileDeep READ cursorTileDeep CONSTANT)
+    Q_PROPERTY(QColor copilotTile READ copilotTile CONSTANT)
+    Q_PROPERTY(QColor copilotTileDeep READ copilotTileDeep CONSTANT)
+    Q_PROPERTY(QColor otherTile READ otherTile CONSTANT)
+    Q_PROPERTY(QColor otherTileDeep READ otherTileDeep CONSTANT)
 public:
     enum ControlSize { Mini, Small, Regular, Large, ExtraLarge };
     Q_ENUM(ControlSize)
@@ -64,6 +98,40 @@ public:
     [[nodiscard]] static QColor glassSecondary() { return Graphite::glassSecondary(); }
     [[nodiscard]] static QColor glassTertiary() { return Graphite::glassTertiary(); }
     [[nodiscard]] static QColor amber() { return Graphite::amber(); }
+    [[nodiscard]] static QColor white() { return Graphite::white(); }
+    [[nodiscard]] static QColor textBright() { return Graphite::textBright(); }
+    [[nodiscard]] static QColor sheet() { return Graphite::sheet(); }
+    [[nodiscard]] static QColor backdrop() { return Graphite::backdrop(); }
+    [[nodiscard]] static QColor badge() { return Graphite::badge(); }
+    [[nodiscard]] static QColor ink() { return Graphite::ink(); }
+    [[nodiscard]] static QColor goodDeep() { return Graphite::goodDeep(); }
+    [[nodiscard]] static QColor red() { return Graphite::red(); }
+    [[nodiscard]] static QColor rose() { return Graphite::rose(); }
+    [[nodiscard]] static QColor pink() { return Graphite::pink(); }
+    [[nodiscard]] static QColor pinkPale() { return Graphite::pinkPale(); }
+    [[nodiscard]] static QColor orange() { return Graphite::orange(); }
+    [[nodiscard]] static QColor yellow() { return Graphite::yellow(); }
+    [[nodiscard]] static QColor yellowPale() { return Graphite::yellowPale(); }
+    [[nodiscard]] static QColor sunPale() { return Graphite::sunPale(); }
+    [[nodiscard]] static QColor blue() { return Graphite::blue(); }
+    [[nodiscard]] static QColor sky() { return Graphite::sky(); }
+    [[nodiscard]] static QColor mint() { return Graphite::mint(); }
+    [[nodiscard]] static QColor dusk() { return Graphite::dusk(); }
+    [[nodiscard]] static QColor claude() { return Graphite::claude(); }
+    [[nodiscard]] static QColor geminiBlue() { return Graphite::geminiBlue(); }
+    [[nodiscard]] static QColor geminiViolet() { return Graphite::geminiViolet(); }
+    [[nodiscard]] static QColor geminiRose() { return Graphite::geminiRose(); }
+    [[nodiscard]] static QColor claudeTile() { return Graphite::claudeTile(); }
+    [[nodiscard]] static QColor claudeTileDeep() { return Graphite::claudeTileDeep(); }
+    [[nodiscard]] static QColor openaiTileDeep() { return Graphite::openaiTileDeep(); }
+    [[nodiscard]] static QColor geminiTile() { return Graphite::geminiTile(); }
+    [[nodiscard]] static QColor geminiTileDeep() { return Graphite::geminiTileDeep(); }
+    [[nodiscard]] static QColor cursorTile() { return Graphite::cursorTile(); }
+    [[nodiscard]] static QColor cursorTileDeep() { return Graphite::cursorTileDeep(); }
+    [[nodiscard]] static QColor copilotTile() { return Graphite::copilotTile(); }
+    [[nodiscard]] static QColor copilotTileDeep() { return Graphite::copilotTileDeep(); }
+    [[nodiscard]] static QColor otherTile() { return Graphite::otherTile(); }
+    [[nodiscard]] static QColor otherTileDeep() { return Graphite::otherTileDeep(); }
 
     // {cornerRadius, fontSize, height, horizontalPadding, semibold, foreground, fill, border,
     // opacity} of a button.

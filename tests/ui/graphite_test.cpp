@@ -29,6 +29,23 @@ TEST(Graphite, PaletteColours)
         {Graphite::accentSoft(), "#A78BFA", 1}, {Graphite::accentPale(), "#C4B5FD", 1},
         {Graphite::glassSecondary(), "#FFFFFF", 0.55}, {Graphite::glassTertiary(), "#FFFFFF", 0.40},
         {Graphite::amber(), "#F59E0B", 1},
+        {Graphite::white(), "#FFFFFF", 1}, {Graphite::textBright(), "#E4E4E7", 1},
+        {Graphite::sheet(), "#141418", 1}, {Graphite::backdrop(), "#0B0B0E", 1},
+        {Graphite::badge(), "#2A2A30", 1}, {Graphite::ink(), "#111111", 1},
+        {Graphite::goodDeep(), "#22C55E", 1}, {Graphite::red(), "#F87171", 1},
+        {Graphite::rose(), "#FB7185", 1}, {Graphite::pink(), "#F472B6", 1},
+        {Graphite::pinkPale(), "#F9A8D4", 1}, {Graphite::orange(), "#FB923C", 1},
+        {Graphite::yellow(), "#FBBF24", 1}, {Graphite::yellowPale(), "#FDE68A", 1},
+        {Graphite::sunPale(), "#FFF3C4", 1}, {Graphite::blue(), "#60A5FA", 1},
+        {Graphite::sky(), "#38BDF8", 1}, {Graphite::mint(), "#34D399", 1},
+        {Graphite::dusk(), "#2A3156", 1}, {Graphite::claude(), "#E07A52", 1},
+        {Graphite::geminiBlue(), "#4C8DF6", 1}, {Graphite::geminiViolet(), "#9B72CB", 1},
+        {Graphite::geminiRose(), "#D96570", 1}, {Graphite::claudeTile(), "#3A2418", 1},
+        {Graphite::claudeTileDeep(), "#1F1410", 1}, {Graphite::openaiTileDeep(), "#C9C9CF", 1},
+        {Graphite::geminiTile(), "#1B2140", 1}, {Graphite::geminiTileDeep(), "#121528", 1},
+        {Graphite::cursorTile(), "#26262B", 1}, {Graphite::cursorTileDeep(), "#141417", 1},
+        {Graphite::copilotTile(), "#24292F", 1}, {Graphite::copilotTileDeep(), "#15181C", 1},
+        {Graphite::otherTile(), "#2A2733", 1}, {Graphite::otherTileDeep(), "#18161E", 1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(hexOf(c.colour), QLatin1String(c.hex));

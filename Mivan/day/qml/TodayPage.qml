@@ -160,7 +160,7 @@ SectionScroll {
                         text: noticedNote.note.title || ""
                         font.pixelSize: 14
                         lineHeight: 1.1
-                        color: "#E4E4E7"
+                        color: Graphite.textBright
                     }
                     Text {
                         width: parent.width
@@ -873,7 +873,7 @@ SectionScroll {
                             width: 236
                             height: cardColumn.implicitHeight + 20
                             radius: 11
-                            color: Theme.alpha("#141418", 0.96)
+                            color: Theme.alpha(Graphite.sheet, 0.96)
                             border.width: 1
                             border.color: PageKit.white(0.12)
                             Column {
@@ -1076,7 +1076,7 @@ SectionScroll {
                                 width: needsColumn.width
                                 today: root.today
                                 visible: root.loaded && root.today.needsCount === 0
-                                row: ({ key: "", symbol: "checkmark", tint: "#22C55E", art: "", title: "All clear",
+                                row: ({ key: "", symbol: "checkmark", tint: Graphite.goodDeep.toString(), art: "", title: "All clear",
                                         detail: "nothing waiting on you", detailTint: Graphite.textMuted, buttons: [], help: "", tap: "" })
                             }
                             Repeater {
@@ -1177,7 +1177,7 @@ SectionScroll {
                                     text: tripRow.trip.status || ""
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
-                                    color: "#F9A8D4"
+                                    color: Graphite.pinkPale
                                 }
                             }
                             Text {
@@ -1201,20 +1201,20 @@ SectionScroll {
                                     width: parent.width
                                     height: 2
                                     radius: 1
-                                    color: Theme.alpha(tripRow.trip.tint || "#F472B6", 0.3)
+                                    color: Theme.alpha(tripRow.trip.tint || Graphite.pink, 0.3)
                                 }
                                 Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width * parent.progress
                                     height: 2
                                     radius: 1
-                                    color: tripRow.trip.tint || "#F472B6"
+                                    color: tripRow.trip.tint || Graphite.pink
                                 }
                                 Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     x: parent.width * parent.progress - width / 2
                                     width: 8; height: 8; radius: 4
-                                    color: tripRow.trip.tint || "#F472B6"
+                                    color: tripRow.trip.tint || Graphite.pink
                                 }
                             }
                         }
@@ -1245,7 +1245,7 @@ SectionScroll {
                                     RowLayout {
                                         width: parent.width
                                         spacing: 12
-                                        IconWell { symbol: "shippingbox.fill"; tint: "#FB923C" }
+                                        IconWell { symbol: "shippingbox.fill"; tint: Graphite.orange }
                                         ColumnLayout {
                                             Layout.fillWidth: true
                                             spacing: 2
@@ -1275,7 +1275,7 @@ SectionScroll {
                                         width: parent.width - 48
                                         height: 3
                                         Rectangle { anchors.fill: parent; radius: 1.5; color: PageKit.white(0.08) }
-                                        Rectangle { width: parent.width * modelData.share; height: 3; radius: 1.5; color: "#FB923C" }
+                                        Rectangle { width: parent.width * modelData.share; height: 3; radius: 1.5; color: Graphite.orange }
                                     }
                                 }
                             }
@@ -1339,7 +1339,7 @@ SectionScroll {
                                 wrapMode: Text.Wrap
                                 text: modelData.title
                                 font.pixelSize: 14
-                                color: "#E4E4E7"
+                                color: Graphite.textBright
                             }
                             Text {
                                 Layout.fillWidth: true
