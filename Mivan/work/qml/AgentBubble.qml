@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Mivel.Ui
 
 // A speech bubble with a coding agent's last words, as they are (plain text, at most four
 // lines): amber at 14 % inside, its edge at 40 %, a point rising from its top near the left.
@@ -14,8 +15,8 @@ Item {
     Shape {
         anchors.fill: parent
         ShapePath {
-            fillColor: Qt.rgba(0.961, 0.620, 0.043, 0.14)
-            strokeColor: Qt.rgba(0.961, 0.620, 0.043, 0.4)
+            fillColor: Theme.alpha(Graphite.amber, 0.14)
+            strokeColor: Theme.alpha(Graphite.amber, 0.4)
             strokeWidth: 1
             // The body from (0, 7), radius 12, with the point from x 18 to 30 rising to (24, 0).
             startX: 12; startY: 7
@@ -44,7 +45,7 @@ Item {
         maximumLineCount: 4
         elide: Text.ElideRight
         font.pixelSize: 14
-        color: "#F4F4F5"
+        color: Graphite.text
         Accessible.ignored: true
     }
 }

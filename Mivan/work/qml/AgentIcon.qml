@@ -17,8 +17,8 @@ Item {
     property bool moving: false
     readonly property string brand: WorkTheme.brand(kind)
     readonly property var tiles: ({
-        claude: ["#3A2418", "#1F1410"], openai: ["#F4F4F5", "#C9C9CF"], gemini: ["#1B2140", "#121528"],
-        cursor: ["#26262B", "#141417"], copilot: ["#24292F", "#15181C"], other: ["#2A2733", "#18161E"]
+        claude: [Graphite.claudeTile, Graphite.claudeTileDeep], openai: [Graphite.text, Graphite.openaiTileDeep], gemini: [Graphite.geminiTile, Graphite.geminiTileDeep],
+        cursor: [Graphite.cursorTile, Graphite.cursorTileDeep], copilot: [Graphite.copilotTile, Graphite.copilotTileDeep], other: [Graphite.otherTile, Graphite.otherTileDeep]
     })
     readonly property bool animates: moving && (state === "working" || state === "waiting") && !Design.still && !Appearance.reduceMotion
     property real t: 0
@@ -54,13 +54,13 @@ Item {
             ctx.beginPath()
             ctx.arc(width / 2, height / 2, width / 2 - w / 2, 0, 2 * Math.PI)
             if (icon.state === "working") {
-                ctx.strokeStyle = "#60A5FA"
+                ctx.strokeStyle = Graphite.blue
                 ctx.lineCap = "round"
                 ctx.setLineDash([3 / w, 5 / w])
             } else if (icon.state === "waiting") {
-                ctx.strokeStyle = Qt.rgba(0.961, 0.620, 0.043, 0.55 + 0.45 * pulse)
+                ctx.strokeStyle = Theme.alpha(Graphite.amber, 0.55 + 0.45 * pulse)
             } else {
-                ctx.strokeStyle = Qt.rgba(0.290, 0.871, 0.502, 0.7)
+                ctx.strokeStyle = Theme.alpha(Graphite.good, 0.7)
             }
             ctx.stroke()
         }
@@ -77,7 +77,7 @@ Item {
             GradientStop { position: 1; color: icon.tiles[icon.brand][1] }
         }
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.2)
+        border.color: Theme.alpha(Graphite.white, 0.2)
         AgentGlyph {
             anchors.centerIn: parent
             brand: icon.brand
@@ -92,14 +92,14 @@ Item {
         width: across; height: across; radius: across / 2
         x: icon.width - width + 1
         y: icon.height - height + 1
-        color: icon.state === "done" ? "#4ADE80" : "#2A2A30"
+        color: icon.state === "done" ? Graphite.good : Graphite.badge
         border.width: 2
-        border.color: "#0E0E10"
+        border.color: Graphite.canvas
         Symbol {
             anchors.centerIn: parent
             name: icon.state === "done" ? "checkmark" : icon.cloud ? "cloud.fill" : "laptopcomputer"
             size: (icon.state === "done" ? 0.2 : 0.17) * icon.size
-            color: icon.state === "done" ? "white" : Qt.rgba(1, 1, 1, 0.85)
+            color: icon.state === "done" ? Graphite.white : Theme.alpha(Graphite.white, 0.85)
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Mivel.Ui
 
 // A branch leaving its base line and coming back, drawn in `tint`, beside "<branch> → <base>"
 // (plain, shortened in the middle).
@@ -7,7 +8,7 @@ Row {
     id: picture
     property string branch
     property string base
-    property color tint: "#38BDF8"
+    property color tint: Graphite.sky
     property real textWidth: 200
     spacing: 8
     Accessible.role: Accessible.StaticText
@@ -21,7 +22,7 @@ Row {
         Shape {
             anchors.fill: parent
             ShapePath {
-                strokeColor: Qt.rgba(1, 1, 1, 0.3); strokeWidth: 2; fillColor: "transparent"
+                strokeColor: Theme.alpha(Graphite.white, 0.3); strokeWidth: 2; fillColor: "transparent"
                 startX: 0; startY: 14
                 PathLine { x: 70; y: 14 }
             }
@@ -36,8 +37,8 @@ Row {
                 PathCubic { x: 64; y: 14; control1X: 58; control1Y: 4; control2X: 56; control2Y: 14 }
             }
         }
-        Rectangle { x: 6 - 3.5; y: 14 - 3.5; width: 7; height: 7; radius: 3.5; color: Qt.rgba(1, 1, 1, 0.6) }
-        Rectangle { x: 64 - 3.5; y: 14 - 3.5; width: 7; height: 7; radius: 3.5; color: Qt.rgba(1, 1, 1, 0.6) }
+        Rectangle { x: 6 - 3.5; y: 14 - 3.5; width: 7; height: 7; radius: 3.5; color: Theme.alpha(Graphite.white, 0.6) }
+        Rectangle { x: 64 - 3.5; y: 14 - 3.5; width: 7; height: 7; radius: 3.5; color: Theme.alpha(Graphite.white, 0.6) }
         Rectangle { x: 35 - 3.5; y: 4 - 3.5; width: 7; height: 7; radius: 3.5; color: picture.tint }
     }
     Text {
@@ -49,7 +50,7 @@ Row {
         elide: Text.ElideMiddle
         font.family: "monospace"
         font.pixelSize: 12
-        color: Qt.rgba(1, 1, 1, 0.4)
+        color: Theme.alpha(Graphite.white, 0.4)
         Accessible.ignored: true
     }
 }

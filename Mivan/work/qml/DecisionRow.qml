@@ -25,8 +25,8 @@ Item {
     }
 
     HoverHandler { id: hover }
-    Rectangle { anchors.fill: parent; radius: 8; color: Qt.rgba(1, 1, 1, decision.open ? 0.04 : 0) }
-    Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.06) }
+    Rectangle { anchors.fill: parent; radius: 8; color: Theme.alpha(Graphite.white, decision.open ? 0.04 : 0) }
+    Rectangle { width: parent.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
 
     Item {
         id: glyph
@@ -38,7 +38,7 @@ Item {
             visible: decision.row.initial !== undefined && decision.row.initial.length > 0
             anchors.centerIn: parent
             size: 32
-            letter: decision.row.initial || ""; tint: decision.row.initialTint || "#A78BFA"; personName: decision.row.person || ""
+            letter: decision.row.initial || ""; tint: decision.row.initialTint || Graphite.accentSoft.toString(); personName: decision.row.person || ""
         }
         AgentIcon {
             objectName: "rowAgentIcon"
@@ -53,7 +53,7 @@ Item {
             visible: !(decision.row.initial && decision.row.initial.length > 0) && !((decision.row.agentKind || "").length > 0)
             anchors.centerIn: parent
             size: 32
-            symbol: decision.row.symbol || ""; tint: decision.row.symbolTint || "#A78BFA"; kindName: decision.row.kind || ""
+            symbol: decision.row.symbol || ""; tint: decision.row.symbolTint || Graphite.accentSoft.toString(); kindName: decision.row.kind || ""
         }
     }
 
@@ -63,8 +63,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.max(0, decision.width - 44 - 8 - Math.max(64, buttons.implicitWidth))
         spacing: 2
-        Words { objectName: "rowTitle"; width: parent.width; elide: Text.ElideRight; text: decision.row.title || ""; color: "#F4F4F5"; font.pixelSize: 14; font.weight: Font.DemiBold }
-        Words { objectName: "rowReason"; width: parent.width; elide: Text.ElideRight; text: decision.row.reason || ""; color: "#8E8E96"; font.pixelSize: 12 }
+        Words { objectName: "rowTitle"; width: parent.width; elide: Text.ElideRight; text: decision.row.title || ""; color: Graphite.text; font.pixelSize: 14; font.weight: Font.DemiBold }
+        Words { objectName: "rowReason"; width: parent.width; elide: Text.ElideRight; text: decision.row.reason || ""; color: Graphite.textMuted; font.pixelSize: 12 }
     }
 
     Words {
@@ -73,7 +73,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         opacity: decision.open ? 0 : 1
         text: decision.row.age || ""
-        color: decision.row.hot ? "#FDBA74" : "#8E8E96"
+        color: decision.row.hot ? Graphite.warn : Graphite.textMuted
         font.pixelSize: 12
         Behavior on opacity { enabled: !Design.still && !Appearance.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }

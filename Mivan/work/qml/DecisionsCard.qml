@@ -52,14 +52,14 @@ PageCard {
         Item {
             width: parent.width
             height: needsTitle.implicitHeight
-            Words { id: needsTitle; text: "Needs you"; color: "#F4F4F5"; font.pixelSize: 16; font.weight: Font.DemiBold }
+            Words { id: needsTitle; text: "Needs you"; color: Graphite.text; font.pixelSize: 16; font.weight: Font.DemiBold }
             Words {
                 objectName: "decisionsCount"
                 anchors.right: parent.right
                 anchors.baseline: needsTitle.baseline
                 text: String(card.queue.length)
                 Accessible.name: card.queue.length + " waiting"
-                color: "#8E8E96"
+                color: Graphite.textMuted
                 font.pixelSize: 13
             }
         }
@@ -85,17 +85,17 @@ PageCard {
                     onClicked: if (!picked) card.pick(modelData.kind)
                     background: Rectangle {
                         radius: 8
-                        color: chip.picked ? "#26262A" : "transparent"
+                        color: chip.picked ? Graphite.controlHigh : "transparent"
                         border.width: 1
-                        border.color: chip.picked ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                        border.color: chip.picked ? Theme.alpha(Graphite.white, 0.07) : "transparent"
                     }
                     contentItem: Item {
                         Row {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: 6
-                            Words { text: chip.modelData.label; color: chip.picked ? "#F4F4F5" : "#A1A1AA"; font.pixelSize: 13; font.weight: Font.Medium; Accessible.ignored: true }
-                            Words { visible: chip.count >= 0; text: String(chip.count); color: "#8E8E96"; font.pixelSize: 12; anchors.baseline: parent.children[0].baseline; Accessible.ignored: true }
+                            Words { text: chip.modelData.label; color: chip.picked ? Graphite.text : Graphite.textTertiary; font.pixelSize: 13; font.weight: Font.Medium; Accessible.ignored: true }
+                            Words { visible: chip.count >= 0; text: String(chip.count); color: Graphite.textMuted; font.pixelSize: 12; anchors.baseline: parent.children[0].baseline; Accessible.ignored: true }
                         }
                     }
                 }
@@ -109,7 +109,7 @@ PageCard {
             width: parent.width
             height: batchRow.implicitHeight + 24
             radius: 14
-            color: "#1F1F23"
+            color: Graphite.raised
             Row {
                 id: batchRow
                 x: 12; y: 12
@@ -118,15 +118,15 @@ PageCard {
                 Rectangle {
                     width: 32; height: 32; radius: 9
                     anchors.verticalCenter: parent.verticalCenter
-                    color: Qt.rgba(0.992, 0.729, 0.455, 0.12)
-                    Symbol { anchors.centerIn: parent; name: "bolt"; size: 13; color: "#FDBA74" }
+                    color: Theme.alpha(Graphite.warn, 0.12)
+                    Symbol { anchors.centerIn: parent; name: "bolt"; size: 13; color: Graphite.warn }
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32 - keepButton.width - 24
                     spacing: 2
-                    Words { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: "#F4F4F5"; font.pixelSize: 14; font.weight: Font.DemiBold }
-                    Words { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: "#8E8E96"; font.pixelSize: 12 }
+                    Words { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: Graphite.text; font.pixelSize: 14; font.weight: Font.DemiBold }
+                    Words { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: Graphite.textMuted; font.pixelSize: 12 }
                 }
                 GraphiteButton {
                     id: keepButton
@@ -149,7 +149,7 @@ PageCard {
                 visible: card.filtered.length === 0
                 topPadding: 12; bottomPadding: 12
                 text: "Nothing is waiting on you"
-                color: "#A1A1AA"
+                color: Graphite.textTertiary
                 font.pixelSize: 14
             }
             Repeater {
@@ -168,10 +168,10 @@ PageCard {
                             objectName: "groupTitle"
                             y: group.index === 0 ? 0 : 16
                             text: group.modelData.title
-                            color: group.modelData.title === "Now" ? "#FDBA74" : "#8E8E96"
+                            color: group.modelData.title === "Now" ? Graphite.warn : Graphite.textMuted
                             font.pixelSize: 12
                         }
-                        Words { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: "#8E8E96"; font.pixelSize: 12 }
+                        Words { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: Graphite.textMuted; font.pixelSize: 12 }
                     }
                     Repeater {
                         objectName: "decisionRows"
@@ -194,7 +194,7 @@ PageCard {
                 text: card.all ? "Show fewer" : "Show all " + card.filtered.length
                 Accessible.name: text
                 onClicked: card.all = !card.all
-                contentItem: Words { text: showAll.text; color: showAll.hovered ? "#F4F4F5" : "#A1A1AA"; font.pixelSize: 12; Accessible.ignored: true }
+                contentItem: Words { text: showAll.text; color: showAll.hovered ? Graphite.text : Graphite.textTertiary; font.pixelSize: 12; Accessible.ignored: true }
                 background: null
             }
         }
@@ -206,16 +206,16 @@ PageCard {
             width: parent.width
             spacing: 8
             topPadding: 12
-            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.06) }
-            Words { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: "#4ADE80"; font.pixelSize: 12 }
+            Rectangle { width: parent.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
+            Words { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: Graphite.good; font.pixelSize: 12 }
             Repeater {
                 objectName: "doneRows"
                 model: card.done.slice(-3).reverse()
                 Row {
                     required property var modelData
                     spacing: 8
-                    Symbol { name: "checkmark"; size: 10; color: "#4ADE80"; anchors.verticalCenter: parent.verticalCenter }
-                    Words { objectName: "doneTitle"; text: parent.modelData; color: "#8E8E96"; font.pixelSize: 13; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
+                    Symbol { name: "checkmark"; size: 10; color: Graphite.good; anchors.verticalCenter: parent.verticalCenter }
+                    Words { objectName: "doneTitle"; text: parent.modelData; color: Graphite.textMuted; font.pixelSize: 13; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
                 }
             }
         }

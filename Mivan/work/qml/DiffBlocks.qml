@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 
 // A change's size: "+N" in green, "−M" in red and five small blocks split between them (the
 // counts worked out by the page). Its tooltip says it in words.
@@ -12,8 +13,8 @@ Row {
     Accessible.role: Accessible.Graphic
     Accessible.name: additions + " lines added, " + deletions + " taken out"
 
-    Text { text: "+" + diff.additions; textFormat: Text.PlainText; color: "#4ADE80"; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-    Text { text: "\u2212" + diff.deletions; textFormat: Text.PlainText; color: "#F87171"; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+    Text { text: "+" + diff.additions; textFormat: Text.PlainText; color: Graphite.good; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+    Text { text: "\u2212" + diff.deletions; textFormat: Text.PlainText; color: Graphite.red; font.pixelSize: 12; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
     Row {
         spacing: 2
         anchors.verticalCenter: parent.verticalCenter
@@ -24,7 +25,7 @@ Row {
                 required property int index
                 objectName: "diffBlock"
                 width: 8; height: 8; radius: 1.5
-                color: index < diff.green ? "#4ADE80" : index < diff.green + diff.red ? "#F87171" : Qt.rgba(1, 1, 1, 0.12)
+                color: index < diff.green ? Graphite.good : index < diff.green + diff.red ? Graphite.red : Theme.alpha(Graphite.white, 0.12)
             }
         }
     }

@@ -12,15 +12,15 @@ Rectangle {
     property string state: "working" // "working", "waiting", "done", "idle"
     property string detail
     property bool moving: false
-    readonly property color tone: state === "waiting" ? "#F59E0B" : state === "done" ? "#4ADE80" : "#60A5FA"
+    readonly property color tone: state === "waiting" ? Graphite.amber : state === "done" ? Graphite.good : Graphite.blue
 
     objectName: "livePill"
     implicitWidth: 6 + 40 + 12 + Math.max(folderText.implicitWidth, detailText.implicitWidth) + (state !== "done" ? 12 + 13 : 0) + 16
     implicitHeight: row.implicitHeight + 12
     radius: height / 2
-    color: Qt.rgba(0.043, 0.043, 0.055, state === "done" ? 0.35 : 0.7)
+    color: Theme.alpha(Graphite.backdrop, state === "done" ? 0.35 : 0.7)
     border.width: 1
-    border.color: Qt.rgba(tone.r, tone.g, tone.b, state === "waiting" ? 0.55 : state === "done" ? 0.12 : 0.25)
+    border.color: Theme.alpha(tone, state === "waiting" ? 0.55 : state === "done" ? 0.12 : 0.25)
     Accessible.role: Accessible.StaticText
     Accessible.name: kind + " in " + folder + ": " + detail
 
@@ -34,7 +34,7 @@ Rectangle {
         z: -1
         color: "transparent"
         border.width: 4
-        border.color: Qt.rgba(0.961, 0.620, 0.043, 0.18)
+        border.color: Theme.alpha(Graphite.amber, 0.18)
     }
 
     Row {
@@ -63,7 +63,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: pill.state === "done" ? Qt.rgba(1, 1, 1, 0.55) : "#F4F4F5"
+                color: pill.state === "done" ? Theme.alpha(Graphite.white, 0.55) : Graphite.text
                 Accessible.ignored: true
             }
             Text {
@@ -74,7 +74,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: pill.state === "waiting" ? "#F59E0B" : Qt.rgba(1, 1, 1, 0.4)
+                color: pill.state === "waiting" ? Graphite.amber : Theme.alpha(Graphite.white, 0.4)
                 Accessible.ignored: true
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 
 // The working day from 07:00 to 21:00 as a sun's path: the dashed path, the part of the day gone
 // in a warm gradient, the day's timed events as dots (grey once over, violet otherwise) and the
@@ -48,7 +49,7 @@ Item {
             const at = i => arc.position(arc.sunrise + (arc.sunset - arc.sunrise) * i / 60)
             ctx.lineCap = "butt"
             ctx.lineWidth = 2
-            ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.14)
+            ctx.strokeStyle = Theme.alpha(Graphite.white, 0.14)
             ctx.setLineDash([1.5, 2.5])
             ctx.beginPath()
             for (let i = 0; i <= 60; ++i) {
@@ -58,8 +59,8 @@ Item {
             ctx.stroke()
             ctx.setLineDash([])
             const g = ctx.createLinearGradient(0, 0, width, 0)
-            g.addColorStop(0, Qt.rgba(0.984, 0.443, 0.522, 0.4))
-            g.addColorStop(1, "#F59E0B")
+            g.addColorStop(0, Theme.alpha(Graphite.rose, 0.4))
+            g.addColorStop(1, Graphite.amber)
             ctx.strokeStyle = g
             ctx.lineWidth = 2.5
             ctx.beginPath()
@@ -83,7 +84,7 @@ Item {
             x: at.x - 4.5
             y: at.y - 4.5
             width: 9; height: 9; radius: 4.5
-            color: modelData.end <= arc.now ? Qt.rgba(1, 1, 1, 0.3) : "#C4B5FD"
+            color: modelData.end <= arc.now ? Theme.alpha(Graphite.white, 0.3) : Graphite.accentPale
             HoverHandler { id: dotHover }
             PlainToolTip { visible: dotHover.hovered; text: dot.modelData.tip || "" }
         }
@@ -98,12 +99,12 @@ Item {
         width: 18; height: 18; radius: 9
         gradient: Gradient {
             orientation: Gradient.Vertical
-            GradientStop { position: 0; color: "#FFF3C4" }
-            GradientStop { position: 1; color: "#F59E0B" }
+            GradientStop { position: 0; color: Graphite.sunPale }
+            GradientStop { position: 1; color: Graphite.amber }
         }
-        Rectangle { anchors.centerIn: parent; width: 26; height: 26; radius: 13; color: Qt.rgba(0.961, 0.620, 0.043, 0.25); z: -1 }
+        Rectangle { anchors.centerIn: parent; width: 26; height: 26; radius: 13; color: Theme.alpha(Graphite.amber, 0.25); z: -1 }
     }
 
-    Text { x: 10 - width / 2; y: arc.h; text: "7"; textFormat: Text.PlainText; font.pixelSize: 11; color: Qt.rgba(1, 1, 1, 0.4) }
-    Text { x: arc.width - 10 - width / 2; y: arc.h; text: "21"; textFormat: Text.PlainText; font.pixelSize: 11; color: Qt.rgba(1, 1, 1, 0.4) }
+    Text { x: 10 - width / 2; y: arc.h; text: "7"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
+    Text { x: arc.width - 10 - width / 2; y: arc.h; text: "21"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
 }

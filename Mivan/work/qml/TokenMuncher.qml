@@ -40,7 +40,7 @@ Item {
             width: big ? 9 : 5; height: width; radius: width / 2
             x: cx - width / 2
             y: scene.height / 2 - height / 2
-            color: gone ? Qt.rgba(1, 1, 1, 0.08) : big ? "#FDE68A" : Qt.rgba(1, 1, 1, 0.75)
+            color: gone ? Theme.alpha(Graphite.white, 0.08) : big ? Graphite.yellowPale : Theme.alpha(Graphite.white, 0.75)
         }
     }
 
@@ -54,7 +54,7 @@ Item {
         Shape {
             anchors.fill: parent
             ShapePath {
-                fillColor: Qt.rgba(0.957, 0.447, 0.714, 0.9)
+                fillColor: Theme.alpha(Graphite.pink, 0.9)
                 strokeColor: "transparent"
                 startX: 1; startY: 10
                 PathArc { x: 21; y: 10; radiusX: 10; radiusY: 10 }
@@ -67,8 +67,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 11 - 2 - 2.5
             spacing: 4
-            Rectangle { width: 5; height: 5; radius: 2.5; color: "white" }
-            Rectangle { width: 5; height: 5; radius: 2.5; color: "white" }
+            Rectangle { width: 5; height: 5; radius: 2.5; color: Graphite.white }
+            Rectangle { width: 5; height: 5; radius: 2.5; color: Graphite.white }
         }
         HoverHandler { id: ghostHover }
         PlainToolTip { visible: ghostHover.hovered; text: "The window starts again soon" }
@@ -84,7 +84,7 @@ Item {
         readonly property real half: (scene.mouth * 36 + 4) * Math.PI / 180
         ShapePath {
             strokeColor: "transparent"
-            fillColor: "#FBBF24"
+            fillColor: Graphite.yellow
             startX: 13; startY: 13
             PathLine { x: 13 + 13 * Math.cos(muncher.half); y: 13 + 13 * Math.sin(muncher.half) }
             PathArc {

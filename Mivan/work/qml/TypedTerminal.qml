@@ -1,4 +1,5 @@
 import QtQuick
+import Mivel.Ui
 
 // A small dark terminal line: "›" in the agent's tint, then the text (plain) typed one character (one
 // user-perceived character) every 12 ms with "▍" at its end until all of it shows. A new text
@@ -7,7 +8,7 @@ import QtQuick
 Rectangle {
     id: terminal
     property string text
-    property color tint: "#60A5FA"
+    property color tint: Graphite.blue
     property bool flat: false
     property bool reduceMotion: false
     property int shown: 0
@@ -31,9 +32,9 @@ Rectangle {
 
     implicitHeight: line.implicitHeight + 20
     radius: 10
-    color: Qt.rgba(0.043, 0.043, 0.055, 0.85)
+    color: Theme.alpha(Graphite.backdrop, 0.85)
     border.width: 1
-    border.color: Qt.rgba(1, 1, 1, 0.07)
+    border.color: Theme.alpha(Graphite.white, 0.07)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
@@ -81,7 +82,7 @@ Rectangle {
             elide: Text.ElideRight
             font.family: "monospace"
             font.pixelSize: 13
-            color: "#D4D4D8"
+            color: Graphite.textSecondary
             Accessible.ignored: true
         }
     }

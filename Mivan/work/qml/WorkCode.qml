@@ -125,8 +125,8 @@ PageCard {
                                 readonly property real across: station.modelData.state === "failed" ? 11 : 9
                                 width: across; height: across; radius: across / 2
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: station.modelData.state === "passed" ? "#4ADE80" : station.modelData.state === "failed" ? "#F87171"
-                                       : station.modelData.state === "skipped" ? PageKit.white(0.25) : "#60A5FA"
+                                color: station.modelData.state === "passed" ? Graphite.good : station.modelData.state === "failed" ? Graphite.red
+                                       : station.modelData.state === "skipped" ? PageKit.white(0.25) : Graphite.blue
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: station.modelData.name + ": " + station.modelData.state
                                 // A running check glows.
@@ -135,7 +135,7 @@ PageCard {
                                     anchors.centerIn: parent
                                     width: parent.width + 6; height: width; radius: width / 2
                                     z: -1
-                                    color: Qt.rgba(0.376, 0.647, 0.980, 0.35)
+                                    color: Theme.alpha(Graphite.blue, 0.35)
                                 }
                                 PlainToolTip {
                                     visible: stationHover.hovered
@@ -151,7 +151,7 @@ PageCard {
                         leftPadding: 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.failure || ""
-                        color: "#F87171"; font.pixelSize: 12; font.weight: Font.Medium; wrapMode: Text.NoWrap
+                        color: Graphite.red; font.pixelSize: 12; font.weight: Font.Medium; wrapMode: Text.NoWrap
                     }
                     Row {
                         visible: row.modelData.checks.length === 0
@@ -176,7 +176,7 @@ PageCard {
                             width: 22; height: 22; radius: 11
                             color: Graphite.withOpacity(Graphite.fromHex(modelData.tint), 0.85)
                             border.width: 2
-                            border.color: "#0E0E10"
+                            border.color: Graphite.canvas
                             Accessible.role: Accessible.Graphic
                             Accessible.name: modelData.tip
                             PlainToolTip {

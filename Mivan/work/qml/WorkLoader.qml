@@ -56,7 +56,7 @@ PageCard {
                         anchors.bottom: parent.bottom
                         width: 18; radius: 3
                         height: loader.barHeight(index, loader.phase)
-                        color: "#2A3156"
+                        color: Graphite.dusk
                     }
                 }
             }
@@ -71,10 +71,10 @@ PageCard {
                     const ctx = getContext("2d")
                     ctx.reset()
                     const y0 = height / 2, x1 = phase * width
-                    ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.5)
+                    ctx.strokeStyle = Theme.alpha(Graphite.white, 0.5)
                     ctx.lineWidth = 2
                     ctx.beginPath(); ctx.moveTo(0, y0); ctx.lineTo(x1, y0); ctx.stroke()
-                    const colours = ["#60A5FA", "#A78BFA", "#34D399"]
+                    const colours = [Graphite.blue, Graphite.accentSoft, Graphite.mint]
                     for (let b = 0; b < 3; ++b) {
                         const start = loader.branchStart(b, width)
                         if (x1 <= start)
@@ -82,7 +82,7 @@ PageCard {
                         const end = Math.min(start + 0.2 * width, x1)
                         ctx.strokeStyle = colours[b]
                         ctx.beginPath(); ctx.moveTo(start, y0); ctx.quadraticCurveTo(start + 6, y0 - 18, end, y0 - 18); ctx.stroke()
-                        ctx.fillStyle = "white"
+                        ctx.fillStyle = Graphite.white
                         ctx.beginPath(); ctx.arc(start, y0, 4, 0, 2 * Math.PI); ctx.fill()
                     }
                 }
@@ -103,7 +103,7 @@ PageCard {
             text: loader.text
             textFormat: Text.PlainText
             font.pixelSize: 14
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Theme.alpha(Graphite.white, 0.55)
             Accessible.ignored: true
         }
     }

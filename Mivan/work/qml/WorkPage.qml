@@ -272,7 +272,7 @@ SectionScroll {
                         Row {
                             id: nextHeading
                             spacing: 8
-                            Rectangle { width: 8; height: 8; radius: 4; color: "#8B5CF6"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle { width: 8; height: 8; radius: 4; color: Graphite.accent; anchors.verticalCenter: parent.verticalCenter }
                             Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                         }
                         Words {
@@ -281,7 +281,7 @@ SectionScroll {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: text.length > 0
                             text: root.hasNext ? root.next.position : ""
-                            color: "#8E8E96"
+                            color: Graphite.textMuted
                             font.pixelSize: 12
                             wrapMode: Text.NoWrap
                         }
@@ -322,7 +322,7 @@ SectionScroll {
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
                                 text: root.hasNext ? root.next.title : ""
-                                color: "#F4F4F5"
+                                color: Graphite.text
                                 font.pixelSize: 34
                                 font.weight: Font.Medium
                                 font.letterSpacing: -0.8
@@ -333,7 +333,7 @@ SectionScroll {
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
                                 text: root.hasNext ? root.next.reason : ""
-                                color: root.hasNext && root.next.hot ? "#FDBA74" : "#A1A1AA"
+                                color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
                                 font.pixelSize: 14
                             }
                             Row {
@@ -384,9 +384,9 @@ SectionScroll {
                             width: parent.width - 150 - 24
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
-                            Words { objectName: "allClearTitle"; text: "All clear"; color: "#F4F4F5"; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
-                            Words { objectName: "allClearLine"; width: parent.width; text: nextCard.clear.line || ""; color: "#A1A1AA"; font.pixelSize: 14 }
-                            Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: "#8E8E96"; font.pixelSize: 13 }
+                            Words { objectName: "allClearTitle"; text: "All clear"; color: Graphite.text; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
+                            Words { objectName: "allClearLine"; width: parent.width; text: nextCard.clear.line || ""; color: Graphite.textTertiary; font.pixelSize: 14 }
+                            Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
                             GraphiteButton {
                                 objectName: "keepDeepButton"
                                 visible: (nextCard.clear.deep || "").length > 0 && nextCard.clear.canKeep === true
@@ -403,7 +403,7 @@ SectionScroll {
                                 anchors.centerIn: parent
                                 width: 150; height: 150; radius: 75
                                 gradient: Gradient {
-                                    GradientStop { position: 0; color: Qt.rgba(0.655, 0.545, 0.980, 0.35) }
+                                    GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.35) }
                                     GradientStop { position: 1; color: "transparent" }
                                 }
                             }
@@ -414,7 +414,7 @@ SectionScroll {
                         objectName: "nextFooter"
                         width: parent.width
                         text: "Ranked by who's waiting and for how long, what's due, and what's about to start"
-                        color: "#8E8E96"
+                        color: Graphite.textMuted
                         font.pixelSize: 12
                     }
                 }
@@ -476,7 +476,7 @@ SectionScroll {
                         Words {
                             width: parent.width
                             text: "Mivel needs your calendar to see your meetings and plan your free time"
-                            color: "#A1A1AA"
+                            color: Graphite.textTertiary
                             font.pixelSize: 13
                         }
                         GraphiteButton {
@@ -1254,7 +1254,7 @@ SectionScroll {
                     objectName: "columnCount"
                     width: countText.implicitWidth + 18; height: countText.implicitHeight + 4; radius: height / 2
                     anchors.verticalCenter: parent.verticalCenter
-                    color: header.count > 0 ? Qt.rgba(header.tint.r, header.tint.g, header.tint.b, 0.12) : PageKit.white(0.12)
+                    color: header.count > 0 ? Theme.alpha(header.tint, 0.12) : PageKit.white(0.12)
                     Words { id: countText; anchors.centerIn: parent; text: String(header.count); color: header.count > 0 ? header.tint : PageKit.white(0.4); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                 }
             }
@@ -1268,14 +1268,14 @@ SectionScroll {
                 id: agentCard
                 property var agent: ({})
                 readonly property bool working: agent.working === true
-                readonly property color tint: working ? "#60A5FA" : "#F59E0B"
+                readonly property color tint: working ? Graphite.blue : Graphite.amber
                 objectName: "agentCard"
                 width: parent ? parent.width : 0
                 height: cardColumn.implicitHeight
                 radius: 20
                 color: PageKit.white(0.035)
                 border.width: 1
-                border.color: Qt.rgba(tint.r, tint.g, tint.b, working ? 0.4 : 0.7)
+                border.color: Theme.alpha(tint, working ? 0.4 : 0.7)
                 clip: true
                 Column {
                     id: cardColumn
@@ -1295,7 +1295,7 @@ SectionScroll {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 28 - 58 - 14
                             spacing: 4
-                            Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: "#F4F4F5"; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3 }
+                            Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: Graphite.text; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3 }
                             Row {
                                 spacing: 6
                                 Rectangle { width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter }
@@ -1394,7 +1394,7 @@ SectionScroll {
                 Column {
                     width: waitingColumn.width - 2 * waitingColumn.padding
                     spacing: 12
-                    ColumnHeader { tint: "#F59E0B"; title: "Waiting for you"; count: agentColumns.waiting.length }
+                    ColumnHeader { tint: Graphite.amber; title: "Waiting for you"; count: agentColumns.waiting.length }
                     Note { objectName: "waitingNote"; visible: agentColumns.waiting.length === 0; text: "Nothing is waiting on you" }
                     Repeater {
                         objectName: "waitingCards"
@@ -1411,7 +1411,7 @@ SectionScroll {
                 Column {
                     width: workingColumn.width - 2 * workingColumn.padding
                     spacing: 12
-                    ColumnHeader { tint: "#60A5FA"; title: "Working"; count: agentColumns.working.length }
+                    ColumnHeader { tint: Graphite.blue; title: "Working"; count: agentColumns.working.length }
                     Row {
                         objectName: "idleNote"
                         visible: agentColumns.working.length === 0
@@ -1435,7 +1435,7 @@ SectionScroll {
                 Column {
                     width: doneColumn.width - 2 * doneColumn.padding
                     spacing: 12
-                    ColumnHeader { tint: "#4ADE80"; title: "Done today"; count: root.work ? root.work.doneRunCount : 0 }
+                    ColumnHeader { tint: Graphite.good; title: "Done today"; count: root.work ? root.work.doneRunCount : 0 }
                     Note { objectName: "doneNote"; visible: root.work !== null && root.work.doneRuns.length === 0; text: "Finished runs show here" }
                     Repeater {
                         objectName: "doneRunRows"
@@ -1451,7 +1451,7 @@ SectionScroll {
                             Column {
                                 spacing: 1
                                 anchors.verticalCenter: parent.verticalCenter
-                                Words { text: runRow.modelData.folder; color: "#F4F4F5"; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                Words { text: runRow.modelData.folder; color: Graphite.text; font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap; Accessible.ignored: true }
                                 Words { objectName: "doneRunText"; text: runRow.modelData.text; color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap; Accessible.ignored: true }
                             }
                         }
@@ -1515,12 +1515,12 @@ SectionScroll {
                                     ctx.moveTo(width / 2, height / 2)
                                     ctx.lineTo(p.x, p.y)
                                     if (node.linked) {
-                                        const c = node.veryDark ? Qt.rgba(1, 1, 1, 0.6) : Graphite.withOpacity(Graphite.fromHex(node.tint), 0.75)
+                                        const c = node.veryDark ? Theme.alpha(Graphite.white, 0.6) : Graphite.withOpacity(Graphite.fromHex(node.tint), 0.75)
                                         ctx.strokeStyle = c
                                         ctx.lineWidth = 1.5
                                         ctx.setLineDash([])
                                     } else {
-                                        ctx.strokeStyle = Qt.rgba(1, 1, 1, 0.07)
+                                        ctx.strokeStyle = Theme.alpha(Graphite.white, 0.07)
                                         ctx.lineWidth = 1
                                         ctx.setLineDash([3, 5])
                                     }
@@ -1532,7 +1532,7 @@ SectionScroll {
                             anchors.centerIn: parent
                             width: 140; height: 140; radius: 70
                             gradient: Gradient {
-                                GradientStop { position: 0; color: Qt.rgba(0.655, 0.545, 0.980, 0.3) }
+                                GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.3) }
                                 GradientStop { position: 1; color: "transparent" }
                             }
                         }
@@ -1555,13 +1555,13 @@ SectionScroll {
                                     width: 46; height: 46; radius: 23
                                     color: Graphite.withOpacity(Graphite.fromHex(node.modelData.tint), node.modelData.linked ? 1 : 0.35)
                                     border.width: node.modelData.picked ? 2 : 1
-                                    border.color: Qt.rgba(1, 1, 1, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
-                                    Symbol { anchors.centerIn: parent; name: node.modelData.symbol || ""; size: 17; color: "white" }
+                                    border.color: Theme.alpha(Graphite.white, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
+                                    Symbol { anchors.centerIn: parent; name: node.modelData.symbol || ""; size: 17; color: Graphite.white }
                                 }
                                 Words {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: node.modelData.name
-                                    color: node.modelData.linked ? "#F4F4F5" : PageKit.white(0.4)
+                                    color: node.modelData.linked ? Graphite.text : PageKit.white(0.4)
                                     font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap
                                     Accessible.ignored: true
                                 }
