@@ -230,15 +230,11 @@ EngineStream chatCompletionsTurn(OpenAICompatibleEngine::Config config, EngineRe
             item = EngineEvent::toolStarted(call.id, call.name);
             co_yield item;
             const QString arguments = call.arguments.isEmpty() ? QStringLiteral("{}") : call.arguments;
-            // A local model is offered only the tools that fit the prompt; a call to any other one
-            // doesn't run.
-            const bool wasOffered = !ollama
-                || std::ranges::any_of(offered, [&call](const ToolSpec &spec) { return spec.name == call.name; });
-            ToolReply reply = notOfferedReply(call.name);
-            if (wasOffered) {
-                auto running = awaitDetached(runTool(config.tools, call.name, arguments, request));
-                reply = co_await std::move(running);
-            }
+            // A local model is shown only the tools that fit the prompt, to keep its prompt short;
+            // what it may run is what the chat's switches allow, which the tool host decides (an
+            // unknown tool or one a switch keeps back runs nothing).
+            auto running = awaitDetached(runTool(config.tools, call.name, arguments, request));
+            const ToolReply reply = co_await std::move(running);
             item = EngineEvent::toolFinished(call.id, reply.isError);
             co_yield item;
             messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("tool")},
