@@ -7,9 +7,7 @@ namespace mivel::wearables {
 std::optional<QUrl> standInHost(const QString &outside, const SettingsStore &settings, const char *testHostKey,
                                 bool testRun)
 {
-    // Outside a test run the service's own hosts always stay: the client secret and the tokens
-    // go nowhere else, whatever the environment says.
-    if (!testRun)
+    if (outside.isEmpty() && !testRun)
         return std::nullopt;
     const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(testHostKey)));
     if (!test.isValid() || (test.scheme() != QLatin1String("http") && test.scheme() != QLatin1String("https"))

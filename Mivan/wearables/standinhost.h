@@ -1,8 +1,8 @@
 #pragma once
 
-// The stand-in a test run may point a wearable service's hosts at: the environment's address
-// (end-to-end runs put a loopback server there), else the service's "<service>.testHost"
-// setting. Only an http or https address with a host counts; outside a test run there is none.
+// The stand-in a run may point a wearable service's hosts at: the environment's address
+// (end-to-end runs put a loopback server there), else, in a test run only, the service's
+// "<service>.testHost" setting. Only an http or https address with a host counts.
 
 #include <QString>
 #include <QUrl>

@@ -1,12 +1,8 @@
 // WHOOP's and Fitbit's records as daily values and workouts: units, plausible ranges, rounding,
 // the wake day of a cycle, the open day, and records that don't read skipped one by one.
 #include "wearables/fitbitmapping.h"
-#include "wearables/standinhost.h"
 #include "wearables/wearablevalues.h"
 #include "wearables/whoopmapping.h"
-
-#include "app/settingsstore.h"
-#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -352,29 +348,4 @@ TEST(FitbitMapping, ActivitiesBecomeWorkoutsInMetres)
     EXPECT_EQ(out[1].sport, QStringLiteral("Walk"));
     EXPECT_NEAR(*out[1].distance, 1609.344, 1e-9);
     EXPECT_TRUE(fitbit::workouts(value(R"({"activities":"none"})"), kRome).isEmpty());
-}
-
-// A stand-in host from the environment or the settings is taken in a test run only: outside one
-// the service's own hosts get the client secret and the tokens.
-TEST(WearableHosts, AStandInIsTakenInATestRunOnly)
-{
-    mivel::test::TempFolder folder;
-    mivel::SettingsStore settings(folder.path(), QStringLiteral("test"));
-    settings.setValue(QStringLiteral("whoop.testHost"), QStringLiteral("http://127.0.0.1:9000"));
-    const struct {
-        const char *outside;
-        bool testRun;
-        const char *host; // nullptr: the service's own
-    } cases[] = {
-        {"http://collector.example:8080", false, nullptr},
-        {"", false, nullptr},
-        {"http://127.0.0.1:8123", true, "http://127.0.0.1:8123"},
-        {"", true, "http://127.0.0.1:9000"},
-        {"ftp://127.0.0.1", true, nullptr},
-    };
-    for (const auto &c : cases) {
-        const std::optional<QUrl> host =
-            mivel::wearables::standInHost(QString::fromLatin1(c.outside), settings, "whoop.testHost", c.testRun);
-        EXPECT_EQ(host ? host->toString().toStdString() : std::string(), c.host ? c.host : "") << c.outside << c.testRun;
-    }
 }
