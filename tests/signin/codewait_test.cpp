@@ -239,16 +239,23 @@ TEST(CodeWait, EndsWithAdviceWhenTheAnswerDoesNotCome)
         EXPECT_FALSE(opened); // nothing is opened for a sign-in that can't come back
     }
     if (hasIPv6Loopback()) {
-        // Someone else on ::1 would be given the code by a browser that goes there first.
-        QTcpServer taken;
-        ASSERT_TRUE(taken.listen(QHostAddress::LocalHostIPv6, 0));
-        CodeWait wait(taken.serverPort(), std::chrono::seconds(5));
-        const CodeResult result = test::await(wait.code(whoopWait("S"), opens()));
-        ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error().startsWith("Mivel couldn't listen on port"));
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, taken.serverPort());
-        EXPECT_FALSE(probe.waitForConnected(300)); // nor is 127.0.0.1 left listening
+        // Someone else on ::1 would be given the code by a browser that goes there first; nor is
+        // 127.0.0.1 left listening. Another program of the machine may hold the same number on
+        // 127.0.0.1 by chance (taking a port on ::1 doesn't keep it on 127.0.0.1), so a listener
+        // found there counts only when it is found on each of three ports.
+        bool leftListening = true;
+        for (int attempt = 0; attempt < 3 && leftListening; ++attempt) {
+            QTcpServer taken;
+            ASSERT_TRUE(taken.listen(QHostAddress::LocalHostIPv6, 0));
+            CodeWait wait(taken.serverPort(), std::chrono::seconds(5));
+            const CodeResult result = test::await(wait.code(whoopWait("S"), opens()));
+            ASSERT_FALSE(result);
+            EXPECT_TRUE(result.error().startsWith("Mivel couldn't listen on port"));
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, taken.serverPort());
+            leftListening = probe.waitForConnected(300);
+        }
+        EXPECT_FALSE(leftListening);
     }
     {
         CodeWait wait(freePort(), std::chrono::seconds(5));
