@@ -139,16 +139,22 @@ TEST(SafeView, TextsOfTheFigures)
     EXPECT_EQ(column(view.value("rows").toList(), "value"), (QStringList{"+€600", "−€100", "−€0"}));
     // A screen reader hears the amount and its line as one sentence.
     EXPECT_EQ(view.value("spoken").toString(), "€500 a day for the 1 days left in December");
-    n.monthAllAccounts = 700;
-    view = LifeCardViews::safe(n, {}, last);
-    // Over budget says by how much, never "€0".
-    EXPECT_EQ(view.value("line").toString(), "over budget this month");
-    EXPECT_EQ(view.value("amount").toString(), "€100");
-    EXPECT_EQ(view.value("spoken").toString(), "€100 over budget this month");
-    EXPECT_FALSE(view.value("positive").toBool());
-    EXPECT_EQ(column(view.value("rows").toList(), "value")[1], "−€700");
-    n.monthAllAccounts = 600; // exactly nothing left is over budget too
-    EXPECT_FALSE(LifeCardViews::safe(n, {}, last).value("positive").toBool());
+    // Nothing left for the days to come, or less than nothing: the formatted zero and one line for both.
+    const struct {
+        double spent;
+        const char *spentRow;
+    } over[] = {{600, "−€600"}, {700, "−€700"}, {1000.4, "−€1,000"}};
+    for (const auto &o : over) {
+        SCOPED_TRACE(o.spent);
+        n.monthAllAccounts = o.spent;
+        view = LifeCardViews::safe(n, {}, last);
+        EXPECT_FALSE(view.value("positive").toBool());
+        EXPECT_EQ(view.value("amount").toString(), "€0");
+        EXPECT_EQ(view.value("line").toString(), "Over budget this month");
+        EXPECT_EQ(view.value("spoken").toString(), "€0 Over budget this month");
+        // The rows keep the unclamped figures.
+        EXPECT_EQ(column(view.value("rows").toList(), "value")[1], o.spentRow);
+    }
     n.budgets.clear();
     view = LifeCardViews::safe(n, {}, last);
     EXPECT_FALSE(view.value("shown").toBool());

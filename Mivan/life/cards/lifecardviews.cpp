@@ -254,14 +254,13 @@ QVariantMap safe(const LifeNumbers &n, const QList<MoneyWatch::Outgoing> &outgoi
         return {{"shown", false}, {"note", QStringLiteral("Shows once there are budgets: a month of payments sets them")}};
     const bool positive = f->perDay > 0;
     const QString minus(QChar(0x2212));
-    // Over budget: how far over, never "0 €" beside a sign that all is well.
-    const double left = f->budget - f->spent - f->bills;
-    const double shownAmount = positive ? (std::isfinite(f->perDay) ? f->perDay : 0.0) : (std::isfinite(left) ? -left : 0.0);
+    // A day's share below nothing is shown as nothing; the line under it says the month is over budget.
+    const double shownAmount = positive && std::isfinite(f->perDay) ? f->perDay : 0.0;
     const QString amount = money(double(roundedWhole(shownAmount)), n.currency, c);
     const QString line = positive ? QStringLiteral("a day for the %1 days left in %2")
                                         .arg(f->daysLeft)
                                         .arg(c.locale.monthName(todayOf(c).month(), QLocale::LongFormat))
-                                  : QStringLiteral("over budget this month");
+                                  : QStringLiteral("Over budget this month");
     return {{"shown", true},
             {"amount", amount},
             {"positive", positive},
