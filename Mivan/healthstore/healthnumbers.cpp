@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace mivel::health {
 
@@ -50,11 +51,38 @@ QString unitText(const QString &unit)
 {
     if (unit == QLatin1String("-"))
         return QString();
-    QString text = unit;
-    text.replace(QLatin1String("10^3"), QStringLiteral("×10³"));
-    text.replace(QLatin1String("10^6"), QStringLiteral("×10⁶"));
-    text.replace(QLatin1String("10^9"), QStringLiteral("×10⁹"));
-    text.replace(QLatin1String("10^12"), QStringLiteral("×10¹²"));
+    // "10^9/L", "x10^9/L", "X 10^9/L", "*10^9/L" and "×10^9/L" are all drawn "×10⁹/L": a times
+    // sign the lab printed is taken, not doubled.
+    static const std::pair<QLatin1String, QString> powers[] = {
+        {QLatin1String("10^12"), QStringLiteral("×10¹²")},
+        {QLatin1String("10^3"), QStringLiteral("×10³")},
+        {QLatin1String("10^6"), QStringLiteral("×10⁶")},
+        {QLatin1String("10^9"), QStringLiteral("×10⁹")},
+    };
+    QString text;
+    qsizetype i = 0;
+    while (i < unit.size()) {
+        bool matched = false;
+        for (const auto &[power, drawn] : powers) {
+            if (QStringView(unit).mid(i).startsWith(power)) {
+                // Drop a times sign (and blanks after it) just before the power.
+                qsizetype end = text.size();
+                while (end > 0 && text.at(end - 1) == u' ')
+                    --end;
+                if (end > 0) {
+                    const QChar c = text.at(end - 1);
+                    if (c == u'x' || c == u'X' || c == u'*' || c == QChar(0x00D7))
+                        text.truncate(end - 1);
+                }
+                text += drawn;
+                i += power.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            text += unit.at(i++);
+    }
     return text;
 }
 

@@ -190,36 +190,43 @@ void HealthDrops::addFiles(const QVariantList &urls)
         if (url.isLocalFile())
             paths << url.toLocalFile();
     }
-    // The chooser asked for blood tests: a chosen export is still read as one.
+    // The chooser asked for blood tests: every chosen file is read as one, a photo or an export
+    // too (a photo never goes the meal's way from here).
     for (const QString &path : std::as_const(paths))
         if (QFileInfo(path).isFile())
-            enqueue(kindOf(path) == Kind::Export ? Kind::Report : kindOf(path), QDir::cleanPath(path));
+            enqueue(Kind::Report, QDir::cleanPath(path));
 }
 
 void HealthDrops::pickBloodTests(QWindow *window)
 {
-    if (m_picking)
-        return;
-    if (!m_picker) {
-        Q_EMIT pickerUnavailable();
-        return;
-    }
-    m_picking = true;
-    Q_EMIT pickingChanged();
-    QCoro::connect(runPick(pickerParent(window), false), this, [] {});
+    startPick(window, Pick::BloodTests);
 }
 
 void HealthDrops::pickMealPhotos(QWindow *window)
 {
+    startPick(window, Pick::Meals);
+}
+
+void HealthDrops::pickExports(QWindow *window)
+{
+    startPick(window, Pick::Exports);
+}
+
+void HealthDrops::startPick(QWindow *window, Pick pick)
+{
     if (m_picking)
         return;
     if (!m_picker) {
-        Q_EMIT mealPickerUnavailable();
+        switch (pick) {
+        case Pick::BloodTests: Q_EMIT pickerUnavailable(); break;
+        case Pick::Meals: Q_EMIT mealPickerUnavailable(); break;
+        case Pick::Exports: Q_EMIT exportPickerUnavailable(); break;
+        }
         return;
     }
     m_picking = true;
     Q_EMIT pickingChanged();
-    QCoro::connect(runPick(pickerParent(window), true), this, [] {});
+    QCoro::connect(runPick(pickerParent(window), pick), this, [] {});
 }
 
 void HealthDrops::addMealPhotos(const QVariantList &urls)
@@ -234,17 +241,44 @@ void HealthDrops::addMealPhotos(const QVariantList &urls)
     }
 }
 
-QCoro::Task<void> HealthDrops::runPick(QString parentWindow, bool meals)
+void HealthDrops::addExports(const QVariantList &urls)
+{
+    for (const QVariant &v : urls) {
+        const QUrl url = v.toUrl();
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (QFileInfo(path).isFile())
+            enqueue(Kind::Export, path);
+    }
+}
+
+QCoro::Task<void> HealthDrops::runPick(QString parentWindow, Pick pick)
 {
     QPointer self(this);
     FilePickRequest request;
-    request.title = meals ? QStringLiteral("Add meal") : QStringLiteral("Add blood test");
-    request.filters = {meals ? FilePickRequest::Filter{QStringLiteral("Meal photos"),
-                                                       {QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                                                        QStringLiteral("image/heic")},
-                                                       {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                        QStringLiteral("*.png"), QStringLiteral("*.heic")}}
-                             : FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Blood test reports"))};
+    switch (pick) {
+    case Pick::BloodTests:
+        request.title = QStringLiteral("Add blood test");
+        request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Blood test reports"))};
+        break;
+    case Pick::Meals:
+        request.title = QStringLiteral("Add meal");
+        request.filters = {FilePickRequest::Filter{QStringLiteral("Meal photos"),
+                                                   {QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                                                    QStringLiteral("image/heic")},
+                                                   {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                    QStringLiteral("*.png"), QStringLiteral("*.heic")}}};
+        break;
+    case Pick::Exports:
+        request.title = QStringLiteral("Import Apple Health");
+        request.filters = {FilePickRequest::Filter{QStringLiteral("Health exports"),
+                                                   {QStringLiteral("application/zip"), QStringLiteral("application/xml"),
+                                                    QStringLiteral("text/xml")},
+                                                   {QStringLiteral("*.zip"), QStringLiteral("*.ZIP"),
+                                                    QStringLiteral("*.xml"), QStringLiteral("*.XML")}}};
+        break;
+    }
     request.multiple = true;
     std::shared_ptr<FilePicker> picker = m_picker;
     QCoro::Task<FilePickAnswer> asking = picker->pick(std::move(request), parentWindow);
@@ -258,19 +292,21 @@ QCoro::Task<void> HealthDrops::runPick(QString parentWindow, bool meals)
         QVariantList urls;
         for (const QString &path : answer.paths)
             urls << QUrl::fromLocalFile(path);
-        if (meals)
-            addMealPhotos(urls);
-        else
-            addFiles(urls);
+        switch (pick) {
+        case Pick::BloodTests: addFiles(urls); break;
+        case Pick::Meals: addMealPhotos(urls); break;
+        case Pick::Exports: addExports(urls); break;
+        }
         break;
     }
     case FilePickAnswer::Kind::Cancelled:
         break;
     case FilePickAnswer::Kind::Unavailable:
-        if (meals)
-            Q_EMIT mealPickerUnavailable();
-        else
-            Q_EMIT pickerUnavailable();
+        switch (pick) {
+        case Pick::BloodTests: Q_EMIT pickerUnavailable(); break;
+        case Pick::Meals: Q_EMIT mealPickerUnavailable(); break;
+        case Pick::Exports: Q_EMIT exportPickerUnavailable(); break;
+        }
         break;
     }
 }
@@ -410,9 +446,10 @@ QList<DropReading::Found> HealthDrops::markerRows(QList<LabMarker> markers,
         if (history)
             if (const std::optional<MarkerChange> change = markerChange(m, history(m.key))) {
                 const QString text = cardChangeText(change->pct);
-                if (!text.isEmpty())
+                if (!text.isEmpty()) {
                     row.change = text;
-                row.better = change->better;
+                    row.better = change->better;
+                }
             }
         rows << row;
     }

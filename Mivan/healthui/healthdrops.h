@@ -99,8 +99,8 @@ public:
     // The page's drop: local paths (FileDrop's). Each regular file is queued its way; the answer
     // is how many were taken (0: the drop is refused and the message says why).
     Q_INVOKABLE int drop(const QStringList &paths);
-    // "Add blood test": the desktop's chooser for PDFs and pictures; a chosen picture is checked
-    // for a report before it is read as a meal. `pickerUnavailable` asks the page for its dialog.
+    // "Add blood test": the desktop's chooser for PDFs and pictures; every chosen file, a picture
+    // too, is read as a report (never as a meal). `pickerUnavailable` asks the page for its dialog.
     Q_INVOKABLE void pickBloodTests(QWindow *window = nullptr);
     // The page's own dialog's answer (file URLs).
     Q_INVOKABLE void addFiles(const QVariantList &urls);
@@ -109,6 +109,11 @@ public:
     Q_INVOKABLE void pickMealPhotos(QWindow *window = nullptr);
     // That dialog's answer: the pictures among the file URLs.
     Q_INVOKABLE void addMealPhotos(const QVariantList &urls);
+    // "Import from Apple Health": the desktop's chooser for the phone's exports (zip and XML),
+    // each chosen file imported in turn; `exportPickerUnavailable` asks for the page's dialog.
+    Q_INVOKABLE void pickExports(QWindow *window = nullptr);
+    // That dialog's answer: every chosen file is imported as an export.
+    Q_INVOKABLE void addExports(const QVariantList &urls);
 
     // Queue one file as a report, a photo or an export (tests, the chooser).
     void readLabReport(const QString &path);
@@ -143,6 +148,7 @@ public:
 Q_SIGNALS:
     void pickerUnavailable();
     void mealPickerUnavailable();
+    void exportPickerUnavailable();
     void pickingChanged();
     // A file's reading ended (landed, failed or handed over).
     void readingEnded();
@@ -160,7 +166,9 @@ private:
     QCoro::Task<void> runPhoto(DropReading reading);
     QCoro::Task<void> runExport(QString path);
     QCoro::Task<void> handOver(QString path);
-    QCoro::Task<void> runPick(QString parentWindow, bool meals);
+    enum class Pick { BloodTests, Meals, Exports };
+    void startPick(QWindow *window, Pick pick);
+    QCoro::Task<void> runPick(QString parentWindow, Pick pick);
     QCoro::Task<void> wait(std::chrono::milliseconds span);
     QCoro::Task<void> holdUntil(const DropReading &reading, std::chrono::milliseconds least);
     [[nodiscard]] DropReading startReading(const QString &path, bool photo) const;

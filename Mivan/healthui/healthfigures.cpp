@@ -443,10 +443,18 @@ std::optional<MarkerChange> markerChange(const LabMarker &marker, const QList<La
 {
     if (!std::isfinite(marker.value))
         return std::nullopt;
-    // The test dated just before this one (the history is oldest first).
+    // The test dated just before this one (the history is oldest first), among the results in
+    // this one's unit: a count and a percentage of the same cells are not one scale.
+    const auto unitKey = [](const QString &unit) {
+        QString key = unitText(unit).toCaseFolded();
+        key.remove(u' ');
+        return key;
+    };
+    const QString unit = unitKey(marker.unit);
     const LabMarker *previous = nullptr;
     for (const LabMarker &h : history)
-        if (h.date < marker.date && std::isfinite(h.value) && (!previous || h.date >= previous->date))
+        if (h.date < marker.date && std::isfinite(h.value) && unitKey(h.unit) == unit
+            && (!previous || h.date >= previous->date))
             previous = &h;
     if (!previous || previous->value == 0)
         return std::nullopt;
@@ -482,7 +490,8 @@ QString rowChangeText(double pct)
 
 QString cardChangeText(double pct)
 {
-    if (!std::isfinite(pct))
+    // A move under 1 % is no move: no text, rather than "▲0%" or "▲1%" for 0.4 %.
+    if (!std::isfinite(pct) || std::fabs(pct) < 1)
         return {};
     return (pct < 0 ? QStringLiteral("\u25bc") : QStringLiteral("\u25b2")) + QString::number(wholeOf(std::fabs(pct)))
         + u'%';

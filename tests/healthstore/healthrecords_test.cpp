@@ -160,7 +160,8 @@ TEST(LabUnitText, Table)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"-", ""}, {"", ""}, {"10^3/µL", "×10³/µL"}, {"10^12/L", "×10¹²/L"}, {"10^6/µL", "×10⁶/µL"},
-        {"10^9/L", "×10⁹/L"}, {"mg/dL", "mg/dL"}, {"--", "--"},
+        {"10^9/L", "×10⁹/L"}, {"mg/dL", "mg/dL"}, {"--", "--"}, {"x10^9/L", "×10⁹/L"},
+        {"X 10^9/L", "×10⁹/L"}, {"*10^12/L", "×10¹²/L"}, {"×10^3/µL", "×10³/µL"}, {"mmol/L x", "mmol/L x"},
     };
     for (const auto &[unit, text] : cases)
         EXPECT_EQ(unitText(QString::fromUtf8(unit)), QString::fromUtf8(text)) << unit;

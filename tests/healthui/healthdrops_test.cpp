@@ -248,6 +248,22 @@ TEST(HealthDrops, FilesAreReadOneAtATimeAndBusySaysHowManyWait)
     EXPECT_FALSE(drops.running());
 }
 
+TEST(HealthDrops, AFileChosenAsABloodTestIsReadAsOneEvenAPhotoWithNoText)
+{
+    Fixture f;
+    f.photoText = QString();
+    f.reply = [](const QString &) { return QStringLiteral("{\"saved\":0}"); };
+    const QString photo = f.file(QStringLiteral("report.jpg"), "\xff\xd8\xff");
+    HealthDrops drops(*f.model, f.services());
+    drops.addFiles({QUrl::fromLocalFile(photo)});
+    ASSERT_TRUE(f.model->dropReading().has_value());
+    EXPECT_EQ(f.model->dropReading()->doing, QStringLiteral("Reading your blood test"));
+    ASSERT_TRUE(test::waitUntil([&] { return !drops.running(); }));
+    EXPECT_EQ(f.toolRuns, QStringList{photo});
+    EXPECT_TRUE(f.mealReads.isEmpty());
+    EXPECT_EQ(f.model->mealLanded(), 0);
+}
+
 TEST(HealthDrops, APhotoIsAReportWhenItsTextReadsAsOneElseAMeal)
 {
     const QString labText = QStringLiteral("Laboratorio Nord\nGlucose 95 mg/dL 70-99\nLDL cholesterol 162 mg/dL < 115\n"

@@ -71,6 +71,17 @@ TEST(BloodFigures, TheChangeSinceTheTestBefore)
         EXPECT_NEAR(change->pct, c.pct, 1e-3);
         EXPECT_EQ(change->better, c.better);
     }
+    // An earlier result in another unit (a percentage before a count) is no earlier result; one
+    // in the same unit written another way still is.
+    LabMarker percent = marker(58, 40, 75, 90);
+    percent.unit = QStringLiteral("%");
+    LabMarker count = marker(4.1, 2, 7);
+    count.unit = QStringLiteral("10^9/L");
+    EXPECT_FALSE(markerChange(count, QList<LabMarker>{percent, count}));
+    LabMarker written = marker(3.5, 2, 7, 90);
+    written.unit = QStringLiteral("x10^9/L");
+    ASSERT_TRUE(markerChange(count, QList<LabMarker>{percent, written, count}));
+    EXPECT_NEAR(markerChange(count, QList<LabMarker>{percent, written, count})->pct, 17.1429, 1e-3);
     // One result alone, or an earlier value of 0: no change.
     EXPECT_FALSE(markerChange(marker(5, 4, 6), QList<LabMarker>{marker(5, 4, 6)}));
     EXPECT_FALSE(markerChange(marker(5, 4, 6), QList<LabMarker>{marker(0, 4, 6, 30), marker(5, 4, 6)}));
@@ -93,9 +104,10 @@ TEST(BloodFigures, ChangeTexts)
         const char *row;
         const char *card;
     } cases[] = {
-        {0.99, "No change", "\u25b21%"},       {1, "\u25b2 1%", "\u25b21%"},
-        {12.5, "\u25b2 12%", "\u25b213%"},     {13.5, "\u25b2 14%", "\u25b214%"},
-        {-12.5, "\u25bc 12%", "\u25bc13%"},    {-0.5, "No change", "\u25bc1%"},
+        {0, "No change", ""},                 {0.99, "No change", ""},
+        {1, "\u25b2 1%", "\u25b21%"},         {12.5, "\u25b2 12%", "\u25b213%"},
+        {13.5, "\u25b2 14%", "\u25b214%"},    {-12.5, "\u25bc 12%", "\u25bc13%"},
+        {-0.5, "No change", ""},
         {1e30, nullptr, nullptr},
     };
     for (const Case &c : cases) {
