@@ -10,13 +10,6 @@ AutonomySection::AutonomySection(SettingsStore &settings, QObject *parent)
     , m_settings(settings)
 {
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
-        // "Brief me before meetings" is the one switch of meeting briefs: the built-in meeting
-        // routine follows it (while routines run it prepares the meeting, else the notice does).
-        if (key == QLatin1String(kMeetingBriefsKey)) {
-            const bool on = m_settings.storedBool(key, true);
-            if (m_settings.storedBool(Anticipations::key(Anticipations::Kind::Meetings), true) != on)
-                Anticipations::setOn(m_settings, Anticipations::Kind::Meetings, on);
-        }
         if (key == QLatin1String(kKey) || key == Anticipations::key(Anticipations::Kind::Meetings)
             || key == Anticipations::key(Anticipations::Kind::Downloads)
             || key == Anticipations::key(Anticipations::Kind::DiskSpace))

@@ -4,8 +4,8 @@
 // ("pro.autonomy": "act", "ask" or "off"; "ask" when unset). The chat reads it: on "act" its
 // changes run without a confirm step (each with Undo). Below it, while the level isn't "off",
 // the switches of the built-in anticipations ("pro.ant.meetings", "pro.ant.downloads",
-// "pro.ant.diskSpace", brief/anticipations.h): while one is on, the scheduler's own meeting
-// brief or disk warning stays silent.
+// "pro.ant.diskSpace", brief/anticipations.h), each on its own: while one is on, the
+// scheduler's own meeting notice or disk warning stays silent.
 
 #include <QObject>
 #include <QStringList>
@@ -24,9 +24,6 @@ class AutonomySection : public QObject
     Q_PROPERTY(bool diskSpace READ diskSpace WRITE setDiskSpace NOTIFY changed)
 
 public:
-    // The meeting briefs' switch ("Brief me before meetings", the proactive settings' own key),
-    // which the built-in meeting routine's switch follows.
-    static constexpr auto kMeetingBriefsKey = "pro.meetingPrep";
     explicit AutonomySection(SettingsStore &settings, QObject *parent = nullptr);
 
     [[nodiscard]] static QStringList levels(); // "act", "ask", "off"

@@ -51,8 +51,8 @@ QString UpdatesSection::stoppedText() const
     if (m_updates.running())
         return {};
     if (!m_updates.hasFeed())
-        return QStringLiteral("This copy of Mivel has no update feed, so there is nothing to check and it doesn\u2019t "
-                              "update itself. Copies installed by your package manager update with it.");
+        return QStringLiteral("This copy of Mivel doesn\u2019t update itself. It has no update feed, so there is "
+                              "nothing to check; copies installed by your package manager update with it.");
     return QStringLiteral("This copy of Mivel doesn\u2019t update itself. Copies installed by your package manager "
                           "update with it.");
 }

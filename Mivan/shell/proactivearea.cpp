@@ -256,7 +256,8 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
     if (features.isEmpty())
         return {};
     ProactiveSettings *settings = m_settings.get();
-    AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
+    // Two sections of the Suggestions tab, which places the day's other sections between them:
+    // the Daily Brief, and what comes through the day.
     Outcomes *outcomes = m_outcomes.get();
     tab.properties = [settings, outcomes, features](QObject *) -> QVariantMap {
         QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);

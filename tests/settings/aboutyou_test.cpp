@@ -93,18 +93,21 @@ TEST(Autonomy, TheLevelIsWrittenWhenChosenAndUnknownValuesReadAsAsk)
     EXPECT_EQ(section.levelIndex(), 1);
 }
 
-TEST(Autonomy, MeetingBriefsHaveOneSwitchThatTheRoutineFollows)
+// The notice before a meeting and the built-in routine that prepares it are two switches: either
+// can be off while the other stays on.
+TEST(Autonomy, TheMeetingRoutineAndTheMeetingNoticeSwitchApart)
 {
     TempFolder folder;
     SettingsStore settings(folder.path(), "test");
     AutonomySection section(settings);
-    EXPECT_TRUE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
-    // "Brief me before meetings" off: the built-in routine doesn't prepare them either.
+    EXPECT_TRUE(section.meetings());
     settings.setValue("pro.meetingPrep", false);
-    EXPECT_FALSE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
-    EXPECT_FALSE(section.meetings());
-    settings.setValue("pro.meetingPrep", true);
+    EXPECT_TRUE(section.meetings()) << "the routine keeps running without the notice";
     EXPECT_TRUE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
+    settings.setValue("pro.meetingPrep", true);
+    section.setMeetings(false);
+    EXPECT_FALSE(Anticipations::isOn(settings, Anticipations::Kind::Meetings));
+    EXPECT_EQ(settings.object("pro.meetingPrep"), QVariant(true)) << "the notice keeps its switch";
 }
 
 TEST(Autonomy, TheRoutineSwitchesAreOnUntilTurnedOffAndOffWhileTheLevelIsOff)

@@ -5,6 +5,9 @@
 #include "agent/engines/enginesettings.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
+#include "app/updateinstaller.h"
+#include "app/updates.h"
+#include "platform/fakeidletime.h"
 #include "coach/userprofile.h"
 #include "platform/memorysecretstore.h"
 #include "platform/trashdouble.h"
@@ -16,6 +19,7 @@
 #include "settings/loginitem.h"
 #include "settings/settingswindow.h"
 #include "settings/savedchats.h"
+#include "settings/updatessection.h"
 #include "support/testenv.h"
 #include "ui/fakeappearancesettings.h"
 #include "ui/uiservices.h"
@@ -308,9 +312,9 @@ TEST(SettingsWindow, TheGeneralTabSetsCalendarAccessAndFolders)
               QStringList{w.folder.file("calendars-here")});
 }
 
-// On the tab the window fills itself (Suggestions), each area's page is a section below the
-// window's own, with its model, in the order of the areas.
-TEST(SettingsWindow, EachAreasSectionShowsBelowTheSuggestionsTabsOwn)
+// On the tab the window fills itself (Suggestions), each area's page is a section above the
+// window's own "Mivel acts on its own", with its model, in the order of the areas.
+TEST(SettingsWindow, EachAreasSectionShowsAboveTheSuggestionsTabsOwn)
 {
     TempFolder folder;
     SettingsStore settings{folder.path(), "test"};
@@ -358,6 +362,97 @@ TEST(SettingsWindow, EachAreasSectionShowsBelowTheSuggestionsTabsOwn)
         tops << section->mapToScene(QPointF(0, 0)).y();
     }
     EXPECT_LT(tops[0], tops[1]) << "the sections keep the order of the areas";
+    auto *own = qobject_cast<QQuickItem *>(find(window.window(), "autonomySection"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_GT(own->mapToScene(QPointF(0, 0)).y(), tops[1]) << "acting on its own comes last";
+}
+
+// The Suggestions tab's sections in its own order, whatever order the areas bring them in: the
+// computer's alerts, the Daily Brief, Your day, Through the day, then acting on its own.
+TEST(SettingsWindow, TheSuggestionsSectionsComeInTheTabsOrder)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    // Stand-ins under the real pages' file names, each telling which part it was given.
+    const auto page = [&folder](const QString &file) {
+        QDir().mkpath(folder.file("pages"));
+        return QUrl::fromLocalFile(folder.write("pages/" + file,
+                                                "import QtQuick\nItem { property string part; objectName: \"section_\" + "
+                                                "(part || \"" + file.toUtf8() + "\"); implicitHeight: 40 }\n"));
+    };
+    const QUrl proactive = page("ProactiveSettingsTab.qml");
+    const QUrl yourDay = page("YourDaySettings.qml");
+    const QUrl alerts = page("MacAlertSettings.qml");
+    const QUrl other = page("OtherSettings.qml");
+    SettingsWindow window{
+        [&settings](QObject *owner) {
+            return QVariantMap{{"autonomy", QVariant::fromValue<QObject *>(new AutonomySection(settings, owner))}};
+        },
+        [&] {
+            const auto part = [](const char *name) {
+                return [name = QString::fromLatin1(name)](QObject *) { return QVariantMap{{"part", name}}; };
+            };
+            return QList<AreaSettingsTab>{{"suggestions", "Suggestions", other, {}, {}},
+                                          {"suggestions", "Suggestions", proactive, part("brief"), {}},
+                                          {"suggestions", "Suggestions", proactive, part("day"), {}},
+                                          {"suggestions", "Suggestions", yourDay, {}, {}},
+                                          {"suggestions", "Suggestions", alerts, {}, {}}};
+        }};
+    window.showSettingsWindow(SettingsTab::Suggestions);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    double last = -1;
+    for (const char *name : {"section_MacAlertSettings.qml", "section_brief", "section_YourDaySettings.qml", "section_day",
+                             "section_OtherSettings.qml", "autonomySection"}) {
+        auto *item = qobject_cast<QQuickItem *>(find(window.window(), QLatin1String(name)));
+        ASSERT_NE(item, nullptr) << name;
+        const double top = item->mapToScene(QPointF(0, 0)).y();
+        EXPECT_GT(top, last) << name;
+        last = top;
+    }
+}
+
+// The built-in anticipations' switches, one per routine in their order, while Mivel may act.
+TEST(SettingsWindow, EachAnticipationHasItsSwitchWhileMivelMayAct)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    SettingsWindow window{[&settings](QObject *owner) {
+                              return QVariantMap{
+                                  {"autonomy", QVariant::fromValue<QObject *>(new AutonomySection(settings, owner))}};
+                          },
+                          {}};
+    window.showSettingsWindow(SettingsTab::Suggestions);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    QObject *picker = find(window.window(), "autonomy");
+    ASSERT_NE(picker, nullptr);
+    const struct {
+        int level;
+        bool shown;
+    } cases[] = {{2, false}, {1, true}, {0, true}};
+    for (const auto &c : cases) {
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, c.level));
+        QCoreApplication::processEvents();
+        double last = -1;
+        for (const auto &[name, key, title] :
+             {std::tuple{"anticipateMeetings", "pro.ant.meetings", "Get me ready before meetings"},
+              std::tuple{"anticipateDownloads", "pro.ant.downloads", "File new downloads where they belong"},
+              std::tuple{"anticipateDiskSpace", "pro.ant.diskSpace", "Make room when the disk is low"}}) {
+            auto *row = qobject_cast<QQuickItem *>(find(window.window(), QLatin1String(name)));
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_EQ(row->isVisible(), c.shown) << name << " at level " << c.level;
+            EXPECT_EQ(row->property("title").toString(), QLatin1String(title));
+            if (!c.shown)
+                continue;
+            const double top = row->mapToScene(QPointF(0, 0)).y();
+            EXPECT_GT(top, last) << name;
+            last = top;
+        }
+    }
+    // The meeting routine's switch writes its own key; the notice's is left alone.
+    auto *meetings = find(window.window(), "anticipateMeetings");
+    QMetaObject::invokeMethod(meetings, "toggled", Q_ARG(bool, false));
+    EXPECT_EQ(settings.object("pro.ant.meetings"), QVariant(false));
+    EXPECT_FALSE(settings.contains("pro.meetingPrep"));
 }
 
 // Qt's own file chooser (where the desktop runs no portal), opened from a hosted page: its chosen
@@ -401,3 +496,42 @@ TEST_P(ChooserInSettings, ItsChosenRowReads)
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, ChooserInSettings, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? std::string("Dark") : std::string("Light"); });
+
+// The Updates section promises signed, checked updates only where this copy updates itself;
+// without a feed it says it doesn't, and nothing under it says otherwise.
+TEST(SettingsWindow, TheUpdatesFooterShowsOnlyWhileTheCopyUpdatesItself)
+{
+    for (const bool withFeed : {false, true}) {
+        TempFolder folder;
+        SettingsStore settings(folder.file("config"), "test");
+        UpdatesConfig config;
+        config.downloadFolder = folder.file("downloads");
+        if (withFeed)
+            config.feed = QUrl("http://127.0.0.1:9/appcast.xml");
+        config.firstCheckDelay = std::chrono::hours(1);
+        Updates updates(config, settings, std::make_unique<FakeIdleTime>(), std::make_unique<AppImageInstaller>(QString()));
+        updates.start();
+        ASSERT_EQ(updates.running(), withFeed);
+        SettingsWindow window{[&](QObject *owner) {
+                                  return QVariantMap{{"updates", QVariant::fromValue<QObject *>(
+                                                                     new UpdatesSection(updates, owner))}};
+                              },
+                              {}};
+        window.showSettingsWindow(SettingsTab::General);
+        ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+        QObject *section = find(window.window(), "updatesSection");
+        ASSERT_NE(section, nullptr);
+        const QString footer = section->property("footer").toString();
+        QObject *stopped = find(window.window(), "updatesStopped");
+        ASSERT_NE(stopped, nullptr);
+        if (withFeed) {
+            EXPECT_TRUE(footer.startsWith("Every update is signed by Mivel")) << qPrintable(footer);
+            EXPECT_FALSE(stopped->property("visible").toBool());
+        } else {
+            EXPECT_TRUE(footer.isEmpty()) << qPrintable(footer);
+            EXPECT_TRUE(stopped->property("visible").toBool());
+            EXPECT_TRUE(stopped->property("text").toString().startsWith(QString::fromUtf8("This copy of Mivel doesn\u2019t update itself.")))
+                << qPrintable(stopped->property("text").toString());
+        }
+    }
+}

@@ -1,7 +1,7 @@
-// The proactive choices in the settings window: the morning brief, the evening wind-down, the
-// end-of-day recap, meeting preparation, the low-disk warning and habit suggestions. Only the
-// sections of what this build does on its own show (`features`); every control writes its
-// setting at once.
+// The proactive choices in the settings window: the daily brief, then what comes through the day
+// (the evening wind-down, the recap, meeting preparation, the low-disk warning and habit
+// suggestions). Only the rows of what this build does on its own show (`features`); every
+// control writes its setting at once, and a row hidden by the choice above it keeps its value.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,42 +14,50 @@ ColumnLayout {
     property var settings: null
     // Outcomes (Mivan/proactive/outcomes.h): the kinds of offer muted with "Not for me".
     property var outcomes: null
-    // Which sections show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"
+    // Which rows show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"
     // ("weather": the brief's place for its weather).
     property var features: []
+    // Which sections this page draws: "brief" (the Daily Brief), "day" (Through the day and the
+    // offers turned down), or "" for both; the Suggestions tab places the two apart.
+    property string part: ""
 
     objectName: "proactiveSettingsPage"
     spacing: 18
-
     readonly property var modes: ["show", "notify", "off"]
-    readonly property var modeLabels: ["Open the window", "Send a notification", "Off"]
+    readonly property var briefLabels: ["Show it when I first unlock", "Send a notification", "Off"]
+    readonly property var eveningLabels: ["Show it in the evening", "Send a notification", "Off"]
+    readonly property bool showsBrief: page.part !== "day" && page.has("brief") && page.settings !== null
+    readonly property bool showsDay: page.part !== "brief" && page.settings !== null
+                                     && ["evening", "recap", "meetingPrep", "diskAlert", "habits"].some(f => page.has(f))
 
     function has(feature) { return page.features.indexOf(feature) >= 0 }
-    function hourText(h) { return (h < 10 ? "0" : "") + h + ":00" }
-    // A mode text as the checks read it: anything but "show" and "off" is a notification.
-    function modeIndex(mode) { return mode === "show" ? 0 : mode === "off" ? 2 : 1 }
+    // "7:00", "18:00": the same whatever the clock setting.
+    function hourText(h) { return h + ":00" }
+    function range(from, to) { const all = []; for (let h = from; h < to; ++h) all.push(h); return all }
 
     component HourLine: RowLayout {
         id: hourLine
         property string label
         property int hour
+        property var hours: []
         signal picked(int hour)
         Layout.fillWidth: true
         Label { textFormat: Text.PlainText; text: hourLine.label; color: Theme.primary; Layout.fillWidth: true }
         ComboBox {
             objectName: "hour"
             implicitWidth: 120
-            model: 24
-            displayText: page.hourText(hourLine.hour)
+            model: hourLine.hours
+            // A stored hour that isn't offered shows no choice until one is picked.
+            currentIndex: hourLine.hours.indexOf(hourLine.hour)
+            displayText: currentIndex >= 0 ? page.hourText(hourLine.hours[currentIndex]) : ""
             delegate: ItemDelegate {
                 contentItem: ControlText {}
                 required property int index
                 width: ListView.view ? ListView.view.width : implicitWidth
-                text: page.hourText(index)
+                text: page.hourText(hourLine.hours[index])
             }
-            currentIndex: hourLine.hour >= 0 && hourLine.hour < 24 ? hourLine.hour : -1
             Accessible.name: hourLine.label
-            onActivated: index => hourLine.picked(index)
+            onActivated: index => hourLine.picked(hourLine.hours[index])
         }
     }
 
@@ -57,38 +65,53 @@ ColumnLayout {
         id: modeLine
         property string label
         property string mode
+        property var labels: []
+        property string tip
         signal picked(string mode)
         Layout.fillWidth: true
         Label { textFormat: Text.PlainText; text: modeLine.label; color: Theme.primary; Layout.fillWidth: true }
         PlainComboBox {
+            id: modeBox
             objectName: "mode"
-            implicitWidth: 220
-            model: page.modeLabels
-            currentIndex: page.modeIndex(modeLine.mode)
+            implicitWidth: 260
+            model: modeLine.labels
+            // A stored text that is none of the three shows no choice.
+            currentIndex: page.modes.indexOf(modeLine.mode)
             Accessible.name: modeLine.label
+            Accessible.description: modeLine.tip
             onActivated: index => modeLine.picked(page.modes[index])
+            PlainToolTip {
+                objectName: "tip"
+                visible: modeLine.tip.length > 0 && modeBox.hovered
+                delay: 800
+                text: modeLine.tip
+            }
         }
     }
 
     FormSection {
         objectName: "briefSection"
-        visible: page.has("brief") && page.settings !== null
-        header: "Morning brief"
-        footer: "Your day at a glance the first time you're at the computer after the hour you choose."
+        visible: page.showsBrief
+        header: "Daily Brief"
         ModeLine {
             objectName: "briefMode"
-            label: "How it comes"
+            label: "Daily Brief"
+            labels: page.briefLabels
             mode: page.settings ? page.settings.brief : "show"
             onPicked: mode => page.settings.brief = mode
         }
+        // Off hides what only a brief uses; each keeps its value for when it is on again.
         HourLine {
             objectName: "briefHour"
-            label: "Not before"
+            visible: page.settings ? page.settings.brief !== "off" : true
+            label: "From"
+            hours: page.range(5, 12)
             hour: page.settings ? page.settings.briefHour : 7
             onPicked: hour => page.settings.briefHour = hour
         }
         SwitchRow {
             objectName: "briefSpeak"
+            visible: page.settings ? page.settings.brief !== "off" : true
             title: "Read it aloud"
             checked: page.settings ? page.settings.briefSpeak : false
             onToggled: on => page.settings.briefSpeak = on
@@ -97,7 +120,7 @@ ColumnLayout {
         // a weather.
         RowLayout {
             objectName: "briefCityRow"
-            visible: page.has("weather")
+            visible: page.has("weather") && (page.settings ? page.settings.brief !== "off" : true)
             Layout.fillWidth: true
             Label { text: "City for the weather"; color: Theme.primary; Layout.fillWidth: true }
             TextField {
@@ -113,56 +136,51 @@ ColumnLayout {
     }
 
     FormSection {
-        objectName: "eveningSection"
-        visible: page.has("evening") && page.settings !== null
-        header: "Evening wind-down"
-        footer: "Off also stops the nudge when you're up past your bedtime."
+        objectName: "daySection"
+        visible: page.showsDay
+        header: "Through the day"
         ModeLine {
             objectName: "eveningMode"
-            label: "How it comes"
+            visible: page.has("evening")
+            label: "Evening wind-down"
+            labels: page.eveningLabels
+            tip: "Your day, what's still open, tomorrow, and a bedtime from tomorrow's first meeting and your sleep \u2014 plus a nudge if you're still up long after it."
             mode: page.settings ? page.settings.evening : "show"
             onPicked: mode => page.settings.evening = mode
         }
         HourLine {
             objectName: "eveningHour"
-            label: "Not before"
+            visible: page.has("evening") && (page.settings ? page.settings.evening !== "off" : true)
+            label: "From"
+            hours: page.range(18, 24)
             hour: page.settings ? page.settings.eveningHour : 21
             onPicked: hour => page.settings.eveningHour = hour
         }
-    }
-
-    FormSection {
-        objectName: "recapSection"
-        visible: page.has("recap") && page.settings !== null
-        header: "End of the day"
         SwitchRow {
             objectName: "recap"
-            title: "Recap of my day"
+            visible: page.has("recap")
+            title: "Evening recap"
             checked: page.settings ? page.settings.recap : true
             onToggled: on => page.settings.recap = on
         }
         HourLine {
             objectName: "recapHour"
-            visible: page.settings ? page.settings.recap : true
-            label: "Not before"
+            visible: page.has("recap") && (page.settings ? page.settings.recap : true)
+            label: "At"
+            hours: page.range(16, 23)
             hour: page.settings ? page.settings.recapHour : 18
             onPicked: hour => page.settings.recapHour = hour
         }
-    }
-
-    FormSection {
-        objectName: "meetingSection"
-        visible: page.has("meetingPrep") && page.settings !== null
-        header: "Meetings"
         SwitchRow {
             objectName: "meetingPrep"
+            visible: page.has("meetingPrep")
             title: "Brief me before meetings"
             checked: page.settings ? page.settings.meetingPrep : true
             onToggled: on => page.settings.meetingPrep = on
         }
         RowLayout {
             objectName: "prepMinutesRow"
-            visible: page.settings ? page.settings.meetingPrep : true
+            visible: page.has("meetingPrep") && (page.settings ? page.settings.meetingPrep : true)
             Layout.fillWidth: true
             Label { text: "Minutes before"; color: Theme.primary; Layout.fillWidth: true }
             PlainComboBox {
@@ -177,12 +195,6 @@ ColumnLayout {
                 onActivated: index => page.settings.prepMinutes = choices[index]
             }
         }
-    }
-
-    FormSection {
-        objectName: "computerSection"
-        visible: (page.has("diskAlert") || page.has("habits")) && page.settings !== null
-        header: "This computer"
         SwitchRow {
             objectName: "diskAlert"
             visible: page.has("diskAlert")
@@ -201,7 +213,7 @@ ColumnLayout {
 
     FormSection {
         objectName: "mutedSection"
-        visible: page.outcomes !== null && page.outcomes.muted.length > 0
+        visible: page.part !== "brief" && page.outcomes !== null && page.outcomes.muted.length > 0
         header: "Not for me"
         footer: "Suggestions you turned down for good. Offer one again and it can come back."
         Repeater {

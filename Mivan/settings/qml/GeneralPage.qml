@@ -102,9 +102,12 @@ SettingsPage {
     }
 
     FormSection {
+        objectName: "updatesSection"
         visible: generalPage.updates !== null
         header: "Updates"
-        footer: "Every update is signed by Mivel and checked before it's installed. Your data stays where it is."
+        // Only a copy that updates itself has updates to sign and check.
+        footer: generalPage.updates && generalPage.updates.running
+                ? "Every update is signed by Mivel and checked before it's installed. Your data stays where it is." : ""
 
         ValueRow { label: "Version"; value: generalPage.updates ? generalPage.updates.version : "" }
 

@@ -28,7 +28,7 @@ Rectangle {
         width: 640
         settings: fixture.settings
         outcomes: fixture.outcomes
-        features: ["brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"]
+        features: ["brief", "evening", "recap", "meetingPrep", "diskAlert", "habits", "weather"]
     }
 
     ProactiveSettingsTab {
@@ -57,14 +57,81 @@ Rectangle {
         function init() { fixture.reset(); fixture.setDark(false) }
 
         function test_onlyTheFeaturesOfThisBuildShow() {
-            verify(findChild(partial, "recapSection").visible === false) // the page itself is hidden
+            verify(findChild(partial, "daySection").visible === false) // the page itself is hidden
             partial.visible = true
-            verify(findChild(partial, "recapSection").visible)
-            for (const name of ["briefSection", "eveningSection", "meetingSection", "computerSection"])
+            verify(findChild(partial, "daySection").visible)
+            verify(findChild(partial, "recap").visible)
+            verify(!findChild(partial, "briefSection").visible)
+            for (const name of ["eveningMode", "eveningHour", "meetingPrep", "prepMinutesRow", "diskAlert", "habits"])
                 verify(!findChild(partial, name).visible, name)
             partial.visible = false
-            for (const name of ["briefSection", "eveningSection", "recapSection", "meetingSection", "computerSection"])
+            for (const name of ["briefSection", "daySection", "eveningMode", "recap", "meetingPrep", "diskAlert", "habits"])
                 verify(findChild(tab, name).visible, name)
+        }
+
+        // The tab places its two sections apart: each part draws only its own.
+        function test_eachPartDrawsItsOwnSection() {
+            for (const [part, brief, day] of [["brief", true, false], ["day", false, true], ["", true, true]]) {
+                tab.part = part
+                compare(findChild(tab, "briefSection").visible, brief, "brief in " + part)
+                compare(findChild(tab, "daySection").visible, day, "day in " + part)
+            }
+            tab.part = ""
+        }
+
+        function test_briefOffHidesWhatOnlyABriefUses() {
+            const mode = findChild(findChild(tab, "briefMode"), "mode")
+            compare(mode.currentText, "Show it when I first unlock")
+            const hour = findChild(findChild(tab, "briefHour"), "hour")
+            compare(hour.count, 7)
+            compare(findChild(tab, "briefHour").hours.map(h => tab.hourText(h)).join(" "),
+                    "5:00 6:00 7:00 8:00 9:00 10:00 11:00")
+            compare(hour.displayText, "7:00")
+            fixture.settings.briefSpeak = true
+            fixture.settings.briefCity = "Lyon"
+            mode.activated(2)
+            compare(fixture.stored("pro.brief"), "off")
+            for (const name of ["briefHour", "briefSpeak", "briefCityRow"])
+                verify(!findChild(tab, name).visible, name)
+            mode.activated(1)
+            for (const name of ["briefHour", "briefSpeak", "briefCityRow"])
+                verify(findChild(tab, name).visible, name)
+            // Hidden rows kept their values.
+            compare(fixture.settings.briefHour, 7)
+            compare(fixture.settings.briefSpeak, true)
+            compare(findChild(tab, "briefCity").text, "Lyon")
+            compare(findChild(tab, "briefCity").placeholderText, "Uses your location if allowed")
+            // A text that is none of the three leaves the rows shown and no choice picked.
+            fixture.settings.brief = "sometimes"
+            compare(mode.currentIndex, -1)
+            verify(findChild(tab, "briefHour").visible)
+            // An hour outside the choices shows none and stays as stored.
+            fixture.settings.briefHour = 3
+            compare(hour.currentIndex, -1)
+            compare(hour.displayText, "")
+            compare(fixture.stored("pro.briefHour"), 3)
+        }
+
+        function test_throughTheDayHasItsChoices() {
+            const evening = findChild(findChild(tab, "eveningMode"), "mode")
+            compare(evening.currentText, "Show it in the evening")
+            const tip = findChild(findChild(tab, "eveningMode"), "tip")
+            verify(tip.text.startsWith("Your day, what's still open, tomorrow, and a bedtime"))
+            const from = findChild(findChild(tab, "eveningHour"), "hour")
+            compare(from.count, 6)
+            compare(from.displayText, "21:00")
+            from.activated(5)
+            compare(fixture.stored("pro.eveningHour"), 23)
+            const at = findChild(findChild(tab, "recapHour"), "hour")
+            compare(at.count, 7)
+            compare(at.displayText, "18:00")
+            at.activated(0)
+            compare(fixture.stored("pro.recapHour"), 16)
+            evening.activated(2)
+            compare(fixture.stored("pro.evening"), "off")
+            verify(!findChild(tab, "eveningHour").visible)
+            evening.activated(1)
+            verify(findChild(tab, "eveningHour").visible)
         }
 
         function test_mutedKindsListWithAWayBack() {
@@ -123,12 +190,9 @@ Rectangle {
             compare(fixture.stored("pro.brief"), "notify")
             mode.activated(2)
             compare(fixture.stored("pro.brief"), "off")
-            // Any text but "show" and "off" reads as a notification.
-            fixture.settings.brief = ""
-            compare(mode.currentIndex, 1)
             const hour = findChild(findChild(tab, "eveningHour"), "hour")
             compare(hour.displayText, "21:00")
-            hour.activated(22)
+            hour.activated(4)
             compare(fixture.stored("pro.eveningHour"), 22)
             compare(hour.displayText, "22:00")
         }
