@@ -1,11 +1,11 @@
 #include "healthstore/followups.h"
 
 #include "app/calendarfolders.h"
+#include "app/lifeswitches.h"
 #include "app/settingsstore.h"
 #include "app/skeletondate.h"
 #include "app/vdircalendar.h"
 #include "healthstore/healthstore.h"
-#include "life/lifefeature.h"
 #include "mail/mailsense.h"
 #include "mail/senderdomain.h"
 #include "mail/understanding/featurehandlers.h"

@@ -1,6 +1,6 @@
 #include "healthstore/followupsmail.h"
 
-#include "life/lifefeature.h"
+#include "app/lifeswitches.h"
 
 namespace mivel::health {
 

@@ -1,6 +1,6 @@
 #include "paperwork/looseendsview.h"
 
-#include "life/lifefeature.h"
+#include "app/lifeswitches.h"
 #include "paperwork/ordersettle.h"
 
 #include <QPointer>

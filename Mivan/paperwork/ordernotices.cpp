@@ -1,7 +1,7 @@
 #include "paperwork/ordernotices.h"
 
+#include "app/lifeswitches.h"
 #include "app/settingsstore.h"
-#include "life/lifefeature.h"
 #include "paperwork/carriers.h"
 
 namespace mivel {

@@ -1,7 +1,7 @@
 #include "paperwork/parceltracking.h"
 
+#include "app/lifeswitches.h"
 #include "app/settingsstore.h"
-#include "life/lifefeature.h"
 #include "mail/understanding/textsense.h"
 
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 #include "paperwork/upkeepsection.h"
 
+#include "app/lifeswitches.h"
 #include "app/regions.h"
-#include "life/lifefeature.h"
 #include "paperwork/upkeepreminder.h"
 
 #include <QFutureWatcher>

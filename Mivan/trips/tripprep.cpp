@@ -1,7 +1,7 @@
 #include "trips/tripprep.h"
 
+#include "app/lifeswitches.h"
 #include "app/settingsstore.h"
-#include "life/lifefeature.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "trips/tripviews.h"
 
+#include "app/lifeswitches.h"
 #include "brief/qml/briefviews.h"
 #include "dashboard/dashboardkit.h"
-#include "life/lifefeature.h"
 #include "signals/qml/signalsviews.h"
 #include "trips/qml/tripautopilotrowmodel.h"
 #include "trips/qml/tripviewmodels.h"
@@ -38,7 +38,7 @@ TripLookups tripLookups(const Stays &stays, SettingsStore &settings, const TripA
         return *stay->name;
     };
     SettingsStore *store = &settings;
-    lookups.airportMinutes = [store] { return LifeSettings(*store).airportMinutes(); };
+    lookups.airportMinutes = [store] { return lifeAirportMinutes(*store); };
     const TripAutopilot::PackingStore *lists = &packing;
     lookups.packing = [lists](const Trip &trip) -> QVariantMap {
         const std::optional<TripAutopilot::Packing> stored = lists->read(
