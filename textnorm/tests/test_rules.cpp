@@ -115,6 +115,26 @@ TEST_GROUP(tn_normalize) {
   for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
 }
 
+// A symbol token is read piece by piece: letter runs as written, digit runs digit by digit,
+// each symbol by its name.
+TEST_GROUP(tn_symbols) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"R&D", "R and D"}, {"AT&T", "AT and T"}, {"A++", "A plus plus"}, {"a_b", "a underscore b"},
+      {"x^2", "x circumflex two"}, {"a@b", "a at b"}, {"$", "dollar"}, {"\u2122", "trademark"},
+      {"\u00A92024", "copyright two zero two four"}, {"\u20AC5", "euro five"}, {"50%", "five zero percent"},
+      {"#tag", "hash tag"}, {"a=b", "a equal sign b"}, {"5\u00B0", "five degree"}, {"5\u00BA", "five degree"},
+      {"X\u00AE", "X registered trademark"}, {"~a", "tilde a"}, {"a|b", "a vertical bar b"},
+      {"\u00A75", "section five"}, {"\u00A3", "pound"}, {"\u00A5", "yen"}, {"\u20A9", "won"}, {"*", "asterisk"},
+      {"a/b", "a slash b"}, {"  R&D\t", "R and D"},
+      {"abc123", "abc one two three"}, {"x2", "x two"}, {"ABC123", NONE}, {"MP3", NONE}, {"A1", NONE},
+      {"and/or", NONE}, {"AND/Or", NONE}, {"and/or/not", "and slash or slash not"},
+      {"hello", NONE}, {"123", NONE}, {"a b", NONE}, {"a\u00A0&b", NONE}, {"5-6", NONE}, {"caf\u00E9", NONE},
+      {"a.b", NONE}, {"", NONE}, {"  ", NONE}, {"\u00B1", NONE}, {"a&b!", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::symbols::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

@@ -243,6 +243,14 @@ Answer count_before_noun(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// A symbol token; a lone asterisk cut from a word's edge is its mark ("$9.99*").
+Answer symbols_in_text(std::string_view span) {
+  if (span == "*") return std::nullopt;
+  return tnr::symbols::parse(span);
+}
+}  // namespace
+
 std::optional<Ranked> tn_normalize_span(std::string_view span) {
   if (span.empty()) return std::nullopt;
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
@@ -254,7 +262,7 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
       {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::grouped::parse, 78},
       {tnr::codes::parse, 78},
       {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {cardinal_in_text, 70},
-      {tnr::alphanumeric::parse, 65}, {tnr::symbols::parse, 60}};
+      {tnr::alphanumeric::parse, 65}, {symbols_in_text, 60}};
   for (const Entry &e : CHAIN)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   return std::nullopt;
@@ -611,21 +619,21 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
   const std::string_view t = trim(text);
   if (t.empty()) return {};
   std::string replaced = replace_all(t, "``", "\"");
-  // "~5 km": the tilde before a number is a word of its own ("about").
-  for (size_t i = replaced.find('~'); i != std::string::npos; i = replaced.find('~', i + 2))
+  // "~5 km": the tilde before a number is the word "about" ("~5 km" about five kilometers).
+  for (size_t i = replaced.find('~'); i != std::string::npos; i = replaced.find('~', i + 1))
     if (i + 1 < replaced.size() && is_digit(replaced[i + 1]) && (i == 0 || replaced[i - 1] == ' '))
-      replaced.insert(i + 1, " ");
+      replaced.replace(i, 1, "about ");
   // So are the plus-minus and the approximately signs before a number ("\u00B10.5 mm", "5\u00B11",
-  // "\u22485"): the sign a word apart from the numbers beside it.
-  for (std::string_view sign : {std::string_view("\u00B1"), std::string_view("\u2248")})
-    for (size_t i = replaced.find(sign); i != std::string::npos; i = replaced.find(sign, i + sign.size())) {
-      const size_t after = i + sign.size();
+  // "\u22485", "20 \u00B1 2"): the sign's words apart from the numbers beside it.
+  for (const auto &[sign, words] : {std::pair<std::string_view, std::string_view>{"\u00B1", "plus or minus"},
+                                    std::pair<std::string_view, std::string_view>{"\u2248", "approximately"}})
+    for (size_t i = replaced.find(sign); i != std::string::npos; i = replaced.find(sign, i + 1)) {
+      size_t after = i + sign.size();
+      if (after + 1 < replaced.size() && replaced[after] == ' ') ++after;  // "20 \u00B1 2"
       if (after >= replaced.size() || !is_digit(replaced[after])) continue;
-      replaced.insert(after, " ");
-      if (i > 0 && is_digit(replaced[i - 1])) {
-        replaced.insert(i, " ");
-        ++i;
-      }
+      std::string said = std::string(words) + " ";
+      if (i > 0 && replaced[i - 1] != ' ') said.insert(0, " ");
+      replaced.replace(i, sign.size(), said);
     }
   return span_search(
       tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);

@@ -432,13 +432,53 @@ Answer parse(std::string_view text) {
 }  // namespace address
 
 namespace symbols {
+namespace {
+// Each symbol a token may hold, with its spoken name.
+constexpr std::pair<char32_t, std::string_view> NAMES[] = {
+    {U'#', "hash"},         {U'$', "dollar"},      {U'%', "percent"},   {U'&', "and"},
+    {U'*', "asterisk"},     {U'+', "plus"},        {U'/', "slash"},     {U'=', "equal sign"},
+    {U'@', "at"},           {U'^', "circumflex"},  {U'_', "underscore"}, {U'|', "vertical bar"},
+    {U'~', "tilde"},        {0xA3, "pound"},       {0xA5, "yen"},       {0xA7, "section"},
+    {0xA9, "copyright"},    {0xAE, "registered trademark"}, {0xB0, "degree"}, {0xBA, "degree"},
+    {0x20A9, "won"},        {0x20AC, "euro"},      {0x2122, "trademark"}};
+
+std::string_view name_of(char32_t c) {
+  for (const auto &[k, v] : NAMES)
+    if (k == c) return v;
+  return {};
+}
+}  // namespace
+
+// One token cut into letter runs (as written), digit runs (digit by digit) and symbols (by
+// name): "R&D" R and D, "x^2" x circumflex two, "abc123" abc one two three.
 Answer parse(std::string_view text) {
-  static constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
-      {"&", "and"}, {"@", "at"}, {"#", "number"}, {"%", "percent"}, {"+", "plus"}, {"=", "equals"},
-      {"\u00B0", "degrees"}, {"\u00A9", "copyright"}, {"\u00AE", "registered"}, {"\u2122", "trademark"},
-      {"\u00A7", "section"}, {"~", "about"}, {"\u00B1", "plus or minus"}, {"\u2248", "approximately"}};
-  for (const auto &[k, v] : TABLE) if (text == k) return std::string(v);
-  return std::nullopt;
+  const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  if (t.size() == 6 && iequals_ascii(t, "and/or")) return std::nullopt;
+  std::vector<std::string> words;
+  bool symbol = false, letters = false, digits = false, lower = false;
+  for (size_t i = 0; i < t.size();) {
+    size_t j = i;
+    if (is_alpha(t[i])) {
+      while (j < t.size() && is_alpha(t[j])) lower = lower || (t[j] >= 'a' && t[j] <= 'z'), ++j;
+      words.emplace_back(t.substr(i, j - i));
+      letters = true;
+    } else if (is_digit(t[i])) {
+      while (j < t.size() && is_digit(t[j])) ++j;
+      words.push_back(spell_digits(t.substr(i, j - i)));
+      digits = true;
+    } else {
+      const std::string_view name = name_of(next_code_point(t, j));
+      if (name.empty()) return std::nullopt;  // white space and every unnamed mark too
+      words.emplace_back(name);
+      symbol = true;
+    }
+    i = j;
+  }
+  if (!symbol && !(letters && digits && lower)) return std::nullopt;
+  std::string out = join(words, " ");
+  if (out == t) return std::nullopt;
+  return out;
 }
 }  // namespace symbols
 
