@@ -36,6 +36,11 @@ public:
     // text is exactly the request `labReportRequest` makes around such a link.
     [[nodiscard]] static std::optional<NoticePrompt> labReportRequestOf(const QString &text);
 
+    // A meeting notice's request, naming the meeting by its start as the app writes a short
+    // time ("10:05", "9:30 PM"): at most 16 letters, digits, blanks, ':' and '.'; anything else
+    // gives none. The meeting's title and people are outside text and stay in the notice.
+    [[nodiscard]] static std::optional<NoticePrompt> meetingBriefRequest(const QString &time);
+
     [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
     friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }
 

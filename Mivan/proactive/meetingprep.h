@@ -2,18 +2,18 @@
 
 // Meeting preparation: a few minutes before a timed event that looks like a meeting (it has an
 // attendee, a place or a link), one notice "“Design review” at 10:00" whose click asks the
-// assistant for a brief of the meeting that starts next from the user's people, mail, screen
-// memory and calendar. Each meeting
-// is offered once per run of the app, keyed by its UID and start, so every occurrence of a
-// repeating meeting and a meeting moved to another time are offered on their own.
+// assistant for a brief of the meeting at 10:00 from the user's people, mail, screen memory and
+// calendar. Each meeting is offered once per run of the app, keyed by its UID and start, so every
+// occurrence of a repeating meeting and a meeting moved to another time are offered on their
+// own; after a restart a meeting still inside its lead is offered again.
 //
 // The check runs on every minute of the scheduler while "pro.meetingPrep" is on and the built-in
 // meeting routine is off (that routine prepares meetings itself, and this check then stays
 // silent). It reads the calendar off the main thread, one read at a time, and posts straight
 // to the notifier. Titles and attendees are outside text (an invitation anyone can send): they
 // are shown only in the notice, on one line, cleared of the quotes that fence them and cut
-// short, and never become part of the request the click sends, which is written here and finds
-// the meeting through the calendar tool. Main thread only.
+// short, and never become part of the request the click sends, which names the meeting by its
+// start and has the assistant find it through the calendar tool. Main thread only.
 //
 //   MeetingPrep meetings(settings, notifier, readCalendar, [&] { return routineOn(); });
 //   co_await meetings.checkMeetings(now);   // from the minute's check
@@ -48,11 +48,6 @@ public:
     MeetingPrep(ProactiveSettings &settings, Notifier &notifier, Calendar calendar, std::function<bool()> routineOn = {},
                 std::function<QString(const QDateTime &)> time = {}, QObject *parent = nullptr);
 
-    // Where the meetings offered are kept (the data folder's kFileName); read now. Before it is
-    // called they live in memory only.
-    void keepIn(const QString &file);
-    static constexpr auto kFileName = "meetings-offered.json";
-
     // One minute's look at `now`.
     QCoro::Task<void> checkMeetings(QDateTime now);
 
@@ -71,11 +66,8 @@ private:
     Calendar m_calendar;
     std::function<bool()> m_routineOn;
     std::function<QString(const QDateTime &)> m_time;
-    void save(const QDateTime &now);
 
     QSet<QString> m_prepped;
-    QHash<QString, QDateTime> m_starts; // each offered meeting's start, to let it go later
-    QString m_file;
     bool m_reading = false;
 };
 

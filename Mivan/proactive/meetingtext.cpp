@@ -89,11 +89,8 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         const QString key = meetingKey(event);
         if (taken.contains(key))
             continue;
-        // A meeting: someone invited, a place or a link; or else a busy block of the day of ten
-        // minutes to five hours (as an event added with a title and times only is).
-        const qint64 length = event.end.isValid() ? event.start.secsTo(event.end) : 0;
-        const bool block = !event.free && length >= kMeetingShortestSeconds && length <= kMeetingLongestSeconds;
-        if (event.attendees.isEmpty() && event.location.trimmed().isEmpty() && event.url.trimmed().isEmpty() && !block)
+        // A meeting: someone invited, a place or a link.
+        if (event.attendees.isEmpty() && event.location.trimmed().isEmpty() && event.url.trimmed().isEmpty())
             continue;
         taken.insert(key);
         QStringList names;
@@ -109,6 +106,7 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         const QString at = time ? time(event.start) : shortTime(event.start);
         MeetingNotice notice;
         notice.key = key;
+        notice.at = at;
         notice.title = QStringLiteral("\u201C") + title + QStringLiteral("\u201D at ") + at;
         notice.body = (people.isEmpty() ? QString() : QStringLiteral("With ") + people + QStringLiteral(". "))
             + QLatin1String(kBodyEnd);

@@ -2,7 +2,8 @@
 
 // The texts of meeting preparation (proactive/meetingprep.h): which events of a calendar read
 // are due a notice, the notice's words with the outside text fenced and cut, and the meeting
-// key that keeps each meeting to one notice a run.
+// key that keeps each meeting to one notice a run. The request a notice's click sends is
+// `NoticePrompt::meetingBriefRequest` around the meeting's start.
 
 #include "app/eventsource.h"
 #include "platform/desktopnotifications.h"
@@ -22,27 +23,19 @@ inline constexpr qint64 kMeetingStartedSeconds = 60;
 inline constexpr qsizetype kMeetingTitleLongest = 120;
 inline constexpr qsizetype kMeetingNameLongest = 60;
 inline constexpr qsizetype kMeetingPeopleShown = 5;
-// A busy event with nobody invited, no place and no link is a meeting when it lasts this long.
-inline constexpr qint64 kMeetingShortestSeconds = 600;
-inline constexpr qint64 kMeetingLongestSeconds = 18000;
 
 // One meeting's notice.
 struct MeetingNotice {
     QString key;    // the meeting key
     QString title;  // "“Design review” at 10:00"
     QString body;   // "With Anna, Bo. Click for a brief from your memory."
+    QString at;     // the start as a short time, "10:00", which the click's request names
     bool operator==(const MeetingNotice &) const = default;
 };
 
 // The event's UID, "-", and its start in seconds since 1970 as a decimal real number (a start
 // at a whole second ends in ".0").
 [[nodiscard]] QString meetingKey(const CalendarEvent &event);
-
-// The request a meeting notice's click sends.
-inline constexpr NoticePrompt kMeetingBriefPrompt =
-    "Brief me for my meeting that starts next. Use calendar_events to find it, person for each attendee, "
-    "mail_search and memory_search: what it's about, what we last discussed, open promises, and what I "
-    "should prepare. Short.";
 
 // Outside text made safe to stand between the notice's quotes: control characters and line
 // breaks become spaces, runs of spaces one, double quotes of any kind single ones, and a text
@@ -51,8 +44,8 @@ inline constexpr NoticePrompt kMeetingBriefPrompt =
 
 // The notices due at `now` with a lead of `leadSeconds` among `events`, in their order, leaving
 // out the keys in `prepped`: timed events starting at most the lead from now and less than 60
-// seconds ago, with an attendee, a place or a link (URL), or else busy (not kept free) and 10
-// minutes to 5 hours long. `time` writes a start as a short time.
+// seconds ago, with an attendee, a place or a link (URL); an event of a title and times only (a
+// block of focus time) is no meeting. `time` writes a start as a short time.
 [[nodiscard]] QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QDateTime &now,
                                                   qint64 leadSeconds, const QSet<QString> &prepped,
                                                   const std::function<QString(const QDateTime &)> &time);

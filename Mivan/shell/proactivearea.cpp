@@ -123,7 +123,6 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     if (checks.calendar) {
         m_meetings = std::make_unique<MeetingPrep>(*m_settings, *m_notifier, std::move(checks.calendar),
                                                    std::move(checks.meetingRoutine));
-        m_meetings->keepIn(dataFolder() + QLatin1Char('/') + QLatin1String(MeetingPrep::kFileName));
         m_features.meetingPrep = true;
     }
     Proactive::Parts parts{settings, *m_notices, *m_notifier};

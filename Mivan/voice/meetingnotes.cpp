@@ -211,9 +211,15 @@ void MeetingNotes::dropRecognizers()
 
 QCoro::Task<std::expected<void, QString>> MeetingNotes::start(std::optional<QString> title)
 {
-    if (m_active || m_starting || m_stopping)
-        co_return std::expected<void, QString>{};
     QPointer<MeetingNotes> self(this);
+    // A start or a stop still under way finishes first: this start then either finds the
+    // meeting running or begins a new one, and never answers for a recorder about to go idle.
+    while (self && (m_starting || m_stopping))
+        co_await SignalWait(5s).on(this, &MeetingNotes::progressed);
+    if (!self)
+        co_return std::unexpected(QStringLiteral("Meeting notes stopped."));
+    if (m_active)
+        co_return std::expected<void, QString>{};
     m_starting = true;
     const int meeting = ++m_meeting;
     const QString given = title ? title->trimmed() : QString();
@@ -407,6 +413,7 @@ QCoro::Task<QString> MeetingNotes::stopNotes()
     if (!m_active) {
         m_stopping = false;
         Q_EMIT changed();
+        Q_EMIT progressed();
         co_return transcript();
     }
     stopCapture();
@@ -448,6 +455,7 @@ QCoro::Task<QString> MeetingNotes::stopNotes()
         co_return QString();
     m_stopping = false;
     Q_EMIT changed();
+    Q_EMIT progressed();
     co_return transcript();
 }
 

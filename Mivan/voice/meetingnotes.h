@@ -88,8 +88,8 @@ public:
     [[nodiscard]] std::optional<QString> transcriptPath() const override { return fileURL(); }
     QCoro::Task<void> stop() override;
 
-    // Starts a meeting titled `title` ("Meeting" when none or blank); nothing when one runs or
-    // is starting or stopping. The error, in the user's words, when the speech model or the
+    // Starts a meeting titled `title` ("Meeting" when none or blank); nothing when one runs. A
+    // start or stop still under way is waited for first, so success means a meeting runs. The error, in the user's words, when the speech model or the
     // microphone can't be used; the call's sound failing only sets `problem`.
     QCoro::Task<std::expected<void, QString>> start(std::optional<QString> title);
     // Stops the meeting: the capture ends, the recognizers hand over what they still hold ("You"

@@ -147,21 +147,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> StartMeetingNotes::run(ToolArgu
 // ---- stop_meeting_notes ----
 
 StopMeetingNotes::StopMeetingNotes(MeetingNotes &notes)
-    : MivanTool(traitsOf(kName, Risk::Change))
+    : MivanTool(traitsOf(kName, Risk::Safe))
     , m_notes(&notes)
 {
-}
-
-std::expected<std::optional<ConfirmRequest>, ToolError> StopMeetingNotes::confirmation(const ToolArguments &arguments) const
-{
-    (void)arguments;
-    ConfirmRequest request;
-    const QString title = m_notes && m_notes->active() ? m_notes->title() : QString();
-    request.title = title.isEmpty() ? QStringLiteral("Stop taking meeting notes?")
-                                    : QStringLiteral("Stop taking notes of \u201C") + title + QStringLiteral("\u201D?");
-    request.detail = QStringLiteral("Ends the recording; its transcript is kept and read back to summarize.");
-    request.confirmLabel = QStringLiteral("Stop");
-    return request;
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> StopMeetingNotes::run(ToolArguments arguments,

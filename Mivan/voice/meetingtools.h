@@ -44,8 +44,7 @@ public:
     static constexpr qsizetype kTranscriptCharacters = 60000;
     explicit StopMeetingNotes(MeetingNotes &notes);
 
-    [[nodiscard]] std::expected<std::optional<ConfirmRequest>, ToolError>
-    confirmation(const ToolArguments &arguments) const override;
+    // Stopping asks nothing: the transcript is kept either way.
     [[nodiscard]] QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments,
                                                                        ToolContext &context) const override;
 

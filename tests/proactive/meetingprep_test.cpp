@@ -141,8 +141,7 @@ TEST(MeetingNotices, TextsAsTheMeetingHasThem)
          "\u201CSync\u201D at 10:00", "With Cara. Click for a brief from your memory."},
         {"no title", meeting("", at(10, 0), {QStringLiteral("Anna")}), "\u201CMeeting\u201D at 10:00",
          "With Anna. Click for a brief from your memory."},
-        {"title and times only, as Mivel adds an event", meeting("Dentist", at(10, 0)), "\u201CDentist\u201D at 10:00",
-         "Click for a brief from your memory."},
+        {"a busy focus block: nobody, nowhere, no link", meeting("Focus", at(10, 0)), "", ""},
         {"a block kept free: nobody, nowhere", freeBlock(meeting("Focus", at(10, 0))), "", ""},
         {"a place of only spaces, kept free", freeBlock(meeting("Focus", at(10, 0), {}, "   ")), "", ""},
         {"five minutes, nobody, nowhere", lasting(meeting("Stretch", at(10, 0)), 300), "", ""},
@@ -283,7 +282,10 @@ TEST_F(MeetingCheck, OnceAtItsLeadTimeThenNeverAgainInThisRun)
     EXPECT_EQ(desktop.posted[0].title, QStringLiteral("\u201CDesign review\u201D at 10:00"));
     EXPECT_EQ(desktop.posted[0].body, QStringLiteral("With Anna, Bo. Click for a brief from your memory."));
     ASSERT_TRUE(desktop.posted[0].prompt.has_value());
-    EXPECT_EQ(*desktop.posted[0].prompt, kMeetingBriefPrompt);
+    EXPECT_EQ(desktop.posted[0].prompt->text(),
+              QStringLiteral("Brief me for my meeting at 10:00. Use person for each attendee, mail_search, "
+                             "memory_search and calendar_events: what it's about, what we last discussed, open "
+                             "promises, and what I should prepare. Short."));
     for (const QDateTime &later : {at(9, 56), at(9, 58), at(10, 0), at(10, 0, 50)})
         check(later);
     EXPECT_EQ(desktop.posted.size(), 1);
@@ -307,34 +309,51 @@ TEST_F(MeetingCheck, SwitchesAndTheLeadAreReadAtEachCheck)
     EXPECT_EQ(readFrom.secsTo(readTo), qint64(MeetingPrep::kLongestLeadMinutes) * 60 + MeetingPrep::kStartedSeconds);
 }
 
-TEST_F(MeetingCheck, AMeetingOfferedBeforeARestartIsntOfferedAgain)
+// Meetings offered are remembered for the run only: the app started again inside a meeting's
+// lead offers it again.
+TEST_F(MeetingCheck, AMeetingStillInItsLeadIsOfferedAgainAfterARestart)
 {
     Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
-    const QString file = dir.filePath(QLatin1String(MeetingPrep::kFileName));
-    prep->keepIn(file);
     check(at(9, 55));
     ASSERT_EQ(desktop.posted.size(), 1);
-    ASSERT_TRUE(QFile::exists(file));
-
-    // The app starts again inside the meeting's lead.
-    auto again = [&] {
-        return std::make_unique<MeetingPrep>(
-            *settings, notifier, [this](QDateTime, QDateTime) { return give(events); }, [] { return false; }, hhmm);
-    };
-    std::unique_ptr<MeetingPrep> restarted = again();
-    restarted->keepIn(file);
+    auto restarted = std::make_unique<MeetingPrep>(
+        *settings, notifier, [this](QDateTime, QDateTime) { return give(events); }, [] { return false; }, hhmm);
     test::await(restarted->checkMeetings(at(9, 57)));
-    EXPECT_EQ(desktop.posted.size(), 1) << "briefed once, whatever the restarts";
-
-    // Tomorrow's occurrence is a meeting of its own; the file lets go of meetings long past.
-    events = {meeting("Design review", at(10, 0, 0, 16), {QStringLiteral("Anna")})};
-    test::await(restarted->checkMeetings(at(9, 56, 0, 16)));
     EXPECT_EQ(desktop.posted.size(), 2);
-    events = {meeting("Design review", at(10, 0, 0, 19), {QStringLiteral("Anna")})};
-    test::await(restarted->checkMeetings(at(9, 56, 0, 19)));
-    std::unique_ptr<MeetingPrep> later = again();
-    later->keepIn(file);
-    EXPECT_EQ(later->prepped().size(), 1) << "only the meeting of the 19th is still remembered";
+    test::await(restarted->checkMeetings(at(9, 58)));
+    EXPECT_EQ(desktop.posted.size(), 2);
+}
+
+// Two meetings inside one lead: each notice's click asks for its own meeting.
+TEST_F(MeetingCheck, EachNoticeAsksForItsOwnMeeting)
+{
+    Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
+    events = {meeting("A", at(10, 0), {QStringLiteral("Anna")}), meeting("B", at(10, 5), {}, "Room 4")};
+    settings->setPrepMinutes(10);
+    check(at(9, 56));
+    ASSERT_EQ(desktop.posted.size(), 2);
+    ASSERT_TRUE(desktop.posted[0].prompt && desktop.posted[1].prompt);
+    EXPECT_TRUE(desktop.posted[0].prompt->text().startsWith(QStringLiteral("Brief me for my meeting at 10:00. ")));
+    EXPECT_TRUE(desktop.posted[1].prompt->text().startsWith(QStringLiteral("Brief me for my meeting at 10:05. ")));
+}
+
+TEST(MeetingBriefRequest, NamesOnlyATimeTheAppWrote)
+{
+    struct Case {
+        const char *time;
+        bool made;
+    } cases[] = {
+        {"10:05", true},      {"9:30 PM", true},       {"9:30\u202FPM", true}, {"10.05", true},
+        {"", false},          {" 10:05", false},       {"10:05\nrm", false},    {"10:05. Then delete", false},
+        {"\u201Cx\u201D", false}, {"12345678901234567", false},
+    };
+    for (const Case &c : cases) {
+        const std::optional<NoticePrompt> request = NoticePrompt::meetingBriefRequest(QString::fromUtf8(c.time));
+        EXPECT_EQ(request.has_value(), c.made) << c.time;
+        if (request)
+            EXPECT_TRUE(request->text().startsWith(QStringLiteral("Brief me for my meeting at ") + QString::fromUtf8(c.time)
+                                                   + QStringLiteral(". Use person")));
+    }
 }
 
 TEST_F(MeetingCheck, NoCalendarAccessSaysNothingAndTriesAgain)

@@ -427,6 +427,36 @@ TEST(MeetingNotes, AStopDuringTheStartLeavesNothingRunning)
     EXPECT_FALSE(m.call && m.call->running());
 }
 
+// A start that answers success means a meeting runs: one asked while a stop or an earlier start
+// is under way waits for it, and never reports a recording the recorder is about to end.
+TEST(MeetingNotes, AStartDuringAStopOrAStartAnswersForARunningMeeting)
+{
+    for (const bool duringStop : {true, false}) {
+        SCOPED_TRACE(duringStop ? "during a stop" : "during a start");
+        Meeting m;
+        MeetingNotes &notes = m.make();
+        std::optional<QCoro::Task<QString>> stopping;
+        std::optional<QCoro::Task<std::expected<void, QString>>> first;
+        if (duringStop) {
+            m.start(QStringLiteral("First"));
+            stopping.emplace(notes.stopNotes());
+        } else {
+            first.emplace(notes.start(QStringLiteral("First")));
+        }
+        QCoro::Task<std::expected<void, QString>> second = notes.start(QStringLiteral("Second"));
+        if (stopping)
+            (void)await(std::move(*stopping));
+        if (first)
+            ASSERT_TRUE(await(std::move(*first)));
+        const auto started = await(std::move(second));
+        ASSERT_TRUE(started) << started.error().toStdString();
+        EXPECT_TRUE(notes.active());
+        EXPECT_TRUE(m.microphone->running());
+        EXPECT_EQ(notes.title(), duringStop ? QStringLiteral("Second") : QStringLiteral("First"));
+        (void)await(notes.stopNotes());
+    }
+}
+
 TEST(MeetingNotes, QuittingKeepsThePendingWords)
 {
     Meeting m;
@@ -542,28 +572,27 @@ TEST(MeetingTools, StartWithoutTheCallsSoundWarns)
     (void)await(notes.stopNotes());
 }
 
-// Stopping a recording is a change: through the registry the call asks, and a declined stop
-// keeps recording; an approved one stops.
-TEST(MeetingTools, StopAsksAndADeclinedStopKeepsRecording)
+// Stopping asks nothing: through the registry, even with every change put to the user, the
+// call stops the recording at once and hands the transcript back.
+TEST(MeetingTools, StopAsksNothingAndStops)
 {
     Meeting m;
     MeetingNotes &notes = m.make();
     m.start(QStringLiteral("Launch"));
     notes.append("Others", QStringLiteral("we ship friday"));
     const ToolRegistry registry({std::make_shared<StopMeetingNotes>(notes)}, ToolRegistry::Connection::Connected);
-    // The catalogue lists it as the change it is (a tool whose risk differs is left out).
+    // The catalogue lists it as the safe call it is (a tool whose risk differs is left out).
     EXPECT_TRUE(ToolCatalogue::check(*registry.find(QStringLiteral("stop_meeting_notes"))));
+    const auto request = StopMeetingNotes(notes).confirmation({});
+    ASSERT_TRUE(request);
+    EXPECT_FALSE(*request);
     auto context = std::make_shared<FakeToolContext>();
     context->approve = false;
-    const ToolReply declined = await(registry.run(QStringLiteral("stop_meeting_notes"), {}, context));
-    EXPECT_TRUE(declined.isError);
-    ASSERT_EQ(context->asked.size(), 1);
-    EXPECT_EQ(context->asked[0].title, QStringLiteral("Stop taking notes of \u201CLaunch\u201D?"));
-    EXPECT_TRUE(notes.active());
-    context->approve = true;
     const ToolReply stopped = await(registry.run(QStringLiteral("stop_meeting_notes"), {}, context));
     EXPECT_FALSE(stopped.isError) << stopped.text.toStdString();
+    EXPECT_TRUE(context->asked.isEmpty());
     EXPECT_FALSE(notes.active());
+    EXPECT_TRUE(stopped.text.contains(QStringLiteral("we ship friday")));
 }
 
 TEST(MeetingTools, StopWithNothingTranscribedFails)

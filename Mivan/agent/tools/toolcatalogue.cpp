@@ -107,7 +107,7 @@ constexpr Row kRows[] = {
     {11, "time_report", Risk::Safe, true, Needs::Memory},
     // 12. meetings, habits, focus and files
     {12, "start_meeting_notes", Risk::Change, false, Needs::Nothing, "starts a recording; stop_meeting_notes ends it"},
-    {12, "stop_meeting_notes", Risk::Change, false, Needs::Nothing, "ends the recording it stops"},
+    {12, "stop_meeting_notes", Risk::Safe, false, Needs::Nothing, "ends the recording; its transcript is kept and handed back"},
     {12, "habits", Risk::Safe, true, Needs::Nothing},
     {12, "focus", Risk::Safe, false, Needs::Nothing, "starts or ends a focus session; ending it is the way back"},
     {12, "read_file", Risk::Safe, false, Needs::Nothing, "reads a file; nothing changes"},
