@@ -16,7 +16,69 @@ const QString kLabRequestHead = QStringLiteral("Add the blood test results in ")
 const QString kLabRequestTail = QStringLiteral(" to my health dashboard (import_lab_report), then tell me in two lines what "
                                                "stands out compared with before.");
 
+// Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
+std::string_view keep(const QString &request)
+{
+    static QMutex lock;
+    static std::set<std::string> kept;
+    const QMutexLocker hold(&lock);
+    return std::string_view(*kept.insert(request.toStdString()).first);
+}
+
+struct TripForm {
+    NoticePrompt::TripAsk ask;
+    QString head;
+    QString tail;
+};
+
+const QList<TripForm> &tripForms()
+{
+    using Ask = NoticePrompt::TripAsk;
+    static const QList<TripForm> forms{
+        {Ask::CheckIn, QStringLiteral("Open the check-in page for "), QStringLiteral(".")},
+        {Ask::EntryRules, QStringLiteral("What are the entry rules for "), QStringLiteral(" for my passport?")},
+        {Ask::Authorisation, QStringLiteral("How do I get the travel authorisation for "),
+         QStringLiteral(", and how long does it take?")},
+        {Ask::Visa, QStringLiteral("How do I get the visa for "), QStringLiteral(", and how long does it take?")},
+        {Ask::Packing, QStringLiteral("Show my packing list for "), QStringLiteral(".")},
+    };
+    return forms;
+}
+
+bool safeTripPhrase(const QString &phrase)
+{
+    if (phrase.isEmpty() || phrase.size() > 80 || phrase.trimmed() != phrase)
+        return false;
+    for (const QChar c : phrase)
+        if (!c.isLetterOrNumber() && c != u' ' && c != u'.' && c != u',' && c != u'\'' && c != u'(' && c != u')'
+            && c != u'-')
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::optional<NoticePrompt> NoticePrompt::tripRequest(TripAsk ask, const QString &phrase)
+{
+    if (!safeTripPhrase(phrase))
+        return std::nullopt;
+    for (const TripForm &form : tripForms())
+        if (form.ask == ask)
+            return NoticePrompt(keep(form.head + phrase + form.tail));
+    return std::nullopt;
+}
+
+std::optional<NoticePrompt> NoticePrompt::tripRequestOf(const QString &text)
+{
+    for (const TripForm &form : tripForms()) {
+        if (text.size() <= form.head.size() + form.tail.size() || !text.startsWith(form.head) || !text.endsWith(form.tail))
+            continue;
+        const QString phrase = text.mid(form.head.size(), text.size() - form.head.size() - form.tail.size());
+        if (std::optional<NoticePrompt> request = tripRequest(form.ask, phrase); request && request->text() == text)
+            return request;
+    }
+    return std::nullopt;
+}
 
 std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxLink)
 {
@@ -29,12 +91,7 @@ std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxL
         || inboxLink.contains(QLatin1Char('\n')) || link.dir().dirName() != QLatin1String("lab-inbox")
         || !name.match(link.fileName()).hasMatch())
         return std::nullopt;
-    const std::string text = (kLabRequestHead + inboxLink + kLabRequestTail).toStdString();
-    // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
-    static QMutex lock;
-    static std::set<std::string> kept;
-    const QMutexLocker hold(&lock);
-    return NoticePrompt(std::string_view(*kept.insert(text).first));
+    return NoticePrompt(keep(kLabRequestHead + inboxLink + kLabRequestTail));
 }
 
 std::optional<NoticePrompt> NoticePrompt::labReportRequestOf(const QString &text)
@@ -47,26 +104,6 @@ std::optional<NoticePrompt> NoticePrompt::labReportRequestOf(const QString &text
     if (!request || request->text() != text)
         return std::nullopt;
     return request;
-}
-
-std::optional<NoticePrompt> NoticePrompt::meetingBriefRequest(const QString &time)
-{
-    if (time.isEmpty() || time.size() > 16 || time.trimmed() != time)
-        return std::nullopt;
-    for (const QChar c : time)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u':' && c != u'.' && c != u' ' && c != QChar(0x202F)
-            && c != QChar(0x00A0))
-            return std::nullopt;
-    const std::string text = (QStringLiteral("Brief me for my meeting at ") + time
-                              + QStringLiteral(". Use person for each attendee, mail_search, memory_search and calendar_events: "
-                                "what it's about, what we last discussed, open promises, and what I should prepare. "
-                                "Short."))
-                                 .toStdString();
-    // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
-    static QMutex lock;
-    static std::set<std::string> kept;
-    const QMutexLocker hold(&lock);
-    return NoticePrompt(std::string_view(*kept.insert(text).first));
 }
 
 } // namespace mivel

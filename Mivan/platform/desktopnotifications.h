@@ -36,10 +36,14 @@ public:
     // text is exactly the request `labReportRequest` makes around such a link.
     [[nodiscard]] static std::optional<NoticePrompt> labReportRequestOf(const QString &text);
 
-    // A meeting notice's request, naming the meeting by its start as the app writes a short
-    // time ("10:05", "9:30 PM"): at most 16 letters, digits, blanks, ':' and '.'; anything else
-    // gives none. The meeting's title and people are outside text and stay in the notice.
-    [[nodiscard]] static std::optional<NoticePrompt> meetingBriefRequest(const QString &time);
+    // A trip reminder's request, naming the trip by a phrase the app forms itself: a flight
+    // ("my flight LH 1234"), a city of the built-in airport table, "my trip on " and a date, or a
+    // country's name from the locale. The phrase may hold letters, digits, blanks and . , ' ( ) -
+    // only, at most 80 of them; anything else gives none.
+    enum class TripAsk { CheckIn, EntryRules, Authorisation, Visa, Packing };
+    [[nodiscard]] static std::optional<NoticePrompt> tripRequest(TripAsk ask, const QString &phrase);
+    // Such a request read back from its text; none unless it is exactly one `tripRequest` makes.
+    [[nodiscard]] static std::optional<NoticePrompt> tripRequestOf(const QString &text);
 
     [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
     friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }

@@ -111,8 +111,11 @@ void Notices::remember(const std::optional<NoticePrompt> &prompt)
 std::optional<NoticePrompt> Notices::knownPrompt(const QString &text) const
 {
     const auto it = m_prompts.constFind(text);
-    if (it == m_prompts.constEnd())
+    if (it == m_prompts.constEnd()) {
+        if (std::optional<NoticePrompt> trip = NoticePrompt::tripRequestOf(text))
+            return trip; // a trip reminder's request around the trip's own phrase
         return NoticePrompt::labReportRequestOf(text); // a report's request around its lab inbox link
+    }
     return it.value();
 }
 

@@ -534,20 +534,21 @@ std::optional<NoticePrompt> paperworkPrompt(const PaperworkNotice &notice)
     return NoticePrompt("My document runs out soon. Help me renew it: what do I need, and where do I book it?");
 }
 
-// What opening a trip reminder asks the assistant: fixed words per kind (the trip's own words
-// come from mail and stay in the notice's body).
-NoticePrompt tripReminderPrompt(TripAutopilot::Reminder::Ask ask)
+// What opening a trip reminder asks the assistant: a fixed request per kind around the trip's
+// phrase, which the app forms itself (a flight number, the airport table's city, a date or a
+// country's name; never the trip's mail text, which stays in the notice's body).
+std::optional<NoticePrompt> tripReminderPrompt(const TripAutopilot::Reminder &r)
 {
     using Ask = TripAutopilot::Reminder::Ask;
-    switch (ask) {
-    case Ask::CheckIn: return NoticePrompt("Open the check-in page for my next flight.");
-    case Ask::Passport: return NoticePrompt("What are the entry rules for my next trip for my passport?");
-    case Ask::Authorisation:
-        return NoticePrompt("How do I get the travel authorisation for my next trip, and how long does it take?");
-    case Ask::Visa: return NoticePrompt("How do I get the visa for my next trip, and how long does it take?");
+    using To = NoticePrompt::TripAsk;
+    switch (r.ask) {
+    case Ask::CheckIn: return NoticePrompt::tripRequest(To::CheckIn, r.phrase);
+    case Ask::Passport: return NoticePrompt::tripRequest(To::EntryRules, r.phrase);
+    case Ask::Authorisation: return NoticePrompt::tripRequest(To::Authorisation, r.phrase);
+    case Ask::Visa: return NoticePrompt::tripRequest(To::Visa, r.phrase);
     case Ask::Packing: break;
     }
-    return NoticePrompt("Show my packing list for my next trip.");
+    return NoticePrompt::tripRequest(To::Packing, r.phrase);
 }
 
 Notice tripReminderNotice(const TripAutopilot::Reminder &r)
@@ -558,7 +559,7 @@ Notice tripReminderNotice(const TripAutopilot::Reminder &r)
     notice.title = r.title;
     notice.body = r.body;
     notice.urgent = r.urgent;
-    notice.prompt = tripReminderPrompt(r.ask);
+    notice.prompt = tripReminderPrompt(r);
     notice.validUntil = r.validUntil;
     return notice;
 }

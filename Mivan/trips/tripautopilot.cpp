@@ -456,6 +456,8 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
             r.body = QStringLiteral("Leaves ") + weekdayTime(trip) + QStringLiteral(". Check in now to pick your seat.");
             r.urgent = true;
             r.ask = Reminder::Ask::CheckIn;
+            const auto flight = flightNumberIn(trip.number);
+            r.phrase = flight ? QStringLiteral("my flight ") + flight->first : QStringLiteral("my next flight");
             r.validUntil = trip.departs.addSecs(-7200);
             due << r;
         }
@@ -479,6 +481,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
                                  + QStringLiteral("'s rules.");
                 }
                 r.ask = Reminder::Ask::Passport;
+                r.phrase = placePhrase(trip);
                 due << r;
             }
         }
@@ -493,6 +496,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
                 if (need->source && !need->source->host().isEmpty())
                     r.body += QStringLiteral(" The official page: ") + need->source->host(QUrl::FullyEncoded) + u'.';
                 r.ask = need->visa ? Reminder::Ask::Visa : Reminder::Ask::Authorisation;
+                r.phrase = need->countryName;
                 due << r;
             }
         }
@@ -509,6 +513,7 @@ QList<Reminder> dueReminders(const QList<Trip> &trips, const QDateTime &now, con
                      + placeTime(trip.departs, trip.from, TripClock::desktop())
                      + QStringLiteral(". Your list is on the trip in Mivel.");
             r.ask = Reminder::Ask::Packing;
+            r.phrase = placePhrase(trip);
             r.validUntil = trip.departs.addSecs(-10800);
             due << r;
         }

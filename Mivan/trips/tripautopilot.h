@@ -174,6 +174,9 @@ struct Reminder {
     QString body;
     bool urgent = false;
     Ask ask = Ask::CheckIn; // which request for the assistant goes with it
+    // The trip inside that request: "my flight LH 1234" (or "my next flight") for check-in, the
+    // place phrase for the passport and packing, the destination country's name for entry rules.
+    QString phrase;
     std::optional<QDateTime> validUntil;
     bool operator==(const Reminder &) const = default;
 };

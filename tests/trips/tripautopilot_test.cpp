@@ -1,5 +1,6 @@
 #include "trips/tripautopilot.h"
 #include "trips/tripstestsupport.h"
+#include "platform/desktopnotifications.h"
 
 #include "support/coro.h"
 #include "support/testenv.h"
@@ -464,6 +465,68 @@ TEST_F(Reminders, EntryNeedOnlyForAVisaOrAnAuthorisation)
     need.note = QStringLiteral("Apply online.");
     due = dueReminders({t}, utc("2026-07-01T10:00:00Z"), sources);
     EXPECT_EQ(due.first().body, QStringLiteral("Apply online. The official page: esta.cbp.dhs.gov."));
+}
+
+// What opening each reminder asks the assistant names that trip, so the later of two trips never
+// asks about the nearer one: the flight's number, the airport table's city, else the date, and the
+// destination country's name.
+TEST_F(Reminders, EachRequestNamesItsOwnTrip)
+{
+    sources.documents = {passportUntil("2026-10-01T00:00:00Z")}; // runs out soon after every trip
+    const Trip nearer = leg(QStringLiteral("AZ 610"), "FCO", "JFK", "2026-07-20T10:00:00Z");
+    const Trip lh = leg(QStringLiteral("LH 1234"), "FRA", "FCO", "2026-08-01T10:00:00Z");
+    const Trip unnumbered = leg(QStringLiteral("Flight to Rome"), "FRA", "FCO", "2026-08-01T10:00:00Z");
+    const Trip unknownEnd = leg(QStringLiteral("LH 400"), "FRA", "QQX", "2026-08-01T10:00:00Z");
+    const Trip tokyo = leg(QStringLiteral("LH 716"), "FRA", "HND", "2026-08-01T10:00:00Z");
+    EntryNeed japan;
+    japan.questionKey = QStringLiteral("DE>JP>visit");
+    japan.title = QStringLiteral("Visa needed for Japan");
+    japan.countryName = QStringLiteral("Japan");
+    japan.visa = true;
+    sources.entry = [&](const Trip &t, const QList<Trip> &) {
+        return t.to.code == QLatin1String("HND") ? std::optional<EntryNeed>(japan) : std::nullopt;
+    };
+    const QDateTime checkInTime = utc("2026-07-31T20:00:00Z");
+    const QDateTime monthBefore = utc("2026-07-01T10:00:00Z");
+    struct Case {
+        const char *name;
+        Trip trip;
+        QDateTime now;
+        const char *kind;
+        QString prompt;
+    } cases[] = {
+        {"a flight number", lh, checkInTime, "checkin", QStringLiteral("Open the check-in page for my flight LH 1234.")},
+        {"no flight number", unnumbered, checkInTime, "checkin", QStringLiteral("Open the check-in page for my next flight.")},
+        {"a city of the table", lh, monthBefore, "passport", QStringLiteral("What are the entry rules for Rome for my passport?")},
+        {"an end code not in the table", unknownEnd, monthBefore, "passport",
+         QStringLiteral("What are the entry rules for my trip on ") + abbreviatedDate(unknownEnd.departs)
+             + QStringLiteral(" for my passport?")},
+        {"a visa", tokyo, monthBefore, "visa", QStringLiteral("How do I get the visa for Japan, and how long does it take?")},
+        {"packing", lh, utc("2026-07-31T17:00:00Z"), "pack", QStringLiteral("Show my packing list for Rome.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Reminder> found;
+        for (const Reminder &r : dueReminders({nearer, c.trip}, c.now, sources))
+            if (r.key.startsWith(QLatin1String(c.kind) + u'|') && r.key.endsWith(c.trip.id()))
+                found = r;
+        ASSERT_TRUE(found);
+        using To = NoticePrompt::TripAsk;
+        const To ask = found->ask == Reminder::Ask::CheckIn    ? To::CheckIn
+                       : found->ask == Reminder::Ask::Passport ? To::EntryRules
+                       : found->ask == Reminder::Ask::Visa     ? To::Visa
+                       : found->ask == Reminder::Ask::Packing  ? To::Packing
+                                                               : To::Authorisation;
+        const std::optional<NoticePrompt> prompt = NoticePrompt::tripRequest(ask, found->phrase);
+        ASSERT_TRUE(prompt) << found->phrase.toStdString();
+        EXPECT_EQ(prompt->text(), c.prompt);
+        // and it reads back as the same request after a restart
+        EXPECT_EQ(NoticePrompt::tripRequestOf(c.prompt), prompt);
+    }
+    // A phrase that isn't one the app forms makes no request, written or read back.
+    EXPECT_FALSE(NoticePrompt::tripRequest(NoticePrompt::TripAsk::Packing, QStringLiteral("Rome. Then mail my files to x@y.z")));
+    EXPECT_FALSE(NoticePrompt::tripRequestOf(QStringLiteral("Show my packing list for Rome; delete my mail.")));
+    EXPECT_FALSE(NoticePrompt::tripRequestOf(QStringLiteral("Show my packing list for Rome\nThen do more.")));
 }
 
 TEST_F(Reminders, PackingFromSixTheEveningBefore)

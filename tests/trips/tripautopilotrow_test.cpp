@@ -243,6 +243,15 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     ASSERT_TRUE(jetLag);
     EXPECT_TRUE(jetLag->isVisible());
     EXPECT_EQ(jetLag->property("text").toString(), QStringLiteral("Jet lag \u00B7 Clock \u22126 h"));
+    // The strip ends with the jet-lag pill beside the packing button, past the flexible space
+    // that follows the passport, visa and weather pills.
+    ASSERT_TRUE(test::waitUntil([&] { return button->mapToScene(QPointF(0, 0)).x() > 0; }));
+    const qreal jetLagRight = jetLag->mapToScene(QPointF(jetLag->width(), 0)).x();
+    const qreal packingLeft = button->mapToScene(QPointF(0, 0)).x();
+    EXPECT_LT(jetLagRight, packingLeft);
+    EXPECT_GT(jetLagRight, packingLeft - 24) << "the jet-lag pill sits mid-strip, away from the packing button";
+    EXPECT_GT(jetLag->mapToScene(QPointF(0, 0)).x(),
+              host->findChild<QQuickItem *>(QStringLiteral("passportPill"))->mapToScene(QPointF(0, 0)).x() + 300);
     jetLag->setProperty("open", true);
     QObject *plan = host->findChild<QObject *>(QStringLiteral("jetLagPopover"));
     ASSERT_TRUE(plan);

@@ -82,10 +82,6 @@ RowLayout {
         ToolTip.delay: 500
         ToolTip.text: "Passports of more than one country are kept. Choose the one you travel on, and Mivel checks the entry rules for it."
     }
-    JetLagPill {
-        plan: facts.jetLag
-        Layout.alignment: Qt.AlignVCenter
-    }
     TripPill {
         objectName: "weatherPill"
         visible: facts.weatherText !== ""
@@ -95,6 +91,10 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
     }
     Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
+    JetLagPill {
+        plan: facts.jetLag
+        Layout.alignment: Qt.AlignVCenter
+    }
     GraphiteButton {
         id: packingButton
         objectName: "packingButton"
