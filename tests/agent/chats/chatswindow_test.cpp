@@ -15,7 +15,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -340,4 +343,51 @@ TEST(ChatsWindow, TheSideChatLetsAnIdleConversationGoAndKeepsARunningOne)
     EXPECT_EQ(fx.sideChat->chatID(), paris.id);
     fx.sideChat->cancelRun();
     ASSERT_TRUE(runUntil([&] { return !fx.sideChat->isRunning(); }));
+}
+
+// The chat menu's "Move to": "No Folder", a rule, the folders in the library's order, a rule,
+// "New Folder…"; without folders only one rule shows.
+TEST(ChatsWindowView, MoveToListsNoFolderTheFoldersAndNewFolderBetweenRules)
+{
+    WindowFixture fx;
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.window->show();
+    ASSERT_NE(fx.window->window(), nullptr);
+    auto *chatMenu = fx.window->window()->findChild<QObject *>(QStringLiteral("chatMenu"));
+    ASSERT_NE(chatMenu, nullptr);
+    QObject *sidebar = chatMenu->parent();
+    auto *moveMenu = chatMenu->findChild<QObject *>(QStringLiteral("moveMenu"));
+    ASSERT_TRUE(sidebar && moveMenu);
+
+    const auto shown = [&] {
+        QMetaObject::invokeMethod(moveMenu, "close");
+        QMetaObject::invokeMethod(chatMenu, "close");
+        QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(rome)));
+        QMetaObject::invokeMethod(moveMenu, "open");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return moveMenu->property("opened").toBool(); }, 5000));
+        QStringList items;
+        for (int i = 0; i < moveMenu->property("count").toInt(); ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(moveMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (!item || !item->isVisible())
+                continue;
+            items << (QString::fromLatin1(item->metaObject()->className()).contains(QLatin1String("MenuSeparator"))
+                          ? QStringLiteral("—")
+                          : item->property("text").toString());
+        }
+        return items;
+    };
+    const struct {
+        QStringList folders;
+        QStringList items;
+    } cases[] = {
+        {{}, {"No Folder", "—", QString::fromUtf8("New Folder\u2026")}},
+        {{"Work", "Home"}, {"No Folder", "—", "Work", "Home", "—", QString::fromUtf8("New Folder\u2026")}},
+    };
+    for (const auto &c : cases) {
+        for (const QString &name : c.folders)
+            fx.library->createFolder(name);
+        EXPECT_EQ(shown(), c.items);
+    }
+    fx.window->window()->close();
 }

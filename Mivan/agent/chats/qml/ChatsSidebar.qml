@@ -211,8 +211,11 @@ Item {
             text: "Rename\u2026"
             onTriggered: root.chats.model.renaming = root.menuRow
         }
+        // "No Folder", a rule, the folders, a rule, "New Folder…". Without folders the two rules
+        // would meet, so the first one shows only above a folder.
         Menu {
             id: moveMenu
+            objectName: "moveMenu"
             title: "Move to"
             Instantiator {
                 id: targets
@@ -223,8 +226,14 @@ Item {
                     enabled: modelData.enabled
                     onTriggered: root.chats.moveTo(root.menuRow, modelData.id)
                 }
-                onObjectAdded: (index, object) => moveMenu.insertItem(index, object)
+                // "No Folder" goes above the rule, each folder below it.
+                onObjectAdded: (index, object) => moveMenu.insertItem(index === 0 ? 0 : index + 1, object)
                 onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            }
+            MenuSeparator {
+                objectName: "noFolderRule"
+                visible: targets.count > 1
+                height: visible ? implicitHeight : 0
             }
             MenuSeparator {}
             MenuItem {
