@@ -1,5 +1,7 @@
 #include "mcp/connectionssettings.h"
 
+#include "app/skeletondate.h"
+
 #include "mcp/connectionsactions.h"
 #include "mcp/remotetools.h"
 #include "mcp/signinstore.h"
@@ -54,7 +56,7 @@ ConnectionsSettings::Row ConnectionsSettings::rowFor(const Connection &connectio
         row.status = connection.about;
         if (saved->connected)
             row.status += QStringLiteral(" · connected ")
-                          + locale.toString(saved->connected->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+                          + mediumDayText(saved->connected->toLocalTime().date(), locale);
         if (toolCount > 0)
             row.status += QStringLiteral(" · %1 tools").arg(toolCount);
     }
@@ -119,8 +121,6 @@ QVariant ConnectionsSettings::data(const QModelIndex &index, int role) const
         return row.connection.tint;
     case SymbolRole:
         return row.connection.symbol;
-    case GlyphRole:
-        return row.connection.name.left(1);
     case StatusRole:
         return row.status;
     case ControlRole:
@@ -137,7 +137,7 @@ QVariant ConnectionsSettings::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ConnectionsSettings::roleNames() const
 {
     return {{ServiceIdRole, "serviceId"}, {NameRole, "name"},           {AboutRole, "about"},
-            {TintRole, "tint"},           {SymbolRole, "symbol"},       {GlyphRole, "glyph"},
+            {TintRole, "tint"},           {SymbolRole, "symbol"},
             {StatusRole, "status"},       {ControlRole, "control"},     {ProblemRole, "problem"},
             {UnavailableRole, "unavailable"}};
 }

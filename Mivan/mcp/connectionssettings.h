@@ -46,7 +46,6 @@ public:
         AboutRole,
         TintRole,
         SymbolRole,
-        GlyphRole, // the name's first letter, drawn on the tile
         StatusRole,
         ControlRole, // "busy", "soon", "disconnect", "connectAgain" or "connect"
         ProblemRole, // the failed connect's text under this row, or empty

@@ -484,6 +484,11 @@ TEST(ConnectionsSettings, WhatEachRowShows)
     EXPECT_EQ(row(linear, connected, 3),
               (Row{linear, linear.about + QStringLiteral(" · connected Mar 5, 2026 · 3 tools"), QStringLiteral("disconnect"), {}}));
     EXPECT_EQ(row(linear, undated, 0).status, linear.about);
+    // The date in the locale's own abbreviated style.
+    EXPECT_EQ(ConnectionsSettings::rowFor(linear, connected, 3, std::nullopt, std::nullopt,
+                                          QLocale(QLocale::German, QLocale::Germany))
+                  .status,
+              linear.about + QStringLiteral(" · connected 05.03.2026 · 3 tools"));
     EXPECT_EQ(row(linear, expired, 3),
               (Row{linear, QStringLiteral("The sign-in expired — connect again."), QStringLiteral("connectAgain"), {}}));
     EXPECT_EQ(row(github, connected, 3),

@@ -37,7 +37,7 @@ Item {
                 required property string serviceId
                 required property string name
                 required property string tint
-                required property string glyph
+                required property string symbol
                 required property string status
                 required property string control
                 required property string problem
@@ -57,12 +57,12 @@ Item {
                         implicitHeight: 30
                         radius: 8
                         color: row.tint
-                        Label {
-                            textFormat: Text.PlainText
+                        Symbol {
+                            objectName: "tileSymbol"
                             anchors.centerIn: parent
-                            text: row.glyph
-                            color: Theme.onAccent
-                            font.pixelSize: 13
+                            name: row.symbol
+                            size: 13
+                            color: "white"
                             font.weight: Font.DemiBold
                         }
                     }

@@ -1,6 +1,7 @@
 #include "memory/insights/memorychatcards.h"
 
 #include "app/jsoncodec.h"
+#include "memory/insights/memorycardtext.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -183,7 +184,8 @@ std::optional<TimelineCard> timelineCard(const QJsonObject &payload)
 
 Card::Note note(const MemoryHitsCard &card)
 {
-    const QString title = QStringLiteral("%1 memories for “%2”").arg(card.hits.size()).arg(card.query);
+    // The same words as the card's own header ("1 memory", "Nothing in memory for").
+    const QString title = hitsHeader(card.hits.size(), card.query);
     const QString detail =
         card.hits.isEmpty() ? QString() : card.hits.first().app + QStringLiteral(" · ") + card.hits.first().title;
     return {QStringLiteral("brain.head.profile"), title, detail};

@@ -12,6 +12,8 @@ namespace {
 
 const QString kScopeError = QStringLiteral("scope must be last_hour, today or app.");
 const QString kWhichApp = QStringLiteral("Which app?");
+// The app name meeting notes record their transcript lines under.
+constexpr char kMeetingApp[] = "Meeting";
 
 QJsonObject removedObject(const ForgetReport &rows, int files)
 {
@@ -22,6 +24,12 @@ QJsonObject removedObject(const ForgetReport &rows, int files)
         {QStringLiteral("file_events"), rows.files},
         {QStringLiteral("meeting_and_screen_files"), files},
     };
+}
+
+ConfirmRequest forgetRequest(const QString &title)
+{
+    return ConfirmRequest{title, QStringLiteral("This can't be undone."), {}, QStringLiteral("Forget"), true, false,
+                          std::nullopt};
 }
 
 } // namespace
@@ -55,25 +63,31 @@ QJsonObject ForgetMemoryTool::schema() const
         {QStringLiteral("scope")});
 }
 
-std::expected<std::optional<ConfirmRequest>, ToolError>
-ForgetMemoryTool::confirmation(const ToolArguments &arguments) const
+QCoro::Task<std::expected<std::optional<ConfirmRequest>, ToolError>>
+ForgetMemoryTool::confirmationFor(ToolArguments arguments) const
 {
     const std::optional<QString> scope = stringArg(QStringLiteral("scope"), arguments);
-    QString title;
-    if (scope == QLatin1String("last_hour")) {
-        title = QStringLiteral("Forget the last hour?");
-    } else if (scope == QLatin1String("today")) {
-        title = QStringLiteral("Forget today?");
-    } else if (scope == QLatin1String("app")) {
-        const std::optional<QString> app = stringArg(QStringLiteral("app"), arguments);
-        if (!app)
-            return std::unexpected(ToolError{kWhichApp});
-        title = QStringLiteral("Forget everything from %1?").arg(*app);
-    } else {
-        return std::unexpected(ToolError{kScopeError});
+    if (scope == QLatin1String("last_hour"))
+        co_return forgetRequest(QStringLiteral("Forget the last hour?"));
+    if (scope == QLatin1String("today"))
+        co_return forgetRequest(QStringLiteral("Forget today?"));
+    if (scope != QLatin1String("app"))
+        co_return std::unexpected(ToolError{kScopeError});
+    const std::optional<QString> app = stringArg(QStringLiteral("app"), arguments);
+    if (!app)
+        co_return std::unexpected(ToolError{kWhichApp});
+    // Asked by the names the app was recorded under; an app never recorded is not asked about.
+    MemoryStore *store = m_env->store;
+    const MemoryResult<QStringList> named = co_await store->apps(*app);
+    if (!named)
+        co_return std::unexpected(memoryReadError(named.error()));
+    if (named->isEmpty()) {
+        const MemoryResult<QStringList> top = co_await store->topApps();
+        if (!top)
+            co_return std::unexpected(memoryReadError(top.error()));
+        co_return std::unexpected(ToolError{notInMemoryText(*app, *top)});
     }
-    return ConfirmRequest{title, QStringLiteral("This can't be undone."), {}, QStringLiteral("Forget"), true, false,
-                          std::nullopt};
+    co_return forgetRequest(QStringLiteral("Forget everything from %1?").arg(named->join(QStringLiteral(", "))));
 }
 
 QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArguments arguments, ToolContext &context) const
@@ -123,10 +137,14 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
                 co_return std::unexpected(memoryReadError(top.error()));
             co_return std::unexpected(ToolError{notInMemoryText(*app, *top)});
         }
-        // Only the app's own rows go: an app that happens to be called "Meeting" is not the
-        // meeting notes, whose transcripts stay.
+        // Meeting notes are recorded as the app "Meeting": forgetting it takes every transcript too.
+        int files = 0;
+        if (names.contains(QLatin1String(kMeetingApp)) && !m_env->dataFolder.isEmpty())
+            files = removeRecentFiles(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), m_env->dataFolder,
+                                      {QStringLiteral("meetings")})
+                        .removed;
         detail = QStringLiteral("%1 memories from %2 removed").arg(deleted->recordedRows()).arg(names.join(QStringLiteral(", ")));
-        removed = removedObject(*deleted, 0);
+        removed = removedObject(*deleted, files);
     } else {
         co_return std::unexpected(ToolError{kScopeError});
     }

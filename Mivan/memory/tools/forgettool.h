@@ -15,9 +15,10 @@ public:
     explicit ForgetMemoryTool(MemoryToolEnvPtr env);
 
     QJsonObject schema() const override;
-    // Made from the arguments alone (the database is not read here): the app's name is the one
-    // the model gave; the run finds the names it was recorded under.
-    std::expected<std::optional<ConfirmRequest>, ToolError> confirmation(const ToolArguments &arguments) const override;
+    // For one app, names the app as it was recorded ("firefox" asks about "Firefox") and fails
+    // with notInMemoryText, before anything is asked, when nothing was recorded from it.
+    QCoro::Task<std::expected<std::optional<ConfirmRequest>, ToolError>>
+    confirmationFor(ToolArguments arguments) const override;
     QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override;
 
     static constexpr int kListedApps = 25;

@@ -1,5 +1,6 @@
 #include "memory/tools/memorytools.h"
 
+#include "app/environment.h"
 #include "memory/memorystore.h"
 #include "memory/recorder.h"
 #include "memory/tools/forgettool.h"
@@ -16,6 +17,7 @@ MemoryToolEnv appMemoryToolEnv(MemoryStore &store)
     MemoryToolEnv env;
     env.store = &store;
     env.home = QDir::homePath();
+    env.dataFolder = dataFolder();
     env.forgetSince = [store = &store](QDateTime moment) { return mivel::forgetSince(*store, moment); };
     env.beforeAppForget = [](const QStringList &apps) {
         if (MemoryRecorder *recorder = MemoryRecorder::running())

@@ -36,6 +36,8 @@ struct MemoryToolEnv {
     std::function<QCoro::Task<MemoryResult<ForgetSinceReport>>(QDateTime)> forgetSince;
     // Before one app's rows are removed (the running recorder drops what it holds of them).
     std::function<void(const QStringList &apps)> beforeAppForget;
+    // The data folder whose "meetings" transcripts go when the app "Meeting" is forgotten; empty: none.
+    QString dataFolder;
 };
 
 // The app's environment for `store`: the system clock and locale, forgetSince on `store` and the

@@ -46,6 +46,16 @@ Item {
                 row(id)
             compare(part("linear", "name").text, "Linear")
             compare(part("linear", "tile").color, Qt.color("#5E6AD2"))
+            // Each tile draws its service's symbol in white, not a letter of its name.
+            const symbols = {linear: "checklist", sentry: "exclamationmark.triangle.fill", cloudflare: "cloud.fill",
+                             notion: "doc.text.fill", stripe: "creditcard.fill",
+                             github: "chevron.left.forwardslash.chevron.right"}
+            for (const id in symbols) {
+                const symbol = part(id, "tileSymbol")
+                compare(symbol.name, symbols[id], id)
+                compare(symbol.color, Qt.color("white"), id)
+                verify(symbol.text.length > 0 && symbol.text !== part(id, "name").text[0], id)
+            }
         }
 
         function test_aServiceNotOfferedYetShowsSoonAndNoButton() {

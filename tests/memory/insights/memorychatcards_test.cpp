@@ -154,7 +154,10 @@ TEST(MemoryChatCards, CardsCarryTheirKindPayloadAndNote)
     EXPECT_EQ(area->note, (Card::Note{QStringLiteral("brain.head.profile"), QStringLiteral("2 memories for “invoice”"),
                                       QStringLiteral("Firefox · Invoice 12")}));
     EXPECT_EQ(memorycards::note(MemoryHitsCard{QStringLiteral("invoice"), {}}),
-              (Card::Note{QStringLiteral("brain.head.profile"), QStringLiteral("0 memories for “invoice”"), QString()}));
+              (Card::Note{QStringLiteral("brain.head.profile"), QStringLiteral("Nothing in memory for “invoice”"), QString()}));
+    MemoryHitsCard one = hits();
+    one.hits.resize(1);
+    EXPECT_EQ(memorycards::note(one).title, QStringLiteral("1 memory for “invoice”"));
 
     const Card timeline = memorycards::card(TimelineCard{QStringLiteral("Today"), QStringLiteral("6 h"), {}});
     EXPECT_EQ(timeline.as<Card::Area>()->kind, QStringLiteral("timeline"));

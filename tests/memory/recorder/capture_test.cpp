@@ -9,6 +9,7 @@
 #include "platform/fakeaccessibility.h"
 #include "support/coro.h"
 #include "support/loopbackserver.h"
+#include "support/testenv.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -121,6 +122,38 @@ TEST(ChromiumPages, TheTabWhoseTitleIsTheWindowsGivesTheAddress)
     ChromiumDevToolsPages off([] { return 0; });
     EXPECT_EQ(await(off.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))), BrowserPage{});
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(ChromiumPages, ABrowserStartedWithADebugPortIsFoundByItsProfileWithNoSetting)
+{
+    LoopbackServer server;
+    server.route("/json/list", [](const LoopbackServer::Request &) {
+        return LoopbackServer::Script::complete(200, devToolsList({{"Inbox", "https://mail.example/inbox"}}));
+    });
+    TempFolder config;
+    // Chromium writes the port it took and its own target path.
+    config.write(QStringLiteral("chromium/DevToolsActivePort"),
+                 QStringLiteral("%1\n/devtools/browser/0b1e\n").arg(server.port()).toUtf8());
+    ChromiumDevToolsPages pages([] { return 0; }, config.path());
+    struct Case {
+        const char *desktopId;
+        BrowserPage page;
+    };
+    const Case cases[] = {
+        {"chromium", {QStringLiteral("https://mail.example/inbox"), false}},
+        {"org.chromium.Chromium", {QStringLiteral("https://mail.example/inbox"), false}},
+        // Chrome's profile holds no port: its window is known by its title only.
+        {"google-chrome", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(await(pages.page(QString::fromLatin1(c.desktopId), QStringLiteral("Inbox - Chromium"))), c.page)
+            << c.desktopId;
+    EXPECT_EQ(server.requests().size(), 2);
+
+    // A port file that isn't a port is passed over.
+    config.write(QStringLiteral("chromium/DevToolsActivePort"), "0\n");
+    EXPECT_EQ(ChromiumDevToolsPages::profilePort(config.path(), QStringLiteral("chromium")), std::nullopt);
+    EXPECT_EQ(ChromiumDevToolsPages::profilePort(QString(), QStringLiteral("chromium")), std::nullopt);
 }
 
 TEST(ChromiumPages, ABrowserThatDoesntAnswerOrAnswersNonsenseGivesNoAddressInTime)

@@ -77,6 +77,7 @@ protected:
         e.home = QStringLiteral("/home/u");
         e.forgetSince = [this](QDateTime moment) { return fakeForget(moment); };
         e.beforeAppForget = [this](const QStringList &apps) { appForgets << apps; };
+        e.dataFolder = folder.file(QStringLiteral("data"));
         env = std::make_shared<const MemoryToolEnv>(std::move(e));
     }
 
@@ -182,7 +183,7 @@ TEST_F(MemoryTools, SearchShowsACardAndGivesTheModelCompactSortedJson)
     const auto *area = context.shown[0].as<Card::Area>();
     ASSERT_TRUE(area);
     EXPECT_EQ(area->kind, QStringLiteral("memoryHits"));
-    EXPECT_EQ(area->note.title, QStringLiteral("1 memories for “flight Cairo”"));
+    EXPECT_EQ(area->note.title, QStringLiteral("1 memory for “flight Cairo”"));
     const std::optional<MemoryHitsCard> card = memorycards::hitsCard(area->payload);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->query, QStringLiteral("flight Cairo"));
@@ -446,6 +447,8 @@ TEST_F(MemoryTools, ReopeningSixOrMoreAsksFirst)
 
 TEST_F(MemoryTools, ForgetAsksAboutWhatTheArgumentsSay)
 {
+    session("Firefox", "firefox", now.addSecs(-600), 60);
+    session("Mail", "org.example.Mail", now.addSecs(-400), 600);
     ForgetMemoryTool tool(env);
     struct Case {
         QJsonObject arguments;
@@ -455,13 +458,19 @@ TEST_F(MemoryTools, ForgetAsksAboutWhatTheArgumentsSay)
     const Case cases[] = {
         {{{"scope", "last_hour"}}, QStringLiteral("Forget the last hour?"), {}},
         {{{"scope", "today"}}, QStringLiteral("Forget today?"), {}},
-        {{{"scope", "app"}, {"app", "Safari"}}, QStringLiteral("Forget everything from Safari?"), {}},
+        // Asked by the name the app was recorded under, not the one the model typed.
+        {{{"scope", "app"}, {"app", "firefox"}}, QStringLiteral("Forget everything from Firefox?"), {}},
+        // An app never recorded fails before anything is asked.
+        {{{"scope", "app"}, {"app", "Foo"}},
+         std::nullopt,
+         QStringLiteral("Nothing in memory is from “Foo”, so nothing was forgotten. Apps in memory: Mail, Firefox.")},
         {{{"scope", "app"}}, std::nullopt, QStringLiteral("Which app?")},
         {{{"scope", "week"}}, std::nullopt, QStringLiteral("scope must be last_hour, today or app.")},
         {{}, std::nullopt, QStringLiteral("scope must be last_hour, today or app.")},
     };
     for (const Case &c : cases) {
-        const auto asked = tool.confirmation(c.arguments);
+        SCOPED_TRACE(QJsonDocument(c.arguments).toJson(QJsonDocument::Compact).toStdString());
+        const auto asked = await(tool.confirmationFor(c.arguments));
         if (c.title) {
             ASSERT_TRUE(asked.has_value() && asked->has_value());
             EXPECT_EQ((*asked)->title, *c.title);
@@ -515,6 +524,7 @@ TEST_F(MemoryTools, ForgettingAnAppRemovesItsRowsOnly)
     session("Mail", "org.example.Mail", now.addSecs(-400), 600);
     session("Meeting", "org.example.Meeting", now.addSecs(-300), 60);
     const QString transcript = folder.write(QStringLiteral("data/meetings/standup.txt"), "notes");
+    const QString picture = folder.write(QStringLiteral("data/screens/shot.png"), "p");
     ForgetMemoryTool tool(env);
 
     const QJsonObject result = objectOf(run(tool, {{"scope", "app"}, {"app", "safari"}}));
@@ -522,10 +532,11 @@ TEST_F(MemoryTools, ForgettingAnAppRemovesItsRowsOnly)
     EXPECT_EQ(appForgets, (QList<QStringList>{{"Safari"}}));
     EXPECT_EQ(wait(store->apps(QStringLiteral("Safari"))), QStringList());
 
-    // An app called "Meeting" is just an app: the meeting transcripts stay.
+    // Meeting notes are recorded as "Meeting": every transcript goes with them, other files stay.
     EXPECT_EQ(objectOf(run(tool, {{"scope", "app"}, {"app", "Meeting"}})).value("detail").toString(),
               QStringLiteral("1 memories from Meeting removed"));
-    EXPECT_TRUE(QFile::exists(transcript));
+    EXPECT_FALSE(QFile::exists(transcript));
+    EXPECT_TRUE(QFile::exists(picture));
 
     const auto missing = run(tool, {{"scope", "app"}, {"app", "Foo"}});
     ASSERT_FALSE(missing.has_value());
