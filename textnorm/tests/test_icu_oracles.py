@@ -189,7 +189,8 @@ def identity(s):
 EXACT = 9 * 10 ** 15
 
 CARDINALS = [
-    ("en", "%spellout-cardinal", str, 10 ** 9, en_mend, en_ours),
+    # Five digits and more without commas are an English code, digit by digit: grouped only.
+    ("en", "%spellout-cardinal", str, 10 ** 4, en_mend, en_ours),
     ("en", "%spellout-cardinal", lambda n: grouped(n, ","), 10 ** 12, en_mend, en_ours),
     # A number alone is counted: de "eins", es "uno" (%spellout-numbering).
     ("de", "%spellout-numbering", str, 10 ** 12, de_mend, identity),

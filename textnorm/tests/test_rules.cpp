@@ -63,7 +63,9 @@ TEST_GROUP(tn_classes) {
       {"1ST", NONE}, {"-1st", NONE}, {"3.14", "three point one four"}, {".5", "point five"},
       {"-.5", "minus point five"}, {"1.5 million", "one point five million"}, {"5billion", "five billion"},
       {"2.5 M", "two point five M"}, {"-3 K", "minus three K"}, {"10K", NONE}, {"1.2.3", NONE},
-      {"42", "forty two"}, {"10000", "ten thousand"}, {"10,000", "ten thousand"}, {"999999999", "nine hundred ninety nine million nine hundred ninety nine thousand nine hundred and ninety nine"},
+      {"42", "forty two"}, {"1000", "one thousand"}, {"10000", "one zero zero zero zero"}, {"10,000", "ten thousand"},
+      {"12345", "one two three four five"}, {"-12345", "minus twelve thousand three hundred and forty five"},
+      {"0123", "zero one two three"}, {"999,999,999", "nine hundred ninety nine million nine hundred ninety nine thousand nine hundred and ninety nine"},
       {"1000000000", "one zero zero zero zero zero zero zero zero zero"}, {"00", "zero zero"},
       {"-007", "minus seven"}, {"5,", "five"}, {"+5", NONE}, {"1 000", NONE},
       // 40 digits do not fit 128 bits: refused, not wrapped.

@@ -87,10 +87,9 @@ Answer parse(std::string_view text) {
   }
   if (!any_digit) return std::nullopt;
   const bool has_comma = t.find(',') != std::string_view::npos;
-  // A number below a billion is said as a number with or without its commas ("21000"
-  // twenty one thousand); longer runs of digits and those opening with 0 are codes, said
-  // digit by digit.
-  if (!has_comma && !negative && (t.size() >= 10 || (t.size() >= 2 && t[0] == '0'))) return spell_digits(t);
+  // Five digits and more without commas, and digits opening with 0, are codes said digit by
+  // digit ("12345" one two three four five, "007"); "12,345" and a minus sign make a number.
+  if (!has_comma && !negative && (t.size() >= 5 || (t.size() >= 2 && t[0] == '0'))) return spell_digits(t);
   const auto v = parse_u128(remove_commas(rest));
   if (!v) return std::nullopt;  // wider than 128 bits: refused, never wrapped
   return (negative ? "minus " : "") + large_number_to_words(*v);
