@@ -221,6 +221,11 @@ HomeSettingsSection *HomeArea::settingsSection(QObject *owner)
     };
     services.scan = [this](double seconds) { return scan(seconds); };
     services.reveal = [](const QString &file) { revealInFiles(file); };
+    services.shortcutsFolder = dataFolder() + QStringLiteral("/shortcuts");
+    services.openFolder = [](const QString &folder) {
+        XdgDesktopOpener desktop;
+        desktop.openUrl(QUrl::fromLocalFile(folder));
+    };
     services.matterPairing = false; // no Matter stack is built in (home/scan/matterprobe.h)
     return new HomeSettingsSection(m_settings, std::move(services), owner);
 }

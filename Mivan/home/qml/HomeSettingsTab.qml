@@ -125,8 +125,25 @@ ColumnLayout {
             }
         }
         Note {
+            objectName: "noShortcutsNote"
             visible: page.section !== null && page.section.shortcuts.length === 0
-            text: "No shortcuts on this computer yet. Put a program or script in Mivel's shortcuts folder and it shows here."
+            text: "No shortcuts on this computer yet. Put a program or script in this folder and it shows here: "
+                  + (page.section ? page.section.shortcutsFolder : "")
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        }
+        RowLayout {
+            visible: page.section !== null && page.section.shortcutsFolder.length > 0
+            Layout.fillWidth: true
+            spacing: 10
+            GraphiteButton {
+                objectName: "openShortcutsFolder"
+                text: "Open folder"
+                onClicked: page.section.openShortcutsFolder()
+            }
+            Note {
+                visible: page.section !== null && page.section.folderProblem.length > 0
+                text: page.section ? page.section.folderProblem : ""
+            }
         }
     }
 

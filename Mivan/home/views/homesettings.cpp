@@ -1,5 +1,7 @@
 #include "home/views/homesettings.h"
 
+#include <QDir>
+
 #include "app/settingsstore.h"
 #include "home/homehub.h"
 #include "home/views/hometext.h"
@@ -133,6 +135,20 @@ void HomeSettingsSection::showReport()
 {
     if (m_report && m_services.reveal)
         m_services.reveal(*m_report);
+}
+
+void HomeSettingsSection::openShortcutsFolder()
+{
+    const QString folder = m_services.shortcutsFolder;
+    if (folder.isEmpty() || !m_services.openFolder)
+        return;
+    const QString problem = QDir().mkpath(folder) ? QString() : QStringLiteral("The shortcuts folder couldn't be made.");
+    if (problem != m_folderProblem) {
+        m_folderProblem = problem;
+        Q_EMIT changed();
+    }
+    if (problem.isEmpty())
+        m_services.openFolder(folder);
 }
 
 QVariantList HomeSettingsSection::foundRows() const

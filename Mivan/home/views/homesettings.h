@@ -31,6 +31,8 @@ class HomeSettingsSection : public QObject
     Q_PROPERTY(QString wifiProblem READ wifiProblem NOTIFY changed)
     Q_PROPERTY(QVariantList shortcuts READ shortcutRows NOTIFY changed)
     Q_PROPERTY(bool listed READ listed NOTIFY changed)
+    Q_PROPERTY(QString shortcutsFolder READ shortcutsFolder CONSTANT)
+    Q_PROPERTY(QString folderProblem READ folderProblem NOTIFY changed)
     Q_PROPERTY(QString matterCode READ matterCode WRITE setMatterCode NOTIFY changed)
     Q_PROPERTY(bool matterPairing READ matterPairing CONSTANT)
     Q_PROPERTY(QString testing READ testing NOTIFY changed)
@@ -54,6 +56,10 @@ public:
             runTest;
         std::function<QCoro::Task<QList<HomeScan::Found>>(double seconds)> scan;
         std::function<void(const QString &file)> reveal;
+        // The folder whose programs and scripts are the shortcuts, and how a folder is opened in
+        // the file manager.
+        QString shortcutsFolder;
+        std::function<void(const QString &folder)> openFolder;
         // Whether this computer has a Matter controller, so the home test can join a device by
         // its pairing code: no Matter stack is built in, so the code field is offered only when
         // one is handed in.
@@ -73,6 +79,8 @@ public:
     [[nodiscard]] QStringList chosen() const { return m_chosen; }
     [[nodiscard]] QVariantList shortcutRows() const;
     [[nodiscard]] bool listed() const { return m_listed; }
+    [[nodiscard]] QString shortcutsFolder() const { return m_services.shortcutsFolder; }
+    [[nodiscard]] QString folderProblem() const { return m_folderProblem; }
     [[nodiscard]] QString matterCode() const { return m_matterCode; }
     [[nodiscard]] bool matterPairing() const { return m_services.matterPairing; }
     void setMatterCode(const QString &code);
@@ -89,6 +97,8 @@ public:
     Q_INVOKABLE void setShortcut(const QString &name, bool on);
     Q_INVOKABLE void runTest();
     Q_INVOKABLE void showReport();
+    // Opens the shortcuts folder in the file manager, making it first when it isn't there yet.
+    Q_INVOKABLE void openShortcutsFolder();
     Q_INVOKABLE void findDevices();
 
 Q_SIGNALS:
@@ -102,6 +112,7 @@ private:
     QString m_wifiProblem;
     QStringList m_shortcuts;
     bool m_listed = false;
+    QString m_folderProblem;
     QStringList m_chosen;
     QString m_matterCode;
     std::optional<QString> m_testing;

@@ -21,6 +21,7 @@
 #include "home/homeinstruments.h"
 #include "home/household.h"
 
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -167,6 +168,35 @@ TEST(HomeViews, TheSettingsTabShowsItsSectionsOnlyWhileHomeIsOn)
     section.setEnabled(true);
     ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Find devices")); }));
     EXPECT_TRUE(view.texts().contains(QStringLiteral("Run the home test")));
+}
+
+// With no shortcuts yet, the tab says where they go, as the real folder's path, and its button
+// opens that folder (made first when it isn't there), so a user can add one without the source.
+TEST(HomeViews, WithoutShortcutsTheTabNamesTheirFolderAndOpensIt)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+    const QString shortcuts = folder.file(QStringLiteral("data/shortcuts"));
+    QStringList opened;
+    HomeSettingsSection::Services services;
+    services.shortcutNames = []() -> QCoro::Task<QStringList> { co_return QStringList(); };
+    services.shortcutsFolder = shortcuts;
+    services.openFolder = [&](const QString &f) { opened << f; };
+    HomeSettingsSection section(settings, services);
+    section.setEnabled(true);
+    View view("HomeSettingsTab.qml", with("section", &section));
+    ASSERT_TRUE(view.item);
+    const QString note = QStringLiteral("No shortcuts on this computer yet. Put a program or script in this folder and it shows here: ")
+                         + shortcuts;
+    ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(note); })) << view.texts().join(u'|').toStdString();
+    auto *button = view.item->findChild<QQuickItem *>(QStringLiteral("openShortcutsFolder"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Open folder"));
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(opened, QStringList{shortcuts});
+    EXPECT_TRUE(QFileInfo(shortcuts).isDir());
+    EXPECT_TRUE(section.folderProblem().isEmpty());
 }
 
 // Without a Matter controller on this computer the home test asks for no pairing code and its
