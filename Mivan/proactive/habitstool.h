@@ -20,7 +20,7 @@ public:
     static constexpr auto kName = "habits";
     static constexpr qsizetype kRowsShown = 8;
     static constexpr auto kNote =
-        "Offer to automate one if your tools can (e.g. open it every weekday a few minutes before).";
+        "Offer to automate one with create_automation (e.g. open it every weekday a few minutes before).";
 
     // `habits` lives on the main thread; the tool hops there to ask it.
     explicit HabitsTool(Habits &habits);

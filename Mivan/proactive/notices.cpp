@@ -452,19 +452,16 @@ void Notices::deliver(const QDateTime &now)
     if (!slot.isEmpty())
         addToday(kUrgentKey, int(slot.size()), now);
 
-    // Over today's budget a notice waits for tomorrow's (within its day and its validity)
-    // instead of being lost: the feature that posted it may never post it again.
-    QList<Notice> waiting;
+    // Over today's budget a notice is dropped unsent and untold: the budget keeps a day's small
+    // notices few, it doesn't put them off to tomorrow. The feature may post it again and it is
+    // then judged afresh.
     for (const Notice &n : std::as_const(rest)) {
         if (n.kind == Notice::Kind::Info) {
             const std::optional<QHash<QString, int>> counts = readDayCounts(m_settings, QLatin1String(kInfoKey));
-            if (counts && counts->value(dayKey(now), 0) >= kInfoPerDay) {
-                waiting.append(n);
+            if (counts && counts->value(dayKey(now), 0) >= kInfoPerDay)
                 continue;
-            }
             addToday(kInfoKey, 1, now);
         } else if (!takeNudge(now, m_settings)) {
-            waiting.append(n);
             continue;
         }
         m_send(n);
@@ -473,12 +470,6 @@ void Notices::deliver(const QDateTime &now)
     if (!toldNow.isEmpty())
         markTold(toldNow, now);
 
-    held.append(waiting);
-    std::stable_sort(held.begin(), held.end(), [&](const Notice &a, const Notice &b) {
-        if (rank(a.kind) != rank(b.kind))
-            return rank(a.kind) < rank(b.kind);
-        return queuedOr(a, now) < queuedOr(b, now);
-    });
     savePending(held);
 }
 

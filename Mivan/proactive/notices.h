@@ -5,7 +5,8 @@
 // when and in what form the user hears of it: a key is told once (and refused for 400 days),
 // ordinary notices wait out the night (the day runs 08:00 to 21:59 local time), at most three
 // urgent notices a day go through at once (several folded into one), the rest are rationed by
-// daily budgets (four `info` notices, and the shared nudge budget of two for the other kinds).
+// daily budgets (four `info` notices, and the shared nudge budget of two for the other kinds);
+// a notice over its day's budget is dropped unsent and untold, and may be posted again later.
 //
 // Everything it remembers lives in the settings store and survives a restart: the held notices
 // ("notices.pending", a JSON array kept as data), the told keys ("notices.told", key to seconds

@@ -14,7 +14,7 @@ import panel_e2e
 from panel_e2e import Desktop, Panel, wait_for
 
 MIVEL = None
-NOTE = "Offer to automate one if your tools can (e.g. open it every weekday a few minutes before)."
+NOTE = "Offer to automate one with create_automation (e.g. open it every weekday a few minutes before)."
 
 
 class HabitsEndToEnd(unittest.TestCase):

@@ -273,7 +273,9 @@ TEST(Habits, TheToolShowsEightAndAnswersAll)
     ASSERT_FALSE(reply.isError) << reply.text.toStdString();
 
     const QJsonObject answer = QJsonDocument::fromJson(reply.text.toUtf8()).object();
-    EXPECT_EQ(answer.value("note").toString(), HabitsTool::kNote);
+    EXPECT_EQ(answer.value("note").toString(),
+              QStringLiteral("Offer to automate one with create_automation (e.g. open it every weekday a few "
+                             "minutes before)."));
     const QJsonArray list = answer.value("habits").toArray();
     ASSERT_EQ(list.size(), 10);
     EXPECT_EQ(list[0].toObject().value("days").toInt(), 6);

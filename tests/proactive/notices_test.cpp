@@ -166,11 +166,13 @@ TEST_F(NoticesTest, UrgentNoticesShareThreeSlotsADayFoldedIntoOne)
     // The other two are the rest: the nudge budget of two lets both through.
     EXPECT_EQ(sentKeys(), QStringList({"merged:u1+u2+u3", "u4", "u5"}));
 
-    // No room left in the slot today: an urgent notice waits on the (spent) nudge budget.
+    // No room left in the slot today: an urgent notice goes to the (spent) nudge budget, which
+    // drops it.
     postAndDeliver(notice("u6", Notice::Kind::Money, true), now.addSecs(3600));
     EXPECT_EQ(sent.size(), 3);
     EXPECT_EQ(counter(Notices::kUrgentKey, now), 3);
-    EXPECT_EQ(pendingKeys(), QStringList({"u6"}));
+    EXPECT_TRUE(pendingKeys().isEmpty());
+    EXPECT_FALSE(queue->told(QStringLiteral("u6")));
 }
 
 TEST_F(NoticesTest, OneUrgentNoticeGoesAsItIs)
@@ -188,27 +190,30 @@ TEST_F(NoticesTest, OneUrgentNoticeGoesAsItIs)
     EXPECT_EQ(counter(kNudgesUsedKey, now), 0);
 }
 
-TEST_F(NoticesTest, OverTheDailyBudgetANoticeWaitsForTomorrow)
+TEST_F(NoticesTest, OverTheDailyBudgetANoticeIsDroppedUnsentAndUntold)
 {
     const QDateTime now = at(2026, 3, 10, 10);
     for (int i = 1; i <= 5; ++i)
         postAndDeliver(notice(QStringLiteral("info:%1").arg(i), Notice::Kind::Info), now.addSecs(i));
     EXPECT_EQ(sentKeys(), QStringList({"info:1", "info:2", "info:3", "info:4"}));
-    // The fifth is neither sent nor told, and not lost either.
+    // The fifth is neither sent, told nor kept.
     EXPECT_FALSE(queue->told(QStringLiteral("info:5")));
-    EXPECT_EQ(pendingKeys(), QStringList({"info:5"}));
+    EXPECT_TRUE(pendingKeys().isEmpty());
     EXPECT_EQ(counter(Notices::kInfoKey, now), 4);
-    // Money, travel and the rest share the nudge budget of two.
+    // Money, travel and the rest share the nudge budget of two; the third is dropped too.
     for (int i = 1; i <= 3; ++i)
         postAndDeliver(notice(QStringLiteral("money:%1").arg(i)), now.addSecs(10 + i));
     EXPECT_EQ(sent.size(), 6);
-    EXPECT_EQ(pendingKeys(), QStringList({"money:3", "info:5"}));
+    EXPECT_TRUE(pendingKeys().isEmpty());
+    EXPECT_FALSE(queue->told(QStringLiteral("money:3")));
 
-    // The next morning both go, within their day.
+    // The next morning brings neither of them.
     sent.clear();
     queue->deliver(at(2026, 3, 11, 8, 30));
-    EXPECT_EQ(sentKeys(), QStringList({"money:3", "info:5"}));
-    EXPECT_TRUE(queue->pending().isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    // Posted again, a dropped notice is judged afresh under the new day's budget.
+    postAndDeliver(notice(QStringLiteral("info:5"), Notice::Kind::Info), at(2026, 3, 11, 9));
+    EXPECT_EQ(sentKeys(), QStringList({"info:5"}));
 }
 
 TEST_F(NoticesTest, StaleAndExpiredNoticesAreDropped)
