@@ -179,6 +179,7 @@ void OnboardingModel::setProfile(const UserProfile &profile)
     m_profile = profile;
     Q_EMIT profileChanged();
     Q_EMIT promiseChanged();
+    Q_EMIT connectChanged(); // the wearables row goes with the health area
     if (stepCount() != before) {
         // The areas page comes before the movement steps, so the position stays valid; clamp anyway.
         Q_EMIT stepsChanged();
@@ -318,13 +319,25 @@ QVariantList OnboardingModel::promiseLines() const
     const bool mail = mailConnected();
     // Allowed but no calendar in the folders: no meetings to tell of either.
     const bool calendar = m_calendarAllowed && (!m_services.calendarCount || m_services.calendarCount() > 0);
+    // Health among the areas, where this build reads a wearable: the brief tells of the night and
+    // plans the day's movement too.
+    const QString health = m_profile.areas.contains(UserProfile::LifeArea::Health) && m_services.wearableConnected
+                               ? QStringLiteral(", how you slept and a plan to move")
+                               : QString();
     QString morning;
     if (mail && calendar)
-        morning = QStringLiteral("Every morning, your day at a glance: meetings, what\u2019s due, mail.");
+        morning = QStringLiteral("Every morning, your day at a glance: meetings, what\u2019s due, mail") + health
+                  + QLatin1Char('.');
     else if (calendar)
-        morning = QStringLiteral("Every morning, your day at a glance: meetings and what\u2019s due.");
+        morning = QStringLiteral("Every morning, your day at a glance: meetings and what\u2019s due") + health
+                  + QLatin1Char('.');
     else if (mail)
-        morning = QStringLiteral("Every morning, what your mail brought: what\u2019s due and who\u2019s waiting.");
+        morning = QStringLiteral("Every morning, what your mail brought: what\u2019s due and who\u2019s waiting") + health
+                  + QLatin1Char('.');
+    else if (!health.isEmpty())
+        morning = QStringLiteral("Every morning") + health
+                  + QStringLiteral(". Connect your mail and calendar in Settings any time, and I\u2019ll keep your day "
+                                   "together.");
     else
         morning = QStringLiteral("Connect your mail and calendar in Settings any time, and I\u2019ll keep your day together.");
     const QString key = m_services.summonKey ? m_services.summonKey() : QString();
@@ -333,7 +346,7 @@ QVariantList OnboardingModel::promiseLines() const
     // and without either, starting Mivel again does.
     QString summon;
     if (!key.isEmpty())
-        summon = QStringLiteral("Press ") + key + QStringLiteral(" anywhere to talk to me.");
+        summon = QStringLiteral("Press ") + key + QStringLiteral(" anywhere \u2014 or hold it and just talk.");
     else if (icon)
         summon = QStringLiteral("Click my icon in the status area to talk to me, any time.");
     else
@@ -380,7 +393,7 @@ QString OnboardingModel::calendarDetail() const
     if (m_calendarAllowed && m_services.calendarCount && m_services.calendarCount() == 0)
         return QStringLiteral("No calendar folder yet \u2014 the first event you add makes Mivel\u2019s own, or choose "
                               "yours in Settings \u203A General");
-    return QStringLiteral("See your day, find free time, add events and reminders");
+    return QStringLiteral("Plan your day, find time, add things");
 }
 
 QVariantList OnboardingModel::connectRows() const
@@ -421,7 +434,11 @@ QVariantList OnboardingModel::connectRows() const
         rows << row("ai", "brain.head.profile", "#8B5CF6", QStringLiteral("Your other AI apps"),
                     QStringLiteral("Give Claude Code or Cursor your memory"), on);
     }
-    // No wearable is read in this build: that row is left out.
+    // For a user who asked for help with health, where this build connects a wearable.
+    if (m_services.openSettings && m_services.wearableConnected
+        && m_profile.areas.contains(UserProfile::LifeArea::Health))
+        rows << row("wearables", "applewatch", "#22C55E", QStringLiteral("WHOOP, Fitbit, Apple Watch"),
+                    QStringLiteral("Sleep and recovery for your mornings"), m_services.wearableConnected());
     return rows;
 }
 
@@ -654,6 +671,8 @@ void OnboardingModel::connectRow(const QString &id)
 {
     if (id == QLatin1String("ai") && m_services.openSettings) {
         m_services.openSettings(QStringLiteral("ai"));
+    } else if (id == QLatin1String("wearables") && m_services.openSettings) {
+        m_services.openSettings(QStringLiteral("health"));
     } else if (id == QLatin1String("addMail") && m_services.openSettings) {
         m_services.openSettings(QStringLiteral("mail"));
     } else if (id == QLatin1String("mail") && m_services.readMail) {

@@ -97,6 +97,9 @@ public:
         std::function<void()> showRestore;
         // "ext.enabled": sharing with other AI apps is on.
         std::function<bool()> sharingOn;
+        // Whether a wearable (WHOOP, else Fitbit) holds a sign-in; none: no wearables row (this
+        // build connects none).
+        std::function<bool()> wearableConnected;
         // Looks for the user's mail accounts; none: the mail could not be read. No service: no
         // mail row.
         std::function<QCoro::Task<std::optional<MailFound>>()> readMail;

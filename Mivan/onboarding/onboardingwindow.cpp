@@ -34,6 +34,7 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
     modelServices.summonKey = m_services.summonKey;
     modelServices.statusIcon = m_services.statusIcon;
     modelServices.readMail = m_services.readMail;
+    modelServices.wearableConnected = m_services.wearableConnected;
     // Calendars and reminders: the user's yes on the connect page is the answer the calendar
     // and reminder tools would otherwise ask for.
     modelServices.calendarAllowed = [settings] {

@@ -47,6 +47,8 @@ public:
         std::function<QCoro::Task<std::optional<OnboardingModel::MailFound>>()> readMail;
         // Whether the app's icon is drawn in a status area; none: it isn't.
         std::function<bool()> statusIcon;
+        // Whether a wearable holds a sign-in; none: no wearables row.
+        std::function<bool()> wearableConnected = {};
     };
 
     static constexpr auto kAutonomyKey = "pro.autonomy";

@@ -83,6 +83,7 @@ OnboardingWindow &OnboardingArea::firstRun()
         services.openSettings = m_openSettings;
         services.showRestore = m_showRestore;
         services.readMail = m_readMail;
+        services.wearableConnected = m_wearableConnected;
         services.summonKey = [this] { return m_summonKey; };
         services.statusIcon = [this] { return !m_noStatusIcon; };
         services.dataFolder = dataFolder();

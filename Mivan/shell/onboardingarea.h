@@ -45,6 +45,8 @@ public:
 
     // Opens the first-run window (or brings it forward), from the stored answers.
     void showFirstRun();
+    // Whether a wearable holds a sign-in: the connect page's wearables row (none: no row).
+    void setWearableConnected(std::function<bool()> connected) { m_wearableConnected = std::move(connected); }
     // The controller, made on first use.
     [[nodiscard]] OnboardingWindow &firstRun();
     // The first-run window while it is open; none before it was made or once it went.
@@ -54,6 +56,7 @@ private:
     SettingsStore &m_settings;
     std::function<void(const QString &tab)> m_openSettings;
     std::function<void()> m_showRestore;
+    std::function<bool()> m_wearableConnected;
     MailLook m_readMail;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<OnboardingWindow> m_window;

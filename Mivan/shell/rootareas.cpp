@@ -48,6 +48,7 @@
 #include "shell/filesarea.h"
 #include "healthstore/healthinsights.h"
 #include "shell/healtharea.h"
+#include "signin/wearablesignins.h"
 #include "healthcoach/readiness.h"
 #include "healthstore/healthstore.h"
 #include "healthstore/liferecordfeed.h"
@@ -2045,6 +2046,13 @@ RootAreas::RootAreas(const RootParts &p)
         },
         [backup] { backup->showRestoreWindow(); },
         [lister, settings = &p.settings] { return lookForMail(lister, settings); }));
+    // The first run's wearables row: connected while WHOOP, else Fitbit, holds a sign-in.
+    if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
+        areaPart<OnboardingArea>(list())->setWearableConnected([healthArea] {
+            const signin::WearableSignIns &signIns = healthArea->signIns();
+            return !signIns.record(QStringLiteral("whoop")).tokens.value_or(QString()).isEmpty()
+                   || !signIns.record(QStringLiteral("fitbit")).tokens.value_or(QString()).isEmpty();
+        });
     // The settings window hosts every other area's pages.
     MemoryArea *memory = areaPart<MemoryArea>(list());
     auto areaTabs = [this] {

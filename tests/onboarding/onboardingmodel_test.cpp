@@ -215,7 +215,7 @@ TEST(OnboardingModel, TheClosingPagePromisesOnlyWhatAConnectedSourceGives)
         services.allowCalendar = [&] { allowed = true; };
         OnboardingModel model(services);
         model.reset(UserProfile{}, "ask");
-        // Health asked for: still no word of sleep, which nothing here reads.
+        // Health asked for: still no word of sleep where no wearable can be read.
         model.toggleArea("health");
         if (c.mail)
             model.connectRow("mail");
@@ -289,7 +289,7 @@ TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
     ASSERT_EQ(model.connectRows().size(), 1);
     EXPECT_EQ(row().value("title").toString(), "Calendar & Reminders");
     EXPECT_FALSE(row().value("done").toBool());
-    EXPECT_EQ(row().value("detail").toString(), "See your day, find free time, add events and reminders");
+    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
     model.connectRow("calendar");
     EXPECT_TRUE(allowed);
     EXPECT_TRUE(row().value("done").toBool());
@@ -301,7 +301,7 @@ TEST(OnboardingModel, TheCalendarRowTakesTheUsersYes)
     auto morning = [&] { return model.promiseLines().value(0).toMap().value("text").toString(); };
     EXPECT_FALSE(morning().contains("meetings")) << "no calendar, no meetings promised";
     calendars = 2;
-    EXPECT_EQ(row().value("detail").toString(), "See your day, find free time, add events and reminders");
+    EXPECT_EQ(row().value("detail").toString(), "Plan your day, find time, add things");
     EXPECT_EQ(row().value("doneText").toString(), "Connected");
     EXPECT_TRUE(morning().contains("meetings"));
 
@@ -324,7 +324,7 @@ TEST(OnboardingModel, TheSummonLineNamesTheKeyActuallyBound)
     icon = false;
     EXPECT_EQ(line(), "Open Mivel from your apps to talk to me, any time.") << "no key, no status area";
     key = "Ctrl+Alt+Space";
-    EXPECT_EQ(line(), "Press Ctrl+Alt+Space anywhere to talk to me.");
+    EXPECT_EQ(line(), QString::fromUtf8("Press Ctrl+Alt+Space anywhere \u2014 or hold it and just talk."));
 }
 
 TEST(OnboardingModel, TheWelcomeSaysWhereMivelIsOnThisDesktop)
@@ -392,4 +392,64 @@ TEST(OnboardingModel, TheConnectPageHidesRowsWithNothingBehindThem)
     EXPECT_EQ(opened, "ai");
     sharing = true;
     EXPECT_TRUE(model.connectRows().value(0).toMap().value("done").toBool()) << "read again when drawn";
+}
+
+// For a user who asked for help with health, the wearables row: it opens the Health settings and
+// reads as connected while WHOOP, else Fitbit, holds a sign-in; the closing page then promises
+// the night and a plan to move.
+TEST(OnboardingModel, HealthBringsTheWearablesRowAndItsMorningPromise)
+{
+    const struct {
+        bool health;
+        bool wearables; // this build reads a wearable
+        bool connected;
+        int rows;
+        const char *first;
+    } cases[] = {
+        {false, true, false, 1, "Every morning, your day at a glance: meetings and what\u2019s due."},
+        {true, false, false, 1, "Every morning, your day at a glance: meetings and what\u2019s due."},
+        {true, true, false, 2,
+         "Every morning, your day at a glance: meetings and what\u2019s due, how you slept and a plan to move."},
+        {true, true, true, 2,
+         "Every morning, your day at a glance: meetings and what\u2019s due, how you slept and a plan to move."},
+    };
+    for (const auto &c : cases) {
+        QString opened;
+        bool connected = c.connected;
+        OnboardingModel::Services services;
+        services.openSettings = [&](const QString &tab) { opened = tab; };
+        services.calendarAllowed = [] { return true; };
+        services.allowCalendar = [] {};
+        if (c.wearables)
+            services.wearableConnected = [&] { return connected; };
+        OnboardingModel model(services);
+        UserProfile profile;
+        if (c.health)
+            profile.areas << UserProfile::LifeArea::Health;
+        model.reset(profile, "ask");
+        const QVariantList rows = model.connectRows();
+        ASSERT_EQ(rows.size(), c.rows + 1) << "calendar, AI apps, then wearables: health " << c.health;
+        EXPECT_EQ(model.promiseLines().value(0).toMap().value("text").toString(), QString::fromUtf8(c.first));
+        if (c.rows == 1)
+            continue;
+        const QVariantMap wearables = rows.last().toMap();
+        EXPECT_EQ(wearables.value("id").toString(), "wearables");
+        EXPECT_EQ(wearables.value("title").toString(), "WHOOP, Fitbit, Apple Watch");
+        EXPECT_EQ(wearables.value("detail").toString(), "Sleep and recovery for your mornings");
+        EXPECT_EQ(wearables.value("symbol").toString(), "applewatch");
+        EXPECT_EQ(wearables.value("done").toBool(), c.connected);
+        model.connectRow("wearables");
+        EXPECT_EQ(opened, "health");
+        connected = !c.connected;
+        EXPECT_EQ(model.connectRows().last().toMap().value("done").toBool(), !c.connected) << "read again when drawn";
+    }
+    // The row goes with the area.
+    OnboardingModel::Services services;
+    services.openSettings = [](const QString &) {};
+    services.wearableConnected = [] { return false; };
+    OnboardingModel model(services);
+    model.reset(UserProfile{}, "ask");
+    EXPECT_EQ(model.connectRows().size(), 1);
+    model.toggleArea("health");
+    EXPECT_EQ(model.connectRows().size(), 2);
 }

@@ -456,7 +456,7 @@ TEST(OnboardingWindow, ConnectingTheCalendarIsTheYesTheCalendarToolsWouldAskFor)
     EXPECT_EQ(f.settings.object("apps.calendarAccess").value_or(QVariant()), QVariant(true));
     EXPECT_EQ(f.settings.object("apps.remindersAccess").value_or(QVariant()), QVariant(true));
     EXPECT_TRUE(calendarRow().value("done").toBool());
-    EXPECT_EQ(calendarRow().value("detail").toString(), "See your day, find free time, add events and reminders")
+    EXPECT_EQ(calendarRow().value("detail").toString(), "Plan your day, find time, add things")
         << "the folder holds a calendar";
     EXPECT_EQ(calendarRow().value("doneText").toString(), "Connected");
     // No mail service handed in: no mail row rather than a button that does nothing.
