@@ -114,7 +114,7 @@
 #include "trips/triptexts.h"
 #include "voice/speaker.h"
 #include "brief/briefevent.h"
-#include "brief/briefweather.h"
+#include "trips/briefweather.h"
 #include "ui/desktopopener.h"
 #include "platform/foldershower.h"
 #include "platform/terminallauncher.h"

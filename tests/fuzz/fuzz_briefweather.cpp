@@ -1,4 +1,4 @@
-// fuzz-sources: brief/briefweather.cpp trips/tripweather.cpp app/dailyforecast.cpp
+// fuzz-sources: trips/briefweather.cpp trips/tripweather.cpp app/dailyforecast.cpp
 // fuzz-packages: Qt6Core
 // fuzz-libs: -lQCoro6Core
 // fuzz-options: -max_len=8192
@@ -7,7 +7,7 @@
 // with its current conditions and the place search, any bytes. Reading never crashes; a weather
 // read has a low no higher than its high, both and the temperature now within any weather on
 // Earth, a rain chance of 0 to 100 and a summary and symbol; a place found lies on the globe.
-#include "brief/briefweather.h"
+#include "trips/briefweather.h"
 
 #include <QTimeZone>
 

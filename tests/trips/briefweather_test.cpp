@@ -4,9 +4,9 @@
 // and the day area's brief carrying what the loader gives.
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
-#include "brief/briefweather.h"
 #include "platform/fakedesktopsettings.h"
 #include "shell/dayarea.h"
+#include "trips/briefweather.h"
 
 #include "support/coro.h"
 #include "support/testenv.h"

@@ -1,4 +1,4 @@
-#include "brief/briefweather.h"
+#include "trips/briefweather.h"
 
 #include "trips/tripweather.h"
 
