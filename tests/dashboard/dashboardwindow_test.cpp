@@ -3,6 +3,7 @@
 // keys, close-down and reopen, and the stored frame.
 #include "app/settingsstore.h"
 #include "dashboard/dashboardwindow.h"
+#include "ui/morningcurtain.h"
 
 #include <gtest/gtest.h>
 
@@ -387,4 +388,53 @@ TEST(DashboardWindow, PlacedFramesFitTheScreenTheyGoOn)
 }
 
 } // namespace
+} // namespace mivel
+
+namespace mivel {
+namespace {
+
+QQuickItem *curtainOf(QQuickWindow *window)
+{
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == QLatin1String("morningCurtain"))
+            return item;
+        pending << item->childItems();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The morning curtain lies over the whole dashboard, takes no clicks, and sweeps the first time
+// the dashboard opens on a day: a window opened again the same day shows none.
+TEST(DashboardWindow, TheMorningCurtainSweepsOnTheDaysFirstOpeningOnly)
+{
+    Fixture f;
+    settingsDefaults().remove(QLatin1String(MorningCurtain::kDayKey));
+    DashboardWindow dashboard(standIns({"today", "life"}), nullptr, f.settings);
+    const struct {
+        bool plays;
+    } openings[] = {{true}, {false}};
+    for (const auto &opening : openings) {
+        dashboard.show(S::Today, std::nullopt);
+        QPointer<QQuickWindow> window = dashboard.window();
+        ASSERT_NE(window, nullptr);
+        QQuickItem *curtain = curtainOf(window);
+        ASSERT_NE(curtain, nullptr);
+        EXPECT_EQ(curtain->size(), window->contentItem()->size());
+        EXPECT_FALSE(curtain->isEnabled());
+        EXPECT_EQ(curtain->property("playing").toBool(), opening.plays);
+        if (opening.plays) {
+            EXPECT_TRUE(settingsDefaults().contains(QLatin1String(MorningCurtain::kDayKey)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !curtain->property("playing").toBool(); }, 5000));
+            EXPECT_EQ(curtain->property("sweep").toDouble(), 1.0);
+        }
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 10000));
+    }
+    settingsDefaults().remove(QLatin1String(MorningCurtain::kDayKey));
+}
+
 } // namespace mivel

@@ -5,7 +5,8 @@ import Mivel.Dashboard
 import Mivel.SideChat
 
 // The dashboard's content: the aura behind everything, the section bar over the pager of the
-// pages the areas brought, the side chat over them, and the window's keys.
+// pages the areas brought, the side chat over them, the morning curtain over all, and the
+// window's keys.
 Item {
     id: root
 
@@ -230,6 +231,12 @@ Item {
     }
     SideChatKeys {
         side: root.model.count > 0 ? root.side : null
+    }
+
+    // The band of light that crosses the dashboard the first time it opens on a day.
+    MorningCurtain {
+        objectName: "morningCurtain"
+        anchors.fill: parent
     }
 
     Connections {
