@@ -4,10 +4,43 @@
 
 namespace mivel {
 
-LooseEndStore::LooseEndStore(const QString &folder)
+LooseEndStore::LooseEndStore(const QString &folder, const QDateTime &loadedAt)
     : m_open(folder + QStringLiteral("/loose-ends.json"), {})
     , m_done(folder + QStringLiteral("/loose-ends-done.json"), {})
 {
+    // Aged once, as loaded: a list last collected weeks ago doesn't stand as today's. Only the
+    // list in memory; the file is written at the next change.
+    const QSet<QString> done = doneKeys();
+    const QDateTime oldest = loadedAt.addSecs(-kKeptSeconds);
+    QList<LooseEnd> kept = m_open.value();
+    const qsizetype before = kept.size();
+    kept.removeIf([&](const LooseEnd &end) { return !(end.received >= oldest) || done.contains(end.id); });
+    if (kept.size() != before)
+        m_open.setValue(kept);
+}
+
+QDateTime LooseEndStore::lastRefresh() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_lastRefresh;
+}
+
+void LooseEndStore::noteRefreshed(const QDateTime &at)
+{
+    QMutexLocker locker(&m_lock);
+    m_lastRefresh = at;
+}
+
+void LooseEndStore::useRefresh(Refresh refresh)
+{
+    QMutexLocker locker(&m_lock);
+    m_refresh = std::move(refresh);
+}
+
+LooseEndStore::Refresh LooseEndStore::refresher() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_refresh;
 }
 
 QList<LooseEnd> LooseEndStore::open() const

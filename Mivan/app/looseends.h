@@ -2,16 +2,21 @@
 
 // Loose ends: mails that ask the user something and still wait for the user's answer. The open
 // ones live in "loose-ends.json" (replaced whole by each refresh); the keys of those the user
-// closed in "loose-ends-done.json", newest last, at most 2,000.
+// closed in "loose-ends-done.json", newest last, at most 2,000. The open list is aged when it is
+// loaded: ends received more than 14 days before, or closed, are left out (the file keeps them
+// until the next change).
 
 #include "app/jsoncodec.h"
 #include "app/privatestore.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace mivel {
@@ -42,9 +47,11 @@ class LooseEndStore
 {
 public:
     static constexpr qsizetype kMostDone = 2000;
+    // How old an open loose end may be when the list is loaded: 14 days.
+    static constexpr qint64 kKeptSeconds = 1'209'600;
 
-    // The two files in `folder` (the data folder in the app).
-    explicit LooseEndStore(const QString &folder);
+    // The two files in `folder` (the data folder in the app), the open list as of `loadedAt`.
+    explicit LooseEndStore(const QString &folder, const QDateTime &loadedAt = QDateTime::currentDateTimeUtc());
 
     [[nodiscard]] QList<LooseEnd> open() const;
     // Replaces the open loose ends; the error says why the file couldn't be written (the new
@@ -60,9 +67,22 @@ public:
     // list (newest first) unless one with its key is open already.
     std::expected<void, QString> reopen(const LooseEnd &end);
 
+    // When loose ends were last collected from mail; invalid before the first time since launch.
+    [[nodiscard]] QDateTime lastRefresh() const;
+    // A refresh starts at `at` (noted before the mail is read, so a second caller meanwhile
+    // doesn't start another).
+    void noteRefreshed(const QDateTime &at);
+    // How the open list is collected again from mail (the mail area's; none without mail).
+    using Refresh = std::function<QCoro::Task<void>(QDateTime now)>;
+    void useRefresh(Refresh refresh);
+    [[nodiscard]] Refresh refresher() const;
+
 private:
     PrivateStore<QList<LooseEnd>> m_open;
     PrivateStore<QStringList> m_done;
+    mutable QMutex m_lock;
+    QDateTime m_lastRefresh;
+    Refresh m_refresh;
 };
 
 } // namespace mivel

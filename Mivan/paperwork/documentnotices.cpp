@@ -31,11 +31,10 @@ void postRenewalNotices(const DocumentStore &store, SettingsStore &settings, con
         const auto step = std::find_if(thresholds.cbegin(), thresholds.cend(), [&](int t) { return t >= days; });
         if (step == thresholds.cend())
             continue;
-        // The expiry's day is part of the step: a renewed document (same record, a new date far
-        // away) is told again as its new date comes near.
-        const QString day = d.expires->toTimeZone(QTimeZone::systemTimeZone()).date().toString(Qt::ISODate);
+        // A step is told once per document: a renewed document keeps its id, so the steps told
+        // for its old date aren't told again for the new one.
         const QString id = d.id.toString(QUuid::WithoutBraces).toUpper();
-        const QString tag = id + QLatin1Char(':') + QString::number(*step) + QLatin1Char(':') + day;
+        const QString tag = id + QLatin1Char(':') + QString::number(*step);
         if (told.contains(tag))
             continue;
         PaperworkNotice notice;

@@ -189,6 +189,17 @@ QJsonObject ListLooseEnds::schema() const
 
 QCoro::Task<std::expected<ToolReply, ToolError>> ListLooseEnds::run(ToolArguments, ToolContext &) const
 {
+    // Collected from mail again when the list is more than an hour old (always, the first time
+    // since launch): with mail not connected or away for weeks it isn't passed on stale.
+    if (m_services.looseEnds) {
+        const QDateTime last = m_services.looseEnds->lastRefresh();
+        const QDateTime asked = m_services.time();
+        if (!last.isValid() || last.secsTo(asked) > kLooseEndsFreshSeconds)
+            if (const LooseEndStore::Refresh refresh = m_services.looseEnds->refresher()) {
+                QCoro::Task<void> refreshing = refresh(m_services.time());
+                co_await std::move(refreshing);
+            }
+    }
     const QDateTime now = m_services.time();
     QJsonArray waiting, bills, returns;
     if (m_services.looseEnds)

@@ -54,6 +54,10 @@ private:
     OrderToolServices m_services;
 };
 
+// The open loose ends are collected from mail again before the tool answers once they are older
+// than this.
+inline constexpr qint64 kLooseEndsFreshSeconds = 3600;
+
 struct LooseEndToolServices {
     LooseEndStore *looseEnds = nullptr;
     Orders *orders = nullptr;

@@ -132,10 +132,12 @@ QCoro::Task<int> ParcelTracking::refresh(QDateTime now)
                 const std::map<QString, std::map<QString, QString>> answers = co_await std::move(reading);
                 if (const auto found = answers.find(text); found != answers.end()) {
                     const std::map<QString, QString> &fields = found->second;
-                    // The AI names a status only where the carrier's answer carries none.
-                    if (!update->status)
-                        if (const auto word = fields.find(QStringLiteral("status")); word != fields.end())
-                            update->status = statusWord(word->second);
+                    // A status word the AI read from the event line stands over the carrier's
+                    // code (an event saying delivered under an in-transit code); any other word,
+                    // "problem" among them, leaves the carrier's.
+                    if (const auto word = fields.find(QStringLiteral("status")); word != fields.end())
+                        if (const std::optional<Order::Status> read = statusWord(word->second))
+                            update->status = read;
                     if (const auto english = fields.find(QStringLiteral("english")); english != fields.end()
                         && !english->second.trimmed().isEmpty())
                         update->event = english->second.trimmed();

@@ -111,9 +111,15 @@ void YearPackSection::reload()
 {
     if (!m_s.pack)
         return;
+    const quint64 ask = ++m_ask;
+    if (!on()) {
+        // Switched off: nothing of the ledger or the receipts is gathered or offered for export.
+        m_lines.clear();
+        Q_EMIT changed();
+        return;
+    }
     YearPack *pack = m_s.pack;
     const yearpack::Year year = shownYear();
-    const quint64 ask = ++m_ask;
     ++m_loading;
     auto *watcher = new QFutureWatcher<std::vector<yearpack::Line>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ask] {

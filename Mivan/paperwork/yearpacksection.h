@@ -38,6 +38,7 @@ class YearPackSection : public QObject
     Q_PROPERTY(QString toggleText READ toggleText NOTIFY changed)
     Q_PROPERTY(bool canExport READ canExport NOTIFY changed)
     Q_PROPERTY(bool exporting READ exporting NOTIFY changed)
+    Q_PROPERTY(bool on READ on NOTIFY changed)
 
 public:
     struct Services {
@@ -47,6 +48,9 @@ public:
         std::function<void(const QString &folder)> reveal;
         // Held by every gathering under way, so the pack outlives it.
         std::shared_ptr<const void> keep;
+        // The life switch "life.receipts": while it is off the page shows no pack and nothing is
+        // gathered.
+        std::function<bool()> on = [] { return true; };
     };
 
     explicit YearPackSection(Services services, QObject *parent = nullptr);
@@ -66,6 +70,7 @@ public:
     [[nodiscard]] QString toggleText() const;
     [[nodiscard]] bool canExport() const { return !m_lines.empty() && !m_exporting; }
     [[nodiscard]] bool exporting() const { return m_exporting; }
+    [[nodiscard]] bool on() const { return !m_s.on || m_s.on(); }
     void setLastYear(bool on);
     void setShowLines(bool on);
 

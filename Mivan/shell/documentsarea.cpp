@@ -320,8 +320,13 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
     packServices.pack = m_pack.get();
     packServices.keep = keepVault();
     packServices.reveal = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    packServices.on = [this] { return receiptsOn(); };
     auto *pack = new YearPackSection(std::move(packServices), owner);
     pack->useFilePicker(m_picker);
+    QObject::connect(&m_settings, &SettingsStore::changed, pack, [pack](const QString &key) {
+        if (key == QLatin1String("life.receipts"))
+            pack->reload();
+    });
     // A receipt kept or removed changes the pack; a claimed mark changes nothing the vault rows show.
     QObject::connect(vault, &VaultSection::edited, pack, &YearPackSection::reload);
     m_vaultSection = vault;

@@ -60,6 +60,7 @@ namespace mivel {
 namespace {
 
 const QUrl kMailPage(QStringLiteral("qrc:/mivel/qml/Mivel/Mail/MailPage.qml"));
+const QUrl kUnderstandingSection(QStringLiteral("qrc:/mivel/qml/Mivel/Mail/UnderstandingSection.qml"));
 const QUrl kConsentWindow(QStringLiteral("qrc:/mivel/qml/Mivel/Mail/ConsentWindow.qml"));
 
 // Whether notmuch has a configuration to find the store by (its own search order).
@@ -130,6 +131,16 @@ QString fileTag()
     for (int i = 0; i < 6; ++i)
         tag += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))]);
     return tag;
+}
+
+// Loose ends collected again from mail outside a mail pass (the "loose_ends" tool's hourly
+// refresh), by the same handler and switch as the pass.
+QCoro::Task<void> collectLooseEnds(std::shared_ptr<LooseEndsHandler> handler, SettingsStore *settings, QDateTime now)
+{
+    const std::optional<QString> key = featureSwitchKey(ReadingFeature::LooseEnds);
+    const bool on = !key || settings->storedBool(*key, true);
+    auto applying = handler->applyRecent({}, std::move(now), on);
+    (void)co_await std::move(applying);
 }
 
 } // namespace
@@ -234,8 +245,11 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
     m_looseEndFinder = std::make_unique<LooseEndFinder>(std::move(finder));
 
     m_routing->registerHandler(ReadingFeature::MailFiles, std::make_shared<MailFilesHandler>(*m_filer));
-    m_routing->registerHandler(ReadingFeature::LooseEnds,
-                               std::make_shared<LooseEndsHandler>(*m_looseEndFinder, *m_looseEnds));
+    auto looseEnds = std::make_shared<LooseEndsHandler>(*m_looseEndFinder, *m_looseEnds);
+    m_routing->registerHandler(ReadingFeature::LooseEnds, looseEnds);
+    m_looseEnds->useRefresh([looseEnds, settings = &m_settings](QDateTime now) {
+        return collectLooseEnds(looseEnds, settings, std::move(now));
+    });
 
     MailUnderstander::Parts reader;
     reader.store = m_store.get();
@@ -414,9 +428,14 @@ QList<AreaMenuItem> MailArea::menuItems() const
 QList<AreaSettingsTab> MailArea::settingsTabs() const
 {
     auto *self = const_cast<MailArea *>(this);
+    // "What your AI reads" is a section of the AI tab; the Mail tab has the mail itself.
+    AreaSettingsTab reads{QStringLiteral("ai"), QStringLiteral("AI"), kUnderstandingSection, {}, {}};
+    reads.properties = [self](QObject *owner) -> QVariantMap {
+        auto *understanding = new UnderstandingSection(self->m_settings, *self->m_status, self->m_passes, owner);
+        return {{QStringLiteral("model"), QVariant::fromValue<QObject *>(understanding)}};
+    };
     AreaSettingsTab tab{QStringLiteral("mail"), QStringLiteral("Mail"), kMailPage, {}, {}};
     tab.properties = [self](QObject *owner) -> QVariantMap {
-        auto *understanding = new UnderstandingSection(self->m_settings, *self->m_status, self->m_passes, owner);
         std::function<void()> addAccount;
         if (!QStandardPaths::findExecutable(QStringLiteral("gnome-control-center")).isEmpty())
             addAccount = [] {
@@ -429,11 +448,10 @@ QList<AreaSettingsTab> MailArea::settingsTabs() const
                                                      [](const QUrl &site) { QDesktopServices::openUrl(site); }, owner);
         self->m_gmailSections.removeAll(nullptr);
         self->m_gmailSections << gmailSection;
-        return {{QStringLiteral("understanding"), QVariant::fromValue<QObject *>(understanding)},
-                {QStringLiteral("localMail"), QVariant::fromValue<QObject *>(local)},
+        return {{QStringLiteral("localMail"), QVariant::fromValue<QObject *>(local)},
                 {QStringLiteral("gmail"), QVariant::fromValue<QObject *>(gmailSection)}};
     };
-    return {tab};
+    return {reads, tab};
 }
 
 QCoro::Task<LocalMailProbe> MailArea::probeLocalMail()

@@ -64,13 +64,13 @@ TEST_F(Renewals, PassportStepOnceThenTheNextStep)
     const LifeDocument passport = add(Kind::Passport, "Passport", 100);
     const auto first = run(now);
     ASSERT_EQ(first.size(), 1);
-    EXPECT_TRUE(first[0].key.startsWith("docs:" + passport.id.toString(QUuid::WithoutBraces).toUpper() + ":120:"));
+    EXPECT_EQ(first[0].key, "docs:" + passport.id.toString(QUuid::WithoutBraces).toUpper() + ":120");
     EXPECT_EQ(first[0].body, QStringLiteral("Renewals take weeks \u2014 a good time to start."));
     EXPECT_EQ(first[0].title, "Passport " + passport.expiryText(now));
     EXPECT_TRUE(run(now.addDays(1)).isEmpty());
     const auto later = run(now.addDays(75)); // 25 days left
     ASSERT_EQ(later.size(), 1);
-    EXPECT_TRUE(later[0].key.contains(":30:"));
+    EXPECT_EQ(later[0].key, "docs:" + passport.id.toString(QUuid::WithoutBraces).toUpper() + ":30");
     EXPECT_EQ(later[0].body, QStringLiteral("Worth sorting out this week."));
 }
 
@@ -87,22 +87,26 @@ TEST_F(Renewals, WindowsAndTheLastDay)
     ASSERT_EQ(n.size(), 2) << "the warranty is outside its 30 days; run-out and undated get nothing";
     EXPECT_EQ(n[0].title.left(7), QStringLiteral("ID card"));
     EXPECT_EQ(n[0].body, QStringLiteral("It runs out today."));
-    EXPECT_TRUE(n[1].key.contains(":60:"));
+    EXPECT_TRUE(n[1].key.endsWith(":60"));
     EXPECT_EQ(n[1].body, QStringLiteral("Renewals take weeks \u2014 a good time to start."));
     const auto next = run(now.addDays(1));
     ASSERT_EQ(next.size(), 1) << "the ID card ran out: nothing more";
-    EXPECT_TRUE(next[0].key.contains(":30:")) << "the contract at 30 days";
+    EXPECT_TRUE(next[0].key.endsWith(":30")) << "the contract at 30 days";
 }
 
-TEST_F(Renewals, ARenewedDocumentIsToldAgain)
+TEST_F(Renewals, ARenewedDocumentKeepsTheStepsAlreadyTold)
 {
     LifeDocument passport = add(Kind::Passport, "Passport · Anna", 100);
     ASSERT_EQ(run(now).size(), 1);
-    // renewed: the same record, ten years on; then ten years later its window comes again
+    // Renewed: the same record, ten years on. Its 120-day step was told, and isn't again when the
+    // new date comes near; the 30-day step, never told, is.
     passport.expires = now.addYears(10);
     ASSERT_TRUE(store.upsert(passport));
     EXPECT_TRUE(run(now.addDays(1)).isEmpty());
-    EXPECT_EQ(run(now.addYears(10).addDays(-100)).size(), 1);
+    EXPECT_TRUE(run(now.addYears(10).addDays(-100)).isEmpty());
+    const auto step30 = run(now.addYears(10).addDays(-25));
+    ASSERT_EQ(step30.size(), 1);
+    EXPECT_EQ(step30[0].key, "docs:" + passport.id.toString(QUuid::WithoutBraces).toUpper() + ":30");
 }
 
 TEST_F(Renewals, AStepNotDeliveredIsTriedAgainAndTheListKeepsFourHundred)

@@ -83,7 +83,7 @@ TEST(LooseEndsView, DoneClosesForGoodAndUndoPutsItBackInItsPlace)
     EXPECT_EQ(model.undo().title(), QStringLiteral("Bo — done"));
     {
         // Another start reads it closed.
-        LooseEndStore again(folder.path());
+        LooseEndStore again(folder.path(), kMonday.addDays(3)); // another start that week
         EXPECT_TRUE(again.doneKeys().contains(QStringLiteral("bo@x")));
         EXPECT_EQ(again.open().size(), 2);
     }
@@ -91,7 +91,7 @@ TEST(LooseEndsView, DoneClosesForGoodAndUndoPutsItBackInItsPlace)
     model.undo().undo();
     EXPECT_FALSE(model.undo().shown());
     EXPECT_EQ(titles(model), (QStringList{"Anna is waiting", "Bo is waiting", "Cy is waiting"}));
-    LooseEndStore again(folder.path());
+    LooseEndStore again(folder.path(), kMonday.addDays(3));
     EXPECT_FALSE(again.doneKeys().contains(QStringLiteral("bo@x")));
     EXPECT_EQ(again.open().size(), 3);
 

@@ -60,7 +60,7 @@ TEST(LooseEndSettle, ClosedThenReopenedInItsPlace)
     EXPECT_EQ(store.open().size(), 2);
     EXPECT_TRUE(store.doneKeys().contains(QStringLiteral("mid")));
     ASSERT_TRUE((*closed)->run());
-    LooseEndStore reread(folder.path());
+    LooseEndStore reread(folder.path(), QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     ASSERT_EQ(reread.open().size(), 3);
     EXPECT_EQ(reread.open()[1].id, QStringLiteral("mid"));
     EXPECT_FALSE(reread.doneKeys().contains(QStringLiteral("mid")));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using namespace mivel;
 using Status = Order::Status;
 
@@ -167,6 +169,71 @@ TEST(LooseEndTool, AlwaysTheThreeKeysAndOnlyOrdersTheUserMightReturn)
               QStringLiteral("Anna"));
     EXPECT_EQ(reply.value(QStringLiteral("bills_due_soon")).toArray()[0].toObject().value(QStringLiteral("amount")).toString(),
               QString());
+}
+
+TEST(LooseEndTool, CollectsFromMailWhenTheListIsMoreThanAnHourOld)
+{
+    test::TempFolder folder;
+    LooseEndStore ends(folder.path());
+    Tools t;
+    QDateTime clock = t.now;
+    int refreshes = 0;
+    // As the mail area's refresh does: the time noted first, then the list collected again.
+    ends.useRefresh([&](QDateTime now) -> QCoro::Task<void> {
+        ++refreshes;
+        ends.noteRefreshed(now);
+        LooseEnd fresh{QStringLiteral("k%1").arg(refreshes), QStringLiteral("Anna"), QStringLiteral("anna@x.test"),
+                       QStringLiteral("Dinner?"), now, QStringLiteral("When?"), QStringLiteral("mail"), std::nullopt,
+                       std::nullopt};
+        (void)ends.saveAll({fresh});
+        co_return;
+    });
+    LooseEndToolServices services{&ends, &t.orders, {}, [&clock] { return clock; }};
+    test::FakeToolContext context;
+    const struct {
+        qint64 after; // seconds after the first call
+        int refreshes;
+    } calls[] = {{0, 1}, {1800, 1}, {3600, 1}, {3601, 2}, {3601 + 3600, 2}, {3601 + 3601, 3}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.after);
+        clock = t.now.addSecs(c.after);
+        const QJsonObject reply = replyOf(test::await(ListLooseEnds(services).run({}, context)));
+        EXPECT_EQ(refreshes, c.refreshes);
+        // The answer is the list the refresh collected.
+        const QJsonArray waiting = reply.value(QStringLiteral("waiting_for_you")).toArray();
+        ASSERT_EQ(waiting.size(), 1);
+    }
+}
+
+TEST(LooseEndStoreLoading, OldAndClosedEndsAreLeftOutAsTheListIsLoaded)
+{
+    test::TempFolder folder;
+    const QDateTime launch = local(2026, 3, 20);
+    auto end = [](const char *id, const QDateTime &received) {
+        return LooseEnd{QString::fromLatin1(id), QStringLiteral("Anna"), QStringLiteral("anna@x.test"), QStringLiteral("Dinner?"),
+                        received, QStringLiteral("When?"), QStringLiteral("mail"), std::nullopt, std::nullopt};
+    };
+    {
+        LooseEndStore before(folder.path(), launch.addDays(-30));
+        ASSERT_TRUE(before.saveAll({end("fresh", launch.addDays(-2)), end("old", launch.addDays(-15)),
+                                    end("edge", launch.addSecs(-LooseEndStore::kKeptSeconds)), end("closed", launch.addDays(-1))}));
+        ASSERT_TRUE(before.close(QStringLiteral("closed")));
+        // Closing wrote the list without it; put it back in the file as a stale list would hold it.
+        ASSERT_TRUE(before.saveAll({end("fresh", launch.addDays(-2)), end("old", launch.addDays(-15)),
+                                    end("edge", launch.addSecs(-LooseEndStore::kKeptSeconds)), end("closed", launch.addDays(-1))}));
+    }
+    LooseEndStore loaded(folder.path(), launch);
+    QStringList ids;
+    for (const LooseEnd &e : loaded.open())
+        ids << e.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("fresh"), QStringLiteral("edge")}));
+    EXPECT_FALSE(loaded.lastRefresh().isValid()) << "the first call after launch always refreshes";
+    // The file is written only at the next change.
+    QFile file(folder.path() + QStringLiteral("/loose-ends.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("\"old\""));
+    EXPECT_TRUE(stored.contains("\"closed\""));
 }
 
 struct NoticeCase {

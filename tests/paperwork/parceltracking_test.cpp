@@ -213,30 +213,52 @@ TEST_F(ParcelTrackingTest, AnEarlierStatusOnlyBringsTheEventLine)
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(ParcelTrackingTest, TheAIPutsEventsIntoEnglishButNamesAStatusOnlyWhereTheCarrierGaveNone)
+TEST_F(ParcelTrackingTest, TheAIsStatusWordStandsOverTheCarriersCode)
 {
-    const QDateTime now = local(2026, 3, 10, 9);
-    Order inpost = parcel(QStringLiteral("Locker"), "inpost", QStringLiteral("IP1"));
-    inpost.updated = now;
-    Order poste = parcel(QStringLiteral("Italy"), "poste", QStringLiteral("RR123456789IT"));
-    poste.updated = now;
-    add({inpost, poste});
-    transport.answer = [](const HttpRequest &r) {
-        if (r.url.host() == QLatin1String("poste.test"))
-            return QByteArray(R"([{"stato":"Consegnata al destinatario","data":"2026-03-10 08:00:00"}])");
-        return QByteArray(R"({"status":"sorting"})");
+    // The carrier's own word (InPost's "status", also its event line) × the status the AI reads
+    // from that line → the stored status, whether it counts as moved on, and the delivery notice.
+    const struct {
+        const char *name;
+        const char *carrierWord;
+        const char *aiWord; // "" : the AI names no status
+        Status stored;
+        int moved;
+        bool told;
+    } cases[] = {
+        {"in transit, the line says delivered", "sorting", "delivered", Status::Delivered, 1, true},
+        {"in transit, the line says out for delivery", "sorting", "out_for_delivery", Status::OutForDelivery, 1, false},
+        {"in transit, a problem keeps the code", "sorting", "problem", Status::InTransit, 0, false},
+        {"in transit, an unknown word keeps the code", "sorting", "lost_in_space", Status::InTransit, 0, false},
+        {"in transit, no word keeps the code", "sorting", "", Status::InTransit, 0, false},
+        {"delivered, the line says in transit", "delivered", "in_transit", Status::InTransit, 0, false},
+        {"out for delivery, the line says delivered", "out_for_delivery", "delivered", Status::Delivered, 1, true},
     };
-    allowAI = true;
-    aiFields = {{QStringLiteral("status"), QStringLiteral("delivered")}, {QStringLiteral("english"), QStringLiteral("Delivered to the recipient")}};
-    ParcelTracking tracking = make();
-    EXPECT_EQ(test::await(tracking.refresh(now)), 1);
-    const std::vector<Order> list = orders.confirmed();
-    EXPECT_EQ(list[0].status, Status::InTransit) << "InPost's own word stands";
-    EXPECT_EQ(list[0].liveEvent, QStringLiteral("Delivered to the recipient"));
-    EXPECT_EQ(list[1].status, Status::Delivered);
-    EXPECT_EQ(classified.size(), 2);
-
-    EXPECT_EQ(list[1].liveEvent, QStringLiteral("Delivered to the recipient"));
+    const QDateTime now = local(2026, 3, 10, 9);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.list().store().update([](FoundKept<Order> &kept) { kept = {}; });
+        notices.clear();
+        classified.clear();
+        Order o = parcel(QStringLiteral("Locker"), "inpost", QStringLiteral("IP1"));
+        o.updated = now;
+        add({o});
+        const QByteArray body = QByteArray(R"({"status":")") + c.carrierWord + R"("})";
+        transport.answer = [body](const HttpRequest &) { return body; };
+        allowAI = true;
+        aiFields = {{QStringLiteral("english"), QStringLiteral("Read by the AI")}};
+        if (*c.aiWord)
+            aiFields[QStringLiteral("status")] = QString::fromLatin1(c.aiWord);
+        ParcelTracking tracking = make();
+        EXPECT_EQ(test::await(tracking.refresh(now)), c.moved);
+        ASSERT_EQ(orders.confirmed().size(), 1u);
+        const Order stored = orders.confirmed().front();
+        EXPECT_EQ(stored.status, c.stored);
+        EXPECT_EQ(stored.liveEvent, QStringLiteral("Read by the AI"));
+        EXPECT_EQ(classified.size(), 1);
+        EXPECT_EQ(notices.size(), c.told ? 1 : 0);
+        if (c.told && !notices.isEmpty())
+            EXPECT_EQ(notices[0].title, QStringLiteral("Your Locker parcel was delivered"));
+    }
 }
 
 TEST_F(ParcelTrackingTest, WithoutConsentNoEventReachesTheAI)

@@ -49,6 +49,7 @@ QCoro::Task<HandOffResult> LooseEndsHandler::applyRecent(QList<StoredReading>, Q
             QMutexLocker locker(&m_lock);
             m_lastCollected = passTime;
         }
+        m_store.noteRefreshed(passTime);
         auto collecting = m_finder.looseEndsFromMail(passTime);
         ends = co_await std::move(collecting);
     }
