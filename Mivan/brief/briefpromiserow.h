@@ -11,7 +11,7 @@
 // The view (BriefPromiseRow.qml) only draws this model; the hover state is the view's own.
 
 #include "agent/tools/undoable.h"
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QDateTime>
 #include <QObject>

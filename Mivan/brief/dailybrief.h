@@ -12,7 +12,7 @@
 // A loader left empty gives nothing of its part; `build` never fails.
 
 #include "brief/briefevent.h"
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

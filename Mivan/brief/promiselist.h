@@ -9,8 +9,8 @@
 //   brief::PromiseListModel life(brief::PromiseArea::Life, feed, page);
 //   life.rows();   // told by rowsChanged when the dashboard's promises change
 
-#include "brief/briefpromise.h"
 #include "brief/briefpromiserow.h"
+#include "promises/briefpromise.h"
 
 #include <QDateTime>
 #include <QList>

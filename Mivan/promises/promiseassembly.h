@@ -5,7 +5,7 @@
 // left out unless the user confirmed it), twins the reader recognised folded into the earliest,
 // and one promise kept per task. Plain functions of their arguments.
 
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 #include "promises/promisereading.h"
 
 #include <QList>

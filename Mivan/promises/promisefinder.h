@@ -10,8 +10,8 @@
 // Browser pages count only by host and path (a conversation site's address somewhere in a query
 // string does not make a page a conversation), so no other page's text reaches the AI.
 
-#include "brief/briefpromise.h"
 #include "memory/memorytypes.h"
+#include "promises/briefpromise.h"
 #include "promises/promiseassembly.h"
 #include "signals/signaltypes.h"
 

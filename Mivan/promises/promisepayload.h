@@ -3,7 +3,7 @@
 // A promise as the value of a "promise" result card in a chat turn, and back: the chat stores
 // the value with the conversation and hands it to the card when it draws it.
 
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QJsonObject>
 

@@ -18,8 +18,8 @@
 #include "agent/engines/runhandle.h"
 #include "app/jsoncodec.h"
 #include "app/privatestore.h"
-#include "brief/briefpromise.h"
 #include "memory/insights/insightformat.h"
+#include "promises/briefpromise.h"
 #include "promises/promisereading.h"
 
 #include <QCoro/QCoroTask>

@@ -8,8 +8,8 @@
 // member taken on its own and the rest skipped.
 
 #include "app/jsoncodec.h"
-#include "brief/briefpromise.h"
 #include "memory/insights/insightformat.h"
+#include "promises/briefpromise.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 // promised to whom and where, due at the promise's due time when that is still ahead and
 // otherwise tomorrow at 09:00, with an alarm then.
 
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -8,8 +8,8 @@
 
 #include "app/looseends.h"
 #include "brief/briefevent.h"
-#include "brief/briefpromise.h"
 #include "codingagents/agentwatch.h"
+#include "promises/briefpromise.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 // thread.
 
 #include "brief/briefevent.h"
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 #include "work/workcommand.h"
 #include "work/worklimits.h"
 #include "work/workplan.h"

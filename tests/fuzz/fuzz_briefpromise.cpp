@@ -1,4 +1,4 @@
-// fuzz-sources: brief/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/desktopclock.cpp app/jsoncodec.cpp memory/textfold.cpp
+// fuzz-sources: promises/briefpromise.cpp memory/insights/relativedaytime.cpp app/skeletondate.cpp app/desktopclock.cpp app/jsoncodec.cpp memory/textfold.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=2048
 //
@@ -11,7 +11,7 @@
 // whatever "home.json" decodes to encodes and decodes back to the same text.
 
 #include "app/jsoncodec.h"
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 // The promise texts (chat times, keys, persons from window titles, excerpts, tasks), the two
 // AI questions and the lenient reading of their answers.
 
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 #include "promises/promisereading.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,5 @@
 #include "phone/requests/todayday.h"
 
-#include "brief/briefpromise.h"
 #include "coach/userprofile.h"
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
@@ -11,6 +10,7 @@
 #include "phone/requests/healthsnapshot.h"
 #include "phone/requests/moneysnapshot.h"
 #include "proactive/outcomes.h"
+#include "promises/briefpromise.h"
 
 #include <QLocale>
 

@@ -7,8 +7,8 @@
 // outcome replaces the action row with a note; a failure reads as one (`noteIsProblem`) and
 // leaves the promise unsettled.
 
-#include "brief/briefpromise.h"
 #include "memory/insights/insightformat.h"
+#include "promises/briefpromise.h"
 #include "promises/promisefinder.h"
 
 #include <QObject>

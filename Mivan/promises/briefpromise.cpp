@@ -1,4 +1,4 @@
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include "app/skeletondate.h"
 #include "memory/insights/relativedaytime.h"

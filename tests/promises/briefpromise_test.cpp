@@ -1,5 +1,5 @@
 // The promise value's area and the promise row's texts, as tables.
-#include "brief/briefpromise.h"
+#include "promises/briefpromise.h"
 
 #include <QTimeZone>
 
