@@ -422,7 +422,7 @@ QVariantMap TripsPage::passRow(const Trip &trip, const QDateTime &now) const
         case TripStub::Action::Kind::Directions:
             if (!directionsLink(m_services.mapsHost, stub.action->place).isEmpty()) {
                 actionTitle = QStringLiteral("Directions");
-                actionHelp = QStringLiteral("Opens Maps");
+                actionHelp = QStringLiteral("Opens directions in your browser");
             }
             break;
         case TripStub::Action::Kind::CheckIn:

@@ -125,6 +125,33 @@ TEST(OpenDashboard, WithOnePageTheAnswerNamesThePageReallyShown)
     }
 }
 
+// What the schema tells the model a call without a section opens is the page the call opens:
+// Today on a dashboard that has it, the page on screen on one that hasn't.
+TEST(OpenDashboard, TheSchemaNamesThePageACallWithoutASectionOpens)
+{
+    struct Row {
+        const char *what;
+        QList<PalettePage> pages;
+        QList<S> sections;
+        S showing;
+        const char *sentence;
+        const char *opened;
+    } rows[] = {
+        {"every page, Work on screen", everyPage(), allDashboardSections(), S::Work, "Today when not given.", "Today"},
+        {"life alone", {kLifePage}, {S::Life}, S::Life, "When not given, the page on screen.", "Life"},
+    };
+    for (const Row &row : rows) {
+        QObject owner;
+        Window window{row.sections, row.showing, {}, nullptr};
+        const OpenDashboardTool tool(row.pages, &owner, window.show());
+        const QString section =
+            tool.schema()[QStringLiteral("properties")][QStringLiteral("section")][QStringLiteral("description")].toString();
+        EXPECT_TRUE(section.endsWith(QLatin1String(row.sentence))) << row.what << ": " << section.toStdString();
+        EXPECT_EQ(runTool(tool, QJsonObject{}), QStringLiteral(R"({"opened":"%1"})").arg(QLatin1String(row.opened)))
+            << row.what;
+    }
+}
+
 TEST(OpenDashboard, TheDescriptionAndSchemaNameOnlyThePagesThatExist)
 {
     QObject owner;
@@ -153,7 +180,7 @@ TEST(OpenDashboard, TheDescriptionAndSchemaNameOnlyThePagesThatExist)
     EXPECT_EQ(all.description(), QStringLiteral("Open the user's dashboard: everything in one window — Today, Health, "
                                                 "Work, Life, Trips, Computer and Home. Pass section to open it at one of them."));
     EXPECT_EQ(all.schema()[QStringLiteral("properties")][QStringLiteral("section")][QStringLiteral("description")].toString(),
-              QStringLiteral("today, health, work, life, trips, mac or home. When not given, the page on screen."));
+              QStringLiteral("today, health, work, life, trips, mac or home. Today when not given."));
     for (const char *missing : {"health", "Health", "trips", "Trips", "home", "documents", "training"}) {
         EXPECT_FALSE(life.description().contains(QLatin1String(missing))) << missing;
         EXPECT_FALSE(section.contains(QLatin1String(missing))) << missing;

@@ -293,6 +293,8 @@ TEST(TripsPage, TheStubsButtonOpensOnlyWhatItOffers)
     QVariantMap pass = rig.page->passes().value(0).toMap();
     EXPECT_EQ(pass.value("label").toString(), "Be at the airport by");
     EXPECT_EQ(pass.value("actionTitle").toString(), "Directions");
+    // The link opens in the browser: there is no maps program to name.
+    EXPECT_EQ(pass.value("actionHelp").toString(), "Opens directions in your browser");
     rig.page->act(pass.value("id").toString());
     ASSERT_EQ(rig.opened.size(), 1);
     EXPECT_EQ(rig.opened[0].toString(), "https://maps.example.org/?daddr=41.8003%2C12.2389");

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace mivel {
 namespace {
 
@@ -45,7 +47,10 @@ QString sectionDescription(const QList<PalettePage> &pages)
     QString text = listed(names, QStringLiteral("or"));
     if (!parts.isEmpty())
         text += QStringLiteral(" — or a part of one: ") + parts.join(QStringLiteral(", "));
-    return text + QStringLiteral(". When not given, the page on screen.");
+    // A call without a section opens Today where the dashboard has it, else the page on screen.
+    const bool today = std::any_of(pages.begin(), pages.end(),
+                                   [](const PalettePage &page) { return page.section == DashboardSection::Today; });
+    return text + (today ? QStringLiteral(". Today when not given.") : QStringLiteral(". When not given, the page on screen."));
 }
 
 ToolTraits traitsFor(const QList<PalettePage> &pages)
