@@ -137,6 +137,25 @@ TEST_GROUP(tn_symbols) {
   for (const Row &r : rows) CHECK_EQ(tn::en::symbols::parse(r.in), r.out);
 }
 
+// Simple and mixed fractions: the slash closed up, a sign on either number, "over one" for a
+// whole, an ordinal ending on the denominator dropped.
+TEST_GROUP(tn_fraction) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"1/2", "one half"}, {"1 / 2", "one half"}, {"1 1/2", "one and a half"}, {"1 1 / 2", "one and a half"},
+      {"1 2/2", "one and two halves"}, {"-1 1/2", "minus one and a half"}, {"+2 3/4", "two and three quarters"},
+      {"2/3", "two thirds"}, {"1/4", "one quarter"}, {"5/1", "five over one"}, {"1/1", "one over one"},
+      {"0/5", "zero fifths"}, {"1/2nd", "one half"}, {"1/4TH", "one quarter"}, {"7/12", "seven twelfths"},
+      {"1/2 cup", NONE}, {"1/2/3", NONE}, {"a/b", NONE}, {"1/", NONE}, {"/2", NONE}, {"nd/2", NONE},
+      {"1/nd", NONE}, {"- 1/2", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::fraction::parse(r.in), r.out);
+  // Through the chain: a spaced slash between a smaller and a larger number is a fraction,
+  // otherwise a division.
+  CHECK_EQ(tn_normalize("1 / 2"), std::string("one half"));
+  CHECK_EQ(tn_normalize("10 / 2"), std::string("ten divided by two"));
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

@@ -17,11 +17,31 @@ std::string one_of(int64_t d) {
   const std::string w = denominator_words(d, false);
   return (w[0] == 'e' ? "an " : "a ") + w;
 }
+// A whole number with an optional sign ("+3", "-1").
+std::optional<int64_t> signed_i64(std::string_view t) {
+  const bool minus = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  const auto v = parse_i64(t);
+  if (!v) return std::nullopt;
+  return minus ? -*v : *v;
+}
 std::optional<std::string> simple(std::string_view t, bool mixed) {
   const size_t slash = t.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const auto n = parse_i64(t.substr(0, slash)), d = parse_i64(t.substr(slash + 1));
-  if (!n || !d || *d < 2 || (t.substr(slash + 1).size() > 6 && *d != 1000000)) return std::nullopt;
+  std::string_view den = trim(t.substr(slash + 1));
+  // A denominator written with an ordinal ending is the number ("1/2nd", "1/4TH").
+  if (den.size() > 2 && all_digits(den.substr(0, den.size() - 2))) {
+    for (std::string_view suffix : {"st", "nd", "rd", "th"})
+      if (iequals_ascii(den.substr(den.size() - 2), suffix)) {
+        den.remove_suffix(2);
+        break;
+      }
+  }
+  const auto n = signed_i64(trim(t.substr(0, slash))), d = signed_i64(den);
+  if (!n || !d) return std::nullopt;
+  // Over a whole one the fraction is said as written ("5/1" five over one).
+  if (*d == 1) return number_to_words(*n) + " over one";
+  if (*d < 2 || (den.size() > 6 && *d != 1000000)) return std::nullopt;
   if (mixed && *n == 1) return one_of(*d);
   const std::string num = number_to_words(*n);
   if (*n == 1) return num + " " + denominator_words(*d, false);
@@ -81,8 +101,12 @@ Answer parse(std::string_view text) {
       return std::nullopt;
     }
   }
-  if (count_words(text, 2) > 2) return std::nullopt;
-  const auto words = split_white(trim(text));
+  // A slash with spaces around it is closed up ("1 / 2", "1 1 / 2").
+  std::string closed(trim(text));
+  if (closed.find('/') == std::string::npos) return std::nullopt;
+  closed = replace_all(replace_all(closed, " /", "/"), "/ ", "/");
+  if (count_words(closed, 2) > 2) return std::nullopt;
+  const auto words = split_white(closed);
   // A score or rating "out of" its whole: the same number both sides ("10/10"), a decimal
   // before the slash ("4.5/5"), or any before "stars" ("4/5 stars" four out of five stars).
   if (!words.empty() && words.size() <= 2) {
@@ -90,7 +114,7 @@ Answer parse(std::string_view text) {
     const size_t slash = w.find('/');
     const bool stars = words.size() == 2 && (words[1] == "stars" || words[1] == "star");
     if (slash != std::string_view::npos && slash > 0 && slash + 1 < w.size() && slash + 4 >= w.size() &&
-        all_digits(w.substr(slash + 1)) && w[slash + 1] != '0') {
+        all_digits(w.substr(slash + 1)) && w[slash + 1] != '0' && w.substr(slash + 1) != "1") {
       const std::string_view n = w.substr(0, slash), d = w.substr(slash + 1);
       // (an even split is said as one: "a 50/50 chance" fifty fifty)
       if (n == "50" && d == "50" && words.size() == 1) return std::string("fifty fifty");
@@ -125,7 +149,7 @@ Answer parse(std::string_view text) {
     return negative ? "minus " + *f : *f;
   }
   if (words.size() == 2) {
-    const auto whole = parse_i64(words[0]);
+    const auto whole = signed_i64(words[0]);
     if (!whole) return std::nullopt;
     auto f = simple(words[1], true);
     if (!f) return std::nullopt;

@@ -20,6 +20,13 @@ Answer parse(std::string_view text) {
                  t[i - 1] == ' ' && t[i + 1] == ' ');
   }
   if (!candidate) return std::nullopt;
+  // Without "=", a smaller number over a larger one is a fraction ("1 / 2" one half); "10 / 2"
+  // is a division.
+  if (t.find('=') == std::string_view::npos)
+    if (const size_t s = t.find(" / "); s != std::string_view::npos) {
+      const auto a = parse_i64(trim(t.substr(0, s))), b = parse_i64(trim(t.substr(s + 3)));
+      if (a && b && *a < *b) return std::nullopt;
+    }
   // The times sign between numbers, spaced or not ("7×8", "3 × 4"), is "times" as '*' is.
   std::string timed;
   if (t.find("\u00D7") != std::string_view::npos) {
