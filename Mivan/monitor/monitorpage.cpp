@@ -648,47 +648,54 @@ QVariantMap MonitorPage::history() const
 {
     if (!m_services.monitor)
         return {};
-    const QList<MacHour> hours = m_services.monitor->displayHours();
-    QHash<QDateTime, const MacHour *> byStart;
-    for (const MacHour &h : hours)
-        byStart.insert(h.start, &h);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime thisHour(now.date(), QTime(now.time().hour(), 0));
+    return historyOf(m_services.monitor->displayHours(), QDateTime::currentDateTime());
+}
+
+QVariantMap MonitorPage::historyOf(const QList<MacHour> &hours, const QDateTime &now)
+{
     QVariantList bars;
-    bool any = false;
-    for (int i = 23; i >= 0; --i) {
-        const QDateTime start = thisHour.addSecs(-3600 * i);
-        const MacHour *h = byStart.value(start, nullptr);
-        any = any || h;
-        bars.append(QVariantMap{{QStringLiteral("label"), start.toString(QStringLiteral("HH"))},
-                                {QStringLiteral("cpu"), h ? h->cpu : -1.0},
-                                {QStringLiteral("memory"), h ? h->memory : -1.0}});
-    }
-    QHash<QString, std::pair<QString, double>> week;
     for (const MacHour &h : hours) {
-        if (h.start.secsTo(now) > 604'800)
+        if (!(h.start > now.addSecs(-86'400)))
             continue;
+        bars.append(QVariantMap{{QStringLiteral("start"), h.start},
+                                // where the hour starts across the 24 hours, from 0 to 1
+                                {QStringLiteral("at"), double(now.addSecs(-86'400).secsTo(h.start)) / 86'400.0},
+                                {QStringLiteral("label"), h.start.toLocalTime().toString(QStringLiteral("HH"))},
+                                {QStringLiteral("cpu"), std::clamp(h.cpu, 0.0, 1.0)},
+                                {QStringLiteral("memory"), std::clamp(h.memory, 0.0, 1.0)}});
+    }
+    // Every hour given counts, each app under the name of its first entry.
+    struct Busy {
+        QString id;
+        QString name;
+        double cpu = 0;
+    };
+    QList<Busy> ranked;
+    QHash<QString, qsizetype> at;
+    for (const MacHour &h : hours) {
         for (const MacHour::App &a : h.apps) {
             if (a.id == QLatin1String("other"))
                 continue;
-            auto &entry = week[a.id];
-            entry.first = a.name;
-            entry.second += a.cpu;
+            const auto found = at.constFind(a.id);
+            if (found == at.cend()) {
+                at.insert(a.id, ranked.size());
+                ranked.append(Busy{a.id, a.name, a.cpu});
+            } else {
+                ranked[*found].cpu += a.cpu;
+            }
         }
     }
-    // Apps kept in an hour for their memory alone used no CPU time to rank.
-    QList<std::pair<QString, double>> ranked;
-    for (const auto &entry : std::as_const(week))
-        if (entry.second >= 0.5)
-            ranked.append(entry);
-    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Busy &a, const Busy &b) { return a.cpu > b.cpu; });
+    if (ranked.size() > 6)
+        ranked.resize(6);
+    const double top = ranked.isEmpty() ? 1 : std::max(ranked.first().cpu, 1e-9);
     QVariantList busiest;
-    const double top = ranked.isEmpty() ? 1 : std::max(ranked.first().second, 1e-9);
-    for (qsizetype i = 0; i < std::min<qsizetype>(6, ranked.size()); ++i)
-        busiest.append(QVariantMap{{QStringLiteral("name"), ranked[i].first},
-                                   {QStringLiteral("time"), cpuTimeText(ranked[i].second)},
-                                   {QStringLiteral("share"), ranked[i].second / top}});
-    return {{QStringLiteral("bars"), bars}, {QStringLiteral("any"), any}, {QStringLiteral("busiest"), busiest}};
+    for (const Busy &b : std::as_const(ranked))
+        busiest.append(QVariantMap{{QStringLiteral("id"), b.id},
+                                   {QStringLiteral("name"), b.name},
+                                   {QStringLiteral("time"), cpuTimeText(b.cpu) + QStringLiteral(" CPU")},
+                                   {QStringLiteral("share"), b.cpu / top}});
+    return {{QStringLiteral("bars"), bars}, {QStringLiteral("chart"), bars.size() > 1}, {QStringLiteral("busiest"), busiest}};
 }
 
 QString MonitorPage::askText() const

@@ -9,6 +9,7 @@
 // after the page's confirmation dialog. Main thread.
 
 #include "monitor/devserverrows.h"
+#include "monitor/machistory.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -84,6 +85,11 @@ public:
     [[nodiscard]] QVariantList apps() const;
     [[nodiscard]] QVariantMap power() const;
     [[nodiscard]] QVariantMap history() const;
+    // The History card of these hours at `now`: "bars", one per hour that started within the last
+    // 24 hours, in the given order ({start, cpu, memory}); "chart", whether more than one did;
+    // "busiest", the six apps with the most CPU time over all the hours ({id, name (the first
+    // entry's), time, share of the top one's}), the "other" bucket left out.
+    [[nodiscard]] static QVariantMap historyOf(const QList<MacHour> &hours, const QDateTime &now);
     [[nodiscard]] QVariantMap servers() const;
     [[nodiscard]] const QList<DevServer> &serverList() const { return m_servers; }
     [[nodiscard]] const QList<Container> &containerList() const { return m_containers; }

@@ -435,7 +435,101 @@ TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
     ASSERT_FALSE(busiest.isEmpty());
     const QVariantMap top = busiest.first().toMap();
     EXPECT_EQ(top.value(QStringLiteral("name")).toString(), QStringLiteral("kernel_task"));
-    EXPECT_EQ(top.value(QStringLiteral("time")).toString(), QStringLiteral("9 s"));
+    EXPECT_EQ(top.value(QStringLiteral("time")).toString(), QStringLiteral("9 s CPU"));
+}
+
+// The History card draws its chart only once more than one hour started within the last 24 hours
+// (an hour that started exactly a day ago is out of it, though it still counts for the week), and
+// ranks the apps over every hour given under the name of each one's first entry.
+TEST(HistoryCard, TheChartNeedsTwoHoursOfTheDayAndTheWeekRanksEveryHour)
+{
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-10T15:30:00Z"), Qt::ISODate);
+    const auto hour = [](const QDateTime &start, QList<MacHour::App> apps = {}) {
+        MacHour h;
+        h.start = start;
+        h.cpu = 0.4;
+        h.memory = 0.6;
+        h.apps = std::move(apps);
+        return h;
+    };
+    const QDateTime dayAgo = now.addSecs(-86'400);
+    const struct {
+        const char *name;
+        QList<MacHour> hours;
+        int bars;
+    } cases[] = {
+        {"no hours", {}, 0},
+        {"one hour", {hour(now.addSecs(-1800))}, 1},
+        {"two hours of the day", {hour(now.addSecs(-5400)), hour(now.addSecs(-1800))}, 2},
+        {"one exactly a day ago and one now", {hour(dayAgo), hour(now.addSecs(-1800))}, 1},
+        {"one just inside the day and one now", {hour(dayAgo.addSecs(1)), hour(now.addSecs(-1800))}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap h = MonitorPage::historyOf(c.hours, now);
+        EXPECT_EQ(h.value(QStringLiteral("bars")).toList().size(), c.bars);
+        EXPECT_EQ(h.value(QStringLiteral("chart")).toBool(), c.bars > 1);
+    }
+
+    // An app renamed between hours keeps its first name; the "other" bucket never ranks; the
+    // hour of a day ago still counts; the top app's bar is whole and one with half its time half.
+    const QList<MacHour> week{
+        hour(dayAgo.addSecs(-3 * 86'400), {{QStringLiteral("org.editor"), QStringLiteral("Editor"), 3600},
+                                           {QStringLiteral("other"), QStringLiteral("Other"), 99'999}}),
+        hour(dayAgo, {{QStringLiteral("org.editor"), QStringLiteral("Editor (beta)"), 3900},
+                      {QStringLiteral("org.player"), QStringLiteral("Player"), 3750}}),
+        hour(now.addSecs(-1800), {{QStringLiteral("idle"), QStringLiteral("Idle"), 0}}),
+    };
+    const QVariantList busiest = MonitorPage::historyOf(week, now).value(QStringLiteral("busiest")).toList();
+    ASSERT_EQ(busiest.size(), 3);
+    const QVariantMap first = busiest.at(0).toMap(), second = busiest.at(1).toMap(), third = busiest.at(2).toMap();
+    EXPECT_EQ(first.value(QStringLiteral("name")).toString(), QStringLiteral("Editor"));
+    EXPECT_EQ(first.value(QStringLiteral("time")).toString(), QStringLiteral("2 h 05 CPU"));
+    EXPECT_DOUBLE_EQ(first.value(QStringLiteral("share")).toDouble(), 1.0);
+    EXPECT_EQ(second.value(QStringLiteral("name")).toString(), QStringLiteral("Player"));
+    EXPECT_DOUBLE_EQ(second.value(QStringLiteral("share")).toDouble(), 0.5);
+    EXPECT_EQ(third.value(QStringLiteral("name")).toString(), QStringLiteral("Idle"));
+
+    // Seven apps give six rows.
+    QList<MacHour::App> seven;
+    for (int i = 0; i < 7; ++i)
+        seven.append({QStringLiteral("app%1").arg(i), QStringLiteral("App %1").arg(i), double(100 * (i + 1))});
+    EXPECT_EQ(MonitorPage::historyOf({hour(now.addSecs(-60), seven)}, now).value(QStringLiteral("busiest")).toList().size(), 6);
+}
+
+// With only the hour in progress, the History part says how it fills instead of drawing a chart.
+TEST(HistoryCard, OneHourShowsTheEmptyTextAndNoChart)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 50, 1)}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}, {QStringLiteral("part"), QStringLiteral("history")}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1600));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *card = findItem(item, QStringLiteral("historyCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isVisible());
+    QQuickItem *empty = findItem(card, QStringLiteral("dayEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->property("text").toString(), QStringLiteral("History builds up hour by hour while Mivel runs."));
+    EXPECT_FALSE(findItem(card, QStringLiteral("dayChart"))->isVisible());
+    QQuickItem *heading = findItem(card, QStringLiteral("dayHeading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->property("text").toString(), QStringLiteral("The last 24 hours"));
+    EXPECT_EQ(heading->property("trailing").toString(), QStringLiteral("CPU and memory, hour by hour"));
+    EXPECT_EQ(findItem(card, QStringLiteral("weekHeading"))->property("text").toString(), QStringLiteral("Busiest this week"));
 }
 
 // An app's CPU is on the machine's scale: 35.7 % of one core on an 8-core machine is 4.5 % of the

@@ -563,49 +563,181 @@ SectionScroll {
         }
     }
 
-    // ---- History: 24 hours and the week's busiest apps ----
+    // ---- History: the last 24 hours and the week's busiest apps ----
+    component CardHeading: Row {
+        property string text
+        property string symbol
+        property color tint
+        property string trailing: ""
+        spacing: 6
+        Symbol { name: parent.symbol; size: 12; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
+        Words { text: parent.text; color: parent.tint; font.pixelSize: 12; font.weight: Font.DemiBold; font.capitalization: Font.AllUppercase }
+        Words { objectName: "trailing"; visible: text !== ""; text: parent.trailing; color: PageKit.white(0.5); font.pixelSize: 12 }
+    }
+
     PageCard {
         id: historyCard
         objectName: "historyCard"
         visible: root.part === "history" && root.monitor && root.monitor.loaded
         width: parent ? parent.width : 0
+        radius: 22
+        padding: 18
         readonly property var h: root.monitor ? root.monitor.history : ({})
-        Column {
+        Row {
             width: parent.width
-            spacing: 10
-            Words { text: "Last 24 hours"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Row {
-                height: 120
-                spacing: 4
-                Repeater {
-                    model: historyCard.h.bars || []
-                    Column {
-                        required property var modelData
-                        width: (historyCard.width - 2 * historyCard.padding - 23 * 4) / 24
-                        spacing: 2
+            spacing: 20
+            Column {
+                id: dayColumn
+                width: parent.width - 20 - 330
+                spacing: 12
+                CardHeading {
+                    objectName: "dayHeading"
+                    text: "The last 24 hours"; symbol: "clock.arrow.circlepath"; tint: "#0EA5E9"
+                    trailing: "CPU and memory, hour by hour"
+                }
+                Item {
+                    id: chart
+                    objectName: "dayChart"
+                    visible: historyCard.h.chart === true
+                    width: parent.width
+                    height: 140
+                    readonly property real axisWidth: 34
+                    readonly property real plotWidth: width - axisWidth
+                    readonly property real plotHeight: height - 14
+                    readonly property var bars: historyCard.h.bars || []
+                    // The scale's marks at 0, 50 and 100 %, each with its grid line.
+                    Repeater {
+                        model: [0, 50, 100]
                         Item {
-                            width: parent.width; height: 100
-                            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.max(modelData.cpu, 0) * 100; color: MonitorLook.cpu; radius: 2; visible: modelData.cpu >= 0 }
-                            Rectangle { anchors.bottom: parent.bottom; width: 3; x: parent.width - 3; height: Math.max(modelData.memory, 0) * 100; color: MonitorLook.memory; visible: modelData.memory >= 0 }
+                            required property int modelData
+                            width: chart.width
+                            y: chart.plotHeight * (1 - modelData / 100)
+                            Rectangle { x: chart.axisWidth; width: chart.plotWidth; height: 1; color: PageKit.white(0.06) }
+                            Words {
+                                objectName: "axisMark"
+                                text: parent.modelData + "%"
+                                width: chart.axisWidth - 6
+                                horizontalAlignment: Text.AlignRight
+                                y: -height / 2
+                                color: PageKit.white(0.45); font.pixelSize: 10
+                            }
                         }
-                        Words { text: modelData.label; color: PageKit.white(0.45); font.pixelSize: 9; anchors.horizontalCenter: parent.horizontalCenter }
+                    }
+                    Repeater {
+                        model: chart.bars
+                        Item {
+                            required property var modelData
+                            required property int index
+                            objectName: "hourBar"
+                            readonly property real slot: chart.plotWidth / 24
+                            x: chart.axisWidth + modelData.at * chart.plotWidth + 1
+                            width: Math.max(slot - 2, 1)
+                            height: chart.plotHeight
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                width: parent.width
+                                height: modelData.cpu * parent.height
+                                radius: 3
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: "#0EA5E9" }
+                                    GradientStop { position: 1; color: Qt.rgba(0.055, 0.647, 0.914, 0.35) }
+                                }
+                            }
+                            Words {
+                                anchors.top: parent.bottom
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                visible: index % 4 === 0
+                                text: modelData.label
+                                color: PageKit.white(0.45); font.pixelSize: 9
+                            }
+                        }
+                    }
+                    // Memory: a line over the bars through each hour's point, bending without overshoot.
+                    Canvas {
+                        id: memoryLine
+                        objectName: "memoryLine"
+                        x: chart.axisWidth
+                        width: chart.plotWidth
+                        height: chart.plotHeight
+                        onPaint: {
+                            const ctx = getContext("2d")
+                            ctx.reset()
+                            const b = chart.bars
+                            if (b.length < 2) return
+                            const slot = width / 24
+                            const xs = b.map(p => p.at * width + slot / 2)
+                            const ys = b.map(p => height * (1 - p.memory))
+                            const n = xs.length
+                            const d = []
+                            for (let i = 0; i < n - 1; ++i) d.push((ys[i + 1] - ys[i]) / Math.max(xs[i + 1] - xs[i], 1e-6))
+                            const m = [d[0]]
+                            for (let i = 1; i < n - 1; ++i) m.push(d[i - 1] * d[i] <= 0 ? 0 : (d[i - 1] + d[i]) / 2)
+                            m.push(d[n - 2])
+                            for (let i = 0; i < n - 1; ++i) {
+                                if (d[i] === 0) { m[i] = 0; m[i + 1] = 0; continue }
+                                const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
+                                if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
+                            }
+                            ctx.strokeStyle = "#8B5CF6"
+                            ctx.lineWidth = 2
+                            ctx.beginPath()
+                            ctx.moveTo(xs[0], ys[0])
+                            for (let i = 0; i < n - 1; ++i) {
+                                const h = (xs[i + 1] - xs[i]) / 3
+                                ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
+                            }
+                            ctx.stroke()
+                            ctx.fillStyle = "#8B5CF6"
+                            for (let i = 0; i < n; ++i) { ctx.beginPath(); ctx.arc(xs[i], ys[i], 2.5, 0, 2 * Math.PI); ctx.fill() }
+                        }
+                        Connections { target: historyCard; function onHChanged() { memoryLine.requestPaint() } }
+                        onWidthChanged: requestPaint()
+                        Component.onCompleted: requestPaint()
+                    }
+                }
+                Item {
+                    visible: historyCard.h.chart !== true
+                    width: parent.width
+                    height: 120
+                    Words {
+                        objectName: "dayEmpty"
+                        text: "History builds up hour by hour while Mivel runs."
+                        color: PageKit.white(0.6); font.pixelSize: 12
                     }
                 }
             }
-            Words { text: "Busiest this week · CPU time"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold }
-            Words {
-                visible: (historyCard.h.busiest || []).length === 0
-                text: "Nothing recorded yet: the first hour is stored when it ends."
-                color: PageKit.white(0.6); font.pixelSize: 13
-            }
-            Repeater {
-                model: historyCard.h.busiest || []
-                Row {
-                    required property var modelData
-                    spacing: 10
-                    Words { width: 220; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13 }
-                    Rectangle { width: 200 * modelData.share; height: 8; radius: 4; color: MonitorLook.disk; anchors.verticalCenter: parent.verticalCenter }
-                    Words { text: modelData.time; color: PageKit.white(0.7); font.pixelSize: 12 }
+            Column {
+                id: weekColumn
+                width: 330
+                spacing: 12
+                CardHeading { objectName: "weekHeading"; text: "Busiest this week"; symbol: "trophy.fill"; tint: "#F59E0B" }
+                Words {
+                    objectName: "weekEmpty"
+                    visible: (historyCard.h.busiest || []).length === 0
+                    text: "Builds up as Mivel watches."
+                    color: PageKit.white(0.6); font.pixelSize: 12
+                }
+                Repeater {
+                    model: historyCard.h.busiest || []
+                    Column {
+                        required property var modelData
+                        objectName: "busyRow"
+                        width: weekColumn.width
+                        spacing: 4
+                        Item {
+                            width: parent.width
+                            height: Math.max(busyName.implicitHeight, busyTime.implicitHeight)
+                            Words { id: busyName; objectName: "busyName"; width: parent.width - busyTime.implicitWidth - 8; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            Words { id: busyTime; objectName: "busyTime"; anchors.right: parent.right; text: modelData.time; color: PageKit.white(0.6); font.pixelSize: 12 }
+                        }
+                        Rectangle {
+                            objectName: "busyBar"
+                            width: Math.max(3, parent.width * modelData.share)
+                            height: 4
+                            radius: 2
+                            color: Qt.rgba(0.961, 0.620, 0.043, 0.75)
+                        }
+                    }
                 }
             }
         }
