@@ -221,11 +221,12 @@ public:
         QList<Expense> records = parsed;
         const QDateTime fileDate = info.birthTime().isValid() ? info.birthTime() : now;
 
+        // The AI is asked at most once, and only for a picture with few records or a file with
+        // none: the text of a statement the parsers read never leaves this computer.
         const bool picture = pictureExtensions().contains(extension);
         const bool receiptRead = records.size() < 3 && (picture || records.isEmpty());
-        const bool balanceRead = m_env.statementBalance && !picture && !records.isEmpty();
         std::optional<QList<MailSense::Reading>> readings;
-        if (m_env.readReceipt && (receiptRead || balanceRead)) {
+        if (m_env.readReceipt && receiptRead) {
             MailItem item;
             item.header.messageID = QStringLiteral("file:") + path;
             item.header.subject = info.fileName();
@@ -270,12 +271,21 @@ public:
                 QStringLiteral("Couldn't save your spending, so nothing from %1 was added: %2").arg(info.fileName(), added.error())});
         changed();
         const std::optional<QUuid> undo = recordUndo(context, info.fileName(), path, records);
-        if (readings && m_env.statementBalance)
-            for (const MailSense::Reading &r : *readings)
-                if (r.kind == QLatin1String("statement") && r.balance) {
-                    m_env.statementBalance(r, records);
-                    break;
-                }
+        if (m_env.statementBalance) {
+            // The closing balance as the statement states it, read here; else what the AI read,
+            // when it was asked for the receipt anyway.
+            std::optional<MailSense::Reading> statement;
+            if (!picture)
+                statement = money::statedBalanceReading(text, records);
+            if (!statement && readings)
+                for (const MailSense::Reading &r : *readings)
+                    if (r.kind == QLatin1String("statement") && r.balance) {
+                        statement = r;
+                        break;
+                    }
+            if (statement)
+                m_env.statementBalance(*statement, records);
+        }
 
         QDateTime first = records.first().date, last = first;
         for (const Expense &e : records) {
@@ -467,8 +477,26 @@ QList<ToolPtr> moneyTools(const MoneyToolEnv &env)
 
 namespace money {
 
+std::optional<MailSense::Reading> statedBalanceReading(const QString &text, const QList<Expense> &records)
+{
+    const std::optional<StatedBalance> stated = closingBalance(text);
+    if (!stated)
+        return std::nullopt;
+    MailSense::Reading reading;
+    reading.kind = QStringLiteral("statement");
+    reading.balance = stated->amount;
+    QString currency = stated->currency;
+    if (currency.isEmpty() && !records.isEmpty())
+        currency = records.first().currency;
+    if (currency.isEmpty())
+        return std::nullopt;
+    reading.currency = currency;
+    return reading;
+}
+
 QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
-                                                    std::shared_ptr<TextRecognizer> recognizer)
+                                                    std::shared_ptr<TextRecognizer> recognizer, int fewest,
+                                                    std::optional<MailSense::Reading> *balance)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
     const QDateTime now = QDateTime::currentDateTime();
@@ -476,6 +504,7 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
     struct Read {
         QList<Expense> records;
         QString unreadable;
+        std::optional<MailSense::Reading> balance;
     };
     QFuture<Read> reading = QtConcurrent::run([=] {
         bool locked = false;
@@ -483,6 +512,8 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
         const QString text = fileText(path, extension, recognizer, &locked, &read.unreadable);
         read.records = extension == QLatin1String("csv") ? parseCSV(text, path, lookups, now)
                                                          : parseStatementText(text, path, lookups, now);
+        if (extension != QLatin1String("csv"))
+            read.balance = statedBalanceReading(text, read.records);
         return read;
     });
     const Read read = co_await reading;
@@ -491,6 +522,12 @@ QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *le
     const QList<Expense> &records = read.records;
     if (records.isEmpty())
         co_return std::unexpected(QStringLiteral("No payments could be read in %1.").arg(QFileInfo(path).fileName()));
+    if (records.size() < fewest)
+        co_return std::unexpected(QStringLiteral("Only %1 of %2 could be read as payments.")
+                                      .arg(records.size() == 1 ? QStringLiteral("one line") : QStringLiteral("%1 lines").arg(records.size()),
+                                           QFileInfo(path).fileName()));
+    if (balance)
+        *balance = read.balance;
     const auto added = ledger->add(records);
     if (!added)
         co_return std::unexpected(added.error());

@@ -70,10 +70,18 @@ namespace money {
 [[nodiscard]] std::optional<QString> importRefusal(const QString &path, const QString &home);
 
 // Reads a statement file (CSV, PDF text, a scan) and adds what it holds to the ledger, without
-// the AI fallback: the number of new records, or why nothing was added. File work runs off the
-// calling thread.
+// the AI fallback: the number of new records, or why nothing was added (also when it gave fewer
+// than `fewest` records). `balance`, when given, gets the closing balance the file states (as a
+// "statement" reading). File work runs off the calling thread.
 [[nodiscard]] QCoro::Task<std::expected<int, QString>> importFile(QString path, MoneyStore *ledger,
-                                                                  std::shared_ptr<TextRecognizer> recognizer);
+                                                                  std::shared_ptr<TextRecognizer> recognizer,
+                                                                  int fewest = 1,
+                                                                  std::optional<MailSense::Reading> *balance = nullptr);
+
+// The closing balance `text` states, as the "statement" reading the money watch keeps (its
+// currency the one written beside it, else the statement's, else the records'); none when the
+// text states none.
+[[nodiscard]] std::optional<MailSense::Reading> statedBalanceReading(const QString &text, const QList<Expense> &records);
 
 // The undo journal's store name for payments added to the ledger (a statement read in, a
 // download read on its own, expenses saved) or taken out of it (a statement forgotten): a

@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -798,6 +799,53 @@ QList<Expense> parseStatementText(const QString &text, const std::optional<QStri
             out << *e;
     }
     return out;
+}
+
+std::optional<StatedBalance> closingBalance(const QString &text)
+{
+    // The words, lower-cased, that open a closing balance in the languages the parsers read.
+    static const char *const labels[] = {
+        "closing balance", "ending balance", "new balance", "end balance", "balance at end",
+        "saldo finale", "saldo contabile finale", "neuer saldo", "endsaldo", "kontostand am ende",
+        "saldo final", "solde final", "nouveau solde", "nieuw saldo", "eindsaldo",
+    };
+    static const QRegularExpression amountPattern(
+        QString::fromUtf8("[\\-−(]?\\s?[€$£]?\\s?\\d{1,3}(?:[.,\\s]\\d{3})*[.,]\\d{2}\\)?-?(?:\\s?(?:€|EUR|EGP|GBP|USD|CR|DR))?"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    std::optional<StatedBalance> found;
+    for (const QString &line : textLines(text)) {
+        if (line.size() > kLongestStatementLine)
+            continue;
+        const QString lower = line.toLower();
+        qsizetype after = -1;
+        for (const char *label : labels) {
+            const qsizetype at = lower.indexOf(QLatin1String(label));
+            if (at >= 0) {
+                after = at + qsizetype(qstrlen(label));
+                break;
+            }
+        }
+        if (after < 0)
+            continue;
+        // The last amount after the words: a balance line may carry a date before it.
+        QRegularExpressionMatchIterator amounts = amountPattern.globalMatch(line, after);
+        QString written;
+        while (amounts.hasNext())
+            written = amounts.next().captured(0);
+        if (written.isEmpty())
+            continue;
+        std::optional<double> amount = parseAmount(written);
+        if (!amount || !std::isfinite(*amount))
+            continue;
+        if (written.toUpper().contains(QLatin1String("DR")))
+            *amount = -std::abs(*amount);
+        const QString beside = line.mid(after);
+        static const QRegularExpression code(QStringLiteral("(?<![A-Za-z])(EUR|USD|GBP|EGP|AED)(?![A-Za-z])"));
+        const bool named = beside.contains(QChar(0x20AC)) || beside.contains(u'$') || beside.contains(QChar(0x00A3))
+                           || code.match(beside).hasMatch();
+        found = StatedBalance{*amount, named ? currencyIn(beside) : currencyIn(text)};
+    }
+    return found;
 }
 
 } // namespace mivel::money

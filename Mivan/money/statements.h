@@ -67,4 +67,17 @@ namespace mivel::money {
 // Lines longer than this are not statement lines (and are never given to the pattern).
 inline constexpr qsizetype kLongestStatementLine = 400;
 
+// The closing balance a statement states, read on this computer.
+struct StatedBalance {
+    double amount = 0;
+    QString currency; // the currency written beside it, else the statement's
+    bool operator==(const StatedBalance &) const = default;
+};
+
+// The balance on the last line that names a closing balance ("Closing balance 1,234.56",
+// "New balance: $812.40", "Saldo finale 1.234,56 €", "Neuer Saldo 1.234,56 EUR", "Solde final",
+// "Nieuw saldo", "Saldo final"), the amount after the words; none when no line names one. An
+// opening or earlier balance is never taken.
+[[nodiscard]] std::optional<StatedBalance> closingBalance(const QString &text);
+
 } // namespace mivel::money

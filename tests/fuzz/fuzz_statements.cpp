@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (record.merchant.size() > text.size())
             std::abort();
     }
+    // A stated closing balance is a finite amount with a currency.
+    if (const auto balance = mivel::money::closingBalance(text))
+        if (!std::isfinite(balance->amount) || balance->currency.isEmpty())
+            std::abort();
     const QStringList lines = mivel::money::textLines(text);
     for (const QString &line : lines.mid(0, 8)) {
         if (const auto amount = mivel::money::parseAmount(line); amount && !std::isfinite(*amount))

@@ -884,6 +884,55 @@ TEST(MailViewsQml, TheConsentWindowAnswersThroughItsView)
     EXPECT_EQ(passes.calls.size(), 1);
 }
 
+// The window's five points, in order; the settings switch that asks for the same consent
+// promises nothing the window doesn't (its "Wearable numbers stay out" is the window's fourth).
+TEST(MailViewsQml, TheConsentWindowSaysWhatGoesWhereInFivePoints)
+{
+    Settings s;
+    ConsentView view(s.settings, listing({}), {}, nullptr);
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/ConsentWindow.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"view", QVariant::fromValue<QObject *>(&view)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    const std::pair<const char *, const char *> points[] = {
+        {"envelope.fill", "All your mail goes to your AI"},
+        {"doc.text.fill", "Your documents go to your AI"},
+        {"building.2.fill", "Your AI's company sees it"},
+        {"heart.fill", "Your wearable numbers stay out"},
+        {"gauge.with.needle.fill", "It uses your AI's allowance"},
+    };
+    QStringList titles;
+    for (int i = 0;; ++i) {
+        QObject *point = find(made.get(), QStringLiteral("point_%1").arg(i));
+        if (!point)
+            break;
+        titles << propertyOf(point, "pointTitle", "text").toString();
+        if (i < int(std::size(points)))
+            EXPECT_EQ(point->property("modelData").toMap().value("symbol").toString(), points[i].first) << i;
+    }
+    QStringList wanted;
+    for (const auto &[symbol, title] : points)
+        wanted << QString::fromUtf8(title);
+    EXPECT_EQ(titles, wanted);
+    EXPECT_EQ(propertyOf(find(made.get(), "point_3"), "pointTitle", "text").toString(), "Your wearable numbers stay out");
+
+    // The settings switch and its question, which ask for the same consent.
+    UnderstandingStatus status;
+    UnderstandingSection section(s.settings, status, nullptr);
+    QQmlComponent settingsComponent(&engine, QUrl("qrc:/mivel/qml/Mivel/Mail/UnderstandingSection.qml"));
+    ASSERT_TRUE(settingsComponent.isReady()) << settingsComponent.errorString().toStdString();
+    std::unique_ptr<QObject> settings(
+        settingsComponent.createWithInitialProperties({{"model", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(settings) << settingsComponent.errorString().toStdString();
+    const bool windowPromises = titles.contains("Your wearable numbers stay out");
+    EXPECT_EQ(propertyOf(settings.get(), "consentSwitch", "detail").toString().contains("Wearable numbers stay out"),
+              windowPromises);
+    EXPECT_EQ(UnderstandingSection::questionDetail().contains("Wearable numbers stay out"), windowPromises);
+}
+
 // The account switches that are off read as off on the window's dark ground, whatever the
 // desktop's appearance: the track stands out from the ground and the knob from the track.
 TEST(MailViewsQml, TheConsentWindowsOffSwitchesStandOut)

@@ -10,6 +10,7 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,50 @@ TEST(DashboardUpdateControl, AControlGoneDuringThePassReloadsNothing)
     ASSERT_TRUE(test::waitUntil([&] { return d.passes.finished == 1; }));
     EXPECT_TRUE(d.reloads.isEmpty());
     EXPECT_FALSE(d.status.updating());
-    EXPECT_EQ(UpdateControl::help(), QStringLiteral("Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)"));
+}
+
+// The hover help is the reader's status line when it has one, else what the control does; it
+// follows the status and the settings as they change.
+TEST(DashboardUpdateControl, TheHelpIsTheStatusLineWhenThereIsOne)
+{
+    const QString fixed = QStringLiteral("Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)");
+    struct Case {
+        const char *name;
+        bool paused;
+        int queued;
+        std::optional<QString> problem;
+        QString help;
+    };
+    const Case cases[] = {
+        {"paused, 1 waiting", true, 1, std::nullopt, QStringLiteral("Reading is paused: 1 email waiting")},
+        {"problem, none waiting", false, 0, QStringLiteral("Your AI's key was refused."),
+         QStringLiteral("Your AI's key was refused.")},
+        {"nothing to say", false, 0, std::nullopt, fixed},
+    };
+    for (const Case &c : cases) {
+        Desk d;
+        d.settings.setValue(kUnderstandingConsentKey, "yes");
+        d.settings.setValue(kUnderstandingPausedKey, c.paused);
+        d.status.setQueued(c.queued);
+        d.status.setProblem(c.problem);
+        EXPECT_EQ(d.control()->help(), c.help) << c.name;
+    }
+
+    Desk d;
+    d.settings.setValue(kUnderstandingConsentKey, "yes");
+    std::unique_ptr<UpdateControl> control = d.control();
+    QSignalSpy changed(control.get(), &UpdateControl::helpChanged);
+    d.status.setQueued(3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(control->property("help").toString(), QStringLiteral("Reading 3 emails"));
+    d.settings.setValue(kUnderstandingPausedKey, true);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(control->property("help").toString(), QStringLiteral("Reading is paused: 3 emails waiting"));
+    d.status.setProblem(QStringLiteral("Too many requests."));
+    EXPECT_GE(changed.count(), 3);
+    d.settings.setValue(kUnderstandingConsentKey, "no");
+    EXPECT_EQ(control->help(), fixed);
+    EXPECT_EQ(UpdateControl::fixedHelp(), fixed);
 }
 
 } // namespace

@@ -261,47 +261,67 @@ TEST_F(MoneyToolsTest, UnreadableTextGoesBackToTheModelCut)
     EXPECT_EQ(ledger.stored().value(0).currency, QString::fromUtf8("€"));
 }
 
-// An imported statement is read once more for its closing balance, which goes to the money
-// watch with the statement's records; the receipt rule stays out of it.
-TEST_F(MoneyToolsTest, AnImportedStatementsClosingBalanceIsHandedOn)
+// A statement the parsers read never goes to the AI: its closing balance is read here, from the
+// line that states it, and goes to the money watch with the statement's records.
+TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere)
 {
-    QList<MailSense::Reading> answer;
     int calls = 0;
     readReceipt = [&](MailItem item, QDateTime) -> QCoro::Task<std::optional<QList<MailSense::Reading>>> {
         ++calls;
         asked << item;
-        co_return answer;
+        MailSense::Reading statement;
+        statement.kind = "statement";
+        statement.balance = 99;
+        statement.currency = "EUR";
+        co_return QList<MailSense::Reading>{statement};
     };
     QList<std::pair<MailSense::Reading, int>> balances;
     statementBalance = [&](const MailSense::Reading &r, const QList<Expense> &records) { balances.append({r, int(records.size())}); };
     makeTools();
-    MailSense::Reading receipt;
-    receipt.kind = "receipt";
-    receipt.merchant = "Somewhere";
-    receipt.amount = 3;
-    MailSense::Reading statement;
-    statement.kind = "statement";
-    statement.balance = 1500.25;
-    statement.currency = "EUR";
-    answer = {receipt, statement};
-
-    write("Downloads/estratto.csv", italianCsv);
-    const Reply r = call("import_statement", {{"path", "~/Downloads/estratto.csv"}});
-    ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
-    EXPECT_EQ(calls, 1);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].body.contains("ESSELUNGA"));
-    // The statement's three lines, not the receipt the AI also saw.
-    EXPECT_EQ(ledger.stored().size(), 3);
-    ASSERT_EQ(balances.size(), 1);
-    EXPECT_DOUBLE_EQ(*balances[0].first.balance, 1500.25);
-    EXPECT_EQ(balances[0].second, 3);
-
-    // Without a statement reading nothing is handed on.
-    answer = {receipt};
-    write("Downloads/estratto2.csv", QByteArray(italianCsv).replace("CAFE ROMA", "BAR SPORT"));
-    ASSERT_TRUE(call("import_statement", {{"path", "~/Downloads/estratto2.csv"}}).raw);
-    EXPECT_EQ(balances.size(), 1);
+    struct Case {
+        const char *name;
+        QByteArray text;
+        std::optional<std::pair<double, QString>> balance;
+    };
+    const Case cases[] = {
+        {"export.csv", italianCsv, std::nullopt},
+        {"estratto.txt",
+         "Saldo iniziale 2.000,00 €\n"
+         "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50 €\n"
+         "05/03/2024 ESSELUNGA MILANO 1.234,56 €\n"
+         "09/03/2024 FARMACIA CENTRALE 12,00 €\n"
+         "31/03/2024 Saldo finale 1.500,25 €\n",
+         std::pair{1500.25, QString::fromUtf8("€")}},
+        {"card.txt",
+         "Previous balance $900.00\n"
+         "03/02/2024 WHOLE FOODS 23.10\n"
+         "03/04/2024 SHELL OIL 40.00\n"
+         "03/06/2024 NETFLIX 15.49\n"
+         "New balance: $812.40\n",
+         std::pair{812.40, QStringLiteral("$")}},
+        {"plain.txt",
+         "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50\n05/03/2024 ESSELUNGA MILANO 1.234,56\n09/03/2024 FARMACIA CENTRALE 12,00\n",
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        balances.clear();
+        write(QStringLiteral("Downloads/") + QLatin1String(c.name), c.text);
+        const Reply r = call("import_statement", {{"path", QStringLiteral("~/Downloads/") + QLatin1String(c.name)}});
+        ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
+        EXPECT_EQ(r.json()["read"].toInt(), 3);
+        if (c.balance) {
+            ASSERT_EQ(balances.size(), 1);
+            EXPECT_EQ(balances[0].first.kind, "statement");
+            EXPECT_DOUBLE_EQ(*balances[0].first.balance, c.balance->first);
+            EXPECT_EQ(balances[0].first.currency, c.balance->second);
+            EXPECT_EQ(balances[0].second, 3);
+        } else {
+            EXPECT_TRUE(balances.isEmpty());
+        }
+    }
+    EXPECT_EQ(calls, 0) << "a statement the parsers read went to the AI";
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(MoneyToolsTest, ReceiptReadingOnlyWhenTheRulesReadNothing)

@@ -370,4 +370,27 @@ TEST(StatementText, ALongLineEndsQuickly)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+TEST(ClosingBalance, TheLastLineNamingAClosingBalanceGivesItsAmount)
+{
+    struct Case {
+        const char *text;
+        std::optional<StatedBalance> balance;
+    };
+    const Case cases[] = {
+        {"Closing balance 1,234.56 GBP", StatedBalance{1234.56, QString::fromUtf8("£")}},
+        {"31/03/2024 31/03/2024 SALDO FINALE 1.222,16 €", StatedBalance{1222.16, QString::fromUtf8("€")}},
+        {"Neuer Saldo am 31.03.2024: 2.050,00 EUR", StatedBalance{2050.00, QString::fromUtf8("€")}},
+        {"Nouveau solde 845,10 €", StatedBalance{845.10, QString::fromUtf8("€")}},
+        {"Ending balance $45.00 DR", StatedBalance{-45.00, QStringLiteral("$")}},
+        // Opening balances are not the closing one; the last closing line wins.
+        {"Opening balance $100.00\nPrevious balance $90.00", std::nullopt},
+        {"New balance $10.00\nNew balance $20.00", StatedBalance{20.00, QStringLiteral("$")}},
+        // No amount after the words.
+        {"Your new balance is shown on page 2", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(closingBalance(QString::fromUtf8(c.text)), c.balance) << c.text;
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-// The consent window: what goes where in four points, a switch per mail account, and the
+// The consent window: what goes where in five points, a switch per mail account, and the
 // answer. Dark, like the app's other graphite windows. Draws a ConsentView.
 import QtQuick
 import QtQuick.Controls
@@ -84,11 +84,14 @@ Window {
                 model: [
                     { symbol: "envelope.fill", title: "All your mail goes to your AI", detail: "Whole emails with their attachments: personal mail, medical mail, ads and newsletters. People who write to you are included." },
                     { symbol: "doc.text.fill", title: "Your documents go to your AI", detail: "Passports, IDs, lab results and bank statements found in your mail or Downloads. Mivel itself keeps only the dates, never a passport's number." },
-                    { symbol: "cloud.fill", title: "Your AI's company sees it", detail: "It goes to the AI you chose in Settings, under your own account and its terms. Mivel has no server and never sees any of it. A local model keeps it all on this computer." },
-                    { symbol: "gauge.with.needle", title: "It uses your AI's allowance", detail: "New mail is read as it arrives. Older mail goes slowly, a little each hour. Readings are kept on this computer and in your encrypted backup." }
+                    { symbol: "building.2.fill", title: "Your AI's company sees it", detail: "It goes to the AI you chose in Settings, under your own account and its terms. Mivel has no server and never sees any of it. A local model keeps it all on this computer." },
+                    { symbol: "heart.fill", title: "Your wearable numbers stay out", detail: "WHOOP, Fitbit and Apple Health figures never go to the AI in the background." },
+                    { symbol: "gauge.with.needle.fill", title: "It uses your AI's allowance", detail: "New mail is read as it arrives. Older mail goes slowly, a little each hour. Readings are kept on this computer and in your encrypted backup." }
                 ]
                 delegate: RowLayout {
                     required property var modelData
+                    required property int index
+                    objectName: "point_" + index
                     spacing: 12
                     Layout.fillWidth: true
                     Symbol {
@@ -101,7 +104,7 @@ Window {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
-                        Label { textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
+                        Label { objectName: "pointTitle"; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
                         Label {
                             textFormat: Text.PlainText
                             text: modelData.detail
@@ -206,7 +209,7 @@ Window {
         }
 
         Label {
-            text: "You can change this, or pause reading, any time in Settings › Mail."
+            text: "You can change this, or pause reading, any time in Settings › AI."
             font.pixelSize: 12
             color: Graphite.textTertiary
             Layout.fillWidth: true

@@ -1,5 +1,6 @@
 #include "mail/views/updatecontrol.h"
 
+#include "app/settingsstore.h"
 #include "mail/understanding/understandingstatus.h"
 #include "mail/views/understandingsection.h"
 
@@ -14,6 +15,15 @@ UpdateControl::UpdateControl(UnderstandingStatus &status, const SettingsStore &s
     , m_reload(std::move(reload))
 {
     connect(&status, &UnderstandingStatus::updatingChanged, this, &UpdateControl::updatingChanged);
+    // The help follows the status line: the reader's state and the consent and pause settings.
+    for (auto signal : {&UnderstandingStatus::queuedChanged, &UnderstandingStatus::mailBusyChanged,
+                        &UnderstandingStatus::problemChanged, &UnderstandingStatus::storeProblemChanged,
+                        &UnderstandingStatus::unreadableChanged})
+        connect(&status, signal, this, &UpdateControl::helpChanged);
+    connect(&settings, &SettingsStore::changed, this, [this](const QString &key) {
+        if (key == QLatin1String(kUnderstandingConsentKey) || key == QLatin1String(kUnderstandingPausedKey))
+            Q_EMIT helpChanged();
+    });
 }
 
 bool UpdateControl::updating() const
@@ -26,7 +36,15 @@ QString UpdateControl::label() const
     return updating() ? QStringLiteral("Updating") : QStringLiteral("Update");
 }
 
-QString UpdateControl::help()
+QString UpdateControl::help() const
+{
+    if (m_status)
+        if (std::optional<QString> line = m_status->line(m_settings); line && !line->isEmpty())
+            return *line;
+    return fixedHelp();
+}
+
+QString UpdateControl::fixedHelp()
 {
     // The dashboard's forced reload pulls the latest health from the connected wearables.
     return QStringLiteral("Read new mail now, add what was paid, and fetch your latest health (Ctrl+R)");

@@ -31,7 +31,9 @@ class UpdateControl : public QObject
     // "Update", or "Updating" while an update runs.
     Q_PROPERTY(QString label READ label NOTIFY updatingChanged)
     Q_PROPERTY(QString symbol READ symbol CONSTANT)
-    Q_PROPERTY(QString help READ help CONSTANT)
+    // The reader's status line when it has one ("Reading is paused: 3 emails waiting"), else
+    // what the control does, with its key.
+    Q_PROPERTY(QString help READ help NOTIFY helpChanged)
 
 public:
     // `passes`: the mail reader; none reads no mail (the dashboard still reloads). `reload`: the
@@ -42,8 +44,9 @@ public:
     [[nodiscard]] bool updating() const;
     [[nodiscard]] QString label() const;
     [[nodiscard]] static QString symbol() { return QStringLiteral("arrow.clockwise"); }
+    [[nodiscard]] QString help() const;
     // What the control does, with its key.
-    [[nodiscard]] static QString help();
+    [[nodiscard]] static QString fixedHelp();
 
     // Starts an update; false, doing nothing, while one runs. The reload runs only while the
     // control is there.
@@ -54,6 +57,7 @@ public:
 
 Q_SIGNALS:
     void updatingChanged();
+    void helpChanged();
 
 private:
     QPointer<UnderstandingStatus> m_status;
