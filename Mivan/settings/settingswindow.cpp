@@ -73,16 +73,16 @@ void SettingsWindow::build()
         default:
             break;
         }
-        // An area's page for the tab (the first area to name it keeps it). On the Suggestions tab,
-        // which the window fills itself, each area's page is a section below the window's own, in
-        // the order of the areas; so is each later area's page on a tab an area's page fills.
+        // An area's page for the tab (the first area to name it keeps it). On the Suggestions and
+        // the AI tab, which the window fills itself, each area's page is a section of the window's
+        // page; so is each later area's page on a tab an area's page fills.
         const bool own = filled;
         bool hostedByArea = false;
         QVariantList sections;
         for (const AreaSettingsTab &area : std::as_const(hosted)) {
             if (area.id != raw)
                 continue;
-            if ((own && tab == SettingsTab::Suggestions) || hostedByArea) {
+            if ((own && (tab == SettingsTab::Suggestions || tab == SettingsTab::AI)) || hostedByArea) {
                 if (area.prepareEngine)
                     area.prepareEngine(*m_engine);
                 sections << QVariantMap{{QStringLiteral("page"), area.page},

@@ -157,6 +157,7 @@ constexpr Entry kEntries[] = {
     {"exclamationmark.magnifyingglass", "find_in_page", 0xe880},
     {"exclamationmark.triangle", "warning_amber", 0xf083},
     {"exclamationmark.triangle.fill", "warning", 0xe002},
+    {"externaldrive", "save", 0xe161},
     {"externaldrive.fill.badge.timemachine", "backup", 0xe864},
     {"eye", "visibility", 0xe8f4},
     {"eye.slash", "visibility_off", 0xe8f5},

@@ -1,4 +1,5 @@
 #include "settings/settingstab.h"
+#include "ui/symbols.h"
 
 #include <QUrl>
 
@@ -16,6 +17,13 @@ TEST(SettingsTab, TheToolbarOrderAndRawValues)
     for (SettingsTab tab : settingstab::all())
         EXPECT_EQ(settingstab::fromRaw(settingstab::rawValue(tab)), tab);
     EXPECT_EQ(settingstab::title(SettingsTab::AI), "AI");
+}
+
+// Every tab's toolbar button draws its own symbol, not the kit's mark for a name it doesn't know.
+TEST(SettingsTab, EveryTabsSymbolIsDrawn)
+{
+    for (SettingsTab tab : settingstab::all())
+        EXPECT_TRUE(Symbols::isKnown(settingstab::symbol(tab))) << qPrintable(settingstab::symbol(tab));
 }
 
 TEST(SettingsTab, ALinksTabItemChoosesTheTab)

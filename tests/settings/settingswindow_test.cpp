@@ -12,6 +12,7 @@
 #include "platform/memorysecretstore.h"
 #include "platform/trashdouble.h"
 #include "settings/aboutyousection.h"
+#include "settings/aiconnectionssection.h"
 #include "settings/autonomysection.h"
 #include "settings/calendarsection.h"
 #include "settings/enginesection.h"
@@ -534,4 +535,48 @@ TEST(SettingsWindow, TheUpdatesFooterShowsOnlyWhileTheCopyUpdatesItself)
                 << qPrintable(stopped->property("text").toString());
         }
     }
+}
+
+// The AI tab: the engine, the other AI apps, then what the AI reads (the mail area's section).
+TEST(SettingsWindow, TheAITabHasItsThreeSectionsInOrder)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.file("settings"), "test"};
+    auto secrets = std::make_shared<MemorySecretStore>();
+    EngineSettings engines{settings, secrets};
+    AIConnections connections{settings,
+                              {folder.file("home"), folder.file("config"), {folder.file("apps")}},
+                              []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }};
+    const QUrl reads = QUrl::fromLocalFile(folder.write(
+        "UnderstandingSection.qml",
+        "import QtQuick\nItem { objectName: \"understandingSection\"; property var model: null; implicitHeight: 40 }\n"));
+    SettingsWindow window{[&](QObject *owner) {
+                              return QVariantMap{
+                                  {"engines", QVariant::fromValue<QObject *>(new EngineSection(engines, owner))},
+                                  {"aiConnections", QVariant::fromValue<QObject *>(new AIConnectionsSection(
+                                                        settings, connections, [](const QString &) {}, owner))}};
+                          },
+                          [reads] {
+                              AreaSettingsTab tab{"ai", "AI", reads, [](QObject *owner) {
+                                                      auto *model = new QObject(owner);
+                                                      model->setObjectName("readsModel");
+                                                      return QVariantMap{{"model", QVariant::fromValue(model)}};
+                                                  }, {}};
+                              return QList<AreaSettingsTab>{tab};
+                          }};
+    window.showSettingsWindow(SettingsTab::AI);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    EXPECT_EQ(window.shownTabs(), QList<SettingsTab>{SettingsTab::AI}) << "a section, not a tab of its own";
+    double last = -1;
+    for (const char *name : {"engineSection", "othersSection", "understandingSection"}) {
+        auto *item = qobject_cast<QQuickItem *>(find(window.window(), QLatin1String(name)));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->isVisible()) << name;
+        const double top = item->mapToScene(QPointF(0, 0)).y();
+        EXPECT_GT(top, last) << name;
+        last = top;
+    }
+    QObject *model = find(window.window(), "understandingSection")->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->objectName(), "readsModel");
 }

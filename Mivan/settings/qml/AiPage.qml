@@ -1,5 +1,5 @@
-// The AI tab: the engine that answers with its keys and models, and the other AI apps that may
-// use Mivel's memory.
+// The AI tab: the engine that answers with its keys and models, the other AI apps that may use
+// Mivel's memory, then the sections areas bring (the mail's "What your AI reads").
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,8 +10,11 @@ SettingsPage {
 
     readonly property var engines: models.engines || null
     readonly property var others: models.aiConnections || null
+    // Each {page, properties}.
+    property var areaSections: []
 
     FormSection {
+        objectName: "engineSection"
         visible: aiPage.engines !== null
         header: aiPage.engines ? aiPage.engines.header : ""
         footer: aiPage.engines ? aiPage.engines.footer : ""
@@ -131,6 +134,7 @@ SettingsPage {
     }
 
     FormSection {
+        objectName: "othersSection"
         visible: aiPage.others !== null
         header: "Your other AIs"
         footer: "They can search what you saw and did, your timeline, projects and people \u2014 never change anything. Each lookup appears in \u201cWhat Mivel did\u201d, and saving a fact asks you first. Restart an app after connecting it."
@@ -207,6 +211,15 @@ SettingsPage {
             color: Theme.secondary
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
+        }
+    }
+
+    Repeater {
+        model: aiPage.areaSections
+        delegate: Loader {
+            objectName: "areaSection"
+            Layout.fillWidth: true
+            Component.onCompleted: setSource(modelData.page, modelData.properties || {})
         }
     }
 

@@ -133,7 +133,8 @@ ApplicationWindow {
                         else if (modelData.id === "general")
                             setSource("GeneralPage.qml", props)
                         else if (modelData.id === "ai")
-                            setSource("AiPage.qml", props)
+                            setSource("AiPage.qml", Object.assign(props, {
+                                areaSections: modelData.sections || [] }))
                         else if (modelData.id === "memory")
                             setSource("MemoryPage.qml", props)
                         else if (modelData.id === "suggestions")
