@@ -580,3 +580,43 @@ TEST(SettingsWindow, TheAITabHasItsThreeSectionsInOrder)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->objectName(), "readsModel");
 }
+
+// About you: what Mivel knows of the routine (or that it knows nothing yet), the way into the first
+// run, then the planning switch, under a footer that says what planning does.
+TEST(SettingsWindow, AboutYouSumsUpThenOffersTheFirstRunThenPlanning)
+{
+    for (const bool onboarded : {false, true}) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        UserProfile profile;
+        profile.onboarded = onboarded;
+        profile.save(settings);
+        SettingsWindow window(
+            [&](QObject *owner) {
+                return QVariantMap{
+                    {"general", QVariant::fromValue<QObject *>(new GeneralSettings({.settings = &settings}, owner))},
+                    {"aboutYou", QVariant::fromValue<QObject *>(new AboutYouSection(settings, owner, [] {}))}};
+            },
+            {});
+        window.showSettingsWindow(SettingsTab::General);
+        ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+        QObject *section = find(window.window(), "aboutYou");
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->property("footer").toString(),
+                  QString::fromUtf8("Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, "
+                                    "at a free time in your calendar. With automatic planning on, it adds it for you "
+                                    "\u2014 Undo is in the brief and in What Mivel did."));
+        double last = -1;
+        for (const char *name : {onboarded ? "routineSummary" : "routineUnknown", "setUp", "planMovement"}) {
+            auto *item = qobject_cast<QQuickItem *>(find(window.window(), QLatin1String(name)));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->isVisible()) << name;
+            const double top = item->mapToScene(QPointF(0, 0)).y();
+            EXPECT_GT(top, last) << name << (onboarded ? " (onboarded)" : "");
+            last = top;
+        }
+        auto *other = qobject_cast<QQuickItem *>(find(window.window(), onboarded ? "routineUnknown" : "routineSummary"));
+        ASSERT_NE(other, nullptr);
+        EXPECT_FALSE(other->isVisible());
+    }
+}

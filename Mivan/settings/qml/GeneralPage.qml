@@ -251,8 +251,10 @@ SettingsPage {
         readonly property bool onboarded: generalPage.aboutYou ? generalPage.aboutYou.onboarded : false
         visible: generalPage.aboutYou ? (onboarded || generalPage.aboutYou.canSetUp) : false
         header: "About you"
+        footer: "Mivel suggests a workout, walk, yoga or breathing from how you slept and recovered, at a free time in your calendar. With automatic planning on, it adds it for you \u2014 Undo is in the brief and in What Mivel did."
 
         ColumnLayout {
+            objectName: "routineSummary"
             spacing: 3
             Layout.fillWidth: true
             visible: aboutYouSection.onboarded
@@ -275,14 +277,8 @@ SettingsPage {
                 color: Theme.secondary
             }
         }
-        SwitchRow {
-            objectName: "planMovement"
-            title: "Plan my movement automatically each morning"
-            detail: "The morning brief puts the day's suggested movement into a free time of your calendar, with a reminder. Off: it only suggests it."
-            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
-            onToggled: on => generalPage.aboutYou.setAutomatic(on)
-        }
         Label {
+            objectName: "routineUnknown"
             visible: !aboutYouSection.onboarded
             text: "Mivel doesn\u2019t know your routine yet."
             color: Theme.secondary
@@ -292,6 +288,12 @@ SettingsPage {
             visible: generalPage.aboutYou ? generalPage.aboutYou.canSetUp : false
             text: aboutYouSection.onboarded ? "Change my answers\u2026" : "Set up Mivel\u2026"
             onClicked: generalPage.aboutYou.setUp()
+        }
+        SwitchRow {
+            objectName: "planMovement"
+            title: "Plan my movement automatically each morning"
+            checked: generalPage.aboutYou ? generalPage.aboutYou.automatic : false
+            onToggled: on => generalPage.aboutYou.setAutomatic(on)
         }
     }
 
