@@ -640,9 +640,17 @@ QCoro::Task<void> HomeSection::mode(QUuid id)
     const std::optional<QString> problem = co_await run(id);
     if (!self)
         co_return;
+    // What the mode changed shows: the devices are read again before the pill lights.
+    if (HomeHub *hub = m_services.hub) {
+        QCoro::Task<void> refreshing = hub->refresh();
+        co_await std::move(refreshing);
+        if (!self)
+            co_return;
+    }
     m_problem = problem.value_or(QString());
     m_said.clear();
-    m_active = problem ? QString() : id.toString(QUuid::WithoutBraces).toUpper();
+    // Lit even when a step failed: the mode ran, and the problem line says what didn't.
+    m_active = id.toString(QUuid::WithoutBraces).toUpper();
     m_switchedOff.clear();
     Q_EMIT changed();
 }

@@ -130,7 +130,7 @@ void HouseholdCards::reload()
 
 void HouseholdCards::readParcels()
 {
-    if (!m_sources.hasParcels())
+    if (!m_sources.hasParcels() || (m_sources.ordersOn && !m_sources.ordersOn()))
         return;
     QSet<QUuid> today;
     for (const Order &o : m_sources.arrivingToday(m_now))

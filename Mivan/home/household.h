@@ -31,6 +31,8 @@ struct HouseholdSources {
     // The open orders, today's arrivals first, and those arriving today.
     std::function<std::vector<Order>(const QDateTime &)> comingUp;
     std::function<std::vector<Order>(const QDateTime &)> arrivingToday;
+    // Whether the life feature Orders is on; off, no parcel is shown (none: always on).
+    std::function<bool()> ordersOn;
 
     [[nodiscard]] bool hasUpkeep() const { return upkeep && follow && markDone; }
     [[nodiscard]] bool hasParcels() const { return comingUp && arrivingToday; }

@@ -1615,6 +1615,9 @@ RootAreas::RootAreas(const RootParts &p)
             household.comingUp = [orders](const QDateTime &now) { return orders->comingUp(now); };
             household.arrivingToday = [orders](const QDateTime &now) { return orders->arrivingToday(now); };
         }
+        // Parcels come to the door only while the life feature Orders is on.
+        if (LifeArea *life = areaPart<LifeArea>(list()))
+            household.ordersOn = [settings = &life->lifeSettings()] { return settings->isOn(LifeFeature::Orders); };
         home->useHousehold(std::move(household));
     }
     measured(std::move(documents));

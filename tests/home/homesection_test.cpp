@@ -74,6 +74,8 @@ struct Page {
     int scans = 0;
     QList<HomeScan::Found> scanFinds;
     std::unique_ptr<HomeSection> section;
+    // What running a mode does (the mode runner's place).
+    std::function<QCoro::Task<std::optional<QString>>(QUuid)> mode;
 
     explicit Page(const std::vector<Strip *> &strips, bool enabled = true)
     {
@@ -105,6 +107,7 @@ struct Page {
             co_return scanFinds;
         };
         services.refreshEvery = std::chrono::milliseconds(200);
+        services.runMode = [this](QUuid id) { return mode(id); };
         section = std::make_unique<HomeSection>(std::move(services));
     }
 
@@ -431,4 +434,33 @@ TEST(HomeSection, TheModesRowOffersWhatThePageCanDoAndLightsOnlyWhatFinished)
     page.section->modesRow()->press(1);
     ASSERT_TRUE(test::waitUntil([&] { return !page.section->problem().isEmpty(); }));
     EXPECT_FALSE(page.section->modesRow()->shown()[1].lit);
+}
+
+// A mode lights its pill whether or not every step went through, and the page reads the
+// devices again after it, so what the mode changed shows.
+TEST(HomeSection, AModeLightsItsPillAndTheDevicesAreReadAgain)
+{
+    struct Row {
+        const char *what;
+        std::optional<QString> problem;
+    } rows[] = {
+        {"every step done", std::nullopt},
+        {"one step failed", QStringLiteral("1 of 2 steps didn't work: Shelf couldn't be reached.")},
+    };
+    for (const Row &row : rows) {
+        Strip a(QStringLiteral("Desk lamp"));
+        Page page({&a});
+        page.refresh();
+        ASSERT_EQ(page.device(a.id(0)).state->on, std::optional<bool>(true));
+        page.mode = [&a, problem = row.problem](QUuid) -> QCoro::Task<std::optional<QString>> {
+            a.lit = false; // the mode's step reached the strip on its own way
+            co_return problem;
+        };
+        const QUuid id = QUuid::createUuid();
+        page.section->runMode(id.toString());
+        const QString lit = id.toString(QUuid::WithoutBraces).toUpper();
+        ASSERT_TRUE(test::waitUntil([&] { return page.section->active() == lit; })) << row.what;
+        EXPECT_EQ(page.section->problem(), row.problem.value_or(QString())) << row.what;
+        EXPECT_EQ(page.device(a.id(0)).state->on, std::optional<bool>(false)) << row.what;
+    }
 }

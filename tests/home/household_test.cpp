@@ -176,3 +176,20 @@ TEST(Household, ParcelsSayWhereTheyAreAndOnlyTheFirstTwoShow)
         EXPECT_DOUBLE_EQ(Household::progress(c.status), c.fraction);
     }
 }
+
+// With the life feature Orders off, a parcel on its way shows no card; the upkeep card stays.
+TEST(Household, WithOrdersOffNoParcelIsShown)
+{
+    for (const bool on : {true, false}) {
+        Store store;
+        store.items = {job("Boiler service", 12, kNow.addMonths(-11))};
+        HouseholdSources sources = store.sources();
+        const Order coming = parcel("Shop A", Order::Status::InTransit, kNow.addDays(2));
+        sources.comingUp = [coming](const QDateTime &) { return std::vector<Order>{coming}; };
+        sources.arrivingToday = [](const QDateTime &) { return std::vector<Order>{}; };
+        sources.ordersOn = [on] { return on; };
+        HouseholdCards cards(sources, kNow);
+        EXPECT_EQ(cards.parcels().size(), on ? 1 : 0) << (on ? "on" : "off");
+        EXPECT_EQ(cards.upkeepRows().size(), 1) << (on ? "on" : "off");
+    }
+}
