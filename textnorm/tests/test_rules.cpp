@@ -156,6 +156,29 @@ TEST_GROUP(tn_fraction) {
   CHECK_EQ(tn_normalize("10 / 2"), std::string("ten divided by two"));
 }
 
+// A number and its unit: the unit singular for one (with a sign too), a one-letter unit only
+// after a blank, a decimal before a hyphen and any word.
+TEST_GROUP(tn_measure) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"2.5-inch", "two point five inch"}, {"2.5-Inch", "two point five Inch"}, {"1.5X", "one point five x"},
+      {"10x20 m2", "ten by twenty square meters"}, {"3x4 km\u00B2", "three by four square kilometers"},
+      {"5 kg", "five kilograms"}, {"5kg", "five kilograms"}, {"1 kg", "one kilogram"}, {"5 g", "five grams"},
+      {"5g", NONE}, {"-3 kg", "minus three kilograms"}, {"2.5 kg", "two point five kilograms"},
+      {".5 kg", "zero point five kilograms"}, {"1,500 m", "one thousand five hundred meters"},
+      {"5 million km", "five million kilometers"}, {"5 sq ft", "five square feet"}, {"1 sq ft", "one square foot"},
+      {"100\u00B0C", "one hundred degrees Celsius"}, {"100 C", "one hundred degrees Celsius"}, {"50%", "fifty percent"},
+      {"5 psi", "five p s i"}, {"1990 s", NONE}, {"2000 s", NONE}, {"1995 s", "one thousand nine hundred and ninety five seconds"},
+      {"10 s", "ten seconds"}, {"60 km/h", "sixty kilometers per hour"}, {"5 GB/s", "five gigabytes per second"},
+      {"3 kg/m\u00B3", "three kilograms per cubic meter"}, {"60/min", "sixty per minute"}, {"  5 kg \t", "five kilograms"},
+      {"km", NONE}, {"5 m", "five meters"}, {"5 s", "five seconds"}, {"5 h", "five hours"}, {"5 L", "five liters"},
+      {"5m", NONE}, {"5s", NONE}, {"5h", NONE}, {"5L", NONE}, {"1.5L", NONE}, {"5 kHz", "five kilohertz"},
+      {"5 lbs", "five pounds"}, {"5 \u00B0F", "five degrees Fahrenheit"}, {"-1 kg", "minus one kilogram"},
+      {"- 5 kg", "minus five kilograms"}, {"+5 kg", NONE}, {"1.2.3 kg", NONE}, {"5a kg", NONE}, {"5 GB/S", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::measure::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

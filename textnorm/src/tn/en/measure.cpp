@@ -1,4 +1,5 @@
 // Measures: a number and one of MEASURE_UNITS, dimensions, and rates.
+#include <algorithm>
 #include <array>
 
 #include "mod.hpp"
@@ -163,7 +164,9 @@ std::optional<Amount> amount(std::string_view t) {
     }
   if (t.empty()) return std::nullopt;
   bool negative = false;
-  if (t[0] == '-') { negative = true; t.remove_prefix(1); }
+  // (a blank may follow the sign: "- 5 kg")
+  if (t[0] == '-') { negative = true; t = trim(t.substr(1)); }
+  if (t.empty()) return std::nullopt;
   // Thousands grouped with spaces ("5 000 km") or, before a decimal point, commas
   // ("1,234.5 kg") read as the number.
   const size_t dot = t.find('.');
@@ -184,7 +187,7 @@ std::optional<Amount> amount(std::string_view t) {
     const auto v = parse_u128(remove_commas(integer));
     if (!v) return std::nullopt;
     words = large_number_to_words(*v);
-    one = *v == 1 && !negative && scale.empty();
+    one = *v == 1 && scale.empty();  // "-1 kg" minus one kilogram
   }
   if (negative) words = "minus " + words;
   if (!scale.empty()) words += " " + scale;
@@ -339,6 +342,11 @@ Answer parse(std::string_view text) {
             else if (a->back() == 's') a->pop_back();
             return *a + " " + std::string(u->one);
           }
+      } else if (const std::string_view num = t.substr(0, hy);
+                 num.find('.') != std::string_view::npos && !name.empty() &&
+                 std::all_of(name.begin(), name.end(), [](char c) { return is_alpha(c); })) {
+        // (a decimal before any other word, the word as written: "2.5-Inch" two point five Inch)
+        if (auto a = amount(num); a && is_digit(num.back())) return a->words + " " + std::string(name);
       }
     }
   }
@@ -352,8 +360,8 @@ Answer parse(std::string_view text) {
   if (best) {
     const std::string_view num = t.substr(0, t.size() - best->key.size());
     const bool spaced = !num.empty() && num.back() == ' ';
-    // (a capital L stays on the number as often as not: "1.5L", "2L")
-    const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]) && best->key != "L";
+    // (a one-letter unit needs a blank: "5 L", never "5L")
+    const bool letter_key = best->key.size() == 1 && is_alpha(best->key[0]);
     const std::string_view digits = trim(num);
     const bool year_like = best->key == "s" && digits.size() == 4 && all_digits(digits) && digits[3] == '0';
     if ((spaced || !letter_key) && !year_like) {
