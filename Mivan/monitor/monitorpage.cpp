@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdio>
 
@@ -603,31 +604,49 @@ QVariantMap MonitorPage::power() const
 {
     if (!loaded())
         return {};
-    const MacSnapshot &s = *m_services.monitor->now();
+    return powerOf(*m_services.monitor->now());
+}
+
+QVariantMap MonitorPage::powerOf(const MacSnapshot &s)
+{
     QVariantMap out;
     if (s.battery) {
         const BatteryState &b = *s.battery;
-        QString state = b.charging ? QStringLiteral("Charging") : b.plugged ? QStringLiteral("Plugged in") : QStringLiteral("On battery");
-        if (b.minutesLeft)
-            state += QStringLiteral(" · ") + hoursDeltaText(double(*b.minutesLeft) / 60.0) + QStringLiteral(" left");
-        out.insert(QStringLiteral("battery"),
-                   QVariantMap{{QStringLiteral("percent"), b.percent},
-                               {QStringLiteral("state"), state},
-                               {QStringLiteral("health"), b.health ? QVariant(roundedPercent(*b.health)) : QVariant()},
-                               {QStringLiteral("cycles"), b.cycles ? QVariant(*b.cycles) : QVariant()},
-                               {QStringLiteral("watts"), b.watts ? QVariant(QString::asprintf("%.1f W", std::fabs(*b.watts))) : QVariant()},
-                               {QStringLiteral("temperature"),
-                                b.temperature ? QVariant(QString::asprintf("%.0f °C", *b.temperature)) : QVariant()}});
+        const auto stat = [](const QString &value, const char *label) {
+            return QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), QString::fromLatin1(label)}};
+        };
+        QVariantList stats{stat(QString::number(b.percent) + u'%', b.charging ? "charging" : b.plugged ? "plugged in" : "on battery")};
+        if (b.health)
+            stats.append(stat(QString::number(std::lround(*b.health * 100)) + u'%', "battery health"));
+        // Positive while power goes out of the battery, negative while it comes in; a trickle
+        // under half a watt says nothing.
+        if (b.watts && std::fabs(*b.watts) >= 0.5)
+            stats.append(stat(QString::asprintf("%.0f W", std::fabs(*b.watts)), *b.watts > 0 ? "going out" : "coming in"));
+        if (b.temperature)
+            stats.append(stat(QString::asprintf("%.0f °C", *b.temperature), "battery"));
+        out.insert(QStringLiteral("stats"), stats);
+        if (b.cycles)
+            out.insert(QStringLiteral("cycles"), QString::number(*b.cycles) + QStringLiteral(" cycles"));
     }
+    // What keeps the computer awake, one row per process (a delay lock only makes sleep wait a
+    // moment: it doesn't keep the computer awake).
+    std::map<QString, QList<const AwakeHold *>> byProcess; // code-point order
+    for (const AwakeHold &hold : s.awake)
+        if (hold.kind.startsWith(QLatin1String("Prevent")) || hold.kind == QLatin1String("NoIdleSleepAssertion")
+            || hold.kind == QLatin1String("NoDisplaySleepAssertion"))
+            byProcess[hold.process].append(&hold);
     QVariantList holds;
-    for (const AwakeHold &hold : s.awake) {
-        // A delay lock only makes sleep wait a moment: it doesn't keep the computer awake.
-        if (!hold.kind.startsWith(QLatin1String("Prevent")))
-            continue;
-        holds.append(QVariantMap{{QStringLiteral("id"), hold.id()},
-                                 {QStringLiteral("process"), hold.process},
-                                 {QStringLiteral("reason"), hold.reason},
-                                 {QStringLiteral("held"), hold.held}});
+    for (const auto &[process, list] : byProcess) {
+        QString reason = list.first()->reason;
+        if (reason.isEmpty()) {
+            QStringList kinds;
+            for (const AwakeHold *hold : list)
+                kinds << hold->kind;
+            reason = kinds.join(QStringLiteral(", "));
+        }
+        holds.append(QVariantMap{{QStringLiteral("process"), process},
+                                 {QStringLiteral("reason"), reason},
+                                 {QStringLiteral("held"), list.first()->held}});
     }
     out.insert(QStringLiteral("holds"), holds);
     // Apps only: the kernel's threads and the system's services are no app.
@@ -638,8 +657,10 @@ QVariantMap MonitorPage::power() const
     std::stable_sort(byEnergy.begin(), byEnergy.end(), [](const AppUsage &a, const AppUsage &b) { return a.energy > b.energy; });
     QVariantList energy;
     for (qsizetype i = 0; i < std::min<qsizetype>(3, byEnergy.size()); ++i)
-        energy.append(QVariantMap{{QStringLiteral("name"), byEnergy[i].name},
-                                  {QStringLiteral("energy"), qint64(std::llround(byEnergy[i].energy))}});
+        energy.append(QVariantMap{{QStringLiteral("id"), byEnergy[i].id},
+                                  {QStringLiteral("name"), byEnergy[i].name},
+                                  {QStringLiteral("icon"), byEnergy[i].bundlePath.value_or(QString())},
+                                  {QStringLiteral("energy"), QString::asprintf("%.0f", byEnergy[i].energy)}});
     out.insert(QStringLiteral("energy"), energy);
     return out;
 }

@@ -84,6 +84,11 @@ public:
     [[nodiscard]] QVariantMap gauges() const;
     [[nodiscard]] QVariantList apps() const;
     [[nodiscard]] QVariantMap power() const;
+    // The Power card of a snapshot: "stats", the battery's figures ({value, label}: the charge,
+    // its health, the power going out or coming in from half a watt, its temperature); "cycles";
+    // "holds", one row per process keeping the computer awake, by name ({process, reason, held});
+    // "energy", the three apps using the most ({id, name, icon, energy}).
+    [[nodiscard]] static QVariantMap powerOf(const MacSnapshot &s);
     [[nodiscard]] QVariantMap history() const;
     // The History card of these hours at `now`: "bars", one per hour that started within the last
     // 24 hours, in the given order ({start, cpu, memory}); "chart", whether more than one did;

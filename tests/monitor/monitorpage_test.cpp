@@ -532,6 +532,100 @@ TEST(HistoryCard, OneHourShowsTheEmptyTextAndNoChart)
     EXPECT_EQ(findItem(card, QStringLiteral("weekHeading"))->property("text").toString(), QStringLiteral("Busiest this week"));
 }
 
+// The Power card's figures say which way the power flows and hide a trickle, one row stands for
+// each process keeping the computer awake, and a computer without a battery shows no figures.
+TEST(PowerCard, FiguresFlowAndHoldsByProcess)
+{
+    const auto labels = [](const QVariantMap &power) {
+        QStringList out;
+        for (const QVariant &stat : power.value(QStringLiteral("stats")).toList())
+            out << stat.toMap().value(QStringLiteral("value")).toString() + u'=' + stat.toMap().value(QStringLiteral("label")).toString();
+        return out;
+    };
+    const auto battery = [](bool charging, bool plugged, std::optional<double> watts) {
+        BatteryState b;
+        b.percent = 81;
+        b.charging = charging;
+        b.plugged = plugged;
+        b.watts = watts;
+        return b;
+    };
+    BatteryState full = battery(false, false, 12.4);
+    full.health = 0.915;
+    full.temperature = 31.2;
+    full.cycles = 412;
+    const struct {
+        const char *name;
+        std::optional<BatteryState> battery;
+        QStringList stats;
+        QString cycles;
+    } cases[] = {
+        {"charging and plugged in", battery(true, true, -12.0), {"81%=charging", "12 W=coming in"}, {}},
+        {"plugged in, not charging", battery(false, true, std::nullopt), {"81%=plugged in"}, {}},
+        {"draining, every figure", full, {"81%=on battery", "92%=battery health", "12 W=going out", "31 °C=battery"}, "412 cycles"},
+        {"a trickle in", battery(false, true, -0.3), {"81%=plugged in"}, {}},
+        {"a trickle out", battery(false, false, 0.3), {"81%=on battery"}, {}},
+        {"no battery", std::nullopt, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MacSnapshot s = snap({});
+        s.battery = c.battery;
+        const QVariantMap power = MonitorPage::powerOf(s);
+        EXPECT_EQ(labels(power), c.stats);
+        EXPECT_EQ(power.value(QStringLiteral("cycles")).toString(), c.cycles);
+    }
+
+    MacSnapshot s = snap({});
+    s.awake = {{7, QStringLiteral("player"), QStringLiteral("PreventUserIdleDisplaySleep"), QString(), QStringLiteral("00:04:00")},
+               {9, QStringLiteral("Zoom"), QStringLiteral("PreventSystemSleep"), QStringLiteral("call"), QStringLiteral("00:01:00")},
+               {7, QStringLiteral("player"), QStringLiteral("PreventSystemSleep"), QStringLiteral("video"), QStringLiteral("00:02:00")},
+               {8, QStringLiteral("NetworkManager"), QStringLiteral("DelaySleep"), QStringLiteral("tidy up"), QStringLiteral("00:05:00")}};
+    QStringList rows;
+    for (const QVariant &hold : MonitorPage::powerOf(s).value(QStringLiteral("holds")).toList()) {
+        const QVariantMap h = hold.toMap();
+        rows << h.value(QStringLiteral("process")).toString() + u'|' + h.value(QStringLiteral("reason")).toString() + u'|'
+                    + h.value(QStringLiteral("held")).toString();
+    }
+    // Code-point order: capitals first.
+    EXPECT_EQ(rows, (QStringList{"Zoom|call|00:01:00", "player|PreventUserIdleDisplaySleep, PreventSystemSleep|00:04:00"}));
+}
+
+// "Power & ports" shows the servers card beside the power card; "Now" shows neither.
+TEST(PowerCard, ThePowerPartHoldsTheServersBesideThePowerCard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 50, 1)}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1600));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *servers = findItem(item, QStringLiteral("serversCard"));
+    QQuickItem *power = findItem(item, QStringLiteral("powerCard"));
+    ASSERT_TRUE(servers && power);
+    EXPECT_FALSE(servers->isVisible());
+    EXPECT_FALSE(power->isVisible());
+    made->setProperty("part", QStringLiteral("power"));
+    EXPECT_TRUE(servers->isVisible());
+    EXPECT_TRUE(power->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return power->mapToScene(QPointF(0, 0)).x() > 0; }));
+    const QPointF s = servers->mapToScene(QPointF(0, 0)), p = power->mapToScene(QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(s.y(), p.y()) << "side by side";
+    EXPECT_GE(p.x(), s.x() + servers->width());
+    EXPECT_DOUBLE_EQ(servers->height(), power->height());
+    EXPECT_EQ(findItem(power, QStringLiteral("nothingAwake"))->property("text").toString(), QStringLiteral("Nothing. It can sleep when idle."));
+}
+
 // An app's CPU is on the machine's scale: 35.7 % of one core on an 8-core machine is 4.5 % of the
 // whole computer, beside the gauge's figure; the hero and the hand-over text say the same.
 TEST(MonitorPage, AppCpuIsAShareOfTheWholeComputer)
@@ -719,7 +813,9 @@ TEST(ServersCard, AServerInARepositoryIsShownOfferedWhenIdleAndStopped)
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     QQuickWindow window;
     window.resize(1200, 2400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}}));
+    // The servers card is on the "Power & ports" part.
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}, {QStringLiteral("part"), QStringLiteral("power")}}));
     ASSERT_TRUE(made) << component.errorString().toStdString();
     auto *item = qobject_cast<QQuickItem *>(made.get());
     item->setParentItem(window.contentItem());
@@ -855,7 +951,9 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     QQuickWindow window;
     window.resize(1200, 2400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}}));
+    // The servers card is on the "Power & ports" part.
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&page)}, {QStringLiteral("part"), QStringLiteral("power")}}));
     ASSERT_TRUE(made) << component.errorString().toStdString();
     auto *item = qobject_cast<QQuickItem *>(made.get());
     item->setParentItem(window.contentItem());

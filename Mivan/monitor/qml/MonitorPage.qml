@@ -82,7 +82,7 @@ SectionScroll {
 
     PageTabs {
         objectName: "partTabs"
-        items: [{ value: "now", label: "Now" }, { value: "power", label: "Power" }, { value: "history", label: "History" }]
+        items: [{ value: "now", label: "Now" }, { value: "power", label: "Power & ports" }, { value: "history", label: "History" }]
         selection: root.part
         onPicked: value => root.part = value
     }
@@ -342,223 +342,272 @@ SectionScroll {
             }
         }
 
-        // ---- Servers & ports: the user's listening servers and Docker's containers ----
-        PageCard {
-            id: serversCard
-            objectName: "serversCard"
-            width: parent.width
-            radius: 22
-            padding: 18
-            readonly property var c: root.monitor ? root.monitor.servers : ({})
-            // The rows stand still under the pointer and while a stop is being confirmed.
-            HoverHandler { id: serversHover }
-            Binding {
-                target: root.monitor
-                when: root.monitor !== null
-                property: "holdOrder"
-                value: serversHover.hovered || root.asking !== null
-            }
-            Column {
-                width: parent.width
-                spacing: 12
-                Row {
-                    width: parent.width
-                    spacing: 8
-                    Symbol { name: "network"; size: 14; color: Theme.indigo; anchors.verticalCenter: parent.verticalCenter }
-                    Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-                    Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
-                }
-                // How a stop went when it didn't: the words, Force (which asks first) for a
-                // server still running, and OK.
-                Item {
-                    objectName: "serversProblem"
-                    visible: root.monitor !== null && root.monitor.problem.length > 0
-                    width: parent.width
-                    height: visible ? Math.max(serversProblemText.implicitHeight, forceButton.implicitHeight) : 0
-                    Words {
-                        id: serversProblemText
-                        objectName: "serversProblemText"
-                        width: parent.width - problemButtons.width - 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: root.monitor ? root.monitor.problem : ""
-                        wrapMode: Text.Wrap
-                        color: PageKit.statusAmber
-                        font.pixelSize: 13
-                    }
-                    Row {
-                        id: problemButtons
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
-                        GraphiteButton {
-                            id: forceButton
-                            objectName: "forceStopButton"
-                            visible: root.monitor !== null && root.monitor.canForce
-                            text: "Force it"
-                            onClicked: {
-                                const plan = root.monitor.askForce()
-                                root.asking = plan && plan.title ? plan : null
-                            }
-                        }
-                        GraphiteButton { objectName: "serversProblemOk"; text: "OK"; onClicked: root.monitor.clearProblem() }
-                    }
-                }
-                Words {
-                    objectName: "serversEmpty"
-                    visible: !!serversCard.c.empty
-                    text: serversCard.c.emptyText || ""
-                    color: PageKit.white(0.6)
-                    font.pixelSize: 13
-                }
-                Words {
-                    visible: !serversCard.c.loaded
-                    text: "Looking for servers…"
-                    color: PageKit.white(0.6)
-                    font.pixelSize: 13
-                }
-                Repeater {
-                    objectName: "serverRows"
-                    model: serversCard.c.servers || []
-                    Item {
-                        id: serverRow
-                        required property var modelData
-                        width: parent.width
-                        height: 36
-                        HoverHandler { id: serverHover }
-                        PlainToolTip {
-                            visible: serverHover.hovered && modelData.help !== ""
-                            text: modelData.help
-                        }
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 12
-                            Rectangle {
-                                width: 7; height: 7; radius: 3.5
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: serverRow.modelData.active ? PageKit.statusGreen : PageKit.white(0.25)
-                            }
-                            Column {
-                                spacing: 2
-                                Words { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
-                                Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
-                            }
-                        }
-                        Words {
-                            objectName: "serviceBadge"
-                            visible: serverRow.modelData.service
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Service"
-                            color: PageKit.white(0.45)
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            HoverHandler { id: badgeHover }
-                            PlainToolTip {
-                                visible: badgeHover.hovered
-                                text: serversCard.c.serviceHelp || ""
-                            }
-                        }
-                        GraphiteButton {
-                            objectName: "stopServerButton"
-                            visible: !serverRow.modelData.service
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Stop"
-                            Accessible.name: "Stop " + serverRow.modelData.title
-                            onClicked: root.askStopServer(serverRow.modelData.pid)
-                        }
-                    }
-                }
-                Words {
-                    visible: (serversCard.c.containers || []).length > 0
-                    text: "Docker"
-                    topPadding: 4
-                    color: PageKit.white(0.6)
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                }
-                Repeater {
-                    objectName: "containerRows"
-                    model: serversCard.c.containers || []
-                    Item {
-                        id: containerRow
-                        required property var modelData
-                        width: parent.width
-                        height: 36
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 12
-                            Symbol { name: "shippingbox.fill"; size: 14; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
-                            Column {
-                                spacing: 2
-                                Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
-                                Words { width: containerRow.width - 140; text: containerRow.modelData.line; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
-                            }
-                        }
-                        GraphiteButton {
-                            objectName: "stopContainerButton"
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Stop"
-                            Accessible.name: "Stop " + containerRow.modelData.name
-                            onClicked: root.askStopContainer(containerRow.modelData.id)
-                        }
-                    }
-                }
-                Words {
-                    visible: (serversCard.c.podmanNote || "") !== ""
-                    text: serversCard.c.podmanNote || ""
-                    color: PageKit.white(0.5)
-                    font.pixelSize: 11
-                }
-            }
-        }
-
         CodingAgentsCard { width: parent.width; model: root.agents }
     }
 
-    // ---- Power: battery, awake holds, energy ----
-    PageCard {
-        id: powerCard
-        objectName: "powerCard"
+    // ---- Power & ports: the servers card beside the power card, as tall as the taller ----
+    Row {
+        id: powerRow
+        objectName: "powerRow"
         visible: root.part === "power" && root.monitor && root.monitor.loaded
         width: parent ? parent.width : 0
-        readonly property var p: root.monitor ? root.monitor.power : ({})
+        spacing: 20
+        readonly property real cardHeight: Math.max(serversCard.implicitHeight, powerCard.implicitHeight)
+
+    // ---- Servers & ports: the user's listening servers and Docker's containers ----
+    PageCard {
+        id: serversCard
+        objectName: "serversCard"
+        width: (powerRow.width - powerRow.spacing) / 2
+        height: powerRow.cardHeight
+        radius: 22
+        padding: 18
+        readonly property var c: root.monitor ? root.monitor.servers : ({})
+        // The rows stand still under the pointer and while a stop is being confirmed.
+        HoverHandler { id: serversHover }
+        Binding {
+            target: root.monitor
+            when: root.monitor !== null
+            property: "holdOrder"
+            value: serversHover.hovered || root.asking !== null
+        }
         Column {
             width: parent.width
-            spacing: 8
-            Words { text: "Power"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
-            Words {
-                visible: !powerCard.p.battery
-                text: "No battery: this computer runs on mains power."
-                color: PageKit.white(0.7); font.pixelSize: 13
+            spacing: 12
+            Row {
+                width: parent.width
+                spacing: 8
+                Symbol { name: "network"; size: 14; color: Theme.indigo; anchors.verticalCenter: parent.verticalCenter }
+                Words { text: serversCard.c.heading || "Servers & ports"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                Words { objectName: "serversTrailing"; text: serversCard.c.trailing || ""; color: PageKit.white(0.55); font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
             }
-            Words {
-                readonly property var b: powerCard.p.battery
-                visible: !!b
-                text: b ? b.percent + "% · " + b.state + (b.watts ? " · " + b.watts : "") + (b.health !== undefined && b.health !== null ? " · health " + b.health + "%" : "")
-                          + (b.cycles !== undefined && b.cycles !== null ? " · " + b.cycles + " cycles" : "") + (b.temperature ? " · " + b.temperature : "") : ""
-                color: PageKit.white(1); font.pixelSize: 14
-            }
-            Words { text: "Keeping it awake"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
-            Words {
-                visible: (powerCard.p.holds || []).length === 0
-                text: "Nothing is keeping the computer awake."
-                color: PageKit.white(0.6); font.pixelSize: 13
-            }
-            Repeater {
-                model: powerCard.p.holds || []
+            // How a stop went when it didn't: the words, Force (which asks first) for a
+            // server still running, and OK.
+            Item {
+                objectName: "serversProblem"
+                visible: root.monitor !== null && root.monitor.problem.length > 0
+                width: parent.width
+                height: visible ? Math.max(serversProblemText.implicitHeight, forceButton.implicitHeight) : 0
                 Words {
-                    required property var modelData
-                    text: modelData.process + (modelData.reason ? " — " + modelData.reason : "") + " · " + modelData.held
-                    textFormat: Text.PlainText
-                    color: PageKit.white(1); font.pixelSize: 13
+                    id: serversProblemText
+                    objectName: "serversProblemText"
+                    width: parent.width - problemButtons.width - 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.monitor ? root.monitor.problem : ""
+                    wrapMode: Text.Wrap
+                    color: PageKit.statusAmber
+                    font.pixelSize: 13
+                }
+                Row {
+                    id: problemButtons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    GraphiteButton {
+                        id: forceButton
+                        objectName: "forceStopButton"
+                        visible: root.monitor !== null && root.monitor.canForce
+                        text: "Force it"
+                        onClicked: {
+                            const plan = root.monitor.askForce()
+                            root.asking = plan && plan.title ? plan : null
+                        }
+                    }
+                    GraphiteButton { objectName: "serversProblemOk"; text: "OK"; onClicked: root.monitor.clearProblem() }
                 }
             }
-            Words { text: "Using the most energy"; color: PageKit.white(0.8); font.pixelSize: 13; font.weight: Font.DemiBold; topPadding: 8 }
+            Words {
+                objectName: "serversEmpty"
+                visible: !!serversCard.c.empty
+                text: serversCard.c.emptyText || ""
+                color: PageKit.white(0.6)
+                font.pixelSize: 13
+            }
+            Words {
+                visible: !serversCard.c.loaded
+                text: "Looking for servers…"
+                color: PageKit.white(0.6)
+                font.pixelSize: 13
+            }
             Repeater {
-                model: powerCard.p.energy || []
-                Words { required property var modelData; text: modelData.name + " · " + modelData.energy; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 13 }
+                objectName: "serverRows"
+                model: serversCard.c.servers || []
+                Item {
+                    id: serverRow
+                    required property var modelData
+                    width: parent.width
+                    height: 36
+                    HoverHandler { id: serverHover }
+                    PlainToolTip {
+                        visible: serverHover.hovered && modelData.help !== ""
+                        text: modelData.help
+                    }
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Rectangle {
+                            width: 7; height: 7; radius: 3.5
+                            anchors.verticalCenter: parent.verticalCenter
+                            color: serverRow.modelData.active ? PageKit.statusGreen : PageKit.white(0.25)
+                        }
+                        Column {
+                            spacing: 2
+                            Words { width: serverRow.width - 140; text: serverRow.modelData.title; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            Words { objectName: "serverPorts"; text: serverRow.modelData.portsLine; color: PageKit.white(0.6); font.pixelSize: 11 }
+                        }
+                    }
+                    Words {
+                        objectName: "serviceBadge"
+                        visible: serverRow.modelData.service
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Service"
+                        color: PageKit.white(0.45)
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        HoverHandler { id: badgeHover }
+                        PlainToolTip {
+                            visible: badgeHover.hovered
+                            text: serversCard.c.serviceHelp || ""
+                        }
+                    }
+                    GraphiteButton {
+                        objectName: "stopServerButton"
+                        visible: !serverRow.modelData.service
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Stop"
+                        Accessible.name: "Stop " + serverRow.modelData.title
+                        onClicked: root.askStopServer(serverRow.modelData.pid)
+                    }
+                }
+            }
+            Words {
+                visible: (serversCard.c.containers || []).length > 0
+                text: "Docker"
+                topPadding: 4
+                color: PageKit.white(0.6)
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
+            Repeater {
+                objectName: "containerRows"
+                model: serversCard.c.containers || []
+                Item {
+                    id: containerRow
+                    required property var modelData
+                    width: parent.width
+                    height: 36
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 12
+                        Symbol { name: "shippingbox.fill"; size: 14; color: Theme.sky; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            spacing: 2
+                            Words { width: containerRow.width - 140; text: containerRow.modelData.name; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                            Words { width: containerRow.width - 140; text: containerRow.modelData.line; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(0.6); font.pixelSize: 11 }
+                        }
+                    }
+                    GraphiteButton {
+                        objectName: "stopContainerButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Stop"
+                        Accessible.name: "Stop " + containerRow.modelData.name
+                        onClicked: root.askStopContainer(containerRow.modelData.id)
+                    }
+                }
+            }
+            Words {
+                visible: (serversCard.c.podmanNote || "") !== ""
+                text: serversCard.c.podmanNote || ""
+                color: PageKit.white(0.5)
+                font.pixelSize: 11
+            }
+        }
+    }
+
+        PageCard {
+            id: powerCard
+            objectName: "powerCard"
+            width: (powerRow.width - powerRow.spacing) / 2
+            height: powerRow.cardHeight
+            radius: 22
+            padding: 18
+            readonly property var p: root.monitor ? root.monitor.power : ({})
+            Column {
+                width: parent.width
+                spacing: 12
+                CardHeading {
+                    objectName: "powerHeading"
+                    text: "Power"; symbol: "bolt.fill"; tint: "#30D158"
+                    trailing: powerCard.p.cycles || ""
+                }
+                Row {
+                    objectName: "batteryStats"
+                    visible: (powerCard.p.stats || []).length > 0
+                    spacing: 16
+                    Repeater {
+                        model: powerCard.p.stats || []
+                        Column {
+                            required property var modelData
+                            objectName: "batteryStat"
+                            spacing: 1
+                            Words { objectName: "statValue"; text: modelData.value; color: PageKit.white(1); font.pixelSize: 18; font.weight: Font.DemiBold }
+                            Words { objectName: "statLabel"; text: modelData.label; color: PageKit.white(0.6); font.pixelSize: 11 }
+                        }
+                    }
+                }
+                Words { text: "Keeping your computer awake"; topPadding: 2; color: PageKit.white(0.6); font.pixelSize: 12; font.weight: Font.Medium }
+                Words {
+                    objectName: "nothingAwake"
+                    visible: (powerCard.p.holds || []).length === 0
+                    text: "Nothing. It can sleep when idle."
+                    color: PageKit.white(0.6); font.pixelSize: 12
+                }
+                Repeater {
+                    model: powerCard.p.holds || []
+                    Item {
+                        id: holdRow
+                        required property var modelData
+                        objectName: "holdRow"
+                        width: parent.width
+                        height: Math.max(holdName.implicitHeight, 18)
+                        Row {
+                            spacing: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            Symbol { name: "moon.zzz"; size: 13; color: PageKit.white(0.6); anchors.verticalCenter: parent.verticalCenter }
+                            Words { id: holdName; text: holdRow.modelData.process; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+                            Words {
+                                objectName: "holdReason"
+                                width: Math.max(0, holdRow.width - holdName.implicitWidth - holdHeld.implicitWidth - 48)
+                                text: holdRow.modelData.reason; textFormat: Text.PlainText
+                                elide: Text.ElideRight; maximumLineCount: 1
+                                color: PageKit.white(0.6); font.pixelSize: 11
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                        Words { id: holdHeld; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: holdRow.modelData.held; color: PageKit.white(0.4); font.pixelSize: 11 }
+                    }
+                }
+                Words { text: "Most energy now"; topPadding: 2; color: PageKit.white(0.6); font.pixelSize: 12; font.weight: Font.Medium }
+                Repeater {
+                    model: powerCard.p.energy || []
+                    Item {
+                        id: energyRow
+                        required property var modelData
+                        objectName: "energyRow"
+                        width: parent.width
+                        height: 20
+                        Row {
+                            spacing: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            AppIcon { desktopId: energyRow.modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
+                            Words { width: energyRow.width - 90; text: energyRow.modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                        }
+                        Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: energyRow.modelData.energy; color: PageKit.white(1); font.pixelSize: 12; font.weight: Font.DemiBold }
+                    }
+                }
             }
         }
     }
