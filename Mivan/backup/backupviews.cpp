@@ -386,7 +386,7 @@ QString BackupSection::introText() const
     if (m_store.hasPassword())
         return QStringLiteral("Your backup password is set. Choose where to keep backups on this computer — a disk, "
                               "or a folder you sync.");
-    return QStringLiteral("Back up everything Mivel knows — memory, money, documents, chats and "
+    return QStringLiteral("Back up everything Mivel knows — memory, health, meals, money, documents, chats and "
                           "settings — to a disk or a folder you sync, so a new computer never starts from scratch.");
 }
 

@@ -1,4 +1,5 @@
-// The Backup tab as drawn: its daily switch, when off, reads as off in light and dark.
+// The Backup tab as drawn: its daily switch, when off, reads as off in light and dark; the set-up
+// sheet's confirm button waits for a folder and acceptable passwords.
 
 #include "support/switchpixels.h"
 #include "ui/fakeappearancesettings.h"
@@ -8,6 +9,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -55,5 +57,54 @@ TEST(BackupPageQml, TheDailySwitchOffStandsOutInLightAndDark)
         EXPECT_GE(c.knobOnTrack, 3.0) << (dark ? "dark" : "light");
         made.reset();
         UiServices::instance().setAppearance(nullptr);
+    }
+}
+
+// "Set Up" (or "Use This Folder") can't be pressed while no folder is picked, while the passwords
+// aren't acceptable (the hint says why) or while it works; the hint shows beside it.
+TEST(BackupPageQml, TheSetUpSheetsConfirmWaitsForWhatItNeeds)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Backup/BackupSetUpSheet.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(640, 520);
+    QQmlPropertyMap model;
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"folderText", "No folder chosen"}, {"folderPicked", false}, {"asksPassword", true}, {"password", ""},
+             {"again", ""}, {"error", ""}, {"hint", ""}, {"working", false}, {"confirmText", "Set Up"},
+             {"canConfirm", false}})
+        model.insert(QLatin1String(key), value);
+    std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
+        {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
+    ASSERT_TRUE(sheet) << component.errorString().toStdString();
+    window.show();
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    QObject *confirm = sheet->findChild<QObject *>("confirm");
+    QObject *hint = sheet->findChild<QObject *>("hint");
+    ASSERT_TRUE(confirm && hint);
+    const struct {
+        bool picked;
+        const char *hint;
+        bool working;
+        bool canConfirm; // as the sheet's model says
+    } cases[] = {
+        {false, "", false, false},
+        {true, "At least 8 characters.", false, false},
+        {true, "The two passwords don't match.", false, false},
+        {true, "", true, false},
+        {true, "", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.hint) + (c.picked ? " picked" : " no folder") + (c.working ? " working" : ""));
+        model.insert("folderPicked", c.picked);
+        model.insert("hint", QString::fromUtf8(c.hint));
+        model.insert("working", c.working);
+        model.insert("canConfirm", c.canConfirm);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(confirm->property("enabled").toBool(), c.canConfirm);
+        EXPECT_EQ(hint->property("visible").toBool(), *c.hint != 0);
     }
 }

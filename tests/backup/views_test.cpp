@@ -247,9 +247,9 @@ TEST_F(Views, SectionTextsFollowTheStore)
     BackupSection section(*store, desktop(), [] { return QDateTime(QDate(2026, 12, 18), QTime(12, 0)); });
     EXPECT_EQ(section.setUpText(), "Set Up Backups…");
     EXPECT_TRUE(section.introText().startsWith("Back up everything Mivel knows"));
-    // It names only what this build keeps: no health or meals, which it has none of.
-    for (const char *missing : {"health", "meals", "phone"})
-        EXPECT_FALSE(section.introText().contains(QLatin1String(missing))) << missing;
+    // It names what this build keeps, health and meals among them.
+    EXPECT_TRUE(section.introText().contains(QStringLiteral("memory, health, meals, money, documents, chats and settings")))
+        << qPrintable(section.introText());
     QSignalSpy changed(&section, &BackupSection::changed);
     ASSERT_TRUE(store->saveKey(quickKey()));
     EXPECT_GE(changed.count(), 1);

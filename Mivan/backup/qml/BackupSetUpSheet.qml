@@ -113,8 +113,8 @@ Popup {
                 objectName: "confirm"
                 text: sheet.model && !sheet.model.working ? sheet.model.confirmText : ""
                 highlighted: true
-                // Pressed before everything is there, it says what's missing.
-                enabled: sheet.model && !sheet.model.working
+                // Only once a folder is picked and the passwords are acceptable.
+                enabled: sheet.model ? sheet.model.canConfirm : false
                 onClicked: sheet.model.confirm()
                 Spinner { anchors.centerIn: parent; visible: sheet.model && sheet.model.working; size: 14; color: Theme.onAccent }
             }
