@@ -64,14 +64,9 @@ private:
 
 const QString &SocketServer::notSharedMessage()
 {
-    // The settings window's switch is the way for a person; the setting and the real place of
-    // the settings file this run reads (a test run keeps its own) are the way for a script.
-    // Sharing is read again for every message, so either takes effect at once.
+    // "Your other AIs" is the section of the settings window's AI tab that holds the switch.
     static const QString text = QStringLiteral(
-        "Mivel's memory isn't shared with other apps. To share it, open Mivel Settings \u2192 AI and turn on "
-        "\u201cLet my other AI apps use Mivel's memory\u201d, or set \"ext.enabled\": true in %1.")
-        .arg(settingsFolder() + QLatin1Char('/') + QLatin1String(isTestRun() ? kTestRunSettingsDomain : kSettingsDomain)
-             + QStringLiteral(".json"));
+        "Mivel's memory isn't shared with other apps. Turn it on in Mivel \u2192 Settings \u2192 AI \u2192 Your other AIs.");
     return text;
 }
 

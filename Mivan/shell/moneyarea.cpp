@@ -149,9 +149,9 @@ QList<Expense> recordsOf(const MoneyStore &ledger, const QString &file)
 
 // A statement's file (kept from a mail, or read as one) goes into the ledger like an imported
 // one, and its closing balance reaches the money watch. Nothing when no payment could be read.
-// A CSV file that arrives is tried first with the app's own statement reader, before the AI
-// reads it: read so, it goes into the ledger without the AI, and an undo entry takes its new
-// payments out again.
+// A CSV file that arrives, or a PDF whose text holds a statement, is tried first with the app's
+// own statement reader, before the AI reads it: read so, it goes into the ledger without the AI,
+// and an undo entry takes its new payments out again.
 class StatementRoute final : public FileRoute
 {
 public:
@@ -179,24 +179,33 @@ public:
 
     QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading reading) override
     {
-        if (QFileInfo(reading.file).suffix().toLower() != QLatin1String("csv"))
+        // A PDF is taken here when its text gives a statement of three payments or more (a bill
+        // or a receipt of a line or two goes to the AI), with the closing balance it states.
+        const QString kind = QFileInfo(reading.file).suffix().toLower();
+        const bool pdf = kind == QLatin1String("pdf");
+        if (kind != QLatin1String("csv") && !pdf)
             co_return std::nullopt;
-        auto importing = import(reading.file, false);
+        std::optional<MailSense::Reading> balance;
+        auto importing = import(reading.file, false, pdf ? 3 : 1, &balance);
         std::optional<FileOutcome::Statement> read = co_await std::move(importing);
         if (!read)
             co_return std::nullopt;
+        if (balance)
+            if (const auto kept = m_watch.takeStatementBalance(*balance, recordsOf(m_ledger, reading.file)); !kept)
+                logLine(QStringLiteral("A statement's balance wasn't kept: %1").arg(kept.error()));
         std::optional<FileRouteOutcome> outcome = FileRouteOutcome{*read};
         co_return outcome;
     }
 
 private:
     // Reads `file` into the ledger; what it added, with the undo entry of the new payments.
-    QCoro::Task<std::optional<FileOutcome::Statement>> import(QString file, bool logFailure = true)
+    QCoro::Task<std::optional<FileOutcome::Statement>> import(QString file, bool logFailure = true, int fewest = 1,
+                                                              std::optional<MailSense::Reading> *balance = nullptr)
     {
         QSet<QUuid> before;
         for (const Expense &e : recordsOf(m_ledger, file))
             before << e.id;
-        auto importing = money::importFile(file, &m_ledger, m_recognizer);
+        auto importing = money::importFile(file, &m_ledger, m_recognizer, fewest, balance);
         const std::expected<int, QString> added = co_await std::move(importing);
         if (!added) {
             if (logFailure)

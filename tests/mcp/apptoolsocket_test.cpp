@@ -385,11 +385,10 @@ TEST(RealApp, AnOutsideAppStartsMivelUsesItsMemoryAndIsRefusedWhenSharingIsOff)
         suite.sync();
     }
     const QJsonObject refused = sdkClient({QStringLiteral("--selftest"), QStringLiteral("--mcp")}, QStringLiteral("list_facts"));
-    // It names the file this run's sharing setting lives in: the test run's own settings.
+    // The whole message, after the SDK's own "MCP error -32001: ": where the switch is.
     const QString said = refused.value("error").toString();
-    EXPECT_TRUE(said.contains("Mivel's memory isn't shared with other apps.")) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("set \"ext.enabled\": true in %1/%2.json.")
-                                  .arg(settingsFolder(), QLatin1String(kTestRunSettingsDomain))))
+    EXPECT_TRUE(said.endsWith(QStringLiteral(
+        " -32001: Mivel's memory isn't shared with other apps. Turn it on in Mivel → Settings → AI → Your other AIs.")))
         << said.toStdString();
     quitApp(socketPath);
 }

@@ -263,12 +263,10 @@ TEST_F(OutsideBridgeTest, AnMcpClientHearsWhySharingIsOff)
         GTEST_FAIL() << "node or the MCP SDK is missing";
     openWhereTheAppDoes();
     const QJsonObject result = sdkClient({QStringLiteral("--mcp")});
-    EXPECT_TRUE(result.value("error").toString().contains(SocketServer::notSharedMessage()))
+    // It names where the switch is: the AI tab's "Your other AIs".
+    EXPECT_TRUE(result.value("error").toString().contains(
+        QStringLiteral("Mivel's memory isn't shared with other apps. Turn it on in Mivel → Settings → AI → Your other AIs.")))
         << result.value("error").toString().toStdString();
-    // it names the settings window's switch, and the setting for a script
-    EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true")) << SocketServer::notSharedMessage().toStdString();
-    EXPECT_TRUE(SocketServer::notSharedMessage().contains(
-        QString::fromUtf8("Mivel Settings \u2192 AI and turn on \u201cLet my other AI apps use Mivel's memory\u201d")));
 }
 
 TEST_F(OutsideBridgeTest, ATestRunBridgeLooksInTheTestRunFolder)

@@ -124,8 +124,8 @@ TEST_F(SocketServerTest, OutsideClientIsRefusedWhileSharingIsOff)
         // the answer to the client's first request, by its id: a notification gets none
         EXPECT_EQ(reply.value("id").toString(), "first");
         EXPECT_EQ(reply.value("error").toObject().value("code").toInt(), -32001);
-        EXPECT_EQ(reply.value("error").toObject().value("message").toString(), SocketServer::notSharedMessage());
-        EXPECT_TRUE(SocketServer::notSharedMessage().contains("\"ext.enabled\": true"));
+        EXPECT_EQ(reply.value("error").toObject().value("message").toString(),
+                  QStringLiteral("Mivel's memory isn't shared with other apps. Turn it on in Mivel → Settings → AI → Your other AIs."));
         EXPECT_TRUE(client.waitClosed());
         EXPECT_TRUE(client.pending().isEmpty()) << "exactly one line";
     }
