@@ -1763,10 +1763,6 @@ RootAreas::RootAreas(const RootParts &p)
     if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
             Notices *queue = &proactive->notices();
-            using Ask = TripAutopilot::Reminder::Ask;
-            queue->allowPrompts({tripReminderPrompt(Ask::CheckIn), tripReminderPrompt(Ask::Passport),
-                                 tripReminderPrompt(Ask::Authorisation), tripReminderPrompt(Ask::Visa),
-                                 tripReminderPrompt(Ask::Packing)});
             tripsArea->useCheckInReminders([notifier = &proactive->notifier()](const CheckInNotification &n) {
                 const auto kept = notifier->schedule(n.title, n.body, n.at, n.identifier);
                 if (!kept)
