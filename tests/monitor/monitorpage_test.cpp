@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+
 #include <unistd.h>
 
 using namespace mivel;
@@ -187,6 +189,57 @@ TEST(MonitorPage, ThePageShowsTheDiagnosis)
     QObject *rows = item->findChild<QObject *>(QStringLiteral("appRows"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->property("count").toInt(), 1);
+}
+
+// Each suggestion of the hero is one button with its title over a smaller detail.
+TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
+{
+    Rig rig;
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 900));
+    window.show();
+    // Two big apps idle in the background for two minutes.
+    const auto idleApp = [](const char *id) {
+        AppUsage a = app(QString::fromLatin1(id), 0.2, 2'000'000'000);
+        a.bundlePath = QString::fromLatin1(id) + QStringLiteral(".desktop");
+        return a;
+    };
+    MacSnapshot before = snap({idleApp("Editor"), idleApp("Player")});
+    before.at = QDateTime::currentDateTime().addSecs(-120);
+    rig.monitor.take(before);
+    rig.monitor.take(snap({idleApp("Editor"), idleApp("Player")}));
+    ASSERT_EQ(rig.page.diagnosis().value(QStringLiteral("suggestions")).toList().size(), 2);
+    QList<QQuickItem *> buttons;
+    ASSERT_TRUE(test::waitUntil([&] {
+        buttons.clear();
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            for (QQuickItem *child : at->childItems()) {
+                if (child->objectName() == QLatin1String("suggestion_quit"))
+                    buttons << child;
+                walk(child);
+            }
+        };
+        walk(item);
+        return buttons.size() == 2;
+    }));
+    for (QQuickItem *button : buttons) {
+        QQuickItem *title = findItem(button, QStringLiteral("suggestionTitle"));
+        QQuickItem *detail = findItem(button, QStringLiteral("suggestionDetail"));
+        ASSERT_TRUE(title && detail);
+        EXPECT_TRUE(title->property("text").toString().startsWith(QStringLiteral("Quit ")));
+        EXPECT_EQ(detail->property("text").toString(), QStringLiteral("2.0 GB, idle in the background"));
+        EXPECT_GT(detail->mapToScene(QPointF(0, 0)).y(), title->mapToScene(QPointF(0, 0)).y()) << "the detail sits under the title";
+        EXPECT_LT(detail->property("font").value<QFont>().pixelSize(), title->property("font").value<QFont>().pixelSize());
+    }
 }
 
 TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)

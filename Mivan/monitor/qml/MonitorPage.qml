@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Monitor
@@ -100,6 +101,37 @@ SectionScroll {
         width: parent ? parent.width : 0
         spacing: 20
 
+        // Behind the hero, a glow in its tone's colour from its badge's side.
+        Item {
+            id: heroFrame
+            width: parent.width
+            height: hero.height
+            Rectangle {
+                objectName: "heroGlow"
+                anchors.fill: parent
+                radius: 26
+                clip: true
+                color: "transparent"
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeWidth: -1
+                        fillGradient: RadialGradient {
+                            centerX: heroFrame.width * 0.08; centerY: heroFrame.height * 0.5
+                            focalX: centerX; focalY: centerY
+                            centerRadius: 520; focalRadius: 0
+                            GradientStop { position: 0; color: Graphite.withOpacity(hero.tone.colour, 0.22) }
+                            GradientStop { position: 0.5; color: Graphite.withOpacity(hero.tone.colour, 0.04) }
+                            GradientStop { position: 1; color: "transparent" }
+                        }
+                        startX: 0; startY: 0
+                        PathLine { x: heroFrame.width; y: 0 }
+                        PathLine { x: heroFrame.width; y: heroFrame.height }
+                        PathLine { x: 0; y: heroFrame.height }
+                        PathLine { x: 0; y: 0 }
+                    }
+                }
+            }
         PageCard {
             id: hero
             objectName: "statusHero"
@@ -114,7 +146,20 @@ SectionScroll {
                 Item {
                     width: 96; height: 96
                     Rectangle { anchors.fill: parent; radius: 48; color: Graphite.withOpacity(hero.tone.colour, 0.16); border.width: 2; border.color: Graphite.withOpacity(hero.tone.colour, 0.5) }
-                    Symbol { objectName: "toneSymbol"; anchors.centerIn: parent; name: hero.tone.symbol; size: 38; color: hero.tone.colour }
+                    Symbol {
+                        id: toneSymbol
+                        objectName: "toneSymbol"
+                        anchors.centerIn: parent
+                        name: hero.tone.symbol; size: 38; color: hero.tone.colour
+                        // One bounce each time the headline changes, not for new figures alone.
+                        property string headline: hero.d.headline || ""
+                        onHeadlineChanged: if (!toneSymbol.Design.still) bounce.restart()
+                        SequentialAnimation {
+                            id: bounce
+                            NumberAnimation { target: toneSymbol; property: "scale"; to: 1.22; duration: 140; easing.type: Easing.OutQuad }
+                            NumberAnimation { target: toneSymbol; property: "scale"; to: 1; duration: 260; easing.type: Easing.OutBack }
+                        }
+                    }
                 }
                 Column {
                     width: parent.width - 124
@@ -145,15 +190,26 @@ SectionScroll {
                         Repeater {
                             model: hero.d.suggestions || []
                             GraphiteButton {
+                                id: suggestion
                                 required property var modelData
                                 objectName: "suggestion_" + modelData.kind
-                                text: modelData.title + " — " + modelData.detail
+                                text: modelData.title
+                                Accessible.description: modelData.detail
+                                implicitHeight: suggestionLabel.implicitHeight + 14
+                                contentItem: Column {
+                                    id: suggestionLabel
+                                    spacing: 1
+                                    Words { objectName: "suggestionTitle"; text: suggestion.modelData.title; color: suggestion.look.foreground; font.pixelSize: 13; font.weight: Font.DemiBold }
+                                    Words { objectName: "suggestionDetail"; text: suggestion.modelData.detail; color: PageKit.white(0.6); font.pixelSize: 11 }
+                                }
                                 onClicked: root.askSuggestion(modelData)
                             }
                         }
                     }
                 }
             }
+        }
+
         }
 
         CleanDeskCard {
