@@ -1,9 +1,9 @@
 #include "healthstore/daytable.h"
 
 #include "app/statistics.h"
+#include "healthstore/hardworkout.h"
 #include "healthstore/healthstore.h"
 #include "money/moneydays.h"
-#include "training/trainingplan.h"
 
 #include <QHash>
 #include <QUrl>

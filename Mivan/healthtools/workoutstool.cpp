@@ -6,9 +6,9 @@
 #include "healthcoach/readiness.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
+#include "healthstore/workoutkind.h"
 #include "training/trainingplan.h"
 #include "training/trainingsummary.h"
-#include "training/workoutkind.h"
 
 #include <QCoro/QCoroFuture>
 #include <QJsonArray>

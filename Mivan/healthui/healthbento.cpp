@@ -5,7 +5,7 @@
 #include "app/wallclock.h"
 #include "app/skeletondate.h"
 #include "healthcoach/readiness.h"
-#include "training/workoutkind.h"
+#include "healthstore/workoutkind.h"
 #include "trips/triptexts.h"
 #include "ui/chartscale.h"
 #include "ui/charttrend.h"

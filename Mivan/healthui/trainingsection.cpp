@@ -4,8 +4,8 @@
 #include "healthcoach/readiness.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
+#include "healthstore/workoutkind.h"
 #include "training/trainingplan.h"
-#include "training/workoutkind.h"
 
 #include <QSet>
 

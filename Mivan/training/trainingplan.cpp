@@ -4,7 +4,7 @@
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "app/wallclock.h"
-#include "training/workoutkind.h"
+#include "healthstore/workoutkind.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,22 +97,6 @@ QString kindName(DayKind kind)
         break;
     }
     return QStringLiteral("rest");
-}
-
-bool isHard(const Workout &w)
-{
-    if (w.strain && std::isfinite(*w.strain))
-        return *w.strain >= 14;
-    if (w.zones && w.zones->size() >= 3) {
-        const qsizetype n = w.zones->size() >= 6 ? 3 : 2;
-        double top = 0;
-        for (qsizetype i = w.zones->size() - n; i < w.zones->size(); ++i)
-            top += std::isfinite(w.zones->at(i)) ? w.zones->at(i) : 0;
-        return top >= 20;
-    }
-    const ::mivel::training::WorkoutKind kind = ::mivel::training::workoutKind(w.sport);
-    return minutesOf(w) >= 75 && kind != ::mivel::training::WorkoutKind::Walk
-           && kind != ::mivel::training::WorkoutKind::Mobility;
 }
 
 QList<PlanDay> week(const PlanInputs &in)

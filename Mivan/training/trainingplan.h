@@ -10,6 +10,7 @@
 // looks for free time, so planning again finds the same slots rather than moving around them.
 
 #include "app/eventsource.h"
+#include "healthstore/hardworkout.h"
 #include "healthstore/healthrecords.h"
 
 #include <QTimeZone>
@@ -42,11 +43,6 @@ struct PlanDay {
 
 // Whether the calendar holds something in [from, to) that isn't all-day and isn't marked free.
 using BusyCheck = std::function<bool(const QDateTime &from, const QDateTime &to)>;
-
-// Strain 14 or more; else, with three zone values or more, 20 minutes or more in the last two
-// (the last three when six or more); else 75 minutes or more and of a kind that is neither a
-// walk nor mobility (workoutKind: a hike, yoga or a stretch count as such).
-[[nodiscard]] bool isHard(const Workout &workout);
 
 struct PlanInputs {
     QList<Workout> workouts;

@@ -8,7 +8,7 @@
 // thread.
 
 #include "healthstore/healthrecords.h"
-#include "training/workoutkind.h"
+#include "healthstore/workoutkind.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "healthcoach/readiness.h"
 #include "healthstore/healthnumbers.h"
 #include "healthstore/healthstore.h"
-#include "training/workoutkind.h"
+#include "healthstore/workoutkind.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "training/workoutkind.h"
+#include "healthstore/workoutkind.h"
 
 #include "app/containsany.h"
 
