@@ -15,7 +15,8 @@ HealthLink healthLink(const QUrl &url)
     if (!focus.isEmpty())
         query.addQueryItem(QStringLiteral("focus"), QString::fromLatin1(QUrl::toPercentEncoding(focus)));
     link.dashboard.setQuery(query);
-    link.sync = given.queryItemValue(QStringLiteral("sync"), QUrl::FullyDecoded) == QStringLiteral("1");
+    // "sync=1" anywhere in the query asks for the sync, also inside a longer item.
+    link.sync = url.query(QUrl::FullyDecoded).contains(QLatin1String("sync=1"));
     return link;
 }
 

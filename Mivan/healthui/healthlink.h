@@ -1,8 +1,9 @@
 #pragma once
 
-// The health page's own link, "mivel://health?focus=<key>&sync=1", read as the query items it
-// holds (never as substrings of the link): the dashboard link that opens the health page with
-// that focus, and whether the wearables' sync was asked for ("sync" exactly "1"). Pure.
+// The health page's own link, "mivel://health?focus=<key>&sync=1": the dashboard link that opens
+// the health page with that focus (read as the query item it is, never as a substring of the
+// link), and whether the wearables' sync was asked for ("sync=1" anywhere in the decoded query,
+// also as part of a longer item). Pure.
 
 #include <QUrl>
 

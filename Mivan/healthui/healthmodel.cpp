@@ -811,6 +811,21 @@ bool HealthModel::canSync() const
     return m_services.sync && m_services.wearables && !m_services.wearables().isEmpty();
 }
 
+void HealthModel::wearablesChanged()
+{
+    const bool can = canSync();
+    if (m_couldSync == can)
+        return;
+    m_couldSync = can;
+    Q_EMIT syncChanged();
+}
+
+void HealthModel::openSettings()
+{
+    if (m_services.openSettings)
+        m_services.openSettings();
+}
+
 void HealthModel::syncWearables()
 {
     if (!*m_alive || m_syncing || !canSync())
@@ -913,10 +928,11 @@ QCoro::Task<void> HealthModel::runSync()
     const int hold = holdBusy(QStringLiteral("Syncing\u2026"));
     // One after the other, never together; a failure doesn't stop the next one.
     for (const QString &name : m_services.wearables()) {
-        const std::expected<void, QString> done = co_await m_services.sync(name);
+        const std::expected<int, QString> done = co_await m_services.sync(name);
         if (!*alive || !self)
             co_return;
-        results << (done ? name + QStringLiteral(" synced") : name + QStringLiteral(": ") + done.error());
+        results << (done ? name + u' ' + QString::number(*done) + QStringLiteral(" values")
+                         : name + QStringLiteral(": ") + done.error());
     }
     m_syncing = false;
     m_message = results.join(QStringLiteral(" \u00b7 "));

@@ -141,16 +141,20 @@ class HealthModel : public QObject
     // Whether "For my doctor" can make the summary (and one is being made).
     Q_PROPERTY(bool canSummarize READ canSummarize CONSTANT)
     Q_PROPERTY(bool summarizing READ summarizing NOTIFY syncChanged)
+    // Whether the page can open Settings › Health ("Connect WHOOP or Fitbit").
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings CONSTANT)
 
 public:
     struct Services {
         std::function<HealthStore &()> store;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         SettingsStore *settings = nullptr; // "health.range"; none: a month, not kept
-        // The connected wearables' names ("WHOOP", "Fitbit"), and a 30-day sync of one of them
-        // (the failure's text). None: no sync.
+        // The connected wearables' names ("WHOOP", "Fitbit"), and a 30-day sync of one of them:
+        // how many values it stored, or the failure's text. None: no sync.
         std::function<QStringList()> wearables;
-        std::function<QCoro::Task<std::expected<void, QString>>(QString name)> sync;
+        std::function<QCoro::Task<std::expected<int, QString>>(QString name)> sync;
+        // Opens Settings › Health (none: the page offers no way there).
+        std::function<void()> openSettings;
         // The one meal store (none: no food section), the goals in force on a day (read on the
         // worker; none: the default goals), and where a removed meal's photo goes (none: deleted).
         std::function<food::MealStore &()> meals;
@@ -268,6 +272,11 @@ public:
     [[nodiscard]] int range() const { return m_range; }
     void setRange(int days);
     [[nodiscard]] bool canSync() const;
+    // A wearable was connected or dropped: `canSync` is told when it changed.
+    void wearablesChanged();
+    [[nodiscard]] bool canOpenSettings() const { return bool(m_services.openSettings); }
+    // Settings › Health.
+    Q_INVOKABLE void openSettings();
     // What runs, newest first when several do: each long action holds its own text until it ends,
     // so `busy` stays while any of them runs.
     [[nodiscard]] QString busy() const { return m_busy.isEmpty() ? QString() : m_busy.last().second; }
@@ -388,6 +397,7 @@ private:
     QList<std::pair<int, QString>> m_busy; // the holds, oldest first
     int m_nextHold = 0;
     bool m_syncing = false;
+    std::optional<bool> m_couldSync; // `canSync` as last told
     bool m_summarizing = false;
     QString m_message;
     std::optional<DropReading> m_reading;

@@ -31,6 +31,9 @@ HealthSettingsSection::HealthSettingsSection(Services services, QObject *parent)
         QObject::connect(auth, &signin::WearableAuth::changed, this, &HealthSettingsSection::reload);
     m_importTimer.setInterval(250);
     connect(&m_importTimer, &QTimer::timeout, this, &HealthSettingsSection::readProgress);
+    if (m_parts.lastImport)
+        if (const std::optional<std::pair<QString, bool>> last = m_parts.lastImport())
+            m_import = Status{false, last->first, last->second};
     reload();
 }
 

@@ -74,6 +74,9 @@ public:
         // Imports the phone's health export at a path (export.zip, export.xml or its folder) off
         // the main thread; none: no import offered.
         std::function<ExportRun(QString path)> importExport;
+        // The last import's outcome (text, failed), kept by the area across openings of the
+        // settings window; none: no import yet.
+        std::function<std::optional<std::pair<QString, bool>>()> lastImport;
     };
 
     explicit HealthSettingsSection(Services services, QObject *parent = nullptr);

@@ -721,7 +721,7 @@ HealthArea::HealthArea(Parts parts)
             names << QStringLiteral("Fitbit");
         return names;
     };
-    modelServices.sync = [this](QString name) -> QCoro::Task<std::expected<void, QString>> {
+    modelServices.sync = [this](QString name) -> QCoro::Task<std::expected<int, QString>> {
         if (!m_firstSync)
             co_return std::unexpected(QStringLiteral("this build can't sync it"));
         const BusyHold hold = holdBusy();
@@ -779,8 +779,17 @@ HealthArea::HealthArea(Parts parts)
             reply.insert(QString::fromLatin1("not_opened"), QString::fromLatin1("no PDF viewer opened it"));
         co_return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
     };
+    // "Connect WHOOP or Fitbit": Settings › Health.
+    modelServices.openSettings = [this] {
+        if (m_shell && !m_shutDown)
+            m_shell->openUrl(QUrl(QStringLiteral("mivel://settings?tab=health")));
+    };
     m_model = std::make_unique<health::HealthModel>(std::move(modelServices));
     m_drops = std::make_unique<health::HealthDrops>(*m_model, dropServices());
+    // A wearable connected or dropped shows or hides the page's Sync at once.
+    for (signin::WearableAuth *auth : {m_whoop.get(), m_fitbit.get()})
+        QObject::connect(auth, &signin::WearableAuth::changed, m_model.get(), &health::HealthModel::wearablesChanged);
+    m_model->wearablesChanged();
 }
 
 health::HealthDrops::Services HealthArea::dropServices()
@@ -937,7 +946,7 @@ QList<AreaRoute> HealthArea::routes()
                                 return;
                             const health::HealthLink link = health::healthLink(url);
                             m_shell->openUrl(link.dashboard);
-                            // "sync=1", as its own query item: the wearables sync.
+                            // "sync=1" anywhere in the query: the wearables sync.
                             if (link.sync)
                                 m_model->syncWearables();
                         }};
@@ -1034,6 +1043,40 @@ health::ExportRun HealthArea::importHealthExport(QString path)
     return run;
 }
 
+namespace {
+
+// An import's end told to the page (its busy line let go, its outcome as the message, the
+// figures read again) and kept as the area's last outcome (`last`, while `alive` says the area is
+// there); the settings' own line still gets the result.
+QCoro::Task<std::expected<QString, QString>> reportOnPage(QCoro::Task<std::expected<QString, QString>> done,
+                                                          QPointer<health::HealthModel> model, int hold,
+                                                          QPointer<QObject> alive,
+                                                          std::optional<std::pair<QString, bool>> *last)
+{
+    const std::expected<QString, QString> result = co_await std::move(done);
+    const QString text = result ? *result : result.error();
+    if (alive)
+        *last = std::pair{text, !result.has_value()};
+    if (model) {
+        model->releaseBusy(hold);
+        model->setMessage(text);
+        model->reload();
+    }
+    co_return result;
+}
+
+} // namespace
+
+health::ExportRun HealthArea::importShownOnPage(QString path)
+{
+    showHealthPage(std::nullopt);
+    health::ExportRun inner = importHealthExport(std::move(path));
+    const int hold = m_model->holdBusy(QStringLiteral("Importing Apple Health \u2014 big exports take a minute\u2026"));
+    return {reportOnPage(std::move(inner.done), QPointer<health::HealthModel>(m_model.get()), hold,
+                         QPointer<QObject>(m_context.get()), &m_lastImport),
+            inner.share};
+}
+
 void HealthArea::showHealthPage(const std::optional<QString> &focus)
 {
     if (!m_shell || m_shutDown)
@@ -1065,10 +1108,16 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
         services.store = [self]() -> health::HealthStore & { return self->store(); };
         services.wearables = {self->m_whoop.get(), self->m_fitbit.get()};
         if (self->m_firstSync)
-            services.firstSync = [self](QString key) { return self->m_firstSync(std::move(key)); };
+            services.firstSync = [self](QString key) -> QCoro::Task<std::expected<void, QString>> {
+                const std::expected<int, QString> synced = co_await self->m_firstSync(std::move(key));
+                if (!synced)
+                    co_return std::unexpected(synced.error());
+                co_return {};
+            };
         services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
         services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
-        services.importExport = [self](QString path) { return self->importHealthExport(std::move(path)); };
+        services.importExport = [self](QString path) { return self->importShownOnPage(std::move(path)); };
+        services.lastImport = [self] { return self->m_lastImport; };
         auto *section = new health::HealthSettingsSection(std::move(services), owner);
         auto *nudges = new health::HealthNudgeSettings(self->m_parts.settings, self->meals() != nullptr, owner);
         return {{QStringLiteral("section"), QVariant::fromValue<QObject *>(section)},

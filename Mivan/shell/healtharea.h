@@ -228,8 +228,9 @@ public:
     [[nodiscard]] bool screenLocked() const { return m_locked && m_locked(); }
 
     // The first sync after a connect, run by the wearable syncs' piece (none: no first sync).
-    // `service` is the sign-in key ("whoop", "fitbit"); the text is the failure to show.
-    using FirstSync = std::function<QCoro::Task<std::expected<void, QString>>(QString service)>;
+    // `service` is the sign-in key ("whoop", "fitbit"); how many values it stored, or the failure
+    // to show.
+    using FirstSync = std::function<QCoro::Task<std::expected<int, QString>>(QString service)>;
     void useFirstSync(FirstSync sync) { m_firstSync = std::move(sync); }
     [[nodiscard]] const FirstSync &firstSync() const { return m_firstSync; }
 
@@ -303,6 +304,9 @@ public:
     // Settings › Health's "Import Health export…": the phone's export at `path` read on a worker
     // into the store (the last 400 days), the area busy meanwhile.
     [[nodiscard]] health::ExportRun importHealthExport(QString path);
+    // The same import shown on the health page: the page opens, its busy line says the import
+    // runs, and its message (and Settings › Health, also when opened again) gives the outcome.
+    [[nodiscard]] health::ExportRun importShownOnPage(QString path);
 
     // Opens the dashboard at the health page ("mivel://health"), with a focus key for the page
     // (main thread).
@@ -356,6 +360,7 @@ private:
     std::shared_ptr<health::ImportWork> m_importWork;
     std::shared_ptr<FilePicker> m_picker;
     FirstSync m_firstSync;
+    std::optional<std::pair<QString, bool>> m_lastImport; // the last import's outcome, failed
     std::shared_ptr<std::atomic_int> m_busy = std::make_shared<std::atomic_int>(0);
     QFuture<void> m_loading; // the store's first load on a worker
     QFuture<void> m_summaryWrite; // the doctor's summary being written on a worker

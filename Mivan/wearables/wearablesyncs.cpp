@@ -12,15 +12,12 @@ namespace mivel::wearables {
 
 namespace {
 
-QCoro::Task<std::expected<void, QString>> syncDays(QPointer<WearableSync> sync, int days)
+QCoro::Task<std::expected<int, QString>> syncDays(QPointer<WearableSync> sync, int days)
 {
     if (!sync)
         co_return std::unexpected(QStringLiteral("The sync isn't available."));
     QCoro::Task<WearableSync::Result> syncing = sync->sync(days);
-    const WearableSync::Result result = co_await std::move(syncing);
-    if (!result)
-        co_return std::unexpected(result.error());
-    co_return {};
+    co_return co_await std::move(syncing);
 }
 
 SyncSetup setupOf(const WearableParts &parts, const WearableService &service, const char *label, const char *lastSyncKey)
@@ -105,19 +102,19 @@ QCoro::Task<void> WearableSyncs::backgroundSync()
     if (whoop && whoopOn && whoopOn()) {
         const bool full = settings && settings->doubleValue(QString::fromLatin1(kWhoopReadVersionKey)) < kWhoopReadVersion;
         attempt(kWhoopAttemptKey);
-        QCoro::Task<std::expected<void, QString>> syncing = syncDays(whoop, full ? WhoopSync::kMostDays : kBackgroundDays);
-        const std::expected<void, QString> synced = co_await std::move(syncing);
+        QCoro::Task<std::expected<int, QString>> syncing = syncDays(whoop, full ? WhoopSync::kMostDays : kBackgroundDays);
+        const std::expected<int, QString> synced = co_await std::move(syncing);
         if (synced && full && settings)
             settings->setValue(QString::fromLatin1(kWhoopReadVersionKey), kWhoopReadVersion);
     }
     if (fitbit && fitbitOn && fitbitOn()) {
         attempt(kFitbitAttemptKey);
-        QCoro::Task<std::expected<void, QString>> syncing = syncDays(fitbit, kBackgroundDays);
+        QCoro::Task<std::expected<int, QString>> syncing = syncDays(fitbit, kBackgroundDays);
         co_await std::move(syncing);
     }
 }
 
-QCoro::Task<std::expected<void, QString>> WearableSyncs::firstSync(QString key)
+QCoro::Task<std::expected<int, QString>> WearableSyncs::firstSync(QString key)
 {
     QPointer<WearableSync> sync;
     if (key == QLatin1String("whoop"))

@@ -82,8 +82,9 @@ public:
     static constexpr int kWhoopReadVersion = 2;
     static constexpr int kBackgroundDays = 3;
 
-    // The first sync after a connect: 30 days of `key`'s service ("whoop", "fitbit").
-    [[nodiscard]] QCoro::Task<std::expected<void, QString>> firstSync(QString key);
+    // The first sync after a connect: 30 days of `key`'s service ("whoop", "fitbit"); how many
+    // values and workouts it stored.
+    [[nodiscard]] QCoro::Task<std::expected<int, QString>> firstSync(QString key);
 
     // Stops the syncs and waits for a store change under way; nothing syncs afterwards.
     void shutDown();

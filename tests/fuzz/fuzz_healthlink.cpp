@@ -4,8 +4,8 @@
 //
 // libFuzzer target: the health page's link as another program or a chat row hands it over.
 // Properties besides not crashing: the dashboard link names the health section once and no other
-// item but a focus, its focus decodes back to the link's own, and the sync is asked only by a
-// "sync" item that is exactly "1". Qt's query decoding turns a noncharacter (U+BFFFF, say) into
+// item but a focus, its focus decodes back to the link's own, and the sync is asked exactly when
+// the decoded query holds "sync=1". Qt's query decoding turns a noncharacter (U+BFFFF, say) into
 // U+FFFD, so a focus holding one is checked only for being there.
 #include "healthui/healthlink.h"
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || (ordinary && made.queryItemValue(QStringLiteral("focus"), QUrl::FullyDecoded) != focus))
             std::abort();
     }
-    if (link.sync != (given.queryItemValue(QStringLiteral("sync"), QUrl::FullyDecoded) == QLatin1String("1")))
+    if (link.sync != url.query(QUrl::FullyDecoded).contains(QLatin1String("sync=1")))
         std::abort();
     return 0;
 }

@@ -319,7 +319,7 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         page->setProperty("height", 800);
         EXPECT_EQ(page->property("focusKey").toString(), QString());
         QObject *recovery = test::findIn(page.get(), QStringLiteral("recoverySection"));
-        QObject *empty = test::findIn(page.get(), QStringLiteral("healthEmpty"));
+        QObject *empty = test::findIn(page.get(), QStringLiteral("firstRunHero"));
         ASSERT_NE(recovery, nullptr);
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(recovery->property("visible").toBool(), withData);
@@ -551,8 +551,9 @@ TEST(HealthPage, AnOpenedMarkerShowsItsNotesUnderTheChart)
     EXPECT_TRUE(test::waitUntil([&] { return test::findIn(row.get(), QStringLiteral("markerNotes")) == nullptr; }));
 }
 
-// The page's own link read as its query items, never as substrings.
-TEST(HealthLink, FocusAndSyncAreQueryItems)
+// The page's own link: its focus read as the query item it is, never as a substring; "sync=1"
+// anywhere in the query asks for the sync.
+TEST(HealthLink, FocusIsAQueryItemAndSyncIsAskedAnywhere)
 {
     const struct {
         const char *link;
@@ -563,8 +564,10 @@ TEST(HealthLink, FocusAndSyncAreQueryItems)
         {"mivel://health?focus=vitamin%5Fd", "mivel://dashboard?section=health&focus=vitamin_d", false},
         {"mivel://health?focus=a%26section%3Dlife", "mivel://dashboard?section=health&focus=a%26section%3Dlife", false},
         {"mivel://health?sync=1&focus=blood", "mivel://dashboard?section=health&focus=blood", true},
-        {"mivel://health?sync=10", "mivel://dashboard?section=health", false},
-        {"mivel://health?focus=sync=1", "mivel://dashboard?section=health&focus=sync%3D1", false},
+        {"mivel://health?sync=0", "mivel://dashboard?section=health", false},
+        {"mivel://health?sync=10", "mivel://dashboard?section=health", true},
+        {"mivel://health?focus=sync=1", "mivel://dashboard?section=health&focus=sync%3D1", true},
+        {"mivel://health?focus=blood&autosync=1", "mivel://dashboard?section=health&focus=blood", true},
     };
     for (const auto &c : cases) {
         const HealthLink link = healthLink(QUrl(QString::fromLatin1(c.link)));

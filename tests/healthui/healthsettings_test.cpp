@@ -268,3 +268,27 @@ TEST(HealthSettings, AHealthExportImportShowsItsProgressAndItsOutcome)
     EXPECT_EQ(status->property("text").toString(), "Imported 3 days from Apple Health (Steps).");
     EXPECT_FALSE(section.healthExport()["failed"].toBool());
 }
+
+// Settings › Health opened again after an import shows that import's outcome, failed or not.
+TEST(HealthSettings, TheLastImportsOutcomeShowsWhenTheSectionIsMadeAgain)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingslast");
+    HealthStore store(std::nullopt, &settings);
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("Imported 400 days from Apple Health and 241 workouts."), false},
+        {QStringLiteral("The export was read but couldn't be saved: disk full."), true},
+    };
+    for (const auto &[text, failed] : cases) {
+        HealthSettingsSection::Services services;
+        services.settings = &settings;
+        services.store = [&store]() -> HealthStore & { return store; };
+        FakeImport fake;
+        services.importExport = [&fake](QString path) { return fake.start(path); };
+        services.lastImport = [last = std::pair{text, failed}]() -> std::optional<std::pair<QString, bool>> { return last; };
+        HealthSettingsSection section(services);
+        EXPECT_EQ(section.healthExport()["message"].toString(), text);
+        EXPECT_EQ(section.healthExport()["failed"].toBool(), failed);
+        EXPECT_FALSE(section.healthExport()["busy"].toBool());
+    }
+}

@@ -98,7 +98,7 @@ TEST(WearableSyncs, TheLatestPullAsksTheConnectedServicesForThreeDays)
 TEST(WearableSyncs, NothingSyncsAfterTheShutDown)
 {
     Area a;
-    QCoro::Task<std::expected<void, QString>> running = a.syncs->firstSync(QStringLiteral("whoop"));
+    QCoro::Task<std::expected<int, QString>> running = a.syncs->firstSync(QStringLiteral("whoop"));
     EXPECT_TRUE(a.syncs->busy());
     a.syncs->shutDown();
     const auto stopped = test::await(std::move(running));

@@ -1,12 +1,14 @@
 import QtQuick
+import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Dashboard
 
 // The health page's opening lines, over the model's `headline` (healthcards.h): the eyebrow with
 // where the numbers come from, the kind of day with the week of the year in a dimmer run, and
 // the summary of last night's sleep, today's recovery and the day's advice (`fallback` when there
-// is nothing to sum up). The title shrinks to 0.6 of its size before it is cut. Plain text only.
-Column {
+// is nothing to sum up); after them the health art, 160 high, 8 from the texts. The title
+// shrinks to 0.6 of its size before it is cut. Plain text only.
+RowLayout {
     id: root
 
     property var headline: ({})
@@ -16,53 +18,68 @@ Column {
     readonly property string week: headline.week || ""
     readonly property real titleScale: {
         const natural = wordsMetrics.advanceWidth + weekMetrics.advanceWidth
-        return natural <= 0 || natural <= width ? 1 : Math.max(0.6, width / natural)
+        return natural <= 0 || natural <= texts.width ? 1 : Math.max(0.6, texts.width / natural)
     }
 
     objectName: "healthHeadline"
-    spacing: 12
+    spacing: 0
 
-    TextMetrics { id: wordsMetrics; text: root.words; font.pixelSize: 56; font.letterSpacing: -1.8 }
-    TextMetrics { id: weekMetrics; text: root.week; font.pixelSize: 56; font.letterSpacing: -1.8 }
+    Column {
+        id: texts
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignBottom
+        spacing: 12
 
-    Text {
-        objectName: "headlineEyebrow"
-        width: root.width
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        text: root.headline.eyebrow || "Health"
-        font.pixelSize: 13
-        color: PageKit.white(0.62)
-    }
-    Row {
-        width: root.width
-        clip: true
+        TextMetrics { id: wordsMetrics; text: root.words; font.pixelSize: 56; font.letterSpacing: -1.8 }
+        TextMetrics { id: weekMetrics; text: root.week; font.pixelSize: 56; font.letterSpacing: -1.8 }
+
         Text {
-            objectName: "headlineWords"
+            objectName: "headlineEyebrow"
+            width: texts.width
             textFormat: Text.PlainText
-            text: root.words
-            font.pixelSize: Math.round(56 * root.titleScale)
-            font.letterSpacing: -1.8 * root.titleScale
-            color: PageKit.white(0.95)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: root.headline.eyebrow || "Health"
+            font.pixelSize: 13
+            color: PageKit.white(0.62)
+        }
+        Row {
+            width: texts.width
+            clip: true
+            Text {
+                objectName: "headlineWords"
+                textFormat: Text.PlainText
+                text: root.words
+                font.pixelSize: Math.round(56 * root.titleScale)
+                font.letterSpacing: -1.8 * root.titleScale
+                color: PageKit.white(0.95)
+            }
+            Text {
+                objectName: "headlineWeek"
+                textFormat: Text.PlainText
+                text: root.week
+                font.pixelSize: Math.round(56 * root.titleScale)
+                font.letterSpacing: -1.8 * root.titleScale
+                color: PageKit.white(0.4)
+            }
         }
         Text {
-            objectName: "headlineWeek"
+            objectName: "headlineSubtitle"
+            width: texts.width
             textFormat: Text.PlainText
-            text: root.week
-            font.pixelSize: Math.round(56 * root.titleScale)
-            font.letterSpacing: -1.8 * root.titleScale
-            color: PageKit.white(0.4)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback
+            font.pixelSize: 14
+            color: PageKit.white(0.82)
         }
     }
-    Text {
-        objectName: "headlineSubtitle"
-        width: root.width
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        text: (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback
-        font.pixelSize: 14
-        color: PageKit.white(0.82)
+
+    SectionArt {
+        objectName: "healthArt"
+        Layout.leftMargin: 8
+        Layout.alignment: Qt.AlignVCenter
+        section: "health"
+        pictureHeight: 160
     }
 }

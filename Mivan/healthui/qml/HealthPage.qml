@@ -52,6 +52,8 @@ SectionScroll {
     readonly property bool hasFood: health !== null && health.hasFood
     readonly property bool hasMealsLately: health !== null && health.hasMealsLately
     readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining || hasBody
+    // Nothing at all yet: the first-run hero, with the food section under it.
+    readonly property bool firstRun: loaded && !anything
     // The body part's readings cards: the cycle, and glucose with the month's meal rises.
     readonly property bool hasBody: health !== null && health.hasBody
     // The training part: the week's numbers, the load, the insights and the recent sessions
@@ -75,7 +77,7 @@ SectionScroll {
         const now = figuresRead
         if (at.vitals !== now && (part === "sleep" || !vitalsPart.made)) { vitalsHeld = health.vitals; at.vitals = now }
         if (at.body !== now && (part === "body" || !bodyPart.made)) { bodyHeld = health.body; at.body = now }
-        if (at.food !== now && (part === "food" || !foodLoader.made)) { foodHeld = health.food; at.food = now }
+        if (at.food !== now && (part === "food" || firstRun || !foodLoader.made)) { foodHeld = health.food; at.food = now }
         if (at.training !== now && (part === "training" || !trainingLoader.made)) {
             trainingHeld = health.training
             strengthHeld = health.strength
@@ -88,6 +90,7 @@ SectionScroll {
     }
     onHealthChanged: hold()
     onPartChanged: hold()
+    onFirstRunChanged: hold()
 
     // The part shown, and the marker row a focus or a click opened.
     readonly property string part: health ? health.part : "today"
@@ -173,8 +176,16 @@ SectionScroll {
                     revealLater("holder-" + key)
                     return
                 }
-        if (key === "reports")
+        if (key === "reports") {
             revealLater("reportsSection")
+            return
+        }
+        // A block of a part: brought to the top once its part is made.
+        const blocks = { recovery: "recoverySection", insights: "insightsSection", vitals: "vitalsSection",
+                         followups: "followUpsSection", body: "bodySection", food: "foodPart", meals: "foodPart",
+                         training: "trainingPart" }
+        if (blocks[key] !== undefined)
+            revealLater(blocks[key])
     }
     // The block to bring into view, kept on the model until this page has shown it for a moment:
     // a page the dashboard makes again, or rows a reload made again, scroll to it once more.
@@ -394,33 +405,30 @@ SectionScroll {
         }
     }
 
-    PageTabs {
-        objectName: "healthTabs"
-        visible: root.anything && root.parts.length > 1
-        items: root.parts
-        selection: root.part
-        onPicked: value => { root.asked = ""; root.forgetReveal(); root.setPart(value) }
+    // The parts, on the dark floating bar.
+    Item {
+        width: parent ? parent.width : 0
+        height: tabs.visible ? tabs.implicitHeight + 16 : 0
+        visible: tabs.visible
+        FloatingBar {
+            id: tabs
+            objectName: "healthTabs"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4
+            visible: root.anything && root.parts.length > 1
+            items: root.parts.map(p => ({ value: p.value, title: p.label }))
+            Binding on selection { value: root.part }
+            onActivated: value => { root.asked = ""; root.forgetReveal(); root.setPart(value) }
+        }
     }
 
-    // No daily value in the last 30 days: how they come in.
-    HealthCard {
-        objectName: "healthEmpty"
-        visible: root.loaded && !root.anything
+    // Nothing yet: what the page is for and the three ways in.
+    FirstRunHero {
+        visible: root.firstRun
         width: parent ? parent.width : 0
-        height: visible ? emptyText.implicitHeight + 2 * padding : 0
-        dark: true
-        radius: 22
-        padding: 22
-        Text {
-            id: emptyText
-            width: parent.width
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font.pixelSize: 14
-            color: HealthKit.secondaryText
-            text: root.drops !== null ? "No health numbers yet. Connect a wearable in Settings \u203a Health, or drop a blood test report on this page (or pick it with Add blood test): its values show here."
-                                      : "No health numbers yet. Connect a wearable in Settings \u203a Health, or give Mivel a blood test report in chat: its values show here."
-        }
+        height: visible ? implicitHeight : 0
+        health: root.health
+        drops: root.drops
     }
 
     // Today: the stat row and the sentences behind the verdict.
@@ -567,6 +575,28 @@ SectionScroll {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // The sleep part's import row: the phone's health export, whatever the vitals hold.
+    Item {
+        objectName: "importRow"
+        visible: root.hasVitals && root.part === "sleep" && root.drops !== null
+        width: parent ? parent.width : 0
+        height: visible ? importButton.implicitHeight : 0
+        GraphiteButton {
+            id: importButton
+            objectName: "importAppleHealth"
+            anchors.right: parent.right
+            text: "Import from Apple Health"
+            enabled: root.drops !== null && !root.drops.picking
+            onClicked: root.drops.pickExports(Window.window)
+            HoverHandler { id: importHover }
+            PlainToolTip {
+                visible: importHover.hovered
+                delay: 800
+                text: "The export from the iPhone's Health app (your picture \u2192 Export All Health Data)"
             }
         }
     }
@@ -812,7 +842,7 @@ SectionScroll {
         objectName: "insightsSection"
         index: 2
         shown: root.shown
-        visible: root.insights !== null && root.part === "today"
+        visible: root.insights !== null && root.part === "today" && !root.firstRun
         width: parent ? parent.width : 0
         height: visible && insightsLoader.item ? insightsLoader.item.implicitHeight : 0
         // Made between frames after the page's first one, as the bento.
@@ -966,14 +996,14 @@ SectionScroll {
         objectName: "foodPart"
         index: 1
         shown: root.shown
-        visible: root.hasFood && root.part === "food"
+        visible: root.hasFood && (root.part === "food" || root.firstRun)
         width: parent ? parent.width : 0
         height: visible ? (foodLoader.item ? foodLoader.item.implicitHeight : root.height) : 0
         PartWait { waiting: foodLoader.waiting }
         PartLoader {
             id: foodLoader
             width: parent.width
-            showing: root.hasFood && root.part === "food"
+            showing: root.hasFood && (root.part === "food" || root.firstRun)
             rest: bodyPart.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
@@ -981,7 +1011,7 @@ SectionScroll {
                     id: foodSection
                     health: root.health
                     food: root.foodHeld
-                    shown: root.shown && root.part === "food"
+                    shown: root.shown && (root.part === "food" || root.firstRun)
                     add: root.drops !== null ? function() { root.drops.pickMealPhotos(Window.window) } : null
                 }
             }
@@ -1018,16 +1048,33 @@ SectionScroll {
         }
     }
 
-    Text {
+    // The foot of every part and of the first-run content.
+    Item {
         objectName: "privacyNote"
-        visible: root.hasBlood && root.part === "blood"
+        visible: root.loaded
         width: parent ? parent.width : 0
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        textFormat: Text.PlainText
-        text: "Stays on this computer. Values and ranges are the ones printed on your reports. This isn't medical advice: ask a doctor about anything outside the range."
-        font.pixelSize: 11
-        color: PageKit.white(0.45)
+        height: visible ? privacyText.implicitHeight + 6 : 0
+        Symbol {
+            id: privacyLock
+            x: Math.max(0, (parent.width - privacyText.width) / 2) - width - 7
+            y: 6 + privacyText.baselineOffset - height + 2
+            name: "lock.fill"
+            size: 12
+            color: PageKit.white(0.45)
+        }
+        Text {
+            id: privacyText
+            objectName: "privacyText"
+            y: 6
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, parent.width - 2 * (privacyLock.width + 7))
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: "Stays on this computer. Values and ranges are the ones printed on your reports. This isn't medical advice: ask a doctor about anything outside the range."
+            font.pixelSize: 12
+            color: PageKit.white(0.45)
+        }
     }
 
     // A blood test or a meal that landed brings its part up (not on the page's first showing:
@@ -1079,6 +1126,25 @@ SectionScroll {
         ignoreUnknownSignals: true
         function onPickerUnavailable() { fallbackDialog.open() }
         function onMealPickerUnavailable() { mealDialog.open() }
+        function onExportPickerUnavailable() { exportDialog.open() }
+    }
+    Loader {
+        id: exportDialog
+        active: false
+        function open() { active = true; item.open() }
+        sourceComponent: Component {
+            Item {
+                function open() { dialog.open() }
+                FileDialog {
+                    id: dialog
+                    objectName: "exportDialog"
+                    title: "Import Apple Health"
+                    fileMode: FileDialog.OpenFiles
+                    nameFilters: ["Health exports (*.zip *.ZIP *.xml *.XML)"]
+                    onAccepted: if (root.drops) root.drops.addExports(selectedFiles)
+                }
+            }
+        }
     }
     Loader {
         id: mealDialog

@@ -1,0 +1,303 @@
+// The ways into the health page and its frame: the wearables' Sync (shown as a wearable comes,
+// each one's count or failure), the first-run hero's three tiles, the sleep part's export import,
+// the privacy note under every part, the floating part bar, the health art, and a focus key that
+// brings its block to the top.
+
+#include "healthui/healthdrops.h"
+#include "healthui/healthmodel.h"
+#include "healthui/healthuiviews.h"
+
+#include "app/settingsstore.h"
+#include "healthstore/healthstore.h"
+#include "platform/fakefilepicker.h"
+#include "support/finditem.h"
+#include "support/testenv.h"
+#include "support/wait.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::health;
+
+namespace {
+
+const QString kImporting = QString::fromUtf8("Importing Apple Health — big exports take a minute…");
+
+struct Ways {
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("test")};
+    HealthStore store{folder.file(QStringLiteral("health.json")), &settings};
+    QDateTime now = QDateTime(QDate::currentDate(), QTime(12, 0));
+    QStringList wearables;
+    // Each wearable's sync: how many values it stored, or its failure.
+    std::map<QString, std::expected<int, QString>> syncs;
+    QStringList synced;
+    int settingsOpened = 0;
+    QStringList imported; // the exports the page started
+    // Each import runs until its gate's timer is started.
+    std::vector<std::unique_ptr<QTimer>> importGates;
+    std::unique_ptr<HealthModel> model;
+    std::unique_ptr<HealthDrops> drops;
+    std::shared_ptr<FakeFilePicker> picker = std::make_shared<FakeFilePicker>();
+
+    Ways()
+    {
+        HealthModel::Services s;
+        s.store = [this]() -> HealthStore & { return store; };
+        s.now = [this] { return now; };
+        s.wearables = [this] { return wearables; };
+        s.sync = [this](QString name) -> QCoro::Task<std::expected<int, QString>> {
+            synced << name;
+            co_return syncs.at(name);
+        };
+        s.openSettings = [this] { ++settingsOpened; };
+        model = std::make_unique<HealthModel>(std::move(s));
+        HealthDrops::Services d;
+        d.store = [this]() -> HealthStore & { return store; };
+        d.importExport = [this](QString path) {
+            imported << path;
+            importGates.push_back(std::make_unique<QTimer>());
+            importGates.back()->setSingleShot(true);
+            return ExportRun{[](QTimer *gate) -> QCoro::Task<std::expected<QString, QString>> {
+                                 co_await qCoro(gate, &QTimer::timeout);
+                                 co_return QStringLiteral("Imported 3 days from Apple Health.");
+                             }(importGates.back().get()),
+                             {}};
+        };
+        drops = std::make_unique<HealthDrops>(*model, std::move(d));
+        drops->useFilePicker(picker);
+    }
+    ~Ways()
+    {
+        drops->shutDown();
+        drops.reset();
+        importGates.clear();
+        model->shutDown();
+    }
+
+    QString file(const QString &name)
+    {
+        const QString path = folder.file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04");
+        return path;
+    }
+    // A week of sleep, recovery and heart values up to today.
+    void week()
+    {
+        QList<DailyMetric> values;
+        for (int back = 6; back >= 0; --back) {
+            const QDateTime day = now.addDays(-back);
+            values << DailyMetric{day, MetricKind::Recovery, 60.0 + back, QStringLiteral("whoop")}
+                   << DailyMetric{day, MetricKind::Hrv, 50.0 + back, QStringLiteral("whoop")}
+                   << DailyMetric{day, MetricKind::RestingHR, 52.0, QStringLiteral("whoop")}
+                   << DailyMetric{day, MetricKind::Sleep, 7.0, QStringLiteral("whoop")}
+                   << DailyMetric{day, MetricKind::Steps, 8000.0 + back, QStringLiteral("Apple Health")};
+        }
+        ASSERT_TRUE(store.change([&](HealthEdit &e) { return e.addMetrics(values); }).has_value());
+    }
+    std::unique_ptr<QObject> page(QQmlEngine &engine, const QVariantMap &extra = {})
+    {
+        prepareHealthPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QVariantMap properties{{QStringLiteral("health"), QVariant::fromValue<QObject *>(model.get())},
+                               {QStringLiteral("drops"), QVariant::fromValue<QObject *>(drops.get())},
+                               {QStringLiteral("width"), 1100},
+                               {QStringLiteral("height"), 800}};
+        properties.insert(extra);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        return made;
+    }
+    void load()
+    {
+        model->reload();
+        ASSERT_TRUE(test::waitUntil([&] { return model->loaded(); }));
+    }
+};
+
+bool shown(QObject *page, const char *name)
+{
+    QObject *found = test::findIn(page, QString::fromLatin1(name));
+    return found && found->property("visible").toBool();
+}
+
+} // namespace
+
+TEST(HealthSync, TheButtonComesWithAWearableAndEachOneSaysItsCountOrFailure)
+{
+    Ways w;
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(w.model->canSync());
+    EXPECT_FALSE(shown(page.get(), "syncButton"));
+    // A wearable connected: the model tells it at once, and the button shows.
+    QSignalSpy told(w.model.get(), &HealthModel::syncChanged);
+    w.wearables = {QStringLiteral("WHOOP")};
+    w.model->wearablesChanged();
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_TRUE(w.model->canSync());
+    EXPECT_TRUE(shown(page.get(), "syncButton"));
+    w.model->wearablesChanged(); // nothing changed: nothing told
+    EXPECT_EQ(told.count(), 1);
+
+    const struct {
+        const char *name;
+        QStringList wearables;
+        std::map<QString, std::expected<int, QString>> syncs;
+        const char *message;
+    } cases[] = {
+        {"WHOOP alone", {QStringLiteral("WHOOP")}, {{QStringLiteral("WHOOP"), 12}}, "WHOOP 12 values"},
+        {"WHOOP fails, Fitbit stores",
+         {QStringLiteral("WHOOP"), QStringLiteral("Fitbit")},
+         {{QStringLiteral("WHOOP"), std::unexpected(QStringLiteral("sign-in expired"))}, {QStringLiteral("Fitbit"), 12}},
+         "WHOOP: sign-in expired · Fitbit 12 values"},
+        {"nothing new", {QStringLiteral("Fitbit")}, {{QStringLiteral("Fitbit"), 0}}, "Fitbit 0 values"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.wearables = c.wearables;
+        w.syncs = c.syncs;
+        w.synced.clear();
+        QSignalSpy reloads(w.model.get(), &HealthModel::reloadingChanged);
+        w.model->syncWearables();
+        ASSERT_TRUE(test::waitUntil([&] { return w.model->message() == QString::fromUtf8(c.message); }))
+            << w.model->message().toStdString();
+        EXPECT_EQ(w.synced, c.wearables);
+        EXPECT_EQ(w.model->busy(), QString());
+        EXPECT_GE(reloads.count(), 1);
+        ASSERT_TRUE(test::waitUntil([&] { return !w.model->reloading(); }));
+    }
+}
+
+TEST(HealthFirstRun, TheHeroOffersABloodTestAWearableAndThePhonesExport)
+{
+    Ways w;
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(shown(page.get(), "firstRunHero"));
+    QObject *hero = test::findIn(page.get(), QStringLiteral("firstRunHero"));
+    EXPECT_EQ(test::findIn(hero, QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Your health, in one place"));
+    EXPECT_EQ(test::findIn(hero, QStringLiteral("heroDetail"))->property("text").toString(),
+              QStringLiteral("Blood tests, sleep, recovery and steps, read on this computer and compared over time."));
+    for (const char *tile : {"heroBloodTest", "heroConnect", "heroImport"})
+        EXPECT_TRUE(shown(hero, tile)) << tile;
+    EXPECT_TRUE(shown(page.get(), "privacyNote"));
+    EXPECT_FALSE(shown(page.get(), "healthTabs"));
+
+    // The second tile opens Settings › Health.
+    ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(hero, QStringLiteral("heroConnect")), "clicked"));
+    EXPECT_EQ(w.settingsOpened, 1);
+
+    // The first asks the chooser for blood tests.
+    w.picker->queue(FilePickAnswer{FilePickAnswer::Kind::Cancelled, {}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(hero, QStringLiteral("heroBloodTest")), "clicked"));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.drops->picking(); }));
+    ASSERT_EQ(w.picker->requests().size(), 1);
+    EXPECT_EQ(w.picker->requests().at(0).title, QStringLiteral("Add blood test"));
+
+    // The third with two exports chosen imports both, one after the other, the busy line saying so.
+    const QString first = w.file(QStringLiteral("export.zip"));
+    const QString second = w.file(QStringLiteral("older.zip"));
+    w.picker->queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {first, second}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(hero, QStringLiteral("heroImport")), "clicked"));
+    ASSERT_TRUE(test::waitUntil([&] { return w.imported.size() == 1; }));
+    EXPECT_FALSE(w.model->busy().isEmpty());
+    ASSERT_EQ(w.picker->requests().size(), 2);
+    const FilePickRequest &asked = w.picker->requests().at(1);
+    EXPECT_TRUE(asked.multiple);
+    ASSERT_FALSE(asked.filters.isEmpty());
+    EXPECT_TRUE(asked.filters.at(0).patterns.contains(QStringLiteral("*.zip")));
+    EXPECT_TRUE(asked.filters.at(0).patterns.contains(QStringLiteral("*.xml")));
+    EXPECT_EQ(w.imported, QStringList{first});
+    EXPECT_EQ(w.drops->waiting(), 1);
+    w.importGates.front()->start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return w.imported.size() == 2; }));
+    EXPECT_EQ(w.imported, (QStringList{first, second}));
+    EXPECT_EQ(w.model->busy(), kImporting);
+}
+
+TEST(HealthPageFrame, TheSleepPartImportsAnExportAndEveryPartHasThePrivacyNote)
+{
+    Ways w;
+    w.week();
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(shown(page.get(), "firstRunHero"));
+
+    // The part bar is the floating bar, bound to the page's part both ways.
+    QObject *tabs = test::findIn(page.get(), QStringLiteral("healthTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(QString::fromLatin1(tabs->metaObject()->className()).section(u'_', 0, 0), QStringLiteral("FloatingBar"));
+    EXPECT_TRUE(tabs->property("visible").toBool());
+    EXPECT_EQ(tabs->property("selection").toString(), page->property("part").toString());
+    QObject *sleep = nullptr;
+    const QVariantList items = tabs->property("items").toList();
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).toMap().value(QStringLiteral("value")) == QStringLiteral("sleep"))
+            sleep = test::findIn(tabs, QStringLiteral("segment%1").arg(i));
+    ASSERT_NE(sleep, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(sleep, "clicked"));
+    EXPECT_EQ(page->property("part").toString(), QStringLiteral("sleep"));
+    w.model->setProperty("part", QStringLiteral("today"));
+    EXPECT_EQ(tabs->property("selection").toString(), QStringLiteral("today"));
+
+    // The privacy note stands under every part.
+    for (const QVariant &item : items) {
+        const QString part = item.toMap().value(QStringLiteral("value")).toString();
+        w.model->setProperty("part", part);
+        EXPECT_TRUE(shown(page.get(), "privacyNote")) << part.toStdString();
+    }
+
+    // The sleep part's import row: the chooser for exports, the chosen export imported.
+    w.model->setProperty("part", QStringLiteral("sleep"));
+    ASSERT_TRUE(shown(page.get(), "importRow"));
+    QObject *button = test::findIn(page.get(), QStringLiteral("importAppleHealth"));
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Import from Apple Health"));
+    const QString export_ = w.file(QStringLiteral("export.zip"));
+    w.picker->queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {export_}});
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    ASSERT_TRUE(test::waitUntil([&] { return w.imported == QStringList{export_}; }));
+    EXPECT_EQ(w.model->busy(), kImporting);
+    w.model->setProperty("part", QStringLiteral("today"));
+    EXPECT_FALSE(shown(page.get(), "importRow"));
+
+    // The headline carries the health art, 160 high.
+    QObject *art = test::findIn(test::findIn(page.get(), QStringLiteral("healthHeadline")), QStringLiteral("healthArt"));
+    ASSERT_NE(art, nullptr);
+    EXPECT_EQ(art->property("section").toString(), QStringLiteral("health"));
+    EXPECT_EQ(art->property("height").toDouble(), 160);
+}
+
+// A focus key of a block, not a marker, brings the block to the top of the view.
+TEST(HealthPageFrame, AFocusKeyBringsItsBlockToTheTop)
+{
+    Ways w;
+    w.week();
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("height"), 300}, {QStringLiteral("focusKey"), QStringLiteral("vitals")}});
+    ASSERT_TRUE(page);
+    auto *item = qobject_cast<QQuickItem *>(page.get());
+    EXPECT_EQ(page->property("part").toString(), QStringLiteral("sleep"));
+    auto *vitals = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("vitalsSection")));
+    ASSERT_NE(vitals, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() > 0; }));
+    EXPECT_NEAR(vitals->mapToItem(item, QPointF(0, 0)).y(), 12, 2);
+}
