@@ -179,6 +179,30 @@ TEST_GROUP(tn_measure) {
   for (const Row &r : rows) CHECK_EQ(tn::en::measure::parse(r.in), r.out);
 }
 
+// Clock times as written: a colon or, with a half of the day, a point; a one-digit minute is
+// that minute.
+TEST_GROUP(tn_time) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"10:30", "ten thirty"}, {"10:05", "ten oh five"}, {"1:2", "one oh two"}, {"23:59", "twenty three fifty nine"},
+      {"10 : 30", "ten thirty"}, {"10:00", "ten o'clock"}, {"12:00", "twelve o'clock"}, {"0:00", "zero o'clock"},
+      {"00:00", "zero o'clock"}, {"0:30", "zero thirty"}, {"00:05", "zero oh five"}, {"10:00 am", "ten AM"},
+      {"12:00 PM", "twelve PM"}, {"13:00 pm", "thirteen PM"}, {"10am", "ten AM"}, {"10 AM", "ten AM"},
+      {"10 a.m.", "ten AM"}, {"3 P.M.", "three PM"}, {"3 p.m", "three PM"}, {"6:45am", "six forty five AM"},
+      {"6:45 a.m", "six forty five AM"}, {"6:45 A.M.", "six forty five AM"}, {"12 am", "twelve AM"},
+      {"10.30pm", "ten thirty PM"}, {"7.5 pm", "seven oh five PM"}, {"8.15 a.m.", "eight fifteen AM"},
+      {"3pm EST", "three PM EST"}, {"3 pm est", "three PM EST"}, {"5:30 p.m. EST", "five thirty PM EST"},
+      {"10:30 E.S.T", "ten thirty EST"}, {"10:30utc", "ten thirty UTC"}, {"12:00 PST", "twelve o'clock PST"},
+      {"9:05 gmt", "nine oh five GMT"}, {"7:45:30", "seven hours forty five minutes and thirty seconds"},
+      {"1:01:01", "one hour one minute and one second"}, {"1:00:00", "one hour zero minutes and zero seconds"},
+      {"10:30:15 pm", "ten hours thirty minutes and fifteen seconds PM"},
+      {"24:00", NONE}, {"24:00:00", NONE}, {"10:60", NONE}, {"10:", NONE}, {":30", NONE}, {"1:2:3:4", NONE},
+      {"10", NONE}, {"7.30", NONE}, {"10 est", NONE}, {"am", NONE}, {"noon", NONE}, {"10:30 e.s.t.", NONE},
+      {"10:30 best", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::time::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

@@ -244,6 +244,16 @@ Answer count_before_noun(std::string_view span) {
 }  // namespace
 
 namespace {
+// A ratio in running text: a number, a colon and one digit ("3:1" three to one, "a 16:9
+// screen"); a time's minutes have two digits.
+Answer ratio_in_text(std::string_view span) {
+  const size_t colon = span.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 3 || colon + 2 != span.size()) return std::nullopt;
+  const std::string_view left = span.substr(0, colon), right = span.substr(colon + 1);
+  if (!all_digits(left) || !all_digits(right)) return std::nullopt;
+  return tnr::number_to_words(*parse_i64(left)) + " to " + tnr::number_to_words(*parse_i64(right));
+}
+
 // A symbol token; a lone asterisk cut from a word's edge is its mark ("$9.99*").
 Answer symbols_in_text(std::string_view span) {
   if (span == "*") return std::nullopt;
@@ -258,7 +268,7 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
       {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::roman::parse, 94},
       {amount_before_noun, 95},     {tnr::money::parse, 95},      {tnr::measure::parse, 90},
       {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
-      {tnr::date::parse, 88},       {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
+      {tnr::date::parse, 88},       {ratio_in_text, 85},          {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
       {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::grouped::parse, 78},
       {tnr::codes::parse, 78},
       {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {cardinal_in_text, 70},

@@ -53,14 +53,11 @@ Answer parse(std::string_view text) {
   const char sep = t.find(':') != std::string_view::npos ? ':' : (!half.empty() ? '.' : ':');
   for (std::string_view f : split_on(t, sep)) fields.push_back(trim(f));
   if (fields.size() > 3) return std::nullopt;
-  // A ratio: "3:1" three to one, "16:9" sixteen to nine (minutes and seconds have two digits).
-  if (fields.size() == 2 && half.empty() && zone.empty() && fields[1].size() == 1 && all_digits(fields[1]) &&
-      !fields[0].empty() && fields[0].size() <= 3 && all_digits(fields[0]))
-    return w(*parse_u32(fields[0])) + " to " + w(*parse_u32(fields[1]));
   std::vector<uint32_t> v;
   for (size_t i = 0; i < fields.size(); ++i) {
     const std::string_view f = fields[i];
-    if (f.empty() || f.size() > 2 || (i > 0 && f.size() != 2)) return std::nullopt;
+    // (a minute of one digit is that minute: "1:2" one oh two, "7.5 pm" seven oh five PM)
+    if (f.empty() || f.size() > 2) return std::nullopt;
     const auto n = parse_u32(f);
     if (!n) return std::nullopt;
     v.push_back(*n);
