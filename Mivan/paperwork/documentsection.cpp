@@ -1,5 +1,6 @@
 #include "paperwork/documentsection.h"
 
+#include "paperwork/documentfinder.h"
 #include "paperwork/documentreading.h"
 #include "paperwork/documenttools.h"
 #include "paperwork/upkeepreminder.h"
@@ -56,7 +57,16 @@ void DocumentsSection::reload()
 {
     const QDateTime now = m_now();
     QList<LifeDocument> list = m_store.all();
-    sortDocumentsByExpiry(list);
+    // Those to renew first; then fewer days left first, undated last; equal ones as stored.
+    std::stable_sort(list.begin(), list.end(), [&now](const LifeDocument &a, const LifeDocument &b) {
+        const bool dueA = a.renewNow(now), dueB = b.renewNow(now);
+        if (dueA != dueB)
+            return dueA;
+        const std::optional<int> daysA = a.daysLeft(now), daysB = b.daysLeft(now);
+        if (daysA.has_value() != daysB.has_value())
+            return daysA.has_value();
+        return daysA && *daysA < *daysB;
+    });
     QVariantList rows;
     int renew = 0;
     for (const LifeDocument &d : std::as_const(list)) {
@@ -85,12 +95,66 @@ void DocumentsSection::reload()
                             {"ring", ringOf(days)}};
     }
     m_documents = rows;
-    m_subtitle = list.isEmpty() ? QStringLiteral("No documents kept yet")
-                                : QStringLiteral("%1 document%2 \u00B7 %3 to renew")
-                                      .arg(list.size())
-                                      .arg(list.size() == 1 ? "" : "s")
-                                      .arg(renew);
+    m_subtitle = QStringLiteral("%1 kept").arg(list.size());
+    if (renew > 0)
+        m_subtitle += QStringLiteral(" \u00B7 %1 to renew").arg(renew);
     Q_EMIT changed();
+}
+
+QString DocumentsSection::findDetail() const
+{
+    return QStringLiteral("Mivel reads the %1 newest PDFs and pictures in these folders. Passport and ID zones are read "
+                          "on this computer; the text of every other file goes to your AI to tell what it is. The "
+                          "documents it finds are kept with their dates.")
+        .arg(kMostFilesRead);
+}
+
+QStringList DocumentsSection::findFolders() const
+{
+    return m_home.isEmpty() ? QStringList{} : documentFolders(m_home);
+}
+
+void DocumentsSection::findDocuments()
+{
+    if (!m_scan || m_finding)
+        return;
+    m_finding = true;
+    setMessage(QStringLiteral("Looking through Downloads, Documents and the Desktop\u2026"), true);
+    keep(runFind());
+}
+
+QCoro::Task<void> DocumentsSection::runFind()
+{
+    QPointer<DocumentsSection> self(this);
+    Scan scan = m_scan;
+    QCoro::Task<QList<LifeDocument>> scanning = scan(m_home, m_now());
+    const QList<LifeDocument> found = co_await std::move(scanning);
+    if (!self)
+        co_return;
+    std::optional<QString> failed;
+    std::optional<LifeDocument> last;
+    for (const LifeDocument &d : found) {
+        if (!d.expires)
+            continue;
+        if (const auto saved = m_store.upsert(d); !saved) {
+            failed = saved.error();
+            continue;
+        }
+        last = d;
+    }
+    m_finding = false;
+    if (last)
+        noteLanded(*last);
+    reload();
+    if (last)
+        Q_EMIT edited();
+    const qsizetype kept = m_store.all().size();
+    if (kept == 0)
+        setMessage(QStringLiteral("No documents found by name \u2014 drop one here."), false);
+    else if (failed)
+        setMessage(*failed, false);
+    else
+        setMessage(QStringLiteral("Found %1 document%2.").arg(kept).arg(kept == 1 ? "" : "s"), false);
 }
 
 void DocumentsSection::addFiles(const QList<QUrl> &urls)
@@ -123,7 +187,7 @@ void DocumentsSection::pickFiles(QWindow *window)
     if (m_picking)
         return;
     if (!m_picker) {
-        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+        setMessage(QStringLiteral("No file chooser answered: drop the file on this page instead."), false);
         return;
     }
     keep(runPick(pickerParent(window)));
@@ -134,8 +198,8 @@ QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
     QPointer<DocumentsSection> self(this);
     m_picking = true;
     FilePickRequest request;
-    request.title = QStringLiteral("Add a passport or ID scan");
-    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("Scans and photos"))};
+    request.title = QStringLiteral("Add document");
+    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("PDFs and pictures"))};
     QCoro::Task<FilePickAnswer> asking = m_picker->pick(request, parentWindow);
     const FilePickAnswer answer = co_await std::move(asking);
     if (!self)
@@ -147,7 +211,7 @@ QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
             urls << QUrl::fromLocalFile(path);
         addFiles(urls);
     } else if (answer.kind == FilePickAnswer::Kind::Unavailable) {
-        setMessage(QStringLiteral("No file chooser answered: drop the scan on this section instead."), false);
+        setMessage(QStringLiteral("No file chooser answered: drop the file on this page instead."), false);
     }
 }
 

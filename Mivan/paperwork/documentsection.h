@@ -1,11 +1,12 @@
 #pragma once
 
-// The "Documents" section of the life page: the kept documents soonest expiry first, each with
-// its expiry line, its days ring and whether to renew now; a drop zone taking passport, ID and
-// permit scans (their machine-readable zone read and checked); "Open" for its file, "Help me
-// renew" asking the AI, "Add to Reminders" for a document's expiry; and "Stop keeping it (the
-// file stays)", taken back with the section's undo bar. Texts and rows are made here; the view
-// only draws.
+// The "Documents" section of the life page: the kept documents, those due for renewal first and
+// then soonest expiry first, each with its expiry line, its days ring and, while due, "Help me
+// renew" asking the AI; "Open" for its file, "Add to Reminders" for a document's expiry; and
+// "Stop keeping it (the file stays)", taken back with the section's undo bar. "Add document"
+// reads chosen PDFs and pictures (a passport or ID zone read and checked on this computer);
+// "Find my documents" looks through Downloads, Documents and the Desktop once the user agrees.
+// Texts and rows are made here; the view only draws.
 
 #include "agent/tools/undobarmodel.h"
 #include "paperwork/document.h"
@@ -38,19 +39,28 @@ class DocumentsSection : public QObject
     Q_PROPERTY(QString lastDocument READ lastDocument NOTIFY landedChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
     Q_PROPERTY(bool canAsk READ canAsk NOTIFY changed)
+    Q_PROPERTY(bool canFind READ canFind NOTIFY changed)
+    Q_PROPERTY(bool finding READ finding NOTIFY messageChanged)
+    Q_PROPERTY(QString findDetail READ findDetail CONSTANT)
+    Q_PROPERTY(QStringList findFolders READ findFolders NOTIFY changed)
 
 public:
     using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
+    // Looks through the user's folders under `home` for documents (the finder with the app's
+    // reader and, where the user allows it, the AI).
+    using Scan = std::function<QCoro::Task<QList<LifeDocument>>(QString home, QDateTime now)>;
 
     DocumentsSection(DocumentStore &documents, SettingsStore &settings, DocumentText text, QObject *parent = nullptr);
 
-    // {"id", "title", "line" (the expiry text), "symbol", "tint", "renew", "file" (openable path or
+    // In display order: those in their renewal window first, then fewer days left first, undated
+    // last. {"id", "title", "line" (the expiry text), "symbol", "tint", "renew" (in its renewal
+    // window), "file" (openable path or
     // ""), "kind" (the kind's title, "" when the title says it), "expiry" (the tile's line:
     // "Expires 17 Apr 2027", "Expired 3 Mar 2027", the expiry text without a date), "expiryTone"
     // ("secondary", "orange", "red"), "dated" (has an expiry date), "note", "ring" (null without
     // days to count, else {"fraction", "tint", "figure", "unit", "figureTone", "large"})}
     [[nodiscard]] QVariantList documents() const { return m_documents; }
-    // "No documents kept yet", "3 documents · 1 to renew"
+    // "3 kept", "3 kept · 2 to renew"
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] bool busy() const { return m_busy; }
@@ -74,6 +84,21 @@ public:
     Q_INVOKABLE void openFile(const QString &id);
     // Asks the AI for help renewing the document (one with a date), through `useAsk`'s chat.
     Q_INVOKABLE void helpRenew(const QString &id);
+    // "Find my documents", once the user agreed to the question the view shows (the files' text
+    // may go to the AI): the dated documents found are kept; the message says what came of it.
+    // A press while a search runs starts nothing more.
+    Q_INVOKABLE void findDocuments();
+    [[nodiscard]] bool canFind() const { return static_cast<bool>(m_scan); }
+    [[nodiscard]] bool finding() const { return m_finding; }
+    // The question's detail and the folders it names.
+    [[nodiscard]] QString findDetail() const;
+    [[nodiscard]] QStringList findFolders() const;
+    void useScan(Scan scan, QString home)
+    {
+        m_scan = std::move(scan);
+        m_home = std::move(home);
+        Q_EMIT changed();
+    }
     // Whether "Help me renew" has a chat to ask.
     [[nodiscard]] bool canAsk() const { return static_cast<bool>(m_ask); }
     // The chat "Help me renew" asks (the root's: a fresh conversation of the dashboard's side
@@ -92,7 +117,7 @@ public:
     [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
     // The reading of every file handed in so far is over (for tests).
-    [[nodiscard]] bool idle() const { return m_reading == 0 && !m_busy; }
+    [[nodiscard]] bool idle() const { return m_reading == 0 && !m_busy && !m_finding; }
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
     void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
 
@@ -106,6 +131,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> readFiles(QStringList paths);
     QCoro::Task<void> runPick(QString parentWindow);
+    QCoro::Task<void> runFind();
     void keep(QCoro::Task<void> &&task);
     void setMessage(const QString &message, bool busy);
 
@@ -122,6 +148,9 @@ private:
     int m_landed = 0;
     QString m_lastDocument;
     int m_reading = 0;
+    Scan m_scan;
+    QString m_home;
+    bool m_finding = false;
     std::shared_ptr<FilePicker> m_picker;
     bool m_picking = false;
     std::list<QCoro::Task<void>> m_running;

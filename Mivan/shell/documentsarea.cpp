@@ -286,6 +286,11 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 {
     auto *documents = new DocumentsSection(*m_documents, m_settings, m_documentText, owner);
     documents->useFilePicker(m_picker);
+    // "Find my documents": the finder the find_documents tool uses, with the mail readings of the
+    // moment (the AI reads files only while the user lets it read mail).
+    documents->useScan([this](QString home, QDateTime now) {
+        return scanWithReader(m_documentText, m_mail, std::move(home), std::move(now));
+    }, QDir::homePath());
     if (m_ask)
         documents->useAsk(m_ask);
     auto *upkeep = new UpkeepSection(*m_upkeep, *m_documents, m_settings, [this] { return region(); }, owner);

@@ -12,6 +12,8 @@
 #include "app/settingsstore.h"
 #include "support/coro.h"
 #include "support/filesizelimit.h"
+#include "support/wait.h"
+#include "platform/signalwait.h"
 
 #include <gtest/gtest.h>
 
@@ -281,4 +283,135 @@ TEST_F(Documents, CarAndHomeFollowsItsSwitch)
     settings->setValue(QStringLiteral("life.upkeep"), true);
     section.reload();
     EXPECT_TRUE(section.on());
+}
+
+// The header counts what is kept and, only when there are some, those to renew; the tiles come
+// in their renewal window first, then by days left; "renew" (the tile's "Help me renew") is set
+// only inside a kind's window.
+TEST(DocumentsList, HeaderOrderAndWhatIsDue)
+{
+    using K = LifeDocument::Kind;
+    const QDateTime now(QDate(2027, 3, 1), QTime(12, 0));
+    struct Doc {
+        const char *title;
+        K kind;
+        std::optional<int> days;
+    };
+    const struct {
+        const char *name;
+        std::vector<Doc> docs;
+        const char *subtitle;
+        QStringList order;
+        QList<bool> renew;
+    } cases[] = {
+        {"three, none due",
+         {{"Lease", K::Contract, 400}, {"Policy", K::Insurance, 200}, {"ID", K::IdCard, std::nullopt}},
+         "3 kept",
+         {"Policy", "Lease", "ID"},
+         {false, false, false}},
+        {"three, two due",
+         {{"Lease", K::Contract, 400}, {"Policy", K::Insurance, 20}, {"Visa", K::Visa, -5}},
+         "3 kept \u00B7 2 to renew",
+         {"Visa", "Policy", "Lease"},
+         {true, true, false}},
+        {"a passport in its window before an insurance outside its own",
+         {{"Policy", K::Insurance, 50}, {"Passport", K::Passport, 100}},
+         "2 kept \u00B7 1 to renew",
+         {"Passport", "Policy"},
+         {true, false}},
+        {"a passport at 120 days is due, at 121 not",
+         {{"Old passport", K::Passport, 121}, {"New passport", K::Passport, 120}},
+         "2 kept \u00B7 1 to renew",
+         {"New passport", "Old passport"},
+         {true, false}},
+        {"31 days past expiry is no longer due",
+         {{"Ran out", K::Contract, -31}, {"Just ran out", K::Contract, -30}},
+         "2 kept \u00B7 1 to renew",
+         {"Just ran out", "Ran out"},
+         {true, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentStore store{std::nullopt};
+        for (const Doc &d : c.docs) {
+            LifeDocument doc;
+            doc.kind = d.kind;
+            doc.title = QString::fromUtf8(d.title);
+            if (d.days)
+                doc.expires = QDateTime(now.date().addDays(*d.days), QTime(12, 0));
+            ASSERT_TRUE(store.upsert(doc));
+        }
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("cfg"), QStringLiteral("test"));
+        DocumentsSection section(store, settings, {});
+        section.setClock([now] { return now; });
+        section.reload();
+        EXPECT_EQ(section.subtitle(), QString::fromUtf8(c.subtitle));
+        QStringList order;
+        QList<bool> renew;
+        for (const QVariant &v : section.documents()) {
+            order << v.toMap().value("title").toString();
+            renew << v.toMap().value("renew").toBool();
+        }
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(renew, c.renew);
+    }
+}
+
+// "Find my documents": the busy line while it looks, then what it found, counted over all the
+// documents kept; a second press while it looks starts nothing.
+TEST(DocumentsList, FindMyDocumentsSaysWhatItFound)
+{
+    const QDateTime now(QDate(2027, 3, 1), QTime(12, 0));
+    const struct {
+        int found;
+        const char *message;
+    } cases[] = {
+        {0, "No documents found by name \u2014 drop one here."},
+        {1, "Found 1 document."},
+        {3, "Found 3 documents."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.found);
+        DocumentStore store{std::nullopt};
+        QTemporaryDir dir;
+        SettingsStore settings(dir.filePath("cfg"), QStringLiteral("test"));
+        DocumentsSection section(store, settings, {});
+        section.setClock([now] { return now; });
+        int scans = 0;
+        QStringList home;
+        const int found = c.found;
+        section.useScan([&scans, &home, found, now](QString folder, QDateTime) -> QCoro::Task<QList<LifeDocument>> {
+            ++scans;
+            home << folder;
+            co_await mivel::sleepFor(std::chrono::milliseconds(50));
+            QList<LifeDocument> list;
+            for (int i = 0; i < found; ++i) {
+                LifeDocument d;
+                d.kind = LifeDocument::Kind::Passport;
+                d.title = QStringLiteral("Passport %1").arg(i);
+                d.expires = now.addDays(300 + i);
+                list << d;
+            }
+            LifeDocument undated; // found without a date: not kept
+            undated.kind = LifeDocument::Kind::Warranty;
+            undated.title = QStringLiteral("Warranty");
+            list << undated;
+            co_return list;
+        }, dir.path());
+        QStringList messages;
+        QObject::connect(&section, &DocumentsSection::messageChanged, [&] { messages << section.message(); });
+        section.findDocuments();
+        section.findDocuments();
+        EXPECT_TRUE(section.finding());
+        EXPECT_EQ(messages, QStringList{QStringLiteral("Looking through Downloads, Documents and the Desktop\u2026")});
+        EXPECT_TRUE(section.busy());
+        ASSERT_TRUE(test::waitUntil([&] { return !section.finding(); }, std::chrono::seconds(3)));
+        EXPECT_EQ(scans, 1);
+        EXPECT_EQ(home, QStringList{dir.path()});
+        EXPECT_EQ(section.message(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(section.busy());
+        EXPECT_EQ(section.documents().size(), c.found);
+        EXPECT_EQ(messages.size(), 2);
+    }
 }

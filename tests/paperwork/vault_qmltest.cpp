@@ -1,9 +1,13 @@
-// Runs the vault, year-end pack and documents sections' Qt Quick tests (vaultqml/tst_*.qml) in
-// a real window over a real vault in a temporary folder, a documents list in memory, their
-// sections' models and a fixed clock; `fixture` adds receipts and lands documents. Screenshots (vault-light.png, vault-dark.png, yearpack-*.png) are left
+// Runs the vault, year-end pack, documents and car and home sections' Qt Quick tests
+// (vaultqml/tst_*.qml) in a real window over a real vault in a temporary folder, a documents
+// list in memory, their sections' models and a fixed clock; `fixture` adds receipts, lands
+// documents, follows upkeep jobs, turns the receipts switch and answers the documents search
+// with the documents it is given. Screenshots (vault-light.png, vault-dark.png, yearpack-*.png) are left
 // in the test's folder.
 #include "app/settingsstore.h"
 #include "paperwork/documentsection.h"
+#include "paperwork/upkeepsection.h"
+#include "platform/signalwait.h"
 #include "paperwork/qml/paperworkviews.h"
 #include "paperwork/vaultsection.h"
 #include "paperwork/yearpacksection.h"
@@ -27,6 +31,8 @@ class VaultFixture : public QObject
     Q_PROPERTY(QObject *vault READ vaultSection CONSTANT)
     Q_PROPERTY(QObject *pack READ packSection CONSTANT)
     Q_PROPERTY(QObject *documents READ documentsSection CONSTANT)
+    Q_PROPERTY(QObject *upkeep READ upkeepSection CONSTANT)
+    Q_PROPERTY(QVariantMap records READ records CONSTANT)
 public:
     VaultFixture()
         : m_vault(m_dir.path(), VaultLedger{[this] { return m_ledger; },
@@ -35,11 +41,57 @@ public:
         , m_pack(m_vault, m_dir.path())
         , m_vaultSection({&m_vault, {}, [this](const QString &path) { opened << path; }, [this] { return m_now; },
                           [this] { return m_receiptsOn; }})
-        , m_packSection({&m_pack, [this] { return m_now; }, {}})
+        , m_packSection({&m_pack, [this] { return m_now; }, {}, {}, [this] { return m_receiptsOn; }})
         , m_settings(m_dir.filePath(QStringLiteral("cfg")), QStringLiteral("test"))
         , m_documentsSection(m_documents, m_settings, {})
+        , m_upkeep(std::nullopt, m_documents)
+        , m_upkeepSection(m_upkeep, m_documents, m_settings, [] { return QStringLiteral("IT"); })
     {
         m_documentsSection.setClock([this] { return m_now; });
+        m_upkeepSection.setClock([this] { return m_now; });
+        m_documentsSection.useAsk([this](const QString &request) { m_asked << request; });
+        m_documentsSection.useScan([this](QString, QDateTime) -> QCoro::Task<QList<LifeDocument>> {
+            ++m_scans;
+            QList<LifeDocument> found = m_toFind;
+            co_await sleepFor(std::chrono::milliseconds(300)); // a search takes a moment
+            co_return found;
+        }, m_dir.path());
+        m_upkeepSection.reload();
+    }
+    QObject *upkeepSection() { return &m_upkeepSection; }
+    QVariantMap records()
+    {
+        return {{QStringLiteral("documents"), QVariant::fromValue<QObject *>(&m_documentsSection)},
+                {QStringLiteral("upkeep"), QVariant::fromValue<QObject *>(&m_upkeepSection)},
+                {QStringLiteral("vault"), QVariant::fromValue<QObject *>(&m_vaultSection)},
+                {QStringLiteral("yearpack"), QVariant::fromValue<QObject *>(&m_packSection)}};
+    }
+    // The next search finds `count` dated documents (passports running out in 200 days and on).
+    Q_INVOKABLE void findNext(int count)
+    {
+        m_toFind.clear();
+        for (int i = 0; i < count; ++i) {
+            LifeDocument d;
+            d.kind = LifeDocument::Kind::Passport;
+            d.title = QStringLiteral("Passport %1").arg(i + 1);
+            d.expires = m_now.addDays(200 + i);
+            m_toFind << d;
+        }
+    }
+    Q_INVOKABLE int scans() const { return m_scans; }
+    // A followed job ("smoke") and a car paper (vehicle papers running out in 60 days).
+    Q_INVOKABLE void addUpkeep()
+    {
+        for (const upkeep::Template &t : upkeep::templates(QStringLiteral("IT")))
+            if (t.id == QLatin1String("smoke"))
+                (void)m_upkeep.follow(t);
+        LifeDocument car;
+        car.kind = LifeDocument::Kind::Vehicle;
+        car.title = QStringLiteral("Car papers");
+        car.expires = m_now.addDays(60);
+        (void)m_documents.upsert(car);
+        m_upkeepSection.reload();
+        m_documentsSection.reload();
     }
     QObject *vaultSection() { return &m_vaultSection; }
     QObject *packSection() { return &m_packSection; }
@@ -63,7 +115,24 @@ public:
     {
         for (const LifeDocument &d : m_documents.all())
             (void)m_documents.remove(d.id);
+        for (const UpkeepItem &item : m_upkeep.items())
+            (void)m_upkeep.stopFollowing(item.id);
+        m_toFind.clear();
+        m_scans = 0;
         m_documentsSection.reload();
+        m_upkeepSection.reload();
+    }
+    // Keeps a document of `kind` ("passport", "insurance"...) running out in `days`.
+    Q_INVOKABLE QString keepDocument(const QString &kind, const QString &title, int days)
+    {
+        LifeDocument d;
+        d.kind = LifeDocument::kindFromRaw(kind).value_or(LifeDocument::Kind::Other);
+        d.title = title;
+        d.expires = m_now.addDays(days);
+        if (!m_documents.upsert(d))
+            return {};
+        m_documentsSection.reload();
+        return d.id.toString(QUuid::WithoutBraces);
     }
 
     Q_INVOKABLE void reset()
@@ -121,6 +190,7 @@ public:
     {
         m_receiptsOn = on;
         m_vaultSection.reload();
+        m_packSection.reload();
     }
     Q_INVOKABLE void setDark(bool dark)
     {
@@ -170,6 +240,11 @@ private:
     SettingsStore m_settings;
     DocumentStore m_documents{std::nullopt};
     DocumentsSection m_documentsSection;
+    UpkeepStore m_upkeep;
+    UpkeepSection m_upkeepSection;
+    QList<LifeDocument> m_toFind;
+    int m_scans = 0;
+    QStringList m_asked;
     QStringList opened;
 };
 

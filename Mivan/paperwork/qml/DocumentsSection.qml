@@ -6,33 +6,90 @@ import Mivel.Health
 import Mivel.Intake
 import Mivel.Paperwork
 
-// The documents the user keeps, soonest expiry first, with a drop zone that reads passport, ID
-// and permit scans on this computer. `section` is the DocumentsSection.
+// The documents the user keeps, those to renew first: "Find my documents" and "Add document"
+// over them, and a card inviting a drop while there are none (files are dropped anywhere on the
+// page). `section` is the DocumentsSection.
 ColumnLayout {
     id: root
 
     property var section: null
     readonly property color tint: PaperworkLook.indigo
+    readonly property bool empty: root.section !== null && root.section.documents.length === 0
 
     objectName: "documentsSection"
     spacing: 14
 
     RowLayout {
+        objectName: "documentsButtons"
         Layout.fillWidth: true
-        spacing: 10
-        SectionTitle {
-            Layout.fillWidth: true
-            title: "Documents"
-            detail: root.section ? root.section.subtitle : ""
-            symbol: "doc.badge.clock"
-            tint: root.tint
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        GraphiteButton {
+            id: findButton
+            objectName: "findDocuments"
+            visible: root.section !== null && root.section.canFind
+            enabled: root.section !== null && !root.section.finding
+            text: "Find my documents"
+            symbol: "doc.text.magnifyingglass"
+            onClicked: findQuestion.open()
+            HoverHandler { id: findHover }
+            PlainToolTip {
+                visible: findHover.hovered
+                delay: 600
+                text: "Looks in Downloads, Documents and the Desktop for passports, IDs, insurance and more"
+            }
         }
         GraphiteButton {
-            objectName: "addScan"
-            text: "Add a scan…"
-            symbol: "plus"
+            objectName: "addDocument"
+            text: "Add document"
+            symbol: "doc.badge.plus"
+            prominent: true
             onClicked: if (root.section) root.section.pickFiles(Window.window)
         }
+    }
+
+    // The search may hand the text of the files to the user's AI: asked each time.
+    Dialog {
+        id: findQuestion
+        objectName: "findQuestion"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(460, parent ? parent.width - 40 : 460)
+        title: "Look through your files for documents?"
+        ColumnLayout {
+            width: parent ? parent.width : 0
+            spacing: 10
+            Text {
+                Layout.fillWidth: true
+                text: root.section ? root.section.findDetail : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.pixelSize: 13
+                color: HealthKit.text
+            }
+            Repeater {
+                model: root.section ? root.section.findFolders : []
+                delegate: Text {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    text: modelData
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 12
+                    color: HealthKit.secondaryText
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            standardButtons: DialogButtonBox.Cancel
+            Button {
+                objectName: "findLook"
+                text: "Look"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: if (root.section) root.section.findDocuments()
     }
 
     UndoBar {
@@ -41,36 +98,50 @@ ColumnLayout {
         model: root.section ? root.section.undo : null
     }
 
-    Text {
+    Notice {
         objectName: "documentsMessage"
         Layout.fillWidth: true
         visible: root.section !== null && root.section.message.length > 0
+        dark: true
         text: root.section ? root.section.message : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        font.pixelSize: 12
-        color: HealthKit.secondaryText
+        symbol: root.section && root.section.busy ? "hourglass" : "info.circle.fill"
     }
 
-    DropArea {
-        id: drop
-        objectName: "documentsDrop"
+    SectionTitle {
+        objectName: "documentsTitle"
         Layout.fillWidth: true
-        implicitHeight: 132
-        keys: ["text/uri-list"]
-        onDropped: event => {
-            if (event.hasUrls && root.section) {
-                root.section.addFiles(event.urls)
-                event.acceptProposedAction()
+        visible: root.section !== null && !root.empty
+        title: "Documents"
+        detail: root.section ? root.section.subtitle : ""
+        symbol: "doc.on.doc.fill"
+        tint: root.tint
+    }
+
+    // Nothing kept yet: what keeping documents does, inviting a drop.
+    HealthCard {
+        id: emptyCard
+        objectName: "documentsDropCard"
+        Layout.fillWidth: true
+        visible: root.empty
+        radius: 22
+        padding: 18
+        dark: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Never miss a renewal"
+        RowLayout {
+            width: emptyCard.contentWidth
+            spacing: 18
+            Rectangle {
+                implicitWidth: 64; implicitHeight: 64; radius: 18
+                color: Theme.alpha(root.tint, 0.14)
+                Symbol { anchors.centerIn: parent; name: "doc.badge.clock"; size: 28; color: root.tint }
             }
-        }
-        DropZone {
-            anchors.fill: parent
-            title: drop.containsDrag ? "Drop it here" : "Drop a passport or ID scan"
-            subtitle: "Mivel reads its machine-readable zone on this computer and keeps the date it runs out."
-            symbol: "doc.badge.clock"
-            tint: root.tint
-            dark: true
+            ColumnLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Text { textFormat: Text.PlainText; objectName: "dropCardTitle"; text: "Never miss a renewal"; font.pixelSize: 17; font.weight: Font.DemiBold; color: HealthKit.text; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Text { textFormat: Text.PlainText; text: "Passports, IDs, licences, permits, insurance, warranties and contracts from Downloads, Documents and the Desktop. Only the date each runs out is kept, never its number, and you're reminded in good time."; font.pixelSize: 13; color: HealthKit.secondaryText; Layout.fillWidth: true; wrapMode: Text.Wrap }
+            }
         }
     }
 
@@ -101,6 +172,19 @@ ColumnLayout {
                 Accessible.role: Accessible.Grouping
                 Accessible.name: tile.modelData.title
                 Accessible.description: tile.modelData.line
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: tileMenu.popup()
+                }
+                Menu {
+                    id: tileMenu
+                    objectName: "documentMenu"
+                    MenuItem {
+                        objectName: "stopKeepingItem"
+                        text: "Stop Keeping It"
+                        onTriggered: root.section.stopKeeping(tile.modelData.id)
+                    }
+                }
                 ColumnLayout {
                     width: card.contentWidth
                     spacing: 12
@@ -203,9 +287,9 @@ ColumnLayout {
                         // Asks the side chat in a fresh conversation; shown where there is a chat to ask.
                         GraphiteButton {
                             objectName: "helpRenew"
-                            visible: tile.modelData.dated && root.section !== null && root.section.canAsk
+                            visible: tile.modelData.renew && root.section !== null && root.section.canAsk
                             text: "Help me renew"
-                            prominent: tile.modelData.renew
+                            prominent: true
                             controlSize: Graphite.Small
                             Accessible.name: "Help me renew " + tile.modelData.title
                             onClicked: root.section.helpRenew(tile.modelData.id)

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 
-// The life page's Documents part: the documents with their drop zone, "Car & home", the
-// receipts and warranties vault and the year-end pack. `parts` holds the sections' objects:
+// The life page's Documents part: the documents, the receipts and warranties vault and the
+// year-end pack (while receipts are on), then "Car & home" (while upkeep is on). `parts` holds the sections' objects:
 // {"documents": DocumentsSection, "upkeep": UpkeepSection, "vault": VaultSection,
 // "yearpack": YearPackSection}.
 ColumnLayout {
@@ -17,12 +17,6 @@ ColumnLayout {
         Layout.fillWidth: true
         section: root.parts ? root.parts.documents : null
     }
-    // Shown while the car and home switch ("life.upkeep") is on.
-    UpkeepSection {
-        Layout.fillWidth: true
-        visible: section !== null && section.on
-        section: root.parts ? root.parts.upkeep : null
-    }
     // Shown while the receipts switch ("life.receipts") is on.
     VaultSection {
         Layout.fillWidth: true
@@ -31,7 +25,13 @@ ColumnLayout {
     }
     YearPackSection {
         Layout.fillWidth: true
-        visible: section !== null
+        visible: section !== null && section.on
         section: root.parts && root.parts.yearpack ? root.parts.yearpack : null
+    }
+    // Shown while the car and home switch ("life.upkeep") is on.
+    UpkeepSection {
+        Layout.fillWidth: true
+        visible: section !== null && section.on
+        section: root.parts ? root.parts.upkeep : null
     }
 }

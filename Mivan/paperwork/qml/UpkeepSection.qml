@@ -85,12 +85,16 @@ ColumnLayout {
                 line: modelData.line
                 urgent: modelData.urgent
                 tint: root.red
+                // A paper's bell; a job's reminder is in its menu.
                 IconButton {
+                    objectName: "paperBell"
+                    visible: modelData.kind === "paper"
                     symbol: "bell.badge"
                     help: "Add to Reminders"
                     onClicked: root.section.remind(modelData.id)
                 }
                 IconButton {
+                    objectName: "jobMenuButton"
                     visible: modelData.kind === "job"
                     symbol: "ellipsis.circle"
                     help: "More"

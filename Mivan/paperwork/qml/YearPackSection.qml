@@ -27,35 +27,53 @@ ColumnLayout {
             symbol: "tray.full.fill"
             tint: root.tint
         }
-        Row {
+        // This tax year or the last: two segments in a 180 px picker between the title and Export.
+        Rectangle {
+            id: yearSwitch
             objectName: "yearSwitch"
-            spacing: 4
-            Repeater {
-                model: root.section ? [{ label: root.section.currentLabel, last: false },
-                                       { label: root.section.previousLabel, last: true }] : []
-                delegate: Rectangle {
-                    required property var modelData
-                    readonly property bool chosen: root.section.lastYear === modelData.last
-                    objectName: modelData.last ? "previousYear" : "currentYear"
-                    implicitWidth: 86
-                    implicitHeight: yearLabel.implicitHeight + 8
-                    radius: height / 2
-                    color: chosen ? Theme.alpha(root.tint, 0.22) : Theme.alpha(HealthKit.secondaryText, 0.1)
-                    Text {
-                        textFormat: Text.PlainText
-                        id: yearLabel
-                        anchors.centerIn: parent
-                        text: modelData.label
-                        font.pixelSize: 12
-                        font.weight: parent.chosen ? Font.DemiBold : Font.Normal
-                        color: parent.chosen ? root.tint : HealthKit.secondaryText
+            Layout.preferredWidth: 180
+            Layout.minimumWidth: 180
+            Layout.maximumWidth: 180
+            implicitWidth: 180
+            implicitHeight: 26
+            radius: 7
+            color: Theme.alpha(HealthKit.secondaryText, 0.1)
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Tax year"
+            Row {
+                anchors.fill: parent
+                anchors.margins: 2
+                spacing: 2
+                Repeater {
+                    model: root.section ? [{ label: root.section.currentLabel, last: false },
+                                           { label: root.section.previousLabel, last: true }] : []
+                    delegate: Rectangle {
+                        required property var modelData
+                        readonly property bool chosen: root.section.lastYear === modelData.last
+                        objectName: modelData.last ? "previousYear" : "currentYear"
+                        width: (yearSwitch.width - 6) / 2
+                        height: yearSwitch.height - 4
+                        radius: 5
+                        color: chosen ? Theme.alpha(root.tint, 0.22) : segmentHover.hovered ? Theme.alpha(HealthKit.secondaryText, 0.12) : "transparent"
+                        Text {
+                            id: yearLabel
+                            anchors.centerIn: parent
+                            width: parent.width - 8
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            text: modelData.label
+                            font.pixelSize: 12
+                            font.weight: parent.chosen ? Font.DemiBold : Font.Normal
+                            color: parent.chosen ? root.tint : HealthKit.secondaryText
+                        }
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: "Tax year " + modelData.label
+                        Accessible.checked: chosen
+                        Accessible.onPressAction: root.section.lastYear = modelData.last
+                        HoverHandler { id: segmentHover; cursorShape: Qt.PointingHandCursor }
+                        TapHandler { onTapped: root.section.lastYear = modelData.last }
                     }
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: "Tax year " + modelData.label
-                    Accessible.checked: chosen
-                    Accessible.onPressAction: root.section.lastYear = modelData.last
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                    TapHandler { onTapped: root.section.lastYear = modelData.last }
                 }
             }
         }

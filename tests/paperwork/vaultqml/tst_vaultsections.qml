@@ -107,20 +107,27 @@ Item {
             compare(fixture.unknownSymbols(), [])
         }
 
-        // The receipts switch hides the vault section on the page, and only it: the year-end pack
-        // stays, and turning the switch on again brings the section back with its rows.
+        // The receipts switch hides the vault section and the year-end pack on the page (nothing of
+        // the ledger is gathered for it), and turning it on again brings both back, with the rows.
         function test_receiptsSwitchHidesTheVault() {
             fixture.addReceipts(2)
             const part = createTemporaryObject(partMaker, root)
             const vault = findChild(part, "vaultSection")
             const pack = findChild(part, "yearPackSection")
             verify(vault.visible)
+            tryVerify(() => fixture.packIdle())
+            verify(pack.visible)
+            verify(fixture.pack.lines.length > 0)
             fixture.setReceipts(false)
             tryVerify(() => !vault.visible)
-            verify(pack.visible)
+            verify(!pack.visible)
+            compare(fixture.pack.lines.length, 0)
+            verify(!fixture.pack.canExport)
             fixture.setReceipts(true)
             tryVerify(() => vault.visible)
+            tryVerify(() => pack.visible)
             compare(rows(vault).length, 2)
+            tryVerify(() => fixture.pack.lines.length > 0)
         }
 
         function test_yearPack_data() {

@@ -1,0 +1,186 @@
+import QtQuick
+import QtTest
+import Mivel.Paperwork
+
+// The life page's Documents part as the page lays it out, in a window 1380 px wide: the order of
+// its sections and the switches that hide them, the year-end pack's header, the documents'
+// button row, empty card and search, and the car and home cards' controls. records-*.png are
+// left in the test's folder.
+Item {
+    id: root
+    width: 1380
+    height: 900
+
+    Rectangle { anchors.fill: parent; color: "#0B0B0D" }
+
+    Component {
+        id: partMaker
+        RecordsPart { width: root.width - 64; x: 32; y: 22; parts: fixture.records }
+    }
+
+    TestCase {
+        name: "RecordsPart"
+        when: windowShown
+
+        function init() {
+            fixture.reset()
+            fixture.clearDocuments()
+        }
+
+        function within(item, outer) {
+            const p = item.mapToItem(outer, 0, 0)
+            return { left: p.x, right: p.x + item.width, top: p.y, bottom: p.y + item.height }
+        }
+        function all(item, name) {
+            const found = []
+            function walk(i) {
+                for (let k = 0; k < i.children.length; ++k) {
+                    const c = i.children[k]
+                    if (c.objectName === name)
+                        found.push(c)
+                    walk(c)
+                }
+            }
+            walk(item)
+            return found
+        }
+
+        // The tax year picker sits whole between the title and Export, 180 px wide, and its
+        // previous-year segment switches the year where the user sees it.
+        function test_yearSwitchSitsBetweenTheTitleAndExport() {
+            failOnWarning(/Polish loop/)
+            fixture.addReceipts(3)
+            const part = createTemporaryObject(partMaker, root)
+            const pack = findChild(part, "yearPackSection")
+            tryVerify(() => fixture.packIdle())
+            waitForRendering(part)
+            const picker = findChild(pack, "yearSwitch")
+            const exporter = findChild(pack, "exportPack")
+            const s = within(picker, pack), e = within(exporter, pack)
+            compare(picker.width, 180)
+            verify(s.left >= 0, "inside the section")
+            verify(s.right <= e.left, "wholly left of Export: " + s.right + " > " + e.left)
+            verify(e.right <= pack.width + 0.5, "Export inside the section")
+            const previous = findChild(pack, "previousYear")
+            const p = within(previous, pack)
+            verify(p.right <= e.left)
+            verify(previous.width > 80, "the whole label shows")
+            mouseClick(previous, previous.width / 2, previous.height / 2)
+            tryCompare(fixture.pack, "lastYear", true)
+            grabImage(root).save(screenshotFolder + "/records-yearpack.png")
+        }
+
+        // Documents, then the vault and the year-end pack while receipts are on, then car and
+        // home; with receipts off neither the vault nor the pack shows.
+        function test_sectionOrderAndSwitches_data() {
+            return [{ tag: "receipts on", receipts: true }, { tag: "receipts off", receipts: false }]
+        }
+        function test_sectionOrderAndSwitches(data) {
+            fixture.addReceipts(2)
+            fixture.setReceipts(data.receipts)
+            const part = createTemporaryObject(partMaker, root)
+            const documents = findChild(part, "documentsSection")
+            const vault = findChild(part, "vaultSection")
+            const pack = findChild(part, "yearPackSection")
+            const upkeep = findChild(part, "upkeepSection")
+            tryVerify(() => fixture.packIdle())
+            compare(vault.visible, data.receipts)
+            compare(pack.visible, data.receipts)
+            verify(upkeep.visible)
+            verify(documents.y < upkeep.y)
+            if (data.receipts) {
+                verify(documents.y < vault.y)
+                verify(vault.y < pack.y)
+                verify(pack.y < upkeep.y, "car and home after the receipts")
+            }
+        }
+
+        // A job has only its "…" menu; a car paper only its bell.
+        function test_upkeepCardControls_data() {
+            return [{ tag: "job", card: "jobCard", shown: "jobMenuButton", hidden: "paperBell" },
+                    { tag: "paper", card: "paperCard", shown: "paperBell", hidden: "jobMenuButton" }]
+        }
+        function test_upkeepCardControls(data) {
+            fixture.addUpkeep()
+            const part = createTemporaryObject(partMaker, root)
+            const upkeep = findChild(part, "upkeepSection")
+            tryVerify(() => all(upkeep, data.card).length === 1)
+            const card = all(upkeep, data.card)[0]
+            const shown = all(card, data.shown), hidden = all(card, data.hidden)
+            compare(shown.length, 1)
+            verify(shown[0].visible)
+            verify(hidden.length === 0 || !hidden[0].visible, data.hidden + " is not on a " + data.tag + " card")
+        }
+
+        // With nothing kept: the buttons and "Never miss a renewal", no list; "Find my documents"
+        // asks first, and pressing it again while it looks shows one busy line.
+        function test_documentsEmptyStateAndFind() {
+            const part = createTemporaryObject(partMaker, root)
+            const documents = findChild(part, "documentsSection")
+            const card = findChild(documents, "documentsDropCard")
+            verify(card.visible)
+            compare(findChild(card, "dropCardTitle").text, "Never miss a renewal")
+            verify(!findChild(documents, "documentsTitle").visible)
+            const find = findChild(documents, "findDocuments")
+            const add = findChild(documents, "addDocument")
+            verify(find.visible)
+            compare(find.text, "Find my documents")
+            compare(add.text, "Add document")
+            verify(add.prominent)
+            verify(!find.prominent)
+            const f = within(find, documents), a = within(add, documents)
+            verify(f.right <= a.left, "Find before Add")
+            grabImage(root).save(screenshotFolder + "/records-documents-empty.png")
+
+            fixture.findNext(2)
+            mouseClick(find)
+            const question = findChild(documents, "findQuestion")
+            tryVerify(() => question.opened)
+            compare(fixture.scans(), 0, "nothing is read before the user agrees")
+            question.accept()
+            tryVerify(() => !question.visible)
+            const notice = findChild(documents, "documentsMessage")
+            verify(notice.visible)
+            compare(notice.text, "Looking through Downloads, Documents and the Desktop…")
+            verify(!find.enabled, "a second press while it looks starts nothing")
+            fixture.documents.findDocuments()
+            compare(all(documents, "documentsMessage").filter(n => n.visible).length, 1)
+            tryCompare(notice, "text", "Found 2 documents.")
+            compare(fixture.scans(), 1)
+            verify(!card.visible)
+            verify(findChild(documents, "documentsTitle").visible)
+            compare(fixture.documents.subtitle, "2 kept")
+            grabImage(root).save(screenshotFolder + "/records-documents-found.png")
+        }
+
+        // "Help me renew" only inside the kind's window: a passport at 120 days, not at 121.
+        function test_helpMeRenewOnlyWhileDue_data() {
+            return [{ tag: "120 days", days: 120, shown: true }, { tag: "121 days", days: 121, shown: false },
+                    { tag: "expired 5 days ago", days: -5, shown: true }, { tag: "expired 31 days ago", days: -31, shown: false }]
+        }
+        function test_helpMeRenewOnlyWhileDue(data) {
+            fixture.keepDocument("passport", "Passport", data.days)
+            const part = createTemporaryObject(partMaker, root)
+            const documents = findChild(part, "documentsSection")
+            tryVerify(() => all(documents, "helpRenew").length === 1)
+            compare(all(documents, "helpRenew")[0].visible, data.shown)
+        }
+
+        // The tile's context menu stops keeping the document.
+        function test_stopKeepingFromTheMenu() {
+            fixture.keepDocument("insurance", "Home insurance", 200)
+            const part = createTemporaryObject(partMaker, root)
+            const documents = findChild(part, "documentsSection")
+            tryVerify(() => all(documents, "documentCard").length === 1)
+            const tile = all(documents, "documentCard")[0]
+            mouseClick(tile, 20, 20, Qt.RightButton)
+            const menu = findChild(tile, "documentMenu")
+            tryVerify(() => menu.opened)
+            const item = menu.itemAt(0)
+            compare(item.text, "Stop Keeping It")
+            item.triggered()
+            tryVerify(() => all(documents, "documentCard").length === 0)
+            verify(findChild(documents, "documentsDropCard").visible)
+        }
+    }
+}
