@@ -11,7 +11,7 @@
 #include "agent/tools/activitylogsink.h"
 #include "app/area.h"
 #include "day/energyday.h"
-#include "day/cards/statcards.h"
+#include "overview/statcards.h"
 #include "day/estimates.h"
 #include "day/needsyou.h"
 #include "healthstore/healthinsights.h"

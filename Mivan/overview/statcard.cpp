@@ -1,4 +1,4 @@
-#include "day/cards/statcard.h"
+#include "overview/statcard.h"
 
 #include "agent/sidechat/dashboardsection.h"
 #include "day/daytime.h"

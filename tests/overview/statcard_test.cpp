@@ -2,8 +2,8 @@
 // comparison line of each section with its fall-back to the tile's detail, the next trip (one end
 // for every "not over"), the life lines (renewals from today on, the next bill), the picture's
 // width; the model over an overview model with its stores read on a worker, and its shut-down.
-#include "day/cards/statcard.h"
-#include "day/cards/statcards.h"
+#include "overview/statcard.h"
+#include "overview/statcards.h"
 
 #include "support/coro.h"
 #include "support/wait.h"

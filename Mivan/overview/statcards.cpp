@@ -1,4 +1,4 @@
-#include "day/cards/statcards.h"
+#include "overview/statcards.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

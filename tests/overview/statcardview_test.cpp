@@ -5,10 +5,10 @@
 #include "../support/finditem.h"
 #include "../support/wait.h"
 
-#include "day/cards/statcards.h"
 #include "day/qml/dayviews.h"
 #include "overview/overviewmodel.h"
 #include "overview/qml/overviewviews.h"
+#include "overview/statcards.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -12,9 +12,9 @@
 //
 // `shutDown` (and the destructor) stop the tick and wait for a read still running.
 
-#include "day/cards/statcard.h"
 #include "day/todaysources.h"
 #include "overview/overviewmodel.h"
+#include "overview/statcard.h"
 
 #include <QFutureWatcher>
 #include <QObject>
