@@ -372,11 +372,6 @@ QString OnboardingModel::welcomeText() const
                                   "your day. Let\u2019s get to know each other.");
 }
 
-QString OnboardingModel::dayArcText() const
-{
-    return QStringLiteral("%1:00 \u2013 %2:00").arg(m_profile.workStart).arg(m_profile.workEnd);
-}
-
 QString OnboardingModel::mailDetail() const
 {
     if (!m_mail)

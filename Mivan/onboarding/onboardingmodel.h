@@ -62,7 +62,6 @@ class OnboardingModel : public QObject
     Q_PROPERTY(QString readyTitle READ readyTitle NOTIFY profileChanged)
     Q_PROPERTY(QVariantList promiseLines READ promiseLines NOTIFY promiseChanged)
     Q_PROPERTY(QString welcomeText READ welcomeText NOTIFY promiseChanged)
-    Q_PROPERTY(QString dayArcText READ dayArcText NOTIFY profileChanged)
     // The connect page's rows, read again each time the page is drawn: {id, symbol, tint, title,
     // detail, done}, or {id, link: true, title, symbol} for the mail row's set-up link.
     Q_PROPERTY(QVariantList connectRows READ connectRows NOTIFY connectChanged)
@@ -172,7 +171,6 @@ public:
     // Who the assistant is, where it is found on this desktop (the status area only where one
     // draws its icon).
     [[nodiscard]] QString welcomeText() const;
-    [[nodiscard]] QString dayArcText() const;
     [[nodiscard]] QVariantList connectRows() const;
 
     [[nodiscard]] static QVariantList jobChoices();

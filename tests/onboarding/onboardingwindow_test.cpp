@@ -13,6 +13,9 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -412,7 +415,7 @@ TEST(OnboardingWindow, ScreenReadersHearThePrePickedChoicesAndTheWorkingHours)
         }
         EXPECT_EQ(checked, page.prePicked) << page.step;
         if (QLatin1String(page.step) == QLatin1String("day")) {
-            for (const auto &[name, said] : {std::pair{"hour-start", "Work starts at 9:00"},
+            for (const auto &[name, said] : {std::pair{"hour-start", "Work starts at 09:00"},
                                              std::pair{"hour-end", "Work ends at 18:00"}}) {
                 QQuickItem *hour = namedItem(f.flow->window()->contentItem(), QLatin1String(name));
                 ASSERT_NE(hour, nullptr) << name;
@@ -462,4 +465,62 @@ TEST(OnboardingWindow, ConnectingTheCalendarIsTheYesTheCalendarToolsWouldAskFor)
     // No mail service handed in: no mail row rather than a button that does nothing.
     for (const QVariant &row : f.flow->model().connectRows())
         EXPECT_NE(row.toMap().value("id").toString(), "mail");
+}
+
+// The time controls as drawn: the week ring's count over its unit, the working hours as
+// "09:00", and the day arc's sun and moon on the half circle (left of the top for 9:00, right
+// of it for 18:00; at its ends for 5:00 and 23:00).
+TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    walkTo(f, "day");
+    settle();
+    QQuickItem *start = namedItem(f.flow->window()->contentItem(), "hour-start");
+    QQuickItem *end = namedItem(f.flow->window()->contentItem(), "hour-end");
+    QQuickItem *arc = namedItem(f.flow->window()->contentItem(), "dayArc");
+    ASSERT_TRUE(start && end && arc);
+    EXPECT_EQ(start->property("text").toString(), "09:00");
+    EXPECT_EQ(end->property("text").toString(), "18:00");
+    QQuickItem *sun = namedItem(arc, "sun");
+    QQuickItem *moon = namedItem(arc, "moon");
+    ASSERT_TRUE(sun && moon);
+    const auto middle = [](QQuickItem *item) { return QPointF(item->x() + item->width() / 2, item->y() + item->height() / 2); };
+    const double radius = std::min(arc->height() + 5, arc->width() / 2 - 20);
+    const QPointF centre(arc->width() / 2, arc->height() + 10);
+    // The ends glide there; wait for them to settle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(middle(sun).x() - (centre.x() + radius * std::cos(qDegreesToRadians(220.0)))) < 0.5; }));
+    EXPECT_NEAR(middle(sun).y(), centre.y() + radius * std::sin(qDegreesToRadians(220.0)), 0.5);
+    EXPECT_LT(middle(sun).x(), centre.x()) << "the sun left of the top";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(middle(moon).x() - (centre.x() + radius * std::cos(qDegreesToRadians(310.0)))) < 0.5; }));
+    EXPECT_GT(middle(moon).x(), centre.x()) << "the moon right of it";
+    // An hour earlier: 08:00, the sun further left.
+    const double before = middle(sun).x();
+    f.flow->model().stepWorkStart(-1);
+    settle();
+    // The hours' row is made again from the model.
+    start = namedItem(f.flow->window()->contentItem(), "hour-start");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->property("text").toString(), "08:00");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return middle(sun).x() < before - 1; }));
+
+    walkTo(f, "training");
+    settle();
+    QQuickItem *count = namedItem(f.flow->window()->contentItem(), "ringCount");
+    QQuickItem *unit = namedItem(f.flow->window()->contentItem(), "ringUnit");
+    ASSERT_TRUE(count && unit);
+    const struct {
+        int days;
+        const char *count;
+        const char *unit;
+    } weeks[] = {{0, "0", "days a week"}, {1, "1", "day a week"}, {3, "3", "days a week"}, {7, "7", "days a week"}};
+    for (const auto &w : weeks) {
+        f.flow->model().stepTraining(w.days - f.flow->model().trainingDays());
+        settle();
+        EXPECT_EQ(count->property("text").toString(), QLatin1String(w.count));
+        EXPECT_EQ(unit->property("text").toString(), QLatin1String(w.unit));
+    }
+
 }

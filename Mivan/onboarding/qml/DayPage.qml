@@ -10,44 +10,18 @@ Column {
     PageHeader {
         flow: page.flow
         title: "Your working day"
-        subtitle: "Kept with your answers in Settings \u203A General \u203A About you."
+        subtitle: "I\u2019ll keep meetings free and find time around them."
     }
 
-    // The day as a bar from 0 to 24 h with the working hours lit.
-    Item {
-        width: parent.width
-        height: 56
-        Rectangle {
-            id: track
-            anchors.verticalCenter: parent.verticalCenter
-            width: parent.width
-            height: 10
-            radius: 5
-            color: Graphite.withOpacity(page.flow.colours.text, 0.08)
-            Rectangle {
-                x: track.width * page.flow.workStart / 24
-                width: track.width * Math.max(0, page.flow.workEnd - page.flow.workStart) / 24
-                height: parent.height
-                radius: 5
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: page.flow.colours.accentStart }
-                    GradientStop { position: 1; color: page.flow.colours.accentEnd }
-                }
-                Behavior on x { NumberAnimation { duration: 250 } }
-                Behavior on width { NumberAnimation { duration: 250 } }
-            }
-        }
-        Text {
-            textFormat: Text.PlainText
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: track.top
-            anchors.bottomMargin: 6
-            text: page.flow.dayArcText
-            color: Graphite.withOpacity(page.flow.colours.text, 0.75)
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-        }
+    // The working day on a half-circle sky, sun at the start and moon at the end.
+    DayArc {
+        objectName: "dayArc"
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 420
+        height: 110
+        start: page.flow.workStart
+        end: page.flow.workEnd
+        textColour: page.flow.colours.text
     }
 
     Row {
@@ -82,10 +56,10 @@ Column {
                     Text {
                         textFormat: Text.PlainText
                         objectName: "hour-" + modelData.which
-                        width: 64
+                        width: 96
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignHCenter
-                        text: modelData.value + ":00"
+                        text: (modelData.value < 10 ? "0" : "") + modelData.value + ":00"
                         // Read out with what it is: "Work starts at 9:00".
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.spoken + " at " + text

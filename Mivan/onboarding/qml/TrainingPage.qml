@@ -13,22 +13,14 @@ Column {
         subtitle: "Roughly \u2014 I\u2019ll calibrate from what you actually do."
     }
 
-    // The week as seven dots, the training days lit.
-    Row {
+    // The week as a ring of seven, the training days lit, around their count.
+    WeekRing {
+        objectName: "weekRing"
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 10
-        Repeater {
-            model: 7
-            Rectangle {
-                required property int index
-                width: 18
-                height: 18
-                radius: 9
-                color: index < page.flow.trainingDays ? page.flow.colours.dotStart
-                                                      : Graphite.withOpacity(page.flow.colours.text, 0.1)
-                Behavior on color { ColorAnimation { duration: 200 } }
-            }
-        }
+        width: 170
+        height: 170
+        count: page.flow.trainingDays
+        textColour: page.flow.colours.text
     }
 
     Row {
