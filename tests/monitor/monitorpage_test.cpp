@@ -262,6 +262,7 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
         MacSnapshot hot = snap({app(QStringLiteral("Editor"), 187, 1)});
         hot.thermal = Thermal::Critical;
         hot.cpu = cpu;
+        hot.cores = {1.0, 0.96}; // bars at full strength, in the tile's colour
         hot.memoryUsed = std::uint64_t(cpu * double(hot.memoryTotal));
         rig.monitor.take(hot);
     }
@@ -1093,4 +1094,70 @@ TEST(ServersCard, RowsKeepTheirOrderWhileHeld)
             now << row(p);
         EXPECT_EQ(pids(heldOrder(now, rowKeys(shown, QStringLiteral("pid")), QStringLiteral("pid"))), c.held);
     }
+}
+
+// Each gauge tile draws its fraction on a 64-point dial of line width 7 with the whole percent
+// under its centre (full at most); the page's parts are picked on the floating bar.
+TEST(MonitorPage, EachGaugeHasItsDialAndThePartsAreOnTheFloatingBar)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    MacSnapshot s = snap({});
+    s.memoryTotal = 0; // used memory of no total: a full dial
+    s.diskTotal = 100'000'000'000LL;
+    s.diskFree = 25'000'000'000LL;
+    s.netIn = 1'000'000;
+    s.netOut = 500'000;
+    rig.monitor.take(s);
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1400));
+    window.show();
+
+    const struct {
+        const char *key;
+        double fraction;
+        const char *number;
+    } cases[] = {{"cpu", 0.237, "24"}, {"memory", 1.0, "100"}, {"gpu", 0.0, "0"}, {"network", 0.3, "30"}, {"disk", 0.75, "75"}, {"power", 1.0, "100"}};
+    for (const auto &c : cases) {
+        QQuickItem *gauge = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (gauge = findItem(item, QStringLiteral("gauge_") + QLatin1String(c.key))) != nullptr; })) << c.key;
+        QQuickItem *dial = findItem(gauge, QStringLiteral("dial"));
+        ASSERT_TRUE(dial) << c.key;
+        EXPECT_TRUE(QString::fromLatin1(dial->metaObject()->className()).startsWith(QLatin1String("GlassDial"))) << c.key;
+        EXPECT_NEAR(dial->property("fraction").toDouble(), c.fraction, 1e-9) << c.key;
+        EXPECT_EQ(dial->property("lineWidth").toDouble(), 7.0) << c.key;
+        EXPECT_EQ(dial->size(), QSizeF(64, 64)) << c.key;
+        QQuickItem *number = findItem(gauge, QStringLiteral("percent"));
+        ASSERT_TRUE(number) << c.key;
+        EXPECT_EQ(number->property("text").toString(), QLatin1String(c.number)) << c.key;
+    }
+
+    QQuickItem *bar = findItem(item, QStringLiteral("partBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(QString::fromLatin1(bar->metaObject()->className()).startsWith(QLatin1String("FloatingBar")));
+    EXPECT_EQ(findItem(item, QStringLiteral("partTabs")), nullptr);
+    EXPECT_EQ(bar->property("selection").toString(), QStringLiteral("now"));
+    const struct {
+        const char *segment;
+        const char *part;
+    } picks[] = {{"segment1", "power"}, {"segment2", "history"}, {"segment0", "now"}};
+    for (const auto &p : picks) {
+        QQuickItem *segment = findItem(bar, QLatin1String(p.segment));
+        ASSERT_TRUE(segment) << p.segment;
+        QMetaObject::invokeMethod(segment, "clicked");
+        EXPECT_EQ(item->property("part").toString(), QLatin1String(p.part));
+        EXPECT_EQ(bar->property("selection").toString(), QLatin1String(p.part));
+    }
+    // A part chosen elsewhere (a link's focus key) shows on the bar.
+    item->setProperty("focusKey", QStringLiteral("battery"));
+    EXPECT_EQ(bar->property("selection").toString(), QStringLiteral("power"));
 }

@@ -81,11 +81,12 @@ SectionScroll {
         }
     }
 
-    PageTabs {
-        objectName: "partTabs"
-        items: [{ value: "now", label: "Now" }, { value: "power", label: "Power & ports" }, { value: "history", label: "History" }]
-        selection: root.part
-        onPicked: value => root.part = value
+    FloatingBar {
+        objectName: "partBar"
+        width: parent ? parent.width : 0
+        items: [{ value: "now", title: "Now" }, { value: "power", title: "Power & ports" }, { value: "history", title: "History" }]
+        Binding on selection { value: root.part }
+        onActivated: value => root.part = value
     }
 
     LoadingCard {
@@ -233,58 +234,93 @@ SectionScroll {
             Repeater {
                 model: gauges.g.tiles || []
                 PageCard {
+                    id: tile
                     required property var modelData
                     readonly property color tint: gauges.tints[modelData.tint] || MonitorLook.cpu
                     objectName: "gauge_" + modelData.key
                     width: gauges.cell
-                    height: 150
-                    Column {
+                    height: 112
+                    radius: 20
+                    padding: 16
+                    // The dial, the texts, room, and the sparkline of the last minutes.
+                    Item {
                         width: parent.width
-                        spacing: 4
-                        Row {
-                            width: parent.width
-                            spacing: 8
-                            Words { objectName: "title"; text: modelData.title; color: tint; font.pixelSize: 13; font.weight: Font.DemiBold }
-                            Words { objectName: "percent"; text: Math.round(modelData.fraction * 100) + "%"; color: PageKit.white(0.45); font.pixelSize: 12 }
+                        height: tile.height - 2 * tile.padding
+                        Item {
+                            id: dialBox
+                            width: 64
+                            height: 64
+                            anchors.verticalCenter: parent.verticalCenter
+                            GlassDial {
+                                objectName: "dial"
+                                anchors.fill: parent
+                                fraction: Math.max(0, Math.min(1, tile.modelData.fraction))
+                                tint: tile.tint
+                                lineWidth: 7
+                                shown: true
+                            }
+                            Words {
+                                objectName: "percent"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                anchors.verticalCenter: parent.verticalCenter
+                                anchors.verticalCenterOffset: 18
+                                text: Math.round(Math.max(0, Math.min(1, tile.modelData.fraction)) * 100)
+                                color: Graphite.textSecondary
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                            }
                         }
-                        Words { objectName: "value"; text: modelData.value || ""; color: PageKit.white(1); font.pixelSize: 20; font.weight: Font.Medium; elide: Text.ElideRight; width: parent.width }
-                        Words { objectName: "sub"; text: modelData.sub || ""; color: PageKit.white(0.55); font.pixelSize: 12; elide: Text.ElideRight; width: parent.width }
-                        // The dial's fill, in the tile's colour.
-                        Rectangle {
-                            objectName: "fill"
-                            width: parent.width; height: 4; radius: 2
-                            color: PageKit.white(0.08)
-                            Rectangle { width: parent.width * Math.max(0, Math.min(1, modelData.fraction)); height: parent.height; radius: 2; color: tint }
-                        }
-                        // The CPU tile: one bar per core.
-                        Canvas {
-                            id: coreBars
-                            objectName: "coreBars"
-                            visible: modelData.key === "cpu"
-                            width: parent.width
-                            height: visible ? 22 : 0
-                            property var points: gauges.g.cores || []
-                            onPointsChanged: requestPaint()
-                            onPaint: {
-                                const ctx = getContext("2d")
-                                ctx.reset()
-                                const n = points.length
-                                if (n === 0) return
-                                ctx.fillStyle = tint
-                                const w = Math.min(8, width / n)
-                                for (let i = 0; i < n; ++i) {
-                                    const h = Math.max(3, height * Math.min(1, points[i]))
-                                    ctx.fillRect(i * w + 1, height - h, Math.max(1, w - 2), h)
+                        Column {
+                            id: texts
+                            anchors.left: dialBox.right
+                            anchors.leftMargin: 16
+                            anchors.right: spark.visible ? spark.left : parent.right
+                            anchors.rightMargin: spark.visible ? 16 : 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Words { objectName: "title"; text: tile.modelData.title; color: PageKit.white(0.55); font.pixelSize: 12 }
+                            Words {
+                                objectName: "value"
+                                text: tile.modelData.value || ""
+                                color: PageKit.white(1)
+                                font.pixelSize: 21
+                                font.weight: Font.DemiBold
+                                width: parent.width
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 15
+                                elide: Text.ElideRight
+                            }
+                            Words { objectName: "sub"; text: tile.modelData.sub || ""; color: PageKit.white(0.4); font.pixelSize: 11; elide: Text.ElideRight; width: parent.width }
+                            // The CPU tile: one bar per core, standing on the bottom.
+                            Row {
+                                id: coreBars
+                                objectName: "coreBars"
+                                visible: tile.modelData.key === "cpu"
+                                height: 22
+                                spacing: 2
+                                Repeater {
+                                    model: coreBars.visible ? (gauges.g.cores || []) : []
+                                    Rectangle {
+                                        required property var modelData
+                                        readonly property real load: Math.max(0, Math.min(1, modelData))
+                                        anchors.bottom: parent.bottom
+                                        width: 5
+                                        height: Math.max(22 * load, 3)
+                                        radius: 2.5
+                                        color: Theme.alpha(tile.tint, 0.35 + 0.65 * load)
+                                    }
                                 }
                             }
                         }
                         Canvas {
                             id: spark
                             objectName: "spark"
-                            visible: (modelData.spark || []).length >= 3
-                            width: parent.width
-                            height: modelData.key === "cpu" ? 30 : 52
-                            property var points: modelData.spark || []
+                            visible: (tile.modelData.spark || []).length >= 3
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 84
+                            height: 40
+                            property var points: tile.modelData.spark || []
                             onPointsChanged: requestPaint()
                             onPaint: {
                                 const ctx = getContext("2d")
@@ -294,13 +330,23 @@ SectionScroll {
                                 let top = 0
                                 for (let i = 0; i < n; ++i) top = Math.max(top, points[i])
                                 const scale = Math.max(top * 1.15, 0.05)
-                                ctx.strokeStyle = tint
+                                const xs = [], ys = []
+                                for (let i = 0; i < n; ++i) {
+                                    xs.push(i * width / (n - 1))
+                                    ys.push(height - height * Math.max(0, Math.min(1, points[i] / scale)))
+                                }
+                                ctx.beginPath()
+                                ctx.moveTo(xs[0], height)
+                                for (let i = 0; i < n; ++i) ctx.lineTo(xs[i], ys[i])
+                                ctx.lineTo(xs[n - 1], height)
+                                ctx.closePath()
+                                ctx.fillStyle = Theme.alpha(tile.tint, 0.16)
+                                ctx.fill()
+                                ctx.strokeStyle = tile.tint
                                 ctx.lineWidth = 2
                                 ctx.beginPath()
                                 for (let i = 0; i < n; ++i) {
-                                    const x = i * width / (n - 1)
-                                    const y = height - height * Math.max(0, Math.min(1, points[i] / scale))
-                                    if (i === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y)
+                                    if (i === 0) ctx.moveTo(xs[i], ys[i]); else ctx.lineTo(xs[i], ys[i])
                                 }
                                 ctx.stroke()
                             }
