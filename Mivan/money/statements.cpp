@@ -813,9 +813,11 @@ std::optional<StatedBalance> closingBalance(const QString &text)
         QString::fromUtf8("[\\-−(]?\\s?[€$£]?\\s?\\d{1,3}(?:[.,\\s]\\d{3})*[.,]\\d{2}\\)?-?(?:\\s?(?:€|EUR|EGP|GBP|USD|CR|DR))?"),
         QRegularExpression::UseUnicodePropertiesOption);
     std::optional<StatedBalance> found;
-    for (const QString &line : textLines(text)) {
-        if (line.size() > kLongestStatementLine)
+    for (const QString &written : textLines(text)) {
+        if (written.size() > kLongestStatementLine)
             continue;
+        // A PDF's text layer may set "fi" as one ligature ("Saldo ﬁnale").
+        const QString line = written.normalized(QString::NormalizationForm_KC);
         const QString lower = line.toLower();
         qsizetype after = -1;
         for (const char *label : labels) {
@@ -829,15 +831,15 @@ std::optional<StatedBalance> closingBalance(const QString &text)
             continue;
         // The last amount after the words: a balance line may carry a date before it.
         QRegularExpressionMatchIterator amounts = amountPattern.globalMatch(line, after);
-        QString written;
+        QString figure;
         while (amounts.hasNext())
-            written = amounts.next().captured(0);
-        if (written.isEmpty())
+            figure = amounts.next().captured(0);
+        if (figure.isEmpty())
             continue;
-        std::optional<double> amount = parseAmount(written);
+        std::optional<double> amount = parseAmount(figure);
         if (!amount || !std::isfinite(*amount))
             continue;
-        if (written.toUpper().contains(QLatin1String("DR")))
+        if (figure.toUpper().contains(QLatin1String("DR")))
             *amount = -std::abs(*amount);
         const QString beside = line.mid(after);
         static const QRegularExpression code(QStringLiteral("(?<![A-Za-z])(EUR|USD|GBP|EGP|AED)(?![A-Za-z])"));

@@ -299,6 +299,12 @@ TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere
          "03/06/2024 NETFLIX 15.49\n"
          "New balance: $812.40\n",
          std::pair{812.40, QStringLiteral("$")}},
+        {"estratto.pdf",
+         "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50 €\n"
+         "05/03/2024 ESSELUNGA MILANO 54,37 €\n"
+         "09/03/2024 FARMACIA CENTRALE 12,40 €\n"
+         "Saldo finale 1.500,25 €\n",
+         std::pair{1500.25, QString::fromUtf8("€")}},
         {"plain.txt",
          "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50\n05/03/2024 ESSELUNGA MILANO 1.234,56\n09/03/2024 FARMACIA CENTRALE 12,00\n",
          std::nullopt},
@@ -306,7 +312,23 @@ TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         balances.clear();
-        write(QStringLiteral("Downloads/") + QLatin1String(c.name), c.text);
+        const QString path = home() + QStringLiteral("/Downloads/") + QLatin1String(c.name);
+        if (path.endsWith(QLatin1String(".pdf"))) {
+            // The same lines as a PDF's text layer.
+            QPdfWriter pdf(path);
+            pdf.setResolution(300);
+            QPainter painter(&pdf);
+            QFont font("DejaVu Sans");
+            font.setPointSize(10);
+            painter.setFont(font);
+            int y = 300;
+            for (const QString &line : QString::fromUtf8(c.text).split(u'\n', Qt::SkipEmptyParts)) {
+                painter.drawText(150, y, line);
+                y += 60;
+            }
+        } else {
+            write(QStringLiteral("Downloads/") + QLatin1String(c.name), c.text);
+        }
         const Reply r = call("import_statement", {{"path", QStringLiteral("~/Downloads/") + QLatin1String(c.name)}});
         ASSERT_TRUE(r.raw) << r.raw.error().message.toStdString();
         EXPECT_EQ(r.json()["read"].toInt(), 3);

@@ -381,6 +381,8 @@ TEST(ClosingBalance, TheLastLineNamingAClosingBalanceGivesItsAmount)
         {"31/03/2024 31/03/2024 SALDO FINALE 1.222,16 €", StatedBalance{1222.16, QString::fromUtf8("€")}},
         {"Neuer Saldo am 31.03.2024: 2.050,00 EUR", StatedBalance{2050.00, QString::fromUtf8("€")}},
         {"Nouveau solde 845,10 €", StatedBalance{845.10, QString::fromUtf8("€")}},
+        // A PDF's text layer with the "fi" ligature.
+        {"Saldo \xEF\xAC\x81nale 1.500,25 \xE2\x82\xAC", StatedBalance{1500.25, QString::fromUtf8("€")}},
         {"Ending balance $45.00 DR", StatedBalance{-45.00, QStringLiteral("$")}},
         // Opening balances are not the closing one; the last closing line wins.
         {"Opening balance $100.00\nPrevious balance $90.00", std::nullopt},
