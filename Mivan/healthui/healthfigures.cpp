@@ -368,15 +368,26 @@ bool offeredAsMeasure(MetricKind kind)
 }
 
 QVariantMap measureOf(MetricKind kind, const QList<DailyMetric> &values, const DayRange &days, const QDateTime &now,
-                      const QTimeZone &zone, const QLocale &locale)
+                      const QTimeZone &zone, const QLocale &locale, const SourceText &sourceText)
 {
     const Trend trend = trendOf(values, kind, days, 7, zone);
     QVariantList texts;
     texts.reserve(trend.points.size());
-    for (const Trend::Point &p : trend.points)
-        texts << QVariantMap{{QStringLiteral("day"), p.day},
-                             {QStringLiteral("text"), valueText(kind, p.value, locale)},
-                             {QStringLiteral("label"), healthkit::pastDayLabel(p.day, now, locale)}};
+    for (const Trend::Point &p : trend.points) {
+        QVariantMap point{{QStringLiteral("day"), p.day},
+                          {QStringLiteral("text"), valueText(kind, p.value, locale)},
+                          {QStringLiteral("label"), healthkit::pastDayLabel(p.day, now, locale)}};
+        // The source line: the day's last value (as the store gives them), its text only.
+        if (sourceText) {
+            const QDate day = p.day.toTimeZone(zone).date();
+            for (auto v = values.crbegin(); v != values.crend(); ++v)
+                if (v->day.toTimeZone(zone).date() == day) {
+                    point.insert(QStringLiteral("source"), sourceText(*v).value_or(QString()));
+                    break;
+                }
+        }
+        texts << point;
+    }
     QString band;
     if (trend.band) {
         const QString unit = valueUnit(kind);
@@ -400,7 +411,7 @@ QVariantMap measureOf(MetricKind kind, const QList<DailyMetric> &values, const D
 } // namespace
 
 QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now, const QTimeZone &zone,
-                   const QLocale &locale)
+                   const QLocale &locale, const SourceText &sourceText)
 {
     const DayRange days = chartDays(range, now, zone);
     const auto has = [&](MetricKind kind) { return !listOf(history, kind).isEmpty(); };
@@ -418,20 +429,20 @@ QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTi
         QVariantList rows;
         for (MetricKind kind : kept.mid(0, 3)) {
             used << kind;
-            rows << measureOf(kind, listOf(history, kind), days, now, zone, locale);
+            rows << measureOf(kind, listOf(history, kind), days, now, zone, locale, sourceText);
         }
         const MetricFamily fam = family(lead);
         stories << QVariantMap{{QStringLiteral("title"), story.title},
                                {QStringLiteral("symbol"), story.symbol},
                                {QStringLiteral("colour"), colourHex(fam, true)},
-                               {QStringLiteral("lead"), measureOf(lead, listOf(history, lead), days, now, zone, locale)},
+                               {QStringLiteral("lead"), measureOf(lead, listOf(history, lead), days, now, zone, locale, sourceText)},
                                {QStringLiteral("rows"), rows}};
     }
     QVariantList measures;
     for (const MetricKindInfo &k : metricKinds()) {
         if (!offeredAsMeasure(k.kind) || used.contains(k.kind) || !has(k.kind))
             continue;
-        measures << measureOf(k.kind, listOf(history, k.kind), days, now, zone, locale);
+        measures << measureOf(k.kind, listOf(history, k.kind), days, now, zone, locale, sourceText);
     }
     return {{QStringLiteral("range"), int(range)}, {QStringLiteral("stories"), stories},
             {QStringLiteral("measures"), measures}};

@@ -65,11 +65,15 @@ struct VitalsStory {
 [[nodiscard]] QString valueText(MetricKind kind, double value, const QLocale &locale = QLocale());
 // The unit written after a value: none for the sleep durations (their text carries it).
 [[nodiscard]] QString valueUnit(MetricKind kind);
+// The source line under a day's value (sources::label over the store); none: no line.
+using SourceText = std::function<std::optional<QString>(const DailyMetric &)>;
 // {range: days, stories: [{title, symbol, colour, lead: measure, rows: [measure]}],
 //  measures: [measure]} with measure = {key, title, shortTitle, unit, symbol, colour, trend
-//  (the chart kit's trend value), values: [{day, text}] (the points' texts), latest, day, band}
+//  (the chart kit's trend value), points: [{day, text, label, source}] (the points' texts; source:
+//  `sourceText` of the day's last value, empty for none), band}
 [[nodiscard]] QVariantMap vitals(const MetricHistory &history, ChartRange range, const QDateTime &now,
-                                 const QTimeZone &zone, const QLocale &locale = QLocale());
+                                 const QTimeZone &zone, const QLocale &locale = QLocale(),
+                                 const SourceText &sourceText = {});
 
 // ---- blood work ----
 // A marker's status against its range is the lab rows' `markerStatus` (healthimport/labrows.h).

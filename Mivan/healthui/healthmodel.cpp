@@ -3,6 +3,7 @@
 
 #include "app/settingsstore.h"
 #include "healthstore/healthnumbers.h"
+#include "healthstore/healthsources.h"
 #include "healthstore/healthstore.h"
 #include "food/mealcard.h"
 #include "food/mealstore.h"
@@ -284,7 +285,7 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
-                                        const QStringList &connected)
+                                        const QStringList &connected, std::optional<bool> twentyFourHours)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
@@ -311,7 +312,11 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     // Every sleep value of the store's 90 days, whatever their age within them.
     snapshot.bento.insert(QStringLiteral("sleepCount"), int(history.value(MetricKind::Sleep).size()));
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
-    snapshot.vitals = health::vitals(history, range, now, store.zone());
+    // Each day's value says whose it is (the store's per-day choice is cached there).
+    snapshot.vitals = health::vitals(history, range, now, store.zone(), QLocale(),
+                                     [&store, &now, twentyFourHours](const DailyMetric &metric) {
+                                         return sources::label(metric, store, now, QLocale(), twentyFourHours);
+                                     });
     QList<LabMarker> latest = store.latestMarkers();
     std::stable_sort(latest.begin(), latest.end(),
                      [](const LabMarker &a, const LabMarker &b) { return a.name < b.name; });
@@ -426,7 +431,7 @@ void HealthModel::reload()
                                                                                          : std::nullopt,
                                                                  shownNotes = m_loaded ? std::optional<QVariantMap>(m_markerNotes)
                                                                                        : std::nullopt]() mutable {
-        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected));
+        auto reading = std::make_shared<Snapshot>(read(store(), now, range, connected, hours));
         Snapshot &snapshot = *reading;
         readWindDown(snapshot, settings, now);
         snapshot.training = readTrainingSection(store(), now, QLocale(), hours);

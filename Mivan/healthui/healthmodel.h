@@ -203,9 +203,11 @@ public:
         bool same = false;
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
-    // `connected`: the wearables whose sign-in holds tokens, named in the headline.
+    // `connected`: the wearables whose sign-in holds tokens, named in the headline;
+    // `twentyFourHours`: the clock of the source lines' "until" times (none: the locale's).
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30,
-                                       const QStringList &connected = {});
+                                       const QStringList &connected = {},
+                                       std::optional<bool> twentyFourHours = std::nullopt);
     // Tonight's wind-down reminder in the snapshot (the task lists read on the worker).
     static void readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now);
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.

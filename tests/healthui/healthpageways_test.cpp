@@ -97,10 +97,10 @@ struct Ways {
         QList<DailyMetric> values;
         for (int back = 6; back >= 0; --back) {
             const QDateTime day = now.addDays(-back);
-            values << DailyMetric{day, MetricKind::Recovery, 60.0 + back, QStringLiteral("whoop")}
-                   << DailyMetric{day, MetricKind::Hrv, 50.0 + back, QStringLiteral("whoop")}
-                   << DailyMetric{day, MetricKind::RestingHR, 52.0, QStringLiteral("whoop")}
-                   << DailyMetric{day, MetricKind::Sleep, 7.0, QStringLiteral("whoop")}
+            values << DailyMetric{day, MetricKind::Recovery, 60.0 + back, QStringLiteral("WHOOP")}
+                   << DailyMetric{day, MetricKind::Hrv, 50.0 + back, QStringLiteral("WHOOP")}
+                   << DailyMetric{day, MetricKind::RestingHR, 52.0, QStringLiteral("WHOOP")}
+                   << DailyMetric{day, MetricKind::Sleep, 7.0, QStringLiteral("WHOOP")}
                    << DailyMetric{day, MetricKind::Steps, 8000.0 + back, QStringLiteral("Apple Health")};
         }
         ASSERT_TRUE(store.change([&](HealthEdit &e) { return e.addMetrics(values); }).has_value());
@@ -300,4 +300,25 @@ TEST(HealthPageFrame, AFocusKeyBringsItsBlockToTheTop)
     ASSERT_NE(vitals, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() > 0; }));
     EXPECT_NEAR(vitals->mapToItem(item, QPointF(0, 0)).y(), 12, 2);
+}
+
+// Under each story's value: whose value it is, from the store's per-day choice.
+TEST(HealthVitals, EachStoryNamesWhoseValueItIs)
+{
+    Ways w;
+    w.week();
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    w.model->setProperty("part", QStringLiteral("sleep"));
+    const auto sourceOf = [&](const char *story) {
+        QObject *card = test::findIn(page.get(), QStringLiteral("story_") + QString::fromLatin1(story));
+        QObject *line = card ? test::findIn(card, QStringLiteral("sourceLine")) : nullptr;
+        return line && line->property("visible").toBool() ? line->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !sourceOf("Heart").isEmpty(); }));
+    EXPECT_EQ(sourceOf("Heart"), QStringLiteral("WHOOP"));
+    EXPECT_EQ(sourceOf("Sleep"), QStringLiteral("WHOOP"));
+    EXPECT_TRUE(sourceOf("Activity").startsWith(QStringLiteral("Apple Health"))) << sourceOf("Activity").toStdString();
 }

@@ -5,7 +5,8 @@ import Mivel.Dashboard
 import Mivel.Health
 
 // One measure no story tells: its symbol and title with where it stands against the usual, the
-// value and day shown (the latest, or the one pointed at) and its chart over the range.
+// value and day shown (the latest, or the one pointed at), whose value it is (the source line)
+// and its chart over the range.
 HealthCard {
     id: root
 
@@ -84,6 +85,19 @@ HealthCard {
                 font.weight: Font.Medium
                 color: PageKit.white(0.45)
             }
+        }
+        // Whose value it is (empty: no line).
+        Text {
+            objectName: "sourceLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: root.at >= 0 ? (root.points[root.at].source || "") : ""
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            color: PageKit.white(0.45)
         }
         Sparkline {
             Layout.fillWidth: true

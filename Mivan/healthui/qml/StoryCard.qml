@@ -104,6 +104,19 @@ HealthCard {
             font.weight: Font.Medium
             color: HealthKit.secondaryText
         }
+        // Whose value it is (empty: no line).
+        Text {
+            objectName: "sourceLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            text: root.leadPoint ? (root.leadPoint.source || "") : ""
+            font.pixelSize: 10
+            font.weight: Font.Medium
+            color: PageKit.white(0.45)
+        }
         Sparkline {
             objectName: "leadChart"
             Layout.fillWidth: true
