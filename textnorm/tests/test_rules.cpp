@@ -203,6 +203,17 @@ TEST_GROUP(tn_time) {
   for (const Row &r : rows) CHECK_EQ(tn::en::time::parse(r.in), r.out);
 }
 
+// The fixed written forms, and dotted initials of capitals as the bare letters.
+TEST_GROUP(tn_whitelist) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"Dr.", "doctor"}, {"e.g.", "for example"}, {"401(k)", "four oh one k"}, {"tv", "TV"}, {" Ltd. ", "limited"},
+      {"dr.", NONE}, {"U.S.A.", "USA"}, {"U.S.A", "USA"}, {"U. S.", "US"}, {"E.G.", "EG"}, {"A.", NONE},
+      {"Ph.D.", NONE}, {"u.s.", NONE}, {"USA", NONE}, {"U.S.A.F.", "USAF"}, {"U..S", "US"}, {"AB.", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::whitelist::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {
@@ -377,8 +388,8 @@ TEST_GROUP(sentences) {
       {"In 2020, we moved.", "In twenty twenty, we moved."},
       {"It's 1,234, not 12.", "It's one thousand two hundred and thirty four, not twelve."},
       {"-5, then 1,", "minus five, then one,"},
-      {"the U.S. Army", "the U S Army"},
-      {"in the U.S.", "in the U S."},
+      {"the U.S. Army", "the US Army"},
+      {"in the U.S.", "in the US."},
       {"123 Main St. Apt. 4B", "one twenty three Main street apartment four B"},
       {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
   };

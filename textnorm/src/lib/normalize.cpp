@@ -534,8 +534,8 @@ bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::st
   // Initials said letter by letter go on into a name as often as a sentence ends after them
   // ("the U.S. Army", "J.R.R. Tolkien"): their period is only the abbreviation's.
   bool initials = true;
-  for (size_t i = 0; i < reading.size(); ++i)
-    initials = initials && (i % 2 == 0 ? reading[i] >= 'A' && reading[i] <= 'Z' : reading[i] == ' ');
+  for (char c : span) initials = initials && ((c >= 'A' && c <= 'Z') || c == '.' || c == ' ');
+  for (char c : reading) initials = initials && c >= 'A' && c <= 'Z';
   if (initials) return false;
   const std::string &next = tokens[end].text;
   if (tokens[end].separator.empty() || next.empty() || next[0] < 'A' || next[0] > 'Z') return false;

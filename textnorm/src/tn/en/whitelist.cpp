@@ -23,7 +23,6 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     // Weekdays abbreviated with their period, degrees with a small letter.
     {"Mon.", "Monday"}, {"Tue.", "Tuesday"}, {"Tues.", "Tuesday"}, {"Wed.", "Wednesday"}, {"Thu.", "Thursday"},
     {"Thur.", "Thursday"}, {"Thurs.", "Thursday"}, {"Fri.", "Friday"}, {"Sat.", "Saturday"},
-    {"Ph.D.", "P H D"}, {"Ph.D", "P H D"},
     // Names of programming languages and platforms with marks in them.
     {"911", "nine one one"}, {"ext.", "extension"}, {"Ext.", "extension"}, {"FY", "F Y"},
     {"C++", "C plus plus"}, {"C#", "C sharp"}, {"F#", "F sharp"}, {".NET", "dot net"}};
@@ -37,19 +36,22 @@ static_assert(longest_is_7());
 
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
-  if (t.size() > 8) return std::nullopt;  // longer than every form ("approx.") and initialism
-  for (const auto &[k, v] : TABLE) if (t == k) return std::string(v);
-  // Initials with their periods are said letter by letter ("U.S." U S, "U.K.", "M.B.A."):
-  // two to four capitals, each with its period.
-  if (t.size() >= 4 && t.size() % 2 == 0) {
-    std::string said;
-    for (size_t i = 0; i < t.size(); i += 2) {
-      if (t[i] < 'A' || t[i] > 'Z' || t[i + 1] != '.') return std::nullopt;
-      if (!said.empty()) said += ' ';
-      said += t[i];
+  if (t.size() <= 7)
+    for (const auto &[k, v] : TABLE) if (t == k) return std::string(v);
+  // Initials with their periods are said as the bare letters ("U.S.A." USA, "U. S." US): two
+  // or more single capitals between periods and spaces.
+  if (t.find('.') == std::string_view::npos || t.size() > 64) return std::nullopt;
+  std::string said;
+  size_t piece = 0;
+  for (char c : t) {
+    if (c == '.' || c == ' ') {
+      piece = 0;
+      continue;
     }
-    return said;
+    if (c < 'A' || c > 'Z' || ++piece > 1) return std::nullopt;
+    said += c;
   }
-  return std::nullopt;
+  if (said.size() < 2) return std::nullopt;
+  return said;
 }
 }  // namespace textnorm::tn::en::whitelist
