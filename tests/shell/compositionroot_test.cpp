@@ -2398,6 +2398,7 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
         const char *name;
         const char *text;
         int imported;
+        std::optional<double> balance = std::nullopt; // the closing balance the watch keeps
     };
     const Case cases[] = {
         {"kontoauszug-review.csv",
@@ -2406,10 +2407,20 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
          "%1;Stadtwerke München GmbH;Stromabschlag;-62,00;EUR\n",
          2},
         {"kontakte-review.csv", "Name;E-Mail\nAnna;anna@example.org\n", 0},
+        // A PDF whose text layer holds a statement, with the closing balance it states.
+        {"estratto-conto.pdf",
+         "%1 PAGAMENTO POS CAFE ROMA 3,50 €\n"
+         "%1 ESSELUNGA MILANO 54,37 €\n"
+         "%1 FARMACIA CENTRALE 12,40 €\n"
+         "Saldo finale 1.500,25 €\n",
+         3, 1500.25},
+        // One line is no statement (a bill, a receipt): the AI reads it, when it may.
+        {"ricevuta.pdf", "%1 FARMACIA CENTRALE 12,40 €\n", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clearMoneyFiles();
+        QFile::remove(dataFolder() + QStringLiteral("/balance.json"));
         WaitingFiles::shared().takeAll();
         RootWithAreas root;
         auto *money = areaPart<MoneyArea>(root.areas.list());
@@ -2421,10 +2432,23 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
         ASSERT_TRUE(QDir().mkpath(intake->scan().folder()));
         const QString path = intake->scan().folder() + QLatin1Char('/') + QLatin1String(c.name);
         QFile::remove(path);
-        {
+        const QString text = QString::fromUtf8(c.text).arg(QDate::currentDate().addDays(-2).toString("dd.MM.yyyy"));
+        if (path.endsWith(QLatin1String(".pdf"))) {
+            QPdfWriter pdf(path);
+            pdf.setResolution(300);
+            QPainter painter(&pdf);
+            QFont font("DejaVu Sans");
+            font.setPointSize(10);
+            painter.setFont(font);
+            int y = 300;
+            for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+                painter.drawText(150, y, line);
+                y += 60;
+            }
+        } else {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QString::fromUtf8(c.text).arg(QDate::currentDate().addDays(-2).toString("dd.MM.yyyy")).toUtf8());
+            file.write(text.toUtf8());
         }
         const QDateTime now = QDateTime::currentDateTime().addSecs(10); // written well before the scan
         EXPECT_EQ(test::await(intake->scan().scan(now)), 1);
@@ -2450,7 +2474,14 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
             EXPECT_FALSE(waiting.contains(path));
             const std::optional<UndoJournal::Entry> change = root.journal.lastUndoable();
             ASSERT_TRUE(change);
-            EXPECT_EQ(change->title, QStringLiteral("Added 2 payments from %1").arg(QLatin1String(c.name)));
+            EXPECT_EQ(change->title, QStringLiteral("Added %1 payments from %2").arg(c.imported).arg(QLatin1String(c.name)));
+            if (c.balance) {
+                const std::optional<MoneyWatch::Balance> kept = money->watch().balance();
+                ASSERT_TRUE(kept);
+                EXPECT_DOUBLE_EQ(kept->amount, *c.balance);
+                EXPECT_EQ(kept->source, QStringLiteral("statement"));
+            }
+
             const auto undone = test::await(root.desktop.undoer.undo(change->id));
             ASSERT_TRUE(undone) << undone.error().message.toStdString();
             for (const Expense &e : money->ledger().all())
