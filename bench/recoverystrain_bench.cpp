@@ -4,7 +4,7 @@
 // copy before the computing (target 5 ms) and the merge after it (the merge's own time, the
 // store in memory: target 100 ms).
 #include "benchmain.h"
-#include "day/recoverystrain.h"
+#include "healthstore/recoverystrain.h"
 
 #include <benchmark/benchmark.h>
 

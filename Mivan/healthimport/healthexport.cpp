@@ -1,8 +1,8 @@
 #include "healthimport/healthexport.h"
 
 #include "apps/readfile.h"
-#include "day/recoverystrain.h"
 #include "healthstore/healthstore.h"
+#include "healthstore/recoverystrain.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "phone/requests/moneysnapshot.h"
-#include "day/recoverystrain.h"
+#include "healthstore/recoverystrain.h"
 #include "healthstore/healthstore.h"
 #include "phone/requests/applehealthsync.h"
 #include "phone/requests/notes.h"

@@ -1,4 +1,4 @@
-#include "day/recoverystrain.h"
+#include "healthstore/recoverystrain.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // mornings before, the strain curve, the nights by the day they end, and the fill into a real
 // health store (WHOOP's days left alone, one value per day and kind however often a day is
 // estimated, only the phone's records read, days counted on the calendar across a clock change).
-#include "day/recoverystrain.h"
+#include "healthstore/recoverystrain.h"
 
 #include <gtest/gtest.h>
 
