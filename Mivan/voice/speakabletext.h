@@ -30,6 +30,12 @@ inline constexpr int kSpeechChunkLimit = 280;
 // words) by the text normalization library; the chunk unchanged where the language has no
 // grammar or nothing reads differently.
 [[nodiscard]] QString spokenForm(const QString &chunk, const QString &language);
+// The same through `entry`, a function shaped as the library's textnorm_tn_normalize_lang whose
+// texts textnorm_free_string releases. The library answers every text of its languages, so a
+// null answer is its internal fault: it is logged with the text's length and the entry's name,
+// and the chunk is read as written.
+using NormalizeEntry = char *(*)(const char *text, const char *language);
+[[nodiscard]] QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry entry);
 
 // The language code textnorm and the synthesizer take for a locale ("en", "de", ..., "zh").
 [[nodiscard]] QString speechLanguage(const QString &localeName);

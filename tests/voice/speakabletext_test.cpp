@@ -121,6 +121,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoken{"it", "Ho 3 gatti.", "Ho 3 gatti."},
                       Spoken{"en", "No numbers here.", "No numbers here."}));
 
+// The library's fault (no text where it always answers one) is logged with the text's length
+// and the entry, and the chunk is read as written.
+QStringList loggedWarnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        loggedWarnings << message;
+}
+
+TEST(SpokenForm, ALibraryFaultIsLoggedAndTheChunkReadAsWritten)
+{
+    struct Row {
+        const char *written;
+        const char *language;
+        const char *length;
+    };
+    const Row rows[] = {{"It costs $5.", "en", "12 bytes"}, {"5 \u500B", "ja", "5 bytes"}, {"x", "de", "1 bytes"}};
+    for (const Row &row : rows) {
+        loggedWarnings.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+        const QString said = spokenForm(QString::fromUtf8(row.written), QString::fromLatin1(row.language),
+                                        [](const char *, const char *) -> char * { return nullptr; });
+        qInstallMessageHandler(before);
+        EXPECT_EQ(said.toStdString(), row.written);
+        ASSERT_EQ(loggedWarnings.size(), 1) << row.written;
+        EXPECT_TRUE(loggedWarnings[0].contains(QString::fromLatin1(row.length))) << loggedWarnings[0].toStdString();
+        EXPECT_TRUE(loggedWarnings[0].contains(QStringLiteral("textnorm_tn_normalize_lang")));
+        EXPECT_TRUE(loggedWarnings[0].contains(QString::fromLatin1(row.language)));
+    }
+    // An answer is no fault: nothing is logged.
+    loggedWarnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    EXPECT_EQ(spokenForm(QStringLiteral("I have 3 cats."), QStringLiteral("en")).toStdString(), "I have three cats.");
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(loggedWarnings.isEmpty());
+}
+
 TEST(SpeechLanguage, LocaleNamesGiveTheirLanguage)
 {
     EXPECT_EQ(speechLanguage(QStringLiteral("de_DE")), QStringLiteral("de"));
