@@ -1,6 +1,8 @@
 #include "day/dailybrieftool.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "agent/tools/toolcontext.h"
+#include "day/briefcard.h"
 
 #include <QJsonArray>
 
@@ -89,12 +91,18 @@ QJsonObject DailyBriefTool::toJson(const brief::Brief &b)
 QCoro::Task<std::expected<ToolReply, ToolError>> DailyBriefTool::run(ToolArguments arguments, ToolContext &context) const
 {
     (void)arguments;
-    (void)context;
     const Build build = m_build;
     const QDateTime now = m_clock();
     QCoro::Task<brief::Brief> building = build(now);
     brief::Brief made = co_await std::move(building);
-    co_return jsonReply(toJson(made));
+    QJsonObject reply = toJson(made);
+    // In a chat the brief is a card whose to-dos and promises the user settles there.
+    if (context.showsCards()) {
+        co_await context.show(briefCard(made));
+        reply.insert(QStringLiteral("note"),
+                     QStringLiteral("The user sees this brief as a card. Answer in one or two sentences; don't list it again."));
+    }
+    co_return jsonReply(reply);
 }
 
 } // namespace mivel::day

@@ -3,7 +3,7 @@
 // daily_brief: today's brief as JSON for the model: the greeting, today's calendar events (time,
 // title, place, meeting link, whether it keeps the time busy), the reminders due today, overdue
 // or undated, the promises still open, the weather when a forecast was loaded, and whether the
-// calendars couldn't be read.
+// calendars couldn't be read. In a chat it also shows the brief as a card (day/briefcard.h).
 
 #include "agent/tools/mivantool.h"
 #include "brief/dailybrief.h"

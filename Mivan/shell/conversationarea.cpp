@@ -103,6 +103,10 @@ PanelServices ConversationArea::panelServices()
     services.history.forgetInOtherWindows = [this](const QUuid &id) {
         if (m_chats && m_chats->chat().chatID() == id)
             m_chats->newChat(false);
+        // An idle side chat showing it starts fresh, so its next turn can't write the file back.
+        Chat *side = m_sideChat ? m_sideChat() : nullptr;
+        if (side && side->chatID() == id && !side->isRunning())
+            side->reset(false);
     };
     return services;
 }
@@ -142,6 +146,7 @@ ChatsWindow *ConversationArea::chatsWindow()
         if (shell)
             shell->showPanel();
     };
+    services.sideChat = [this]() -> Chat * { return m_sideChat ? m_sideChat() : nullptr; };
     services.settings = &settingsDefaults();
     m_chats = std::make_unique<ChatsWindow>(chatLibrary(), std::move(services));
     return m_chats.get();

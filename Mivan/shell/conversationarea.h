@@ -76,6 +76,9 @@ public:
     [[nodiscard]] ChatLibrary &chatLibrary();
     // The chats window, made on first use (needs the undo journal).
     [[nodiscard]] ChatsWindow *chatsWindow();
+    // The dashboard's side chat (null while it isn't made): the chats window lets it go when it
+    // loads or forgets the chat it shows.
+    void useSideChat(std::function<Chat *()> side) { m_sideChat = std::move(side); }
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
@@ -97,6 +100,7 @@ private:
     AreaShell *m_shell = nullptr;
     std::unique_ptr<ChatLibrary> m_library;
     std::unique_ptr<ChatsWindow> m_chats;
+    std::function<Chat *()> m_sideChat;
 };
 
 } // namespace mivel

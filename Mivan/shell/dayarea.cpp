@@ -3,10 +3,11 @@
 #include "agent/tools/toolcatalogue.h"
 #include "brief/briefevent.h"
 #include "brief/signalpromisemarks.h"
+#include "day/briefcard.h"
 #include "day/dailybrieftool.h"
 #include "day/qml/dayviews.h"
 #include "day/estimates.h"
-#include "day/eventcache.h"
+#include "brief/eventcache.h"
 #include "day/rhythm.h"
 #include "day/todaymodel.h"
 #include "day/winddowntool.h"
@@ -288,6 +289,12 @@ void DayArea::addTools(ToolCatalogue &catalogue)
             [this](QDateTime now) { return eveningPart(buildEvening(now)); });
         return {std::make_shared<day::DailyBriefTool>([this](QDateTime now) { return buildBrief(now); }), windDown};
     });
+}
+
+QList<AreaCardKind> DayArea::cardKinds() const
+{
+    const auto prepare = [](QQmlEngine &engine) { day::prepareTodayPage(engine); };
+    return {{QString::fromLatin1(day::kBriefCardKind), QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/BriefCard.qml")), prepare, {}}};
 }
 
 void DayArea::shutDown()

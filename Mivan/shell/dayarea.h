@@ -61,6 +61,8 @@ public:
     void useRegistry(const ToolRegistry &registry) override;
     // The today page.
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // daily_brief's card in the chats ("brief"), its to-dos and promises settled there.
+    [[nodiscard]] QList<AreaCardKind> cardKinds() const override;
     void attach(AreaShell &shell) override { m_shell = &shell; }
     // Drops the sources, waiting for their week readers.
     void shutDown() override;

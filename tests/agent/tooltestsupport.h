@@ -63,9 +63,12 @@ public:
 
     QCoro::Task<void> show(Card card) override
     {
-        shown << card;
+        if (cards)
+            shown << card;
         co_return;
     }
+    // False: an outside client's context, which puts cards nowhere.
+    bool showsCards() const override { return cards; }
 
     QCoro::Task<bool> confirm(ConfirmRequest request) override
     {
@@ -87,6 +90,7 @@ public:
     std::shared_ptr<RunHandle> handle;
     QList<ConfirmRequest> asked;
     QList<Card> shown;
+    bool cards = true;
     QList<QUuid> named;
 
 private:

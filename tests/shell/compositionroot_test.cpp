@@ -6,6 +6,11 @@
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
 #include "agent/chats/chatswindow.h"
+#include "agent/chats/chatsmodel.h"
+#include "shell/morningarea.h"
+#include "day/briefcard.h"
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include "agent/engines/enginesettings.h"
 #include "agent/qml/cardactions.h"
 #include "agent/qml/cardviews.h"
@@ -2711,4 +2716,107 @@ TEST(CompositionRoot, TheHealthFindingsAnswersAreKeptAsSignalMarks)
     SignalMarks reread(SignalMarks::defaultFile());
     EXPECT_EQ(reread.latestMark(SignalKind::Health, QStringLiteral("caffeine-sleep"))->reason, NotRight::AlreadyDone);
     QFile::remove(SignalMarks::defaultFile());
+}
+
+// A saved chat open in the dashboard's side chat lets go there when the chats window loads it,
+// and when it is deleted in the window: the side chat starts fresh, so nothing it does later
+// writes the chat's file again.
+TEST(CompositionRoot, TheChatsWindowTakesASavedChatFromTheSideChat)
+{
+    RootWithAreas root;
+    auto *conversation = areaPart<ConversationArea>(root.areas.list());
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_TRUE(conversation && dashboard);
+    dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
+    SideChat *side = dashboard->sideChat();
+    ASSERT_NE(side, nullptr);
+    ChatsWindow *window = conversation->chatsWindow();
+    ASSERT_NE(window, nullptr);
+    ChatArchive &archive = conversation->chatArchive();
+
+    const auto saved = [&archive](const QString &prompt) {
+        SavedChat chat;
+        chat.id = QUuid::createUuid();
+        chat.title = prompt;
+        chat.created = QDateTime::currentDateTime().addSecs(-120);
+        chat.updated = chat.created.addSecs(60);
+        chat.turns = {SavedChat::SavedTurn{prompt, {SavedChat::SavedItem{SavedChat::SavedItem::Text{QStringLiteral("Sure.")}}},
+                                           std::nullopt}};
+        EXPECT_TRUE(archive.save(chat));
+        return chat;
+    };
+
+    // Loaded in the window: the side chat is left empty.
+    const SavedChat first = saved(QStringLiteral("alpha side one"));
+    side->openSaved(first);
+    ASSERT_EQ(side->chat().chatID(), first.id);
+    window->load(first);
+    EXPECT_EQ(window->chat().chatID(), first.id);
+    EXPECT_NE(side->chat().chatID(), first.id);
+    EXPECT_EQ(side->chat().turnCount(), 0);
+
+    // Deleted in the window while the side chat shows it: a new chat there writes nothing back.
+    const SavedChat second = saved(QStringLiteral("gamma side three"));
+    window->newChat(false);
+    side->openSaved(second);
+    ASSERT_EQ(side->chat().chatID(), second.id);
+    window->deleteChat(ChatsModel::text(second.id));
+    EXPECT_FALSE(QFile::exists(archive.fileFor(second.id)));
+    EXPECT_NE(side->chat().chatID(), second.id);
+    side->chat().reset(true);
+    EXPECT_FALSE(QFile::exists(archive.fileFor(second.id)));
+    dashboard->dashboard()->window()->close();
+}
+
+// The footer's day button and the "/today" quick command open today's brief in the morning
+// window; the footer names what the day and the dashboard hold.
+TEST(CompositionRoot, TheFootersDayButtonOpensTheMorningWindow)
+{
+    RootWithAreas root;
+    auto *morning = areaPart<MorningArea>(root.areas.list());
+    ASSERT_NE(morning, nullptr);
+    const ShellServices services = root.areas.shellServices();
+    ASSERT_TRUE(bool(services.panel.openToday));
+
+    QuickCommandActions actions;
+    actions.openToday = services.panel.openToday;
+    const std::optional<QList<QuickCommand>> listed = matchingQuickCommands(QStringLiteral("/today"), actions);
+    ASSERT_TRUE(listed.has_value());
+    const auto today = std::find_if(listed->begin(), listed->end(), [](const QuickCommand &c) { return c.title == "Today"; });
+    ASSERT_NE(today, listed->end());
+    EXPECT_EQ(today->subtitle, QStringLiteral("Your day at a glance"));
+
+    EXPECT_FALSE(morning->window().isOpen());
+    today->run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return morning->window().isOpen(); }, 15000));
+    morning->window().close();
+}
+
+// daily_brief's card has the day area's view in the chats, loaded with the area's setup.
+TEST(CompositionRoot, TheBriefCardIsDrawnByTheDayAreasView)
+{
+    RootWithAreas root;
+    ToolCatalogue catalogue;
+    const ToolRegistry registry = root.areas.plugIn(catalogue);
+    EXPECT_NE(registry.find("daily_brief"), nullptr);
+    const QUrl view = CardViews::viewFor(QStringLiteral("brief")).value_or(QUrl());
+    EXPECT_EQ(view, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/BriefCard.qml")));
+    const std::optional<CardKind> kind = cardkinds::find(QStringLiteral("brief"));
+    ASSERT_TRUE(kind && kind->setup);
+    QQmlEngine engine;
+    kind->setup(engine);
+    QQmlComponent component(&engine, view);
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    brief::Brief b;
+    b.greeting = QStringLiteral("Good evening");
+    b.date = QDateTime::currentDateTime();
+    b.reminders = {{QStringLiteral("uid-1"), QStringLiteral("Water the plants"), std::nullopt, {}, {}}};
+    const QVariantMap value = day::briefCard(b).as<Card::Area>()->payload.toVariantMap();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("value"), value}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    QObject *model = made->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->property("greeting").toString(), QStringLiteral("Good evening"));
+    EXPECT_TRUE(model->property("canTick").toBool()) << "the root hands the card its task lists";
+    EXPECT_TRUE(model->property("canSettle").toBool()) << "and its promise marks";
 }

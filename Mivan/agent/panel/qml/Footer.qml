@@ -110,7 +110,7 @@ RowLayout {
         objectName: "dayButton"
         visible: root.footer.dayAvailable
         symbol: "sun.max"
-        help: "Your day"
+        help: "Your day — schedule, health, work, focus, payments"
         size: 12
         onClicked: root.footer.openDay()
     }
@@ -118,7 +118,7 @@ RowLayout {
         objectName: "dashboardButton"
         visible: root.footer.dashboardAvailable
         symbol: "square.grid.2x2"
-        help: "Dashboard"
+        help: "Dashboard — today, health, work, life, trips, computer and home"
         size: 12
         onClicked: root.footer.openDashboard()
     }

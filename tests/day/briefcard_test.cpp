@@ -1,0 +1,174 @@
+// Today's brief as the chat's card, in a window: the greeting, the weather and the rows; a to-do
+// ticked and a promise settled leave the card with an Undo that brings them back and undoes the
+// change; a to-do that can't be marked stays and the card says why.
+#include "brief/briefpromiserow.h"
+#include "day/briefcard.h"
+#include "day/qml/dayviews.h"
+
+#include "support/wait.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+using namespace mivel::day;
+
+namespace {
+
+struct Marks final : brief::PromiseMarks {
+    QStringList marked; // "<text>|<not needed>"
+    int unmarked = 0;
+    std::function<void()> setMarked(const brief::Promise &promise, bool notNeeded) override
+    {
+        marked << promise.text + (notNeeded ? QStringLiteral("|not needed") : QStringLiteral("|done"));
+        return [this] { ++unmarked; };
+    }
+};
+
+struct Done {
+    QStringList completed;
+    QStringList reopened;
+};
+
+brief::Brief sampleBrief()
+{
+    brief::Brief b;
+    b.greeting = QStringLiteral("Good morning");
+    b.date = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
+    brief::Event standup;
+    standup.title = QStringLiteral("Standup <b>");
+    standup.start = QDateTime(QDate(2026, 3, 10), QTime(9, 30));
+    standup.end = standup.start.addSecs(900);
+    b.events = {standup};
+    b.reminders = {{QStringLiteral("uid-rent"), QStringLiteral("Pay rent"), std::nullopt, QStringLiteral("Home"), {}},
+                   {QStringLiteral("uid-locked"), QStringLiteral("Call the bank"), std::nullopt, {}, {}}};
+    brief::Promise slides;
+    slides.text = QStringLiteral("I'll send you the slides");
+    slides.to = QStringLiteral("Anna");
+    slides.at = b.date.addDays(-1);
+    brief::Promise lunch;
+    lunch.text = QStringLiteral("Let's do lunch next week");
+    lunch.to = QStringLiteral("Ben");
+    lunch.at = b.date.addDays(-3);
+    b.promises = {slides, lunch};
+    b.weather = brief::Weather{QStringLiteral("Berlin"), 7, 9, 2, 40, QStringLiteral("cloud.drizzle.fill"), QStringLiteral("Drizzle")};
+    return b;
+}
+
+// The first item under `root` by the item tree (a repeater's rows are no QObject children).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QStringList titles(const QVariantList &rows)
+{
+    QStringList list;
+    for (const QVariant &row : rows)
+        list << row.toMap().value(QStringLiteral("title")).toString();
+    return list;
+}
+
+} // namespace
+
+TEST(BriefCard, SettlesToDosAndPromisesWithAnUndo)
+{
+    auto marks = std::make_shared<Marks>();
+    Done done;
+    int reloads = 0;
+    BriefCardServices services;
+    services.complete = [&done](const brief::Reminder &r) -> std::expected<Undoable, QString> {
+        if (r.id == QLatin1String("uid-locked"))
+            return std::unexpected(QStringLiteral("the list is read-only"));
+        done.completed << r.id;
+        Undoable undo;
+        undo.run = [&done, id = r.id]() -> std::expected<void, QString> {
+            done.reopened << id;
+            return {};
+        };
+        return undo;
+    };
+    services.marks = marks;
+    services.reloadDashboard = [&reloads] { ++reloads; };
+    BriefCardModel::setServices(services);
+
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/BriefCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const Card card = briefCard(sampleBrief());
+    const QVariantMap value = card.as<Card::Area>()->payload.toVariantMap();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("value"), value}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(420, 700);
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setWidth(420);
+    window.show();
+    QObject *model = item->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+
+    QQuickItem *greeting = findItem(item, QStringLiteral("greeting"));
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->property("text").toString(), QStringLiteral("Good morning"));
+    EXPECT_EQ(greeting->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(model->property("weather").toMap().value(QStringLiteral("line")).toString(),
+              QStringLiteral("7° Drizzle · 40% rain · Berlin"));
+    EXPECT_EQ(titles(model->property("events").toList()), QStringList{QStringLiteral("Standup <b>")});
+    EXPECT_GT(item->height(), 200);
+
+    QObject *undoBar = model->property("undoBar").value<QObject *>();
+    ASSERT_NE(undoBar, nullptr);
+    const struct {
+        const char *row;    // the row's button
+        const char *button; // inside it
+        QStringList reminders;
+        QStringList promises;
+        QString offer;
+    } steps[] = {
+        {"reminder_uid-rent", "tick", {"Call the bank"}, {"Send Anna the slides", "Let's do lunch next week"}, "Pay rent — done"},
+        {"promise_1", "notNeeded", {"Pay rent", "Call the bank"}, {"Send Anna the slides"}, "Let's do lunch next week — not needed"},
+        {"promise_0", "done", {"Pay rent", "Call the bank"}, {"Let's do lunch next week"}, "Send Anna the slides — done"},
+    };
+    for (const auto &s : steps) {
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (row = findItem(item, QLatin1String(s.row))) != nullptr; })) << s.row;
+        QQuickItem *button = findItem(row, QLatin1String(s.button));
+        ASSERT_TRUE(button) << s.row;
+        QMetaObject::invokeMethod(button, "clicked");
+        QStringList reminders = titles(model->property("reminders").toList());
+        QStringList promises = titles(model->property("promises").toList());
+        EXPECT_EQ(reminders, s.reminders) << s.row;
+        EXPECT_EQ(promises, s.promises) << s.row;
+        EXPECT_TRUE(undoBar->property("shown").toBool()) << s.row;
+        EXPECT_EQ(undoBar->property("title").toString(), s.offer);
+        // After the Undo everything is back, in its order.
+        QMetaObject::invokeMethod(undoBar, "undo");
+        reminders = titles(model->property("reminders").toList());
+        promises = titles(model->property("promises").toList());
+        EXPECT_EQ(reminders, (QStringList{"Pay rent", "Call the bank"})) << s.row;
+        EXPECT_EQ(promises, (QStringList{"Send Anna the slides", "Let's do lunch next week"})) << s.row;
+    }
+    EXPECT_EQ(done.completed, QStringList{QStringLiteral("uid-rent")});
+    EXPECT_EQ(done.reopened, QStringList{QStringLiteral("uid-rent")});
+    EXPECT_EQ(marks->marked, (QStringList{"Let's do lunch next week|not needed", "I'll send you the slides|done"}));
+    EXPECT_EQ(marks->unmarked, 2);
+    EXPECT_EQ(reloads, 6); // after each change and each undo
+
+    // A to-do that can't be marked stays, and the card says why.
+    QMetaObject::invokeMethod(model, "tick", Q_ARG(QString, QStringLiteral("uid-locked")));
+    EXPECT_EQ(titles(model->property("reminders").toList()), (QStringList{"Pay rent", "Call the bank"}));
+    EXPECT_EQ(model->property("problem").toString(), QStringLiteral("Couldn't mark “Call the bank” done: the list is read-only"));
+    BriefCardModel::setServices({});
+}
