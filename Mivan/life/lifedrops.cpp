@@ -151,12 +151,11 @@ int LifeDrops::drop(const QList<QUrl> &urls)
                                         : QStringLiteral("Those files can't be read here: drop PDFs, photos or bank exports."))
                       : QStringLiteral("Only the PDFs, photos and bank exports are read.");
     else if (documents > 0 && taken == 0 && unread.isEmpty())
-        message = documents == 1 ? QStringLiteral("That looks like a document: keeping documents comes later. Drop a "
-                                                  "statement or a receipt here.")
-                                 : QStringLiteral("Those look like documents: keeping documents comes later. Drop "
-                                                  "statements or receipts here.");
+        // Without the file intake only statements and receipts are read.
+        message = documents == 1 ? QStringLiteral("That file isn't a statement or a receipt: only those are read here.")
+                                 : QStringLiteral("Those files aren't statements or receipts: only those are read here.");
     else if (documents > 0)
-        message = QStringLiteral("Keeping documents comes later: only the statements and receipts are read.");
+        message = QStringLiteral("Only the statements and receipts are read.");
     else if (taken == 0 && unread.isEmpty() && !urls.isEmpty())
         message = QStringLiteral("Only files on this computer can be read here.");
     if (!unread.isEmpty())
@@ -334,8 +333,17 @@ std::optional<LifeDrops::Filed> LifeDrops::filedRows(const FileRouteOutcome &out
                      QStringLiteral("Kept with your receipts")};
     if (const auto *document = std::get_if<FileOutcome::Document>(&outcome)) {
         const QString day = QLocale().toString(document->date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
-        return Filed{{row(QStringLiteral("document"), QStringLiteral("Document"), document->name, QStringLiteral("#6366F1")),
-                      row(QStringLiteral("expires"), QStringLiteral("Runs out"), day, QStringLiteral("#6366F1"))},
+        // Red once run out, orange inside a month, green beyond.
+        const QString status = document->daysLeft < 0    ? QStringLiteral("#FF453A")
+                               : document->daysLeft < 30 ? QStringLiteral("#FF9F0A")
+                                                         : QStringLiteral("#30D158");
+        DropReading::Found left = row(QStringLiteral("left"), QStringLiteral("Time left"), document->left, status);
+        left.alert = document->due;
+        return Filed{{row(QStringLiteral("kind"), QStringLiteral("Document"),
+                          document->kind.isEmpty() ? document->name : document->kind, QStringLiteral("#6366F1")),
+                      row(QStringLiteral("expires"), QStringLiteral("Runs out"), day, status), left,
+                      row(QStringLiteral("remind"), QStringLiteral("Reminder"), QStringLiteral("In good time"),
+                          QStringLiteral("#30D158"))},
                      document->name + QStringLiteral(" · only the date is kept, never its number")};
     }
     if (const auto *lab = std::get_if<FileOutcome::Lab>(&outcome))
@@ -379,7 +387,7 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
     if (!filed) {
         // Nothing filed it (or a blood test that needs the user): the user's AI reads it.
         m_model.clearReading(reading.id);
-        m_model.setMessage(QStringLiteral("Mivel is reading this one with your AI — see the side chat."));
+        m_model.setMessage(QStringLiteral("No date on it that Mivel could read — your AI will ask."));
         handToAI(QUrl::fromLocalFile(path), true);
         endReading();
         co_return;

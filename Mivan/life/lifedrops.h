@@ -7,8 +7,9 @@
 // together with any others that arrive within 1.5 s, as one request. Any other PDF, CSV or
 // picture goes through the file intake's router (`routeFile`), which reads it as mail and files
 // it where it belongs (a bill, a booking, a statement...): the card shows what was filed; a file
-// placed nowhere goes to the AI in the panel. Without the router a dropped document gets one
-// line saying documents aren't read here and nothing is read or sent.
+// placed nowhere (no date on it Mivel could read) goes to the AI in the panel, which asks.
+// Without the router a file that is no statement or receipt gets one line saying only those are
+// read, and nothing of it is read or sent.
 //
 // A reading shows its card (LifeModel::reading) for at least 1.5 s, then either lands its
 // payments (the card reveals up to 14 rows, lets go, the model reloads, `moneyLanded` grows and

@@ -66,7 +66,14 @@ struct Receipt {
 struct Document {
     QString name;
     QDateTime date;
-    bool operator==(const Document &) const = default;
+    // What the reading card shows of it, as of the reading: its kind's title, its expiry line
+    // ("expires in 45 days · 17 Apr 2027"), the whole days left and whether it is due for
+    // renewal. They follow from the document kept, so a document is told by its name and date.
+    QString kind;
+    QString left;
+    int daysLeft = 0;
+    bool due = false;
+    bool operator==(const Document &other) const { return name == other.name && date == other.date; }
 };
 struct LabNeedsYou {
     // What clicking its notice asks the assistant (the report's link in the lab inbox); none when

@@ -79,7 +79,13 @@ QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::route(FileReadin
         m_landed(*kept);
     if (m_changed)
         m_changed();
-    std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Document{kept->title, *kept->expires}};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    FileOutcome::Document document{kept->title, *kept->expires};
+    document.kind = LifeDocument::kindTitle(kept->kind);
+    document.left = kept->expiryText(now);
+    document.daysLeft = kept->daysLeft(now).value_or(0);
+    document.due = kept->renewNow(now);
+    std::optional<FileRouteOutcome> outcome = FileRouteOutcome{std::move(document)};
     co_return outcome;
 }
 

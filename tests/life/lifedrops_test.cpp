@@ -260,7 +260,7 @@ TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
 {
     const QString passport = write(QStringLiteral("passport.pdf"), "%PDF-1.4\n");
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 0);
-    EXPECT_TRUE(model->message().contains(QStringLiteral("keeping documents comes later")));
+    EXPECT_EQ(model->message(), "That file isn't a statement or a receipt: only those are read here.");
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(drops->drop({QUrl(QStringLiteral("https://example.com/statement.csv"))}), 0);
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("gone.csv"))}), 0);
@@ -271,7 +271,7 @@ TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
     // A statement and a document together: the statement is read, the document gets its line.
     const QString csv = write(QStringLiteral("april.csv"), "Date,Description,Amount\n02/04/2026,CAFE,-3.50\n");
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport), QUrl::fromLocalFile(csv)}), 1);
-    EXPECT_EQ(model->message(), "Keeping documents comes later: only the statements and receipts are read.");
+    EXPECT_EQ(model->message(), "Only the statements and receipts are read.");
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->moneyLanded(), 1);
     EXPECT_EQ(stores.ledger.stored().size(), 1);
@@ -324,7 +324,6 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->documentLanded(), 1);
     EXPECT_EQ(model->moneyLanded(), 0);
-    EXPECT_EQ(LifeDrops::filedRows(answer)->rows.size(), 2);
     EXPECT_TRUE(LifeDrops::filedRows(answer)->summary.endsWith(" · only the date is kept, never its number"));
     EXPECT_FALSE(LifeDrops::filedRows(FileOutcome::Nothing{}));
 
@@ -337,6 +336,7 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
     const QString other = write(QStringLiteral("passport scan.pdf"), "%PDF-1.4\n");
     ASSERT_EQ(drops->drop({QUrl::fromLocalFile(other)}), 1);
     ASSERT_TRUE(settled());
+    EXPECT_EQ(model->message(), "No date on it that Mivel could read — your AI will ask.");
     ASSERT_EQ(chat.sent.size(), 1) << "placed nowhere: the AI reads it";
     EXPECT_EQ(chat.sent.front(), QStringLiteral("Keep this document with the date it runs out: \"passport scan.pdf\"."));
     EXPECT_TRUE(chat.contexts.front().contains(QStringLiteral("\"") + other + QStringLiteral("\"")));
@@ -440,3 +440,47 @@ TEST(PaymentsLine, TotalsByCurrencyNeverAcrossThem)
 }
 
 } // namespace
+
+// A kept document's reading card: its kind, the day it runs out and the time left in the status
+// colour (red once run out, orange inside a month, green beyond; the time left marked when due),
+// and the reminder in good time.
+TEST(LifeDropsRows, ADocumentsCardSaysWhenItRunsOutAndThatItWillRemind)
+{
+    const QDateTime day(QDate(2031, 3, 15), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char *name;
+        int days;
+        bool due;
+        const char *status;
+    } cases[] = {
+        {"a passport in its window", 100, true, "#30D158"},
+        {"inside a month", 10, true, "#FF9F0A"},
+        {"run out yesterday", -1, true, "#FF453A"},
+        {"far off", 400, false, "#30D158"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FileOutcome::Document document{QStringLiteral("Passport"), day};
+        document.kind = QStringLiteral("Passport");
+        document.left = QStringLiteral("expires in %1 days").arg(c.days);
+        document.daysLeft = c.days;
+        document.due = c.due;
+        const std::optional<LifeDrops::Filed> filed = LifeDrops::filedRows(document);
+        ASSERT_TRUE(filed);
+        ASSERT_EQ(filed->rows.size(), 4);
+        QStringList names, values;
+        for (const DropReading::Found &f : filed->rows) {
+            names << f.name;
+            values << f.value;
+        }
+        EXPECT_EQ(names, (QStringList{"Document", "Runs out", "Time left", "Reminder"}));
+        EXPECT_EQ(values[0], "Passport");
+        EXPECT_EQ(values[2], document.left);
+        EXPECT_EQ(values[3], "In good time");
+        EXPECT_EQ(filed->rows[1].tint, QString::fromLatin1(c.status));
+        EXPECT_EQ(filed->rows[2].tint, QString::fromLatin1(c.status));
+        EXPECT_EQ(filed->rows[2].alert, c.due);
+        EXPECT_EQ(filed->rows[3].tint, "#30D158");
+        EXPECT_FALSE(filed->rows[0].alert || filed->rows[1].alert || filed->rows[3].alert);
+    }
+}

@@ -165,6 +165,12 @@ TEST(DocumentFileRoute, APassportsZoneMakesTwoScansOneRecordAndGivesItsDate)
         const auto *document = std::get_if<FileOutcome::Document>(&*outcome);
         ASSERT_NE(document, nullptr) << name;
         EXPECT_EQ(document->date, dropped->expires) << "the zone's checked date stands over the AI's";
+        // What the reading card shows: the kind, the expiry line and days left as of now.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        EXPECT_EQ(document->kind, QStringLiteral("Passport")) << name;
+        EXPECT_EQ(document->left, dropped->expiryText(now)) << name;
+        EXPECT_EQ(document->daysLeft, dropped->daysLeft(now).value_or(0)) << name;
+        EXPECT_EQ(document->due, dropped->renewNow(now)) << name;
     }
     const QList<LifeDocument> kept = shelf.onDisk();
     ASSERT_EQ(kept.size(), 1);

@@ -42,7 +42,7 @@ Item {
             tryVerify(() => findChild(overlay, "dropZone") !== null, 3000)
             const zone = findChild(overlay, "dropZone")
             compare(findChild(zone, "zoneTitle").text, "Drop it here")
-            compare(findChild(zone, "zoneSubtitle").text, "Statements and receipts go to Money")
+            compare(findChild(zone, "zoneSubtitle").text, "Statements and receipts go to Money · documents are kept with the date they run out")
             compare(zone.tint, LifePageLook.green)
             // A reading hides the target.
             overlay.reading = root.pdf

@@ -70,6 +70,13 @@ Item {
             compare(fixture.page.parts.map(p => p.raw), ["money", "payments", "subscriptions", "bills"])
         }
 
+        // A drop is always taken, also of files that can't be read: the page says why instead.
+        function test_aDropIsAlwaysTaken() {
+            const drop = findChild(page, "pageDrop")
+            verify(drop.perform(["/nowhere/gone.pdf"]) === true)
+            verify(drop.perform([]) === true)
+        }
+
         function test_theMoneyPartListsTheLifePromises() {
             const list = findChild(page, "lifePromises")
             fixture.setPromises([])

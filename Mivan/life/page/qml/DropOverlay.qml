@@ -5,8 +5,7 @@ import Mivel.Life
 
 // Over the whole page: while a dropped file is read, its reading card in the life green, fading
 // in and, once the reading is over, flying off towards the card that takes its result; otherwise,
-// while files are dragged over the page, the drop target, fading in and out. Until documents are
-// kept the target speaks of statements and receipts only.
+// while files are dragged over the page, the drop target, fading in and out.
 Item {
     id: root
 
@@ -68,7 +67,7 @@ Item {
             active: zoneHolder.visible
             sourceComponent: DropZone {
                 title: "Drop it here"
-                subtitle: "Statements and receipts go to Money"
+                subtitle: "Statements and receipts go to Money · documents are kept with the date they run out"
                 symbol: "arrow.down.doc.fill"
                 tint: LifePageLook.green
                 dark: true

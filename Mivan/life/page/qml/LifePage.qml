@@ -485,8 +485,14 @@ Item {
 
     FileDrop {
         id: fileDrop
+        objectName: "pageDrop"
         anchors.fill: parent
-        perform: paths => root.page !== null && root.page.drop(paths) > 0
+        // A drop is always taken: what can't be read is said on the page.
+        perform: paths => {
+            if (root.page !== null)
+                root.page.drop(paths)
+            return true
+        }
     }
 
     // While files are dragged over the page, or a dropped file is read.
