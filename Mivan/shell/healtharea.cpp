@@ -1231,6 +1231,10 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
                    // The food part is there with the meal store, which the area always makes.
                    AreaDashboardPlace{QStringLiteral("Food"), QStringLiteral("Today's meals against your goals"),
                                       QStringLiteral("fork.knife"), QStringLiteral("food")},
+                   // Training shows once a workout, an insight or a strength session is there; until
+                   // then its focus opens the first part the page has.
+                   AreaDashboardPlace{QStringLiteral("Training"), QStringLiteral("Workouts, load and strength"),
+                                      QStringLiteral("figure.run"), QStringLiteral("training")},
                    AreaDashboardPlace{QStringLiteral("Blood work"), QStringLiteral("Your lab results against their ranges"),
                                       QStringLiteral("drop.fill"), QStringLiteral("blood")}};
     return {page};

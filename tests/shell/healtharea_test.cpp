@@ -5,6 +5,7 @@
 #include "shell/healtharea.h"
 
 #include "app/settingsstore.h"
+#include "dashboard/palette/palettesearch.h"
 #include "food/mealstore.h"
 #include "food/nutritiongoals.h"
 #include "healthstore/healthinsights.h"
@@ -228,3 +229,30 @@ TEST(HealthArea, TheHealthToolsCalendarWritesMakeTheAlarmsAndInsightsLookAgain)
 }
 
 } // namespace
+
+// The jump palette over the health page the area registers: every part of the page is a place,
+// Training too, opening its part.
+TEST(HealthArea, ThePalettesHealthPlacesAreThePagesParts)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    const QList<PalettePlace> places = palettePlaces(dashboardPagesOf(area.dashboardPages()));
+    const PaletteRows rows = paletteRows(u"train", {}, places);
+    QList<PalettePlace> found;
+    for (const PaletteRow &row : rows.rows)
+        if (row.kind == PaletteRow::Kind::Place)
+            found << places.at(row.index);
+    // The health page itself (its detail names training), then its Training part.
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0).title, QStringLiteral("Health"));
+    EXPECT_EQ(found.at(1).title, QStringLiteral("Training"));
+    EXPECT_EQ(found.at(1).section, DashboardSection::Health);
+    EXPECT_EQ(found.at(1).focus, std::optional<QString>(QStringLiteral("training")));
+    for (const char *part : {"Recovery", "Sleep and heart", "Body and habits", "Food", "Blood work"})
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const PalettePlace &p) { return p.title == QLatin1String(part); }))
+            << part;
+    area.shutDown();
+}
