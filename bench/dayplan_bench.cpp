@@ -14,7 +14,7 @@
 #include "brief/briefevent.h"
 #include "day/dayplan.h"
 #include "day/energyday.h"
-#include "day/eventcache.h"
+#include "brief/eventcache.h"
 #include "day/daystats.h"
 #include "day/todaymodel.h"
 

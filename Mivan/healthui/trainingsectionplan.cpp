@@ -6,7 +6,7 @@
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 #include "brief/briefevent.h"
-#include "day/eventcache.h"
+#include "brief/eventcache.h"
 #include "food/cycle.h"
 #include "healthcoach/movecoach.h"
 #include "healthstore/healthstore.h"

@@ -1,4 +1,4 @@
-#include "day/eventcache.h"
+#include "brief/eventcache.h"
 
 #include "app/calendarfolders.h"
 #include "app/vdircalendar.h"

@@ -3,7 +3,7 @@
 // added, removed, renamed; a collection added beside) drops what is kept, and a change while a
 // read runs keeps nothing of that read.
 #include "app/vdircalendar.h"
-#include "day/eventcache.h"
+#include "brief/eventcache.h"
 
 #include "support/coro.h"
 #include "support/testenv.h"
