@@ -69,6 +69,8 @@ struct PanelServices {
 
     // ---- windows ----
     std::function<void()> openToday;
+    // Locks the screen through the desktop's screen saver ("Lock screen"); empty: not offered.
+    std::function<void()> lockScreen;
     std::function<void()> openDashboard; // the dashboard at its today section
     std::function<void()> openHealth;    // the dashboard at its health section; empty while it has none
     // The ids of the dashboard's pages in this build ("life", "trips", "mac", "home").

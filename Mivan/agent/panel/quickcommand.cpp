@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace mivel {
 
 namespace {
@@ -23,12 +25,26 @@ QString trimmedBlanks(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
-// "Life, trips, computer and home": the pages, as the dashboard's sections are called here.
+// "Today, health, work, life, trips, computer and home": the pages in the dashboard's order, as
+// its sections are called here.
 QString pagesText(const QStringList &ids)
 {
-    QStringList words;
+    static const QStringList kOrder{QStringLiteral("today"), QStringLiteral("health"), QStringLiteral("work"),
+                                    QStringLiteral("life"),  QStringLiteral("trips"),  QStringLiteral("mac"),
+                                    QStringLiteral("home")};
+    QStringList sorted;
     for (const QString &id : ids)
-        words << (id == QLatin1String("mac") ? QStringLiteral("computer") : id.toLower());
+        sorted << id.toLower();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        const auto rank = [](const QString &id) {
+            const qsizetype at = kOrder.indexOf(id);
+            return at < 0 ? kOrder.size() : at;
+        };
+        return rank(a) < rank(b);
+    });
+    QStringList words;
+    for (const QString &id : std::as_const(sorted))
+        words << (id == QLatin1String("mac") ? QStringLiteral("computer") : id);
     words.removeDuplicates();
     if (words.isEmpty())
         return QStringLiteral("Mivel");
@@ -48,39 +64,47 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     const QString query = trimmedBlanks(QStringView(text).mid(1)).toLower();
 
     QList<QuickCommand> all;
-    auto offer = [&all](const QString &title, const QString &subtitle, const QString &symbol,
+    auto offer = [&all](const QString &title, const QString &subtitle, const QString &symbol, const char *tint,
                         const std::function<void()> &run) {
         if (run)
-            all << QuickCommand{title, subtitle, symbol, run};
+            all << QuickCommand{title, subtitle, symbol, run, QString::fromLatin1(tint), {}};
     };
-    offer(QStringLiteral("Empty clipboard"), QStringLiteral("Setting"), QStringLiteral("doc.on.clipboard"),
+    offer(QStringLiteral("Lock screen"), QStringLiteral("Setting"), QStringLiteral("lock.fill"), "#64748B",
+          actions.lockScreen);
+    offer(QStringLiteral("Empty clipboard"), QStringLiteral("Setting"), QStringLiteral("doc.on.clipboard"), "#64748B",
           actions.emptyClipboard);
     if (actions.memoryPaused && actions.toggleMemoryPause)
         offer(QStringLiteral("Pause memory"),
               actions.memoryPaused() ? QStringLiteral("Paused now \u2014 choose to resume") : QStringLiteral("Memory"),
-              QStringLiteral("pause.circle.fill"), actions.toggleMemoryPause);
-    offer(QStringLiteral("Settings"), QStringLiteral("Mivel"), QStringLiteral("gearshape.fill"), actions.openSettings);
+              QStringLiteral("pause.circle.fill"), "#8B5CF6", actions.toggleMemoryPause);
+    offer(QStringLiteral("Settings"), QStringLiteral("Mivel"), QStringLiteral("gearshape.fill"), "#64748B",
+          actions.openSettings);
     offer(QStringLiteral("Dashboard"), pagesText(actions.dashboardPages ? actions.dashboardPages() : QStringList()),
-          QStringLiteral("square.grid.2x2.fill"), actions.openDashboard);
+          QStringLiteral("square.grid.2x2.fill"), "#F59E0B", actions.openDashboard);
     offer(QStringLiteral("Health"), QStringLiteral("Blood tests, sleep, recovery"), QStringLiteral("heart.text.square.fill"),
-          actions.openHealth);
-    offer(QStringLiteral("Today"), QStringLiteral("Your day at a glance"), QStringLiteral("sun.max.fill"),
+          "#EF4444", actions.openHealth);
+    offer(QStringLiteral("Today"), QStringLiteral("Your day at a glance"), QStringLiteral("sun.max.fill"), "#F59E0B",
           actions.openToday);
-    offer(QStringLiteral("New chat"), QStringLiteral("Mivel"), QStringLiteral("square.and.pencil"), actions.newChat);
+    // With no words typed the list is the fixed commands alone, New chat left for its name.
+    if (query.isEmpty())
+        return all.mid(0, kMostShown);
+    offer(QStringLiteral("New chat"), QStringLiteral("Mivel"), QStringLiteral("square.and.pencil"), "#64748B",
+          actions.newChat);
     if (actions.modes)
         for (const QuickMode &mode : actions.modes())
-            offer(mode.name + QStringLiteral(" mode"), mode.steps.join(QStringLiteral(" \u00B7 ")), mode.symbol, mode.run);
+            offer(mode.name + QStringLiteral(" mode"), mode.steps.join(QStringLiteral(" \u00B7 ")), mode.symbol, "#8B5CF6",
+                  mode.run);
     if (actions.routines)
         for (const QuickRoutine &routine : actions.routines())
             if (routine.run)
                 offer(QStringLiteral("Run ") + routine.name, QStringLiteral("Automation"), QStringLiteral("bolt.fill"),
-                      [run = routine.run, name = routine.name, show = actions.showRun] {
+                      "#F59E0B", [run = routine.run, name = routine.name, show = actions.showRun] {
                           run(show ? show(name) : QuickRunReport());
                       });
     if (actions.workspaceNames && actions.openWorkspace)
         for (const QString &name : actions.workspaceNames())
             offer(QStringLiteral("Open workspace ") + name, QStringLiteral("Workspace"),
-                  QStringLiteral("rectangle.3.group.fill"), [open = actions.openWorkspace, name] { open(name); });
+                  QStringLiteral("rectangle.3.group.fill"), "#0EA5E9", [open = actions.openWorkspace, name] { open(name); });
     if (actions.files)
         all += actions.files(query);
 
@@ -89,12 +113,18 @@ std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text, co
     QList<QuickCommand> byTitle;
     QList<QuickCommand> bySubtitle;
     for (const QuickCommand &command : std::as_const(all)) {
-        if (query.isEmpty() || command.title.toLower().contains(query))
+        if (command.title.toLower().contains(query))
             byTitle << command;
         else if (command.subtitle.toLower().contains(query))
             bySubtitle << command;
     }
     return (byTitle + bySubtitle).mid(0, kMostShown);
+}
+
+QString quickCommandsHeader(const QList<QuickCommand> &commands)
+{
+    return commands.isEmpty() ? QStringLiteral("No quick command matches \u2014 press \u21A9 to ask Mivel instead")
+                              : QStringLiteral("Quick commands");
 }
 
 QStringList quickWorkspaceNames(const QByteArray &json)

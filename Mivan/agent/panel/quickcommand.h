@@ -42,7 +42,12 @@ struct QuickCommand {
     QString subtitle;
     QString symbol;            // the icon's symbol name
     std::function<void()> run; // on the main thread
+    QString tint = QStringLiteral("#64748B"); // the icon square's colour
+    QString file;              // a file's path: its own icon instead of the symbol
 };
+
+// The list's header: "Quick commands" over a list, else what Return does instead.
+[[nodiscard]] QString quickCommandsHeader(const QList<QuickCommand> &commands);
 
 // The commands for the composer's text: none unless it begins with "/" (then possibly an empty
 // list), at most 8.
@@ -51,6 +56,7 @@ using QuickCommandMatcher = std::function<std::optional<QList<QuickCommand>>(con
 // What the panel's own quick commands do; a command whose action is empty is not offered (its
 // window or area isn't part of this build), so no command does nothing.
 struct QuickCommandActions {
+    std::function<void()> lockScreen;
     std::function<void()> emptyClipboard;
     std::function<bool()> memoryPaused; // with togglePause: "Pause memory"
     std::function<void()> toggleMemoryPause;
@@ -77,11 +83,12 @@ struct QuickCommandActions {
 };
 
 // The quick commands for `text`: none unless it begins with "/". The query is the rest, its
-// blanks trimmed, lower-cased; the fixed commands come first (Empty clipboard, Pause memory,
-// Settings, Dashboard, Health, Today, New chat, those that are offered), then the modes
-// ("Night mode", its steps joined by " · "), the automations ("Run Tidy", "Automation"), the
-// workspaces, then the files. A query keeps only the entries whose title or subtitle contains it, ignoring
-// case; at most 8 remain.
+// blanks trimmed, lower-cased; the fixed commands come first (Lock screen, Empty clipboard,
+// Pause memory, Settings, Dashboard, Health, Today, New chat, those that are offered), then the
+// modes ("Night mode", its steps joined by " · "), the automations ("Run Tidy", "Automation"),
+// the workspaces, then the files. With no query the list is the fixed commands but New chat. A
+// query keeps only the entries whose title or subtitle contains it, ignoring case, those whose
+// title holds it first; at most 8 remain.
 [[nodiscard]] std::optional<QList<QuickCommand>> matchingQuickCommands(const QString &text,
                                                                        const QuickCommandActions &actions);
 

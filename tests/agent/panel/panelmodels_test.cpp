@@ -838,7 +838,10 @@ TEST(PanelContext, OwnQuickCommandsDoWhatTheySay)
     };
     chat->setDraft("/");
     EXPECT_EQ(context.middlePage(), "quickCommands");
-    EXPECT_EQ(titles().mid(0, 4), (QStringList{"Empty clipboard", "Pause memory", "Settings", "New chat"}));
+    EXPECT_EQ(titles().mid(0, 3), (QStringList{"Empty clipboard", "Pause memory", "Settings"}));
+    EXPECT_EQ(context.quickCommandsHeader(), QStringLiteral("Quick commands"));
+    // Return runs nothing here, so the first row offers no "↩".
+    EXPECT_FALSE(context.returnRunsFirstCommand());
 
     // "/" and Return runs nothing: the first command empties the clipboard.
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -853,6 +856,7 @@ TEST(PanelContext, OwnQuickCommandsDoWhatTheySay)
     // A title that holds the words comes before a subtitle that does.
     chat->setDraft("/SETTING");
     EXPECT_EQ(titles(), (QStringList{"Settings", "Empty clipboard"}));
+    EXPECT_TRUE(context.returnRunsFirstCommand());
     context.composer()->submit(); // Return runs the first
     EXPECT_EQ(chat->draft(), "");
     ASSERT_TRUE(settingsTab.has_value());
@@ -912,17 +916,17 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
         {"settings", &all, std::nullopt},
         {" /settings", &all, std::nullopt},
         {"", &all, std::nullopt},
-        {"/", &all, QStringList{"Empty clipboard", "Settings", "New chat", "Open notes 0.txt", "Open notes 1.txt",
-                                "Open notes 2.txt", "Open notes 3.txt", "Open notes 4.txt"}},
-        {"/ \t", &all, QStringList{"Empty clipboard", "Settings", "New chat", "Open notes 0.txt", "Open notes 1.txt",
-                                   "Open notes 2.txt", "Open notes 3.txt", "Open notes 4.txt"}},
+        // No words: the fixed commands alone, New chat left for its name.
+        {"/", &all, QStringList{"Empty clipboard", "Settings"}},
+        {"/ \t", &all, QStringList{"Empty clipboard", "Settings"}},
+        {"/notes", &all, QStringList{"Open notes 0.txt", "Open notes 1.txt", "Open notes 2.txt", "Open notes 3.txt",
+                                     "Open notes 4.txt", "Open notes 5.txt"}},
         {"/MIVEL", &all, QStringList{"Settings", "New chat"}},
         {"/ new ", &all, QStringList{"New chat"}},
         {"/notes 3", &all, QStringList{"Open notes 3.txt"}},
         {"/nothing like it", &all, QStringList{}},
         {"/", &none, QStringList{}},
-        {"/", &more, QStringList{"Empty clipboard", "Settings", "Health", "New chat", "Open workspace Research",
-                                 "Open workspace Taxes"}},
+        {"/", &more, QStringList{"Empty clipboard", "Settings", "Health"}},
         {"/blood", &more, QStringList{"Health"}},
         {"/workspace", &more, QStringList{"Open workspace Research", "Open workspace Taxes"}},
         // The dashboard is found by the pages it has, never by ones it hasn't.
@@ -951,6 +955,53 @@ TEST(QuickCommands, MatchingFollowsTheQueryAndOffersOnlyWhatExists)
     ASSERT_TRUE(travel && travel->size() == 1);
     travel->first().run();
     EXPECT_EQ(opened, QStringList{"Travel"});
+}
+
+// The list with its header: a bare "/" lists the fixed commands, "/lock" locks, a query that is
+// a word of a subtitle lists the command it names first, and no match says what Return does.
+TEST(QuickCommands, TheListAndItsHeaderFollowTheWords)
+{
+    QuickCommandActions actions;
+    int locked = 0;
+    actions.lockScreen = [&locked] { ++locked; };
+    actions.emptyClipboard = [] {};
+    actions.memoryPaused = [] { return false; };
+    actions.toggleMemoryPause = [] {};
+    actions.openSettings = [] {};
+    actions.openDashboard = [] {};
+    actions.dashboardPages = [] { return QStringList{"home", "mac", "trips", "today", "life", "work", "health"}; };
+    actions.openHealth = [] {};
+    actions.openToday = [] {};
+    actions.newChat = [] {};
+    actions.modes = [] { return QList<QuickMode>{{"Night", "moon.fill", {"Dark mode on"}, [] {}}}; };
+    const struct {
+        const char *text;
+        QStringList titles;
+        const char *header;
+    } rows[] = {
+        {"/", {"Lock screen", "Empty clipboard", "Pause memory", "Settings", "Dashboard", "Health", "Today"},
+         "Quick commands"},
+        {"/lock", {"Lock screen"}, "Quick commands"},
+        {"/SETTING", {"Settings", "Lock screen", "Empty clipboard"}, "Quick commands"},
+        {"/zzqx", {}, "No quick command matches \u2014 press \u21A9 to ask Mivel instead"},
+    };
+    for (const auto &row : rows) {
+        const std::optional<QList<QuickCommand>> found = matchingQuickCommands(QString::fromUtf8(row.text), actions);
+        ASSERT_TRUE(found) << row.text;
+        QStringList titles;
+        for (const QuickCommand &command : *found)
+            titles << command.title;
+        EXPECT_EQ(titles, row.titles) << row.text;
+        EXPECT_EQ(quickCommandsHeader(*found), QString::fromUtf8(row.header)) << row.text;
+    }
+    const QList<QuickCommand> lock = *matchingQuickCommands("/lock", actions);
+    EXPECT_EQ(lock.first().subtitle, QStringLiteral("Setting"));
+    EXPECT_EQ(lock.first().symbol, QStringLiteral("lock.fill"));
+    lock.first().run();
+    EXPECT_EQ(locked, 1);
+    // The dashboard's pages in its own order, whatever order the build lists them in.
+    EXPECT_EQ(matchingQuickCommands("/dash", actions)->first().subtitle,
+              QStringLiteral("Today, health, work, life, trips, computer and home"));
 }
 
 // "/run …" and Return: the run shows in the panel while it goes and how it ended after; the
@@ -1002,18 +1053,21 @@ TEST(QuickCommands, ModesAndAutomationsComeBetweenTheFixedOnesAndTheWorkspaces)
     actions.workspaceNames = [] { return QStringList{"Research"}; };
     actions.openWorkspace = [&ran](const QString &) { ran << "workspace"; };
 
-    const auto all = matchingQuickCommands("/", actions);
+    // "o" is in each of their titles: the modes, then the automations, then the workspaces.
+    const auto all = matchingQuickCommands("/o", actions);
     ASSERT_TRUE(all);
     QStringList titles, subtitles;
     for (const QuickCommand &c : *all) {
         titles << c.title;
         subtitles << c.subtitle;
     }
-    EXPECT_EQ(titles, (QStringList{"Settings", "Night mode", "Deep work mode", "Run Tidy downloads", "Open workspace Research"}));
-    EXPECT_EQ(subtitles[1], QStringLiteral("Dark mode on \u00B7 Volume 20% \u00B7 Pause music"));
-    EXPECT_EQ(all->at(1).symbol, QStringLiteral("moon.fill"));
-    EXPECT_EQ(all->at(3).subtitle, QStringLiteral("Automation"));
-    EXPECT_EQ(all->at(3).symbol, QStringLiteral("bolt.fill"));
+    EXPECT_EQ(titles, (QStringList{"Night mode", "Deep work mode", "Run Tidy downloads", "Open workspace Research"}));
+    EXPECT_EQ(subtitles[0], QStringLiteral("Dark mode on \u00B7 Volume 20% \u00B7 Pause music"));
+    EXPECT_EQ(all->at(0).symbol, QStringLiteral("moon.fill"));
+    EXPECT_EQ(all->at(2).subtitle, QStringLiteral("Automation"));
+    EXPECT_EQ(all->at(2).symbol, QStringLiteral("bolt.fill"));
+    // The settings come first among the fixed commands, before the modes.
+    EXPECT_EQ(matchingQuickCommands("/s", actions)->first().title, QStringLiteral("Settings"));
 
     // A step's words find the mode; "automation" finds every routine; the first one runs.
     const auto volume = matchingQuickCommands("/volume", actions);

@@ -1,5 +1,7 @@
 #include "agent/panel/qml/panelcontext.h"
 
+#include "agent/panel/composerrules.h"
+
 #include "agent/chat/activitylog.h"
 #include "agent/chat/chat.h"
 #include "agent/chat/historymodel.h"
@@ -51,6 +53,7 @@ PanelContext::~PanelContext() = default;
 QuickCommandMatcher PanelContext::ownQuickCommands()
 {
     QuickCommandActions actions;
+    actions.lockScreen = m_services.lockScreen;
     actions.emptyClipboard = [] {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->clear();
@@ -98,7 +101,8 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
                                       [self, link] {
                                           if (self)
                                               (void)self->openLink(link);
-                                      }};
+                                      },
+                                      QStringLiteral("#64748B"), mention.url.toLocalFile()};
             }
             return files;
         };
@@ -183,7 +187,8 @@ void PanelContext::refreshQuickCommands()
     const bool same = next.has_value() == m_quickCommands.has_value()
         && (!next || std::equal(next->cbegin(), next->cend(), m_quickCommands->cbegin(), m_quickCommands->cend(),
                                 [](const QuickCommand &a, const QuickCommand &b) {
-                                    return a.title == b.title && a.subtitle == b.subtitle && a.symbol == b.symbol;
+                                    return a.title == b.title && a.subtitle == b.subtitle && a.symbol == b.symbol
+                                        && a.tint == b.tint && a.file == b.file;
                                 }));
     m_quickCommands = std::move(next);
     if (!same)
@@ -197,8 +202,22 @@ QVariantList PanelContext::quickCommandRows() const
         for (const QuickCommand &c : *m_quickCommands)
             rows << QVariantMap{{QStringLiteral("title"), c.title},
                                 {QStringLiteral("subtitle"), c.subtitle},
-                                {QStringLiteral("symbol"), c.symbol}};
+                                {QStringLiteral("symbol"), c.symbol},
+                                {QStringLiteral("tint"), c.tint},
+                                {QStringLiteral("file"), c.file},
+                                {QStringLiteral("fileUrl"), c.file.isEmpty() ? QUrl() : QUrl::fromLocalFile(c.file)}};
     return rows;
+}
+
+QString PanelContext::quickCommandsHeader() const
+{
+    return mivel::quickCommandsHeader(m_quickCommands.value_or(QList<QuickCommand>{}));
+}
+
+bool PanelContext::returnRunsFirstCommand() const
+{
+    return m_quickCommands && ComposerRules::submit(m_chat.draft(), !m_quickCommands->isEmpty())
+        == ComposerRules::Submit::RunQuickCommand;
 }
 
 void PanelContext::reportSize(double width, double height)

@@ -45,6 +45,9 @@ class PanelContext : public QObject
     // The middle area's page for a "/" draft: the matching quick commands.
     Q_PROPERTY(bool quickCommandsShown READ quickCommandsShown NOTIFY quickCommandsChanged)
     Q_PROPERTY(QVariantList quickCommands READ quickCommandRows NOTIFY quickCommandsChanged)
+    // The list's header, and whether Return runs its first row (not for a bare "/").
+    Q_PROPERTY(QString quickCommandsHeader READ quickCommandsHeader NOTIFY quickCommandsChanged)
+    Q_PROPERTY(bool returnRunsFirstCommand READ returnRunsFirstCommand NOTIFY quickCommandsChanged)
     // The history page's model while the history is shown (read afresh each time it opens).
     Q_PROPERTY(QObject *history READ history NOTIFY historyChanged)
     // The automations page, where its area is part of the build.
@@ -77,6 +80,8 @@ public:
 
     [[nodiscard]] bool quickCommandsShown() const { return m_quickCommands.has_value(); }
     [[nodiscard]] QVariantList quickCommandRows() const;
+    [[nodiscard]] QString quickCommandsHeader() const;
+    [[nodiscard]] bool returnRunsFirstCommand() const;
     [[nodiscard]] QObject *history() const;
     [[nodiscard]] QUrl automationsPage() const { return m_services.automationsPage; }
     [[nodiscard]] QObject *dictation() const { return m_services.dictation; }
