@@ -476,9 +476,8 @@ QCoro::Task<LocalMailProbe> MailArea::probeLocalMail()
 
 void MailArea::askIfUnanswered()
 {
-    // No mail set up (no notmuch store, no Gmail account): nothing to ask about yet.
-    if (!notmuchConfigured() && m_connector->connectedAddresses().isEmpty())
-        return;
+    // Asked with no mail set up too: the answer also lets the AI read the documents saved to
+    // Downloads, and mail set up later is read by it.
     if (understandingConsent(m_settings) == UnderstandingConsent::Unasked)
         showConsentWindow();
 }
