@@ -758,6 +758,27 @@ TEST(CompositionRoot, TheConsentWindowAndTheMailTab)
     EXPECT_EQ(settings->window().currentTab(), SettingsTab::Mail);
 }
 
+// At launch the question opens while it is unanswered, with or without mail set up (it asks for
+// the documents of Downloads too); answered, it opens no more by itself.
+TEST(CompositionRoot, TheConsentQuestionOpensAtLaunchUntilItIsAnswered)
+{
+    RootWithAreas root;
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_NE(mail, nullptr);
+    root.settings.remove("understanding.consent");
+    mail->askIfUnanswered();
+    QPointer<QQuickWindow> window = mail->consentWindow();
+    ASSERT_NE(window, nullptr) << "no mail is set up, and still it asks";
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    QCoreApplication::sendPostedEvents();
+    for (const char *answer : {"no", "yes"}) {
+        root.settings.setValue("understanding.consent", answer);
+        mail->askIfUnanswered();
+        EXPECT_EQ(mail->consentWindow(), nullptr) << answer;
+    }
+}
+
 // Every way into the settings window reaches the one window: its link (with or without a
 // tab), the status menu's "Settings…", and the panel's settings button and "Engine settings…".
 TEST(CompositionRoot, EveryWayIntoTheSettingsWindowReachesTheOneWindow)
