@@ -109,6 +109,7 @@
 #include "day/dayplan.h"
 #include "day/daystats.h"
 #include "brief/signalpromisemarks.h"
+#include "day/briefcard.h"
 #include "memory/insights/projectkey.h"
 #include "memory/tools/timeline.h"
 #include "trips/triptexts.h"
@@ -2170,6 +2171,34 @@ RootAreas::RootAreas(const RootParts &p)
         };
     }
     measured(std::make_unique<DashboardArea>(std::move(dashboardParts)));
+    // The chats window lets the side chat go when it loads or forgets the chat shown there.
+    if (ConversationArea *talk = areaPart<ConversationArea>(list()))
+        if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+            talk->useSideChat([dashboard]() -> Chat * {
+                SideChat *side = dashboard->sideChat();
+                return side ? &side->chat() : nullptr;
+            });
+    // daily_brief's card in the chats: its to-dos marked done in the task lists the brief reads,
+    // its promises settled in the signal marks, another pass of the dashboard after each.
+    {
+        day::BriefCardServices cards;
+        cards.complete = [settings = &p.settings](const brief::Reminder &reminder) -> std::expected<Undoable, QString> {
+            const brief::EventReach reach = brief::reminderReach(*settings);
+            if (!reach.allowed)
+                return std::unexpected(QStringLiteral(
+                    "Mivel may not change your task lists. Allow it in Settings › General (Calendars & Reminders)."));
+            return morning::completeTask(calendarfolders::collections(reach.folders), reminder.id, QDateTime::currentDateTime());
+        };
+        if (m_signalMarks)
+            cards.marks = std::make_shared<brief::SignalPromiseMarks>(
+                *m_signalMarks, [](const brief::Promise &promise) { return brief::promiseKey(promise.text, promise.to); });
+        cards.reloadDashboard = [this] {
+            if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))
+                if (dashboard->dashboard())
+                    dashboard->dashboard()->model().reload();
+        };
+        day::BriefCardModel::setServices(std::move(cards));
+    }
     // The dashboard's promises for the life page's Money part and the trips page's Promises part:
     // the day's sources' list as the last pass found it, settled in the signal marks, another pass
     // of the dashboard after a verdict.
@@ -2751,6 +2780,8 @@ RootAreas::RootAreas(const RootParts &p)
 
 RootAreas::~RootAreas()
 {
+    // The brief cards' services reach the marks and areas going now.
+    day::BriefCardModel::setServices({});
     // An area may use what an area made before it owns until its own work ends (the life
     // model's pass on a worker reads the money area's ledger): the last made goes first.
     while (!m_areas.empty())
@@ -2805,6 +2836,18 @@ ShellServices RootAreas::shellServices() const
         s.panel.memoryPaused = [settings] { return settings->paused(); };
         s.panel.toggleMemoryPause = [settings] { settings->setPaused(!settings->paused()); };
     }
+    // The footer's day button and the "Today" quick command: today's brief in the morning window.
+    if (MorningArea *morning = areaPart<MorningArea>(s.areas))
+        s.panel.openToday = [morning] { morning->openToday(false); };
+    // "Lock screen": the desktop's screen saver locks; a failure is only logged.
+    s.panel.lockScreen = [] {
+        [](QDBusConnection bus) -> QCoro::Task<void> {
+            auto locking = lockScreen(bus);
+            const std::expected<void, QString> locked = co_await std::move(locking);
+            if (!locked)
+                logLine(QStringLiteral("The screen couldn't be locked: ") + locked.error());
+        }(QDBusConnection::sessionBus());
+    };
     // "Lock screen": the desktop's screen saver locks; a failure is only logged.
     s.panel.lockScreen = [] {
         [](QDBusConnection bus) -> QCoro::Task<void> {
