@@ -133,7 +133,7 @@ ColumnLayout {
         }
         ColumnLayout {
             objectName: "voiceRow"
-            visible: page.voice.speakWhenIndex !== 2
+            visible: page.voice.readsAloud
             Layout.fillWidth: true
             spacing: 4
             RowLayout {
@@ -181,7 +181,7 @@ ColumnLayout {
         }
         Row {
             objectName: "talkOverSwitch"
-            visible: page.voice.speakWhenIndex !== 2
+            visible: page.voice.readsAloud
             title: "Say “stop” or “wait” to interrupt Mivel"
             detail: "While it answers out loud, the microphone stays on to hear you talk over it — on this computer only."
             checked: page.voice.talkOver
@@ -189,7 +189,7 @@ ColumnLayout {
         }
         Row {
             objectName: "followUpSwitch"
-            visible: page.voice.speakWhenIndex !== 2
+            visible: page.voice.readsAloud
             title: "Keep the conversation going"
             detail: "After answering out loud, Mivel listens for your reply. Stay quiet for 10 seconds, or say “thanks” or “that's all”, to end it."
             checked: page.voice.followUp

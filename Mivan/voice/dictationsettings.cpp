@@ -12,6 +12,8 @@ namespace {
 const QString kVoice = QStringLiteral("voice");
 const QString kAlways = QStringLiteral("always");
 const QString kNever = QStringLiteral("never");
+// The daily brief's own switch of reading aloud (the proactive settings' key).
+constexpr auto kBriefSpeakKey = "pro.briefSpeak";
 
 } // namespace
 
@@ -26,7 +28,8 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey) || key == QLatin1String(kSpeakWhenKey)
             || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey)
-            || key == QLatin1String(kSnapEnabledKey) || key == QLatin1String(kSnapGreetingKey))
+            || key == QLatin1String(kSnapEnabledKey) || key == QLatin1String(kSnapGreetingKey)
+            || key == QLatin1String(kBriefSpeakKey))
             Q_EMIT changed();
         if (key == QLatin1String(kSpeakVoiceKey))
             Q_EMIT voicesChanged();
@@ -69,6 +72,11 @@ int DictationSettings::speakWhenIndex() const
     if (stored == kNever)
         return 2;
     return 0;
+}
+
+bool DictationSettings::readsAloud() const
+{
+    return speakAnswers() || m_settings.storedBool(QLatin1String(kBriefSpeakKey), false);
 }
 
 void DictationSettings::setSpeakWhenIndex(int index)

@@ -43,6 +43,7 @@ class DictationSettings final : public QObject
     Q_PROPERTY(bool speakAnswers READ speakAnswers WRITE setSpeakAnswers NOTIFY changed)
     Q_PROPERTY(QStringList speakWhenTexts READ speakWhenTexts CONSTANT)
     Q_PROPERTY(int speakWhenIndex READ speakWhenIndex WRITE setSpeakWhenIndex NOTIFY changed)
+    Q_PROPERTY(bool readsAloud READ readsAloud NOTIFY changed)
     Q_PROPERTY(bool talkOver READ talkOver WRITE setTalkOver NOTIFY changed)
     Q_PROPERTY(bool followUp READ followUp WRITE setFollowUp NOTIFY changed)
     Q_PROPERTY(QStringList voiceTexts READ voiceTexts NOTIFY voicesChanged)
@@ -66,6 +67,9 @@ public:
     [[nodiscard]] static QStringList speakWhenTexts();
     [[nodiscard]] int speakWhenIndex() const;
     void setSpeakWhenIndex(int index);
+    // Something is read aloud: answers ("speak.when" isn't "never") or the daily brief
+    // ("pro.briefSpeak"), so the voice and how a reading behaves matter.
+    [[nodiscard]] bool readsAloud() const;
     [[nodiscard]] bool talkOver() const;
     void setTalkOver(bool on);
     [[nodiscard]] bool followUp() const;

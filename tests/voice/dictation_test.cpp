@@ -13,6 +13,8 @@
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace mivel {
@@ -690,6 +692,33 @@ TEST_F(DictationTest, TheVoiceTabWritesOnlyWhatTheUserChanges)
     page.setVoiceOn(false);
     EXPECT_FALSE(dictation->listening());
     EXPECT_FALSE(dictation->voiceEnabled());
+}
+
+// The voice row and how a reading behaves show while anything is read aloud: answers, or the
+// daily brief with "Read it aloud" on while answers are never read.
+TEST_F(DictationTest, TheVoiceRowsShowWhileAnythingIsReadAloud)
+{
+    DictationSettings page(settings, *dictation);
+    const struct {
+        const char *when;
+        std::optional<bool> brief;
+        bool shown;
+    } cases[] = {
+        {"voice", std::nullopt, true}, {"always", false, true}, {"never", std::nullopt, false},
+        {"never", false, false},       {"never", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.when) + (c.brief ? (*c.brief ? " brief aloud" : " brief quiet") : ""));
+        settings.setValue(QString::fromLatin1(kSpeakWhenKey), QString::fromLatin1(c.when));
+        QSignalSpy changed(&page, &DictationSettings::changed);
+        if (c.brief)
+            settings.setValue(QStringLiteral("pro.briefSpeak"), *c.brief);
+        else
+            settings.remove(QStringLiteral("pro.briefSpeak"));
+        EXPECT_EQ(page.readsAloud(), c.shown);
+        if (c.brief)
+            EXPECT_GE(changed.count(), 1) << "the page hears the brief's switch";
+    }
 }
 
 TEST_F(DictationTest, SpeakAnswersIsAThreeWayChoiceWrittenOnlyWhenChanged)
