@@ -377,7 +377,7 @@ TEST_GROUP(sentences) {
   CHECK_EQ(itn_normalize_sentence("nineteen eighty four", 16, true, false), std::string("1984"));
   CHECK_EQ(tn_normalize_sentence("It costs $12.50 at 3:30pm, OK?", 16),
            std::string("It costs twelve dollars fifty cents at three thirty PM, OK?"));
-  CHECK_EQ(tn_normalize_sentence("The score was 3-2.", 16), std::string("The score was three - two."));
+  CHECK_EQ(tn_normalize_sentence("The score was 3-2.", 16), std::string("The score was three-two."));
   CHECK_EQ(tn_normalize_sentence("``quoted'' (x)y", 16), std::string("\"quoted'' (x) y"));
   CHECK_EQ(tn_normalize_sentence("", 16), std::string(""));
   // A mark right after a reading stays the text's: a comma after digits is no thousands

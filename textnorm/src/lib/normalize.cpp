@@ -244,6 +244,15 @@ Answer count_before_noun(std::string_view span) {
 }  // namespace
 
 namespace {
+// Two numbers joined by a hyphen inside running text keep it closed up ("The score was 3-2."
+// three-two), as the grammar reads them.
+Answer ranges_in_text(std::string_view span) {
+  auto r = tnr::ranges::parse(span);
+  if (r && span.find(' ') == std::string_view::npos)
+    if (const size_t at = r->find(" - "); at != std::string::npos) r->replace(at, 3, "-");
+  return r;
+}
+
 // A ratio in running text: a number, a colon and one digit ("3:1" three to one, "a 16:9
 // screen"); a time's minutes have two digits.
 Answer ratio_in_text(std::string_view span) {
@@ -269,7 +278,7 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
       {amount_before_noun, 95},     {tnr::money::parse, 95},      {tnr::measure::parse, 90},
       {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {ratio_in_text, 85},          {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
-      {tnr::electronic::parse, 82}, {tnr::ranges::parse, 79},     {tnr::grouped::parse, 78},
+      {tnr::electronic::parse, 82}, {ranges_in_text, 79},     {tnr::grouped::parse, 78},
       {tnr::codes::parse, 78},
       {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {cardinal_in_text, 70},
       {tnr::alphanumeric::parse, 65}, {symbols_in_text, 60}};
