@@ -60,7 +60,7 @@ Item {
         id: flightLoader
         anchors.horizontalCenter: parent.horizontalCenter
         y: 90
-        width: Math.min(460, parent.width - 64)
+        width: Math.min(900, parent.width - 64)
         property bool made: false
         active: made || root.shownReading !== null
         onLoaded: made = true

@@ -5,9 +5,10 @@ import Mivel.Health
 import Mivel.Intake
 
 // The card of a file being read and of what was found in it, drawn from a reading's map
-// (DropReading: name, doing, noun, found [{id, name, value, tint, alert, change, better}],
-// summary, failed) in `tint`: the file and what is being done with it while it is read, then the
-// found rows one after another, the summary, or why it couldn't be read. A tap asks to let it go.
+// (DropReading: name, path, doing, noun, found [{id, name, value, tint, alert, change, better}],
+// summary, failed) in `tint`: beside the file's first page, scanned while it is read and sealed
+// once it is, the wording of what is being done, then the count of what was found and its rows
+// in two columns of at most seven, the summary, or why it couldn't be read. A tap asks to let it go.
 HealthCard {
     id: root
 
@@ -18,140 +19,303 @@ HealthCard {
     readonly property bool hasReading: reading !== null && reading !== undefined
     readonly property bool hasSummary: hasReading && reading.summary !== undefined
     readonly property bool hasFailed: hasReading && reading.failed !== undefined
-    readonly property bool inProgress: hasReading && !hasSummary && !hasFailed
-    readonly property var found: hasReading && reading.found ? reading.found : []
+    readonly property bool hasFound: hasReading && reading.found !== undefined && reading.found !== null
+    readonly property bool inProgress: hasReading && !hasFound && !hasFailed
+    readonly property var found: hasFound ? reading.found : []
+    // The rows shown: the first 14, the left column holding the first half (rounded up).
+    readonly property var shown: found.slice(0, 14)
+    readonly property int half: Math.ceil(shown.length / 2)
     // Read on the card: the reveal is no item and inherits nothing.
     readonly property bool still: Design.still
     readonly property color ink: dark ? HealthKit.text : Theme.primary
     readonly property color quiet: dark ? HealthKit.secondaryText : Theme.alpha(Theme.primary, 0.58)
+    readonly property color green: "#30D158"
+    readonly property color orange: "#FF9F0A"
+    readonly property color red: "#FF453A"
 
     objectName: "readingCard"
-    radius: 22
-    padding: 18
-    implicitWidth: 460
-    implicitHeight: column.implicitHeight + 2 * padding
+    radius: 30
+    padding: 32
+    implicitWidth: 900
+    implicitHeight: Math.max(content.implicitHeight, pane.height) + 2 * padding
     Accessible.role: Accessible.Grouping
     Accessible.name: hasReading ? reading.name : ""
 
     RowReveal {
         id: reveal
-        total: root.found.length
+        total: root.shown.length
         still: root.still
     }
 
-    ColumnLayout {
-        id: column
-        width: root.contentWidth
-        spacing: 8
+    // The scan's sweep, top to bottom every 1.15 s, while the file is read and a moment after.
+    property real sweep: 0
+    property bool sealed: false
+    NumberAnimation on sweep {
+        running: root.hasReading && !root.sealed && !root.still
+        from: 0; to: 1; duration: 1150; loops: Animation.Infinite
+    }
+    onHasFoundChanged: {
+        if (!hasFound) { sealed = false; return }
+        if (still) sealed = true
+        else sealTimer.restart()
+    }
+    Component.onCompleted: if (hasFound) sealed = true
+    Timer { id: sealTimer; interval: 400; onTriggered: root.sealed = true }
 
-        RowLayout {
-            spacing: 10
-            Layout.fillWidth: true
+    Row {
+        width: root.contentWidth
+        spacing: 34
+
+        // The file's first page (a white sheet when it can't be shown), landscape 330 wide,
+        // else 230 × 325, cropped to fill.
+        Item {
+            id: pane
+            objectName: "readingPane"
+            readonly property real aspect: preview.status === Image.Ready && preview.implicitHeight > 0
+                                           ? preview.implicitWidth / Math.max(preview.implicitHeight, 1) : 0.7
+            width: aspect > 1 ? 330 : 230
+            height: aspect > 1 ? 330 / aspect : 325
+            anchors.verticalCenter: parent.verticalCenter
+            clip: true
             Rectangle {
-                implicitWidth: 30
-                implicitHeight: 30
-                radius: 9
-                color: Theme.alpha(root.tint, 0.16)
-                Symbol { anchors.centerIn: parent; name: root.hasFailed ? "exclamationmark.triangle.fill" : "doc.text.fill"; size: 15; color: root.hasFailed ? Theme.orange : root.tint }
+                objectName: "readingSheet"
+                anchors.fill: parent
+                radius: 10
+                color: "white"
             }
-            ColumnLayout {
-                spacing: 1
+            Image {
+                id: preview
+                objectName: "readingPreview"
+                anchors.fill: parent
+                source: root.hasReading && (root.reading.path || "") !== ""
+                        ? "image://droppreview/" + encodeURIComponent(root.reading.path) : ""
+                asynchronous: true
+                cache: false
+                fillMode: Image.PreserveAspectCrop
+                verticalAlignment: Image.AlignTop
+                smooth: true
+                mipmap: true
+                visible: status === Image.Ready
+            }
+            // The scan: a wash down to the line, and the line.
+            Item {
+                objectName: "readingScan"
+                anchors.fill: parent
+                visible: root.hasReading && !root.sealed
+                Rectangle {
+                    width: parent.width
+                    height: root.sweep * parent.height
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
+                        GradientStop { position: 1; color: Theme.alpha(root.tint, 0.16) }
+                    }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 26
+                    y: root.sweep * parent.height - 13
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
+                        GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
+                        GradientStop { position: 0.5; color: "white" }
+                        GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
+                        GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
+                    }
+                }
+            }
+            // The seal once the file is read.
+            Rectangle {
+                objectName: "readingSeal"
+                anchors.centerIn: parent
+                width: 64
+                height: 64
+                radius: 32
+                color: root.green
+                visible: root.sealed && !root.hasFailed
+                scale: visible ? 1 : 0.6
+                opacity: visible ? 1 : 0
+                Behavior on scale { enabled: !root.still; SpringAnimation { spring: 4; damping: 0.3 } }
+                Behavior on opacity { enabled: !root.still; NumberAnimation { duration: 150 } }
+                Symbol { anchors.centerIn: parent; name: "checkmark"; size: 28; color: "white" }
+            }
+        }
+
+        ColumnLayout {
+            id: content
+            width: Math.min(598, root.contentWidth - pane.width - 34)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
+
+            RowLayout {
+                spacing: 10
                 Layout.fillWidth: true
-                Text {
-                    objectName: "readingName"
-                    text: root.hasReading ? root.reading.name : ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
-                    font.weight: Font.DemiBold
-                    color: root.ink
-                    elide: Text.ElideMiddle
-                    Layout.fillWidth: true
+                // While it is read: three dots that swell one after another, and what is done.
+                Row {
+                    objectName: "readingSpinner"
+                    visible: root.inProgress
+                    spacing: 4
+                    Layout.alignment: Qt.AlignVCenter
+                    Repeater {
+                        model: 3
+                        Rectangle {
+                            required property int index
+                            width: 7; height: 7; radius: 3.5
+                            color: root.tint
+                            SequentialAnimation on opacity {
+                                running: root.inProgress && !root.still
+                                loops: Animation.Infinite
+                                PauseAnimation { duration: index * 146 }
+                                NumberAnimation { from: 0.45; to: 1; duration: 208 }
+                                NumberAnimation { from: 1; to: 0.45; duration: 208 }
+                                PauseAnimation { duration: 417 - index * 146 }
+                            }
+                        }
+                    }
                 }
                 Text {
                     objectName: "readingDoing"
                     visible: root.inProgress
                     text: root.hasReading ? root.reading.doing + "…" : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: root.quiet
-                    Layout.fillWidth: true
-                }
-            }
-            Spinner {
-                objectName: "readingSpinner"
-                visible: root.inProgress
-                implicitWidth: 14
-                implicitHeight: 14
-            }
-        }
-
-        Repeater {
-            model: root.found
-            delegate: RowLayout {
-                id: foundRow
-                required property var modelData
-                required property int index
-                readonly property bool revealed: index < reveal.revealed
-                objectName: "foundRow"
-                Layout.fillWidth: true
-                spacing: 8
-                opacity: revealed ? 1 : 0
-                Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 180 } }
-                Rectangle {
-                    visible: foundRow.modelData.tint !== undefined && foundRow.modelData.tint !== ""
-                    implicitWidth: 8
-                    implicitHeight: 8
-                    radius: 4
-                    color: visible ? foundRow.modelData.tint : "transparent"
-                }
-                Text {
-                    text: foundRow.modelData.name
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
+                    font.pixelSize: 19
+                    font.weight: Font.Bold
                     color: root.ink
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
-                Text {
-                    objectName: "foundChange"
-                    visible: foundRow.modelData.change !== undefined
-                    text: visible ? foundRow.modelData.change : ""
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: foundRow.modelData.better === true ? Theme.green
-                         : foundRow.modelData.better === false ? Theme.orange : root.quiet
+                Symbol {
+                    visible: root.hasFound
+                    name: "checkmark.seal.fill"
+                    size: 19
+                    color: root.green
                 }
                 Text {
-                    objectName: "foundValue"
-                    text: foundRow.modelData.value
+                    objectName: "readingCount"
+                    visible: root.hasFound
+                    text: root.hasFound ? root.found.length + " " + (root.reading.noun || "results") + " found" : ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: foundRow.modelData.alert ? Theme.orange : root.ink
+                    font.pixelSize: 19
+                    font.weight: Font.Bold
+                    color: root.ink
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
                 }
             }
-        }
 
-        Text {
-            objectName: "readingSummary"
-            visible: root.hasSummary
-            text: root.hasSummary ? root.reading.summary : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: Font.Medium
-            color: root.tint
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        Text {
-            objectName: "readingFailed"
-            visible: root.hasFailed
-            text: root.hasFailed ? root.reading.failed : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            color: Theme.orange
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
+            // What was made of it, or the file's name until then.
+            Text {
+                objectName: "readingName"
+                visible: !root.hasSummary
+                text: root.hasReading ? root.reading.name : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: root.quiet
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            Text {
+                objectName: "readingSummary"
+                visible: root.hasSummary
+                text: root.hasSummary ? root.reading.summary : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: root.quiet
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                visible: root.hasFound
+                spacing: 14
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                Repeater {
+                    model: 2
+                    ColumnLayout {
+                        id: foundColumn
+                        required property int index
+                        readonly property int first: index === 0 ? 0 : root.half
+                        objectName: index === 0 ? "foundLeft" : "foundRight"
+                        Layout.preferredWidth: 292
+                        Layout.alignment: Qt.AlignTop
+                        spacing: 7
+                        Repeater {
+                            model: foundColumn.index === 0 ? root.shown.slice(0, root.half) : root.shown.slice(root.half)
+                            delegate: Rectangle {
+                                id: foundRow
+                                required property var modelData
+                                required property int index
+                                readonly property int place: foundColumn.first + index
+                                readonly property bool revealed: place < reveal.revealed
+                                readonly property bool tinted: modelData.tint !== undefined && modelData.tint !== ""
+                                objectName: "foundRow"
+                                Layout.preferredWidth: 292
+                                implicitHeight: 24
+                                radius: 7
+                                color: Theme.alpha(root.ink, 0.06)
+                                opacity: revealed ? 1 : 0
+                                Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 180 } }
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 10
+                                    anchors.rightMargin: 10
+                                    spacing: 8
+                                    Rectangle {
+                                        implicitWidth: 7
+                                        implicitHeight: 7
+                                        radius: 3.5
+                                        color: foundRow.tinted ? foundRow.modelData.tint : Theme.alpha(root.ink, 0.4)
+                                    }
+                                    Text {
+                                        text: foundRow.modelData.name
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: root.ink
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        Layout.fillWidth: true
+                                        Layout.minimumWidth: 4
+                                    }
+                                    Text {
+                                        objectName: "foundValue"
+                                        text: foundRow.modelData.value
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 13
+                                        font.weight: Font.Bold
+                                        color: foundRow.modelData.alert ? root.red : root.ink
+                                    }
+                                    Text {
+                                        objectName: "foundChange"
+                                        visible: foundRow.modelData.change !== undefined
+                                        text: visible ? foundRow.modelData.change : ""
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: 11
+                                        font.weight: Font.Bold
+                                        color: foundRow.modelData.better === true ? root.green
+                                             : foundRow.modelData.better === false ? root.orange : Theme.alpha(root.ink, 0.5)
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "readingFailed"
+                visible: root.hasFailed
+                text: root.hasFailed ? root.reading.failed : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: root.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
         }
     }
 

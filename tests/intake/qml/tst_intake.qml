@@ -98,7 +98,8 @@ Item {
                     stack.push(child)
                 }
             }
-            return rows
+            // In the card's order, across its two columns.
+            return rows.sort((a, b) => (a.place || 0) - (b.place || 0))
         }
 
         function test_readingCardRevealsFoundRowsOneAfterAnother() {
@@ -116,6 +117,56 @@ Item {
             tryVerify(() => rows[3].revealed, 5000)
             verify(!findChild(made, "readingSpinner").visible)
             compare(findChild(made, "readingSummary").text, "4 payments added to Money")
+        }
+
+        function rowsOfMany(n) {
+            const rows = []
+            for (let i = 0; i < n; ++i)
+                rows.push({ id: "r" + i, name: "Row " + i, value: String(i), tint: "", alert: i === 0 })
+            return rows
+        }
+        function rowsIn(column) { return rowsOf(column).length }
+
+        // The heading says how many were found once the file is read; at most 14 rows show, the
+        // left column holding the first half rounded up; a failure says why in orange.
+        function test_readingCardHeadingColumnsAndFailure_data() {
+            return [
+                { tag: "being read", reading: { id: "a", name: "scan.pdf", doing: "Reading your statement", noun: "payments" },
+                  count: "", left: 0, right: 0, failed: "" },
+                { tag: "none found", reading: { id: "b", name: "scan.pdf", doing: "Reading", noun: "results", found: [], foundAt: new Date() },
+                  count: "0 results found", left: 0, right: 0, failed: "" },
+                { tag: "five found", reading: { id: "c", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(5), foundAt: new Date() },
+                  count: "5 results found", left: 3, right: 2, failed: "" },
+                { tag: "twenty found", reading: { id: "d", name: "scan.pdf", doing: "Reading", noun: "payments", found: rowsOfMany(20), foundAt: new Date() },
+                  count: "20 payments found", left: 7, right: 7, failed: "" },
+                { tag: "failed", reading: { id: "e", name: "scan.pdf", doing: "Reading", noun: "results", failed: "This PDF has no text Mivel can read." },
+                  count: "", left: 0, right: 0, failed: "This PDF has no text Mivel can read." },
+            ]
+        }
+        function test_readingCardHeadingColumnsAndFailure(data) {
+            const made = createTemporaryObject(stillCardMaker, root, { reading: data.reading })
+            const count = findChild(made, "readingCount")
+            compare(count.visible, data.count !== "")
+            if (data.count !== "")
+                compare(count.text, data.count)
+            compare(findChild(made, "readingDoing").visible, data.count === "" && data.failed === "")
+            compare(rowsIn(findChild(made, "foundLeft")), data.left)
+            compare(rowsIn(findChild(made, "foundRight")), data.right)
+            const failed = findChild(made, "readingFailed")
+            compare(failed.visible, data.failed !== "")
+            if (data.failed !== "") {
+                compare(failed.text, data.failed)
+                compare(failed.color, Qt.color("#FF9F0A"))
+            }
+            // An alert's value is red; the seal shows once something was found.
+            if (data.left > 0)
+                compare(findChild(rowsOf(findChild(made, "foundLeft"))[0], "foundValue").color, Qt.color("#FF453A"))
+            compare(findChild(made, "readingSeal").visible, data.count !== "")
+            // No file to preview: a white sheet in a portrait pane.
+            const pane = findChild(made, "readingPane")
+            compare(pane.width, 230)
+            compare(pane.height, 325)
+            verify(findChild(made, "readingSheet").visible)
         }
 
         function test_failedReadingSaysWhy() {

@@ -11,6 +11,8 @@ Item {
 
     property var reading: null
     property bool dropping: false
+    // Whether the page shows its Documents part.
+    property bool documentsShown: false
     signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined
@@ -67,7 +69,8 @@ Item {
             active: zoneHolder.visible
             sourceComponent: DropZone {
                 title: "Drop it here"
-                subtitle: "Statements and receipts go to Money · documents are kept with the date they run out"
+                subtitle: root.documentsShown ? "Kept with the date it runs out — never its number"
+                                              : "Statements and receipts go to Money · documents are kept with the date they run out"
                 symbol: "arrow.down.doc.fill"
                 tint: LifePageLook.green
                 dark: true
@@ -80,7 +83,7 @@ Item {
         objectName: "readingFlight"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 90
-        width: Math.min(460, parent.width - 64)
+        width: Math.min(900, parent.width - 64)
         height: card.implicitHeight
         visible: root.shownReading !== null
         opacity: root.arrival

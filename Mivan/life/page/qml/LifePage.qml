@@ -500,6 +500,7 @@ Item {
         anchors.fill: parent
         reading: root.life ? root.life.reading : null
         dropping: root.dropping
+        documentsShown: root.part === "records"
         onDismiss: if (root.life) root.life.dismissReading()
     }
 }
