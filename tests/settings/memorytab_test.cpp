@@ -3,12 +3,16 @@
 #include "mcp/facts.h"
 #include "memory/memorysettings.h"
 #include "settings/memorytab.h"
+#include "settings/settingswindow.h"
+#include "support/finditem.h"
 #include "support/coro.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -302,4 +306,25 @@ TEST(MemoryTab, AddAppOffersTheInstalledAppsAndAddsTheChosenIds)
     MemoryTab none(bare);
     EXPECT_FALSE(none.canAddApps());
     EXPECT_TRUE(none.appChoices().isEmpty());
+}
+
+// Each app that is never recorded shows with its icon beside its name, as the app list shows it.
+TEST(MemoryTab, NeverRecordRowsShowTheAppsIcon)
+{
+    Tab t;
+    MemoryTab &tab = t.make();
+    ASSERT_FALSE(tab.excludedApps().isEmpty());
+    SettingsWindow window{[&tab](QObject *) { return QVariantMap{{"memory", QVariant::fromValue<QObject *>(&tab)}}; },
+                          {}};
+    window.showSettingsWindow(SettingsTab::Memory);
+    ASSERT_NE(window.window(), nullptr) << window.problem().toStdString();
+    for (const QVariant &app : tab.excludedApps()) {
+        const QString id = app.toMap().value("desktopId").toString();
+        QObject *row = mivel::test::find(window.window(), "neverRecord_" + id);
+        ASSERT_NE(row, nullptr) << qPrintable(id);
+        QObject *icon = mivel::test::findIn(row, "appIcon");
+        ASSERT_NE(icon, nullptr) << qPrintable(id);
+        EXPECT_EQ(icon->property("desktopId").toString(), id);
+        EXPECT_EQ(icon->property("size").toReal(), 18);
+    }
 }

@@ -75,6 +75,8 @@ SettingsPage {
                 required property var modelData
                 Layout.fillWidth: true
                 spacing: 8
+                objectName: "neverRecord_" + modelData.desktopId
+                AppIcon { objectName: "appIcon"; desktopId: appRow.modelData.desktopId; size: 18 }
                 Label { textFormat: Text.PlainText; text: appRow.modelData.name; color: Theme.primary }
                 Item { Layout.fillWidth: true }
                 ToolButton {
