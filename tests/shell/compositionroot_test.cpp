@@ -1008,7 +1008,7 @@ TEST(CompositionRoot, EveryAreasToolsReachTheOneRegistry)
         std::get<Card::Area>(memorycards::card(MemoryHitsCard{QStringLiteral("invoice"), {hit}}).value));
     ASSERT_TRUE(cardkinds::find("memoryHits") && cardkinds::find("memoryHits")->summary);
     EXPECT_TRUE(cardkinds::hasView(hits));
-    EXPECT_EQ(cardkinds::summary(hits).value("title").toString(), QStringLiteral("1 memories for “invoice”"));
+    EXPECT_EQ(cardkinds::summary(hits).value("title").toString(), QStringLiteral("1 memory for “invoice”"));
     // The cards' views open through the conversation area's one opener.
     ASSERT_NE(areaPart<ConversationArea>(root.areas.list()), nullptr);
     EXPECT_EQ(CardActions::opener(), &areaPart<ConversationArea>(root.areas.list())->cardOpener());
