@@ -63,7 +63,8 @@ Card briefCard(const brief::Brief &b)
                         {QStringLiteral("events"), events},
                         {QStringLiteral("reminders"), reminders},
                         {QStringLiteral("promises"), promises},
-                        {QStringLiteral("notes"), QJsonArray::fromStringList(b.notes)}};
+                        {QStringLiteral("notes"), QJsonArray::fromStringList(b.notes)},
+                        {QStringLiteral("calendarBlocked"), b.calendarBlocked}};
     if (b.weather)
         payload.insert(QStringLiteral("weather"), QJsonObject{{QStringLiteral("place"), b.weather->place},
                                                               {QStringLiteral("now"), b.weather->now},
@@ -84,6 +85,7 @@ brief::Brief briefFromPayload(const QJsonObject &payload)
     brief::Brief b;
     b.greeting = payload.value(QStringLiteral("greeting")).toString();
     b.date = timeOf(payload.value(QStringLiteral("date")));
+    b.calendarBlocked = payload.value(QStringLiteral("calendarBlocked")).toBool();
     for (const QJsonValue &v : payload.value(QStringLiteral("events")).toArray()) {
         const QJsonObject o = v.toObject();
         brief::Event e;

@@ -63,6 +63,8 @@ class BriefCardModel : public QObject
     // [{"id", "title", "detail"}] of the promises not settled on this card.
     Q_PROPERTY(QVariantList promises READ promises NOTIFY doneChanged)
     Q_PROPERTY(QStringList notes READ notes NOTIFY valueChanged)
+    // The calendars couldn't be read: no event list to speak of (a note says why).
+    Q_PROPERTY(bool calendarBlocked READ calendarBlocked NOTIFY valueChanged)
     Q_PROPERTY(bool canTick READ canTick CONSTANT)
     Q_PROPERTY(bool canSettle READ canSettle CONSTANT)
     Q_PROPERTY(QString problem READ problem NOTIFY doneChanged)
@@ -84,6 +86,7 @@ public:
     [[nodiscard]] QVariantList reminders() const;
     [[nodiscard]] QVariantList promises() const;
     [[nodiscard]] QStringList notes() const { return m_brief.notes; }
+    [[nodiscard]] bool calendarBlocked() const { return m_brief.calendarBlocked; }
     [[nodiscard]] bool canTick() const;
     [[nodiscard]] bool canSettle() const;
     [[nodiscard]] QString problem() const { return m_problem; }

@@ -172,3 +172,30 @@ TEST(BriefCard, SettlesToDosAndPromisesWithAnUndo)
     EXPECT_EQ(model->property("problem").toString(), QStringLiteral("Couldn't mark “Call the bank” done: the list is read-only"));
     BriefCardModel::setServices({});
 }
+
+// An empty day says so, but only claims a free calendar when the calendars could be read.
+TEST(BriefCard, AnEmptyDayClaimsAFreeCalendarOnlyWhenItWasRead)
+{
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/BriefCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const struct {
+        bool blocked;
+        const char *text;
+    } cases[] = {{false, "Nothing on the calendar, no open to-dos and no promises waiting."},
+                 {true, "No open to-dos and no promises waiting."}};
+    for (const auto &c : cases) {
+        brief::Brief b;
+        b.greeting = QStringLiteral("Good evening");
+        b.date = QDateTime::currentDateTime();
+        b.calendarBlocked = c.blocked;
+        const QVariantMap value = briefCard(b).as<Card::Area>()->payload.toVariantMap();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("value"), value}}));
+        ASSERT_TRUE(made);
+        auto *item = qobject_cast<QQuickItem *>(made.get());
+        QQuickItem *nothing = findItem(item, QStringLiteral("nothingOpen"));
+        ASSERT_TRUE(nothing);
+        EXPECT_EQ(nothing->property("text").toString(), QLatin1String(c.text)) << c.blocked;
+    }
+}

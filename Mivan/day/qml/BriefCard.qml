@@ -182,7 +182,9 @@ Item {
         Text {
             objectName: "nothingOpen"
             visible: brief.events.length === 0 && brief.reminders.length === 0 && brief.promises.length === 0
-            text: "Nothing on the calendar, no open to-dos and no promises waiting."
+            // Without the calendars there is no saying the day is free.
+            text: brief.calendarBlocked ? "No open to-dos and no promises waiting."
+                                        : "Nothing on the calendar, no open to-dos and no promises waiting."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 13
