@@ -95,7 +95,7 @@ ColumnLayout {
                 Text {
                     textFormat: Text.PlainText
                     text: row.modelData.subtitle
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12 // 11.5 points, rounded to whole pixels
                     font.weight: Font.Medium
                     color: Theme.primary
                     opacity: 0.78
