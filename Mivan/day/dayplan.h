@@ -10,9 +10,9 @@
 // A planned block is a busy event whose URL is "mivel://plan/<item id>" and whose notes end with
 // the same link (the plan-clash check reads the notes).
 
+#include "app/daytime.h"
 #include "brief/dailybrief.h"
 #include "coach/userprofile.h"
-#include "day/daytime.h"
 
 #include <QDateTime>
 #include <QList>

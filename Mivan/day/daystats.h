@@ -6,7 +6,7 @@
 //
 //   const QList<day::WorkDay> week = day::lastDays(7, now, readSessions); // on a worker
 
-#include "day/daytime.h"
+#include "app/daytime.h"
 #include "memory/memorytypes.h"
 
 #include <QDateTime>

@@ -14,8 +14,8 @@
 // An event is matched to the calendar's own facts by its UID exactly and its start (a UID that
 // begins another's never stands for it). `Planner` keeps the last plan until its inputs change.
 
+#include "app/daytime.h"
 #include "brief/briefevent.h"
-#include "day/daytime.h"
 #include "healthcoach/readiness.h"
 
 #include <QDateTime>

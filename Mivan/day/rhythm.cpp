@@ -119,17 +119,6 @@ QMap<QDate, double> valuesByDate(const QList<std::pair<QDate, double>> &values)
     return table;
 }
 
-QString sleepHoursText(double hours)
-{
-    const qint64 minutes = std::llround(hours * 60);
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral(" min");
-    QString text = QString::number(minutes / 60) + QStringLiteral(" h");
-    if (minutes % 60)
-        text += u' ' + QString::number(minutes % 60);
-    return text;
-}
-
 QString isoUtcText(const QDateTime &at)
 {
     return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));

@@ -63,8 +63,6 @@ struct LateNight {
                                                        const TripClock &clock);
 
 [[nodiscard]] QMap<QDate, double> valuesByDate(const QList<std::pair<QDate, double>> &values);
-// `hours` must be finite.
-[[nodiscard]] QString sleepHoursText(double hours);
 // UTC to the second: "2026-03-04T21:45:00Z".
 [[nodiscard]] QString isoUtcText(const QDateTime &at);
 

@@ -1,7 +1,6 @@
 #include "insightviews/insighttexts.h"
 
-#include "day/estimates.h"
-#include "day/rhythm.h"
+#include "healthcoach/estimates.h"
 #include "healthcoach/linkwording.h"
 
 #include <algorithm>

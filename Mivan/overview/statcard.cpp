@@ -1,7 +1,7 @@
 #include "overview/statcard.h"
 
 #include "agent/sidechat/dashboardsection.h"
-#include "day/daytime.h"
+#include "app/daytime.h"
 #include "day/todaymodel.h"
 #include "healthcoach/readiness.h"
 #include "life/cards/comingup.h"

@@ -6,7 +6,7 @@
 #include "day/briefcard.h"
 #include "day/dailybrieftool.h"
 #include "day/qml/dayviews.h"
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 #include "brief/eventcache.h"
 #include "day/rhythm.h"
 #include "day/todaymodel.h"

@@ -12,7 +12,7 @@
 #include "app/area.h"
 #include "day/energyday.h"
 #include "overview/statcards.h"
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 #include "day/needsyou.h"
 #include "healthstore/healthinsights.h"
 #include "day/todaysources.h"

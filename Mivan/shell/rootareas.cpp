@@ -104,7 +104,7 @@
 #include "apps/calendaralarms.h"
 #include "morning/taskcompletion.h"
 #include "app/calendarfolders.h"
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 #include "day/winddown.h"
 #include "day/dayplan.h"
 #include "day/daystats.h"

@@ -12,7 +12,7 @@
 #include "apps/music.h"
 #include "computer/scriptrunner.h"
 #include "computer/systemsettings.h"
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 #include "platform/fakedesktopsettings.h"
 #include "shell/dayarea.h"
 #include "shell/rootareas.h"

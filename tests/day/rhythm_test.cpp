@@ -4,6 +4,7 @@
 // late-screen sentence and its thresholds, and the short texts (sleep hours; UTC times against
 // python's zoneinfo).
 #include "day/rhythm.h"
+#include "healthcoach/estimates.h" // sleepHoursText
 
 #include <QProcess>
 

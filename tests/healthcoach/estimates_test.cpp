@@ -3,7 +3,7 @@
 // flight still gets a wake time before it), a short night, the sleep coach's need with a third of
 // the debt (at most 0.75 h, nothing under 0.25 h), a non-finite need read as absent, and after
 // midnight the same morning's wake time; the wall-clock placing of minutes on DST days.
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 
 #include "support/coro.h"
 

@@ -1,4 +1,4 @@
-#include "day/daytime.h"
+#include "app/daytime.h"
 
 #include "app/wallclock.h"
 

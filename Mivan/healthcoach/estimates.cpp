@@ -1,7 +1,7 @@
-#include "day/estimates.h"
+#include "healthcoach/estimates.h"
 
+#include "app/daytime.h"
 #include "app/wallclock.h"
-#include "day/daytime.h"
 #include "healthcoach/readiness.h"
 
 #include <algorithm>
@@ -106,6 +106,17 @@ QCoro::Task<brief::Brief> buildEvening(QDateTime now, brief::Loaders loaders, Ev
     inputs.tomorrow = next;
     made.evening = evening(inputs, now, clock);
     co_return made;
+}
+
+QString sleepHoursText(double hours)
+{
+    const qint64 minutes = std::llround(hours * 60);
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" min");
+    QString text = QString::number(minutes / 60) + QStringLiteral(" h");
+    if (minutes % 60)
+        text += u' ' + QString::number(minutes % 60);
+    return text;
 }
 
 } // namespace mivel::day

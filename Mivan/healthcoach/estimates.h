@@ -55,6 +55,8 @@ inline constexpr int kNightEndsHour = 4;
 // The morning tonight plans for: tomorrow, or today while it is before 04:00.
 [[nodiscard]] QDate eveningMorning(const QDateTime &now, const QTimeZone &zone);
 [[nodiscard]] brief::Evening evening(const EveningInputs &inputs, const QDateTime &now, const TripClock &clock);
+// "45 min", "7 h", "7 h 30"; `hours` must be finite.
+[[nodiscard]] QString sleepHoursText(double hours);
 
 // The evening brief: the day's brief as `brief::build` makes it, with the next morning's events
 // in place of today's (all-day ones first, then by start, the loader's order kept on a tie),
