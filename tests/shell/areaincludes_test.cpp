@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -121,4 +122,79 @@ TEST(AreaPlugIns, TheMailLibraryIncludesNoAreaBuiltAfterIt)
                 << path.mid(kSources.size() + 1).toStdString() << " includes " << included.toStdString();
     }
     EXPECT_GT(read, 20);
+}
+
+namespace {
+
+// Every folder of Mivan/ and the folders its files include, file by file.
+using IncludeGraph = QMap<QString, QMap<QString, QStringList>>;
+
+IncludeGraph folderIncludes()
+{
+    IncludeGraph graph;
+    const QStringList folders = QDir(kSources).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QSet<QString> known(folders.begin(), folders.end());
+    QDirIterator files(kSources, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next().mid(kSources.size() + 1);
+        const QString own = path.section(u'/', 0, 0);
+        for (const QString &included : includesOf(kSources + u'/' + path)) {
+            const QString folder = included.section(u'/', 0, 0);
+            if (folder != own && known.contains(folder))
+                graph[own][folder] << path + QStringLiteral(" includes ") + included;
+        }
+    }
+    return graph;
+}
+
+// The folders that reach `from` again through the includes, with the files that make each step.
+QStringList cycleThrough(const IncludeGraph &graph, const QString &from)
+{
+    // Breadth first from `from`, remembering how each folder was reached.
+    QMap<QString, QString> reachedFrom;
+    QStringList queue{from};
+    while (!queue.isEmpty()) {
+        const QString folder = queue.takeFirst();
+        for (auto it = graph.value(folder).cbegin(); it != graph.value(folder).cend(); ++it) {
+            if (it.key() == from) {
+                QStringList steps{it.value().first()};
+                for (QString at = folder; at != from; at = reachedFrom.value(at))
+                    steps.prepend(graph.value(reachedFrom.value(at)).value(at).first());
+                return steps;
+            }
+            if (!reachedFrom.contains(it.key())) {
+                reachedFrom.insert(it.key(), folder);
+                queue << it.key();
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// The areas are layered: a folder includes the folders below it and never, through any chain of
+// includes, one that includes it back. A failure names the files of one such circle.
+TEST(AreaLayers, NoFolderIncludesItsWayBackToItself)
+{
+    const IncludeGraph graph = folderIncludes();
+    ASSERT_TRUE(graph.contains(QStringLiteral("shell")));
+    ASSERT_TRUE(graph.value(QStringLiteral("shell")).contains(QStringLiteral("day")));
+    for (auto it = graph.cbegin(); it != graph.cend(); ++it) {
+        const QStringList circle = cycleThrough(graph, it.key());
+        EXPECT_TRUE(circle.isEmpty()) << it.key().toStdString() << ": "
+                                      << circle.join(QStringLiteral(", then ")).toStdString();
+    }
+}
+
+// The health figures the day shows (recovery and strain, the sleep estimates, the rhythm) are the
+// health rooms' own, and the calendar's events a service below both: no health room reads the day.
+TEST(AreaLayers, TheHealthRoomsReadNothingOfTheDay)
+{
+    const IncludeGraph graph = folderIncludes();
+    for (const char *room : {"healthstore", "healthimport", "healthui", "healthcoach", "healthtools", "insightviews",
+                             "training", "food", "wearables"})
+        for (const QString &step : graph.value(QLatin1String(room)).value(QStringLiteral("day")))
+            ADD_FAILURE() << step.toStdString();
 }
