@@ -19,11 +19,11 @@ ColumnLayout {
     objectName: "documentsSection"
     spacing: 14
 
-    RowLayout {
+    // Pushed to the trailing end.
+    Row {
         objectName: "documentsButtons"
-        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignRight
         spacing: 8
-        Item { Layout.fillWidth: true }
         GraphiteButton {
             id: findButton
             objectName: "findDocuments"
