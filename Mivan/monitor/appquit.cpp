@@ -154,12 +154,12 @@ std::optional<QuitPlan> planQuit(const ProcSource &proc, WindowControl *windows,
     const QString name = app.name;
     if (force) {
         plan.way = QuitPlan::Way::Kill;
-        plan.title = QStringLiteral("Force quit ") + name;
+        plan.title = QStringLiteral("Force quit ") + name + u'?';
         plan.button = QStringLiteral("Force quit");
         plan.detail = QStringLiteral("Its processes are ended at once. Unsaved work in it is lost.");
         return plan;
     }
-    plan.title = QStringLiteral("Quit ") + name;
+    plan.title = QStringLiteral("Quit ") + name + u'?';
     plan.button = QStringLiteral("Quit");
     if (routes && app.bundlePath) {
         if (const auto bus = busNameOf(*app.bundlePath); bus && routes->hasQuitAction(*bus)) {

@@ -577,6 +577,15 @@ QVariantList MonitorPage::apps() const
     const auto share = [cores](double percentOfOneCore) { return QString::asprintf("%.1f%%", percentOfOneCore / cores); };
     QVariantList rows;
     const qsizetype shown = std::min<qsizetype>(list.size(), m_showAll ? 30 : 10);
+    // Each row's bar: its figure for the key against the top app's.
+    const double top = list.isEmpty() ? 0 : figure(list.first());
+    const auto help = [](const AppUsage &a) {
+        if (a.bundlePath)
+            return *a.bundlePath;
+        if (a.pids.size() == 1)
+            return QStringLiteral("Process ") + QString::number(a.pids.first());
+        return QString::number(a.pids.size()) + QStringLiteral(" processes");
+    };
     for (qsizetype i = 0; i < shown; ++i) {
         const AppUsage &a = list[i];
         QVariantList processes;
@@ -588,6 +597,8 @@ QVariantList MonitorPage::apps() const
         }
         rows.append(QVariantMap{{QStringLiteral("id"), a.id},
                                 {QStringLiteral("name"), a.name},
+                                {QStringLiteral("help"), help(a)},
+                                {QStringLiteral("share"), std::min(1.0, figure(a) / std::max(top, 1e-9))},
                                 {QStringLiteral("icon"), a.bundlePath.value_or(QString())},
                                 {QStringLiteral("cpuText"), share(a.cpu)},
                                 {QStringLiteral("memoryText"), memorySizeText(a.memory)},

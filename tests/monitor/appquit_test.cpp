@@ -170,7 +170,7 @@ TEST(AppQuit, ThePlanTakesThePoliteWayTheAppOffersAndSaysWhatHappens)
         const auto plan = planQuit(proc, &windows, &routes, mapsApp(c.pids), false);
         ASSERT_TRUE(plan) << c.name;
         EXPECT_EQ(plan->way, c.way) << c.name;
-        EXPECT_EQ(plan->title, QStringLiteral("Quit Maps")) << c.name;
+        EXPECT_EQ(plan->title, QStringLiteral("Quit Maps?")) << c.name;
         EXPECT_EQ(plan->detail.contains(QStringLiteral("may ask to save")), c.maySave) << c.name << ": " << plan->detail.toStdString();
         EXPECT_EQ(plan->detail.contains(QStringLiteral("may be lost")), !c.maySave) << c.name;
         if (c.way == QuitPlan::Way::StopScope) {

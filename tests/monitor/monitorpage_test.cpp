@@ -242,6 +242,55 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
     }
 }
 
+// Each app's row names what it is on hovering (its desktop id, its one process, or how many) and
+// draws a bar against the top app's figure for the chosen key.
+TEST(AppsCard, ANameTellsWhatItIsAndItsBarComparesItWithTheTopApp)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    AppUsage top = app(QStringLiteral("Editor"), 80, 10);
+    top.bundlePath = QStringLiteral("org.example.Editor.desktop");
+    AppUsage half = app(QStringLiteral("helper"), 40, 10);
+    half.pids = {412};
+    AppUsage three = app(QStringLiteral("builder"), 8, 10);
+    three.pids = {500, 501, 502};
+    rig.monitor.take(snap({half, three, top}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 3000);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 3000));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QList<QQuickItem *> names;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("appName"))
+                names << child;
+            walk(child);
+        }
+    };
+    walk(item);
+    ASSERT_EQ(names.size(), 3);
+    std::ranges::sort(names, {}, [](QQuickItem *n) { return n->mapToScene(QPointF(0, 0)).y(); });
+    const QStringList helps{names[0]->property("help").toString(), names[1]->property("help").toString(),
+                            names[2]->property("help").toString()};
+    EXPECT_EQ(helps, (QStringList{"org.example.Editor.desktop", "Process 412", "3 processes"}));
+    QQuickItem *topBar = findItem(names[0], QStringLiteral("shareBar"));
+    QQuickItem *halfBar = findItem(names[1], QStringLiteral("shareBar"));
+    QQuickItem *track = findItem(names[0], QStringLiteral("shareTrack"));
+    ASSERT_TRUE(topBar && halfBar && track);
+    EXPECT_DOUBLE_EQ(topBar->width(), track->width());
+    EXPECT_DOUBLE_EQ(halfBar->width(), track->width() / 2);
+    EXPECT_DOUBLE_EQ(findItem(names[2], QStringLiteral("shareBar"))->width(), track->width() / 10);
+}
+
 TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -357,7 +406,10 @@ TEST(MonitorPage, TheAppsHeadingsStandOverTheirColumnsAndSortOnAClick)
             }
             return nullptr;
         };
+        // The name sits in its column's cell, beside the icon and over its bar.
         QQuickItem *name = named(item);
+        while (name && name->objectName() != QLatin1String("appName"))
+            name = name->parentItem();
         return name && name->parentItem() ? name->parentItem()->childItems() : QList<QQuickItem *>{};
     };
     const QList<QQuickItem *> cells = cellsOf(QStringLiteral("Busy"));
@@ -403,7 +455,7 @@ TEST(MonitorPage, QuitEndsTheProcessesTheDialogShowed)
     sleeper.startTimes = {proc.process(pidOf(first))->stat.startTime};
     rig.monitor.take(snap({sleeper}));
     const QVariantMap plan = page.askQuit(QStringLiteral("sleeper"), false);
-    EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Quit <b>sleeper</b>"));
+    EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Quit <b>sleeper</b>?"));
     EXPECT_EQ(plan.value(QStringLiteral("button")).toString(), QStringLiteral("Quit"));
     EXPECT_FALSE(plan.value(QStringLiteral("detail")).toString().contains(QStringLiteral("save your work first")));
 
@@ -435,7 +487,7 @@ TEST(MonitorPage, QuitEndsTheProcessesTheDialogShowed)
     made->setProperty("asking", plan);
     QObject *title = made->findChild<QObject *>(QStringLiteral("confirmTitle"));
     ASSERT_TRUE(title);
-    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quit <b>sleeper</b>"));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Quit <b>sleeper</b>?"));
     EXPECT_EQ(title->property("textFormat").toInt(), 0); // Text.PlainText
 }
 

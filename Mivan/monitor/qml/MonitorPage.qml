@@ -364,7 +364,7 @@ SectionScroll {
             Column {
                 width: parent.width
                 spacing: 6
-                Words { text: "Apps"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold }
+                CardHeading { objectName: "appsHeading"; text: "What's using your computer"; symbol: "square.stack.3d.up.fill"; tint: "#0EA5E9" }
                 Words {
                     objectName: "cpuScale"
                     text: "CPU is each app's share of the whole computer, the scale of the CPU gauge. Click a heading to sort."
@@ -403,7 +403,41 @@ SectionScroll {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 12
-                                Words { width: 260; text: modelData.name + (modelData.count > 1 ? "  (" + modelData.count + ")" : ""); textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13 }
+                                // The icon, the name over its bar against the top app, and
+                                // what it is on hovering: its desktop id or its processes.
+                                Item {
+                                    objectName: "appName"
+                                    width: 260
+                                    height: 30
+                                    readonly property string help: modelData.help || ""
+                                    HoverHandler { id: nameHover }
+                                    PlainToolTip { visible: nameHover.hovered && parent.help !== ""; text: parent.help }
+                                    Row {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 12
+                                        AppIcon { desktopId: modelData.icon; size: 26; anchors.verticalCenter: parent.verticalCenter }
+                                        Column {
+                                            spacing: 4
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            Words { width: 222; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                                            Rectangle {
+                                                objectName: "shareTrack"
+                                                width: 222; height: 4; radius: 2
+                                                color: PageKit.white(0.06)
+                                                Rectangle {
+                                                    objectName: "shareBar"
+                                                    width: Math.max(3, parent.width * Math.min(1, modelData.share || 0))
+                                                    height: parent.height; radius: 2
+                                                    gradient: Gradient {
+                                                        orientation: Gradient.Horizontal
+                                                        GradientStop { position: 0; color: "#0EA5E9" }
+                                                        GradientStop { position: 1; color: Qt.lighter("#0EA5E9", 1.3) }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
                                 Words { width: 70; text: modelData.cpuText; color: MonitorLook.cpu; font.pixelSize: 13 }
                                 Words { width: 80; text: modelData.memoryText; color: MonitorLook.memory; font.pixelSize: 13 }
                                 Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
