@@ -7,6 +7,8 @@
 #include "platform/signalwait.h"
 #include "signin/wearableauth.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QUrl>
 #include <QVariantMap>
@@ -118,6 +120,22 @@ void HealthSettingsSection::reload()
         row.insert(QStringLiteral("message"), status.message);
         row.insert(QStringLiteral("failed"), status.failed);
         row.insert(QStringLiteral("steps"), config.setup.steps());
+        row.insert(QStringLiteral("before"), config.setup.before);
+        row.insert(QStringLiteral("after"), config.setup.after);
+        row.insert(QStringLiteral("field"), config.setup.field);
+        row.insert(QStringLiteral("callback"), config.setup.callback);
+        row.insert(QStringLiteral("copied"), m_copied.contains(config.key));
+        {
+            // "Character for character: http (not https), localhost, port 8789, nothing after
+            // /whoop. …": what the service compares.
+            const QUrl address(config.setup.callback);
+            const QString last = address.path().section(QLatin1Char('/'), -1);
+            row.insert(QStringLiteral("warning"),
+                       QStringLiteral("Character for character: http (not https), ") + address.host()
+                           + QStringLiteral(", port ") + QString::number(address.port())
+                           + QStringLiteral(", nothing after /") + last + QStringLiteral(". Anything else and ")
+                           + config.setup.service + QStringLiteral(" answers \u201credirect_uri does not match\u201d."));
+        }
         row.insert(QStringLiteral("site"), config.setup.site);
         row.insert(QStringLiteral("siteTitle"), siteTitle(config.setup.site));
         services << row;
@@ -180,7 +198,7 @@ QCoro::Task<void> HealthSettingsSection::runConnect(QPointer<HealthSettingsSecti
         const std::expected<void, QString> synced = co_await std::move(syncing);
         if (!self)
             co_return;
-        done = synced ? Status{false, label + QStringLiteral(" is connected: the last 30 days are in."), false}
+        done = synced ? Status{false, label + QStringLiteral(" is connected and the last 30 days are in."), false}
                       : Status{false, label + QStringLiteral(" is connected, but its first import failed: ") + synced.error(),
                                true};
     } else {
@@ -205,6 +223,18 @@ void HealthSettingsSection::openGuide(const QString &key)
 {
     if (signin::WearableAuth *auth = wearable(key); auth && m_parts.openSite)
         m_parts.openSite(QUrl(auth->config().setup.site));
+}
+
+void HealthSettingsSection::copyAddress(const QString &key)
+{
+    signin::WearableAuth *auth = wearable(key);
+    QClipboard *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                                          : nullptr;
+    if (!auth || !clipboard)
+        return;
+    clipboard->setText(auth->config().setup.callback);
+    m_copied.insert(key);
+    reload();
 }
 
 void HealthSettingsSection::setPick(const QString &category, const QString &value)

@@ -13,6 +13,7 @@
 #include "healthstore/healthrecords.h"
 
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -92,6 +93,8 @@ public:
     Q_INVOKABLE void connectService(const QString &key);
     Q_INVOKABLE void disconnectService(const QString &key);
     Q_INVOKABLE void openGuide(const QString &key);
+    // Puts the guide's redirect address on the clipboard; its button then reads "Copied".
+    Q_INVOKABLE void copyAddress(const QString &key);
     // `value` empty: automatic.
     Q_INVOKABLE void setPick(const QString &category, const QString &value);
     // "Import Health export…" with the file the user chose; nothing while an import runs.
@@ -125,6 +128,7 @@ private:
     QVariantList m_services;
     QVariantList m_sources;
     std::map<QString, Status> m_status;
+    QSet<QString> m_copied; // the guides whose address was copied
     int m_running = 0;
     Status m_import;
     double m_importShare = -1;

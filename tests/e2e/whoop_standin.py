@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE = os.path.join(HERE, "..", "wearables", "fake_wearables.py")
 CLIENT_ID = "mivel-e2e-client"
 SECRET = "s3cret-of-the-app"
-CONNECTED = "WHOOP is connected: the last 30 days are in."
+CONNECTED = "WHOOP is connected and the last 30 days are in."
 
 
 def texts(node, depth=0):

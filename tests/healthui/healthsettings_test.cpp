@@ -28,6 +28,9 @@
 
 #include <atomic>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -168,6 +171,15 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     ASSERT_TRUE(page) << component.errorString().toStdString();
     EXPECT_NE(test::findIn(page.get(), "wearable_whoop"), nullptr);
     EXPECT_NE(test::findIn(page.get(), "wearable_fitbit"), nullptr);
+    // Each field says whose it is; Fitbit's secret only for its server apps.
+    for (const auto &[name, text] : {std::pair{"clientIDLabel_whoop", "WHOOP Client ID"},
+                                     std::pair{"secretLabel_whoop", "WHOOP Client Secret"},
+                                     std::pair{"clientIDLabel_fitbit", "Fitbit Client ID"},
+                                     std::pair{"secretLabel_fitbit", "Fitbit Client Secret (Server apps only)"}}) {
+        QObject *label = test::findIn(page.get(), QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->property("text").toString(), QLatin1String(text));
+    }
     QObject *sources = test::findIn(page.get(), "healthSources");
     ASSERT_NE(sources, nullptr);
     EXPECT_TRUE(sources->property("visible").toBool());
@@ -188,6 +200,24 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     ASSERT_NE(connect, nullptr);
     EXPECT_TRUE(connect->property("enabled").toBool());
     EXPECT_FALSE(test::findIn(page.get(), "connect_fitbit")->property("enabled").toBool()); // no Client ID yet
+
+    // The guide: its title, the address to paste, and "Copy" puts exactly it on the clipboard and
+    // turns to "Copied", while the other guide's button still reads "Copy".
+    EXPECT_EQ(test::findIn(page.get(), "guideTitle_whoop")->property("text").toString(), "Set up WHOOP once");
+    EXPECT_TRUE(test::findIn(page.get(), "redirectStep_whoop")->property("text").toString().endsWith(
+        "In <b>Redirect URIs</b>, paste exactly this address:"));
+    EXPECT_EQ(test::findIn(page.get(), "address_whoop")->property("text").toString(), "http://localhost:8789/whoop");
+    EXPECT_TRUE(test::findIn(page.get(), "redirectWarning_whoop")->property("text").toString().startsWith(
+        "Character for character: http (not https), localhost, port 8789, nothing after /whoop."));
+    QGuiApplication::clipboard()->setText("something else");
+    QObject *copy = test::findIn(page.get(), "copy_whoop");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property("text").toString(), "Copy");
+    QMetaObject::invokeMethod(copy, "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://localhost:8789/whoop");
+    EXPECT_EQ(test::findIn(page.get(), "copy_whoop")->property("text").toString(), "Copied");
+    EXPECT_EQ(test::findIn(page.get(), "copy_fitbit")->property("text").toString(), "Copy");
 }
 
 namespace {

@@ -42,13 +42,112 @@ ColumnLayout {
             header: modelData.label
             footer: modelData.connected ? "" : "Mivel reads " + modelData.label + " with an app of your own there; its data stays on this computer."
 
+            // The set-up guide: the steps before the redirect address, the address to paste with
+            // its Copy button and what must match, then the steps after it.
+            Label {
+                visible: !wearable.modelData.connected
+                textFormat: Text.PlainText
+                objectName: "guideTitle_" + wearable.modelData.key
+                text: "Set up " + wearable.modelData.label + " once"
+                font.bold: true
+                color: Theme.primary
+            }
             Repeater {
-                model: wearable.modelData.connected ? [] : wearable.modelData.steps
+                model: wearable.modelData.connected ? [] : wearable.modelData.before
                 Label {
                     required property int index
                     required property string modelData
                     textFormat: Text.PlainText
                     text: (index + 1) + ". " + modelData
+                    color: Theme.primary
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+            Label {
+                visible: !wearable.modelData.connected
+                objectName: "redirectStep_" + wearable.modelData.key
+                // The field's name is the app's own text, set in bold.
+                textFormat: Text.StyledText
+                text: (wearable.modelData.before.length + 1) + ". In <b>" + wearable.modelData.field
+                      + "</b>, paste exactly this address:"
+                color: Theme.primary
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+            Rectangle {
+                visible: !wearable.modelData.connected
+                Layout.fillWidth: true
+                Layout.leftMargin: 26
+                implicitHeight: addressRow.implicitHeight + 18
+                radius: 8
+                color: Qt.rgba(0.545, 0.361, 0.965, 0.10)
+                border.width: 1
+                border.color: Qt.rgba(0.545, 0.361, 0.965, 0.55)
+                RowLayout {
+                    id: addressRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    anchors.topMargin: 9
+                    anchors.bottomMargin: 9
+                    spacing: 10
+                    TextEdit {
+                        objectName: "address_" + wearable.modelData.key
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        text: wearable.modelData.callback
+                        color: Theme.primary
+                        font.family: "monospace"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+                    Button {
+                        objectName: "copy_" + wearable.modelData.key
+                        id: copyButton
+                        text: wearable.modelData.copied ? "Copied" : "Copy"
+                        leftPadding: 8
+                        rightPadding: 8
+                        contentItem: Row {
+                            spacing: 4
+                            Symbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: wearable.modelData.copied ? "checkmark" : "doc.on.doc"
+                                size: 12
+                                color: copyButton.palette.buttonText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
+                                text: copyButton.text
+                                font: copyButton.font
+                                color: copyButton.palette.buttonText
+                            }
+                        }
+                        onClicked: page.section.copyAddress(wearable.modelData.key)
+                    }
+                }
+            }
+            Label {
+                visible: !wearable.modelData.connected
+                objectName: "redirectWarning_" + wearable.modelData.key
+                textFormat: Text.PlainText
+                text: wearable.modelData.warning
+                color: Theme.orange
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 26
+            }
+            Repeater {
+                model: wearable.modelData.connected ? [] : wearable.modelData.after
+                Label {
+                    required property int index
+                    required property string modelData
+                    textFormat: Text.PlainText
+                    text: (wearable.modelData.before.length + 2 + index) + ". " + modelData
                     color: Theme.primary
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
@@ -63,7 +162,13 @@ ColumnLayout {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Label { textFormat: Text.PlainText; text: "Client ID"; color: Theme.primary; Layout.preferredWidth: 170 }
+                Label {
+                    textFormat: Text.PlainText
+                    objectName: "clientIDLabel_" + wearable.modelData.key
+                    text: wearable.modelData.label + " Client ID"
+                    color: Theme.primary
+                    Layout.preferredWidth: 170
+                }
                 TextField {
                     objectName: "clientID_" + wearable.modelData.key
                     Layout.fillWidth: true
@@ -78,7 +183,8 @@ ColumnLayout {
                 spacing: 8
                 Label {
                     textFormat: Text.PlainText
-                    text: wearable.modelData.secretRequired ? "Client Secret" : "Client Secret (if shown)"
+                    objectName: "secretLabel_" + wearable.modelData.key
+                    text: wearable.modelData.label + (wearable.modelData.secretRequired ? " Client Secret" : " Client Secret (Server apps only)")
                     color: Theme.primary
                     Layout.preferredWidth: 170
                     wrapMode: Text.WordWrap
