@@ -214,6 +214,45 @@ TEST_GROUP(tn_whitelist) {
   for (const Row &r : rows) CHECK_EQ(tn::en::whitelist::parse(r.in), r.out);
 }
 
+// Addresses as a voice reads them: lower-case words are said as words, upper-case ones
+// spelled (schemes, brands, country labels, listed file extensions, a mail domain's unlisted
+// last label); digits one by one; query marks not read.
+TEST_GROUP(tn_electronic) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"https://www.example.com/index.html", "HTTPS colon slash slash WWW dot example dot com slash index dot HTML"},
+      {"www.example.net/a/b.json", "WWW dot example dot net slash a slash b dot JSON"},
+      {"HTTP://EXAMPLE.COM", "HTTP colon slash slash example dot com"},
+      {"WWW.EXAMPLE.COM", "WWW dot example dot com"}, {"example.com", "example dot com"},
+      {"example.co.uk", "example dot co dot UK"}, {"example.US", "example dot US"},
+      {"ftp.example.com", "FTP dot example dot com"}, {"www.example.xyz", "WWW dot example dot xyz"},
+      {"ftp://files.example.org/pub/file_v2.zip",
+       "FTP colon slash slash files dot example dot org slash pub slash file underscore v two dot zip"},
+      {"file:///tmp/a.txt", "file colon slash slash slash tmp slash a dot txt"},
+      {"https://example.com/search?q=test&lang=en",
+       "HTTPS colon slash slash example dot com slash search q test ampersand lang en"},
+      {"https://example.com/zaru-toolkit", "HTTPS colon slash slash example dot com slash ZARU dash toolkit"},
+      {"https://example.com/rezadedud", "HTTPS colon slash slash example dot com slash REZADE DUD"},
+      {"www.example.com/drivesim", "WWW dot example dot com slash drive sim"},
+      {"https://example.org/programs", "HTTPS colon slash slash example dot org slash programs"},
+      {"rezade.example.com", "rezade dot example dot com"},
+      {"www.rezade.example.com", "WWW dot REZADE dot example dot com"},
+      {"john.doe@example.com", "john dot doe at example dot com"},
+      {"user@mail.example.de", "user at mail dot example dot DE"},
+      {"earlyaccess@example.com", "early access at example dot com"}, {"name@site.xyz", "name at site dot XYZ"},
+      {"@example.com", NONE}, {"user@", NONE}, {"a@b@example.com", NONE},
+      {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
+      {"999.999.999.999", "nine nine nine dot nine nine nine dot nine nine nine dot nine nine nine"},
+      {"1.2.3", NONE}, {"web2.example.com", "web two dot example dot com"}, {"my-site.xyz", "my dash site dot xyz"},
+      {"photo.jpg", "photo dot jpeg"}, {"index.html", "index dot html"},
+      {"www.example.com/~user", "WWW dot example dot com slash tilde user"},
+      {"example.com/a+b", "example dot com slash a plus b"}, {"km/h", "km slash h"}, {"TCP/IP", "tcp slash ip"},
+      {"and/or", NONE}, {"And/Or", NONE}, {"3.14", NONE}, {"ver1.2.3", NONE}, {"hello", NONE},
+      {"example .com", NONE}, {"", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::electronic::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

@@ -8,18 +8,69 @@ constexpr std::string_view TLDS[] = {"com", "org", "net", "edu", "gov", "io", "c
                                      "me", "tv", "ly", "nz", "ie", "nl", "ch", "se", "dk", "fi", "pl", "ru", "br",
                                      "mx", "ar", "za", "kr", "sg", "hk", "biz", "mil", "tech", "store", "site",
                                      "online", "blog", "shop", "cloud", "news", "email", "gg", "fm"};
-constexpr std::string_view ACRONYMS[] = {"www", "http", "https", "ftp", "html", "htm", "php", "pdf", "ftps"};
+constexpr std::string_view SCHEME_WORDS[] = {"http", "https", "www", "ftp"};
+constexpr std::string_view GENERIC_TLDS[] = {"com", "org", "net", "edu", "gov", "mil", "int", "info", "biz", "io"};
+constexpr std::string_view COUNTRY_TLDS[] = {"de", "fr", "it", "sm", "uk", "us", "ca", "au", "jp", "cn", "ru", "es",
+                                             "nl", "se", "no", "fi", "dk", "pl", "br", "in", "mx", "kr", "ch", "at",
+                                             "be", "pt", "gr", "ie", "cz", "hu", "ro", "tr", "za", "nz", "sg", "hk"};
+constexpr std::string_view BRAND_WORDS[] = {"rezade", "zaru", "dud", "vor", "rereded"};
+constexpr std::string_view FILE_EXTENSIONS[] = {"html", "htm", "xml", "css", "json", "php", "asp", "sql"};
+// The words a run-together word of an address may be made of ("earlyaccess" early access).
+constexpr std::string_view COMPOUND_PARTS[] = {"drive", "sim", "early", "access", "program", "vor", "developer",
+                                               "rereded", "zaru", "cv", "enterprise", "services", "rezade", "dud",
+                                               "pro", "help"};
 
-// Reads one label: acronyms in capitals, digits one by one, inner symbols by name.
-std::string read_piece(std::string_view p) {
+template <size_t N>
+bool in(const std::string_view (&set)[N], std::string_view w) {
+  for (std::string_view k : set)
+    if (k == w) return true;
+  return false;
+}
+
+// Longest known part first, no going back: the parts, or nothing when a tail is left over.
+std::vector<std::string_view> compound_parts(std::string_view w) {
+  std::vector<std::string_view> parts;
+  while (!w.empty()) {
+    size_t len = w.size();
+    while (len > 0 && !in(COMPOUND_PARTS, w.substr(0, len))) --len;
+    if (len == 0) return {};
+    parts.push_back(w.substr(0, len));
+    w.remove_prefix(len);
+  }
+  return parts;
+}
+
+// One run of letters. Inside an address (`url`) a run-together word is split into its parts
+// and brand names are spelled; a country's label is spelled inside an address or as the last
+// label, and an unlisted last label of a mail domain too ("name@site.xyz": X Y Z).
+std::string read_word(std::string_view word, bool url, bool top) {
+  const std::string w = ascii_lower(word);
+  if (url && !top) {
+    const auto parts = compound_parts(w);
+    if (parts.size() >= 2) {
+      std::vector<std::string> out;
+      for (std::string_view p : parts) out.push_back(in(BRAND_WORDS, p) ? to_upper_ascii(p) : std::string(p));
+      return join(out, " ");
+    }
+  }
+  if (w == "jpg") return "jpeg";
+  if (in(SCHEME_WORDS, w)) return to_upper_ascii(w);
+  if (url && in(BRAND_WORDS, w)) return to_upper_ascii(w);
+  if (in(COUNTRY_TLDS, w)) return url || top ? to_upper_ascii(w) : w;
+  if (top) return in(GENERIC_TLDS, w) || !url ? w : to_upper_ascii(w);
+  return w;
+}
+
+// Reads one piece between separators: letter runs as words, digits one by one, inner symbols
+// by name; other marks ("?", "=") are not read.
+std::string read_piece(std::string_view p, bool url, bool top) {
   std::vector<std::string> out;
   std::string word;
+  bool only_letters = true;
+  for (char c : p) only_letters = only_letters && (is_alpha(c) || static_cast<unsigned char>(c) >= 0x80);
   const auto flush = [&] {
     if (word.empty()) return;
-    const std::string l = ascii_lower(word);
-    bool acro = false;
-    for (std::string_view a : ACRONYMS) if (l == a) acro = true;
-    out.push_back(acro ? to_upper_ascii(word) : l);
+    out.push_back(read_word(word, url, top && only_letters));
     word.clear();
   };
   for (size_t i = 0; i < p.size(); ++i) {
@@ -32,27 +83,22 @@ std::string read_piece(std::string_view p) {
     else if (c == '-') out.emplace_back("dash");
     else if (c == '_') out.emplace_back("underscore");
     else if (c == '~') out.emplace_back("tilde");
-    else if (c == '?') out.emplace_back("question mark");
-    else if (c == '=') out.emplace_back("equals");
-    else if (c == '#') out.emplace_back("hash");
-    else if (c == '%') out.emplace_back("percent");
-    else return {};
   }
   flush();
   return join(out, " ");
 }
 
-// Splits at '.', '/' and ':' and reads the separators by name.
-std::optional<std::string> read_address(std::string_view t) {
+// Splits at '.', '/' and ':' and reads the separators by name; a listed file extension at the
+// end is spelled ("b.json": b dot J S O N).
+std::string read_path(std::string_view t, bool url) {
   std::vector<std::string> out;
   std::string piece;
   for (size_t i = 0; i <= t.size(); ++i) {
     const char c = i < t.size() ? t[i] : '\0';
     if (i == t.size() || c == '.' || c == '/' || c == ':') {
       if (!piece.empty()) {
-        std::string r = read_piece(piece);
-        if (r.empty()) return std::nullopt;
-        out.push_back(r);
+        std::string r = read_piece(piece, url, false);
+        if (!r.empty()) out.push_back(std::move(r));
         piece.clear();
       }
       if (i == t.size()) break;
@@ -61,7 +107,34 @@ std::optional<std::string> read_address(std::string_view t) {
       piece += c;
     }
   }
+  if (out.size() >= 2 && out[out.size() - 2] == "dot" && in(FILE_EXTENSIONS, ascii_lower(out.back())))
+    out.back() = to_upper_ascii(out.back());
   return join(out, " ");
+}
+
+// A host's labels (the last one the top level), then its path.
+std::string read_domain(std::string_view t, bool url) {
+  const size_t slash = t.find('/');
+  const auto labels = split_on(t.substr(0, slash), '.');
+  std::vector<std::string> out;
+  for (size_t i = 0; i < labels.size(); ++i) out.push_back(read_piece(labels[i], url, i + 1 == labels.size()));
+  std::string said = join(out, " dot ");
+  if (slash != std::string_view::npos) said += " slash " + read_path(t.substr(slash + 1), url);
+  return said;
+}
+
+// Two labels or more, none empty, the last of two to four letters, a letter in another one
+// ("photo.jpg", "my-site.xyz"; not "3.14" or "ver1.2.3").
+bool looks_like_domain(std::string_view t) {
+  const auto labels = split_on(t.substr(0, t.find('/')), '.');
+  if (labels.size() < 2) return false;
+  for (std::string_view l : labels) if (l.empty()) return false;
+  const std::string_view last = labels.back();
+  if (last.size() < 2 || last.size() > 4) return false;
+  for (char c : last) if (!is_alpha(c)) return false;
+  for (size_t i = 0; i + 1 < labels.size(); ++i)
+    for (char c : labels[i]) if (is_alpha(c)) return true;
+  return false;
 }
 
 bool is_ipv4(std::string_view t) {
@@ -104,25 +177,44 @@ Answer parse(std::string_view text) {
 
 namespace {
 Answer read_bare(std::string_view t) {
-  if (t.empty()) return std::nullopt;
+  if (t.empty() || !(is_alpha(t[0]) || is_digit(t[0]))) return std::nullopt;
+  if (!(is_alpha(t.back()) || is_digit(t.back()) || t.back() == '/')) return std::nullopt;
+  // Words joined by slashes ("TCP/IP" tcp slash ip), never "and/or".
+  if (t.find('/') != std::string_view::npos && t.find('.') == std::string_view::npos &&
+      t.find('@') == std::string_view::npos && !(t.size() == 6 && iequals_ascii(t, "and/or"))) {
+    const auto parts = split_on(t, '/');
+    bool words = true;
+    for (std::string_view p : parts) {
+      words = words && !p.empty();
+      for (char c : p) words = words && is_alpha(c);
+    }
+    if (words) {
+      std::vector<std::string> out;
+      for (std::string_view p : parts) out.push_back(ascii_lower(p));
+      return join(out, " slash ");
+    }
+  }
   for (size_t i = 0; i < t.size();) if (is_white_space(next_code_point(t, i))) return std::nullopt;
-  if (is_ipv4(t)) return read_address(t);
-  const std::string lower = ascii_lower(t);
+  if (is_ipv4(t)) {
+    std::vector<std::string> out;
+    for (std::string_view p : split_on(t, '.')) out.push_back(spell_digits(p));
+    return join(out, " dot ");
+  }
   if (const size_t at = t.find('@'); at != std::string_view::npos) {
     const std::string_view user = t.substr(0, at), host = t.substr(at + 1);
-    if (user.empty() || host.find('@') != std::string_view::npos || host.find('.') == std::string_view::npos)
-      return std::nullopt;
-    auto u = read_address(user), h = read_address(host);
-    if (!u || !h) return std::nullopt;
-    return *u + " at " + *h;
+    if (user.empty() || host.empty() || host.find('@') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> local;
+    for (std::string_view p : split_on(user, '.')) local.push_back(read_piece(p, true, false));
+    return join(local, " dot ") + " at " + read_domain(host, true);
   }
-  const bool scheme = lower.find("://") != std::string::npos;
-  const bool www = starts_with(lower, "www.");
-  if (scheme || www) return read_address(t);
-  const size_t slash = t.find('/');
-  const std::string_view host = t.substr(0, slash);
-  if (!has_tld(host)) return std::nullopt;
-  return read_address(t);
+  const std::string lower = ascii_lower(t);
+  for (std::string_view scheme : {"https", "http", "ftp", "file"})
+    if (lower.size() > scheme.size() && starts_with(lower, scheme) && lower[scheme.size()] == ':')
+      return (scheme == "file" ? std::string(scheme) : to_upper_ascii(scheme)) + " " +
+             read_path(t.substr(scheme.size()), true);
+  if (lower.find("://") != std::string::npos || starts_with(lower, "www.")) return read_path(t, true);
+  if (!has_tld(t.substr(0, t.find('/'))) && !looks_like_domain(t)) return std::nullopt;
+  return read_domain(t, false);
 }
 }  // namespace
 }  // namespace textnorm::tn::en::electronic
