@@ -484,6 +484,15 @@ TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
     ASSERT_TRUE(start && end && arc);
     EXPECT_EQ(start->property("text").toString(), "09:00");
     EXPECT_EQ(end->property("text").toString(), "18:00");
+    // The steppers' buttons draw their minus and plus, not their spoken names.
+    for (QQuickItem *button : itemsOf(f.flow->window(), QStringLiteral("RoundButton"))) {
+        if (!button->isVisible())
+            continue;
+        QObject *content = button->property("contentItem").value<QObject *>();
+        ASSERT_NE(content, nullptr);
+        EXPECT_FALSE(QString::fromLatin1(content->metaObject()->className()).startsWith("ControlText"))
+            << qPrintable(button->property("text").toString());
+    }
     QQuickItem *sun = namedItem(arc, "sun");
     QQuickItem *moon = namedItem(arc, "moon");
     ASSERT_TRUE(sun && moon);

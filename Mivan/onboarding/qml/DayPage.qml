@@ -46,7 +46,6 @@ Column {
                 Row {
                     spacing: 10
                     RoundButton {
-                        contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                         flow: page.flow
                         symbol: "minus"
                         text: modelData.verb + " an hour earlier"
@@ -68,7 +67,6 @@ Column {
                         font.weight: Font.DemiBold
                     }
                     RoundButton {
-                        contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                         flow: page.flow
                         symbol: "plus"
                         text: modelData.verb + " an hour later"
