@@ -27,9 +27,10 @@ LifeCard {
         Symbol {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            objectName: "shield"
             name: "shield.lefthalf.filled"
             size: 15
-            color: root.view.positive ? LifeLook.green : LifeLook.peach
+            color: LifeLook.green
         }
     }
 

@@ -350,6 +350,23 @@ Item {
             compare(find(safe, "line").text, "a day for the 17 days left in September")
         }
 
+        // Spent beyond the budgets: the formatted zero in peach and "Over budget this month",
+        // the rows still showing what was spent. lifecards-overbudget.png is left for a look.
+        function test_safeToSpendOverBudget() {
+            start()
+            for (let m = 1; m <= 3; ++m)
+                ledger.add("Market", -300, 31 * m, "groceries")
+            ledger.add("Market", -420, 1, "groceries")
+            const b = show()
+            const safe = find(b, "safeCard")
+            compare(find(safe, "daily").text, "€0")
+            compare(String(find(safe, "daily").color), String(LifeLook.peach))
+            compare(find(safe, "line").text, "Over budget this month")
+            compare(String(find(safe, "shield").color), String(LifeLook.green), "the shield stays green")
+            compare(all(safe, "figure").map(t => t.text)[1], "−€420")
+            grabImage(b).save(screenshotFolder + "/lifecards-overbudget.png")
+        }
+
         function test_theCardsLookTheSameOnALightAndADarkDesktop() {
             start()
             ledger.add("Market", -80, 40, "groceries")
