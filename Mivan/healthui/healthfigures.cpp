@@ -643,15 +643,26 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
 
 QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zone, const QLocale &locale)
 {
+    QList<LabMarker> shown;
+    for (const LabMarker &h : history)
+        if (std::isfinite(h.value) && h.date.isValid())
+            shown << h;
+    // The chart's dates: from the first test to the last, ten days more on each side when the
+    // healthy band is drawn (the latest test has a bound); one test stands in the middle.
+    const auto bounded = [](const std::optional<double> &b) { return b && std::isfinite(*b); };
+    const bool band = !shown.isEmpty() && (bounded(shown.last().low) || bounded(shown.last().high));
+    constexpr qint64 kBandMs = 864'000'000;
+    const qint64 from = shown.isEmpty() ? 0 : shown.first().date.toMSecsSinceEpoch() - (band ? kBandMs : 0);
+    const qint64 to = shown.isEmpty() ? 0 : shown.last().date.toMSecsSinceEpoch() + (band ? kBandMs : 0);
     QVariantList points;
-    for (const LabMarker &h : history) {
-        if (!std::isfinite(h.value))
-            continue;
+    for (const LabMarker &h : shown) {
+        const double x = to > from ? double(h.date.toMSecsSinceEpoch() - from) / double(to - from) : 0.5;
         points << QVariantMap{{QStringLiteral("date"), h.date},
                               {QStringLiteral("dateText"), abbreviatedDate(h.date, zone, locale)},
                               {QStringLiteral("value"), h.value},
                               {QStringLiteral("text"), numberText(h.value)},
-                              {QStringLiteral("status"), statusKey(markerStatus(h))}};
+                              {QStringLiteral("status"), statusKey(markerStatus(h))},
+                              {QStringLiteral("x"), std::clamp(x, 0.0, 1.0)}};
     }
     return points;
 }

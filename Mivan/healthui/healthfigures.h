@@ -120,7 +120,9 @@ struct PanelStyle {
                                     const QList<LabMarker> &stored, const QTimeZone &zone,
                                     const QLocale &locale = QLocale());
 // One marker's results over time, oldest first, as its open row draws them: [{date, dateText,
-// value, text, status}], the results without a finite value left out. Apart from the blood work:
+// value, text, status, x}], the results without a finite value left out; x (0…1) places each by
+// its date between the first and the last test, widened by ten days on each side when the latest
+// has a bound (the healthy band's reach); one test at 0.5. Apart from the blood work:
 // only an open row reads them.
 [[nodiscard]] QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zone,
                                          const QLocale &locale = QLocale());

@@ -304,3 +304,37 @@ TEST(VitalsFigures, ValueTexts)
 }
 
 } // namespace
+
+// An open row's chart places each test by its date: from the first to the last, ten days wider on
+// each side when the latest test has a bound (the healthy band), one test in the middle.
+TEST(BloodFigures, TheChartPlacesEachTestByItsDate)
+{
+    const auto xs = [](const QList<LabMarker> &history) {
+        QList<double> out;
+        for (const QVariant &point : markerHistory(history, QTimeZone::utc()))
+            out << point.toMap().value(QStringLiteral("x")).toDouble();
+        return out;
+    };
+    const struct {
+        const char *name;
+        std::optional<double> low, high;
+        QList<int> daysAgo;
+        QList<double> x;
+    } cases[] = {
+        {"no bound: first to last", std::nullopt, std::nullopt, {30, 20, 0}, {0, 1.0 / 3, 1}},
+        {"a bound: ten days more each side", 4, std::nullopt, {30, 20, 0}, {0.2, 0.4, 0.8}},
+        {"two bounds", 4, 6, {30, 20, 0}, {0.2, 0.4, 0.8}},
+        {"one test", 4, 6, {0}, {0.5}},
+        {"one test, no bound", std::nullopt, std::nullopt, {0}, {0.5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LabMarker> history;
+        for (int back : c.daysAgo)
+            history << marker(5, c.low, c.high, back);
+        const QList<double> got = xs(history);
+        ASSERT_EQ(got.size(), c.x.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got.at(i), c.x.at(i), 2e-3) << i; // an hour of the clocks going back or forth
+    }
+}

@@ -244,8 +244,40 @@ Item {
                                 const pad = Math.max(0.1, Math.abs(hi) * 0.02, (hi - lo) * 0.18)
                                 return { lo: lo - pad, hi: hi + pad }
                             }
-                            function xAt(i) { return root.history.length <= 1 ? width / 2 : i / (root.history.length - 1) * width }
+                            // By date (the figures place each test between the first and the last).
+                            function xAt(i) { return (root.history[i].x !== undefined ? root.history[i].x : 0.5) * width }
                             function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
+                            readonly property bool hasLow: !!(root.marker.bar && root.marker.bar.hasLow && root.marker.low !== undefined)
+                            readonly property bool hasHigh: !!(root.marker.bar && root.marker.bar.hasHigh && root.marker.high !== undefined)
+                            readonly property bool banded: root.history.length > 0 && (hasLow || hasHigh)
+                            // The healthy band across the chart's dates, and the dashed bounds.
+                            Rectangle {
+                                objectName: "markerBand"
+                                visible: plot.banded
+                                width: plot.width
+                                y: plot.hasHigh ? plot.yAt(root.marker.high) : 0
+                                height: (plot.hasLow ? plot.yAt(root.marker.low) : plot.height) - y
+                                color: Qt.rgba(PageKit.statusGreen.r, PageKit.statusGreen.g, PageKit.statusGreen.b, 0.10)
+                            }
+                            Repeater {
+                                model: plot.banded ? [plot.hasLow ? root.marker.low : null, plot.hasHigh ? root.marker.high : null].filter(b => b !== null) : []
+                                delegate: Shape {
+                                    required property var modelData
+                                    objectName: "markerBound"
+                                    width: plot.width
+                                    height: 1
+                                    y: plot.yAt(modelData)
+                                    ShapePath {
+                                        strokeColor: Qt.rgba(PageKit.statusGreen.r, PageKit.statusGreen.g, PageKit.statusGreen.b, 0.45)
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        dashPattern: [4, 4]
+                                        startX: 0
+                                        startY: 0
+                                        PathLine { x: plot.width; y: 0 }
+                                    }
+                                }
+                            }
                             Shape {
                                 visible: root.history.length >= 2
                                 anchors.fill: parent
