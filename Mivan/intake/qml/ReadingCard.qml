@@ -25,6 +25,8 @@ HealthCard {
     // The rows shown: the first 14, the left column holding the first half (rounded up).
     readonly property var shown: found.slice(0, 14)
     readonly property int half: Math.ceil(shown.length / 2)
+    // Each column 292 wide, narrower when the card is.
+    readonly property real columnWidth: Math.max(0, Math.min(292, (content.width - 14) / 2))
     // Read on the card: the reveal is no item and inherits nothing.
     readonly property bool still: Design.still
     readonly property color ink: dark ? HealthKit.text : Theme.primary
@@ -239,7 +241,7 @@ HealthCard {
                         required property int index
                         readonly property int first: index === 0 ? 0 : root.half
                         objectName: index === 0 ? "foundLeft" : "foundRight"
-                        Layout.preferredWidth: 292
+                        Layout.preferredWidth: root.columnWidth
                         Layout.alignment: Qt.AlignTop
                         spacing: 7
                         Repeater {
@@ -252,7 +254,7 @@ HealthCard {
                                 readonly property bool revealed: place < reveal.revealed
                                 readonly property bool tinted: modelData.tint !== undefined && modelData.tint !== ""
                                 objectName: "foundRow"
-                                Layout.preferredWidth: 292
+                                Layout.preferredWidth: root.columnWidth
                                 implicitHeight: 24
                                 radius: 7
                                 color: Theme.alpha(root.ink, 0.06)
