@@ -18,6 +18,7 @@
 #include "money/moneystore.h"
 #include "money/moneytext.h"
 #include "money/moneytools.h"
+#include "money/statements.h"
 #include "money/qml/lockedfilesqml.h"
 #include "money/qml/subscriptioncardsqml.h"
 #include "money/ratescache.h"
@@ -179,11 +180,13 @@ public:
 
     QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading reading) override
     {
-        // A PDF is taken here when its text gives a statement of three payments or more (a bill
-        // or a receipt of a line or two goes to the AI), with the closing balance it states.
+        // A PDF is taken here when its text reads as a statement: a closing balance and three
+        // payments or more. An invoice's dated lines, a bill or a receipt go to the AI.
         const QString kind = QFileInfo(reading.file).suffix().toLower();
         const bool pdf = kind == QLatin1String("pdf");
         if (kind != QLatin1String("csv") && !pdf)
+            co_return std::nullopt;
+        if (pdf && !money::closingBalance(reading.text))
             co_return std::nullopt;
         std::optional<MailSense::Reading> balance;
         auto importing = import(reading.file, false, pdf ? 3 : 1, &balance);
