@@ -2440,8 +2440,15 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
          "%1 FARMACIA CENTRALE 12,40 €\n"
          "Saldo finale 1.500,25 €\n",
          3, 1500.25},
-        // One line is no statement (a bill, a receipt): the AI reads it, when it may.
+        // One line is no statement (a bill, a receipt), nor are an invoice's dated lines without
+        // a balance: the AI reads them, when it may.
         {"ricevuta.pdf", "%1 FARMACIA CENTRALE 12,40 €\n", 0},
+        {"fattura.pdf",
+         "%1 Consulenza marzo 500,00 €\n"
+         "%1 Trasferta Milano 120,00 €\n"
+         "%1 Materiali 35,50 €\n"
+         "Totale da pagare 655,50 €\n",
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
