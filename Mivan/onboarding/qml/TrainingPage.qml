@@ -17,8 +17,8 @@ Column {
     WeekRing {
         objectName: "weekRing"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 170
-        height: 170
+        width: 136
+        height: 136
         count: page.flow.trainingDays
         textColour: page.flow.colours.text
     }

@@ -26,7 +26,7 @@ Item {
             const ctx = getContext("2d")
             ctx.reset()
             const stroke = 14
-            const r = Math.min(width, height) / 2 - stroke / 2 - 8
+            const r = Math.min(width, height) / 2 - stroke / 2 - 4
             const cx = width / 2, cy = height / 2
             ctx.lineWidth = stroke
             ctx.lineCap = "round"
@@ -63,7 +63,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: String(ring.count)
             color: ring.textColour
-            font.pixelSize: 46
+            font.pixelSize: 36
             font.bold: true
         }
         Text {
@@ -73,7 +73,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.count === 1 ? "day a week" : "days a week"
             color: Qt.rgba(ring.textColour.r, ring.textColour.g, ring.textColour.b, 0.55)
-            font.pixelSize: 12
+            font.pixelSize: 11
             font.weight: Font.DemiBold
         }
     }
