@@ -322,3 +322,32 @@ TEST(HealthVitals, EachStoryNamesWhoseValueItIs)
     EXPECT_EQ(sourceOf("Sleep"), QStringLiteral("WHOOP"));
     EXPECT_TRUE(sourceOf("Activity").startsWith(QStringLiteral("Apple Health"))) << sourceOf("Activity").toStdString();
 }
+
+// The range bar shows the way from the test before: a trail to the value and a ring whose help
+// names the earlier result with its unit.
+TEST(HealthPageFrame, TheRangeBarShowsTheTestBefore)
+{
+    Ways w;
+    const auto lab = [&](double value, int daysAgo) {
+        LabMarker m;
+        m.key = QStringLiteral("ldl");
+        m.name = QStringLiteral("LDL");
+        m.value = value;
+        m.unit = QStringLiteral("mg/dL");
+        m.high = 130;
+        m.date = w.now.addDays(-daysAgo);
+        m.group = QStringLiteral("Lipids");
+        return m;
+    };
+    ASSERT_TRUE(w.store.importMarkers({lab(150, 120), lab(170, 0)}).has_value());
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("focusKey"), QStringLiteral("blood")}});
+    ASSERT_TRUE(page);
+    QObject *row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (row = test::findIn(page.get(), QStringLiteral("row-ldl"))) != nullptr; }));
+    EXPECT_TRUE(shown(row, "previousRing"));
+    EXPECT_TRUE(shown(row, "previousTrail"));
+    EXPECT_GT(test::findIn(row, QStringLiteral("previousTrail"))->property("width").toDouble(), 6);
+    EXPECT_EQ(test::findIn(row, QStringLiteral("previousHelp"))->property("text").toString(), QStringLiteral("Last test: 150 mg/dL"));
+}

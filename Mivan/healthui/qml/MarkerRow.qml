@@ -114,7 +114,26 @@ Item {
                         color: Theme.alpha(PageKit.statusRed, 0.3)
                     }
                 }
+                // The way from the test before to this one: a faint trail brightening toward now.
                 Rectangle {
+                    id: previousTrail
+                    objectName: "previousTrail"
+                    readonly property real prevX: rangeBar.width * (root.bar.previous || 0)
+                    readonly property real valueX: rangeBar.width * root.bar.value
+                    readonly property bool rose: valueX >= prevX
+                    visible: previousRing.visible
+                    x: Math.min(prevX, valueX)
+                    width: Math.abs(valueX - prevX)
+                    height: 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: PageKit.white(previousTrail.rose ? 0 : 0.45) }
+                        GradientStop { position: 1; color: PageKit.white(previousTrail.rose ? 0.45 : 0) }
+                    }
+                }
+                Rectangle {
+                    id: previousRing
                     objectName: "previousRing"
                     visible: root.bar.previous !== undefined && Math.abs(root.bar.previous - root.bar.value) * rangeBar.width > 6
                     x: Math.min(Math.max(rangeBar.width * (root.bar.previous || 0) - 5.5, 0), rangeBar.width - 11)
@@ -125,6 +144,13 @@ Item {
                     color: "transparent"
                     border.width: 1.5
                     border.color: PageKit.white(0.55)
+                    HoverHandler { id: ringHover }
+                    PlainToolTip {
+                        objectName: "previousHelp"
+                        visible: ringHover.hovered
+                        delay: 400
+                        text: "Last test: " + (root.marker.previousText || "") + ((root.marker.unit || "").length > 0 ? " " + root.marker.unit : "")
+                    }
                 }
                 Rectangle {
                     objectName: "valueDot"
