@@ -7,6 +7,8 @@
 // listener's pause, resume and quiet time reach that listener; speech, the snap cue and the
 // selection are those of `NoVoice`.
 
+#include "shell/snapcue.h"
+#include "voice/dictation.h"
 #include "shell/summonadapters.h"
 
 #include <functional>
@@ -47,8 +49,9 @@ public:
     void pauseSnapListener() override;
     [[nodiscard]] bool snapListenerPaused() const override;
     void resumeSnapListener() override;
-    void showSnapCue(const std::optional<QRect> &at) override { m_rest.showSnapCue(at); }
-    void hideSnapCue() override { m_rest.hideSnapCue(); }
+    // The cue panel shows the dictation's strip while the panel is hidden.
+    void showSnapCue(const std::optional<QRect> &at) override { m_cue.show(at); }
+    void hideSnapCue() override { m_cue.hide(); }
     void playCueSound() override { m_rest.playCueSound(); }
     QCoro::Task<std::optional<SelectedText>> captureSelection() override { return m_rest.captureSelection(); }
     void log(const QString &line) override;
@@ -59,6 +62,7 @@ private:
     SummonVoice &m_rest;
     SnapListener *m_snap;
     Speaker *m_speaker;
+    SnapCue m_cue{&m_dictation};
 };
 
 } // namespace mivel
