@@ -87,7 +87,7 @@ TEST_GROUP(tn_normalize) {
   const Row rows[] = {
       {"  $12.50  ", "twelve dollars fifty cents"}, {"$1", "one dollar"}, {"$0.50", "fifty cents"},
       {"\u00A31.01", "one pound one penny"}, {"$1.005", "one point zero zero five dollars"},
-      {"$5M", "five million dollars"}, {"$20/hr", "twenty dollars per hour"}, {"$123", "one hundred and twenty three dollars"},
+      {"$5M", "five million dollars"}, {"$20/hr", "twenty dollars per hour"}, {"$123", "one hundred and twenty three dollars"}, {"$5.", "five dollars"},
       {"10:30", "ten thirty"}, {"10:05", "ten oh five"}, {"10:00", "ten o'clock"}, {"10am", "ten AM"},
       {"3pm EST", "three PM EST"}, {"7:45:30", "seven hours forty five minutes and thirty seconds"},
       // The longest time there is, with wide spaces between its parts.

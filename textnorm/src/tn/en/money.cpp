@@ -90,6 +90,8 @@ Answer parse(std::string_view text) {
       if (last == letter) { magnitude = word; t = trim(t.substr(0, t.size() - 1)); break; }
   }
   if (t.empty()) return std::nullopt;
+  // (a point with no cents after it is the amount's end: "$5." five dollars)
+  if (t.size() > 1 && t.back() == '.' && t.find('.') == t.size() - 1) t.remove_suffix(1);
   const size_t dot = t.find('.');
   std::string_view integer = t.substr(0, dot);
   std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : t.substr(dot + 1);
