@@ -53,7 +53,7 @@ Column {
         id: row
         required property var rowData
         width: 520
-        height: 64
+        height: 56
         radius: 16
         color: Graphite.withOpacity(page.flow.colours.text, 0.05)
         Row {
