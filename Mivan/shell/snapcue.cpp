@@ -26,7 +26,7 @@ Window {
     required property QtObject dictation
     flags: Qt.ToolTip | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
     color: "transparent"
-    width: 360
+    width: 420
     height: Math.max(44, strip.implicitHeight + 22)
     Rectangle {
         anchors.fill: parent

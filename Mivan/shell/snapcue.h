@@ -33,7 +33,7 @@ public:
     // The cue's window once made (for views that look at it).
     [[nodiscard]] QQuickWindow *window() const { return m_window; }
 
-    static constexpr int kWidth = 360;
+    static constexpr int kWidth = 420;
 
 private:
     bool make();
