@@ -253,6 +253,18 @@ TEST_GROUP(tn_electronic) {
   for (const Row &r : rows) CHECK_EQ(tn::en::electronic::parse(r.in), r.out);
 }
 
+// Equations: every operator said, numbers and letter names between them.
+TEST_GROUP(tn_math) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"2+2=4", "two plus two equals four"}, {"x = 5", "x equals five"}, {"a*b=c", "a times b equals c"},
+      {"10 / 2 = 5", "ten divided by two equals five"}, {"3-1=2", "three minus one equals two"},
+      {"x=-5", "x equals minus five"}, {"X == Y", "X equals equals Y"}, {"=", "equals"},
+      {"1.5 = x", NONE}, {"E=mc2", NONE}, {"12345678901234567890123 = x", NONE}, {"x = caf\u00E9", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::math::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

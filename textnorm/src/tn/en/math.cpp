@@ -8,8 +8,45 @@ constexpr std::pair<char, std::string_view> OPS[] = {
     {'<', "is less than"}, {'>', "is greater than"}};
 }
 
+namespace {
+// An equation: each operator spaced out and said, numbers and letter names between them
+// ("x = 5" x equals five, "a*b=c", "x=-5" x equals minus five, "X == Y").
+Answer equation(std::string_view t) {
+  std::string spaced;
+  for (char c : t) {
+    if (c == '=' || c == '+' || c == '-' || c == '*' || c == '/') {
+      spaced += ' ';
+      spaced += c;
+      spaced += ' ';
+    } else {
+      spaced += c;
+    }
+  }
+  std::vector<std::string> words;
+  for (std::string_view piece : split_white(spaced)) {
+    std::string_view op;
+    if (piece.size() == 1)
+      for (const auto &[s, w] : OPS) if (piece[0] == s && s != '<' && s != '>') op = w;
+    if (!op.empty()) {
+      words.emplace_back(op);
+    } else if (all_digits(piece)) {
+      const auto v = parse_i64(piece);
+      if (!v) return std::nullopt;
+      words.push_back(number_to_words(*v));
+    } else {
+      for (char c : piece) if (!is_alpha(c)) return std::nullopt;
+      words.emplace_back(piece);
+    }
+  }
+  return join(words, " ");
+}
+}  // namespace
+
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
+  if (t.find('=') != std::string_view::npos && t.find("\u00D7") == std::string_view::npos &&
+      t.find('<') == std::string_view::npos && t.find('>') == std::string_view::npos)
+    if (auto e = equation(t)) return e;
   // Must contain '=', spaced operators or the times sign, with number operands only.
   bool candidate = false;  // one pass for '=', " * ", " + ", " / ", " < ", " > " and U+00D7
   for (size_t i = 0; i < t.size() && !candidate; ++i) {
