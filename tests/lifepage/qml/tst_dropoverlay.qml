@@ -44,10 +44,6 @@ Item {
             compare(findChild(zone, "zoneTitle").text, "Drop it here")
             compare(findChild(zone, "zoneSubtitle").text, "Statements and receipts go to Money · documents are kept with the date they run out")
             compare(zone.tint, LifePageLook.green)
-            // On the Documents part it speaks of documents alone.
-            overlay.documentsShown = true
-            compare(findChild(zone, "zoneSubtitle").text, "Kept with the date it runs out — never its number")
-            overlay.documentsShown = false
             // A reading hides the target.
             overlay.reading = root.pdf
             tryVerify(() => findChild(overlay, "dropZone") === null, 3000)

@@ -11,8 +11,6 @@ Item {
 
     property var reading: null
     property bool dropping: false
-    // Whether the page shows its Documents part.
-    property bool documentsShown: false
     signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined
@@ -69,8 +67,8 @@ Item {
             active: zoneHolder.visible
             sourceComponent: DropZone {
                 title: "Drop it here"
-                subtitle: root.documentsShown ? "Kept with the date it runs out — never its number"
-                                              : "Statements and receipts go to Money · documents are kept with the date they run out"
+                // One target for the whole page, whichever part shows: every file is routed by what it is.
+                subtitle: "Statements and receipts go to Money · documents are kept with the date they run out"
                 symbol: "arrow.down.doc.fill"
                 tint: LifePageLook.green
                 dark: true

@@ -500,7 +500,6 @@ Item {
         anchors.fill: parent
         reading: root.life ? root.life.reading : null
         dropping: root.dropping
-        documentsShown: root.part === "records"
         onDismiss: if (root.life) root.life.dismissReading()
     }
 }
