@@ -258,15 +258,21 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
     // Two sections of the Suggestions tab, which places the day's other sections between them:
     // the Daily Brief, and what comes through the day.
     Outcomes *outcomes = m_outcomes.get();
-    tab.properties = [settings, outcomes, features](QObject *) -> QVariantMap {
-        QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
-        QQmlEngine::setObjectOwnership(outcomes, QQmlEngine::CppOwnership);
-        return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
-                {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
-                {QStringLiteral("features"), features}};
-    };
-    tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
-    return {tab};
+    QList<AreaSettingsTab> tabs;
+    for (const char *part : {"brief", "day"}) {
+        AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
+        tab.properties = [settings, outcomes, features, part = QString::fromLatin1(part)](QObject *) -> QVariantMap {
+            QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
+            QQmlEngine::setObjectOwnership(outcomes, QQmlEngine::CppOwnership);
+            return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
+                    {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
+                    {QStringLiteral("features"), features},
+                    {QStringLiteral("part"), part}};
+        };
+        tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
+        tabs << tab;
+    }
+    return tabs;
 }
 
 void ProactiveArea::addTools(ToolCatalogue &catalogue)
