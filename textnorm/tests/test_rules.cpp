@@ -265,6 +265,16 @@ TEST_GROUP(tn_math) {
   for (const Row &r : rows) CHECK_EQ(tn::en::math::parse(r.in), r.out);
 }
 
+// Dates: a comma after the month goes before the year; the era is BC or AD.
+TEST_GROUP(tn_date) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"January, 5 2020", "january fifth, twenty twenty"}, {"January 5, 2020", "january fifth, twenty twenty"},
+      {"January 5 2020", "january fifth twenty twenty"}, {"500 BC", "five hundred BC"}, {"500 BCE", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::date::parse(r.in), r.out);
+}
+
 TEST_GROUP(itn_normalize) {
   struct Row { const char *in, *out; };
   const Row rows[] = {

@@ -64,11 +64,15 @@ Answer month_name_date(std::string_view t, size_t words_up_to_4) {
   if (words_up_to_4 > 3) return std::nullopt;
   const auto words = split_white(t);
   if (words.size() < 2 || words.size() > 3) return std::nullopt;
-  const int m = month_from_name(words[0]);
+  // (a comma after the month moves before the year: "January, 5 2020" january fifth, twenty twenty)
+  std::string_view month = words[0];
+  const bool month_comma = words.size() == 3 && ends_with(month, ",");
+  if (month_comma) month.remove_suffix(1);
+  const int m = month_from_name(month);
   if (!m) return std::nullopt;
   std::string_view day = words[1];
-  const bool comma = ends_with(day, ",");
-  if (comma) day.remove_suffix(1);
+  const bool comma = ends_with(day, ",") || month_comma;
+  if (ends_with(day, ",")) day.remove_suffix(1);
   // A month and a year ("Aug. 2020" august twenty twenty, "Sept 2019"): the month in full.
   if (words.size() == 2 && !comma && day.size() == 4 && all_digits(day))
     if (const uint32_t y = *parse_u32(day); y >= 1000 && y <= 2099)
@@ -202,7 +206,6 @@ Answer era(std::string_view t, size_t words_up_to_4) {
   std::string_view word;
   if (e == "bc" || e == "b.c." || e == "b.c") word = "BC";
   else if (e == "ad" || e == "a.d." || e == "a.d") word = "AD";
-  else if (e == "bce" || e == "b.c.e.") word = "BCE";
   else if (e == "ce" || e == "c.e.") word = "CE";
   else return std::nullopt;
   return year_to_words(*parse_u32(words[0])) + " " + std::string(word);
