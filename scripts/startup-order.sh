@@ -20,6 +20,11 @@ else
     trap 'rm -rf "$work"' EXIT
     # callgrind can't read compressed debug sections: a copy without them keeps the symbol table
     objcopy --strip-debug "$binary" "$work/mivel"
+    # and of its loadable modules, which it looks for in the "lib" folder beside it first
+    mkdir -p "$work/lib"
+    for module in "$build"/Mivan/lib/libmivel_*.so; do
+        [ -e "$module" ] && objcopy --strip-debug "$module" "$work/lib/$(basename "$module")"
+    done
 fi
 
 # one start under callgrind: platform, "due" for a new computer (the first-run window) or
