@@ -351,3 +351,16 @@ TEST(HealthPageFrame, TheRangeBarShowsTheTestBefore)
     EXPECT_GT(test::findIn(row, QStringLiteral("previousTrail"))->property("width").toDouble(), 6);
     EXPECT_EQ(test::findIn(row, QStringLiteral("previousHelp"))->property("text").toString(), QStringLiteral("Last test: 150 mg/dL"));
 }
+
+// A page made before the store is read shows its part bar once the parts are there.
+TEST(HealthPageFrame, ThePartBarComesWhenThePartsArrive)
+{
+    Ways w;
+    w.week();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(shown(page.get(), "healthTabs"));
+    w.load();
+    EXPECT_TRUE(test::waitUntil([&] { return shown(page.get(), "healthTabs"); }));
+}

@@ -407,15 +407,16 @@ SectionScroll {
 
     // The parts, on the dark floating bar.
     Item {
+        // Its own condition, not the bar's `visible` (which reads false while this is hidden).
+        readonly property bool showing: root.anything && root.parts.length > 1
         width: parent ? parent.width : 0
-        height: tabs.visible ? tabs.implicitHeight + 16 : 0
-        visible: tabs.visible
+        height: showing ? tabs.implicitHeight + 16 : 0
+        visible: showing
         FloatingBar {
             id: tabs
             objectName: "healthTabs"
             anchors.horizontalCenter: parent.horizontalCenter
             y: 4
-            visible: root.anything && root.parts.length > 1
             items: root.parts.map(p => ({ value: p.value, title: p.label }))
             Binding on selection { value: root.part }
             onActivated: value => { root.asked = ""; root.forgetReveal(); root.setPart(value) }
