@@ -201,6 +201,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
+#include <QStandardPaths>
 
 namespace mivel {
 
@@ -289,11 +290,12 @@ QCoro::Task<std::optional<RoutineScheduler::FrontProcess>> frontProcess(QPointer
     co_return RoutineScheduler::FrontProcess{app->desktopId, app->name, app->pid, processStarted(app->pid)};
 }
 
-// The address of the Chromium tab in front, asked through the browser's debug port.
+// The address of the Chromium tab in front, asked through the browser's debug port: the one its
+// profile names, as the screen memory finds it, else the one in the settings.
 QCoro::Task<std::optional<QUrl>> frontBrowserPage(QPointer<FrontAppReader> reader, SettingsStore *settings,
                                                   std::shared_ptr<std::unique_ptr<ChromiumDevToolsPages>> pages)
 {
-    if (!reader || settings->doubleValue(QLatin1String(ChromiumDevToolsPages::kPortKey)) <= 0)
+    if (!reader)
         co_return std::nullopt;
     QCoro::Task<std::optional<FrontApp>> capturing = reader->capture(FrontAppReader::FileSelection::Skip);
     const std::optional<FrontApp> app = co_await std::move(capturing);
@@ -301,7 +303,8 @@ QCoro::Task<std::optional<QUrl>> frontBrowserPage(QPointer<FrontAppReader> reade
         co_return std::nullopt;
     if (!*pages)
         *pages = std::make_unique<ChromiumDevToolsPages>(
-            [settings] { return int(settings->doubleValue(QLatin1String(ChromiumDevToolsPages::kPortKey))); });
+            [settings] { return int(settings->doubleValue(QLatin1String(ChromiumDevToolsPages::kPortKey))); },
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QCoro::Task<BrowserPage> asking = (*pages)->page(app->desktopId, app->windowTitle.value_or(QString()));
     const BrowserPage page = co_await std::move(asking);
     if (!page.url)
@@ -311,7 +314,7 @@ QCoro::Task<std::optional<QUrl>> frontBrowserPage(QPointer<FrontAppReader> reade
 }
 
 // The page the browser in front shows, for a sign-in waiting for its redirect: only a Chromium
-// browser serving its debug port ("memory.chromiumDebugPort") can tell it; none otherwise.
+// browser serving its debug port can tell it; none otherwise.
 std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppReader *front, SettingsStore *settings)
 {
     auto pages = std::make_shared<std::unique_ptr<ChromiumDevToolsPages>>();
