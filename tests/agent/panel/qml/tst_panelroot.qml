@@ -335,10 +335,19 @@ TestCase {
         compare(panel.middlePage, "quickCommands")
         verify(visibleChild("quickCommands"))
         const titles = panel.quickCommands.map(c => c.title)
-        verify(titles.indexOf("New chat") >= 0, JSON.stringify(titles))
+        // A bare slash: the fixed commands under their header, New chat left for its name, and
+        // no "↩" since Return runs nothing yet.
+        verify(titles.indexOf("New chat") < 0, JSON.stringify(titles))
         verify(titles.indexOf("Empty clipboard") >= 0, JSON.stringify(titles))
+        compare(findChild(root, "quickCommandsHeader").text, "Quick commands")
+        verify(!findChild(root, "quickCommandRow0").first)
         keyClick("n"); keyClick("e"); keyClick("w")
         compare(panel.quickCommands.map(c => c.title), ["New chat"])
+        // With words, the first row is the one Return runs.
+        tryVerify(() => findChild(root, "quickCommandRow0") && findChild(root, "quickCommandRow0").first)
+        keyClick("z"); keyClick("q")
+        compare(findChild(root, "quickCommandsHeader").text,
+                "No quick command matches \u2014 press \u21A9 to ask Mivel instead")
     }
 
     // The undo bar stays while the pointer rests on it, and nothing under the pointer moves when
