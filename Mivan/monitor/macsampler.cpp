@@ -36,6 +36,26 @@ QString heldText(qint64 seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// A program's own name. A program run from a sealed memory file ("/memfd:sealed-…") or from an
+// open descriptor has no file of its own: its command line's first word names it, else its comm.
+QString programName(const QString &proc, const ProcessReading &r)
+{
+    if (r.exe.isEmpty())
+        return r.stat.comm;
+    const QString file = QFileInfo(r.exe).fileName();
+    if (!r.exe.startsWith(QStringLiteral("/memfd:")) && !r.exe.startsWith(QStringLiteral("/proc/")))
+        return file;
+    QFile cmdline(proc + QLatin1Char('/') + QString::number(r.pid) + QStringLiteral("/cmdline"));
+    if (cmdline.open(QIODevice::ReadOnly)) {
+        const QByteArray text = cmdline.read(4096);
+        const QString first = QFile::decodeName(text.left(text.indexOf('\0')));
+        const QString name = QFileInfo(first).fileName();
+        if (!name.isEmpty() && !name.startsWith(QStringLiteral("memfd:")) && !first.startsWith(QStringLiteral("/proc/")))
+            return name;
+    }
+    return r.stat.comm.isEmpty() ? file : r.stat.comm;
+}
+
 bool busierThan(double cpuA, std::uint64_t memA, double cpuB, std::uint64_t memB)
 {
     if (cpuA != cpuB)
@@ -188,7 +208,7 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
             continue;
         }
 
-        const QString file = r.exe.isEmpty() ? r.stat.comm : QFileInfo(r.exe).fileName();
+        const QString file = programName(m_sources.proc, r);
         QString id;
         std::optional<QString> desktopId;
         const bool others = m_sources.user && (!r.status || r.status->uid != *m_sources.user);

@@ -263,3 +263,37 @@ TEST(SamplerReal, TwoSamplesOfThisComputer)
         EXPECT_LE(a.processes.size(), 12);
     }
 }
+
+// A program run from a sealed memory file is named by its command line, not by the memory
+// file's name; with no command line to read, by its comm.
+TEST(Sampler, AProgramRunFromAMemoryFileIsNamedByItsCommandLine)
+{
+    struct Case {
+        const char *what;
+        QString exe;
+        QByteArray cmdline; // none written when empty
+        QString name;
+    };
+    const Case cases[] = {
+        {"memfd with a command line", QStringLiteral("/memfd:sealed-a9aca18e76d8 (deleted)"), QByteArray("/usr/lib/helper/sandboxd\0--type=x\0", 33), QStringLiteral("sandboxd")},
+        {"memfd, bare argv0", QStringLiteral("/memfd:sealed-a9aca18e76d8 (deleted)"), QByteArray("sandboxd\0", 9), QStringLiteral("sandboxd")},
+        {"memfd, no command line", QStringLiteral("/memfd:sealed-a9aca18e76d8 (deleted)"), {}, QStringLiteral("sandbox-comm")},
+        {"memfd, argv0 is the memory file", QStringLiteral("/memfd:runc (deleted)"), QByteArray("/memfd:runc\0init\0", 17), QStringLiteral("sandbox-comm")},
+        {"an ordinary file", QStringLiteral("/usr/bin/editor"), QByteArray("other-name\0", 11), QStringLiteral("editor")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcTree tree;
+        cores(tree, "cpu0 0 0 0 0\n");
+        tree.process(70, QStringLiteral("sandbox-comm"), 0, 0, 3, 100, c.exe);
+        if (!c.cmdline.isEmpty())
+            tree.write(QStringLiteral("proc/70/cmdline"), c.cmdline);
+        MacSampler sampler(sources(tree));
+        const MacSnapshot s = sampler.sample(QDateTime::fromSecsSinceEpoch(1'800'000'000));
+        const AppUsage *named = app(s, c.name);
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->name, c.name);
+        for (const AppUsage &a : s.apps)
+            EXPECT_FALSE(a.name.startsWith(QStringLiteral("memfd:"))) << a.name.toStdString();
+    }
+}
