@@ -102,6 +102,12 @@ QVariantList HealthSettingsSection::sourceRows(const QList<DailyMetric> &metrics
     return rows;
 }
 
+void HealthSettingsSection::openDashboard()
+{
+    if (m_parts.openDashboard)
+        m_parts.openDashboard();
+}
+
 void HealthSettingsSection::reload()
 {
     QVariantList services;

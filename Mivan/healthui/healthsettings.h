@@ -59,6 +59,8 @@ class HealthSettingsSection : public QObject
     // The phone's health export ("Import Health export…"): {available, busy, progress (0…1, -1
     // while its size isn't known), message, failed}.
     Q_PROPERTY(QVariantMap healthExport READ healthExport NOTIFY healthExportChanged)
+    // Whether "Health dashboard" › "Open" has a page to open.
+    Q_PROPERTY(bool canOpenDashboard READ canOpenDashboard CONSTANT)
 
 public:
     struct Services {
@@ -70,6 +72,8 @@ public:
         // Held while a connect and its first import run (an update waits for it).
         std::function<std::shared_ptr<void>()> holdBusy;
         std::function<void(const QUrl &)> openSite;
+        // Opens the health page of the dashboard; none: no "Health dashboard" row.
+        std::function<void()> openDashboard;
         // Told after the user changed a source choice.
         std::function<void()> picksChanged;
         // Imports the phone's health export at a path (export.zip, export.xml or its folder) off
@@ -93,6 +97,8 @@ public:
     Q_INVOKABLE void connectService(const QString &key);
     Q_INVOKABLE void disconnectService(const QString &key);
     Q_INVOKABLE void openGuide(const QString &key);
+    [[nodiscard]] bool canOpenDashboard() const { return static_cast<bool>(m_parts.openDashboard); }
+    Q_INVOKABLE void openDashboard();
     // Puts the guide's redirect address on the clipboard; its button then reads "Copied".
     Q_INVOKABLE void copyAddress(const QString &key);
     // `value` empty: automatic.

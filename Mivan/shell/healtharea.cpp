@@ -1116,6 +1116,7 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
             };
         services.holdBusy = [self]() -> std::shared_ptr<void> { return std::make_shared<BusyHold>(self->holdBusy()); };
         services.openSite = [](const QUrl &site) { QDesktopServices::openUrl(site); };
+        services.openDashboard = [self] { self->showHealthPage(std::nullopt); };
         services.importExport = [self](QString path) { return self->importShownOnPage(std::move(path)); };
         services.lastImport = [self] { return self->m_lastImport; };
         auto *section = new health::HealthSettingsSection(std::move(services), owner);

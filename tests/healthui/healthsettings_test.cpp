@@ -220,6 +220,76 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     EXPECT_EQ(test::findIn(page.get(), "copy_fitbit")->property("text").toString(), "Copy");
 }
 
+// A wearable still signed in shows one row, "Connected" in green with Disconnect, and no guide or
+// form; one whose renewal the service turned down says its sign-in expired above the guide, its
+// fields and its Connect. The Health section opens the health dashboard.
+TEST(HealthSettings, AConnectedWearableShowsOneRowAndAnExpiredOneItsGuideAgain)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingsstates");
+    auto secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
+    test::await(signIns.load({"whoop", "fitbit"}));
+    signIns.save("whoop", {R"({"access":"at-1","refresh":"rt-1","expires":8e8})", "shh", true, std::nullopt});
+    signIns.save("fitbit", {R"({"access":"at-2","refresh":"rt-2","expires":8e8})", std::nullopt, true, "rt-2"});
+    settings.setValue("fitbit.clientID", "fb-app");
+    QNetworkAccessManager network;
+    signin::WearableAuth::Services parts;
+    parts.network = &network;
+    parts.settings = &settings;
+    parts.signIns = &signIns;
+    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+    HealthStore store(std::nullopt, &settings);
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.wearables = {whoop.get(), fitbit.get()};
+    int opened = 0;
+    services.openDashboard = [&opened] { ++opened; };
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    const auto shown = [&](const char *name) {
+        QObject *item = test::findIn(page.get(), QLatin1String(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item && item->property("visible").toBool();
+    };
+    const std::pair<const char *, bool> rows[] = {
+        {"connectedRow_whoop", true},  {"expiredRow_whoop", false}, {"guideTitle_whoop", false},
+        {"clientID_whoop", false},     {"connect_whoop", false},    {"connectedRow_fitbit", false},
+        {"expiredRow_fitbit", true},   {"guideTitle_fitbit", true}, {"clientID_fitbit", true},
+        {"connect_fitbit", true},
+    };
+    for (const auto &[name, visible] : rows)
+        EXPECT_EQ(shown(name), visible) << name;
+    EXPECT_EQ(test::findIn(page.get(), "connectedLabel_whoop")->property("text").toString(), "Connected");
+    EXPECT_EQ(test::findIn(page.get(), "expiredLabel_fitbit")->property("text").toString(),
+              "Fitbit sign-in expired \u2014 connect again");
+    EXPECT_TRUE(test::findIn(page.get(), "connect_fitbit")->property("enabled").toBool());
+
+    // The refused row's Disconnect leaves the guide and the fields with the Client ID kept.
+    QMetaObject::invokeMethod(test::findIn(page.get(), "disconnectExpired_fitbit"), "clicked");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown("expiredRow_fitbit"));
+    EXPECT_TRUE(shown("guideTitle_fitbit"));
+    EXPECT_EQ(settings.stringValue("fitbit.clientID"), "fb-app");
+
+    QObject *health = test::findIn(page.get(), "healthSection");
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->property("header").toString(), "Health");
+    EXPECT_TRUE(health->property("footer").toString().endsWith(
+        "Health data stays on this computer and isn't shared with your other AI apps."));
+    ASSERT_TRUE(shown("healthDashboardRow"));
+    QMetaObject::invokeMethod(test::findIn(page.get(), "openHealthDashboard"), "clicked");
+    EXPECT_EQ(opened, 1);
+}
+
 namespace {
 
 // An import the test ends: its share read so far, then the line or the error it ends with.

@@ -1,6 +1,8 @@
-// The Health tab of the settings window: WHOOP and Fitbit with the user's own developer apps
-// (the guide, the Client ID and secret, Connect and Disconnect, the last action's line), then
-// the phone's health export ("Import Health export…", with its progress and outcome), the sources
+// The Health tab of the settings window: the Health section (the health dashboard's "Open" and
+// the phone's health export, "Import Health export…" with its progress and outcome), then WHOOP
+// and Fitbit with the user's own developer apps (connected: one row with Disconnect; otherwise
+// the guide, the Client ID and secret, Connect, and the expired row when the service turned the
+// sign-in's renewal down; the last action's line), the sources
 // of the health numbers, then the health nudges' switches. `section` is the
 // HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
 // it is left or Return is pressed, every choice and switch at once.
@@ -29,6 +31,82 @@ ColumnLayout {
         wrapMode: Text.WordWrap
     }
 
+    // The health dashboard and the phone's health export.
+    FormSection {
+        id: exportSection
+        objectName: "healthSection"
+        readonly property var state: page.section ? page.section.healthExport : null
+        readonly property bool exportOffered: state !== null && state.available
+        header: "Health"
+        footer: exportOffered
+                ? "Apple Watch, Amazfit (Zepp), Oura, Garmin and most other watches can sync into the phone's Health app: then Health \u2192 your picture \u2192 Export All Health Data, and bring export.zip to this computer. The last 400 days are read here. Health data stays on this computer and isn't shared with your other AI apps."
+                : "Health data stays on this computer and isn't shared with your other AI apps."
+
+        RowLayout {
+            objectName: "healthDashboardRow"
+            Layout.fillWidth: true
+            visible: page.section !== null && page.section.canOpenDashboard
+            spacing: 8
+            Symbol { name: "heart.text.square.fill"; size: 16; color: Theme.red }
+            Label { textFormat: Text.PlainText; text: "Health dashboard"; color: Theme.primary }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "openHealthDashboard"
+                text: "Open"
+                onClicked: page.section.openDashboard()
+            }
+        }
+
+        ColumnLayout {
+            objectName: "healthExport"
+            visible: exportSection.exportOffered
+            Layout.fillWidth: true
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Symbol { name: "applewatch"; size: 16; color: Theme.primary }
+                Label { textFormat: Text.PlainText; text: "Apple Watch & iPhone"; color: Theme.primary }
+                Item { Layout.fillWidth: true }
+                BusyIndicator {
+                    visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress < 0
+                    running: visible
+                    Layout.preferredHeight: 22
+                    Layout.preferredWidth: 22
+                }
+                Button {
+                    objectName: "importHealthExport"
+                    text: "Import Health export\u2026"
+                    enabled: exportSection.state !== null && !exportSection.state.busy
+                    onClicked: exportDialog.open()
+                }
+            }
+            ProgressBar {
+                objectName: "healthExportProgress"
+                visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress >= 0
+                from: 0
+                to: 1
+                value: exportSection.state ? Math.max(0, exportSection.state.progress) : 0
+                Layout.fillWidth: true
+                Accessible.name: "Import progress"
+            }
+            Note {
+                objectName: "healthExportStatus"
+                visible: text.length > 0
+                color: exportSection.state && exportSection.state.failed ? Theme.orange : Theme.secondary
+                text: exportSection.state ? exportSection.state.message : ""
+            }
+        }
+        FileDialog {
+            id: exportDialog
+            objectName: "healthExportDialog"
+            title: "Import Health export"
+            fileMode: FileDialog.OpenFile
+            nameFilters: ["Health export (*.zip *.xml *.ZIP *.XML)"]
+            onAccepted: page.section.importHealthExport(selectedFile)
+        }
+    }
+
     // By position, not by the list: a new list (a Client ID kept, a secret stored) updates each
     // form in place, so the field being typed into keeps its focus.
     Repeater {
@@ -38,14 +116,59 @@ ColumnLayout {
             id: wearable
             required property int index
             readonly property var modelData: page.section ? page.section.services[index] : ({})
+            // Connected and its sign-in still renewed: the guide and the form give way to one row.
+            readonly property bool live: modelData.connected === true && !modelData.refused
             objectName: "wearable_" + modelData.key
             header: modelData.label
-            footer: modelData.connected ? "" : "Mivel reads " + modelData.label + " with an app of your own there; its data stays on this computer."
+            footer: live ? "" : "Mivel reads " + modelData.label + " with an app of your own there; its data stays on this computer."
+
+            RowLayout {
+                objectName: "connectedRow_" + wearable.modelData.key
+                visible: wearable.live
+                Layout.fillWidth: true
+                spacing: 8
+                Symbol { name: wearable.modelData.key === "fitbit" ? "figure.walk.motion" : "waveform.path.ecg"; size: 16; color: Theme.primary }
+                Label { textFormat: Text.PlainText; text: wearable.modelData.label; color: Theme.primary }
+                Item { Layout.fillWidth: true }
+                Symbol { name: "checkmark.circle.fill"; size: 14; color: Theme.green }
+                Label {
+                    objectName: "connectedLabel_" + wearable.modelData.key
+                    textFormat: Text.PlainText
+                    text: "Connected"
+                    color: Theme.green
+                }
+                Button {
+                    objectName: "disconnect_" + wearable.modelData.key
+                    text: "Disconnect"
+                    onClicked: page.section.disconnectService(wearable.modelData.key)
+                }
+            }
+            // Connected, but the service turned the sign-in's renewal down.
+            RowLayout {
+                objectName: "expiredRow_" + wearable.modelData.key
+                visible: wearable.modelData.connected === true && wearable.modelData.refused === true
+                Layout.fillWidth: true
+                spacing: 8
+                Symbol { name: "exclamationmark.triangle.fill"; size: 14; color: Theme.orange }
+                Label {
+                    objectName: "expiredLabel_" + wearable.modelData.key
+                    textFormat: Text.PlainText
+                    text: wearable.modelData.label + " sign-in expired \u2014 connect again"
+                    color: Theme.primary
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "disconnectExpired_" + wearable.modelData.key
+                    text: "Disconnect"
+                    onClicked: page.section.disconnectService(wearable.modelData.key)
+                }
+            }
 
             // The set-up guide: the steps before the redirect address, the address to paste with
             // its Copy button and what must match, then the steps after it.
             Label {
-                visible: !wearable.modelData.connected
+                visible: !wearable.live
                 textFormat: Text.PlainText
                 objectName: "guideTitle_" + wearable.modelData.key
                 text: "Set up " + wearable.modelData.label + " once"
@@ -53,7 +176,7 @@ ColumnLayout {
                 color: Theme.primary
             }
             Repeater {
-                model: wearable.modelData.connected ? [] : wearable.modelData.before
+                model: wearable.live ? [] : wearable.modelData.before
                 Label {
                     required property int index
                     required property string modelData
@@ -65,7 +188,7 @@ ColumnLayout {
                 }
             }
             Label {
-                visible: !wearable.modelData.connected
+                visible: !wearable.live
                 objectName: "redirectStep_" + wearable.modelData.key
                 // The field's name is the app's own text, set in bold.
                 textFormat: Text.StyledText
@@ -76,7 +199,7 @@ ColumnLayout {
                 Layout.fillWidth: true
             }
             Rectangle {
-                visible: !wearable.modelData.connected
+                visible: !wearable.live
                 Layout.fillWidth: true
                 Layout.leftMargin: 26
                 implicitHeight: addressRow.implicitHeight + 18
@@ -131,7 +254,7 @@ ColumnLayout {
                 }
             }
             Label {
-                visible: !wearable.modelData.connected
+                visible: !wearable.live
                 objectName: "redirectWarning_" + wearable.modelData.key
                 textFormat: Text.PlainText
                 text: wearable.modelData.warning
@@ -142,7 +265,7 @@ ColumnLayout {
                 Layout.leftMargin: 26
             }
             Repeater {
-                model: wearable.modelData.connected ? [] : wearable.modelData.after
+                model: wearable.live ? [] : wearable.modelData.after
                 Label {
                     required property int index
                     required property string modelData
@@ -155,11 +278,12 @@ ColumnLayout {
             }
             Button {
                 contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
-                visible: !wearable.modelData.connected
+                visible: !wearable.live
                 text: wearable.modelData.siteTitle
                 onClicked: page.section.openGuide(wearable.modelData.key)
             }
             RowLayout {
+                visible: !wearable.live
                 Layout.fillWidth: true
                 spacing: 8
                 Label {
@@ -179,6 +303,7 @@ ColumnLayout {
                 }
             }
             RowLayout {
+                visible: !wearable.live
                 Layout.fillWidth: true
                 spacing: 8
                 Label {
@@ -199,13 +324,15 @@ ColumnLayout {
                     onEditingFinished: if (text.length > 0) { page.section.setSecret(wearable.modelData.key, text); text = "" }
                 }
             }
-            Note {
-                visible: wearable.modelData.refused
-                color: Theme.orange
-                text: wearable.modelData.label + " turned down the renewal of your sign-in: connect it again to keep its data coming in."
-            }
             RowLayout {
+                visible: !wearable.live
                 spacing: 8
+                BusyIndicator {
+                    visible: wearable.modelData.busy === true
+                    running: visible
+                    Layout.preferredHeight: 22
+                    Layout.preferredWidth: 22
+                }
                 Button {
                     contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                     objectName: "connect_" + wearable.modelData.key
@@ -214,72 +341,13 @@ ColumnLayout {
                              && (!wearable.modelData.secretRequired || wearable.modelData.hasSecret)
                     onClicked: page.section.connectService(wearable.modelData.key)
                 }
-                Button {
-                    objectName: "disconnect_" + wearable.modelData.key
-                    visible: wearable.modelData.connected
-                    text: "Disconnect"
-                    onClicked: page.section.disconnectService(wearable.modelData.key)
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    visible: wearable.modelData.connected && !wearable.modelData.busy && wearable.modelData.message.length === 0
-                    text: "Connected"
-                    color: Theme.secondary
-                }
             }
             Note {
                 objectName: "status_" + wearable.modelData.key
                 visible: text.length > 0
+                color: wearable.modelData.failed ? Theme.orange : Theme.secondary
                 text: wearable.modelData.message
             }
-        }
-    }
-
-    FormSection {
-        id: exportSection
-        objectName: "healthExport"
-        readonly property var state: page.section ? page.section.healthExport : null
-        visible: state !== null && state.available
-        header: "Apple Watch & iPhone"
-        footer: "Watches that sync into the iPhone's Health app come in through its export: on the iPhone, Health \u2192 your picture \u2192 Export All Health Data, then bring export.zip to this computer. The last 400 days are read here; the data stays on this computer."
-
-        RowLayout {
-            spacing: 8
-            Button {
-                objectName: "importHealthExport"
-                text: "Import Health export\u2026"
-                enabled: exportSection.state !== null && !exportSection.state.busy
-                onClicked: exportDialog.open()
-            }
-            BusyIndicator {
-                visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress < 0
-                running: visible
-                Layout.preferredHeight: 22
-                Layout.preferredWidth: 22
-            }
-        }
-        ProgressBar {
-            objectName: "healthExportProgress"
-            visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress >= 0
-            from: 0
-            to: 1
-            value: exportSection.state ? Math.max(0, exportSection.state.progress) : 0
-            Layout.fillWidth: true
-            Accessible.name: "Import progress"
-        }
-        Note {
-            objectName: "healthExportStatus"
-            visible: text.length > 0
-            color: exportSection.state && exportSection.state.failed ? Theme.orange : Theme.secondary
-            text: exportSection.state ? exportSection.state.message : ""
-        }
-        FileDialog {
-            id: exportDialog
-            objectName: "healthExportDialog"
-            title: "Import Health export"
-            fileMode: FileDialog.OpenFile
-            nameFilters: ["Health export (*.zip *.xml *.ZIP *.XML)"]
-            onAccepted: page.section.importHealthExport(selectedFile)
         }
     }
 
