@@ -7,6 +7,7 @@
 #include "agent/tools/toolcatalogue.h"
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
+#include "proactive/locationask.h"
 #include "proactive/focustool.h"
 #include "proactive/habitstool.h"
 #include "proactive/notices.h"
@@ -97,6 +98,7 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     , m_idle(std::move(checks.idle))
     , m_presence(std::make_unique<Presence>(m_session.get(), m_idle.get()))
     , m_settings(std::make_unique<ProactiveSettings>(settings))
+    , m_location(checks.location)
     , m_journal(journal)
     , m_store(settings)
     , m_calendar(checks.calendar)
@@ -261,13 +263,19 @@ QList<AreaSettingsTab> ProactiveArea::settingsTabs() const
     QList<AreaSettingsTab> tabs;
     for (const char *part : {"brief", "day"}) {
         AreaSettingsTab tab{QLatin1String(kTab), QStringLiteral("Suggestions"), kSettingsPage, {}, {}};
-        tab.properties = [settings, outcomes, features, part = QString::fromLatin1(part)](QObject *) -> QVariantMap {
+        tab.properties = [settings, outcomes, features, part = QString::fromLatin1(part),
+                          location = m_location](QObject *owner) -> QVariantMap {
             QQmlEngine::setObjectOwnership(settings, QQmlEngine::CppOwnership);
             QQmlEngine::setObjectOwnership(outcomes, QQmlEngine::CppOwnership);
-            return {{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
-                    {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
-                    {QStringLiteral("features"), features},
-                    {QStringLiteral("part"), part}};
+            QVariantMap properties{{QStringLiteral("settings"), QVariant::fromValue(static_cast<QObject *>(settings))},
+                                   {QStringLiteral("outcomes"), QVariant::fromValue(static_cast<QObject *>(outcomes))},
+                                   {QStringLiteral("features"), features},
+                                   {QStringLiteral("part"), part}};
+            // "Use my location", asked afresh each time the tab is made.
+            if (location && part == QLatin1String("brief") && features.contains(QLatin1String("weather")))
+                properties.insert(QStringLiteral("location"),
+                                  QVariant::fromValue(static_cast<QObject *>(new LocationAsk(*location, owner))));
+            return properties;
         };
         tab.prepareEngine = [](QQmlEngine &engine) { prepareProactiveViews(engine); };
         tabs << tab;

@@ -12,6 +12,7 @@
 
 #include "agent/tools/toolregistry.h"
 #include "app/area.h"
+#include "platform/locationsource.h"
 #include "proactive/habits.h"
 #include "proactive/meetingprep.h"
 #include "proactive/proactive.h"
@@ -89,6 +90,9 @@ public:
         Proactive::BuildBrief dayBrief;
         // The brief has a weather loader: the Daily Brief's "Weather for" field shows.
         bool briefWeather = false;
+        // The desktop's location service, for "Use my location" beside the brief's city (none:
+        // no button).
+        std::shared_ptr<LocationSource> location;
         Proactive::ReadRecap recap;
         std::function<void(std::optional<QDateTime>)> setBedtime;
         std::function<std::optional<QDateTime>()> bedtime;
@@ -172,6 +176,7 @@ private:
     std::unique_ptr<IdleTime> m_idle;
     std::unique_ptr<Presence> m_presence;
     std::unique_ptr<ProactiveSettings> m_settings;
+    std::shared_ptr<LocationSource> m_location;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<Notices> m_notices;
     std::unique_ptr<Proactive> m_proactive;

@@ -1673,6 +1673,8 @@ RootAreas::RootAreas(const RootParts &p)
         };
         // The day area's brief carries the weather where the trips' forecast service is there.
         checks.briefWeather = areaPart<TripsArea>(list()) != nullptr;
+        if (checks.briefWeather)
+            checks.location = std::make_shared<GeoClueLocationSource>(QDBusConnection::systemBus(), QStringLiteral("mivel"));
         checks.setBedtime = [settings = &p.settings](std::optional<QDateTime> bedtime) {
             if (bedtime)
                 day::setBedtime(*settings, *bedtime);

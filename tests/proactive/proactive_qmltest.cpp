@@ -2,6 +2,8 @@
 // over real settings in a temporary folder, in light and in dark; screenshots are left in the
 // test's folder.
 #include "app/settingsstore.h"
+#include "platform/fakelocationsource.h"
+#include "proactive/locationask.h"
 #include "proactive/outcomes.h"
 #include "proactive/proactivesettings.h"
 #include "proactive/qml/proactiveviews.h"
@@ -23,6 +25,7 @@ class Fixture : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *settings READ settings NOTIFY madeAgain)
     Q_PROPERTY(QObject *outcomes READ outcomes NOTIFY madeAgain)
+    Q_PROPERTY(QObject *location READ location NOTIFY locationChanged)
 public:
     Fixture() { reset(); }
 
@@ -65,14 +68,44 @@ public:
     }
     AppearanceSettings &appearance() { return m_appearance; }
 
+    QObject *location() const { return m_location.get(); }
+    // A location service in `state` (LocationSource::Authorization as a number), with a fix got
+    // already or not, and the tab's "Use my location" made afresh over it.
+    Q_INVOKABLE void useLocation(int state, bool fixed)
+    {
+        m_location.reset();
+        m_source = std::make_unique<FakeLocationSource>();
+        m_source->state = LocationSource::Authorization(state);
+        if (fixed)
+            m_source->last = GeoFix{45.76, 4.84, 1000, QDateTime::currentDateTimeUtc()};
+        m_location = std::make_unique<LocationAsk>(*m_source);
+        QQmlEngine::setObjectOwnership(m_location.get(), QQmlEngine::CppOwnership);
+        Q_EMIT locationChanged();
+    }
+    Q_INVOKABLE int authorizationRequests() const { return m_source ? m_source->authorizationRequests : 0; }
+    // The user answers the desktop's question: a fix, or a refusal.
+    Q_INVOKABLE void answerLocation(bool allowed)
+    {
+        if (allowed) {
+            m_source->state = LocationSource::Authorization::Authorized;
+            m_source->deliver({GeoFix{45.76, 4.84, 1000, QDateTime::currentDateTimeUtc()}});
+        } else {
+            m_source->state = LocationSource::Authorization::Denied;
+            m_source->fail(QStringLiteral("refused"));
+        }
+    }
+
 Q_SIGNALS:
     void madeAgain();
+    void locationChanged();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<ProactiveSettings> m_settings;
     std::unique_ptr<Outcomes> m_outcomes;
+    std::unique_ptr<FakeLocationSource> m_source;
+    std::unique_ptr<LocationAsk> m_location;
     FakeAppearanceSettings m_appearance;
 };
 

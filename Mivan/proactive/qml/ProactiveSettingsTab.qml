@@ -17,6 +17,9 @@ ColumnLayout {
     // Which rows show: "brief", "evening", "recap", "meetingPrep", "diskAlert", "habits"
     // ("weather": the brief's place for its weather).
     property var features: []
+    // LocationAsk (Mivan/proactive/locationask.h): "Use my location" while the desktop may still
+    // ask about the location; none: no button.
+    property var location: null
     // Which sections this page draws: "brief" (the Daily Brief), "day" (Through the day and the
     // offers turned down), or "" for both; the Suggestions tab places the two apart.
     property string part: ""
@@ -131,6 +134,12 @@ ColumnLayout {
                 text: page.settings ? page.settings.briefCity : ""
                 Accessible.name: "City for the weather"
                 onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
+            }
+            Button {
+                objectName: "useMyLocation"
+                visible: page.location !== null && page.location.offered
+                text: "Use my location"
+                onClicked: page.location.ask()
             }
         }
     }

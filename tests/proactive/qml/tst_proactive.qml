@@ -28,6 +28,7 @@ Rectangle {
         width: 640
         settings: fixture.settings
         outcomes: fixture.outcomes
+        location: fixture.location
         features: ["brief", "evening", "recap", "meetingPrep", "diskAlert", "habits", "weather"]
     }
 
@@ -110,6 +111,44 @@ Rectangle {
             compare(hour.currentIndex, -1)
             compare(hour.displayText, "")
             compare(fixture.stored("pro.briefHour"), 3)
+        }
+
+        // "Use my location" shows while the desktop may still ask about the location: not asked
+        // yet, or (as GeoClue tells it) on but with no fix got yet; pressed, it lets the desktop
+        // ask once, and an answer takes it away.
+        function test_useMyLocationWhileTheDesktopMayStillAsk() {
+            const cases = [
+                {state: 0, fixed: false, shown: true},  // not asked
+                {state: 3, fixed: false, shown: true},  // on, this app not answered yet
+                {state: 3, fixed: true, shown: false},  // a fix came: allowed
+                {state: 2, fixed: false, shown: false}, // refused
+                {state: 1, fixed: false, shown: false}, // no location service
+            ]
+            for (const c of cases) {
+                fixture.useLocation(c.state, c.fixed)
+                const button = findChild(tab, "useMyLocation")
+                tryCompare(button, "visible", c.shown, 1000, JSON.stringify(c))
+            }
+            fixture.useLocation(0, false)
+            const button = findChild(tab, "useMyLocation")
+            tryCompare(button, "visible", true)
+            compare(button.text, "Use my location")
+            mouseClick(button)
+            tryVerify(() => fixture.authorizationRequests() === 1)
+            verify(button.visible) // the question is the desktop's; no answer yet
+            fixture.answerLocation(false)
+            tryCompare(button, "visible", false)
+            // GeoClue's way: asked once, the button goes; the answer comes with the next fix.
+            fixture.useLocation(3, false)
+            const asked = findChild(tab, "useMyLocation")
+            tryCompare(asked, "visible", true)
+            mouseClick(asked)
+            tryCompare(asked, "visible", false)
+            compare(fixture.authorizationRequests(), 1)
+            // With the brief off the city row and its button hide.
+            fixture.useLocation(0, false)
+            fixture.settings.brief = "off"
+            verify(!findChild(tab, "briefCityRow").visible)
         }
 
         function test_throughTheDayHasItsChoices() {
