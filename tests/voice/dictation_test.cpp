@@ -13,6 +13,11 @@
 #include "voice/speaker.h"
 #include "voice/transcriber.h"
 
+#include "support/finditem.h"
+#include "ui/uikit.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -718,6 +723,40 @@ TEST_F(DictationTest, TheVoiceRowsShowWhileAnythingIsReadAloud)
         EXPECT_EQ(page.readsAloud(), c.shown);
         if (c.brief)
             EXPECT_GE(changed.count(), 1) << "the page hears the brief's switch";
+    }
+}
+
+// The Voice tab itself: its voice row and the two reading switches follow what is read aloud as
+// the settings change under the open page, "Never" with the brief read aloud among them.
+TEST_F(DictationTest, TheVoiceTabsRowsShowWhileAnythingIsReadAloud)
+{
+    DictationSettings voice(settings, *dictation);
+    QQmlEngine engine;
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/voice/VoicePage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"voice", QVariant::fromValue<QObject *>(&voice)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    const struct {
+        const char *when;
+        std::optional<bool> brief;
+        bool shown;
+    } cases[] = {
+        {"voice", std::nullopt, true}, {"never", std::nullopt, false}, {"never", true, true},
+        {"never", false, false},       {"always", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.when) + (c.brief ? (*c.brief ? " brief aloud" : " brief quiet") : ""));
+        settings.setValue(QString::fromLatin1(kSpeakWhenKey), QString::fromLatin1(c.when));
+        if (c.brief)
+            settings.setValue(QStringLiteral("pro.briefSpeak"), *c.brief);
+        else
+            settings.remove(QStringLiteral("pro.briefSpeak"));
+        for (const char *name : {"voiceRow", "talkOverSwitch", "followUpSwitch"}) {
+            QObject *row = test::findIn(page.get(), QLatin1String(name));
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_EQ(row->property("visible").toBool(), c.shown) << name;
+        }
     }
 }
 
