@@ -48,13 +48,15 @@ Item {
             compare(part("linear", "tile").color, Qt.color("#5E6AD2"))
             // Each tile draws its service's symbol in white, not a letter of its name.
             const symbols = {linear: "checklist", sentry: "exclamationmark.triangle.fill", cloudflare: "cloud.fill",
-                             notion: "doc.text.fill", stripe: "creditcard.fill",
-                             github: "chevron.left.forwardslash.chevron.right"}
+                             notion: "doc.text.fill", supabase: "cylinder.split.1x2.fill", stripe: "creditcard.fill",
+                             github: "chevron.left.forwardslash.chevron.right", vercel: "triangle.fill"}
             for (const id in symbols) {
                 const symbol = part(id, "tileSymbol")
                 compare(symbol.name, symbols[id], id)
                 compare(symbol.color, Qt.color("white"), id)
                 verify(symbol.text.length > 0 && symbol.text !== part(id, "name").text[0], id)
+                // A glyph of its own, not the neutral mark of a symbol the icon font lacks.
+                verify(symbol.text !== Symbols.glyph("no.such.symbol"), id)
             }
         }
 
