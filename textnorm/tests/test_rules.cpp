@@ -99,7 +99,7 @@ TEST_GROUP(tn_normalize) {
       {"500 BC", "five hundred BC"}, {"5 kg", "five kilograms"}, {"1 kg", "one kilogram"}, {"5g", "5g"},
       {"100\u00B0C", "one hundred degrees Celsius"}, {"60 km/h", "sixty kilometers per hour"},
       {"5 GB/s", "five gigabytes per second"}, {"10x20 m2", "ten by twenty square meters"},
-      {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry the eighth"},
+      {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry eighth"},
       {"2+2=4", "two plus two equals four"}, {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
       {"hello", "hello"}, {"", ""}, {" \t\u00A0", ""}, {"line\none", "line\none"},
       // Ranges, sums and products read each side with the class it belongs to.
@@ -273,6 +273,62 @@ TEST_GROUP(tn_date) {
       {"January 5 2020", "january fifth twenty twenty"}, {"500 BC", "five hundred BC"}, {"500 BCE", NONE},
   };
   for (const Row &r : rows) CHECK_EQ(tn::en::date::parse(r.in), r.out);
+}
+
+// Hyphenated letter-and-digit codes group by group; phone numbers digit by digit with a pause
+// between the groups.
+TEST_GROUP(tn_codes) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"ABC-123-XYZ", "ABC one hundred twenty three, XYZ"}, {"1-A-2", "one, A two"},
+      {"SKU-0042-X", "SKU forty two, X"}, {"AB-CD-EF", NONE}, {"abc-123-def", NONE}, {"ABC-123", NONE},
+      {"A--1", NONE}, {"ABC-99999999999999999999-X", NONE},
+      {"555-123-4567", "five five five, one two three, four five six seven"},
+      {"(555) 123-4567", "five five five, one two three, four five six seven"},
+      {"555.123.4567", "five five five, one two three, four five six seven"},
+      {"+1-800-555-1234", "plus one, eight zero zero, five five five, one two three four"},
+      {"1-800-555-1234", "one, eight zero zero, five five five, one two three four"},
+      {"+44 20 7946 0958", "plus four four, two zero, seven nine four six, zero nine five eight"},
+      {"123-4567", "one two three, four five six seven"}, {"12-345", NONE}, {"5551234567", NONE},
+      {"555-123-4567 ext", NONE}, {"1-800-FLOWERS", "one, eight zero zero, flowers"},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::codes::parse(r.in), r.out);
+}
+
+// A numeral after a word that numbers a part is its cardinal; after a monarch's name, of two
+// letters or more, its ordinal.
+TEST_GROUP(tn_roman) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"Chapter IV", "Chapter four"}, {"chapter iv", "chapter four"}, {"SECTION X", "SECTION ten"},
+      {"Part V", "Part five"}, {"Paragraph MCMXCIV", "Paragraph one thousand nine hundred ninety four"},
+      {"Henry VIII", "Henry eighth"}, {"Louis xiv", "Louis fourteenth"}, {"Elizabeth II", "Elizabeth second"},
+      {"John Smith III", "John Smith third"}, {"Henry V", NONE}, {"McDonald IV", NONE}, {"Article 5", NONE},
+      {"IV", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::roman::parse(r.in), r.out);
+}
+
+// A street address: the house number in pairs with a zero said "zero", the street words in
+// their case, the type and direction in full, and after a comma the place.
+TEST_GROUP(tn_address) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"123 Main St", "one twenty three Main Street"}, {"123 main st", "one twenty three main Street"},
+      {"123 N Main St, Springfield, IL 62704",
+       "one twenty three North Main Street, Springfield, Illinois six two seven zero four"},
+      {"350 5th Ave, New York, NY 10118", "three fifty fifth Avenue, New York, New York one zero one one eight"},
+      {"1905 W 42nd St", "nineteen zero five West forty second Street"}, {"2005 Oak Blvd", "two thousand five Oak Boulevard"},
+      {"1200 Elm Dr", "twelve hundred Elm Drive"}, {"0 Elm Ct", "zero Elm Court"},
+      {"12345 Lake Rd", "one hundred twenty three forty five Lake Road"},
+      {"123 Main St,Springfield", "one twenty three Main Street, Springfield"},
+      {"123 Main St, Portland, OR 97201-1234", "one twenty three Main Street, Portland, Oregon 97201-1234"},
+      {"123 Main St, Apt 4", "one twenty three Main Street, Apt 4"},
+      // Words after the comma that no place holds are left to the sentence.
+      {"123 Main St, then 5 kg", NONE}, {"123 Main St Apt 4", NONE}, {"123 Main, St", NONE}, {"12 N", NONE},
+      {"4294967296 Main St", NONE}, {"12a Main St", NONE}, {"", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::address::parse(r.in), r.out);
 }
 
 TEST_GROUP(itn_normalize) {
@@ -451,7 +507,7 @@ TEST_GROUP(sentences) {
       {"-5, then 1,", "minus five, then one,"},
       {"the U.S. Army", "the US Army"},
       {"in the U.S.", "in the US."},
-      {"123 Main St. Apt. 4B", "one twenty three Main street apartment four B"},
+      {"123 Main St. Apt. 4B", "one twenty three Main Street apartment four B"},
       {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
   };
   for (const auto &[in, out] : marks) CHECK_EQ(tn_normalize_sentence(in, 16), std::string(out));

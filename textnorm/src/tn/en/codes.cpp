@@ -7,25 +7,64 @@ namespace {
 bool toll_free(std::string_view g) {
   return g.size() == 3 && g[0] == '8' && g[1] == g[2] && (g[1] == '0' || (g[1] >= '3' && g[1] <= '8'));
 }
-// A group said: 800 of a toll-free number "eight hundred", as it is always said; any other
-// group digit by digit.
-std::string said(std::string_view g, bool free_code) { return free_code && g == "800" ? "eight hundred" : spell_digits(g); }
+// A group of a number said digit by digit, the toll-free code too ("800" eight zero zero).
+std::string said(std::string_view g) { return spell_digits(g); }
 bool capitals(std::string_view g) {
   if (g.size() < 2) return false;
   for (char c : g) if (c < 'A' || c > 'Z') return false;
   return true;
 }
+// A code of capital-letter and digit groups joined by hyphens, three groups or more with
+// both kinds among them ("ABC-123-XYZ" ABC one hundred twenty three, XYZ; "SKU-0042-X"): the
+// letters as written, each digit group as a number and a pause after it.
+Answer hyphen_code(std::string_view t) {
+  std::vector<std::string_view> pieces;
+  for (size_t at = 0;;) {
+    const size_t hy = t.find('-', at);
+    pieces.push_back(t.substr(at, hy == std::string_view::npos ? std::string_view::npos : hy - at));
+    if (hy == std::string_view::npos) break;
+    at = hy + 1;
+  }
+  if (pieces.size() < 3) return std::nullopt;
+  // (a toll-free number spelled as a word is a number: "1-800-FLOWERS")
+  if (toll_free(pieces[0]) || (pieces[0] == "1" && toll_free(pieces[1]))) return std::nullopt;
+  bool letters = false, digits = false;
+  for (std::string_view p : pieces) {
+    if (p.empty()) return std::nullopt;
+    if (all_digits(p)) digits = true;
+    else if (p.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos) letters = true;
+    else return std::nullopt;
+  }
+  if (!letters || !digits) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view p = pieces[i];
+    const bool last = i + 1 == pieces.size();
+    if (all_digits(p)) {
+      const auto v = parse_i64(p);
+      if (!v) return std::nullopt;
+      out += number_to_words(*v);
+      if (!last) out += ", ";
+    } else {
+      out += p;
+      if (!last) out += ' ';
+    }
+  }
+  return out;
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
   std::string_view t = trim(text);
+  if (t.find('-') != std::string_view::npos)
+    if (auto code = hyphen_code(t)) return code;
   // A mark after the number ends the sentence, it is no separator ("Call 555-123-4567."), and
   // one before it is the word's before ("Tel. 555-0100").
   if (!t.empty() && (t.back() == '.' || t.back() == '-')) return std::nullopt;
   if (!t.empty() && !is_digit(t[0]) && t[0] != '(' && t[0] != '+') return std::nullopt;
   // A toll-free number written whole: 1, the code and seven digits ("18003569377").
   if (t.size() == 11 && all_digits(t) && t[0] == '1' && toll_free(t.substr(1, 3)))
-    return "one, " + said(t.substr(1, 3), true) + ", " + spell_digits(t.substr(4, 3)) + ", " +
+    return "one, " + said(t.substr(1, 3)) + ", " + spell_digits(t.substr(4, 3)) + ", " +
            spell_digits(t.substr(7));
   std::vector<std::string_view> raw;
   std::string prefix;
@@ -76,7 +115,7 @@ Answer parse(std::string_view text) {
     const std::string_view g = raw[i];
     if (all_digits(g)) {
       digits += g.size();
-      groups.push_back(said(g, free_code && i == code_at));
+      groups.push_back(said(g));
     } else if (free_code && i > code_at && capitals(g)) {
       // A toll-free number spelled as a word ("1-800-FLOWERS"): the word as it is said.
       groups.push_back(ascii_lower(g));

@@ -10,7 +10,7 @@ constexpr std::pair<std::string_view, std::string_view> KEYWORDS[] = {
     {"chapter", ""}, {"volume", ""}, {"part", ""}, {"book", ""}, {"act", ""}, {"scene", ""}, {"section", ""},
     {"article", ""}, {"phase", ""}, {"level", ""}, {"season", ""}, {"episode", ""}, {"war", ""},
     {"appendix", ""}, {"type", ""}, {"class", ""}, {"grade", ""}, {"stage", ""}, {"bowl", ""}, {"title", ""},
-    {"mark", ""}, {"fantasy", ""}, {"rocky", ""}, {"wrestlemania", ""}, {"vatican", ""}, {"tier", ""},
+    {"mark", ""}, {"paragraph", ""}, {"fantasy", ""}, {"rocky", ""}, {"wrestlemania", ""}, {"vatican", ""}, {"tier", ""},
     {"division", ""}, {"annex", ""}, {"figure", ""}, {"plate", ""}, {"table", ""}, {"psalm", ""}, {"canto", ""},
     {"page", ""}, {"schedule", ""}, {"exhibit", ""}, {"lesson", ""}, {"unit", ""}, {"amendment", ""},
     {"symphony", ""}, {"movement", ""}, {"series", ""}, {"category", ""}, {"apollo", ""}, {"saturn", ""},
@@ -18,8 +18,8 @@ constexpr std::pair<std::string_view, std::string_view> KEYWORDS[] = {
     {"vol.", "volume"}, {"chap.", "chapter"}, {"ch.", "chapter"}, {"pt.", "part"}, {"sec.", "section"},
     {"art.", "article"}, {"fig.", "figure"}, {"bk.", "book"}, {"ep.", "episode"}, {"p.", "page"},
     {"pp.", "pages"}, {"mk", "mark"}, {"mk.", "mark"}, {"sch.", "schedule"}};
-// Names that monarchs and popes reign under, after which a numeral is the ordinal with
-// "the" ("Elizabeth I": Elizabeth the first). A numeral after another capitalised word is a
+// Names that monarchs and popes reign under, after which a numeral of two letters or more
+// is the ordinal ("Elizabeth II": Elizabeth second; "Henry V" may be the letter). A numeral after another capitalised word is a
 // number in a name ("Apple II", "Street Fighter II").
 constexpr std::string_view REGNAL[] = {
     "Adrian", "Afonso", "Albert", "Alexander", "Alexios", "Alfonso", "Amadeus", "Amenhotep", "Anastasius",
@@ -153,9 +153,12 @@ Answer parse(std::string_view text) {
         return std::nullopt;
       return std::string(said.empty() ? before : said) + " " + number_to_words(*value);
     }
+    // "Henry VIII", "Louis xiv": the ordinal.
+    if (regnal(before)) {
+      if (numeral.size() < 2) return std::nullopt;
+      return std::string(before) + " " + number_to_ordinal_words(*value);
+    }
     if (lower) return std::nullopt;
-    // "Henry VIII", "Elizabeth I": the ordinal with "the".
-    if (regnal(before)) return std::string(before) + " the " + number_to_ordinal_words(*value);
     // After another capitalised word a numeral of I, V and X of two letters or more is a
     // number in a name ("Apple II", "Street Fighter II"); a single letter is a letter
     // ("Malcolm X", "Vitamin C", "Then I left"), "IV" the drip ("an IV drip") and "XX" a
@@ -166,8 +169,8 @@ Answer parse(std::string_view text) {
     return std::nullopt;
   }
   // "John Smith III", "Robert Griffin III": a given name, a family name and II to IV, the
-  // ordinal with "the".
+  // ordinal.
   if (lower || !regnal(words[0]) || !capitalised(before) || *value < 2 || *value > 4) return std::nullopt;
-  return std::string(words[0]) + " " + std::string(before) + " the " + number_to_ordinal_words(*value);
+  return std::string(words[0]) + " " + std::string(before) + " " + number_to_ordinal_words(*value);
 }
 }  // namespace textnorm::tn::en::roman

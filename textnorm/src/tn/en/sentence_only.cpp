@@ -1,5 +1,6 @@
 // Classes tried only inside sentences: US addresses, symbol tokens, alphanumeric codes.
 #include <span>
+#include <utility>
 
 #include "mod.hpp"
 
@@ -8,49 +9,49 @@ namespace textnorm::tn::en {
 namespace address {
 namespace {
 constexpr std::pair<std::string_view, std::string_view> STREETS[] = {
-    {"St", "street"},  {"St.", "street"}, {"Ave", "avenue"}, {"Ave.", "avenue"}, {"Rd", "road"},
-    {"Rd.", "road"},   {"Blvd", "boulevard"}, {"Blvd.", "boulevard"}, {"Ln", "lane"}, {"Ln.", "lane"},
-    {"Dr", "drive"},   {"Dr.", "drive"}, {"Ct", "court"}, {"Ct.", "court"}, {"Street", "street"},
-    {"Avenue", "avenue"}, {"Road", "road"}, {"Pkwy", "parkway"}, {"Pkwy.", "parkway"}, {"Hwy", "highway"},
-    {"Hwy.", "highway"}, {"Pl", "place"}, {"Pl.", "place"}, {"Ter", "terrace"}, {"Ter.", "terrace"},
-    {"Cir", "circle"}, {"Cir.", "circle"}, {"Sq", "square"}, {"Sq.", "square"}, {"Way", "way"},
-    {"Lane", "lane"}, {"Drive", "drive"}, {"Court", "court"}, {"Boulevard", "boulevard"}, {"Place", "place"},
-    {"Expy", "expressway"}, {"Expy.", "expressway"}, {"Fwy", "freeway"}, {"Fwy.", "freeway"}, {"Trl", "trail"},
-    {"Trl.", "trail"}, {"Plz", "plaza"}, {"Plz.", "plaza"}, {"Aly", "alley"}, {"Tpke", "turnpike"},
-    {"Pike", "pike"}, {"Terrace", "terrace"}, {"Parkway", "parkway"}, {"Highway", "highway"},
-    {"Av", "avenue"}, {"Av.", "avenue"}, {"Hts", "heights"}, {"Ctr", "center"}, {"Ctr.", "center"},
-    {"Cres", "crescent"}, {"Crk", "creek"}, {"Xing", "crossing"}, {"Jct", "junction"}, {"Rdg", "ridge"},
-    {"Grv", "grove"}, {"Cv", "cove"}, {"Sta", "station"}, {"Vw", "view"}, {"Ext", "extension"},
-    {"Circle", "circle"}, {"Square", "square"}, {"Trail", "trail"}, {"Alley", "alley"}, {"Plaza", "plaza"},
-    {"Freeway", "freeway"}, {"Expressway", "expressway"}, {"Turnpike", "turnpike"}, {"Loop", "loop"},
-    {"Crescent", "crescent"}, {"Row", "row"}, {"Walk", "walk"}, {"Path", "path"}, {"Terr", "terrace"},
-    {"Terr.", "terrace"}, {"Cswy", "causeway"}, {"Mnr", "manor"}, {"Gdns", "gardens"}, {"Grn", "green"},
-    {"Brg", "bridge"}, {"Vlg", "village"}, {"Holw", "hollow"}, {"Ests", "estates"},
-    {"Blf", "bluff"}, {"Bnd", "bend"}, {"Mdws", "meadows"}, {"Spgs", "springs"}, {"Crossing", "crossing"},
-    {"Cove", "cove"}, {"Ridge", "ridge"}, {"Run", "run"}, {"Pass", "pass"}, {"Commons", "commons"}};
+    {"St", "Street"},  {"St.", "Street"}, {"Ave", "Avenue"}, {"Ave.", "Avenue"}, {"Rd", "Road"},
+    {"Rd.", "Road"},   {"Blvd", "Boulevard"}, {"Blvd.", "Boulevard"}, {"Ln", "Lane"}, {"Ln.", "Lane"},
+    {"Dr", "Drive"},   {"Dr.", "Drive"}, {"Ct", "Court"}, {"Ct.", "Court"}, {"Street", "Street"},
+    {"Avenue", "Avenue"}, {"Road", "Road"}, {"Pkwy", "Parkway"}, {"Pkwy.", "Parkway"}, {"Hwy", "Highway"},
+    {"Hwy.", "Highway"}, {"Pl", "Place"}, {"Pl.", "Place"}, {"Ter", "Terrace"}, {"Ter.", "Terrace"},
+    {"Cir", "Circle"}, {"Cir.", "Circle"}, {"Sq", "Square"}, {"Sq.", "Square"}, {"Way", "Way"},
+    {"Lane", "Lane"}, {"Drive", "Drive"}, {"Court", "Court"}, {"Boulevard", "Boulevard"}, {"Place", "Place"},
+    {"Expy", "Expressway"}, {"Expy.", "Expressway"}, {"Fwy", "Freeway"}, {"Fwy.", "Freeway"}, {"Trl", "Trail"},
+    {"Trl.", "Trail"}, {"Plz", "Plaza"}, {"Plz.", "Plaza"}, {"Aly", "Alley"}, {"Tpke", "Turnpike"},
+    {"Pike", "Pike"}, {"Terrace", "Terrace"}, {"Parkway", "Parkway"}, {"Highway", "Highway"},
+    {"Av", "Avenue"}, {"Av.", "Avenue"}, {"Hts", "Heights"}, {"Ctr", "Center"}, {"Ctr.", "Center"},
+    {"Cres", "Crescent"}, {"Crk", "Creek"}, {"Xing", "Crossing"}, {"Jct", "Junction"}, {"Rdg", "Ridge"},
+    {"Grv", "Grove"}, {"Cv", "Cove"}, {"Sta", "Station"}, {"Vw", "View"}, {"Ext", "Extension"},
+    {"Circle", "Circle"}, {"Square", "Square"}, {"Trail", "Trail"}, {"Alley", "Alley"}, {"Plaza", "Plaza"},
+    {"Freeway", "Freeway"}, {"Expressway", "Expressway"}, {"Turnpike", "Turnpike"}, {"Loop", "Loop"},
+    {"Crescent", "Crescent"}, {"Row", "Row"}, {"Walk", "Walk"}, {"Path", "Path"}, {"Terr", "Terrace"},
+    {"Terr.", "Terrace"}, {"Cswy", "Causeway"}, {"Mnr", "Manor"}, {"Gdns", "Gardens"}, {"Grn", "Green"},
+    {"Brg", "Bridge"}, {"Vlg", "Village"}, {"Holw", "Hollow"}, {"Ests", "Estates"},
+    {"Blf", "Bluff"}, {"Bnd", "Bend"}, {"Mdws", "Meadows"}, {"Spgs", "Springs"}, {"Crossing", "Crossing"},
+    {"Cove", "Cove"}, {"Ridge", "Ridge"}, {"Run", "Run"}, {"Pass", "Pass"}, {"Commons", "Commons"}};
 // Directions after a street ("Pennsylvania Ave NW").
 constexpr std::pair<std::string_view, std::string_view> DIRECTIONS[] = {
-    {"N", "north"}, {"S", "south"}, {"E", "east"}, {"W", "west"}, {"NE", "northeast"}, {"NW", "northwest"},
-    {"SE", "southeast"}, {"SW", "southwest"}, {"N.", "north"}, {"S.", "south"}, {"E.", "east"}, {"W.", "west"},
-    {"N.E.", "northeast"}, {"N.W.", "northwest"}, {"S.E.", "southeast"}, {"S.W.", "southwest"},
-    {"North", "north"}, {"South", "south"}, {"East", "east"}, {"West", "west"}};
+    {"N", "North"}, {"S", "South"}, {"E", "East"}, {"W", "West"}, {"NE", "Northeast"}, {"NW", "Northwest"},
+    {"SE", "Southeast"}, {"SW", "Southwest"}, {"N.", "North"}, {"S.", "South"}, {"E.", "East"}, {"W.", "West"},
+    {"N.E.", "Northeast"}, {"N.W.", "Northwest"}, {"S.E.", "Southeast"}, {"S.W.", "Southwest"},
+    {"North", "North"}, {"South", "South"}, {"East", "East"}, {"West", "West"}};
 // The postal abbreviations of the states (USPS), said as the state's name.
 constexpr std::pair<std::string_view, std::string_view> STATES[] = {
-    {"AL", "alabama"}, {"AK", "alaska"}, {"AZ", "arizona"}, {"AR", "arkansas"}, {"CA", "california"},
-    {"CO", "colorado"}, {"CT", "connecticut"}, {"DE", "delaware"}, {"FL", "florida"}, {"GA", "georgia"},
-    {"HI", "hawaii"}, {"ID", "idaho"}, {"IL", "illinois"}, {"IN", "indiana"}, {"IA", "iowa"}, {"KS", "kansas"},
-    {"KY", "kentucky"}, {"LA", "louisiana"}, {"ME", "maine"}, {"MD", "maryland"}, {"MA", "massachusetts"},
-    {"MI", "michigan"}, {"MN", "minnesota"}, {"MS", "mississippi"}, {"MO", "missouri"}, {"MT", "montana"},
-    {"NE", "nebraska"}, {"NV", "nevada"}, {"NH", "new hampshire"}, {"NJ", "new jersey"}, {"NM", "new mexico"},
-    {"NY", "new york"}, {"NC", "north carolina"}, {"ND", "north dakota"}, {"OH", "ohio"}, {"OK", "oklahoma"},
-    {"OR", "oregon"}, {"PA", "pennsylvania"}, {"RI", "rhode island"}, {"SC", "south carolina"},
-    {"SD", "south dakota"}, {"TN", "tennessee"}, {"TX", "texas"}, {"UT", "utah"}, {"VT", "vermont"},
-    {"VA", "virginia"}, {"WA", "washington"}, {"WV", "west virginia"}, {"WI", "wisconsin"}, {"WY", "wyoming"},
-    {"DC", "d c"}, {"PR", "puerto rico"},
+    {"AL", "Alabama"}, {"AK", "Alaska"}, {"AZ", "Arizona"}, {"AR", "Arkansas"}, {"CA", "California"},
+    {"CO", "Colorado"}, {"CT", "Connecticut"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
+    {"HI", "Hawaii"}, {"ID", "Idaho"}, {"IL", "Illinois"}, {"IN", "Indiana"}, {"IA", "Iowa"}, {"KS", "Kansas"},
+    {"KY", "Kentucky"}, {"LA", "Louisiana"}, {"ME", "Maine"}, {"MD", "Maryland"}, {"MA", "Massachusetts"},
+    {"MI", "Michigan"}, {"MN", "Minnesota"}, {"MS", "Mississippi"}, {"MO", "Missouri"}, {"MT", "Montana"},
+    {"NE", "Nebraska"}, {"NV", "Nevada"}, {"NH", "New Hampshire"}, {"NJ", "New Jersey"}, {"NM", "New Mexico"},
+    {"NY", "New York"}, {"NC", "North Carolina"}, {"ND", "North Dakota"}, {"OH", "Ohio"}, {"OK", "Oklahoma"},
+    {"OR", "Oregon"}, {"PA", "Pennsylvania"}, {"RI", "Rhode Island"}, {"SC", "South Carolina"},
+    {"SD", "South Dakota"}, {"TN", "Tennessee"}, {"TX", "Texas"}, {"UT", "Utah"}, {"VT", "Vermont"},
+    {"VA", "Virginia"}, {"WA", "Washington"}, {"WV", "West Virginia"}, {"WI", "Wisconsin"}, {"WY", "Wyoming"},
+    {"DC", "D C"}, {"PR", "Puerto Rico"},
     // The provinces of Canada (Canada Post).
-    {"ON", "ontario"}, {"QC", "quebec"}, {"BC", "british columbia"}, {"AB", "alberta"}, {"MB", "manitoba"},
-    {"SK", "saskatchewan"}, {"NS", "nova scotia"}, {"NB", "new brunswick"}, {"NL", "newfoundland and labrador"},
-    {"PE", "prince edward island"}};
+    {"ON", "Ontario"}, {"QC", "Quebec"}, {"BC", "British Columbia"}, {"AB", "Alberta"}, {"MB", "Manitoba"},
+    {"SK", "Saskatchewan"}, {"NS", "Nova Scotia"}, {"NB", "New Brunswick"}, {"NL", "Newfoundland and Labrador"},
+    {"PE", "Prince Edward Island"}};
 // Words that open a place's name, said in full ("Mt. Vernon": mount vernon, "St. Louis").
 constexpr std::pair<std::string_view, std::string_view> NAME_OPENERS[] = {
     {"Mt", "mount"}, {"Mt.", "mount"}, {"Ft", "fort"}, {"Ft.", "fort"}, {"St", "saint"}, {"St.", "saint"},
@@ -202,10 +203,66 @@ Answer numbered_road(const std::vector<std::string_view> &words) {
   }
   return std::nullopt;
 }
+// What follows a street address after its comma, as a letter writes it: the city, the state
+// by its name, a five-digit ZIP code digit by digit, a unit ("Apt 4"), each word else as
+// written ("123 Main St, Springfield, IL 62704", "123 Main St,Apt 4"). Only the words of a
+// place go with the address; anything else leaves the comma to the sentence.
+Answer after_street(std::string_view rest) {
+  std::string spaced;
+  for (char c : rest) {
+    if (c == ',') spaced += " , ";
+    else spaced += c;
+  }
+  std::string out;
+  bool unit = false;  // the word before was a unit's
+  for (std::string_view w : split_white(spaced)) {
+    const bool was_unit = std::exchange(unit, false);
+    if (w == ",") {
+      out += ',';
+      continue;
+    }
+    out += ' ';
+    if (const std::string_view state = lookup(STATES, w); !state.empty()) {
+      out += state;
+    } else if (w.size() == 5 && all_digits(w)) {
+      out += spell_digits(w);
+    } else if (w.size() == 10 && w[5] == '-' && all_digits(w.substr(0, 5)) && all_digits(w.substr(6))) {
+      out += w;
+    } else if (!lookup(UNITS, w).empty()) {
+      unit = true;
+      out += w;
+    } else if (was_unit && unit_number(w)) {
+      out += w;
+    } else if (w[0] >= 'A' && w[0] <= 'Z') {
+      for (char c : w) if (!is_alpha(c) && c != '-' && c != '\'') return std::nullopt;
+      out += w;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (out.size() < 2 || out[0] != ',') return std::nullopt;
+  return out;
+}
 }  // namespace
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.empty()) return std::nullopt;
+  // A street address and its place after a comma; the street's type as an abbreviation with
+  // no period ("123 N Main St, Springfield, IL 62704"; "123 Main Street, Suite 100" is read
+  // piece by piece).
+  if (is_digit(t[0]) && (is_alpha(t.back()) || is_digit(t.back())))
+    if (const size_t comma = t.find(','); comma != std::string_view::npos) {
+      const std::string_view street = trim(t.substr(0, comma));
+      const std::string_view kind = street.substr(street.rfind(' ') + 1);
+      static constexpr std::string_view ABBREVIATED[] = {"st",  "ave", "blvd", "rd",   "dr",  "ln", "ct",  "pl",
+                                                         "cir", "way", "pkwy", "hwy", "expy", "sq", "trl", "ter"};
+      const std::string low = ascii_lower(kind);
+      bool abbreviated = false;
+      for (std::string_view a : ABBREVIATED) abbreviated = abbreviated || low == a;
+      if (abbreviated)
+        if (auto head = parse(street))
+          if (auto rest = after_street(t.substr(comma))) return *head + *rest;
+    }
   // Every shape opens with a house number, a state or a unit: most spans are turned down here,
   // before any word is split off. The head ends at ASCII white space or at the first byte
   // outside ASCII: a first word with such a byte is no state or unit, and one that ends in
@@ -247,12 +304,7 @@ Answer parse(std::string_view text) {
         bool state = false;
         for (const auto &[code, name] : STATES) {
           if (named.size() != name.size() || code == "DC") continue;
-          bool same = true;
-          for (size_t i = 0; i < name.size() && same; ++i) {
-            const bool opens = i == 0 || name[i - 1] == ' ';
-            same = opens ? named[i] == name[i] - 32 : named[i] == name[i];
-          }
-          state = state || same;
+          state = state || named == name;
         }
         bool names = true;
         for (std::string_view w : split_white(place.substr(0, comma)))
@@ -394,7 +446,12 @@ Answer parse(std::string_view text) {
         if (words[i] == w) street = {};
   }
   if (street.empty()) return std::nullopt;
-  std::vector<std::string> out{house_words(house)};
+  // The house number as a year is said, a zero said "zero" ("1905" nineteen zero five,
+  // "12345" one hundred twenty three forty five).
+  std::string number = year_to_words(*parse_u32(house));
+  for (size_t at = 0; (at = number.find("oh", at)) != std::string::npos; at += 4)
+    if ((at == 0 || number[at - 1] == ' ') && (at + 2 == number.size() || number[at + 2] == ' ')) number.replace(at, 2, "zero");
+  std::vector<std::string> out{std::move(number)};
   if (lettered) out.emplace_back(words[0].substr(words[0].size() - 1));
   for (size_t i = 1; i < last; ++i) {
     // A direction before the name ("12 W 42nd St": west forty second street).
