@@ -397,6 +397,7 @@ TEST(OnboardingWindow, ScreenReadersHearThePrePickedChoicesAndTheWorkingHours)
         {"training", "Pill", 1},         // 45 minutes
         {"activities", "ChoiceTile", 2}, // gym and walk
         {"activities", "Pill", 0},       // no goal yet
+        {"timing", "SkyCard", 1},        // whenever
     };
     for (const auto &page : pages) {
         walkTo(f, QString::fromLatin1(page.step));
@@ -531,5 +532,37 @@ TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
         EXPECT_EQ(count->property("text").toString(), QLatin1String(w.count));
         EXPECT_EQ(unit->property("text").toString(), QLatin1String(w.unit));
     }
+
+    // The sky cards: tall, the picked one at full strength, larger and edged in white, the others
+    // faint; each symbol floats while its card is shown; a click moves the pick.
+    walkTo(f, "timing");
+    settle();
+    QQuickItem *lunch = namedItem(f.flow->window()->contentItem(), "sky-lunch");
+    QQuickItem *evening = namedItem(f.flow->window()->contentItem(), "sky-afterWork");
+    ASSERT_TRUE(lunch && evening);
+    f.flow->model().setPreferredWindow("lunch");
+    settle();
+    const auto looksPicked = [](QQuickItem *card, bool picked) {
+        QQuickItem *sky = namedItem(card, "sky");
+        QQuickItem *edge = namedItem(card, "edge");
+        ASSERT_TRUE(sky && edge);
+        EXPECT_EQ(card->height(), 170);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(card->scale() - (picked ? 1.05 : 1.0)) < 0.003; }, 3000))
+            << card->scale();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(sky->opacity() - (picked ? 1.0 : 0.45)) < 0.01; }, 3000));
+        EXPECT_EQ(edge->property("border").value<QObject *>()->property("width").toInt(), picked ? 2 : 1);
+    };
+    looksPicked(lunch, true);
+    looksPicked(evening, false);
+    QQuickItem *symbol = namedItem(lunch, "skySymbol");
+    ASSERT_NE(symbol, nullptr);
+    const double at = lunch->property("floatOffset").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(lunch->property("floatOffset").toDouble() - at) > 0.5; }, 3000))
+        << "the symbol floats";
+    QMetaObject::invokeMethod(evening, "clicked");
+    settle();
+    EXPECT_EQ(f.flow->model().preferredWindow(), "afterWork");
+    looksPicked(evening, true);
+    looksPicked(lunch, false);
 
 }
