@@ -918,6 +918,10 @@ TEST(MailViewsQml, TheConsentWindowSaysWhatGoesWhereInFivePoints)
         wanted << QString::fromUtf8(title);
     EXPECT_EQ(titles, wanted);
     EXPECT_EQ(propertyOf(find(made.get(), "point_3"), "pointTitle", "text").toString(), "Your wearable numbers stay out");
+    // The explanation and each point's detail in the window's grey, the footnote dimmer still.
+    EXPECT_EQ(find(made.get(), "intro")->property("color").value<QColor>(), QColor("#A1A1AA"));
+    EXPECT_EQ(propertyOf(find(made.get(), "point_0"), "pointDetail", "color").value<QColor>(), QColor("#A1A1AA"));
+    EXPECT_EQ(find(made.get(), "footnote")->property("color").value<QColor>(), QColor("#8E8E96"));
 
     // The settings switch and its question, which ask for the same consent.
     UnderstandingStatus status;

@@ -70,9 +70,10 @@ Window {
         }
 
         Label {
+            objectName: "intro"
             text: "Mivel understands your life by reading it. Your AI reads your whole mail and your documents, in any language, and decides what each one is: bills, parcels, trips, receipts, appointments, who's waiting for you. Without it, Mivel reads nothing new."
             font.pixelSize: 14
-            color: Graphite.textSecondary
+            color: Graphite.textTertiary
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -106,10 +107,11 @@ Window {
                         Layout.fillWidth: true
                         Label { objectName: "pointTitle"; textFormat: Text.PlainText; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold; color: Graphite.text }
                         Label {
+                            objectName: "pointDetail"
                             textFormat: Text.PlainText
                             text: modelData.detail
                             font.pixelSize: 13
-                            color: Graphite.textSecondary
+                            color: Graphite.textTertiary
                             wrapMode: Text.WordWrap
                             Layout.fillWidth: true
                         }
@@ -127,7 +129,7 @@ Window {
                 text: "Mail accounts to read. Turn off any you shouldn't share, like work mail."
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: Graphite.textSecondary
+                color: Graphite.textTertiary
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
             }
@@ -209,9 +211,10 @@ Window {
         }
 
         Label {
+            objectName: "footnote"
             text: "You can change this, or pause reading, any time in Settings › AI."
             font.pixelSize: 12
-            color: Graphite.textTertiary
+            color: Graphite.textMuted
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
         }
