@@ -160,7 +160,7 @@ std::optional<QuitPlan> planQuit(const ProcSource &proc, WindowControl *windows,
         return plan;
     }
     plan.title = QStringLiteral("Quit ") + name + u'?';
-    plan.button = QStringLiteral("Quit");
+    plan.button = QStringLiteral("Quit ") + name;
     if (routes && app.bundlePath) {
         if (const auto bus = busNameOf(*app.bundlePath); bus && routes->hasQuitAction(*bus)) {
             plan.way = QuitPlan::Way::AppQuitAction;

@@ -571,6 +571,10 @@ QVariantList MonitorPage::apps() const
             return a.diskRead + a.diskWrite;
         return a.cpu;
     };
+    // A rate too small to matter shows as a dash.
+    const auto rateText = [](double bytesPerSecond, double least) {
+        return bytesPerSecond < least ? QStringLiteral("—") : perSecondText(bytesPerSecond);
+    };
     std::stable_sort(list.begin(), list.end(), [&](const AppUsage &a, const AppUsage &b) { return figure(a) > figure(b); });
     // CPU on the scale of the machine's own figure: a share of the whole computer.
     const double cores = double(std::max<qsizetype>(m_services.monitor->now()->cores.size(), 1));
@@ -603,7 +607,7 @@ QVariantList MonitorPage::apps() const
                                 {QStringLiteral("cpuText"), share(a.cpu)},
                                 {QStringLiteral("memoryText"), memorySizeText(a.memory)},
                                 {QStringLiteral("energy"), qint64(std::llround(a.energy))},
-                                {QStringLiteral("diskText"), perSecondText(a.diskRead + a.diskWrite)},
+                                {QStringLiteral("diskText"), rateText(a.diskRead + a.diskWrite, 1000)},
                                 {QStringLiteral("count"), qint64(a.pids.size())},
                                 {QStringLiteral("canQuit"), canQuit(a)},
                                 {QStringLiteral("processes"), processes}});

@@ -11,6 +11,8 @@ T.Button {
     property int controlSize: Graphite.Regular
     property string symbol
     readonly property var look: Graphite.buttonStyle(prominent, controlSize, hovered, pressed, enabled)
+    // The border's corner radius; the style's own unless a place asks for another.
+    property real cornerRadius: look.cornerRadius
 
     hoverEnabled: true
     implicitHeight: look.height
@@ -43,7 +45,7 @@ T.Button {
     }
 
     background: Rectangle {
-        radius: control.look.cornerRadius
+        radius: control.cornerRadius
         color: control.look.fill
         border.width: 1
         border.color: control.look.border

@@ -239,7 +239,29 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
         EXPECT_EQ(detail->property("text").toString(), QStringLiteral("2.0 GB, idle in the background"));
         EXPECT_GT(detail->mapToScene(QPointF(0, 0)).y(), title->mapToScene(QPointF(0, 0)).y()) << "the detail sits under the title";
         EXPECT_LT(detail->property("font").value<QFont>().pixelSize(), title->property("font").value<QFont>().pixelSize());
+        auto *border = button->property("background").value<QQuickItem *>();
+        ASSERT_TRUE(border);
+        EXPECT_EQ(border->property("radius").toReal(), 10.0);
     }
+
+    // The card's content settles in with each new headline, not with new figures alone.
+    QQuickItem *hero = findItem(item, QStringLiteral("statusHero"));
+    ASSERT_TRUE(hero);
+    ASSERT_TRUE(test::waitUntil([&] { return hero->property("settle").toReal() == 1.0; }));
+    const QString headline = rig.page.diagnosis().value(QStringLiteral("headline")).toString();
+    MacSnapshot figures = snap({idleApp("Editor"), idleApp("Player")});
+    figures.cpu = 0.31;
+    rig.monitor.take(figures);
+    ASSERT_EQ(rig.page.diagnosis().value(QStringLiteral("headline")).toString(), headline);
+    QTest::qWait(50);
+    EXPECT_EQ(hero->property("settle").toReal(), 1.0);
+    MacSnapshot hot = snap({});
+    hot.thermal = Thermal::Critical;
+    rig.monitor.take(hot);
+    ASSERT_NE(rig.page.diagnosis().value(QStringLiteral("headline")).toString(), headline);
+    ASSERT_TRUE(test::waitUntil([&] { return hero->property("headline").toString() != headline; }));
+    EXPECT_LT(hero->property("settle").toReal(), 1.0);
+    EXPECT_TRUE(test::waitUntil([&] { return hero->property("settle").toReal() == 1.0; })) << "and comes to rest";
 }
 
 // Each app's row names what it is on hovering (its desktop id, its one process, or how many) and
@@ -356,14 +378,18 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
 // The apps card's headings, App, CPU, Memory, Energy and Disk, stand each over its column of the
 // rows (the same left edge and width as the row's cell) with the sorted one marked; a click on a
 // heading sorts the rows by its column and moves the mark.
-TEST(MonitorPage, TheAppsHeadingsStandOverTheirColumnsAndSortOnAClick)
+TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumns)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     Rig rig;
     AppUsage busy = app(QStringLiteral("Busy"), 90, 10);
     busy.energy = 12;
+    busy.diskRead = 999; // under a kilobyte a second: a dash
     AppUsage big = app(QStringLiteral("Big"), 1, 9'000'000'000);
-    rig.monitor.take(snap({busy, big}));
+    big.diskRead = 1000;
+    AppUsage kernel = app(QStringLiteral("kernel_task"), 0.5, 1);
+    kernel.pids = {0};
+    rig.monitor.take(snap({busy, big, kernel}));
     QQmlEngine engine;
     prepareMonitorPage(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
@@ -379,24 +405,27 @@ TEST(MonitorPage, TheAppsHeadingsStandOverTheirColumnsAndSortOnAClick)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QStringList names{QStringLiteral("heading_app"), QStringLiteral("sort_cpu"), QStringLiteral("sort_memory"),
-                            QStringLiteral("sort_energy"), QStringLiteral("sort_disk")};
-    const auto headings = [&] {
-        QList<QQuickItem *> found;
-        for (const QString &name : names)
-            found << findItem(item, name);
-        return found;
-    };
-    const auto texts = [&] {
+    const QStringList names{QStringLiteral("heading_app"), QStringLiteral("heading_cpu"), QStringLiteral("heading_memory"),
+                            QStringLiteral("heading_energy"), QStringLiteral("heading_disk")};
+    QList<QQuickItem *> heads;
+    for (const QString &name : names)
+        heads << findItem(item, name);
+    QStringList headTexts;
+    for (QQuickItem *h : heads)
+        headTexts << (h ? h->property("text").toString() : QString());
+    EXPECT_EQ(headTexts, (QStringList{"App", "CPU", "Memory", "Energy", "Disk"}));
+    // Only the chosen key's heading is in the primary colour, the others as the App heading.
+    const auto chosenHeadings = [&] {
         QStringList found;
-        for (QQuickItem *heading : headings())
-            found << (heading ? heading->property("text").toString() : QString());
+        for (qsizetype i = 1; i < heads.size(); ++i)
+            if (heads[i] && heads[i]->property("color").value<QColor>() != heads[0]->property("color").value<QColor>())
+                found << heads[i]->property("text").toString();
         return found;
     };
-    EXPECT_EQ(texts(), (QStringList{"App", "CPU ▾", "Memory", "Energy", "Disk"}));
+    EXPECT_EQ(chosenHeadings(), QStringList{QStringLiteral("CPU")});
 
-    // The first row's cells: the name's row, in the columns' order.
-    const auto cellsOf = [&](const QString &appName) {
+    // A row's items: the name column, the value cells, the trailing control.
+    const auto rowOf = [&](const QString &appName) -> QQuickItem * {
         std::function<QQuickItem *(QQuickItem *)> named = [&](QQuickItem *at) -> QQuickItem * {
             for (QQuickItem *child : at->childItems()) {
                 if (child->property("text").toString() == appName)
@@ -406,34 +435,71 @@ TEST(MonitorPage, TheAppsHeadingsStandOverTheirColumnsAndSortOnAClick)
             }
             return nullptr;
         };
-        // The name sits in its column's cell, beside the icon and over its bar.
-        QQuickItem *name = named(item);
-        while (name && name->objectName() != QLatin1String("appName"))
+        QQuickItem *name = named(findItem(item, QStringLiteral("appsCard")));
+        while (name && name->objectName() != QLatin1String("appRow"))
             name = name->parentItem();
-        return name && name->parentItem() ? name->parentItem()->childItems() : QList<QQuickItem *>{};
+        return name;
     };
-    const QList<QQuickItem *> cells = cellsOf(QStringLiteral("Busy"));
-    ASSERT_EQ(cells.size(), 5);
-    const QList<QQuickItem *> heads = headings();
+    QQuickItem *busyRow = rowOf(QStringLiteral("Busy"));
+    ASSERT_TRUE(busyRow);
     for (qsizetype i = 0; i < names.size(); ++i) {
         ASSERT_TRUE(heads[i]) << names[i].toStdString();
+        QQuickItem *cell = findItem(busyRow, i == 0 ? QStringLiteral("appName") : QStringLiteral("cell_") + names[i].mid(8));
+        ASSERT_TRUE(cell) << names[i].toStdString();
         const QRectF head = heads[i]->mapRectToScene(QRectF(0, 0, heads[i]->width(), heads[i]->height()));
-        const QRectF cell = cells[i]->mapRectToScene(QRectF(0, 0, cells[i]->width(), cells[i]->height()));
-        EXPECT_NEAR(head.left(), cell.left(), 0.5) << names[i].toStdString();
-        EXPECT_NEAR(head.width(), cell.width(), 0.5) << names[i].toStdString();
-        EXPECT_LT(head.bottom(), cell.top()) << names[i].toStdString() << " stands above its column";
+        const QRectF at = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+        EXPECT_NEAR(head.left(), at.left(), 0.5) << names[i].toStdString();
+        EXPECT_NEAR(head.width(), at.width(), 0.5) << names[i].toStdString();
+        EXPECT_LT(head.bottom(), at.top()) << names[i].toStdString() << " stands above its column";
     }
+    EXPECT_EQ(findItem(busyRow, QStringLiteral("cell_disk"))->property("text").toString(), QStringLiteral("—"));
+    EXPECT_NE(findItem(rowOf(QStringLiteral("Big")), QStringLiteral("cell_disk"))->property("text").toString(), QStringLiteral("—"));
+    EXPECT_EQ(findItem(busyRow, QStringLiteral("cell_cpu"))->property("font").value<QFont>().weight(), QFont::Bold);
+    EXPECT_EQ(findItem(busyRow, QStringLiteral("cell_memory"))->property("font").value<QFont>().weight(), QFont::Normal);
 
-    // A click on Memory sorts by memory: the big app first, the mark on Memory.
-    const QPointF memory = heads[2]->mapToScene(QPointF(heads[2]->width() / 2, heads[2]->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, memory.toPoint());
+    // The heading's picker ranks by memory: the big app first, the Memory column highlighted.
+    QQuickItem *tabs = findItem(item, QStringLiteral("appSortTabs"));
+    ASSERT_TRUE(tabs);
+    std::function<QQuickItem *(QQuickItem *, const QString &)> labelled = [&](QQuickItem *at, const QString &text) -> QQuickItem * {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->property("text").toString() == text)
+                return child;
+            if (QQuickItem *found = labelled(child, text))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *memoryTab = labelled(tabs, QStringLiteral("Memory"));
+    ASSERT_TRUE(memoryTab);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, memoryTab->mapToScene(QPointF(memoryTab->width() / 2, memoryTab->height() / 2)).toPoint());
     EXPECT_EQ(rig.page.sortKey(), QStringLiteral("memory"));
-    ASSERT_TRUE(test::waitUntil([&] { return texts() == QStringList{"App", "CPU", "Memory ▾", "Energy", "Disk"}; })) << texts().join(", ").toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return chosenHeadings() == QStringList{QStringLiteral("Memory")}; })) << chosenHeadings().join(", ").toStdString();
     EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
-    // The App heading sorts nothing.
-    const QPointF name = heads[0]->mapToScene(QPointF(heads[0]->width() / 2, heads[0]->height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, name.toPoint());
+    // A heading sorts nothing any more: the picker does.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, heads[1]->mapToScene(QPointF(heads[1]->width() / 2, heads[1]->height() / 2)).toPoint());
     EXPECT_EQ(rig.page.sortKey(), QStringLiteral("memory"));
+
+    // The trailing control: the chevron, the quit button while hovered (never for the kernel),
+    // the chevron turned down while the row is unfolded.
+    for (const auto &[appName, quits] : {std::pair{QStringLiteral("Big"), true}, std::pair{QStringLiteral("kernel_task"), false}}) {
+        SCOPED_TRACE(appName.toStdString());
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (row = rowOf(appName)) != nullptr; }));
+        QQuickItem *quit = findItem(row, QStringLiteral("quitButton"));
+        QQuickItem *chevron = findItem(row, QStringLiteral("chevron"));
+        ASSERT_TRUE(quit && chevron);
+        EXPECT_FALSE(quit->isVisible());
+        EXPECT_TRUE(chevron->isVisible());
+        const QPoint middle = row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint();
+        QTest::mouseMove(&window, middle);
+        EXPECT_TRUE(test::waitUntil([&] { return quit->isVisible() == quits; }));
+        EXPECT_EQ(chevron->isVisible(), !quits);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
+        EXPECT_TRUE(test::waitUntil([&] { return std::abs(chevron->rotation() - 90) < 0.5; })) << chevron->rotation();
+        QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
+        EXPECT_TRUE(test::waitUntil([&] { return std::abs(chevron->rotation()) < 0.5; })) << chevron->rotation();
+        QTest::mouseMove(&window, QPoint(2, 2));
+    }
 }
 
 // The dialog's plan is what is carried out: a process that joined the app after the dialog was
@@ -456,7 +522,7 @@ TEST(MonitorPage, QuitEndsTheProcessesTheDialogShowed)
     rig.monitor.take(snap({sleeper}));
     const QVariantMap plan = page.askQuit(QStringLiteral("sleeper"), false);
     EXPECT_EQ(plan.value(QStringLiteral("title")).toString(), QStringLiteral("Quit <b>sleeper</b>?"));
-    EXPECT_EQ(plan.value(QStringLiteral("button")).toString(), QStringLiteral("Quit"));
+    EXPECT_EQ(plan.value(QStringLiteral("button")).toString(), QStringLiteral("Quit <b>sleeper</b>"));
     EXPECT_FALSE(plan.value(QStringLiteral("detail")).toString().contains(QStringLiteral("save your work first")));
 
     // While the dialog is open, a second process joins the app.

@@ -24,7 +24,7 @@ SectionScroll {
     function askQuit(appId, force) {
         if (!root.monitor) return
         const plan = root.monitor.askQuit(appId, force)
-        root.asking = plan && plan.title ? plan : null
+        root.asking = plan && plan.title ? Object.assign({ appId: appId, force: force }, plan) : null
     }
     function askStopServer(pid) {
         if (!root.monitor) return
@@ -141,9 +141,17 @@ SectionScroll {
             padding: 26
             readonly property var d: root.monitor ? root.monitor.diagnosis : ({})
             readonly property var tone: root.tones[d.tone || "good"]
+            // A new headline settles the card's content in with a spring that doesn't overshoot;
+            // new figures under the same headline change nothing of it.
+            property real settle: 1
+            readonly property string headline: d.headline || ""
+            onHeadlineChanged: if (!hero.Design.still) settling.restart()
+            NumberAnimation { id: settling; objectName: "heroSettle"; target: hero; property: "settle"; from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
             Row {
                 spacing: 28
                 width: parent.width
+                opacity: 0.4 + 0.6 * hero.settle
+                transform: Translate { y: 10 * (1 - hero.settle) }
                 Item {
                     width: 96; height: 96
                     Rectangle { anchors.fill: parent; radius: 48; color: Graphite.withOpacity(hero.tone.colour, 0.16); border.width: 2; border.color: Graphite.withOpacity(hero.tone.colour, 0.5) }
@@ -194,6 +202,7 @@ SectionScroll {
                                 id: suggestion
                                 required property var modelData
                                 objectName: "suggestion_" + modelData.kind
+                                cornerRadius: 10
                                 text: modelData.title
                                 Accessible.description: modelData.detail
                                 implicitHeight: suggestionLabel.implicitHeight + 14
@@ -361,72 +370,116 @@ SectionScroll {
             objectName: "appsCard"
             width: parent.width
             property string open: ""
+            // The keys apps are ranked by, in the picker's and the columns' order.
+            readonly property var keys: [{ value: "cpu", label: "CPU" }, { value: "memory", label: "Memory" },
+                                         { value: "energy", label: "Energy" }, { value: "disk", label: "Disk" }]
+            readonly property string sortKey: root.monitor ? root.monitor.sortKey : "cpu"
+            // A row's name column takes what the five value cells and the trailing control leave.
+            readonly property real rowWidth: width - 2 * padding
+            readonly property real nameWidth: rowWidth - 24 - keys.length * (86 + 12) - (30 + 12)
             Column {
                 width: parent.width
-                spacing: 6
-                CardHeading { objectName: "appsHeading"; text: "What's using your computer"; symbol: "square.stack.3d.up.fill"; tint: "#0EA5E9" }
+                spacing: 12
+                Item {
+                    width: parent.width
+                    height: Math.max(appsHeading.implicitHeight, sortTabs.implicitHeight)
+                    CardHeading { id: appsHeading; objectName: "appsHeading"; anchors.verticalCenter: parent.verticalCenter; text: "What's using your computer"; symbol: "square.stack.3d.up.fill"; tint: "#0EA5E9" }
+                    PageTabs {
+                        id: sortTabs
+                        objectName: "appSortTabs"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        items: appsCard.keys
+                        selection: appsCard.sortKey
+                        onPicked: value => { if (root.monitor) root.monitor.sortKey = value }
+                    }
+                }
                 Words {
                     objectName: "cpuScale"
-                    text: "CPU is each app's share of the whole computer, the scale of the CPU gauge. Click a heading to sort."
+                    text: "CPU is each app's share of the whole computer, the scale of the CPU gauge."
                     color: PageKit.white(0.55)
                     font.pixelSize: 12
                 }
-                // The columns' headings, each sorting by its column; widths as the rows'.
+                // The columns' headings, the chosen key's in the primary colour; widths as the rows'.
                 Row {
                     objectName: "appHeadings"
                     spacing: 12
+                    leftPadding: 12
+                    Words {
+                        objectName: "heading_app"
+                        width: appsCard.nameWidth
+                        text: "App"
+                        color: Graphite.textSecondary
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                    }
                     Repeater {
-                        model: [{ key: "", label: "App", width: 260 }, { key: "cpu", label: "CPU", width: 70 },
-                                { key: "memory", label: "Memory", width: 80 }, { key: "energy", label: "Energy", width: 50 },
-                                { key: "disk", label: "Disk", width: 80 }]
+                        model: appsCard.keys
                         Words {
                             required property var modelData
-                            objectName: modelData.key ? "sort_" + modelData.key : "heading_app"
-                            width: modelData.width
-                            text: modelData.label + (modelData.key && root.monitor && root.monitor.sortKey === modelData.key ? " ▾" : "")
-                            color: modelData.key && root.monitor && root.monitor.sortKey === modelData.key ? PageKit.white(1) : PageKit.white(0.5)
+                            objectName: "heading_" + modelData.value
+                            width: 86
+                            horizontalAlignment: Text.AlignRight
+                            text: modelData.label
+                            color: appsCard.sortKey === modelData.value ? PageKit.white(1) : Graphite.textSecondary
                             font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            MouseArea { anchors.fill: parent; enabled: modelData.key !== ""; onClicked: root.monitor.sortKey = modelData.key }
+                            font.weight: Font.Medium
                         }
                     }
+                    Item { width: 30; height: 1 }
                 }
                 Repeater {
                     objectName: "appRows"
                     model: root.monitor ? root.monitor.apps : []
-                    Column {
+                    Item {
+                        id: appRow
                         required property var modelData
-                        width: appsCard.width - 2 * appsCard.padding
-                        Item {
-                            width: parent.width
-                            height: 30
+                        objectName: "appRow"
+                        readonly property bool opened: appsCard.open === modelData.id
+                        readonly property bool hovering: rowHover.hovered
+                        width: appsCard.rowWidth
+                        height: rowColumn.implicitHeight + 16
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 10
+                            color: appRow.hovering ? PageKit.white(0.045) : "transparent"
+                        }
+                        HoverHandler { id: rowHover }
+                        // A click anywhere on the row unfolds or folds its processes.
+                        TapHandler { onTapped: appsCard.open = appRow.opened ? "" : appRow.modelData.id }
+                        Column {
+                            id: rowColumn
+                            x: 12
+                            y: 8
+                            width: parent.width - 24
+                            spacing: 8
                             Row {
-                                anchors.verticalCenter: parent.verticalCenter
                                 spacing: 12
+                                height: 30
                                 // The icon, the name over its bar against the top app, and
                                 // what it is on hovering: its desktop id or its processes.
                                 Item {
                                     objectName: "appName"
-                                    width: 260
+                                    width: appsCard.nameWidth
                                     height: 30
-                                    readonly property string help: modelData.help || ""
+                                    readonly property string help: appRow.modelData.help || ""
                                     HoverHandler { id: nameHover }
                                     PlainToolTip { visible: nameHover.hovered && parent.help !== ""; text: parent.help }
                                     Row {
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 12
-                                        AppIcon { desktopId: modelData.icon; size: 26; anchors.verticalCenter: parent.verticalCenter }
+                                        AppIcon { desktopId: appRow.modelData.icon; size: 26; anchors.verticalCenter: parent.verticalCenter }
                                         Column {
                                             spacing: 4
                                             anchors.verticalCenter: parent.verticalCenter
-                                            Words { width: 222; text: modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
+                                            Words { width: appsCard.nameWidth - 38; text: appRow.modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold }
                                             Rectangle {
                                                 objectName: "shareTrack"
-                                                width: 222; height: 4; radius: 2
+                                                width: appsCard.nameWidth - 38; height: 4; radius: 2
                                                 color: PageKit.white(0.06)
                                                 Rectangle {
                                                     objectName: "shareBar"
-                                                    width: Math.max(3, parent.width * Math.min(1, modelData.share || 0))
+                                                    width: Math.max(3, parent.width * Math.min(1, appRow.modelData.share || 0))
                                                     height: parent.height; radius: 2
                                                     gradient: Gradient {
                                                         orientation: Gradient.Horizontal
@@ -438,30 +491,59 @@ SectionScroll {
                                         }
                                     }
                                 }
-                                Words { width: 70; text: modelData.cpuText; color: MonitorLook.cpu; font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.memoryText; color: MonitorLook.memory; font.pixelSize: 13 }
-                                Words { width: 50; text: modelData.energy; color: PageKit.white(0.7); font.pixelSize: 13 }
-                                Words { width: 80; text: modelData.diskText; color: MonitorLook.disk; font.pixelSize: 13 }
+                                Repeater {
+                                    model: appsCard.keys
+                                    Words {
+                                        required property var modelData
+                                        readonly property bool chosen: appsCard.sortKey === modelData.value
+                                        objectName: "cell_" + modelData.value
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 86
+                                        horizontalAlignment: Text.AlignRight
+                                        text: { const r = appRow.modelData; return modelData.value === "cpu" ? r.cpuText : modelData.value === "memory" ? r.memoryText
+                                                                                  : modelData.value === "energy" ? String(r.energy) : r.diskText }
+                                        color: chosen ? PageKit.white(1) : Graphite.textSecondary
+                                        font.pixelSize: 13
+                                        font.weight: chosen ? Font.Bold : Font.Normal
+                                    }
+                                }
+                                // While hovered, a quit button for an app that can be quit;
+                                // otherwise the chevron, turned down while the row is unfolded.
+                                Item {
+                                    objectName: "trailingControl"
+                                    width: 30
+                                    height: 30
+                                    IconButton {
+                                        id: quitButton
+                                        objectName: "quitButton"
+                                        anchors.centerIn: parent
+                                        visible: appRow.hovering && appRow.modelData.canQuit
+                                        symbol: "xmark.circle.fill"
+                                        help: "Quit…"
+                                        onClicked: root.askQuit(appRow.modelData.id, false)
+                                    }
+                                    Symbol {
+                                        objectName: "chevron"
+                                        anchors.centerIn: parent
+                                        visible: !quitButton.visible
+                                        name: "chevron.right"
+                                        size: 10
+                                        color: Graphite.textTertiary
+                                        rotation: appRow.opened ? 90 : 0
+                                        Behavior on rotation { enabled: !root.Design.still; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                                    }
+                                }
                             }
-                            MouseArea { anchors.fill: parent; onClicked: appsCard.open = appsCard.open === modelData.id ? "" : modelData.id }
-                            Row {
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
-                                visible: modelData.canQuit
-                                GraphiteButton { objectName: "quitButton"; text: "Quit"; onClicked: root.askQuit(modelData.id, false) }
-                                GraphiteButton { objectName: "forceQuitButton"; text: "Force quit"; onClicked: root.askQuit(modelData.id, true) }
-                            }
-                        }
-                        Repeater {
-                            model: appsCard.open === modelData.id ? modelData.processes : []
-                            Words {
-                                required property var modelData
-                                leftPadding: 24
-                                text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
-                                textFormat: Text.PlainText
-                                color: PageKit.white(0.6)
-                                font.pixelSize: 12
+                            Repeater {
+                                model: appRow.opened ? appRow.modelData.processes : []
+                                Words {
+                                    required property var modelData
+                                    leftPadding: 36
+                                    text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
+                                    textFormat: Text.PlainText
+                                    color: PageKit.white(0.6)
+                                    font.pixelSize: 12
+                                }
                             }
                         }
                     }
@@ -954,6 +1036,20 @@ SectionScroll {
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     if (root.monitor) root.monitor.confirm()
+                    root.asking = null
+                }
+            }
+            // Asked to quit an app, the user may end it at once instead.
+            Button {
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
+                objectName: "forceQuitButton"
+                visible: root.asking !== null && root.asking.appId !== undefined && !root.asking.force
+                text: "Force quit"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    const appId = root.asking ? root.asking.appId : ""
+                    const plan = root.monitor ? root.monitor.askQuit(appId, true) : null
+                    if (plan && plan.title) root.monitor.confirm()
                     root.asking = null
                 }
             }
