@@ -62,7 +62,7 @@ Item {
                             anchors.centerIn: parent
                             name: row.symbol
                             size: 13
-                            color: "white"
+                            color: Theme.onAccent
                             font.weight: Font.DemiBold
                         }
                     }
