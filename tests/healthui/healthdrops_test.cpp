@@ -509,6 +509,10 @@ TEST(HealthPage, OnlyLocalFilesCanBeDroppedAndTheirCardShowsOverThePage)
     gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return f.model->landed() == 1; }));
     EXPECT_TRUE(test::waitUntil([&] { return page->property("part").toString() == QLatin1String("blood"); }));
+    // The blood-work card the results landed in glows.
+    QObject *glow = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (glow = test::findIn(page, QStringLiteral("bloodGlow"))) != nullptr; }));
+    EXPECT_TRUE(test::waitUntil([&] { return glow->property("glowing").toBool(); }));
 }
 
 // The food part's "Add meal": the desktop's chooser for photos, each picture chosen read as a
@@ -554,8 +558,13 @@ TEST(HealthPage, AddMealChoosesPhotosAndReadsEachAsAMeal)
     QObject *add = test::findIn(page.get(), QStringLiteral("addMeal"));
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->property("visible").toBool());
+    QObject *mealGlow = test::findIn(page.get(), QStringLiteral("foodTodayGlow"));
+    ASSERT_NE(mealGlow, nullptr);
+    EXPECT_FALSE(mealGlow->property("glowing").toBool());
     ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
     ASSERT_TRUE(test::waitUntil([&] { return f.model->mealLanded() == 1; }));
+    // The card of today's meals, where the meal landed, glows.
+    EXPECT_TRUE(test::waitUntil([&] { return mealGlow->property("glowing").toBool(); }));
     ASSERT_EQ(picker->requests().size(), 1);
     EXPECT_EQ(picker->requests()[0].title, QStringLiteral("Add meal"));
     ASSERT_EQ(picker->requests()[0].filters.size(), 1);

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Mivel.Ui
 import Mivel.Food
 import Mivel.Health
+import Mivel.Intake
 
 // The health page's food part, over the model's `food` figures (foodfigures.h): the title row,
 // then today's card (the calories ring against the goal, the protein, carbs and fat bars, the
@@ -133,112 +134,123 @@ Column {
         readonly property real cardHeight: Math.max(todayColumn.implicitHeight, weekColumn.implicitHeight) + 36
         height: visible ? cardHeight : 0
 
-        HealthCard {
-            objectName: "foodToday"
+        // Glows when a meal photo's reading lands.
+        LandingGlow {
+            objectName: "foodTodayGlow"
             width: cards.cardWidth
             height: cards.cardHeight
-            dark: true
+            token: root.health ? root.health.mealLanded : 0
+            // The part may be made as the meal lands: it glows as it comes.
+            onAppear: true
             radius: 22
-            padding: 18
-            RowLayout {
-                id: todayColumn
+            tint: "#8B5CF6"
+            HealthCard {
+                objectName: "foodToday"
                 width: parent.width
-                spacing: 22
-                Ring {
-                    objectName: "foodRing"
-                    Layout.preferredWidth: 136
-                    Layout.preferredHeight: 136
-                    Layout.alignment: Qt.AlignVCenter
-                    lineWidth: 13
-                    shown: root.shown
-                    fraction: (root.food.ring || {}).fraction || 0
-                    tint: (root.food.ring || {}).over === true ? Theme.orange : root.foodTint
-                    Column {
-                        spacing: 0
-                        Text {
-                            objectName: "foodCalories"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            textFormat: Text.PlainText
-                            text: (root.food.ring || {}).calories || "0"
-                            font.pixelSize: 30
-                            font.weight: Font.Medium
-                            color: HealthKit.text
-                        }
-                        Text {
-                            objectName: "foodGoal"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            textFormat: Text.PlainText
-                            text: (root.food.ring || {}).goal || ""
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: HealthKit.secondaryText
+                height: parent.height
+                dark: true
+                radius: 22
+                padding: 18
+                RowLayout {
+                    id: todayColumn
+                    width: parent.width
+                    spacing: 22
+                    Ring {
+                        objectName: "foodRing"
+                        Layout.preferredWidth: 136
+                        Layout.preferredHeight: 136
+                        Layout.alignment: Qt.AlignVCenter
+                        lineWidth: 13
+                        shown: root.shown
+                        fraction: (root.food.ring || {}).fraction || 0
+                        tint: (root.food.ring || {}).over === true ? Theme.orange : root.foodTint
+                        Column {
+                            spacing: 0
+                            Text {
+                                objectName: "foodCalories"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                textFormat: Text.PlainText
+                                text: (root.food.ring || {}).calories || "0"
+                                font.pixelSize: 30
+                                font.weight: Font.Medium
+                                color: HealthKit.text
+                            }
+                            Text {
+                                objectName: "foodGoal"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                textFormat: Text.PlainText
+                                text: (root.food.ring || {}).goal || ""
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: HealthKit.secondaryText
+                            }
                         }
                     }
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
-                    spacing: 12
-                    Repeater {
-                        model: root.food.macros || []
-                        delegate: ColumnLayout {
-                            id: macro
-                            required property var modelData
-                            objectName: "macro_" + modelData.name
-                            Layout.fillWidth: true
-                            spacing: 5
-                            RowLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        spacing: 12
+                        Repeater {
+                            model: root.food.macros || []
+                            delegate: ColumnLayout {
+                                id: macro
+                                required property var modelData
+                                objectName: "macro_" + modelData.name
                                 Layout.fillWidth: true
-                                spacing: 6
-                                Rectangle { Layout.preferredWidth: 7; Layout.preferredHeight: 7; radius: 3.5; color: macro.modelData.colour }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: macro.modelData.name
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    color: HealthKit.text
+                                spacing: 5
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 6
+                                    Rectangle { Layout.preferredWidth: 7; Layout.preferredHeight: 7; radius: 3.5; color: macro.modelData.colour }
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        text: macro.modelData.name
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: HealthKit.text
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                    Text {
+                                        objectName: "amount"
+                                        textFormat: Text.PlainText
+                                        text: macro.modelData.amount
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                        color: HealthKit.text
+                                    }
                                 }
-                                Item { Layout.fillWidth: true }
-                                Text {
-                                    objectName: "amount"
-                                    textFormat: Text.PlainText
-                                    text: macro.modelData.amount
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
-                                    color: HealthKit.text
-                                }
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                                Layout.preferredHeight: 7
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 3.5
-                                    color: Theme.alpha(macro.modelData.colour, 0.16)
-                                }
-                                Rectangle {
-                                    objectName: "fill"
-                                    height: parent.height
-                                    radius: 3.5
-                                    color: macro.modelData.colour
-                                    width: Math.max(5, parent.width * (root.shown || Design.still ? macro.modelData.fill : 0))
-                                    Behavior on width {
-                                        enabled: !Design.still && !Appearance.reduceMotion
-                                        NumberAnimation { duration: 900; easing.type: Easing.OutCubic }
+                                Item {
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 7
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 3.5
+                                        color: Theme.alpha(macro.modelData.colour, 0.16)
+                                    }
+                                    Rectangle {
+                                        objectName: "fill"
+                                        height: parent.height
+                                        radius: 3.5
+                                        color: macro.modelData.colour
+                                        width: Math.max(5, parent.width * (root.shown || Design.still ? macro.modelData.fill : 0))
+                                        Behavior on width {
+                                            enabled: !Design.still && !Appearance.reduceMotion
+                                            NumberAnimation { duration: 900; easing.type: Easing.OutCubic }
+                                        }
                                     }
                                 }
                             }
                         }
-                    }
-                    Text {
-                        objectName: "foodExtras"
-                        visible: text.length > 0
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        text: root.food.extras || ""
-                        font.pixelSize: 12
-                        color: HealthKit.secondaryText
+                        Text {
+                            objectName: "foodExtras"
+                            visible: text.length > 0
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            text: root.food.extras || ""
+                            font.pixelSize: 12
+                            color: HealthKit.secondaryText
+                        }
                     }
                 }
             }

@@ -5,6 +5,7 @@ import QtQuick.Dialogs
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Health
+import Mivel.Intake
 import Mivel.Insights
 
 // The dashboard's health page, over the health area's HealthModel (`health`): the header with
@@ -636,13 +637,25 @@ SectionScroll {
                         restoreMode: Binding.RestoreNone
                         value: Math.floor((root.contentY - bloodArrive.y) / 200) * 200 - 200
                     }
-                    BloodWorkCard {
-                        objectName: "bloodWorkCard"
+                    // Glows when a blood test's results land.
+                    LandingGlow {
+                        objectName: "bloodGlow"
                         width: parent.width
-                        height: implicitHeight
-                        blood: root.blood
-                        shown: root.shown && root.part === "blood"
-                        onOpen: key => { root.focusKey = key }
+                        height: bloodWorkCard.implicitHeight
+                        token: root.health ? root.health.landed : 0
+                        // The part is made as the results land: it glows as it comes.
+                        onAppear: true
+                        radius: 22
+                        tint: "#8B5CF6"
+                        BloodWorkCard {
+                            id: bloodWorkCard
+                            objectName: "bloodWorkCard"
+                            width: parent.width
+                            height: implicitHeight
+                            blood: root.blood
+                            shown: root.shown && root.part === "blood"
+                            onOpen: key => { root.focusKey = key }
+                        }
                     }
                     Repeater {
                         model: root.blood.panels || []
