@@ -1,5 +1,7 @@
 #include "onboarding/onboardingwindow.h"
 
+#include "onboarding/choiceimages.h"
+
 #include "app/calendarfolders.h"
 #include "app/log.h"
 #include "app/settingsstore.h"
@@ -93,6 +95,7 @@ void OnboardingWindow::build()
     if (!m_engine) {
         m_engine = makeQmlEngine();
         prepareUiKit(*m_engine);
+        m_engine->addImageProvider(QStringLiteral("onboarding"), new onboarding::ChoiceImageProvider(m_services.dataFolder));
     }
     QQmlComponent component(m_engine.get(), kWindowUrl);
     QObject *made = component.createWithInitialProperties(

@@ -566,3 +566,37 @@ TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
     looksPicked(lunch, false);
 
 }
+
+// A scene of the user's own in the data folder fills its sky card under the title, with no
+// symbol; a card without one keeps its sky and floating symbol; a tile finds its picture too.
+TEST(OnboardingWindow, PicturesInTheDataFolderFillTheirCardsAndTiles)
+{
+    Fixture f;
+    ASSERT_TRUE(QDir(f.folder.path()).mkpath("Onboarding"));
+    QImage scene(300, 340, QImage::Format_RGB32);
+    scene.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(scene.save(QDir(f.folder.path()).filePath("Onboarding/time-lunch.png")));
+    QImage focus(80, 80, QImage::Format_RGB32);
+    focus.fill(Qt::white);
+    ASSERT_TRUE(focus.save(QDir(f.folder.path()).filePath("Onboarding/area-focus.png")));
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    walkTo(f, "areas");
+    QStringList pictured;
+    for (QQuickItem *tile : itemsOf(f.flow->window(), QStringLiteral("ChoiceTile")))
+        if (tile->isVisible() && tile->property("hasArt").toBool())
+            pictured << tile->property("art").toString();
+    EXPECT_EQ(pictured, QStringList{"area-focus"}) << "only the focus tile has a picture";
+    walkTo(f, "timing");
+    QQuickItem *lunch = namedItem(f.flow->window()->contentItem(), "sky-lunch");
+    QQuickItem *evening = namedItem(f.flow->window()->contentItem(), "sky-afterWork");
+    ASSERT_TRUE(lunch && evening);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lunch->property("hasArt").toBool(); }, 3000));
+    EXPECT_FALSE(namedItem(lunch, "skySymbol")->isVisible());
+    EXPECT_TRUE(namedItem(lunch, "scene")->isVisible());
+    EXPECT_FALSE(namedItem(lunch, "sky")->isVisible());
+    EXPECT_FALSE(evening->property("hasArt").toBool());
+    EXPECT_TRUE(namedItem(evening, "skySymbol")->isVisible());
+    EXPECT_TRUE(namedItem(evening, "sky")->isVisible());
+}

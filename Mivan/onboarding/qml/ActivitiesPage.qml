@@ -23,6 +23,7 @@ Column {
             model: page.flow.activityChoices
             ChoiceTile {
                 required property var modelData
+                art: "move-" + modelData.id
                 flow: page.flow
                 width: grid.cell
                 implicitHeight: 70
@@ -42,6 +43,7 @@ Column {
             model: page.flow.goalChoices
             Pill {
                 required property var modelData
+                art: "goal-" + modelData.id
                 flow: page.flow
                 text: modelData.title
                 symbol: modelData.symbol

@@ -23,6 +23,7 @@ Column {
             model: page.flow.areaChoices
             ChoiceTile {
                 required property var modelData
+                art: "area-" + modelData.id
                 flow: page.flow
                 width: grid.cell
                 implicitHeight: 76

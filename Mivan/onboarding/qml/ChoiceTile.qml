@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
 
-// A choice as a tile: the symbol in its tint, the title and (unless compact) a detail line;
-// selected tiles glow in their tint.
+// A choice as a tile: its illustration (`art`, looked up by name) or else the symbol in its
+// tint, the title and (unless compact) a detail line; selected tiles glow in their tint.
 AbstractButton {
     id: tile
     required property QtObject flow
@@ -12,6 +12,9 @@ AbstractButton {
     property string detail
     property bool compact: true
     property bool selected: false
+    // The illustration's name ("area-focus"); drawn when a picture of that name is found.
+    property string art
+    readonly property bool hasArt: picture.status === Image.Ready
     readonly property color ink: flow.colours.text
 
     Accessible.role: Accessible.CheckBox
@@ -36,8 +39,22 @@ AbstractButton {
     contentItem: Column {
         spacing: 4
         topPadding: 10
+        Image {
+            id: picture
+            objectName: "tileArt"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: tile.hasArt
+            source: tile.art !== "" ? "image://onboarding/" + tile.art : ""
+            width: visible ? (tile.compact ? 68 : 54) : 0
+            height: width
+            sourceSize: Qt.size(136, 136)
+            fillMode: Image.PreserveAspectFit
+            scale: tile.selected ? 1.08 : 1
+            Behavior on scale { NumberAnimation { duration: 200 } }
+        }
         Symbol {
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: !tile.hasArt
             name: tile.symbol
             size: 20
             color: tile.selected ? tile.ink : tile.tint

@@ -23,6 +23,7 @@ Column {
             model: page.flow.jobChoices
             ChoiceTile {
                 required property var modelData
+                art: "job-" + modelData.id
                 flow: page.flow
                 width: grid.cell
                 text: modelData.title
@@ -42,6 +43,7 @@ Column {
             model: page.flow.postureChoices
             Pill {
                 required property var modelData
+                art: "posture-" + modelData.id
                 flow: page.flow
                 text: modelData.title
                 symbol: modelData.symbol

@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
 
-// A choice as a capsule: an optional symbol and the title; the selected one is filled.
+// A choice as a capsule: an optional small illustration (`art`, looked up by name) or symbol,
+// and the title; the selected one is filled.
 AbstractButton {
     id: pill
     required property QtObject flow
     property string symbol
     property bool selected: false
+    // The illustration's name ("goal-sleep"); drawn in place of the symbol when found.
+    property string art
+    readonly property bool hasArt: picture.status === Image.Ready
     readonly property color ink: flow.colours.text
 
     Accessible.role: Accessible.CheckBox
@@ -42,9 +46,20 @@ AbstractButton {
 
     contentItem: Row {
         spacing: 6
+        Image {
+            id: picture
+            objectName: "pillArt"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: pill.hasArt
+            source: pill.art !== "" ? "image://onboarding/" + pill.art : ""
+            width: visible ? 22 : 0
+            height: width
+            sourceSize: Qt.size(44, 44)
+            fillMode: Image.PreserveAspectFit
+        }
         Symbol {
             anchors.verticalCenter: parent.verticalCenter
-            visible: pill.symbol !== ""
+            visible: pill.symbol !== "" && !pill.hasArt
             name: pill.symbol
             size: 14
             color: pill.ink

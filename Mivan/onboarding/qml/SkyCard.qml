@@ -12,6 +12,10 @@ AbstractButton {
     // Colour texts or colours, top to bottom; at least two.
     property var colours: []
     property bool selected: false
+    // The scene's name ("time-lunch"): when a picture of that name is found it fills the card
+    // under a dark fade, the title at the bottom and no symbol.
+    property string art
+    readonly property bool hasArt: scene.status === Image.Ready
     // Turns true once the card is shown; the float runs back and forth from then on.
     property bool drift: false
 
@@ -61,9 +65,40 @@ AbstractButton {
             opacity: card.selected ? 0.6 : 0
             Behavior on opacity { NumberAnimation { duration: 250 } }
         }
+        Item {
+            objectName: "scene"
+            anchors.fill: parent
+            visible: card.hasArt
+            opacity: card.selected ? 1 : 0.55
+            Behavior on opacity { NumberAnimation { duration: 250 } }
+            layer.enabled: card.hasArt
+            layer.effect: OpacityMaskEffect { maskSource: sceneMask }
+            Image {
+                id: scene
+                anchors.fill: parent
+                source: card.art !== "" ? "image://onboarding/" + card.art : ""
+                sourceSize: Qt.size(2 * card.width, 2 * card.height)
+                fillMode: Image.PreserveAspectCrop
+                scale: card.drift ? 1 + 0.04 * (1 + card.floatOffset / 4) : 1
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.65) }
+                }
+            }
+        }
+        Rectangle {
+            id: sceneMask
+            anchors.fill: parent
+            radius: 20
+            visible: false
+        }
         Rectangle {
             objectName: "sky"
             anchors.fill: parent
+            visible: !card.hasArt
             radius: 20
             opacity: card.selected ? 1 : 0.45
             Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -85,11 +120,14 @@ AbstractButton {
 
     contentItem: Item {
         Column {
-            anchors.centerIn: parent
+            anchors.centerIn: card.hasArt ? undefined : parent
+            anchors.bottom: card.hasArt ? parent.bottom : undefined
+            anchors.bottomMargin: card.hasArt ? 14 : 0
             width: parent.width
             spacing: 10
             Symbol {
                 objectName: "skySymbol"
+                visible: !card.hasArt
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: card.symbol
                 size: 34

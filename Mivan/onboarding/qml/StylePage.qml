@@ -21,6 +21,7 @@ Column {
             model: page.flow.toneChoices
             ChoiceTile {
                 required property var modelData
+                art: "tone-" + modelData.id
                 flow: page.flow
                 width: 190
                 text: modelData.title
@@ -50,6 +51,7 @@ Column {
                 model: page.flow.autonomyChoices
                 Pill {
                     required property var modelData
+                    art: "autonomy-" + modelData.id
                     flow: page.flow
                     text: modelData.title
                     symbol: modelData.symbol

@@ -25,6 +25,7 @@ Column {
                 width: 150
                 text: modelData.title
                 symbol: modelData.symbol
+                art: "time-" + modelData.id
                 colours: modelData.colours
                 selected: page.flow.preferredWindow === modelData.id
                 onClicked: page.flow.setPreferredWindow(modelData.id)
