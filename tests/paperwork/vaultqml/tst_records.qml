@@ -166,6 +166,37 @@ Item {
             compare(all(documents, "helpRenew")[0].visible, data.shown)
         }
 
+        // The tiles stand in as many columns of at least 280 px as the width holds, 12 px apart,
+        // each as wide as its column and at the top of its row: at 1316 px four columns of 320
+        // (three tiles in one row), at 600 two of 294, at 500 one.
+        function test_tilesFillColumnsOfAtLeast280_data() {
+            return [{ tag: "wide", width: 1316, cell: 320, rows: 1 }, { tag: "two", width: 600, cell: 294, rows: 2 },
+                    { tag: "narrow", width: 500, cell: 500, rows: 3 }]
+        }
+        function test_tilesFillColumnsOfAtLeast280(data) {
+            fixture.keepDocument("passport", "Passport", 100)
+            fixture.keepDocument("insurance", "Home insurance", 50)
+            fixture.keepDocument("contract", "Phone contract", 400)
+            const part = createTemporaryObject(partMaker, root)
+            part.width = data.width
+            const documents = findChild(part, "documentsSection")
+            tryVerify(() => all(documents, "documentGlow").length === 3)
+            const tiles = all(documents, "documentGlow")
+            tryVerify(() => tiles.every(t => Math.abs(t.width - data.cell) < 0.5), 3000, "each tile as wide as its column")
+            const rows = () => new Set(tiles.map(t => Math.round(within(t, documents).top))).size
+            const places = () => new Set(tiles.map(t => { const b = within(t, documents); return Math.round(b.left) + "," + Math.round(b.top) })).size
+            tryVerify(() => places() === 3, 3000, "each tile in a place of its own")
+            compare(rows(), data.rows, "rows")
+            const boxes = tiles.map(t => within(t, documents)).sort((a, b) => a.top - b.top || a.left - b.left)
+            for (const b of boxes)
+                verify(b.left >= -0.5 && b.right <= data.width + 0.5, "inside the part")
+            if (data.rows < 3) {
+                compare(Math.round(boxes[1].left - boxes[0].right), 12)
+                // A row's tiles start at one top.
+                compare(Math.round(boxes[0].top), Math.round(boxes[1].top))
+            }
+        }
+
         // The tile's context menu stops keeping the document.
         function test_stopKeepingFromTheMenu() {
             fixture.keepDocument("insurance", "Home insurance", 200)
