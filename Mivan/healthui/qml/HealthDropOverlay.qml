@@ -42,9 +42,7 @@ Item {
 
     Loader {
         objectName: "healthDropZone"
-        anchors.centerIn: parent
-        width: Math.min(520, parent.width - 64)
-        height: 180
+        anchors.fill: parent
         active: !root.hasReading && root.dropping
         sourceComponent: DropZone {
             title: "Drop it here"

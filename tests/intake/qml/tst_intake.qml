@@ -73,6 +73,10 @@ Item {
         DropZone { width: 300; height: 120; title: "Drop it here"; Design.still: true }
     }
     Component {
+        id: pageZoneMaker
+        DropZone { width: 900; height: 600; title: "Drop it here"; subtitle: "Blood tests are read on this computer"; tint: Theme.violet }
+    }
+    Component {
         id: zoneMaker
         DropZone { width: 300; height: 120; title: "Drop it here" }
     }
@@ -215,6 +219,31 @@ Item {
             compare(holder.opacity, 0)
             flight.p = 0
             compare(holder.opacity, 1)
+        }
+
+        // The target covers the page it is laid over: the dimmed page and the border fill it,
+        // the icon and texts sit in its middle, the rings grow and fade while it shows.
+        function test_dropZoneCoversThePage() {
+            const made = createTemporaryObject(pageZoneMaker, root)
+            tryCompare(findChild(made, "zone"), "scale", 1, 5000)
+            const backdrop = findChild(made, "zoneBackdrop")
+            compare(backdrop.width, 900)
+            compare(backdrop.height, 600)
+            compare(findChild(made, "zoneBorder").width, 900)
+            const zone = findChild(made, "zone")
+            const middle = zone.mapToItem(made, zone.width / 2, zone.height / 2)
+            fuzzyCompare(middle.x, 450, 1)
+            fuzzyCompare(middle.y, 300, 1)
+            compare(findChild(made, "zoneTitle").font.pixelSize, 24)
+            const ring = findChild(made, "zoneRing")
+            const first = ring.width
+            tryVerify(() => ring.width !== first, 3000)
+            verify(ring.width >= 96 && ring.width <= 216)
+            // Reduced motion: the rings stand.
+            look.setReduceMotion(true)
+            const stood = ring.width
+            wait(200)
+            compare(ring.width, stood)
         }
 
         function test_dropZoneComesInByItself() {

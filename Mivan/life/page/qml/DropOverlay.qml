@@ -56,9 +56,7 @@ Item {
 
     Item {
         id: zoneHolder
-        anchors.centerIn: parent
-        width: Math.min(520, parent.width - 64)
-        height: 180
+        anchors.fill: parent
         opacity: !root.hasReading && root.dropping ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { enabled: !root.still; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
