@@ -230,9 +230,8 @@ std::expected<Undoable, QString> markEntryHandled(VisaCheck::HandledStore &handl
     }
     Undoable undo;
     VisaCheck::HandledStore *store = &handled;
-    undo.run = [store, key, had]() -> std::expected<void, QString> {
-        if (had)
-            return {};
+    // Undoing brings the warning back: every equal key goes.
+    undo.run = [store, key]() -> std::expected<void, QString> {
         store->modify([&](QStringList &keys) { keys.removeAll(key); });
         if (auto saved = store->save(); !saved)
             return std::unexpected(QStringLiteral("Mivel couldn't save that: ") + saved.error());

@@ -15,6 +15,7 @@
 #include "support/zone.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -405,3 +406,31 @@ TEST_F(InBerlin, TheCardOnThePage)
 }
 
 } // namespace
+
+// "Not needed" or "Done" on a travel warning keeps the trip's own key in the handled list on
+// disk, so that trip is not warned again after a restart; Undo takes it out again on disk.
+TEST(EntryWarning, PuttingItAsideKeepsTheTripsKeyOnDiskAndUndoTakesItOut)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto keysOnDisk = [&] { return VisaCheck::Stores(folder.path()).handled.value(); };
+    VisaCheck::Stores stores(folder.path());
+    VisaCheck::EntryFlag flag;
+    flag.headline = QStringLiteral("ESTA needed for the United States");
+    flag.handledKey = QStringLiteral("LH400-2026-05-01|US");
+    auto undo = markEntryHandled(stores.handled, flag);
+    ASSERT_TRUE(undo) << undo.error().toStdString();
+    EXPECT_EQ(keysOnDisk(), QStringList{QStringLiteral("LH400-2026-05-01|US")});
+    // Put aside twice: kept once; an Undo brings the warning back, taking every equal key.
+    auto again = markEntryHandled(stores.handled, flag);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(keysOnDisk(), QStringList{QStringLiteral("LH400-2026-05-01|US")});
+    stores.handled.modify([](QStringList &keys) { keys << QStringLiteral("LH400-2026-05-01|US") << QStringLiteral("BA117-2026-06-02|US"); });
+    ASSERT_TRUE(again->run());
+    EXPECT_EQ(keysOnDisk(), QStringList{QStringLiteral("BA117-2026-06-02|US")}) << "another trip's key stays";
+    ASSERT_TRUE(undo->run());
+    EXPECT_EQ(keysOnDisk(), QStringList{QStringLiteral("BA117-2026-06-02|US")});
+    // A flag without a key can't be put aside and says so.
+    flag.handledKey.clear();
+    EXPECT_FALSE(markEntryHandled(stores.handled, flag));
+}
