@@ -69,6 +69,9 @@
 #include "proactive/proactive.h"
 #include "routines/modestore.h"
 #include "agent/panel/quickcommand.h"
+#include "agent/panel/panelstate.h"
+#include "agent/panel/qml/footermodel.h"
+#include "agent/panel/qml/panelcontext.h"
 #include "routines/routineexecution.h"
 #include "routines/routinestore.h"
 #include "support/wait.h"
@@ -2816,6 +2819,18 @@ TEST(CompositionRoot, TheFootersDayButtonOpensTheMorningWindow)
 
     EXPECT_FALSE(morning->window().isOpen());
     today->run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return morning->window().isOpen(); }, 15000));
+    morning->window().close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !morning->window().isOpen(); }, 15000));
+
+    // The footer over the app's own panel services shows the sun (its button is drawn only
+    // while this is true), and the sun's click opens the morning window again.
+    Chat chat(nullptr, root.journal, QString(), areaPart<ConversationArea>(root.areas.list())->chatPorts());
+    PanelState state;
+    PanelContext context(chat, state, services.panel);
+    ASSERT_NE(context.footer(), nullptr);
+    EXPECT_TRUE(context.footer()->dayAvailable());
+    context.footer()->openDay();
     ASSERT_TRUE(QTest::qWaitFor([&] { return morning->window().isOpen(); }, 15000));
     morning->window().close();
 }
