@@ -93,6 +93,10 @@ struct Meal {
     QList<FoodItem> items;
     std::optional<QString> photo; // "<ID>.jpg" in the photo folder
     QString note;
+    // The ids of the phone's corrections made to it, newest last (at most kMostCorrections), so
+    // one sent again, also after a restart, changes nothing: its edits go by position.
+    std::optional<QList<QUuid>> corrections;
+    static constexpr qsizetype kMostCorrections = 20;
 
     bool operator==(const Meal &) const = default;
     static auto jsonFields()
@@ -100,7 +104,7 @@ struct Meal {
         return std::tuple{json::field("id", &Meal::id),       json::field("date", &Meal::date),
                           json::field("kind", &Meal::kind),   json::field("title", &Meal::title),
                           json::field("items", &Meal::items), json::field("photo", &Meal::photo),
-                          json::field("note", &Meal::note)};
+                          json::field("note", &Meal::note),   json::field("corrections", &Meal::corrections)};
     }
 
     [[nodiscard]] Nutrients total() const { return Nutrients::total(items); }

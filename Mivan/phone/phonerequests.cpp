@@ -218,7 +218,8 @@ QCoro::Task<bool> healthPage(StatePtr state, std::shared_ptr<LinkChannel> channe
 }
 
 // A correction of a logged meal: each edit to the food at its position; a meal left without food
-// goes (its photo with it).
+// goes (its photo with it). One sent again is answered from the meal, which keeps the ids of the
+// corrections made to it; once the meal is gone it is refused.
 QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel, request::EditMeal edit, food::MealStore &store)
 {
     if (co_await repeated(state, channel, edit.id))
@@ -234,19 +235,41 @@ QCoro::Task<bool> editMeal(StatePtr state, std::shared_ptr<LinkChannel> channel,
     for (const MealEdit &e : std::as_const(edit.items))
         edits << food::MealEdit{amount(e.grams), amount(e.ml), e.removed};
     food::MealStore *kept = &store;
-    QFuture<std::optional<QString>> correcting = QtConcurrent::run(&state->pool, [kept, id = edit.meal.value, edits]() -> std::optional<QString> {
-        // Read, edited and put back in one step under the store's lock: a change made meanwhile
-        // stays, and the positions are those of the meal as it is then.
-        const std::expected<food::MealStore::Updated, QString> updated =
-            kept->update(id, [&edits](const food::Meal &meal) { return meal.applyingEdits(edits); });
-        if (!updated)
-            return QStringLiteral("Mivel couldn't save the meal on this computer.");
-        if (*updated == food::MealStore::Updated::Missing)
-            return QStringLiteral("That meal isn't on this computer any more.");
-        return std::nullopt;
-    });
-    const std::optional<QString> error = co_await correcting;
-    if (!error) {
+    struct Corrected {
+        std::optional<QString> error;
+        bool again = false; // made before, under this request's id
+    };
+    QFuture<Corrected> correcting =
+        QtConcurrent::run(&state->pool, [kept, id = edit.meal.value, request = edit.id.value, edits]() -> Corrected {
+            // Read, edited and put back in one step under the store's lock: a change made meanwhile
+            // stays, and the positions are those of the meal as it is then. The meal keeps the
+            // request's id, so a resend (also after a restart) finds it made and edits nothing.
+            bool again = false;
+            const std::expected<food::MealStore::Updated, QString> updated = kept->update(id, [&](const food::Meal &meal) {
+                again = meal.corrections && meal.corrections->contains(request);
+                if (again)
+                    return std::optional<food::Meal>(meal);
+                std::optional<food::Meal> edited = meal.applyingEdits(edits);
+                if (edited) {
+                    QList<QUuid> made = edited->corrections.value_or(QList<QUuid>{});
+                    made << request;
+                    if (made.size() > food::Meal::kMostCorrections)
+                        made.remove(0, made.size() - food::Meal::kMostCorrections);
+                    edited->corrections = made;
+                }
+                return edited;
+            });
+            if (!updated)
+                return {QStringLiteral("Mivel couldn't save the meal on this computer."), false};
+            if (*updated == food::MealStore::Updated::Missing)
+                return {QStringLiteral("That meal isn't on this computer any more."), false};
+            return {std::nullopt, again};
+        });
+    const Corrected corrected = co_await correcting;
+    const std::optional<QString> error = corrected.error;
+    if (!error && corrected.again) {
+        state->log(QStringLiteral("a meal correction from the phone was already made"));
+    } else if (!error) {
         state->log(QStringLiteral("a meal corrected from the phone"));
         state->changed(QStringLiteral("health"));
     }
@@ -371,6 +394,9 @@ QCoro::Task<bool> healthBatch(StatePtr state, std::shared_ptr<LinkChannel> chann
     co_return true;
 }
 
+// Takes back a note logged from the phone, or else a payment booked from it: its expense goes (the
+// phone's undo of a payment it just logged). One that is on neither is answered with that, so the
+// phone doesn't show a payment as taken back while it was never booked.
 QCoro::Task<bool> unlog(StatePtr state, std::shared_ptr<LinkChannel> channel, request::Unlog unlog)
 {
     if (co_await repeated(state, channel, unlog.id))

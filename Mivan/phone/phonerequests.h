@@ -15,7 +15,8 @@
 //
 // Repeats: a payment or a note sent again is answered from its store (a payment's ledger ref is
 // "phone:" and the request's id, a note's id is the request's), the same before and after a
-// restart. Other requests already handled lately are answered as the first time and not applied
+// restart; so is a meal correction (the meal keeps the ids of its corrections, and one sent again
+// once the meal is gone is refused). Other requests already handled lately are answered as the first time and not applied
 // again (a receipt's ref is "receipt:" and the photo's SHA-256, so a repeat across restarts meets
 // its own record in the ledger).
 //

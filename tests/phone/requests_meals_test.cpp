@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <atomic>
 #include <thread>
 
@@ -96,4 +98,77 @@ TEST(PhoneMealEdits, UpdateRemovesAMealLeftWithoutFoodAndRefusesAnUnwritableOne)
     EXPECT_EQ(meals.meal(lunch.id), lunch) << "a refused edit changes nothing";
     EXPECT_EQ(meals.update(lunch.id, [](const food::Meal &) { return std::optional<food::Meal>(); }), Updated::Removed);
     EXPECT_FALSE(meals.meal(lunch.id));
+}
+
+// The phone's edits go by position, so a correction sent again must not run again: after a
+// restart (nothing in memory) "removed" would drop the next food. The meal in its file says which
+// corrections it has had; once a correction took the meal away, one sent again is refused.
+TEST(PhoneMealEdits, ACorrectionSentAgainAfterARestartChangesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("meals.json"));
+    fixture::Stores f;
+    food::Meal lunch;
+    lunch.date = f.now.addSecs(-3600);
+    lunch.kind = food::Meal::Kind::Lunch;
+    for (const char *name : {"Pasta", "Salad", "Bread"}) {
+        food::FoodItem item;
+        item.name = QString::fromLatin1(name);
+        item.grams = 100;
+        item.calories = 200;
+        lunch.items << item;
+    }
+    food::Meal snack = lunch;
+    snack.id = QUuid::createUuid();
+    snack.kind = food::Meal::Kind::Snack;
+    snack.items = {lunch.items[0]};
+    {
+        food::MealStore meals{file, std::nullopt};
+        ASSERT_TRUE(meals.add(lunch));
+        ASSERT_TRUE(meals.add(snack));
+    }
+
+    request::EditMeal dropFirst;
+    dropFirst.id = Identifier(QUuid::createUuid());
+    dropFirst.meal = Identifier(lunch.id);
+    dropFirst.items = {MealEdit{std::nullopt, std::nullopt, true}};
+    request::EditMeal dropSnack;
+    dropSnack.id = Identifier(QUuid::createUuid());
+    dropSnack.meal = Identifier(snack.id);
+    dropSnack.items = {MealEdit{std::nullopt, std::nullopt, true}};
+
+    struct Step {
+        const char *what;
+        const request::EditMeal *edit;
+        QStringList lunch;                 // the lunch's foods afterwards
+        bool snackKept;
+        std::optional<QString> error;
+    };
+    const QString gone = QStringLiteral("That meal isn't on this computer any more.");
+    const Step steps[] = {
+        {"the correction", &dropFirst, {"Salad", "Bread"}, true, std::nullopt},
+        {"sent again after a restart", &dropFirst, {"Salad", "Bread"}, true, std::nullopt},
+        {"the snack's last food taken away", &dropSnack, {"Salad", "Bread"}, false, std::nullopt},
+        {"that sent again after a restart", &dropSnack, {"Salad", "Bread"}, false, gone},
+    };
+    for (const Step &step : steps) {
+        // Each step is a fresh start: its own store read from the file and its own requests.
+        food::MealStore meals{file, std::nullopt};
+        PhoneRequests::Stores stores = f.stores();
+        stores.meals = [&] { return &meals; };
+        PhoneRequests requests(stores);
+        fixture::Session session;
+        ASSERT_TRUE(mivel::test::await(requests.handler()(*step.edit, session.computer, QUuid::createUuid()))) << step.what;
+        const QList<LinkEvent> events = session.events();
+        ASSERT_EQ(events.size(), 1) << step.what;
+        EXPECT_EQ(events.first().as<event::Finished>()->error, step.error) << step.what;
+        const std::optional<food::Meal> kept = meals.meal(lunch.id);
+        ASSERT_TRUE(kept) << step.what;
+        QStringList names;
+        for (const food::FoodItem &item : kept->items)
+            names << item.name;
+        EXPECT_EQ(names, step.lunch) << step.what;
+        EXPECT_EQ(meals.meal(snack.id).has_value(), step.snackKept) << step.what;
+    }
 }
