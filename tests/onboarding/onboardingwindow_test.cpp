@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QCoreApplication>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -226,10 +227,26 @@ TEST(OnboardingWindow, EveryPageComesUpAndBackTurnsTheOtherWay)
     f.flow->model().toggleArea("health");
     QObject *pages = f.find("pages");
     ASSERT_NE(pages, nullptr);
+    // The page coming in turns about its edge from 28 degrees, 3 points aside a degree, to flat;
+    // going back it comes from the other side.
+    const auto turn = [](QObject *page) -> std::pair<double, double> {
+        QQmlListReference transforms(page, "transform");
+        if (transforms.count() != 2)
+            return {qQNaN(), qQNaN()};
+        return {transforms.at(0)->property("angle").toDouble(), transforms.at(1)->property("x").toDouble()};
+    };
     for (int at = 1; at < f.flow->model().stepCount(); ++at) {
         f.click("primary");
-        settle();
         QObject *page = pages->property("currentItem").value<QObject *>();
+        ASSERT_NE(page, nullptr);
+        if (at == 1) {
+            const auto [angle, shift] = turn(page);
+            EXPECT_GT(angle, 20);
+            EXPECT_LE(angle, 28);
+            EXPECT_NEAR(shift, angle * 3, 1e-9);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return turn(page).first == 0; }, 3000));
+        }
+        settle();
         const QString step = f.flow->model().currentStepName();
         ASSERT_NE(page, nullptr) << "no page for " << step.toStdString();
         // The page shown is the step's own (named after it: "JobPage" for "job").
@@ -237,7 +254,11 @@ TEST(OnboardingWindow, EveryPageComesUpAndBackTurnsTheOtherWay)
         EXPECT_TRUE(type.startsWith(step.left(1).toUpper() + step.mid(1) + "Page")) << type.toStdString();
     }
     EXPECT_EQ(f.flow->model().currentStepName(), "ready");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 3000));
     f.click("back");
+    const double back = turn(pages->property("currentItem").value<QObject *>()).first;
+    EXPECT_LT(back, -20);
+    EXPECT_GE(back, -28);
     settle();
     EXPECT_FALSE(f.flow->model().forward());
     EXPECT_EQ(f.flow->model().currentStepName(), "connect");

@@ -70,17 +70,21 @@ Window {
                 anchors.leftMargin: 56
                 anchors.rightMargin: 56
                 clip: true
-                readonly property int shift: root.flow.forward ? 60 : -60
+                // A page turns in about its leading edge from 28 degrees and 84 points aside, and
+                // the page before turns out the other way; going back, the other way round.
+                readonly property real turn: root.flow.forward ? 28 : -28
+                property CardFlip entering: null
+                property CardFlip leaving: null
                 replaceEnter: Transition {
                     ParallelAnimation {
                         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 380; easing.type: Easing.OutCubic }
-                        NumberAnimation { property: "x"; from: pages.shift; to: 0; duration: 420; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: pages.entering; property: "angle"; to: 0; duration: 420; easing.type: Easing.OutCubic }
                     }
                 }
                 replaceExit: Transition {
                     ParallelAnimation {
                         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 }
-                        NumberAnimation { property: "x"; from: 0; to: -pages.shift; duration: 320; easing.type: Easing.InCubic }
+                        NumberAnimation { target: pages.leaving; property: "angle"; from: 0; to: -pages.turn; duration: 320; easing.type: Easing.InCubic }
                     }
                 }
             }
@@ -221,15 +225,29 @@ Window {
 
     property string shownStep: ""
 
+    Component {
+        id: flipMaker
+        CardFlip {}
+    }
+
     function showStep() {
         const step = flow.step
         if (step === shownStep)
             return
         shownStep = step
-        if (pages.depth === 0)
-            pages.push(pageUrl(step), { flow: flow }, StackView.Immediate)
-        else
-            pages.replace(pages.currentItem, pageUrl(step), { flow: flow })
+        if (pages.depth === 0) {
+            const first = pages.push(pageUrl(step), { flow: flow }, StackView.Immediate)
+            pages.entering = flipMaker.createObject(first, { page: first })
+            return
+        }
+        // The turn before the last is over (its page is gone): let it go.
+        if (pages.leaving && pages.leaving.page === null)
+            pages.leaving.destroy()
+        pages.leaving = pages.entering
+        pages.entering = flipMaker.createObject(pages, { angle: pages.turn })
+        const made = pages.replace(pages.currentItem, pageUrl(step), { flow: flow })
+        if (made)
+            pages.entering.page = made
     }
 
     Component.onCompleted: showStep()
