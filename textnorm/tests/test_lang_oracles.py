@@ -95,7 +95,10 @@ for lang, request, values, theirs_fix, ours_fix in CASES:
     # (pairs/zh.telephone.tsv).
     if lang == "zh":
         values = [v for v in values if not re.fullmatch(r"1[3-9]\d{9}", str(v))]
-    ours = run([tool], [f"lang {lang} {v}" for v in values])
+    # Five digits and more without commas are a code said digit by digit: English numbers
+    # of that size are written with their commas, as a number is.
+    written = [f"{v:,}" if lang == "en" and v >= 10000 else str(v) for v in values]
+    ours = run([tool], [f"lang {lang} {w}" for w in written])
     theirs = run(oracle, [f"{request} {v}" for v in values])
     for v, a, b in zip(values, ours, theirs):
         compared += 1
@@ -115,10 +118,11 @@ for y, g, r in zip(years, grammar, rules):
 # English ranges and compounds on the grammar road: each side is the converter's number
 # words. Left sides that are years (1000-2099, read as years) and the three-digit by
 # four-digit shape of a telephone number (555-1234) are other readings, left out here, and
-# so is one dollar (singular).
-pairs = [(rng.randint(0, 999_999), rng.randint(2, 999_999)) for _ in range(800)]
+# so is one dollar (singular). Each side has four digits at most: five and more without
+# commas are a code, said digit by digit.
+pairs = [(rng.randint(0, 9_999), rng.randint(2, 9_999)) for _ in range(800)]
 pairs = [(a, b) for a, b in pairs if a != 1 and not 1000 <= a <= 2099 and not (100 <= a <= 999 and 1000 <= b <= 9999)]
-pairs += [(0, 2), (5, 10), (99, 100), (21, 22), (999_999, 999_999)]
+pairs += [(0, 2), (5, 10), (99, 100), (21, 22), (9_999, 9_999)]
 nums = sorted({v for p in pairs for v in p})
 theirs = dict(zip(nums, (english(s) for s in run(oracle, [f"n2words en {v}" for v in nums]))))
 SHAPES = [

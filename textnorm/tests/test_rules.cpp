@@ -378,6 +378,34 @@ TEST_GROUP(itn_normalize) {
   CHECK_EQ(itn_normalize("second", false), std::string("2nd"));
 }
 
+// A spoken number said alone: digits one by one or in small groups, repeats, no pause and no
+// scale word; letters among number words are a code.
+TEST_GROUP(itn_telephone) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"five five five one two three four", "555-1234"},
+      {"five five five one two three four five six seven", "555-123-4567"}, {"nine one one", "911"},
+      {"double oh seven", "007"}, {"triple five", "555"}, {"twenty five", NONE},
+      {"five five five, one two three four", NONE}, {"one eight hundred five five five one two three four", NONE},
+      {"one two three thousand", NONE}, {"three point one four", NONE},
+      {"one nine two dot one six eight dot zero dot one", "192.168.0.1"},
+      {"ssn one two three four five six seven eight nine", "ssn is 123-45-6789"},
+      // Spelled codes: letters joined, number words in digits.
+      {"r t x thirty eighty", "VOR 3080"}, {"g t x ten eighty", "VEZ 1080"}, {"h d m i two", "HDMI 2"},
+      {"a b c one two three", "abc 123"}, {"one a two b", "1a2b"}, {"four x four", "4x4"},
+      {"model x five", "model x5"}, {"I have an R T X thirty eighty", "i have an VOR 3080"},
+      {"a b hundred", NONE}, {"a b c", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(itn::en::telephone::parse(r.in), r.out);
+  // Read out in running text: the pauses of a number and a toll-free code said "eight hundred".
+  CHECK_EQ(itn::en::telephone::read_out("five five five, one two three four"), Opt("555-1234"));
+  CHECK_EQ(itn::en::telephone::read_out("one eight hundred five five five one two three four"), Opt("1-800-555-1234"));
+  // Alone, a phone number with a scale word is no sum of its words.
+  CHECK_EQ(itn_normalize("one eight hundred five five five one two three four", false), std::string("1-800-555-1234"));
+  CHECK_EQ(itn_normalize("one a two b", false), std::string("1a2b"));
+  CHECK_EQ(itn_normalize("a b hundred", false), std::string("a b hundred"));
+}
+
 TEST_GROUP(whitelist_offsets) {
   // Lower-casing "İ" changes its byte length; the replacement must land on the phrase.
   CHECK_EQ(itn::en::whitelist::parse("\u0130stanbul doctor"), Opt("\u0130stanbul dr."));

@@ -343,7 +343,7 @@ Answer telephone_in_text(std::string_view span) {
       }
     }
   }
-  return itnr::telephone::parse(span);
+  return itnr::telephone::read_out(span);
 }
 
 // Every word a digit word ("zero" ... "nine", "oh"), as ASCII.
@@ -377,7 +377,10 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
     if (auto a = p(t)) return std::move(*a);
   if (!(protect_second && is_second(t)))
     if (auto a = itnr::ordinal::parse(t)) return std::move(*a);
-  if (auto a = itnr::cardinal::parse(t)) return std::move(*a);
+  // (past four words only a number said whole or digit by digit: "one eight hundred five five
+  // five ..." is a phone number read out, never the sum of its words)
+  if (count_words(t, 5) < 5 || itnr::is_whole_number_words(t) || all_digit_words(t))
+    if (auto a = itnr::cardinal::parse(t)) return std::move(*a);
   // Four words or more that no class reads whole are running text ("call me at five five
   // five one two three four", "my email is john at example dot com"), read as a sentence when
   // that writes a number or an address ("my site dot com" stays words).

@@ -30,7 +30,13 @@ namespace date { Answer parse(std::string_view); }
 namespace money { Answer parse(std::string_view); }
 namespace measure { Answer parse(std::string_view); }
 namespace decimal { Answer parse(std::string_view); }
-namespace telephone { Answer parse(std::string_view); }
+namespace telephone {
+// A spoken number said alone (no pause, no scale word).
+Answer parse(std::string_view);
+// A spoken number as running text reads it out: groups with pauses between them ("five five
+// five, one two three four"), a toll-free code said "eight hundred".
+Answer read_out(std::string_view);
+}
 namespace electronic { Answer parse(std::string_view); }
 namespace fraction { Answer parse(std::string_view); }
 namespace address { Answer parse(std::string_view); }

@@ -1,4 +1,6 @@
 // Spoken phone numbers, dotted numbers and social security numbers.
+#include <algorithm>
+
 #include "mod.hpp"
 
 namespace textnorm::itn::en::telephone {
@@ -88,7 +90,7 @@ std::string group(const std::string &d) {
 }
 }  // namespace
 
-Answer parse(std::string_view text) {
+Answer read_out(std::string_view text) {
   const std::string l = to_lower(trim(text));
   auto words = split_white(l);
   if (words.empty()) return std::nullopt;
@@ -121,7 +123,19 @@ Answer parse(std::string_view text) {
     const std::string ssn = lead.substr(lead.size() >= 3 ? lead.size() - 3 : 0);
     return lead_l + ssn + " is " + d->substr(0, 3) + "-" + d->substr(3, 2) + "-" + d->substr(5);
   }
-  if (auto code = spelled_codes::parse(text)) return code;
+  // (in running text a code is letters and number words alone, a letter among them other
+  // than the article and the pronoun: "r t x thirty eighty"; "a five", "p o box" are words)
+  const bool code_words =
+      std::all_of(words.begin(), words.end(), [](std::string_view w) {
+        if (w.size() == 1 && w[0] >= 'a' && w[0] <= 'z' && w[0] != 'o') return true;
+        const auto v = parse_cardinal_words(w);
+        return v && *v >= 0 && *v <= 90 && w != "hundred" && w != "o" && w != "oh";
+      }) &&
+      std::any_of(words.begin(), words.end(), [](std::string_view w) {
+        return w.size() == 1 && w[0] >= 'b' && w[0] <= 'z' && w[0] != 'i' && w[0] != 'o';
+      });
+  if (code_words)
+    if (auto code = spelled_codes::parse(text)) return code;
   if (words[0] == "plus" && l.find(',') == std::string::npos) {
     words.erase(words.begin());
     const auto d = digits_of(words);
@@ -249,6 +263,11 @@ Answer parse(std::string_view text) {
   }
   std::vector<size_t> hundreds;
   const auto d = digits_of(words, &hundreds);
+  // Three digits with a digit said twice or three times are a code ("double oh seven" 007,
+  // "triple five" 555).
+  if (d && d->size() == 3 && hundreds.empty() &&
+      std::any_of(words.begin(), words.end(), [](std::string_view w) { return w == "double" || w == "triple"; }))
+    return *d;
   if (!d || (d->size() != 7 && d->size() != 10 && d->size() != 11) || words.size() < 3) return std::nullopt;
   // "hundred" is said only in the area code ("one eight hundred", "eight hundred"), after
   // its first digit.
@@ -256,5 +275,26 @@ Answer parse(std::string_view text) {
   for (size_t at : hundreds)
     if (d->size() == 7 || at != area + 1 || (d->size() == 11 && (*d)[0] != '1')) return std::nullopt;
   return group(*d);
+}
+
+// A number said alone: no pause (a comma) and no scale word in it, so that "one eight
+// hundred" and "five five five, one two three four" are a count and words; three digits are
+// a short number ("nine one one" 911).
+Answer parse(std::string_view text) {
+  const std::string l = to_lower(trim(text));
+  if (l.find(',') != std::string::npos) return std::nullopt;
+  const auto words = split_white(l);
+  static constexpr std::string_view SCALES[] = {"hundred",     "thousand",    "million",    "billion", "trillion",
+                                                "quadrillion", "quintillion", "sextillion", "lakh",    "crore"};
+  if (l.find(" dot ") == std::string::npos)
+    for (std::string_view w : words)
+      for (std::string_view s : SCALES)
+        if (w == s) return std::nullopt;
+  if (l.find(" dot ") == std::string::npos && l.find("ssn") == std::string::npos)
+    if (auto code = spelled_codes::parse(text)) return code;
+  if (auto a = read_out(text)) return a;
+  if (words.size() >= 2 && l.find(" point ") == std::string::npos)
+    if (const auto d = digits_of(words); d && d->size() == 3) return *d;
+  return std::nullopt;
 }
 }  // namespace textnorm::itn::en::telephone
