@@ -597,6 +597,83 @@ QString statusText(MarkerStatus s)
     return {};
 }
 
+// The results an open row's chart draws (a finite value and a date), oldest first as given.
+QList<LabMarker> chartedResults(const QList<LabMarker> &history)
+{
+    QList<LabMarker> shown;
+    for (const LabMarker &h : history)
+        if (std::isfinite(h.value) && h.date.isValid())
+            shown << h;
+    return shown;
+}
+
+// The chart's dates in milliseconds: from the first test to the last, ten days more on each side
+// when the healthy band is drawn (the latest test has a bound).
+std::pair<qint64, qint64> chartSpan(const QList<LabMarker> &shown)
+{
+    if (shown.isEmpty())
+        return {0, 0};
+    const auto bounded = [](const std::optional<double> &b) { return b && std::isfinite(*b); };
+    const bool band = bounded(shown.last().low) || bounded(shown.last().high);
+    constexpr qint64 kBandMs = 864'000'000;
+    return {shown.first().date.toMSecsSinceEpoch() - (band ? kBandMs : 0),
+            shown.last().date.toMSecsSinceEpoch() + (band ? kBandMs : 0)};
+}
+
+// The date axis under an open row's chart: about six month starts inside the chart's dates,
+// every 1, 2, 3, 4, 6, 12 or 24 months, the fewest apart that keep it to seven at most; the
+// first test's date when no month starts inside. [{x (0…1), text ("Mar 25")}].
+QVariantList markerDateTicks(const QList<LabMarker> &history, const QTimeZone &zone, const QLocale &locale)
+{
+    const QList<LabMarker> shown = chartedResults(history);
+    if (shown.isEmpty())
+        return {};
+    const auto [from, to] = chartSpan(shown);
+    const auto xOf = [from, to](qint64 ms) {
+        return to > from ? std::clamp(double(ms - from) / double(to - from), 0.0, 1.0) : 0.5;
+    };
+    const auto label = [&locale](const QDate &day) { return locale.toString(day, QStringLiteral("MMM yy")); };
+    const QDate first = QDateTime::fromMSecsSinceEpoch(from, zone).date();
+    const QDate last = QDateTime::fromMSecsSinceEpoch(to, zone).date();
+    QList<QDate> starts;
+    for (QDate d = QDate(first.year(), first.month(), 1); d <= last; d = d.addMonths(1))
+        if (d >= first)
+            starts << d;
+    QVariantList ticks;
+    if (starts.isEmpty()) {
+        ticks << QVariantMap{{QStringLiteral("x"), xOf(shown.first().date.toMSecsSinceEpoch())},
+                             {QStringLiteral("text"), label(shown.first().date.toTimeZone(zone).date())}};
+        return ticks;
+    }
+    for (const int step : {1, 2, 3, 4, 6, 12, 24, 60, 120}) {
+        QList<QDate> picked;
+        for (const QDate &d : starts)
+            if ((d.year() * 12 + d.month() - 1) % step == 0)
+                picked << d;
+        if (picked.size() <= 7 || step == 120) {
+            if (picked.isEmpty())
+                picked << starts.first();
+            for (const QDate &d : picked)
+                ticks << QVariantMap{{QStringLiteral("x"), xOf(QDateTime(d, QTime(0, 0), zone).toMSecsSinceEpoch())},
+                                     {QStringLiteral("text"), label(d)}};
+            break;
+        }
+    }
+    return ticks;
+}
+
+// The bubble's note for one test: "Healthy range 4–6 mmol/L" with the bounds it has, none without.
+QString healthyRangeNote(const LabMarker &h)
+{
+    QStringList bounds;
+    for (const std::optional<double> &b : {h.low, h.high})
+        if (b && std::isfinite(*b))
+            bounds << numberText(*b);
+    if (bounds.isEmpty())
+        return {};
+    return QStringLiteral("Healthy range ") + bounds.join(QChar(0x2013)) + u' ' + h.unit;
+}
+
 QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, const QTimeZone &zone, const QLocale &locale)
 {
     const MarkerStatus status = markerStatus(m);
@@ -636,6 +713,7 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
                                                      + abbreviatedDate(change->previous.date, zone, locale));
         map.insert(QStringLiteral("previousDate"), change->previous.date);
     }
+    map.insert(QStringLiteral("ticks"), markerDateTicks(history, zone, locale));
     return map;
 }
 
@@ -643,17 +721,8 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
 
 QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zone, const QLocale &locale)
 {
-    QList<LabMarker> shown;
-    for (const LabMarker &h : history)
-        if (std::isfinite(h.value) && h.date.isValid())
-            shown << h;
-    // The chart's dates: from the first test to the last, ten days more on each side when the
-    // healthy band is drawn (the latest test has a bound); one test stands in the middle.
-    const auto bounded = [](const std::optional<double> &b) { return b && std::isfinite(*b); };
-    const bool band = !shown.isEmpty() && (bounded(shown.last().low) || bounded(shown.last().high));
-    constexpr qint64 kBandMs = 864'000'000;
-    const qint64 from = shown.isEmpty() ? 0 : shown.first().date.toMSecsSinceEpoch() - (band ? kBandMs : 0);
-    const qint64 to = shown.isEmpty() ? 0 : shown.last().date.toMSecsSinceEpoch() + (band ? kBandMs : 0);
+    const QList<LabMarker> shown = chartedResults(history);
+    const auto [from, to] = chartSpan(shown);
     QVariantList points;
     for (const LabMarker &h : shown) {
         const double x = to > from ? double(h.date.toMSecsSinceEpoch() - from) / double(to - from) : 0.5;
@@ -662,7 +731,9 @@ QVariantList markerHistory(const QList<LabMarker> &history, const QTimeZone &zon
                               {QStringLiteral("value"), h.value},
                               {QStringLiteral("text"), numberText(h.value)},
                               {QStringLiteral("status"), statusKey(markerStatus(h))},
-                              {QStringLiteral("x"), std::clamp(x, 0.0, 1.0)}};
+                              {QStringLiteral("x"), std::clamp(x, 0.0, 1.0)},
+                              {QStringLiteral("bubbleValue"), numberText(h.value) + u' ' + h.unit},
+                              {QStringLiteral("note"), healthyRangeNote(h)}};
     }
     return points;
 }

@@ -113,14 +113,16 @@ struct PanelStyle {
 //  markers: [marker]}], reports: [{date, lab, file, count, key, detail}]} (key: the
 //  row's reportKey, what a removal names)
 // with marker = {key, name, valueText, unit, rangeText, dateText, status, statusText, change,
-// changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}}. `latest` in
+// changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}, ticks: the
+// open chart's date axis [{x (0…1, as markerHistory's), text ("Mar 25")}], about six month starts}. `latest` in
 // the model's order (by name); `history` gives a key's results oldest first.
 [[nodiscard]] QVariantMap bloodWork(const QList<LabMarker> &latest,
                                     const std::function<QList<LabMarker>(const QString &key)> &history,
                                     const QList<LabMarker> &stored, const QTimeZone &zone,
                                     const QLocale &locale = QLocale());
 // One marker's results over time, oldest first, as its open row draws them: [{date, dateText,
-// value, text, status, x}], the results without a finite value left out; x (0…1) places each by
+// value, text, status, x, bubbleValue ("5.2 mmol/L", the unit as stored), note ("Healthy range
+// 4–6 mmol/L" with the test's own bounds, empty with none)}], the results without a finite value left out; x (0…1) places each by
 // its date between the first and the last test, widened by ten days on each side when the latest
 // has a bound (the healthy band's reach); one test at 0.5. Apart from the blood work:
 // only an open row reads them.

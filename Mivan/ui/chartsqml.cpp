@@ -1,6 +1,9 @@
 #include "ui/chartsqml.h"
 
+#include "ui/chartscale.h"
 #include "ui/glasscharts.h"
+
+#include <cmath>
 
 namespace mivel {
 
@@ -58,6 +61,18 @@ QVariantMap ChartsQml::line(const QVariantList &values, double width, double hei
             {QStringLiteral("areaPath"), GlassCharts::svgPath(GlassCharts::areaPath(l.points, l.plotHeight))},
             {QStringLiteral("lineOutline"),
              l.points.size() < 2 ? QString() : GlassCharts::svgPath(GlassCharts::strokeOutline(path, lineWidth))}};
+}
+
+QString ChartsQml::monotoneLine(const QVariantList &points) const
+{
+    QList<QPointF> at;
+    for (const QVariant &p : points) {
+        const QVariantMap m = p.toMap();
+        const QPointF point(m.value(QStringLiteral("x")).toDouble(), m.value(QStringLiteral("y")).toDouble());
+        if (std::isfinite(point.x()) && std::isfinite(point.y()))
+            at << point;
+    }
+    return GlassCharts::svgPath(monotonePath(at));
 }
 
 int ChartsQml::hoverIndex(double x, double width, int count) const

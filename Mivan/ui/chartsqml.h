@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE QString dialArc(double diameter, double start, double sweep, double lineWidth) const;
     // {points: [{x, y}], plotHeight, linePath, areaPath, lineOutline}, paths as SVG path data.
     Q_INVOKABLE QVariantMap line(const QVariantList &values, double width, double height, double lineWidth) const;
+    // The monotone curve through [{x, y}] points of increasing x (chartscale.h: monotonePath) as
+    // SVG path data.
+    Q_INVOKABLE QString monotoneLine(const QVariantList &points) const;
     // The hovered point, or -1 for none.
     Q_INVOKABLE int hoverIndex(double x, double width, int count) const;
     Q_INVOKABLE QPointF labelCentre(double lastX, double lastY, double labelWidth, double width) const;

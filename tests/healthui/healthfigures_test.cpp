@@ -338,3 +338,81 @@ TEST(BloodFigures, TheChartPlacesEachTestByItsDate)
             EXPECT_NEAR(got.at(i), c.x.at(i), 2e-3) << i; // an hour of the clocks going back or forth
     }
 }
+
+// The open chart's bubble for each test: the value with its unit exactly as stored and the test's
+// own healthy range, with the bounds it has.
+TEST(BloodFigures, TheChartBubbleTellsEachTestsValueAndRange)
+{
+    const struct {
+        const char *name;
+        std::optional<double> low, high;
+        const char *unit;
+        const char *value;
+        const char *note;
+    } cases[] = {
+        {"two bounds", 4, 6, "mmol/L", "5.2 mmol/L", "Healthy range 4\u20136 mmol/L"},
+        {"low bound only", 40, std::nullopt, "mg/dL", "5.2 mg/dL", "Healthy range 40 mg/dL"},
+        {"high bound only", std::nullopt, 0.55, "x10^9/L", "5.2 x10^9/L", "Healthy range 0.55 x10^9/L"},
+        {"no bound", std::nullopt, std::nullopt, "-", "5.2 -", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LabMarker m = marker(5.2, c.low, c.high);
+        m.unit = QString::fromUtf8(c.unit);
+        const QVariantList points = markerHistory({m}, kZone);
+        ASSERT_EQ(points.size(), 1);
+        EXPECT_EQ(points.first().toMap().value(QStringLiteral("bubbleValue")).toString(), QString::fromUtf8(c.value));
+        EXPECT_EQ(points.first().toMap().value(QStringLiteral("note")).toString(), QString::fromUtf8(c.note));
+    }
+}
+
+// The open chart's date axis: about six month starts over the chart's dates ("MMM yy"), placed as
+// the tests are; inside a single month the first test's date stands alone.
+TEST(BloodFigures, TheChartsDateAxisMarksMonthStarts)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const char *name;
+        std::optional<double> low, high;
+        QList<int> daysAgo;
+        QStringList texts;
+    } cases[] = {
+        {"a year, banded: every second month", 4, 6, {365, 180, 0},
+         {"May 25", "Jul 25", "Sep 25", "Nov 25", "Jan 26", "Mar 26"}},
+        {"three months, no band: each month", std::nullopt, std::nullopt, {95, 40, 0}, {"Jan 26", "Feb 26", "Mar 26"}},
+        {"one test banded: the month start in its twenty days", 4, 6, {0}, {"Apr 26"}},
+        {"one test, no band: its own date", std::nullopt, std::nullopt, {0}, {"Mar 26"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LabMarker> history;
+        for (int back : c.daysAgo)
+            history << marker(5, c.low, c.high, back);
+        const QVariantMap blood = bloodWork({history.last()}, [&](const QString &) { return history; }, history, kZone, us);
+        const QVariantList markers =
+            blood.value(QStringLiteral("panels")).toList().value(0).toMap().value(QStringLiteral("markers")).toList();
+        ASSERT_EQ(markers.size(), 1);
+        const QVariantList ticks = markers.first().toMap().value(QStringLiteral("ticks")).toList();
+        QStringList texts;
+        double lastX = -1;
+        for (const QVariant &tick : ticks) {
+            texts << tick.toMap().value(QStringLiteral("text")).toString();
+            const double x = tick.toMap().value(QStringLiteral("x")).toDouble();
+            EXPECT_GT(x, lastX);
+            EXPECT_LE(x, 1.0);
+            lastX = x;
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+    // A tick sits where a test on its day would: a test on a month's first day lands on its tick.
+    QList<LabMarker> history{marker(5, 4, 6, 0), marker(5, 4, 6, 0)};
+    history[0].date = QDateTime(QDate(2025, 12, 1), QTime(0, 0), kZone);
+    history[1].date = QDateTime(QDate(2026, 3, 1), QTime(0, 0), kZone);
+    const QVariantMap blood = bloodWork({history.last()}, [&](const QString &) { return history; }, history, kZone, us);
+    const QVariantList ticks = blood.value(QStringLiteral("panels")).toList().value(0).toMap().value(QStringLiteral("markers"))
+                                   .toList().value(0).toMap().value(QStringLiteral("ticks")).toList();
+    const QVariantList points = markerHistory(history, kZone, us);
+    ASSERT_EQ(ticks.size(), 4);
+    EXPECT_DOUBLE_EQ(ticks.first().toMap().value(QStringLiteral("x")).toDouble(), points.first().toMap().value(QStringLiteral("x")).toDouble());
+    EXPECT_DOUBLE_EQ(ticks.last().toMap().value(QStringLiteral("x")).toDouble(), points.last().toMap().value(QStringLiteral("x")).toDouble());
+}

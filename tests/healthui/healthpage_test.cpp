@@ -630,7 +630,7 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
     };
     ASSERT_TRUE(test::waitUntil([&] { return ldlPoints() == 2; })) << ldlPoints();
     {
-        // The dates under the two ends' points stay inside the chart.
+        // The date axis's labels stay inside the chart.
         auto *chart = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page.get(), QStringLiteral("row-ldl")),
                                                              QStringLiteral("markerChart")));
         ASSERT_NE(chart, nullptr);
@@ -638,13 +638,13 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
         QList<QQuickItem *> dates;
         const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
             for (QQuickItem *child : item->childItems()) {
-                if (child->objectName() == QLatin1String("pointDate"))
+                if (child->objectName() == QLatin1String("tickText"))
                     dates << child;
                 collect(child);
             }
         };
         collect(chart);
-        ASSERT_EQ(dates.size(), 2);
+        ASSERT_GE(dates.size(), 1);
         for (QQuickItem *date : dates) {
             const QRectF box = date->mapRectToItem(chart, QRectF(0, 0, date->width(), date->height()));
             EXPECT_GE(box.left(), 0) << date->property("text").toString().toStdString();

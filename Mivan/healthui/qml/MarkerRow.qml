@@ -25,6 +25,7 @@ Item {
     readonly property var bar: marker.bar || ({ low: 0, high: 1, value: 0.5 })
     // The marker's results over time (HealthModel.markerHistory), drawn while the row is open.
     property var history: []
+    function pointColour(status) { return status === "low" ? PageKit.statusAmber : status === "high" ? PageKit.statusRed : HealthKit.accent }
 
     objectName: "row-" + (marker.key || "")
     implicitHeight: column.implicitHeight + 28
@@ -304,7 +305,32 @@ Item {
                                     }
                                 }
                             }
+                            // The date axis: a faint grid line and "MMM yy" at each tick.
+                            Repeater {
+                                objectName: "markerTicks"
+                                model: root.marker.ticks || []
+                                delegate: Item {
+                                    required property var modelData
+                                    x: modelData.x * plot.width
+                                    height: plot.height
+                                    Rectangle {
+                                        width: 1
+                                        height: plot.height
+                                        color: PageKit.white(0.06)
+                                    }
+                                    Text {
+                                        objectName: "tickText"
+                                        x: Math.max(-parent.x, Math.min(-width / 2, plot.width - parent.x - width))
+                                        y: plot.height + 4
+                                        textFormat: Text.PlainText
+                                        text: modelData.text
+                                        font.pixelSize: 10
+                                        color: PageKit.white(0.45)
+                                    }
+                                }
+                            }
                             Shape {
+                                objectName: "markerLine"
                                 visible: root.history.length >= 2
                                 anchors.fill: parent
                                 ShapePath {
@@ -312,7 +338,9 @@ Item {
                                     strokeWidth: 2.5
                                     fillColor: "transparent"
                                     capStyle: ShapePath.RoundCap
-                                    PathPolyline { path: root.history.map((h, i) => Qt.point(plot.xAt(i), plot.yAt(h.value))) }
+                                    PathSvg {
+                                        path: Charts.monotoneLine(root.history.map((h, i) => ({ x: plot.xAt(i), y: plot.yAt(h.value) })))
+                                    }
                                 }
                             }
                             Repeater {
@@ -329,7 +357,7 @@ Item {
                                         width: 8
                                         height: 8
                                         radius: 4
-                                        color: modelData.status === "low" ? PageKit.statusAmber : modelData.status === "high" ? PageKit.statusRed : HealthKit.accent
+                                        color: root.pointColour(modelData.status)
                                     }
                                     // Centred on the point, kept inside the chart at its two ends.
                                     function labelX(label) { return Math.max(-x - 8, Math.min(-label.width / 2, plot.width - x + 8 - label.width)) }
@@ -342,15 +370,29 @@ Item {
                                         font.bold: true
                                         color: HealthKit.secondaryText
                                     }
-                                    Text {
-                                        objectName: "pointDate"
-                                        x: parent.labelX(this)
-                                        y: plot.height - parent.y + 4
-                                        textFormat: Text.PlainText
-                                        text: modelData.dateText
-                                        font.pixelSize: 10
-                                        color: PageKit.white(0.45)
-                                    }
+                                }
+                            }
+                            // The pointer snaps to the nearest test (the first on a tie); its
+                            // bubble tells the date, the value with its unit and the healthy range.
+                            ChartHover {
+                                objectName: "markerHover"
+                                anchors.fill: parent
+                                readonly property var xs: root.history.map(h => h.x)
+                                valueAt: function(px) { return px >= 0 && px <= plot.width && plot.width > 0 ? px / plot.width : null }
+                                positionOf: function(v) { return v * plot.width }
+                                snap: function(v) {
+                                    const i = ChartKit.nearestIndex(xs, v)
+                                    return i < 0 ? null : xs[i]
+                                }
+                                bubble: function(v) {
+                                    if (root.history.length < 2)
+                                        return null
+                                    const h = root.history[xs.indexOf(v)]
+                                    if (!h)
+                                        return null
+                                    return { title: h.dateText,
+                                             rows: [{ color: root.pointColour(h.status), label: root.marker.name || "", value: h.bubbleValue }],
+                                             note: h.note }
                                 }
                             }
                         }
