@@ -27,6 +27,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QQmlEngine>
@@ -232,6 +233,25 @@ TEST_F(MorningWindowTest, TheHeaderShowsTheWeatherAndThePlanWhatDidntFit)
     EXPECT_EQ(shownItem("weatherPlace")->property("text").toString(), QStringLiteral("Berlin"));
     const QVariantList chips = window->card()->chips();
     EXPECT_TRUE(std::ranges::any_of(chips, [](const QVariant &c) { return c.toMap().value("text") == "40% rain"; }));
+    // The symbol is drawn in the colour of what it shows.
+    QQuickItem *view = shownItem("weatherSymbol");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("color").value<QColor>(), QColor(QStringLiteral("#F59E0B")));
+    while (view && view->metaObject()->indexOfMethod("weatherTint(QVariant)") < 0)
+        view = view->parentItem();
+    ASSERT_NE(view, nullptr);
+    const std::pair<const char *, const char *> tints[] = {
+        {"sun.max.fill", "#F59E0B"},  {"cloud.sun.fill", "#F59E0B"},      {"moon.stars.fill", "#818CF8"},
+        {"cloud.moon.fill", "#818CF8"}, {"cloud.fill", "#94A3B8"},        {"cloud.fog.fill", "#94A3B8"},
+        {"cloud.rain.fill", "#3B82F6"}, {"cloud.drizzle.fill", "#3B82F6"}, {"cloud.heavyrain.fill", "#3B82F6"},
+        {"cloud.snow.fill", "#38BDF8"}, {"cloud.sleet.fill", "#38BDF8"},  {"cloud.bolt.rain.fill", "#EAB308"},
+    };
+    for (const auto &[symbol, tint] : tints) {
+        QVariant drawn;
+        ASSERT_TRUE(QMetaObject::invokeMethod(view, "weatherTint", Q_RETURN_ARG(QVariant, drawn),
+                                              Q_ARG(QVariant, QString::fromLatin1(symbol))));
+        EXPECT_EQ(drawn.value<QColor>(), QColor(QString::fromLatin1(tint))) << symbol;
+    }
     // An empty place: two lines.
     day.brief.weather->place.clear();
     window->show(day, false);
@@ -475,6 +495,68 @@ TEST_F(MorningWindowTest, ThePlanSaysWhatItTakesLeavesItemsOutAndLogsWhatItWrote
     EXPECT_FALSE(visible("addPlanButton"));
 }
 
+TEST_F(MorningWindowTest, ThePlansRowsComeInOneByOneAndAnAddedPlanSaysItIsInYourCalendar)
+{
+    now = at(9, 0);
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    QElapsedTimer opened;
+    opened.start();
+    card->togglePlan();
+    ASSERT_EQ(card->planBlocks().size(), 2) << card->planEmpty().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return count("planRow") == 2; }));
+    QList<QQuickItem *> rows;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("planRow") && item->isVisible())
+            rows << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window->window()->contentItem());
+    ASSERT_EQ(rows.size(), 2);
+    // Before its turn a row holds its place unseen, 8 points low and blurred.
+    const qint64 early = opened.elapsed();
+    if (early < 100) {
+        for (QQuickItem *row : rows) {
+            EXPECT_FALSE(row->property("shown").toBool()) << "at " << early << " ms";
+            EXPECT_EQ(row->opacity(), 0.0);
+            EXPECT_EQ(row->property("blur").toReal(), 4.0);
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return rows[0]->property("shown").toBool(); }));
+    const qint64 first = opened.elapsed();
+    ASSERT_TRUE(test::waitUntil([&] { return rows[1]->property("shown").toBool(); }));
+    const qint64 second = opened.elapsed();
+    EXPECT_GE(first, 110);
+    EXPECT_GE(second - first, 60);
+    ASSERT_TRUE(test::waitUntil([&] { return rows[1]->opacity() == 1.0 && rows[1]->property("blur").toReal() == 0.0; }));
+
+    // Added: the add button gives way to the green "In your calendar" and Undo.
+    EXPECT_FALSE(visible("planInCalendar"));
+    card->addPlan();
+    ASSERT_TRUE(card->planAdded()) << card->planProblem().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planInCalendarText") != nullptr; }));
+    EXPECT_EQ(shownItem("planInCalendarText")->property("text").toString(), QStringLiteral("In your calendar"));
+    EXPECT_EQ(shownItem("planInCalendarSymbol")->property("name").toString(), QStringLiteral("checkmark.circle.fill"));
+    const QColor green = shownItem("planInCalendarText")->property("color").value<QColor>();
+    EXPECT_GT(green.green(), green.red());
+    EXPECT_GT(green.green(), green.blue());
+    EXPECT_FALSE(visible("addPlanButton"));
+    EXPECT_TRUE(visible("undoPlanButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planInCalendar")->opacity() == 1.0; }));
+    card->undoPlan();
+    ASSERT_TRUE(test::waitUntil([&] { return !card->planBusy() && !card->planAdded(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !visible("planInCalendar"); }));
+    EXPECT_TRUE(visible("addPlanButton"));
+    EXPECT_FALSE(visible("undoPlanButton"));
+    // Left out: the rest show at once.
+    card->leaveOut(card->planBlocks().first().toMap().value("key").toString());
+    rows.clear();
+    walk(window->window()->contentItem());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->property("shown").toBool());
+}
+
 TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
 {
     now = at(9, 0);
@@ -487,6 +569,12 @@ TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
     EXPECT_FALSE(card->planAdded());
     EXPECT_FALSE(card->planProblem().isEmpty());
     EXPECT_TRUE(QDir(vdir.path()).entryList({QStringLiteral("*.ics")}, QDir::Files).isEmpty());
+    // Said in orange under the action row, with its warning sign.
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("planProblem") != nullptr; }));
+    EXPECT_EQ(shownItem("planProblem")->property("text").toString(), card->planProblem());
+    ASSERT_NE(shownItem("planProblemSymbol"), nullptr);
+    EXPECT_EQ(shownItem("planProblemSymbol")->property("name").toString(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_TRUE(visible("addPlanButton")) << "the add can be tried again";
 }
 
 TEST_F(MorningWindowTest, ATickedToDoLeavesWithItsUndoAndAFailureKeepsIt)

@@ -5,15 +5,51 @@ import Mivel.Ui
 
 // The day's plan: the to-dos fitted into today's free time (each can be left out until the plan
 // is added), how much of the free time they take, what found no room, "Add to calendar" (off
-// while an add runs and once added) and Undo, which takes every block out again; a failed add or
-// undo says why.
+// while an add runs), then "In your calendar" in green with Undo, which takes every block out
+// again; a failed add or undo says why. Each time the plan opens its rows come in one by one,
+// 120 ms after it opens and 70 ms apart, each fading in, rising 8 points and sharpening from a
+// blur; leaving a row out shows the others at once.
 ColumnLayout {
     id: root
 
     property QtObject card: null
     readonly property color ink: Theme.primary
+    readonly property bool moves: !Appearance.reduceMotion
+    readonly property var rowSpring: Motion.spring(0.5, 0.84)
+    readonly property var spring: Motion.spring(0.46, 0.86)
+    readonly property int blockCount: card ? card.planBlocks.length : 0
+    readonly property bool open: card !== null && card.planOpen
+    // How many rows, from the top, are shown; the others keep their place, unseen.
+    property int revealed: 0
+
+    function startReveal() {
+        revealTimer.stop()
+        if (!root.moves) {
+            revealed = blockCount
+            return
+        }
+        revealed = 0
+        if (blockCount > 0)
+            revealTimer.start()
+    }
 
     spacing: 6
+
+    onOpenChanged: if (open) startReveal()
+    // A row left out (or a plan changed while open): what is left shows at once.
+    onBlockCountChanged: if (!revealTimer.running) revealed = blockCount
+    Component.onCompleted: if (open) startReveal()
+
+    Timer {
+        id: revealTimer
+        interval: root.revealed === 0 ? 120 : 70
+        repeat: true
+        onTriggered: {
+            root.revealed = Math.min(root.revealed + 1, root.blockCount)
+            if (root.revealed >= root.blockCount)
+                stop()
+        }
+    }
 
     RowLayout {
         visible: planEmpty.text.length > 0
@@ -45,12 +81,20 @@ ColumnLayout {
             id: planRow
             required property var modelData
             required property int index
+            readonly property bool shown: index < root.revealed
             objectName: "planRow"
             Layout.fillWidth: true
             implicitHeight: rowContent.implicitHeight + 12
-            opacity: 0
-            Component.onCompleted: opacity = 1
-            Behavior on opacity { NumberAnimation { duration: 200 + index * 70 } }
+            opacity: shown ? 1 : 0
+            property real blur: shown ? 0 : 4
+            transform: Translate {
+                y: planRow.shown ? 0 : 8
+                Behavior on y { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+            }
+            Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+            Behavior on blur { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+            layer.enabled: root.moves && blur > 0.05 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: FastBlurEffect { radius: planRow.blur * 2; transparentBorder: true }
             HoverHandler { id: planHover }
             Rectangle {
                 anchors.fill: parent
@@ -140,7 +184,7 @@ ColumnLayout {
         text: root.card ? root.card.planSummary : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: 11
+        font.pixelSize: 12 // 11.5 points, rounded to whole pixels
         font.weight: Font.Medium
         color: Theme.alpha(root.ink, 0.58)
     }
@@ -171,15 +215,57 @@ ColumnLayout {
     }
     RowLayout {
         visible: root.card && root.card.planBlocks.length > 0
+        Layout.fillWidth: true
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
         spacing: 8
+        // In the calendar: a green label that grows in from 90 % at its leading edge as it fades
+        // in, and Undo at the trailing end.
+        RowLayout {
+            id: inCalendar
+            objectName: "planInCalendar"
+            readonly property bool on: root.card !== null && root.card.planAdded
+            visible: on || opacity > 0.01
+            opacity: on ? 1 : 0
+            scale: on ? 1 : 0.9
+            transformOrigin: Item.Left
+            spacing: 5
+            Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+            Behavior on scale { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+            Symbol {
+                objectName: "planInCalendarSymbol"
+                name: "checkmark.circle.fill"
+                size: 12.5
+                color: Theme.green
+            }
+            Text {
+                objectName: "planInCalendarText"
+                text: "In your calendar"
+                textFormat: Text.PlainText
+                font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                font.weight: Font.DemiBold
+                color: Theme.green
+            }
+        }
         GraphiteButton {
             objectName: "addPlanButton"
+            visible: root.card && !root.card.planAdded
             prominent: true
-            enabled: root.card && !root.card.planBusy && !root.card.planAdded
-            symbol: root.card && root.card.planAdded ? "checkmark.circle.fill" : "calendar.badge.plus"
-            text: root.card && root.card.planAdded ? "In your calendar" : "Add to calendar"
+            enabled: root.card && !root.card.planBusy
+            symbol: "calendar.badge.plus"
+            text: "Add to calendar"
             onClicked: root.card.addPlan()
         }
+        Text {
+            objectName: "planNothingChanges"
+            visible: root.card && !root.card.planAdded
+            text: "Nothing changes until you do."
+            textFormat: Text.PlainText
+            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+            font.weight: Font.Medium
+            color: Theme.alpha(root.ink, 0.58)
+        }
+        Item { Layout.fillWidth: true }
         GraphiteButton {
             objectName: "undoPlanButton"
             visible: root.card && root.card.planAdded
@@ -187,24 +273,29 @@ ColumnLayout {
             text: "Undo"
             onClicked: root.card.undoPlan()
         }
-        Text {
-            objectName: "planNothingChanges"
-            visible: root.card && !root.card.planAdded
-            text: "Nothing changes until you do."
-            textFormat: Text.PlainText
-            font.pixelSize: 11
-            font.weight: Font.Medium
-            color: Theme.alpha(root.ink, 0.58)
-        }
     }
-    Text {
-        objectName: "planProblem"
-        visible: text.length > 0
+    RowLayout {
+        visible: planProblem.text.length > 0
         Layout.fillWidth: true
-        text: root.card ? root.card.planProblem : ""
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: 12
-        color: Theme.red
+        Layout.leftMargin: 6
+        Layout.rightMargin: 6
+        spacing: 6
+        Symbol {
+            objectName: "planProblemSymbol"
+            name: "exclamationmark.triangle.fill"
+            size: 12
+            color: Theme.orange
+            Layout.alignment: Qt.AlignTop
+        }
+        Text {
+            id: planProblem
+            objectName: "planProblem"
+            Layout.fillWidth: true
+            text: root.card ? root.card.planProblem : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.orange
+        }
     }
 }

@@ -38,6 +38,24 @@ Item {
     implicitHeight: cardHeight
 
     function stageOpacity(stage) { return shown >= stage ? 1 : 0 }
+    // The colour the weather's symbol is drawn in, by what it shows (one colour a symbol, as the
+    // icon font draws each in one): sun gold, a moon indigo, rain blue, snow and sleet ice blue,
+    // a storm's lightning yellow, cloud and fog grey.
+    function weatherTint(symbol) {
+        if (symbol.startsWith("cloud.bolt"))
+            return "#EAB308"
+        if (symbol.indexOf("rain") >= 0 || symbol.indexOf("drizzle") >= 0)
+            return "#3B82F6"
+        if (symbol.indexOf("snow") >= 0 || symbol.indexOf("sleet") >= 0)
+            return "#38BDF8"
+        if (symbol.indexOf("moon") >= 0)
+            return "#818CF8"
+        if (symbol.indexOf("sun") >= 0)
+            return Graphite.amber
+        if (symbol.startsWith("cloud"))
+            return "#94A3B8"
+        return Graphite.amber
+    }
 
     Component.onCompleted: entrance.begin()
 
@@ -153,7 +171,7 @@ Item {
                             objectName: "weatherSymbol"
                             name: visible ? root.card.weather.symbol : ""
                             size: 36
-                            color: Graphite.amber
+                            color: root.weatherTint(name)
                         }
                         ColumnLayout {
                             spacing: 0

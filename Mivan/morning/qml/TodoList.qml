@@ -144,7 +144,7 @@ ColumnLayout {
                                     textFormat: Text.PlainText
                                     Layout.preferredWidth: 44
                                     Layout.alignment: Qt.AlignTop
-                                    font.pixelSize: 13
+                                    font.pixelSize: 13 // 12.5 points, rounded to whole pixels
                                     font.weight: Font.Medium
                                     color: Theme.alpha(root.ink, 0.58)
                                 }
@@ -154,7 +154,7 @@ ColumnLayout {
                                     text: modelData.value
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: 13
+                                    font.pixelSize: 13 // 12.5 points, rounded to whole pixels
                                     font.weight: Font.Medium
                                     color: Theme.alpha(root.ink, 0.78)
                                 }
