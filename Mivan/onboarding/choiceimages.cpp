@@ -206,15 +206,15 @@ std::optional<QImage> ChoiceImages::image(const QString &name)
     return found;
 }
 
-ChoiceImageProvider::ChoiceImageProvider(QString dataFolder)
+ChoiceImageProvider::ChoiceImageProvider(std::shared_ptr<ChoiceImages> images)
     : QQuickImageProvider(QQuickImageProvider::Image)
-    , m_images(QStringLiteral(":/mivel/onboarding/art"), std::move(dataFolder))
+    , m_images(std::move(images))
 {
 }
 
 QImage ChoiceImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    std::optional<QImage> found = m_images.image(id);
+    std::optional<QImage> found = m_images->image(id);
     if (!found)
         return {};
     QImage image = *found;

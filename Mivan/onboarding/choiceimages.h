@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace mivel::onboarding {
@@ -62,15 +63,18 @@ private:
     int m_lookups = 0;
 };
 
-// "image://onboarding/<name>" over ChoiceImages.
+// The folder of the app's own pictures.
+inline constexpr char kOwnPictures[] = ":/mivel/onboarding/art";
+
+// "image://onboarding/<name>" over ChoiceImages (the controls ask only for names it has).
 class ChoiceImageProvider : public QQuickImageProvider
 {
 public:
-    explicit ChoiceImageProvider(QString dataFolder);
+    explicit ChoiceImageProvider(std::shared_ptr<ChoiceImages> images);
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 
 private:
-    ChoiceImages m_images;
+    std::shared_ptr<ChoiceImages> m_images;
 };
 
 } // namespace mivel::onboarding

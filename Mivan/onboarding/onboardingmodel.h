@@ -116,6 +116,8 @@ public:
         // "Onboarding" folder.
         QString resourceFolder = QStringLiteral(":/mivel/onboarding");
         QString dataFolder;
+        // Whether an illustration of the name is there (none: never).
+        std::function<bool(const QString &name)> hasPicture;
     };
 
     explicit OnboardingModel(QObject *parent = nullptr);
@@ -203,6 +205,8 @@ public:
     Q_INVOKABLE void toggleActivity(const QString &id);
     Q_INVOKABLE void toggleGoal(const QString &id);
     Q_INVOKABLE void setPreferredWindow(const QString &id);
+    // Whether the tiles and cards have an illustration called `name`.
+    Q_INVOKABLE bool hasPicture(const QString &name) const { return m_services.hasPicture && m_services.hasPicture(name); }
     // A connect row's "Connect".
     Q_INVOKABLE void connectRow(const QString &id);
     // The connect page came on screen: its rows are read again.

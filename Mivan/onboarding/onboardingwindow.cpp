@@ -50,6 +50,8 @@ OnboardingWindow::OnboardingWindow(Services services, QObject *parent)
         return int(calendarfolders::collections(calendarfolders::configured(*settings)).size());
     };
     modelServices.dataFolder = m_services.dataFolder;
+    m_pictures = std::make_shared<onboarding::ChoiceImages>(QString::fromLatin1(onboarding::kOwnPictures), m_services.dataFolder);
+    modelServices.hasPicture = [pictures = m_pictures](const QString &name) { return pictures->image(name).has_value(); };
     m_model = new OnboardingModel(modelServices, this);
 }
 
@@ -95,7 +97,7 @@ void OnboardingWindow::build()
     if (!m_engine) {
         m_engine = makeQmlEngine();
         prepareUiKit(*m_engine);
-        m_engine->addImageProvider(QStringLiteral("onboarding"), new onboarding::ChoiceImageProvider(m_services.dataFolder));
+        m_engine->addImageProvider(QStringLiteral("onboarding"), new onboarding::ChoiceImageProvider(m_pictures));
     }
     QQmlComponent component(m_engine.get(), kWindowUrl);
     QObject *made = component.createWithInitialProperties(

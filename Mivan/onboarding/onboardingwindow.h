@@ -22,6 +22,9 @@
 class QQmlEngine;
 
 namespace mivel {
+namespace onboarding {
+class ChoiceImages;
+}
 
 class SettingsStore;
 
@@ -84,6 +87,7 @@ private:
     Services m_services;
     OnboardingModel *m_model = nullptr;
     std::unique_ptr<QQmlEngine> m_engine;
+    std::shared_ptr<onboarding::ChoiceImages> m_pictures;
     QPointer<QQuickWindow> m_window;
     // Windows closed by finishing or skipping, deleted once the event loop is back (or with the
     // controller, before the engine they were made in).

@@ -44,7 +44,7 @@ AbstractButton {
             objectName: "tileArt"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: tile.hasArt
-            source: tile.art !== "" ? "image://onboarding/" + tile.art : ""
+            source: tile.art !== "" && tile.flow && tile.flow.hasPicture(tile.art) ? "image://onboarding/" + tile.art : ""
             width: visible ? (tile.compact ? 68 : 54) : 0
             height: width
             sourceSize: Qt.size(136, 136)

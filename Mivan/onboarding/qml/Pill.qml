@@ -51,7 +51,7 @@ AbstractButton {
             objectName: "pillArt"
             anchors.verticalCenter: parent.verticalCenter
             visible: pill.hasArt
-            source: pill.art !== "" ? "image://onboarding/" + pill.art : ""
+            source: pill.art !== "" && pill.flow && pill.flow.hasPicture(pill.art) ? "image://onboarding/" + pill.art : ""
             width: visible ? 22 : 0
             height: width
             sourceSize: Qt.size(44, 44)

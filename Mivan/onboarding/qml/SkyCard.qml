@@ -8,6 +8,8 @@ import Mivel.Ui
 AbstractButton {
     id: card
 
+    // The onboarding model: whether the scene's picture is there.
+    property QtObject flow: null
     property string symbol
     // Colour texts or colours, top to bottom; at least two.
     property var colours: []
@@ -76,7 +78,7 @@ AbstractButton {
             Image {
                 id: scene
                 anchors.fill: parent
-                source: card.art !== "" ? "image://onboarding/" + card.art : ""
+                source: card.art !== "" && card.flow && card.flow.hasPicture(card.art) ? "image://onboarding/" + card.art : ""
                 sourceSize: Qt.size(2 * card.width, 2 * card.height)
                 fillMode: Image.PreserveAspectCrop
                 scale: card.drift ? 1 + 0.04 * (1 + card.floatOffset / 4) : 1

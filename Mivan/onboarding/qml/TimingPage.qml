@@ -22,6 +22,7 @@ Column {
             SkyCard {
                 required property var modelData
                 objectName: "sky-" + modelData.id
+                flow: page.flow
                 width: 150
                 text: modelData.title
                 symbol: modelData.symbol
