@@ -8,7 +8,6 @@
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
-#include "brief/briefpromise.h"
 #include "morning/morningwindow.h"
 #include "morning/qml/morningviews.h"
 #include "platform/fakedesktopnotifications.h"
@@ -19,6 +18,7 @@
 #include "proactive/presence.h"
 #include "proactive/proactive.h"
 #include "proactive/proactivesettings.h"
+#include "promises/briefpromise.h"
 
 #include <QElapsedTimer>
 #include <QQuickWindow>
