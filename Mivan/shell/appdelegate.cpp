@@ -22,6 +22,7 @@
 #include "mcp/unixsocket.h"
 #include "platform/accessibilitystatus.h"
 #include "platform/audiodevices.h"
+#include "platform/freedesktopsound.h"
 #include "platform/globalshortcuts.h"
 #include "ui/freedmemory.h"
 
@@ -209,6 +210,9 @@ void AppDelegate::makePanel()
     // Shown as a window (no status icon), the panel offers the status menu itself.
     m_services.panel.showAppMenu = [this] { showAppMenu(); };
     m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()), *m_services.chatPorts);
+    if (!m_sound)
+        m_sound = std::make_unique<FreedesktopSound>();
+    m_chat->setSound(m_sound.get());
     m_panel = std::make_unique<PanelController>(*m_chat, m_services.panel);
     for (auto &[receiver, shown] : std::exchange(m_panelShownWaiters, {})) {
         if (receiver)
@@ -306,8 +310,10 @@ void AppDelegate::makeSummonActions()
     // The hot key stops an answer being read aloud, the selection hot key hands the front app's
     // selection to the panel, and with the voice area, holding the hot key talks into the
     // panel's chat and a double snap heard by its snap listener listens for a request.
+    if (!m_sound)
+        m_sound = std::make_unique<FreedesktopSound>();
     m_noVoice = std::make_unique<NoVoice>(m_services.panel.speaking, m_services.panel.stopSpeaking,
-                                          m_services.captureSelection);
+                                          m_services.captureSelection, m_sound.get());
     VoiceArea *voiceArea = nullptr;
     for (Area *area : m_services.areas)
         if ((voiceArea = dynamic_cast<VoiceArea *>(area)))

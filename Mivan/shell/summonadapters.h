@@ -2,6 +2,7 @@
 
 #include "shell/shellservices.h"
 #include "app/summonports.h"
+#include "platform/desktopsound.h"
 
 namespace mivel {
 
@@ -39,16 +40,19 @@ private:
 
 // Voice for a build without voice input: nothing listens, so a held hot key acts as with voice
 // turned off. An answer being read aloud (the panel's speaker hooks, when given) is seen and
-// stopped; the selection is read through the capture hook, when given.
+// stopped; the selection is read through the capture hook, when given; the snap cue's sound is
+// played on `sound`, when given.
 class NoVoice final : public SummonVoice
 {
 public:
     NoVoice() = default;
     NoVoice(std::function<bool()> speaking, std::function<void()> stopSpeaking,
-            std::function<QCoro::Task<std::optional<SelectedText>>()> captureSelection = {})
+            std::function<QCoro::Task<std::optional<SelectedText>>()> captureSelection = {},
+            DesktopSound *sound = nullptr)
         : m_speaking(std::move(speaking))
         , m_stopSpeaking(std::move(stopSpeaking))
         , m_captureSelection(std::move(captureSelection))
+        , m_sound(sound)
     {
     }
 
@@ -72,7 +76,11 @@ public:
     void resumeSnapListener() override {}
     void showSnapCue(const std::optional<QRect> &) override {}
     void hideSnapCue() override {}
-    void playCueSound() override {}
+    void playCueSound() override
+    {
+        if (m_sound)
+            m_sound->play(sounds::cue);
+    }
     QCoro::Task<std::optional<SelectedText>> captureSelection() override;
     void log(const QString &line) override;
 
@@ -80,6 +88,7 @@ private:
     std::function<bool()> m_speaking;
     std::function<void()> m_stopSpeaking;
     std::function<QCoro::Task<std::optional<SelectedText>>()> m_captureSelection;
+    DesktopSound *m_sound = nullptr;
 };
 
 } // namespace mivel

@@ -211,7 +211,7 @@ ColumnLayout {
             objectName: "snapGreetingSwitch"
             visible: page.voice.snapOn
             title: "Say hello when I snap"
-            detail: "Off: a small strip shows Mivel is listening — the panel opens when you start talking, so a click that wasn't a snap stays quiet."
+            detail: "Off: a soft sound and a small strip — the panel opens when you start talking, so a click that wasn't a snap stays quiet."
             checked: page.voice.snapGreeting
             onToggled: (on) => page.voice.snapGreeting = on
         }

@@ -9,6 +9,7 @@
 #include "agent/tools/toolregistry.h"
 #include "agent/chat/cardtext.h"
 #include "chattestsupport.h"
+#include "platform/fakedesktopsound.h"
 #include "support/coro.h"
 
 #include <QAbstractItemModelTester>
@@ -750,6 +751,53 @@ TEST(ChatCards, ADoneCardTakesRemovedFilesOffEveryFileCardOnce)
 }
 
 // ---- trash from a card and put back -------------------------------------------------------
+
+// The Trash sound plays on every accepted request from a file card and for a done card that
+// removed files; nothing else sounds.
+TEST(ChatCardActions, TheTrashSoundPlaysOncePerFilesLeaving)
+{
+    const auto done = [](QList<QUrl> removed) {
+        return Card{Card::Done{QStringLiteral("Moved"), QStringLiteral("1"), QUuid::createUuid(), std::move(removed)}};
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Chat &, const TurnPtr &, const std::shared_ptr<FileCardState> &)> act;
+        QStringList played;
+    };
+    const QStringList once{sounds::trash};
+    const QList<Case> cases{
+        {"a request from the card", [](Chat &c, const TurnPtr &, const auto &card) { c.trashFromCard(card->items(), card); }, once},
+        {"an empty request", [](Chat &c, const TurnPtr &, const auto &card) { c.trashFromCard({}, card); }, {}},
+        {"a request while the card is busy",
+         [](Chat &c, const TurnPtr &, const auto &card) {
+             card->setBusy(true);
+             c.trashFromCard(card->items(), card);
+         },
+         {}},
+        {"a done card without removed files", [&](Chat &c, const TurnPtr &t, const auto &) { c.addCard(done({}), t); }, {}},
+        {"a done card with removed files",
+         [&](Chat &c, const TurnPtr &t, const auto &) { c.addCard(done({QUrl::fromLocalFile(QStringLiteral("/d/a"))}), t); },
+         once},
+        {"a done card whose files were on no card",
+         [&](Chat &c, const TurnPtr &t, const auto &) { c.addCard(done({QUrl::fromLocalFile(QStringLiteral("/e/x"))}), t); },
+         once},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        ChatFixture fx;
+        fx.undo.trashWith = [](const QStringList &, UndoJournal &) { return FileActions::TrashOutcome{}; };
+        FakeDesktopSound sound;
+        auto chat = fx.chat(nullptr);
+        chat->setSound(&sound);
+        auto turn = std::make_shared<Turn>(QStringLiteral("q"));
+        chat->setTurns({turn});
+        chat->addCard(fileCard({QStringLiteral("/d/a"), QStringLiteral("/d/b")}), turn);
+        const auto card = *turn->items().first().get<Kind::Files>();
+        row.act(*chat, turn, card);
+        runUntil([&] { return !card->busy(); }, std::chrono::milliseconds(200));
+        EXPECT_EQ(sound.played, row.played);
+    }
+}
 
 TEST(ChatCardActions, TrashingFromACardRecordsTheOutcomeAndPuttingBackRestoresTheRows)
 {

@@ -7,6 +7,7 @@
 
 #include "agent/chattestsupport.h"
 #include "dictationdoubles.h"
+#include "platform/fakedesktopsound.h"
 #include "platform/fakesystemvoice.h"
 #include "shell/dictationsummon.h"
 #include "support/wait.h"
@@ -266,6 +267,19 @@ TEST_F(DictationTest, HoldingTheHotKeyTalksIntoThePanelsChatUntilItComesUp)
     EXPECT_FALSE(voice.listening());
     ASSERT_TRUE(sent(1));
     EXPECT_EQ(chatObject->turns().at(0)->prompt(), QStringLiteral("remind me to call"));
+}
+
+TEST_F(DictationTest, TheSnapCueSoundsOnTheDesktopsSoundOnlyWhenThereIsOne)
+{
+    FakeDesktopSound sound;
+    NoVoice quiet;
+    NoVoice rest({}, {}, {}, &sound);
+    DictationSummon silent(*dictation, [this] { return chatObject.get(); }, quiet);
+    DictationSummon voice(*dictation, [this] { return chatObject.get(); }, rest);
+    silent.playCueSound();
+    EXPECT_TRUE(sound.played.isEmpty());
+    voice.playCueSound();
+    EXPECT_EQ(sound.played, QStringList{sounds::cue});
 }
 
 TEST_F(DictationTest, TooFewLettersAreNotSent)

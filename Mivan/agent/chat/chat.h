@@ -38,6 +38,7 @@
 
 namespace mivel {
 
+class DesktopSound;
 struct SavedChat;
 class UndoJournal;
 
@@ -174,6 +175,9 @@ public:
     // Shows files leaving for the Trash (the panel's flight).
     [[nodiscard]] const FlightHook &flight() const { return m_flight; }
     void setFlight(FlightHook flight) { m_flight = std::move(flight); }
+    // Plays the Trash sound when files leave for the Trash (none: silent). Must outlive the chat.
+    [[nodiscard]] DesktopSound *sound() const { return m_sound; }
+    void setSound(DesktopSound *sound) { m_sound = sound; }
 
     [[nodiscard]] TurnRunner &runner() { return m_runner; }
     [[nodiscard]] ChatCardActions &cards() { return m_cards; }
@@ -273,6 +277,7 @@ private:
     QString m_origin = QStringLiteral("Chat");
     bool m_archives = true;
     FlightHook m_flight;
+    DesktopSound *m_sound = nullptr;
     TurnRunner m_runner;
     ChatCardActions m_cards;
 };

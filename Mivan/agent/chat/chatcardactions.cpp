@@ -5,6 +5,7 @@
 #include "agent/chat/chatundo.h"
 #include "agent/chat/planstate.h"
 #include "app/undojournal.h"
+#include "platform/desktopsound.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
@@ -66,6 +67,8 @@ void ChatCardActions::addCard(const Card &card, const TurnPtr &turn)
                             }
                 if (!leaving.isEmpty() && m_chat.flight())
                     m_chat.flight()(leaving);
+                if (!done.removed.isEmpty() && m_chat.sound())
+                    m_chat.sound()->play(sounds::trash);
                 turn->appendItem(ChatItem::make(std::make_shared<DoneState>(done, lastCard)));
             },
             [&](const Card::Storage &value) { turn->appendItem(ChatItem::make(value)); },
@@ -134,6 +137,8 @@ void ChatCardActions::trashFromCard(const QList<FileItem> &files, const std::sha
     card->setBusy(true);
     if (m_chat.flight())
         m_chat.flight()(files);
+    if (m_chat.sound())
+        m_chat.sound()->play(sounds::trash);
     QSet<QString> paths;
     for (const FileItem &file : files)
         paths.insert(file.path());
