@@ -2853,15 +2853,6 @@ ShellServices RootAreas::shellServices() const
                 logLine(QStringLiteral("The screen couldn't be locked: ") + locked.error());
         }(QDBusConnection::sessionBus());
     };
-    // "Lock screen": the desktop's screen saver locks; a failure is only logged.
-    s.panel.lockScreen = [] {
-        [](QDBusConnection bus) -> QCoro::Task<void> {
-            auto locking = lockScreen(bus);
-            const std::expected<void, QString> locked = co_await std::move(locking);
-            if (!locked)
-                logLine(QStringLiteral("The screen couldn't be locked: ") + locked.error());
-        }(QDBusConnection::sessionBus());
-    };
     // The footer's dashboard button.
     if (DashboardArea *dashboard = areaPart<DashboardArea>(s.areas))
     {
