@@ -7,7 +7,6 @@ ends; and while sharing is off, the refusal says how to turn it on, and doing wh
 Usage: mcp_background_e2e.py MIVEL_BINARY"""
 import json
 import os
-import re
 import signal
 import subprocess
 import sys
@@ -124,12 +123,9 @@ class McpBackgroundEndToEnd(unittest.TestCase):
         refused = self.reply(self.piped(INITIALIZE + "\n"), 1)
         message = refused["error"]["message"]
         self.assertEqual(refused["error"]["code"], -32001, refused)
-        # It names the switch in Settings › AI for a person, and the setting and the file to set it
-        # in for a script: this desktop's settings file.
-        self.assertIn("open Mivel Settings \u2192 AI and turn on \u201c%s\u201d" % SHARING_SWITCH, message)
-        named = re.search(r'set "ext\.enabled": true in (.+\.json)\.$', message)
-        self.assertIsNotNone(named, message)
-        self.assertEqual(os.path.realpath(named.group(1)), os.path.realpath(self.settings_file()))
+        # It says where the switch is: the section of the AI tab that holds it.
+        self.assertEqual(message, "Mivel's memory isn't shared with other apps. "
+                                  "Turn it on in Mivel \u2192 Settings \u2192 AI \u2192 Your other AIs.")
         wait_for("the app started for the refused bridge to quit", lambda: not self.apps(), 30)
         # Doing what it says, as a person: the switch goes on, and the next start shares.
         self.share_memory()
