@@ -126,7 +126,7 @@ class DashboardEndToEnd(unittest.TestCase):
         wait_for("the dashboard to close", lambda: dashboard() is None or None, 15)
         # The panel's footer button brings it back.
         self.desktop.xdotool("key", "--clearmodifiers", "super+space")
-        button = lambda: self.panel.find("push button", name="Dashboard")  # noqa: E731
+        button = lambda: self.panel.find("push button", name="Dashboard — today, health, work, life, trips, computer and home")  # noqa: E731
         if not wait_for("the panel", lambda: self.panel.find("text", name="Request"), 5):
             self.desktop.start([MIVEL], extra=ENV)
         node = wait_for("the footer's Dashboard button", button, 20)

@@ -31,6 +31,7 @@ MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
 CONSENT = "Let your AI read everything?"
 SETTINGS_TAB = "Mail \u2014 Mivel"
+AI_TAB = "AI \u2014 Mivel"
 
 
 def write_mail(folder, sender, subject, days_ago, body=None):
@@ -212,22 +213,23 @@ class MailEndToEnd(MailApp, unittest.TestCase):
                     raise
         wait_for("the consent window closed",
                  lambda: not self.search("^Let your AI read everything\\?$") or None, 10)
-        # The Mail tab, still open, follows: consent on, with the pause switch it shows only then;
-        # paused, the status line says so.
-        self.hide_panel()
-        pause = lambda: find("check box", name="Pause reading", window=SETTINGS_TAB) \
-            or find("toggle button", name="Pause reading", window=SETTINGS_TAB)  # noqa: E731
+        # What the AI reads is on the AI tab: consent on, with the pause switch it shows only
+        # then; paused, the status line says so.
+        self.open_link("mivel://settings?tab=ai")
+        pause = lambda: find("check box", name="Pause reading", window=AI_TAB) \
+            or find("toggle button", name="Pause reading", window=AI_TAB)  # noqa: E731
         try:
-            wait_for("the pause switch", pause, 10)
+            wait_for("the pause switch", pause, 20)
             self.user.set_switch(pause, True, ("understanding.paused", True))
-            wait_for("the status line", lambda: find("label", contains="Reading is paused", window=SETTINGS_TAB), 10)
+            wait_for("the status line", lambda: find("label", contains="Reading is paused", window=AI_TAB), 10)
         except AssertionError:
             d.screenshot(os.path.join(os.environ.get("MIVEL_E2E_SHOTS", d.root), "status.png"))
             raise
         self.assertEqual(self.stored().get("mail.skippedAccounts"), ["work"])
 
-        # Gmail, directly: the guide and the client fields. The client ID is stored as typed,
-        # trimmed, with no save step.
+        # Gmail, directly, back on the Mail tab: the guide and the client fields. The client ID is
+        # stored as typed, trimmed, with no save step.
+        self.open_link("mivel://settings?tab=mail")
         self.hide_panel()
         self.click(self.settled(lambda: find("push button", name="Connect directly instead…")))
         guide = wait_for("the guide", lambda: find("push button", name="Open console.cloud.google.com")
