@@ -810,7 +810,7 @@ std::optional<StatedBalance> closingBalance(const QString &text)
         "saldo final", "solde final", "nouveau solde", "nieuw saldo", "eindsaldo",
     };
     static const QRegularExpression amountPattern(
-        QString::fromUtf8("[\\-−(]?\\s?[€$£]?\\s?\\d{1,3}(?:[.,\\s]\\d{3})*[.,]\\d{2}\\)?-?(?:\\s?(?:€|EUR|EGP|GBP|USD|CR|DR))?"),
+        QString::fromUtf8("[\\-−(]?\\s?[€$£]?\\s?(?<!\\d)(?:\\d{1,3}(?:[.,\\s]\\d{3})+|\\d+)[.,]\\d{2}\\)?-?(?:\\s?(?:€|EUR|EGP|GBP|USD|CR|DR))?"),
         QRegularExpression::UseUnicodePropertiesOption);
     std::optional<StatedBalance> found;
     for (const QString &written : textLines(text)) {

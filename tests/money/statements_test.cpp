@@ -384,6 +384,9 @@ TEST(ClosingBalance, TheLastLineNamingAClosingBalanceGivesItsAmount)
         // A PDF's text layer with the "fi" ligature.
         {"Saldo \xEF\xAC\x81nale 1.500,25 \xE2\x82\xAC", StatedBalance{1500.25, QString::fromUtf8("€")}},
         {"Ending balance $45.00 DR", StatedBalance{-45.00, QStringLiteral("$")}},
+        // A figure of four digits or more written without group separators is read whole.
+        {"Closing balance: EUR 1500.25 on 2026-12-31", StatedBalance{1500.25, QString::fromUtf8("€")}},
+        {"Saldo finale 12345,60 \xE2\x82\xAC", StatedBalance{12345.60, QString::fromUtf8("€")}},
         // Opening balances are not the closing one; the last closing line wins.
         {"Opening balance $100.00\nPrevious balance $90.00", std::nullopt},
         {"New balance $10.00\nNew balance $20.00", StatedBalance{20.00, QStringLiteral("$")}},
