@@ -6,6 +6,7 @@
 #include "app/jsoncodec.h"
 #include "memory/timephrase.h"
 #include "money/moneystore.h"
+#include "money/moneytext.h"
 #include "money/statements.h"
 #include "platform/pdftext.h"
 #include "platform/textrecognizer.h"
@@ -490,7 +491,8 @@ std::optional<MailSense::Reading> statedBalanceReading(const QString &text, cons
         currency = records.first().currency;
     if (currency.isEmpty())
         return std::nullopt;
-    reading.currency = currency;
+    // The balance is kept under its ISO code ("EUR"), as a reading of a mail gives it.
+    reading.currency = currencyCode(currency).value_or(currency);
     return reading;
 }
 

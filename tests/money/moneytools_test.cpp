@@ -291,20 +291,20 @@ TEST_F(MoneyToolsTest, AReadableStatementStaysHereAndItsClosingBalanceIsReadHere
          "05/03/2024 ESSELUNGA MILANO 1.234,56 €\n"
          "09/03/2024 FARMACIA CENTRALE 12,00 €\n"
          "31/03/2024 Saldo finale 1.500,25 €\n",
-         std::pair{1500.25, QString::fromUtf8("€")}},
+         std::pair{1500.25, QStringLiteral("EUR")}},
         {"card.txt",
          "Previous balance $900.00\n"
          "03/02/2024 WHOLE FOODS 23.10\n"
          "03/04/2024 SHELL OIL 40.00\n"
          "03/06/2024 NETFLIX 15.49\n"
          "New balance: $812.40\n",
-         std::pair{812.40, QStringLiteral("$")}},
+         std::pair{812.40, QStringLiteral("USD")}},
         {"estratto.pdf",
          "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50 €\n"
          "05/03/2024 ESSELUNGA MILANO 54,37 €\n"
          "09/03/2024 FARMACIA CENTRALE 12,40 €\n"
          "Saldo finale 1.500,25 €\n",
-         std::pair{1500.25, QString::fromUtf8("€")}},
+         std::pair{1500.25, QStringLiteral("EUR")}},
         {"plain.txt",
          "01/03/2024 PAGAMENTO POS CAFE ROMA 3,50\n05/03/2024 ESSELUNGA MILANO 1.234,56\n09/03/2024 FARMACIA CENTRALE 12,00\n",
          std::nullopt},
