@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Documents on the life page of the real mivel binary, as a new user keeps a passport: a photo of
-one (drawn by ImageMagick in the OCR-B face of machine-readable zones) is added through "Add a
-scan…" and the desktop's file chooser (a stand-in portal), read on the computer by Tesseract, and
-shown as a passport running out on its zone's date; its bell puts the expiry in the user's task
+one running out in 100 days (drawn by ImageMagick in the OCR-B face of machine-readable zones) is
+added through "Add document" and the desktop's file chooser (a stand-in portal), read on the
+computer by Tesseract, and shown as a passport running out on its zone's date; its bell puts the expiry in the user's task
 list, which todoman lists at 09:00 on that day. Then an insurance policy PDF is saved into
 Downloads: the stand-in engine (the user said yes to reading with the AI) reads it as the user's
 policy with the date it runs out, and it shows on the open Documents part with that date
@@ -20,6 +20,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
@@ -32,7 +33,24 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MIVEL = None
 ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "TZ": "Europe/Rome"}
 FONT = "/usr/share/fonts/opentype/ocr-b/OCRB.otf"
-ZONE = ["P<ITAROSSI<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<", "YA12345676ITA8501019F3001019<<<<<<<<<<<<<<0"]
+# Within a passport's time to renew, so its tile offers "Help me renew".
+EXPIRES = datetime.datetime.now(zoneinfo.ZoneInfo(ENV["TZ"])).date() + datetime.timedelta(days=100)
+
+
+def check_digit(text):
+    values = [int(c) if c.isdigit() else ord(c) - 55 if c.isalpha() else 0 for c in text]
+    return str(sum(v * (7, 3, 1)[i % 3] for i, v in enumerate(values)) % 10)
+
+
+def zone_line():
+    number, born, expiry, personal = "YA1234567", "850101", EXPIRES.strftime("%y%m%d"), "<" * 14
+    line = (number + check_digit(number) + "ITA" + born + check_digit(born) + "F" + expiry + check_digit(expiry)
+            + personal + check_digit(personal))
+    composite = line[0:10] + line[13:20] + line[21:43]
+    return line + check_digit(composite)
+
+
+ZONE = ["P<ITAROSSI<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<<<<", zone_line()]
 
 
 def life_page():
@@ -135,7 +153,7 @@ class DocumentsEndToEnd(unittest.TestCase):
             import time
             time.sleep(3)
             self.desktop.screenshot(os.path.join(os.environ["MIVEL_E2E_SHOTS"], "documents-part.png"))
-        self.click(wait_for("Add a scan", lambda: find("push button", name="Add a scan\u2026"), 20))
+        self.click(wait_for("Add document", lambda: find("push button", name="Add document"), 20))
         try:
             card = wait_for("the passport's card", lambda: find("*", starts="Passport"), 90)
         finally:
@@ -147,7 +165,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         self.click(wait_for("the bell", lambda: find("push button", name="Add to Reminders"), 10))
         wait_for("the task", lambda: "Passport" in self.todoman("list") or None, 30)
         listed = self.todoman("list")
-        self.assertIn("2030-01-01", listed)
+        self.assertIn(EXPIRES.isoformat(), listed)
         self.assertIn("09:00", listed)
 
 
@@ -256,7 +274,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         words = wait_for("the renewal request", renewal, 40)
         self.assertEqual(len(words), 1, words)
         self.assertTrue(words[0].startswith("My passport expires "), words[0])
-        self.assertIn("2030", words[0])
+        self.assertIn(str(EXPIRES.year), words[0])
         self.assertNotIn("groceries", " ".join(words))
         wait_for("the answer in the drawer", lambda: self.shown("Streamed hello: My passport"), 40)
         self.assertIsNone(self.shown("groceries"), "the earlier conversation is no longer shown")
