@@ -1,9 +1,9 @@
 #include "intake/droppreview.h"
 
+#include "platform/pdftext.h"
+
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,23 +14,13 @@ namespace {
 
 std::optional<QImage> firstPdfPage(const QString &path, int longest)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked() || document->numPages() < 1)
+    // Drawn by the PDF module (loaded on first use, so the app itself links no PDF library), at
+    // the scale that gives an A4 page's height `longest` pixels; a larger page is made smaller.
+    const double scale = std::clamp(longest / 842.0, 0.05, 4.0);
+    const std::expected<PdfPicture, QString> drawn = renderPdfPageInColour(path, 0, scale);
+    if (!drawn || drawn->image.isNull())
         return std::nullopt;
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page)
-        return std::nullopt;
-    const QSizeF points = page->pageSizeF();
-    if (points.width() <= 0 || points.height() <= 0)
-        return std::nullopt;
-    // Points are 1/72 inch: the resolution that draws the longer side `longest` pixels long.
-    const double dpi = std::clamp(72.0 * longest / std::max(points.width(), points.height()), 1.0, 300.0);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    QImage image = page->renderToImage(dpi, dpi);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return drawn->image;
 }
 
 std::optional<QImage> asImage(const QString &path, int longest)

@@ -33,10 +33,10 @@ extern "C" Q_DECL_EXPORT void mivel_pdf_pages(const QString &path, bool physical
     }
 }
 
-// One page drawn at `scale` times its media box (72 points an inch), fitted into `mostPixels`,
-// as 8-bit grey: what text recognition reads.
-extern "C" Q_DECL_EXPORT void mivel_pdf_render(const QString &path, int index, double scale, qint64 mostPixels,
-                                                mivel::PdfPicture *out)
+namespace {
+
+// One page drawn at `scale` times its media box (72 points an inch), fitted into `mostPixels`.
+void drawPage(const QString &path, int index, double scale, qint64 mostPixels, bool grey, mivel::PdfPicture *out)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
     if (!document || document->isLocked())
@@ -59,5 +59,21 @@ extern "C" Q_DECL_EXPORT void mivel_pdf_render(const QString &path, int index, d
     const double dpi = 72.0 * s;
     const QImage image = page->renderToImage(dpi, dpi);
     if (!image.isNull())
-        out->image = image.convertToFormat(QImage::Format_Grayscale8);
+        out->image = grey ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+}
+
+} // namespace
+
+// As 8-bit grey: what text recognition reads.
+extern "C" Q_DECL_EXPORT void mivel_pdf_render(const QString &path, int index, double scale, qint64 mostPixels,
+                                                mivel::PdfPicture *out)
+{
+    drawPage(path, index, scale, mostPixels, true, out);
+}
+
+// In its colours: what a preview shows.
+extern "C" Q_DECL_EXPORT void mivel_pdf_render_colour(const QString &path, int index, double scale, qint64 mostPixels,
+                                                       mivel::PdfPicture *out)
+{
+    drawPage(path, index, scale, mostPixels, false, out);
 }

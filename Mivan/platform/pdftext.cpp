@@ -4,6 +4,8 @@
 
 extern "C" void mivel_pdf_pages(const QString &path, bool physical, mivel::PdfPages *out);
 extern "C" void mivel_pdf_render(const QString &path, int page, double scale, qint64 mostPixels, mivel::PdfPicture *out);
+extern "C" void mivel_pdf_render_colour(const QString &path, int page, double scale, qint64 mostPixels,
+                                        mivel::PdfPicture *out);
 
 namespace mivel {
 
@@ -20,6 +22,17 @@ std::expected<PdfPages, QString> readPdfPages(const QString &path, PdfLayout lay
 std::expected<PdfPicture, QString> renderPdfPage(const QString &path, int page, double scale)
 {
     const auto render = modules::function<decltype(mivel_pdf_render)>(QStringLiteral("pdf"), "mivel_pdf_render");
+    if (!render)
+        return std::unexpected(QStringLiteral("PDFs can't be read: %1.").arg(render.error()));
+    PdfPicture out;
+    (*render)(path, page, scale, kMostPagePixels, &out);
+    return out;
+}
+
+std::expected<PdfPicture, QString> renderPdfPageInColour(const QString &path, int page, double scale)
+{
+    const auto render =
+        modules::function<decltype(mivel_pdf_render_colour)>(QStringLiteral("pdf"), "mivel_pdf_render_colour");
     if (!render)
         return std::unexpected(QStringLiteral("PDFs can't be read: %1.").arg(render.error()));
     PdfPicture out;

@@ -35,5 +35,7 @@ struct PdfPicture {
 };
 inline constexpr qint64 kMostPagePixels = 40'000'000;
 [[nodiscard]] std::expected<PdfPicture, QString> renderPdfPage(const QString &path, int page, double scale);
+// The same page in its own colours (a preview).
+[[nodiscard]] std::expected<PdfPicture, QString> renderPdfPageInColour(const QString &path, int page, double scale);
 
 } // namespace mivel

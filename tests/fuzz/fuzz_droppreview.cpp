@@ -1,9 +1,9 @@
-// fuzz-sources: intake/droppreview.cpp
+// fuzz-sources: intake/droppreview.cpp modules/pdfmodule.cpp ../tests/fuzz/stubs/pdftext.cpp
 // fuzz-packages: Qt6Core Qt6Gui poppler-qt6
 // fuzz-options: -max_len=32768
 //
 // libFuzzer target for the preview of a dropped file: the bytes as a file named .pdf (its first
-// page through Poppler, else read as a picture) and as a file named .png. Poppler and Qt's image
+// page through the PDF module, else read as a picture) and as a file named .png. Poppler and Qt's image
 // readers are Debian's builds, not instrumented: this covers the preview's own handling, and a
 // crash inside them still ends the run. A preview is never empty and never larger than asked.
 #include "intake/droppreview.h"
