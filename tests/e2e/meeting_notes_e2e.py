@@ -3,7 +3,7 @@
 server (PulseAudio) has a microphone fed from a pipe and a null sink as the speakers: the
 stand-in model asks to take notes, the user approves on the card, flite's speech (made into raw
 16 kHz sound with sox) is played into the microphone and through the speakers (the other side
-of the call), and the stop, approved on its own card, hands the model the transcript with timed
+of the call), and the stop, which asks nothing, hands the model the transcript with timed
 "You" and "Others" lines, written to the meeting's private file. Then notes started from the status menu (read off the
 screen with Tesseract) show the panel's meeting bar, whose "Stop & Summarize" sends the
 summary request with the transcript written. Read through AT-SPI, driven with xdotool.
@@ -75,16 +75,6 @@ class MeetingNotesEndToEnd(unittest.TestCase):
     def replies(self, tool):
         return panel_e2e.tool_replies(self.desktop.engine_log, tool)
 
-    @staticmethod
-    def card_button(question, label):
-        """The button `label` of the confirmation card asking `question` (the composer's own
-        button reads "Stop" too while a turn runs)."""
-        card = newuser.find("dialog", name=question)
-        for node in panel_e2e.nodes(card) if card is not None else ():
-            if node.getRoleName() == "push button" and node.name == label and newuser.on_screen(node):
-                return node
-        return None
-
     def test_notes_of_both_sides_reach_the_model_and_the_file(self):
         _, mine = self.spoken(MINE, "mine")
         theirs_wav, _ = self.spoken(THEIRS, "theirs")
@@ -101,11 +91,10 @@ class MeetingNotesEndToEnd(unittest.TestCase):
         subprocess.run(["paplay", "--device=speakers", theirs_wav], env=self.desktop.env, check=True, timeout=60)
         time.sleep(3.0)
 
-        # Stopping ends the recording, so it asks first, naming the meeting.
+        # Stopping asks nothing: no card comes, and the notes stop.
         self.send('call stop_meeting_notes {}')
-        question = "Stop taking notes of \u201cDesign review\u201d?"
-        self.user.click(self.user.settled(lambda: self.card_button(question, "Stop"), "the stop's approval"))
         stopped = json.loads(wait_for("the stop's answer", lambda: self.replies("stop_meeting_notes"), 90)[0])
+        self.assertIsNone(newuser.find("dialog", contains="Stop taking notes"))
         self.assertEqual(sorted(stopped), ["file", "note", "title", "transcript"])
         self.assertEqual(stopped["title"], "Design review")
         lines = stopped["transcript"].split("\n")
