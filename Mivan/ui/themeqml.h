@@ -64,6 +64,13 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor yellow READ yellow CONSTANT)
     Q_PROPERTY(QColor slate READ slate CONSTANT)
     Q_PROPERTY(QColor slatePale READ slatePale CONSTANT)
+    // The weather's storm yellow and moon indigo, the deep violet and orchid glow of the first
+    // run's rings, and the alarm red of its heart tile.
+    Q_PROPERTY(QColor storm READ storm CONSTANT)
+    Q_PROPERTY(QColor moon READ moon CONSTANT)
+    Q_PROPERTY(QColor violetDeep READ violetDeep CONSTANT)
+    Q_PROPERTY(QColor orchid READ orchid CONSTANT)
+    Q_PROPERTY(QColor alarm READ alarm CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
     // The health page's recovery rose and its pale end, in both looks.
     Q_PROPERTY(QColor rose READ rose CONSTANT)
@@ -128,6 +135,11 @@ public:
     [[nodiscard]] QColor yellow() const { return QColor(0xfa, 0xcc, 0x15); }
     [[nodiscard]] QColor slate() const { return QColor(0x64, 0x74, 0x8b); }
     [[nodiscard]] QColor slatePale() const { return QColor(0x94, 0xa3, 0xb8); }
+    [[nodiscard]] QColor storm() const { return QColor(0xea, 0xb3, 0x08); }
+    [[nodiscard]] QColor moon() const { return QColor(0x81, 0x8c, 0xf8); }
+    [[nodiscard]] QColor violetDeep() const { return QColor(0x7c, 0x3a, 0xed); }
+    [[nodiscard]] QColor orchid() const { return QColor(0xc0, 0x84, 0xfc); }
+    [[nodiscard]] QColor alarm() const { return QColor(0xef, 0x44, 0x44); }
     [[nodiscard]] QColor skyPale() const;
     [[nodiscard]] QColor pink() const;
     [[nodiscard]] QColor rose() const;

@@ -205,7 +205,7 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     // turns to "Copied", while the other guide's button still reads "Copy".
     EXPECT_EQ(test::findIn(page.get(), "guideTitle_whoop")->property("text").toString(), "Set up WHOOP once");
     EXPECT_TRUE(test::findIn(page.get(), "redirectStep_whoop")->property("text").toString().endsWith(
-        "In <b>Redirect URIs</b>, paste exactly this address:"));
+        "In “Redirect URIs”, paste exactly this address:"));
     EXPECT_EQ(test::findIn(page.get(), "address_whoop")->property("text").toString(), "http://localhost:8789/whoop");
     EXPECT_TRUE(test::findIn(page.get(), "redirectWarning_whoop")->property("text").toString().startsWith(
         "Character for character: http (not https), localhost, port 8789, nothing after /whoop."));

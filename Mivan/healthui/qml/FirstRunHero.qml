@@ -48,7 +48,7 @@ HealthCard {
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 40
                     radius: 11
-                    color: Qt.rgba(tile.tint.r, tile.tint.g, tile.tint.b, 0.15)
+                    color: Theme.alpha(tile.tint, 0.15)
                     Symbol {
                         anchors.centerIn: parent
                         name: tile.symbol
@@ -93,7 +93,7 @@ HealthCard {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: Qt.rgba(HealthKit.accent.r, HealthKit.accent.g, HealthKit.accent.b, 0.28)
+                color: Theme.alpha(HealthKit.accent, 0.28)
                 layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
                 layer.effect: FastBlurEffect { radius: 30; transparentBorder: true }
             }
@@ -102,7 +102,7 @@ HealthCard {
                 anchors.centerIn: parent
                 name: "heart.text.square.fill"
                 size: 56
-                color: "#F472B6"
+                color: Graphite.pink
             }
             GradientMaskEffect {
                 anchors.fill: heart
@@ -111,7 +111,7 @@ HealthCard {
                 start: Qt.point(0, 0)
                 end: Qt.point(width, height)
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#F472B6" }
+                    GradientStop { position: 0; color: Graphite.pink }
                     GradientStop { position: 1; color: HealthKit.accent }
                 }
             }
@@ -155,7 +155,7 @@ HealthCard {
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 symbol: "drop.fill"
-                tint: "#EF4444"
+                tint: Theme.alarm
                 title: "Add a blood test"
                 detail: "Drop a PDF or a photo of a report anywhere here"
                 enabled: root.drops !== null && !root.drops.picking
@@ -168,7 +168,7 @@ HealthCard {
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 symbol: "waveform.path.ecg"
-                tint: "#22C55E"
+                tint: Graphite.goodDeep
                 title: "Connect WHOOP or Fitbit"
                 detail: "Recovery, sleep and strain for your mornings"
                 onClicked: root.health.openSettings()
@@ -180,7 +180,7 @@ HealthCard {
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
                 symbol: "applewatch"
-                tint: "#0EA5E9"
+                tint: Theme.sky
                 title: "Import Apple Health"
                 detail: "Apple Watch, Oura or Garmin, through the iPhone"
                 enabled: root.drops !== null && !root.drops.picking

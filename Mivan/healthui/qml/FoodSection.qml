@@ -143,7 +143,7 @@ Column {
             // The part may be made as the meal lands: it glows as it comes.
             onAppear: true
             radius: 22
-            tint: "#8B5CF6"
+            tint: Graphite.accent
             HealthCard {
                 objectName: "foodToday"
                 width: parent.width

@@ -646,7 +646,7 @@ SectionScroll {
                         // The part is made as the results land: it glows as it comes.
                         onAppear: true
                         radius: 22
-                        tint: "#8B5CF6"
+                        tint: Graphite.accent
                         BloodWorkCard {
                             id: bloodWorkCard
                             objectName: "bloodWorkCard"

@@ -190,10 +190,9 @@ ColumnLayout {
             Label {
                 visible: !wearable.live
                 objectName: "redirectStep_" + wearable.modelData.key
-                // The field's name is the app's own text, set in bold.
-                textFormat: Text.StyledText
-                text: (wearable.modelData.before.length + 1) + ". In <b>" + wearable.modelData.field
-                      + "</b>, paste exactly this address:"
+                textFormat: Text.PlainText
+                text: (wearable.modelData.before.length + 1) + ". In “" + wearable.modelData.field
+                      + "”, paste exactly this address:"
                 color: Theme.primary
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
@@ -204,9 +203,9 @@ ColumnLayout {
                 Layout.leftMargin: 26
                 implicitHeight: addressRow.implicitHeight + 18
                 radius: 8
-                color: Qt.rgba(0.545, 0.361, 0.965, 0.10)
+                color: Theme.alpha(Graphite.accent, 0.10)
                 border.width: 1
-                border.color: Qt.rgba(0.545, 0.361, 0.965, 0.55)
+                border.color: Theme.alpha(Graphite.accent, 0.55)
                 RowLayout {
                     id: addressRow
                     anchors.fill: parent

@@ -284,7 +284,7 @@ Item {
                                 width: plot.width
                                 y: plot.hasHigh ? plot.yAt(root.marker.high) : 0
                                 height: (plot.hasLow ? plot.yAt(root.marker.low) : plot.height) - y
-                                color: Qt.rgba(PageKit.statusGreen.r, PageKit.statusGreen.g, PageKit.statusGreen.b, 0.10)
+                                color: Theme.alpha(PageKit.statusGreen, 0.10)
                             }
                             Repeater {
                                 model: plot.banded ? [plot.hasLow ? root.marker.low : null, plot.hasHigh ? root.marker.high : null].filter(b => b !== null) : []
@@ -295,7 +295,7 @@ Item {
                                     height: 1
                                     y: plot.yAt(modelData)
                                     ShapePath {
-                                        strokeColor: Qt.rgba(PageKit.statusGreen.r, PageKit.statusGreen.g, PageKit.statusGreen.b, 0.45)
+                                        strokeColor: Theme.alpha(PageKit.statusGreen, 0.45)
                                         strokeWidth: 1
                                         strokeStyle: ShapePath.DashLine
                                         dashPattern: [4, 4]

@@ -40,7 +40,7 @@ Item {
     Rectangle {
         objectName: "zoneBackdrop"
         anchors.fill: parent
-        color: root.dark ? Qt.rgba(0, 0, 0, 0.32 + 0.55 * 0.3) : Qt.rgba(1, 1, 1, 0.6)
+        color: root.dark ? Theme.shadowAt(0.32 + 0.55 * 0.3) : Theme.glassLightAt(0.6)
         opacity: root.shows ? 1 : 0
         Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 200 } }
     }
@@ -63,8 +63,8 @@ Item {
             if (w <= 2 * r || h <= 2 * r) return
             const g = ctx.createConicalGradient(width / 2, height / 2, turn * Math.PI / 180)
             g.addColorStop(0, root.tint)
-            g.addColorStop(1 / 3, "#EC4899")
-            g.addColorStop(2 / 3, "#38BDF8")
+            g.addColorStop(1 / 3, Theme.pink)
+            g.addColorStop(2 / 3, Graphite.sky)
             g.addColorStop(1, root.tint)
             const outline = (lineWidth) => {
                 const o = inset + lineWidth / 2
@@ -134,13 +134,13 @@ Item {
                     GradientStop { position: 1; color: Theme.alpha(root.tint, 0.65) }
                 }
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.35)
+                border.color: Theme.glassLightAt(0.35)
                 Symbol {
                     objectName: "zoneSymbol"
                     anchors.centerIn: parent
                     name: root.symbol
                     size: 38
-                    color: "white"
+                    color: Theme.onAccent
                 }
             }
         }

@@ -31,9 +31,9 @@ HealthCard {
     readonly property bool still: Design.still
     readonly property color ink: dark ? HealthKit.text : Theme.primary
     readonly property color quiet: dark ? HealthKit.secondaryText : Theme.alpha(Theme.primary, 0.58)
-    readonly property color green: "#30D158"
-    readonly property color orange: "#FF9F0A"
-    readonly property color red: "#FF453A"
+    readonly property color green: Theme.green
+    readonly property color orange: Theme.orange
+    readonly property color red: Theme.red
 
     objectName: "readingCard"
     radius: 30
@@ -83,7 +83,7 @@ HealthCard {
                 objectName: "readingSheet"
                 anchors.fill: parent
                 radius: 10
-                color: "white"
+                color: Theme.codeField
             }
             Image {
                 id: preview
@@ -119,7 +119,7 @@ HealthCard {
                     gradient: Gradient {
                         GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
                         GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
-                        GradientStop { position: 0.5; color: "white" }
+                        GradientStop { position: 0.5; color: Theme.onAccent }
                         GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
                         GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
                     }
@@ -138,7 +138,7 @@ HealthCard {
                 opacity: visible ? 1 : 0
                 Behavior on scale { enabled: !root.still; SpringAnimation { spring: 4; damping: 0.3 } }
                 Behavior on opacity { enabled: !root.still; NumberAnimation { duration: 150 } }
-                Symbol { anchors.centerIn: parent; name: "checkmark"; size: 28; color: "white" }
+                Symbol { anchors.centerIn: parent; name: "checkmark"; size: 28; color: Theme.onAccent }
             }
         }
 

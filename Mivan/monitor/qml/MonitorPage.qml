@@ -383,7 +383,7 @@ SectionScroll {
                 Item {
                     width: parent.width
                     height: Math.max(appsHeading.implicitHeight, sortTabs.implicitHeight)
-                    CardHeading { id: appsHeading; objectName: "appsHeading"; anchors.verticalCenter: parent.verticalCenter; text: "What's using your computer"; symbol: "square.stack.3d.up.fill"; tint: "#0EA5E9" }
+                    CardHeading { id: appsHeading; objectName: "appsHeading"; anchors.verticalCenter: parent.verticalCenter; text: "What's using your computer"; symbol: "square.stack.3d.up.fill"; tint: Theme.sky }
                     PageTabs {
                         id: sortTabs
                         objectName: "appSortTabs"
@@ -483,8 +483,8 @@ SectionScroll {
                                                     height: parent.height; radius: 2
                                                     gradient: Gradient {
                                                         orientation: Gradient.Horizontal
-                                                        GradientStop { position: 0; color: "#0EA5E9" }
-                                                        GradientStop { position: 1; color: Qt.lighter("#0EA5E9", 1.3) }
+                                                        GradientStop { position: 0; color: Theme.sky }
+                                                        GradientStop { position: 1; color: Qt.lighter(Theme.sky, 1.3) }
                                                     }
                                                 }
                                             }
@@ -758,7 +758,7 @@ SectionScroll {
                 spacing: 12
                 CardHeading {
                     objectName: "powerHeading"
-                    text: "Power"; symbol: "bolt.fill"; tint: "#30D158"
+                    text: "Power"; symbol: "bolt.fill"; tint: Theme.green
                     trailing: powerCard.p.cycles || ""
                 }
                 Row {
@@ -859,7 +859,7 @@ SectionScroll {
                 spacing: 12
                 CardHeading {
                     objectName: "dayHeading"
-                    text: "The last 24 hours"; symbol: "clock.arrow.circlepath"; tint: "#0EA5E9"
+                    text: "The last 24 hours"; symbol: "clock.arrow.circlepath"; tint: Theme.sky
                     trailing: "CPU and memory, hour by hour"
                 }
                 Item {
@@ -906,8 +906,8 @@ SectionScroll {
                                 height: modelData.cpu * parent.height
                                 radius: 3
                                 gradient: Gradient {
-                                    GradientStop { position: 0; color: "#0EA5E9" }
-                                    GradientStop { position: 1; color: Qt.rgba(0.055, 0.647, 0.914, 0.35) }
+                                    GradientStop { position: 0; color: Theme.sky }
+                                    GradientStop { position: 1; color: Theme.alpha(Theme.sky, 0.35) }
                                 }
                             }
                             Words {
@@ -945,7 +945,7 @@ SectionScroll {
                                 const a = m[i] / d[i], c = m[i + 1] / d[i], t = a * a + c * c
                                 if (t > 9) { const k = 3 / Math.sqrt(t); m[i] = k * a * d[i]; m[i + 1] = k * c * d[i] }
                             }
-                            ctx.strokeStyle = "#8B5CF6"
+                            ctx.strokeStyle = Graphite.accent
                             ctx.lineWidth = 2
                             ctx.beginPath()
                             ctx.moveTo(xs[0], ys[0])
@@ -954,7 +954,7 @@ SectionScroll {
                                 ctx.bezierCurveTo(xs[i] + h, ys[i] + m[i] * h, xs[i + 1] - h, ys[i + 1] - m[i + 1] * h, xs[i + 1], ys[i + 1])
                             }
                             ctx.stroke()
-                            ctx.fillStyle = "#8B5CF6"
+                            ctx.fillStyle = Graphite.accent
                             for (let i = 0; i < n; ++i) { ctx.beginPath(); ctx.arc(xs[i], ys[i], 2.5, 0, 2 * Math.PI); ctx.fill() }
                         }
                         Connections { target: historyCard; function onHChanged() { memoryLine.requestPaint() } }
@@ -977,7 +977,7 @@ SectionScroll {
                 id: weekColumn
                 width: 330
                 spacing: 12
-                CardHeading { objectName: "weekHeading"; text: "Busiest this week"; symbol: "trophy.fill"; tint: "#F59E0B" }
+                CardHeading { objectName: "weekHeading"; text: "Busiest this week"; symbol: "trophy.fill"; tint: Theme.amber }
                 Words {
                     objectName: "weekEmpty"
                     visible: (historyCard.h.busiest || []).length === 0
@@ -1002,7 +1002,7 @@ SectionScroll {
                             width: Math.max(3, parent.width * modelData.share)
                             height: 4
                             radius: 2
-                            color: Qt.rgba(0.961, 0.620, 0.043, 0.75)
+                            color: Theme.alpha(Theme.amber, 0.75)
                         }
                     }
                 }

@@ -43,17 +43,17 @@ Item {
     // a storm's lightning yellow, cloud and fog grey.
     function weatherTint(symbol) {
         if (symbol.startsWith("cloud.bolt"))
-            return "#EAB308"
+            return Theme.storm
         if (symbol.indexOf("rain") >= 0 || symbol.indexOf("drizzle") >= 0)
-            return "#3B82F6"
+            return Theme.mailBlue
         if (symbol.indexOf("snow") >= 0 || symbol.indexOf("sleet") >= 0)
-            return "#38BDF8"
+            return Graphite.sky
         if (symbol.indexOf("moon") >= 0)
-            return "#818CF8"
+            return Theme.moon
         if (symbol.indexOf("sun") >= 0)
             return Graphite.amber
         if (symbol.startsWith("cloud"))
-            return "#94A3B8"
+            return Theme.slatePale
         return Graphite.amber
     }
 

@@ -8,7 +8,7 @@ Item {
     id: arc
     property int start: 9
     property int end: 18
-    property color textColour: "white"
+    property color textColour: Theme.onAccent
 
     // Both ends glide along the circle.
     property real shownStart: start
@@ -38,16 +38,16 @@ Item {
             ctx.reset()
             ctx.lineWidth = 6
             ctx.lineCap = "round"
-            ctx.strokeStyle = Qt.rgba(arc.textColour.r, arc.textColour.g, arc.textColour.b, 0.1)
+            ctx.strokeStyle = Theme.alpha(arc.textColour, 0.1)
             ctx.beginPath()
             ctx.arc(arc.centreX, arc.centreY, arc.radius, Math.PI, 2 * Math.PI, false)
             ctx.stroke()
             const g = ctx.createLinearGradient(arc.centreX - arc.radius, 0, arc.centreX + arc.radius, 0)
-            g.addColorStop(0, "#F59E0B")
-            g.addColorStop(0.5, "#EC4899")
-            g.addColorStop(1, "#7C3AED")
+            g.addColorStop(0, Theme.amber)
+            g.addColorStop(0.5, Theme.pink)
+            g.addColorStop(1, Theme.violetDeep)
             ctx.strokeStyle = g
-            ctx.shadowColor = Qt.rgba(0.925, 0.282, 0.6, 0.7) // #EC4899
+            ctx.shadowColor = Theme.alpha(Theme.pink, 0.7)
             ctx.shadowBlur = 8
             ctx.beginPath()
             ctx.arc(arc.centreX, arc.centreY, arc.radius, arc.angle(arc.shownStart) * Math.PI / 180,
@@ -63,7 +63,7 @@ Item {
         y: at.y - height / 2
         name: "sun.max.fill"
         size: 18
-        color: "#FBBF24"
+        color: Graphite.yellow
     }
     Symbol {
         objectName: "moon"
@@ -72,6 +72,6 @@ Item {
         y: at.y - height / 2
         name: "moon.fill"
         size: 18
-        color: "#C4B5FD"
+        color: Graphite.accentPale
     }
 }

@@ -28,7 +28,7 @@ AbstractButton {
         if (colours.length < 2)
             return colours.length > 0 ? colours[0] : "transparent"
         const a = colours[0], b = colours[1]
-        return Qt.rgba((a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2)
+        return Graphite.blend(a, b, 0.5)
     }
 
     readonly property color glowColour: colours.length > 1 ? colours[1] : "transparent"
@@ -87,7 +87,7 @@ AbstractButton {
                 anchors.fill: parent
                 gradient: Gradient {
                     GradientStop { position: 0.5; color: "transparent" }
-                    GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.65) }
+                    GradientStop { position: 1; color: Theme.shadowAt(0.65) }
                 }
             }
         }
@@ -116,7 +116,7 @@ AbstractButton {
             radius: 20
             color: "transparent"
             border.width: card.selected ? 2 : 1
-            border.color: Qt.rgba(1, 1, 1, card.selected ? 0.9 : 0.1)
+            border.color: Theme.glassLightAt(card.selected ? 0.9 : 0.1)
         }
     }
 
@@ -133,7 +133,7 @@ AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: card.symbol
                 size: 34
-                color: "white"
+                color: Theme.onAccent
                 transform: Translate { y: card.floatOffset }
             }
             Text {
@@ -143,11 +143,11 @@ AbstractButton {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: card.text
-                color: "white"
+                color: Theme.onAccent
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 layer.enabled: Appearance.effects
-                layer.effect: DropShadowEffect { color: Qt.rgba(0, 0, 0, 0.6); radius: 6; samples: 13 }
+                layer.effect: DropShadowEffect { color: Theme.shadowAt(0.6); radius: 6; samples: 13 }
             }
         }
     }

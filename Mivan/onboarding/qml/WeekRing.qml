@@ -7,7 +7,7 @@ Item {
     id: ring
     property int count: 0
     // The page's text colour (white on the first run's dark ground).
-    property color textColour: "white"
+    property color textColour: Theme.onAccent
 
     Accessible.role: Accessible.StaticText
     Accessible.name: label.text + " " + unit.text
@@ -36,14 +36,14 @@ Item {
                 const lit = i < Math.round(ring.shown)
                 if (lit) {
                     const g = ctx.createConicalGradient(cx, cy, Math.PI / 2)
-                    g.addColorStop(0, "#A78BFA")
-                    g.addColorStop(0.5, "#EC4899")
-                    g.addColorStop(1, "#A78BFA")
+                    g.addColorStop(0, Graphite.accentSoft)
+                    g.addColorStop(0.5, Theme.pink)
+                    g.addColorStop(1, Graphite.accentSoft)
                     ctx.strokeStyle = g
-                    ctx.shadowColor = Qt.rgba(0.753, 0.518, 0.988, 0.7) // #C084FC
+                    ctx.shadowColor = Theme.alpha(Theme.orchid, 0.7)
                     ctx.shadowBlur = 8
                 } else {
-                    ctx.strokeStyle = Qt.rgba(ring.textColour.r, ring.textColour.g, ring.textColour.b, 0.1)
+                    ctx.strokeStyle = Theme.alpha(ring.textColour, 0.1)
                     ctx.shadowBlur = 0
                 }
                 ctx.beginPath()
@@ -72,7 +72,7 @@ Item {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.count === 1 ? "day a week" : "days a week"
-            color: Qt.rgba(ring.textColour.r, ring.textColour.g, ring.textColour.b, 0.55)
+            color: Theme.alpha(ring.textColour, 0.55)
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }

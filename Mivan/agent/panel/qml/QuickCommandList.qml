@@ -75,7 +75,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             name: row.modelData.symbol
                             size: 11
-                            color: "white"
+                            color: Theme.onAccent
                         }
                     }
                     FileIcon {
