@@ -64,7 +64,7 @@ class MonitorEndToEnd(unittest.TestCase):
         total = int(subprocess.run(["free", "-b"], capture_output=True, text=True).stdout.splitlines()[1].split()[1])
         memory = "%.1f GB" % (total / 1e9)  # decimal GB, the unit of every memory figure
         self.assertTrue(any(t.endswith(" of " + memory) for t in texts), (memory, texts))
-        self.assertIn("Apps", texts)
+        self.assertIn("What's using your computer", texts)
 
     def test_2_why_is_my_computer_slow(self):
         # A forgotten dev server: python's http.server in a git repository of the user.
