@@ -160,7 +160,8 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
     QHash<QString, AppUsage> apps;
     QList<QString> order; // first sight, for a stable result
     AppUsage kernel;
-    kernel.id = kernel.name = QStringLiteral("kernel_task");
+    kernel.id = QStringLiteral("kernel_task");
+    kernel.name = QStringLiteral("Kernel threads");
     kernel.pids = {0};
     kernel.startTimes = {0};
     kernel.system = true;

@@ -8,7 +8,7 @@
 //
 // A process belongs to the app of its systemd app scope ("app-gnome-org.gnome.Terminal-….scope"
 // → "org.gnome.Terminal", the desktop entry id); one under system.slice to "system"; the kernel's
-// threads to "kernel_task" (pids [0]); anything else to its executable's file name (its "comm"
+// threads to "kernel_task" (pids [0], drawn as "Kernel threads"); anything else to its executable's file name (its "comm"
 // when the executable of another user's process can't be read). The display compositor and X
 // server keep an app of their own.
 //

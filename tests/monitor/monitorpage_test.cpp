@@ -388,6 +388,7 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
     AppUsage big = app(QStringLiteral("Big"), 1, 9'000'000'000);
     big.diskRead = 1000;
     AppUsage kernel = app(QStringLiteral("kernel_task"), 0.5, 1);
+    kernel.name = QStringLiteral("Kernel threads");
     kernel.pids = {0};
     rig.monitor.take(snap({busy, big, kernel}));
     QQmlEngine engine;
@@ -481,7 +482,7 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
 
     // The trailing control: the chevron, the quit button while hovered (never for the kernel),
     // the chevron turned down while the row is unfolded.
-    for (const auto &[appName, quits] : {std::pair{QStringLiteral("Big"), true}, std::pair{QStringLiteral("kernel_task"), false}}) {
+    for (const auto &[appName, quits] : {std::pair{QStringLiteral("Big"), true}, std::pair{QStringLiteral("Kernel threads"), false}}) {
         SCOPED_TRACE(appName.toStdString());
         QQuickItem *row = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (row = rowOf(appName)) != nullptr; }));
@@ -579,6 +580,7 @@ TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
 {
     Rig rig;
     AppUsage kernel = app(QStringLiteral("kernel_task"), 300, 0);
+    kernel.name = QStringLiteral("Kernel threads");
     kernel.energy = 300;
     AppUsage system = app(QStringLiteral("system"), 200, 0);
     system.energy = 200;
@@ -606,7 +608,7 @@ TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
     const QVariantList busiest = rig.page.history().value(QStringLiteral("busiest")).toList();
     ASSERT_FALSE(busiest.isEmpty());
     const QVariantMap top = busiest.first().toMap();
-    EXPECT_EQ(top.value(QStringLiteral("name")).toString(), QStringLiteral("kernel_task"));
+    EXPECT_EQ(top.value(QStringLiteral("name")).toString(), QStringLiteral("Kernel threads"));
     EXPECT_EQ(top.value(QStringLiteral("time")).toString(), QStringLiteral("9 s CPU"));
 }
 

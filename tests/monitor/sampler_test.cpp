@@ -133,6 +133,8 @@ TEST(Sampler, KernelThreadsFormOneKernelEntryAndOtherUsersProcessesStayCounted)
     const MacSnapshot s = sampler.sample(t0.addSecs(3));
     const AppUsage *kernel = app(s, QStringLiteral("kernel_task"));
     ASSERT_TRUE(kernel);
+    // The bucket keeps its id; the name drawn is the Linux one.
+    EXPECT_EQ(kernel->name, QStringLiteral("Kernel threads"));
     EXPECT_EQ(kernel->pids, QList<std::int32_t>{0});
     EXPECT_TRUE(kernel->system);
     EXPECT_DOUBLE_EQ(kernel->cpu, 10.0);
