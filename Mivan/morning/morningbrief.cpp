@@ -201,8 +201,10 @@ QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripCl
         if (!event.allDay)
             timed << event;
     QList<Chip> chips;
+    // Unread calendars are not an empty day.
     chips << Chip{QStringLiteral("calendar"),
-                  timed.isEmpty() ? QStringLiteral("No meetings")
+                  day.brief.calendarBlocked ? QStringLiteral("Calendars can't be read")
+                  : timed.isEmpty()         ? QStringLiteral("No meetings")
                                   : QString::number(timed.size()) + (timed.size() == 1 ? QStringLiteral(" event") : QStringLiteral(" events")),
                   QStringLiteral("#8B5CF6")};
     for (const brief::Event &event : std::as_const(timed))
@@ -314,7 +316,9 @@ QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &
 {
     QStringList parts;
     const QList<brief::Event> ahead = timedAhead(day.brief.events, now);
-    if (ahead.isEmpty())
+    if (day.brief.calendarBlocked)
+        parts << QStringLiteral("calendars can't be read");
+    else if (ahead.isEmpty())
         parts << QStringLiteral("no events ahead");
     else
         parts << counted(ahead.size(), "event", "events") + QStringLiteral(", the first at ")
@@ -393,7 +397,9 @@ QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &c
     qsizetype allDay = 0;
     for (const brief::Event &event : b.events)
         allDay += event.allDay ? 1 : 0;
-    if (ahead.isEmpty() && allDay == 0)
+    if (b.calendarBlocked)
+        said << QStringLiteral("I can't read your calendars.");
+    else if (ahead.isEmpty() && allDay == 0)
         said << QStringLiteral("Your calendar is clear.");
     else if (ahead.isEmpty())
         said << counted(allDay, "all-day event", "all-day events") + QStringLiteral(" today.");

@@ -206,7 +206,8 @@ struct Chip {
     QString tint;
     bool operator==(const Chip &) const = default;
 };
-// The morning row: the timed events ("3 events", "No meetings"), the next one still under way or
+// The morning row: the timed events ("3 events", "No meetings"; "Calendars can't be read" when
+// they couldn't be read), the next one still under way or
 // ahead ("Next 09:30"), the to-dos ("2 to do"), the unread mail ("4 unread"), the weather's rain
 // from 40 % when the brief has a weather, and last night: the readiness's recovery ("Recovery
 // 67%", the fraction dropped), else its sleep ("Slept 7.5 h"), else nothing.

@@ -218,6 +218,33 @@ TEST(MorningChips, TheRowsSayWhatTheBriefHolds)
     EXPECT_EQ(texts(eveningChips(day, clock)).first(), "Bed by 11:00\u202FPM");
 }
 
+// A day whose calendars couldn't be read is not a free day: the chip, the notification and the
+// spoken brief say so instead of claiming there is nothing.
+TEST(MorningTexts, UnreadCalendarsAreNotAnEmptyDay)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    clock.hours = HourCycle::TwentyFour;
+    struct Row {
+        bool blocked;
+        const char *chip;
+        const char *summary;
+        const char *spoken;
+    };
+    for (const Row &row : {Row{false, "No meetings", "no events ahead", "Good morning. Your calendar is clear."},
+                           Row{true, "Calendars can't be read", "calendars can't be read",
+                               "Good morning. I can't read your calendars."}}) {
+        SCOPED_TRACE(row.chip);
+        MorningBrief day;
+        day.brief.greeting = QStringLiteral("Good morning");
+        day.brief.calendarBlocked = row.blocked;
+        EXPECT_EQ(dayChips(day, at(8, 0), clock).first().text, QString::fromUtf8(row.chip));
+        EXPECT_EQ(summary(day, at(8, 0), clock), QString::fromUtf8(row.summary));
+        EXPECT_EQ(speech(day, at(8, 0), clock), QString::fromUtf8(row.spoken));
+    }
+}
+
 TEST(MorningTexts, SummaryAndSpeech)
 {
     TripClock clock;
