@@ -392,3 +392,55 @@ TEST(HealthSettings, TheLastImportsOutcomeShowsWhenTheSectionIsMadeAgain)
         EXPECT_FALSE(section.healthExport()["busy"].toBool());
     }
 }
+
+// The Health section reads top to bottom: the dashboard, the wearables, then the phone's export
+// ("Apple Watch & iPhone") with the footer that tells how to bring it over.
+TEST(HealthSettings, ThePhonesExportComesAfterTheWearables)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingsorder");
+    auto secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
+    test::await(signIns.load({"whoop", "fitbit"}));
+    QNetworkAccessManager network;
+    signin::WearableAuth::Services parts;
+    parts.network = &network;
+    parts.settings = &settings;
+    parts.signIns = &signIns;
+    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+    HealthStore store(std::nullopt, &settings);
+    FakeImport fake;
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.wearables = {whoop.get(), fitbit.get()};
+    services.openDashboard = [] {};
+    services.importExport = [&fake](QString path) { return fake.start(path); };
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(page);
+    // The page's own sections in the order drawn, each named by what it holds.
+    const auto place = [&](const char *name) {
+        QObject *item = test::findIn(page.get(), QLatin1String(name));
+        const QList<QQuickItem *> sections = qobject_cast<QQuickItem *>(page.get())->childItems();
+        for (int i = 0; i < sections.size(); ++i)
+            for (QObject *at = item; at; at = at->parent())
+                if (at == sections[i])
+                    return i;
+        ADD_FAILURE() << name << " is not on the page";
+        return -1;
+    };
+    EXPECT_LT(place("healthDashboardRow"), place("wearable_whoop"));
+    EXPECT_LT(place("wearable_whoop"), place("wearable_fitbit"));
+    EXPECT_LT(place("wearable_fitbit"), place("importHealthExport"));
+    EXPECT_TRUE(test::findIn(page.get(), "healthExport")->property("visible").toBool());
+    EXPECT_TRUE(test::findIn(page.get(), "healthExportSection")->property("footer").toString().startsWith(
+        "Apple Watch, Amazfit (Zepp), Oura, Garmin and most other watches can sync into the phone's Health app"));
+    EXPECT_EQ(test::findIn(page.get(), "healthSection")->property("footer").toString(), "");
+}

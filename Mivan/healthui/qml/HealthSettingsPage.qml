@@ -1,8 +1,8 @@
-// The Health tab of the settings window: the Health section (the health dashboard's "Open" and
-// the phone's health export, "Import Health export…" with its progress and outcome), then WHOOP
-// and Fitbit with the user's own developer apps (connected: one row with Disconnect; otherwise
+// The Health tab of the settings window: the Health section (the health dashboard's "Open"), then
+// WHOOP and Fitbit with the user's own developer apps (connected: one row with Disconnect; otherwise
 // the guide, the Client ID and secret, Connect, and the expired row when the service turned the
-// sign-in's renewal down; the last action's line), the sources
+// sign-in's renewal down; the last action's line), then the phone's health export ("Import Health
+// export…" with its progress and outcome, under the section's footer), the sources
 // of the health numbers, then the health nudges' switches. `section` is the
 // HealthSettingsSection and `nudges` the HealthNudgeSettings; every field writes its setting when
 // it is left or Return is pressed, every choice and switch at once.
@@ -31,16 +31,15 @@ ColumnLayout {
         wrapMode: Text.WordWrap
     }
 
-    // The health dashboard and the phone's health export.
+    // The health dashboard.
     FormSection {
         id: exportSection
         objectName: "healthSection"
         readonly property var state: page.section ? page.section.healthExport : null
         readonly property bool exportOffered: state !== null && state.available
         header: "Health"
-        footer: exportOffered
-                ? "Apple Watch, Amazfit (Zepp), Oura, Garmin and most other watches can sync into the phone's Health app: then Health \u2192 your picture \u2192 Export All Health Data, and bring export.zip to this computer. The last 400 days are read here. Health data stays on this computer and isn't shared with your other AI apps."
-                : "Health data stays on this computer and isn't shared with your other AI apps."
+        // With the phone's export offered, the footer closes its row below the wearables.
+        footer: exportOffered ? "" : "Health data stays on this computer and isn't shared with your other AI apps."
 
         RowLayout {
             objectName: "healthDashboardRow"
@@ -55,55 +54,6 @@ ColumnLayout {
                 text: "Open"
                 onClicked: page.section.openDashboard()
             }
-        }
-
-        ColumnLayout {
-            objectName: "healthExport"
-            visible: exportSection.exportOffered
-            Layout.fillWidth: true
-            spacing: 6
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                Symbol { name: "applewatch"; size: 16; color: Theme.primary }
-                Label { textFormat: Text.PlainText; text: "Apple Watch & iPhone"; color: Theme.primary }
-                Item { Layout.fillWidth: true }
-                BusyIndicator {
-                    visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress < 0
-                    running: visible
-                    Layout.preferredHeight: 22
-                    Layout.preferredWidth: 22
-                }
-                Button {
-                    objectName: "importHealthExport"
-                    text: "Import Health export\u2026"
-                    enabled: exportSection.state !== null && !exportSection.state.busy
-                    onClicked: exportDialog.open()
-                }
-            }
-            ProgressBar {
-                objectName: "healthExportProgress"
-                visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress >= 0
-                from: 0
-                to: 1
-                value: exportSection.state ? Math.max(0, exportSection.state.progress) : 0
-                Layout.fillWidth: true
-                Accessible.name: "Import progress"
-            }
-            Note {
-                objectName: "healthExportStatus"
-                visible: text.length > 0
-                color: exportSection.state && exportSection.state.failed ? Theme.orange : Theme.secondary
-                text: exportSection.state ? exportSection.state.message : ""
-            }
-        }
-        FileDialog {
-            id: exportDialog
-            objectName: "healthExportDialog"
-            title: "Import Health export"
-            fileMode: FileDialog.OpenFile
-            nameFilters: ["Health export (*.zip *.xml *.ZIP *.XML)"]
-            onAccepted: page.section.importHealthExport(selectedFile)
         }
     }
 
@@ -347,6 +297,62 @@ ColumnLayout {
                 color: wearable.modelData.failed ? Theme.orange : Theme.secondary
                 text: wearable.modelData.message
             }
+        }
+    }
+
+    // The phone's health export, after the wearables, with the Health section's footer.
+    FormSection {
+        objectName: "healthExportSection"
+        visible: exportSection.exportOffered
+        footer: "Apple Watch, Amazfit (Zepp), Oura, Garmin and most other watches can sync into the phone's Health app: then Health \u2192 your picture \u2192 Export All Health Data, and bring export.zip to this computer. The last 400 days are read here. Health data stays on this computer and isn't shared with your other AI apps."
+
+        ColumnLayout {
+            objectName: "healthExport"
+            visible: exportSection.exportOffered
+            Layout.fillWidth: true
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Symbol { name: "applewatch"; size: 16; color: Theme.primary }
+                Label { textFormat: Text.PlainText; text: "Apple Watch & iPhone"; color: Theme.primary }
+                Item { Layout.fillWidth: true }
+                BusyIndicator {
+                    visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress < 0
+                    running: visible
+                    Layout.preferredHeight: 22
+                    Layout.preferredWidth: 22
+                }
+                Button {
+                    objectName: "importHealthExport"
+                    text: "Import Health export\u2026"
+                    enabled: exportSection.state !== null && !exportSection.state.busy
+                    onClicked: exportDialog.open()
+                }
+            }
+            ProgressBar {
+                objectName: "healthExportProgress"
+                visible: exportSection.state !== null && exportSection.state.busy && exportSection.state.progress >= 0
+                from: 0
+                to: 1
+                value: exportSection.state ? Math.max(0, exportSection.state.progress) : 0
+                Layout.fillWidth: true
+                Accessible.name: "Import progress"
+            }
+            Note {
+                objectName: "healthExportStatus"
+                visible: text.length > 0
+                color: exportSection.state && exportSection.state.failed ? Theme.orange : Theme.secondary
+                text: exportSection.state ? exportSection.state.message : ""
+            }
+        }
+        FileDialog {
+            id: exportDialog
+            objectName: "healthExportDialog"
+            title: "Import Health export"
+            fileMode: FileDialog.OpenFile
+            nameFilters: ["Health export (*.zip *.xml *.ZIP *.XML)"]
+            onAccepted: page.section.importHealthExport(selectedFile)
         }
     }
 
