@@ -1,5 +1,7 @@
 #include "healthui/healthmodel.h"
 #include "healthcoach/markernotes.h"
+#include "healthcoach/lifemarks.h"
+#include "healthstore/healthinsights.h"
 
 #include "app/settingsstore.h"
 #include "healthstore/healthnumbers.h"
@@ -387,6 +389,36 @@ HealthModel::HealthModel(Services services, QObject *parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(m_services.settleMs);
     connect(&m_settle, &QTimer::timeout, this, &HealthModel::reload);
+    if (HealthInsights *insights = m_services.insights) {
+        connect(insights, &HealthInsights::findingsChanged, this, &HealthModel::updateMarks);
+        connect(insights, &HealthInsights::daysChanged, this, &HealthModel::updateMarks);
+    }
+    updateMarks();
+}
+
+void HealthModel::updateMarks()
+{
+    QVariantMap marks;
+    if (const HealthInsights *insights = m_services.insights) {
+        const QList<LifeFinding> sure = insights->highConfidenceFindings();
+        if (!sure.isEmpty()) {
+            const QTimeZone zone = m_zone.isValid() ? m_zone : QTimeZone::systemTimeZone();
+            const DayRange days = chartDays(ChartRange(m_range), m_services.now(), zone);
+            for (const MetricKindInfo &k : metricKinds()) {
+                QVariantList list;
+                for (const LifeMark &mark : lifeMarks(k.kind, days, sure, insights->days(), zone))
+                    list << QVariantMap{{QStringLiteral("day"), mark.day},
+                                        {QStringLiteral("symbol"), mark.symbol},
+                                        {QStringLiteral("lead"), mark.lead}};
+                if (!list.isEmpty())
+                    marks.insert(QString::fromLatin1(k.key), list);
+            }
+        }
+    }
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    Q_EMIT marksChanged();
 }
 
 HealthModel::~HealthModel()
@@ -549,6 +581,7 @@ void HealthModel::apply(const Snapshot &snapshot)
     if (bloodMoved)
         Q_EMIT bloodChanged();
     Q_EMIT changed();
+    updateMarks();
 }
 
 bool HealthModel::hasVitals() const
@@ -784,6 +817,7 @@ void HealthModel::setRange(int days)
         return;
     m_range = range;
     Q_EMIT rangeChanged();
+    updateMarks();
     reload();
 }
 

@@ -47,6 +47,7 @@ class MealStore;
 namespace mivel::health {
 
 class HealthStore;
+class HealthInsights;
 
 class HealthModel : public QObject
 {
@@ -73,6 +74,10 @@ class HealthModel : public QObject
     // healthfigures.h: statRow, vitals, bloodWork.
     Q_PROPERTY(QVariantMap statRow READ statRow NOTIFY changed)
     Q_PROPERTY(QVariantMap vitals READ vitals NOTIFY changed)
+    // The life marks of each measure's chart over the vitals' range, by the measure's key:
+    // [{day, symbol, lead}] in day order (healthcoach/lifemarks.h), from the insights' sure
+    // findings and day table; made again when either changes, with the range and on a reload.
+    Q_PROPERTY(QVariantMap marks READ marks NOTIFY marksChanged)
     // Told only when the blood work's figures differ from the last ones: a reload that reads the
     // same results makes no panel or row again (a row scrolled to stays where it is).
     Q_PROPERTY(QVariantMap blood READ blood NOTIFY bloodChanged)
@@ -166,6 +171,8 @@ public:
         // "For my doctor": the summary made and saved as a PDF (the reply names where), or why not.
         // None: not offered.
         std::function<QCoro::Task<std::expected<QString, QString>>()> doctorSummary;
+        // The insights whose sure findings put life marks on the charts (none: no marks).
+        HealthInsights *insights = nullptr;
         // Milliseconds between a store change and its reload.
         int settleMs = 400;
     };
@@ -242,6 +249,7 @@ public:
     [[nodiscard]] bool reloading() const { return m_running > 0; }
     [[nodiscard]] QVariantMap statRow() const { return m_statRow; }
     [[nodiscard]] QVariantMap vitals() const { return m_vitals; }
+    [[nodiscard]] QVariantMap marks() const { return m_marks; }
     [[nodiscard]] QVariantMap blood() const { return m_blood; }
     [[nodiscard]] QVariantMap markerNotes() const { return m_markerNotes; }
     // One marker's results over time (healthfigures.h: markerHistory), told with `blood`: only an
@@ -335,6 +343,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void marksChanged();
     void reloadingChanged();
     void rangeChanged();
     void syncChanged();
@@ -349,6 +358,7 @@ Q_SIGNALS:
 
 private:
     void apply(const Snapshot &snapshot);
+    void updateMarks();
     // Lets `old` go on a worker (the last reference to what it holds).
     void freeLater(std::shared_ptr<const void> old);
     QCoro::Task<void> runSync();
@@ -374,6 +384,7 @@ private:
     bool m_loaded = false;
     QVariantMap m_statRow;
     QVariantMap m_vitals;
+    QVariantMap m_marks;
     QVariantMap m_blood;
     QHash<QString, QVariantList> m_markerHistory;
     QVariantMap m_markerNotes;

@@ -712,6 +712,8 @@ HealthArea::HealthArea(Parts parts)
     health::HealthModel::Services modelServices;
     modelServices.store = [this]() -> health::HealthStore & { return store(); };
     modelServices.settings = &m_parts.settings;
+    // The charts' life marks come from the insights' sure findings.
+    modelServices.insights = m_insights;
     // The page's Sync: each connected wearable's 30 days, through the wearables' piece.
     modelServices.wearables = [this] {
         QStringList names;

@@ -8,6 +8,7 @@
 #include "healthui/healthuiviews.h"
 
 #include "app/settingsstore.h"
+#include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
 #include "platform/fakefilepicker.h"
 #include "support/finditem.h"
@@ -44,6 +45,7 @@ struct Ways {
     QStringList imported; // the exports the page started
     // Each import runs until its gate's timer is started.
     std::vector<std::unique_ptr<QTimer>> importGates;
+    HealthInsights insights{HealthInsights::Services{}};
     std::unique_ptr<HealthModel> model;
     std::unique_ptr<HealthDrops> drops;
     std::shared_ptr<FakeFilePicker> picker = std::make_shared<FakeFilePicker>();
@@ -59,6 +61,7 @@ struct Ways {
             co_return syncs.at(name);
         };
         s.openSettings = [this] { ++settingsOpened; };
+        s.insights = &insights;
         model = std::make_unique<HealthModel>(std::move(s));
         HealthDrops::Services d;
         d.store = [this]() -> HealthStore & { return store; };
@@ -321,6 +324,56 @@ TEST(HealthVitals, EachStoryNamesWhoseValueItIs)
     EXPECT_EQ(sourceOf("Heart"), QStringLiteral("WHOOP"));
     EXPECT_EQ(sourceOf("Sleep"), QStringLiteral("WHOOP"));
     EXPECT_TRUE(sourceOf("Activity").startsWith(QStringLiteral("Apple Health"))) << sourceOf("Activity").toStdString();
+}
+
+// A sure finding that late dinners lower the next recovery marks the mornings after them on the
+// Heart story's chart, and the note under the value names the habit on a marked day in place of
+// the usual band.
+TEST(HealthVitals, AMarkedDayNamesItsHabitUnderTheValue)
+{
+    Ways w;
+    w.week();
+    w.load();
+    const QDate today = w.now.date();
+    QList<LifeDay> days;
+    for (int back = 6; back >= 0; --back)
+        days << LifeDay{today.addDays(-back).startOfDay(), {{DayFeature::LateMeal, back == 1 || back == 4 ? 1.0 : 0.0}}};
+    LifeFinding finding;
+    finding.id = QStringLiteral("lateMeal") + QChar(0x2192) + QStringLiteral("recovery");
+    finding.outcome = DayFeature::Recovery;
+    finding.symbol = QStringLiteral("fork.knife");
+    finding.tier = Confidence::High;
+    w.insights.apply(InsightResults{days, {finding}, {}, {}, {}}, w.now);
+
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    w.model->setProperty("part", QStringLiteral("sleep"));
+    QObject *card = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (card = test::findIn(page.get(), QStringLiteral("story_Heart"))) != nullptr; }));
+    QObject *chart = test::findIn(card, QStringLiteral("leadChart"));
+    ASSERT_NE(chart, nullptr);
+    const QVariantList marks = chart->property("marks").toList();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].toMap().value(QStringLiteral("day")).toDateTime().date(), today.addDays(-3));
+    EXPECT_EQ(marks[1].toMap().value(QStringLiteral("day")).toDateTime().date(), today);
+    // Today is shown and marked: the habit's words, not the band.
+    QObject *note = test::findIn(card, QStringLiteral("markNote"));
+    QObject *lead = test::findIn(card, QStringLiteral("markLead"));
+    ASSERT_TRUE(note && lead);
+    EXPECT_TRUE(note->property("visible").toBool());
+    EXPECT_EQ(lead->property("text").toString(), QStringLiteral("After late dinners"));
+    EXPECT_FALSE(test::findIn(card, QStringLiteral("leadBand"))->property("visible").toBool());
+    // Pointing at an unmarked day takes the note away.
+    card->setProperty("selected", QDateTime(today.addDays(-1), QTime(12, 0)));
+    EXPECT_FALSE(note->property("visible").toBool());
+    // The other stories' leads have no finding: no marks.
+    QObject *sleep = test::findIn(page.get(), QStringLiteral("story_Sleep"));
+    ASSERT_NE(sleep, nullptr);
+    EXPECT_TRUE(test::findIn(sleep, QStringLiteral("leadChart"))->property("marks").toList().isEmpty());
+    // The finding answered "Not right": the marks go with it.
+    w.insights.dismissFinding(finding.id, QStringLiteral("notReal"));
+    EXPECT_TRUE(test::waitUntil([&] { return chart->property("marks").toList().isEmpty(); }));
 }
 
 // The range bar shows the way from the test before: a trail to the value and a ring whose help

@@ -549,6 +549,7 @@ SectionScroll {
                                 width: (storyGrid.width - (storyGrid.columns - 1) * storyGrid.spacing) / storyGrid.columns
                                 story: modelData
                                 health: root.health
+                                marks: root.health ? (root.health.marks[modelData.lead.key] || []) : []
                                 shown: root.shown
                             }
                         }
@@ -573,6 +574,7 @@ SectionScroll {
                                 width: (measureGrid.width - 2 * measureGrid.spacing) / 3
                                 measure: modelData
                                 health: root.health
+                                marks: root.health ? (root.health.marks[modelData.key] || []) : []
                             }
                         }
                     }

@@ -6,12 +6,14 @@ import Mivel.Health
 
 // One measure no story tells: its symbol and title with where it stands against the usual, the
 // value and day shown (the latest, or the one pointed at), whose value it is (the source line)
-// and its chart over the range.
+// and its chart over the range, with the measure's life marks along its top (on the chart only).
 HealthCard {
     id: root
 
     property var measure: ({})
     property var health: null
+    // The measure's life marks, [{day, symbol, lead}] (the model's `marks` of its key).
+    property var marks: []
     property var selected: null
 
     readonly property var points: measure.points || []
@@ -100,9 +102,11 @@ HealthCard {
             color: PageKit.white(0.45)
         }
         Sparkline {
+            objectName: "measureChart"
             Layout.fillWidth: true
             Layout.preferredHeight: 54
             trend: root.measure.trend || undefined
+            marks: root.marks
             color: root.measure.colour || HealthKit.accent
             days: root.measure.from ? { from: root.measure.from, to: root.measure.to } : null
             describe: v => root.health ? root.health.valueText(root.measure.key, v) : String(v)

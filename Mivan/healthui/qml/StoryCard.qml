@@ -13,6 +13,8 @@ HealthCard {
 
     property var story: ({})
     property var health: null
+    // The lead measure's life marks, [{day, symbol, lead}] (the model's `marks` of its key).
+    property var marks: []
     property bool shown: false
     property var selected: null
 
@@ -36,6 +38,16 @@ HealthCard {
 
     readonly property int leadIndex: nearest(lead.points, selected)
     readonly property var leadPoint: leadIndex >= 0 ? lead.points[leadIndex] : null
+    // The first mark on the shown point's calendar day: its lead stands where "Usually …" would.
+    readonly property var shownMark: {
+        if (!leadPoint || !marks)
+            return null
+        const day = new Date(leadPoint.day).toDateString()
+        for (let i = 0; i < marks.length; ++i)
+            if (new Date(marks[i].day).toDateString() === day)
+                return marks[i]
+        return null
+    }
 
     dark: true
     radius: 24
@@ -95,9 +107,28 @@ HealthCard {
                 color: PageKit.white(0.45)
             }
         }
+        Row {
+            objectName: "markNote"
+            visible: root.shownMark !== null
+            spacing: 4
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: root.shownMark ? root.shownMark.symbol : ""
+                size: 11
+                color: HealthKit.secondaryText
+            }
+            Text {
+                objectName: "markLead"
+                textFormat: Text.PlainText
+                text: root.shownMark ? root.shownMark.lead : ""
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: HealthKit.secondaryText
+            }
+        }
         Text {
             objectName: "leadBand"
-            visible: text.length > 0
+            visible: root.shownMark === null && text.length > 0
             textFormat: Text.PlainText
             text: root.lead.band || ""
             font.pixelSize: 11
@@ -122,6 +153,7 @@ HealthCard {
             Layout.fillWidth: true
             Layout.preferredHeight: 78
             trend: root.lead.trend || undefined
+            marks: root.marks
             color: root.story.colour || HealthKit.accent
             days: root.lead.from ? { from: root.lead.from, to: root.lead.to } : null
             describe: root.describe(root.lead.key)
