@@ -662,6 +662,42 @@ QVariantList markerDateTicks(const QList<LabMarker> &history, const QTimeZone &z
     return ticks;
 }
 
+// The open chart's value scale: from every charted result and the latest test's bounds, lo − pad
+// to hi + pad with pad the largest of 0.1, 2 % of |hi| and 18 % of the spread; and its axis, the
+// multiples of a round step (1, 2, 2.5 or 5 × 10ⁿ, the smallest giving at most six) inside it.
+// {lo, hi, ticks: [{y (0 at lo … 1 at hi), text}]}.
+QVariantMap markerValueScale(const LabMarker &latest, const QList<LabMarker> &history)
+{
+    std::vector<double> values;
+    for (const LabMarker &h : chartedResults(history))
+        values.push_back(h.value);
+    for (const std::optional<double> &b : {latest.low, latest.high})
+        if (b && std::isfinite(*b))
+            values.push_back(*b);
+    const double lo = values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    const double hi = values.empty() ? 1 : *std::max_element(values.begin(), values.end());
+    const double pad = std::max({0.1, std::fabs(hi) * 0.02, (hi - lo) * 0.18});
+    const double from = lo - pad;
+    const double to = hi + pad;
+    QVariantList ticks;
+    const double span = to - from;
+    if (std::isfinite(span) && span > 0) {
+        double step = 0;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(span / 6)));
+        for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+            step = m * magnitude;
+            if (std::floor(to / step + 1e-9) - std::ceil(from / step - 1e-9) + 1 <= 6)
+                break;
+        }
+        for (double n = std::ceil(from / step - 1e-9); n * step <= to + step * 1e-9 && ticks.size() < 12; n += 1) {
+            const double v = n * step;
+            ticks << QVariantMap{{QStringLiteral("y"), (v - from) / span},
+                                 {QStringLiteral("text"), numberText(std::fabs(v) < step * 1e-9 ? 0.0 : v)}};
+        }
+    }
+    return {{QStringLiteral("lo"), from}, {QStringLiteral("hi"), to}, {QStringLiteral("ticks"), ticks}};
+}
+
 // The bubble's note for one test: "Healthy range 4–6 mmol/L" with the bounds it has, none without.
 QString healthyRangeNote(const LabMarker &h)
 {
@@ -714,6 +750,7 @@ QVariantMap markerValue(const LabMarker &m, const QList<LabMarker> &history, con
         map.insert(QStringLiteral("previousDate"), change->previous.date);
     }
     map.insert(QStringLiteral("ticks"), markerDateTicks(history, zone, locale));
+    map.insert(QStringLiteral("scale"), markerValueScale(m, history));
     return map;
 }
 

@@ -114,7 +114,9 @@ struct PanelStyle {
 //  row's reportKey, what a removal names)
 // with marker = {key, name, valueText, unit, rangeText, dateText, status, statusText, change,
 // changeBetter ("better"/"worse"/""), changeHelp, bar: {low, high, value, previous}, ticks: the
-// open chart's date axis [{x (0…1, as markerHistory's), text ("Mar 25")}], about six month starts}. `latest` in
+// open chart's date axis [{x (0…1, as markerHistory's), text ("Mar 25")}], about six month starts,
+// scale: its value axis {lo, hi, ticks: [{y (0 at lo … 1 at hi), text}]}, the results and the
+// latest bounds with a margin, ticks at a round step}. `latest` in
 // the model's order (by name); `history` gives a key's results oldest first.
 [[nodiscard]] QVariantMap bloodWork(const QList<LabMarker> &latest,
                                     const std::function<QList<LabMarker>(const QString &key)> &history,

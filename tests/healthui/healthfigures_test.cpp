@@ -416,3 +416,47 @@ TEST(BloodFigures, TheChartsDateAxisMarksMonthStarts)
     EXPECT_DOUBLE_EQ(ticks.first().toMap().value(QStringLiteral("x")).toDouble(), points.first().toMap().value(QStringLiteral("x")).toDouble());
     EXPECT_DOUBLE_EQ(ticks.last().toMap().value(QStringLiteral("x")).toDouble(), points.last().toMap().value(QStringLiteral("x")).toDouble());
 }
+
+// The open chart's value scale: the results and the latest test's bounds with a margin, and the
+// value axis at a round step inside it.
+TEST(BloodFigures, TheChartsValueAxisHoldsTheResultsAndBounds)
+{
+    const struct {
+        const char *name;
+        std::vector<double> values;
+        std::optional<double> low, high;
+        double lo, hi;
+        QStringList ticks;
+    } cases[] = {
+        // Bounds 4 and 6 with no test: the margin is 18 % of the spread.
+        {"bounds only", {}, 4, 6, 3.64, 6.36, {"4", "4.5", "5", "5.5", "6"}},
+        // A result far above the high bound widens the scale to hold it.
+        {"a high result", {150, 210}, std::nullopt, 130, 115.6, 224.4, {"120", "140", "160", "180", "200", "220"}},
+        // No bounds and one value: the margin is 0.1 at least.
+        {"one small value", {0.8}, std::nullopt, std::nullopt, 0.7, 0.9, {"0.7", "0.75", "0.8", "0.85", "0.9"}},
+        {"around zero", {-1, 1}, std::nullopt, std::nullopt, -1.36, 1.36, {"-1", "-0.5", "0", "0.5", "1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<LabMarker> history;
+        int back = int(c.values.size());
+        for (double v : c.values)
+            history << marker(v, c.low, c.high, 30 * --back);
+        const LabMarker latest = history.isEmpty() ? marker(5, c.low, c.high) : history.last();
+        const QVariantMap blood = bloodWork({latest}, [&](const QString &) { return history; }, history, kZone);
+        const QVariantMap scale = blood.value(QStringLiteral("panels")).toList().value(0).toMap().value(QStringLiteral("markers"))
+                                      .toList().value(0).toMap().value(QStringLiteral("scale")).toMap();
+        EXPECT_NEAR(scale.value(QStringLiteral("lo")).toDouble(), c.lo, 1e-9);
+        EXPECT_NEAR(scale.value(QStringLiteral("hi")).toDouble(), c.hi, 1e-9);
+        QStringList texts;
+        double lastY = -1;
+        for (const QVariant &tick : scale.value(QStringLiteral("ticks")).toList()) {
+            texts << tick.toMap().value(QStringLiteral("text")).toString();
+            const double y = tick.toMap().value(QStringLiteral("y")).toDouble();
+            EXPECT_GT(y, lastY);
+            EXPECT_LE(y, 1.0);
+            lastY = y;
+        }
+        EXPECT_EQ(texts, c.ticks);
+    }
+}

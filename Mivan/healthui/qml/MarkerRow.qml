@@ -104,7 +104,12 @@ Item {
                         width: Math.max(rangeBar.width * (root.bar.high - root.bar.low) - (root.bar.hasLow && root.bar.hasHigh ? 2 : 1), 4)
                         height: 8
                         radius: 4
-                        color: Theme.alpha(PageKit.statusGreen, 0.75)
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.alpha(PageKit.statusGreen, 0.55) }
+                            GradientStop { position: 0.5; color: Theme.alpha(PageKit.statusGreen, 0.9) }
+                            GradientStop { position: 1; color: Theme.alpha(PageKit.statusGreen, 0.55) }
+                        }
                     }
                     Rectangle {
                         visible: root.bar.hasHigh === true
@@ -257,20 +262,15 @@ Item {
                         delay: 0.1
                         Item {
                             id: plot
-                            x: 16
+                            x: 16 + axisWidth
                             y: 22
-                            width: parent.width - 32
+                            // Room on the leading edge for the value axis's widest label.
+                            readonly property real axisWidth: valueAxisMetrics.advanceWidth
+                                                              + (root.history.length > 0 ? 8 : 0)
+                            width: parent.width - 32 - axisWidth
                             height: parent.height - 44
-                            readonly property var scale: {
-                                const values = root.history.map(h => h.value)
-                                const m = root.marker
-                                let lo = values.length > 0 ? Math.min(...values) : 0
-                                let hi = values.length > 0 ? Math.max(...values) : 1
-                                if (m.bar && m.bar.hasLow && m.low !== undefined) lo = Math.min(lo, m.low)
-                                if (m.bar && m.bar.hasHigh && m.high !== undefined) hi = Math.max(hi, m.high)
-                                const pad = Math.max(0.1, Math.abs(hi) * 0.02, (hi - lo) * 0.18)
-                                return { lo: lo - pad, hi: hi + pad }
-                            }
+                            // The value scale and its axis (healthfigures.h: lo, hi, ticks).
+                            readonly property var scale: root.marker.scale || { lo: 0, hi: 1, ticks: [] }
                             // By date (the figures place each test between the first and the last).
                             function xAt(i) { return (root.history[i].x !== undefined ? root.history[i].x : 0.5) * width }
                             function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
@@ -302,6 +302,35 @@ Item {
                                         startX: 0
                                         startY: 0
                                         PathLine { x: plot.width; y: 0 }
+                                    }
+                                }
+                            }
+                            TextMetrics {
+                                id: valueAxisMetrics
+                                font.pixelSize: 10
+                                text: (plot.scale.ticks || []).reduce((w, t) => t.text.length > w.length ? t.text : w, "")
+                            }
+                            // The value axis on the leading edge: a faint grid line and its number at each tick.
+                            Repeater {
+                                objectName: "markerValueTicks"
+                                model: root.history.length > 0 ? (plot.scale.ticks || []) : []
+                                delegate: Item {
+                                    required property var modelData
+                                    y: plot.height - modelData.y * plot.height
+                                    width: plot.width
+                                    Rectangle {
+                                        width: plot.width
+                                        height: 1
+                                        color: PageKit.white(0.06)
+                                    }
+                                    Text {
+                                        objectName: "valueTickText"
+                                        x: -width - 6
+                                        y: -height / 2
+                                        textFormat: Text.PlainText
+                                        text: modelData.text
+                                        font.pixelSize: 10
+                                        color: PageKit.white(0.45)
                                     }
                                 }
                             }
@@ -400,9 +429,12 @@ Item {
                 }
             }
             Text {
+                objectName: "markerAnother"
                 visible: root.history.length <= 1
-                x: 16
-                y: 6
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 32)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
                 text: "Add another report to see how " + (root.marker.name || "") + " changes over time."
                 font.pixelSize: 12
