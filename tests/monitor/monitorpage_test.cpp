@@ -387,6 +387,7 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
     busy.diskRead = 999; // under a kilobyte a second: a dash
     AppUsage big = app(QStringLiteral("Big"), 1, 9'000'000'000);
     big.diskRead = 1000;
+    big.processes = {ProcessUsage{4242, QStringLiteral("big-worker"), 0.8, 2'000'000'000, 1}};
     AppUsage kernel = app(QStringLiteral("kernel_task"), 0.5, 1);
     kernel.name = QStringLiteral("Kernel threads");
     kernel.pids = {0};
@@ -497,6 +498,24 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
         EXPECT_EQ(chevron->isVisible(), !quits);
         QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
         EXPECT_TRUE(test::waitUntil([&] { return std::abs(chevron->rotation() - 90) < 0.5; })) << chevron->rotation();
+        if (quits) {
+            // An unfolded process line: its name and pid, then its CPU and memory standing in
+            // the row's CPU and Memory columns.
+            QQuickItem *line = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] { return (line = findItem(row, QStringLiteral("processLine"))) != nullptr; }));
+            EXPECT_EQ(findItem(line, QStringLiteral("processName"))->property("text").toString(), QStringLiteral("big-worker"));
+            EXPECT_EQ(findItem(line, QStringLiteral("processPid"))->property("text").toString(), QStringLiteral("4242"));
+            const auto sceneRect = [](QQuickItem *at) { return at->mapRectToScene(QRectF(0, 0, at->width(), at->height())); };
+            for (const auto &[cell, column] : {std::pair{"processCpu", "cell_cpu"}, std::pair{"processMemory", "cell_memory"}}) {
+                QQuickItem *figure = findItem(line, QLatin1String(cell));
+                QQuickItem *above = findItem(row, QLatin1String(column));
+                ASSERT_TRUE(figure && above) << cell;
+                EXPECT_NEAR(sceneRect(figure).right(), sceneRect(above).right(), 0.5) << cell;
+                EXPECT_FALSE(figure->property("text").toString().isEmpty()) << cell;
+            }
+            const QRectF pid = sceneRect(findItem(line, QStringLiteral("processPid")));
+            EXPECT_LT(pid.right(), sceneRect(findItem(line, QStringLiteral("processCpu"))).left());
+        }
         QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
         EXPECT_TRUE(test::waitUntil([&] { return std::abs(chevron->rotation()) < 0.5; })) << chevron->rotation();
         QTest::mouseMove(&window, QPoint(2, 2));

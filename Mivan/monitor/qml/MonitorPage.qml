@@ -534,15 +534,63 @@ SectionScroll {
                                     }
                                 }
                             }
+                            // The busiest processes, indented: the name and its pid, then its
+                            // CPU and memory under the row's CPU and Memory columns.
                             Repeater {
                                 model: appRow.opened ? appRow.modelData.processes : []
-                                Words {
+                                Row {
+                                    id: processLine
                                     required property var modelData
-                                    leftPadding: 36
-                                    text: modelData.pid + "  " + modelData.name + "   " + modelData.cpuText + "   " + modelData.memoryText
-                                    textFormat: Text.PlainText
-                                    color: PageKit.white(0.6)
-                                    font.pixelSize: 12
+                                    objectName: "processLine"
+                                    x: 36
+                                    height: 18
+                                    spacing: 12
+                                    Row {
+                                        width: appsCard.nameWidth - 36
+                                        height: 18
+                                        spacing: 6
+                                        Words {
+                                            id: processName
+                                            objectName: "processName"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Math.min(implicitWidth, parent.width - processPid.implicitWidth - 6)
+                                            text: processLine.modelData.name
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            color: Graphite.textSecondary
+                                            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                                        }
+                                        Words {
+                                            id: processPid
+                                            objectName: "processPid"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: String(processLine.modelData.pid)
+                                            textFormat: Text.PlainText
+                                            color: Graphite.textTertiary
+                                            font.pixelSize: 11 // 10.5 points
+                                        }
+                                    }
+                                    Words {
+                                        objectName: "processCpu"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 86
+                                        horizontalAlignment: Text.AlignRight
+                                        text: processLine.modelData.cpuText
+                                        textFormat: Text.PlainText
+                                        color: Graphite.textSecondary
+                                        font.pixelSize: 12
+                                    }
+                                    Words {
+                                        objectName: "processMemory"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 86
+                                        horizontalAlignment: Text.AlignRight
+                                        text: processLine.modelData.memoryText
+                                        textFormat: Text.PlainText
+                                        color: Graphite.textSecondary
+                                        font.pixelSize: 12
+                                    }
                                 }
                             }
                         }
