@@ -110,6 +110,24 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
             QQmlEngine::setObjectOwnership(row, QQmlEngine::CppOwnership);
             m_maybeRows << row;
         }
+    // The evening's travel papers: the entry warnings of its trips, as the today page lists them.
+    if (m_day.brief.evening && !m_day.sample && m_services.entryFlags && m_services.handled) {
+        day::NeedInputs in;
+        in.now = m_services.now();
+        in.clock = m_services.clock();
+        in.trips = m_day.trips;
+        in.entry = m_services.entryFlags(m_day.trips, in.now);
+        m_entries = day::entryRows(in, {});
+        // The panel opens no trip: the row's help is the warning alone.
+        for (day::NeedRow &row : m_entries) {
+            QStringList help;
+            for (const QString &part : {row.flag->headline, row.flag->note})
+                if (!part.isEmpty())
+                    help << part;
+            row.help = help.join(QStringLiteral(". "));
+            row.tap.clear();
+        }
+    }
     rebuild(m_services.now());
     m_minute.setInterval(std::chrono::seconds(30));
     connect(&m_minute, &QTimer::timeout, this, [this] { rebuild(m_services.now()); });
@@ -830,6 +848,50 @@ QVariantMap MorningModel::movementToday() const
     if (moves.isEmpty() && tiles.isEmpty())
         return {};
     return {{QStringLiteral("moves"), moves}, {QStringLiteral("tiles"), tiles}};
+}
+
+QVariantList MorningModel::entries() const
+{
+    QVariantList list;
+    for (const day::NeedRow &row : m_entries)
+        if (!m_entryGone.contains(row.key))
+            list << row.toMap();
+    return list;
+}
+
+void MorningModel::settleEntry(const QString &key, const QString &button)
+{
+    if (!m_services.handled || m_entryGone.contains(key))
+        return;
+    const auto row = std::ranges::find_if(m_entries, [&](const day::NeedRow &r) { return r.key == key; });
+    if (row == m_entries.end() || !row->flag
+        || !std::ranges::any_of(row->buttons, [&](const day::NeedButton &b) { return b.id == button; }))
+        return;
+    std::expected<Undoable, QString> handled = day::markEntryHandled(*m_services.handled, *row->flag);
+    if (!handled) {
+        // The row stays; the section says why.
+        m_entryProblem = handled.error();
+        Q_EMIT entriesChanged();
+        return;
+    }
+    m_entryProblem.clear();
+    m_entryGone.insert(key);
+    Q_EMIT entriesChanged();
+    Undoable back;
+    back.title = row->name + (button == QLatin1String("done") ? QStringLiteral(" — done") : QStringLiteral(" — not needed"));
+    QPointer<MorningModel> self(this);
+    back.run = [self, key, run = handled->run]() -> std::expected<void, QString> {
+        std::expected<void, QString> undone = run ? run() : std::expected<void, QString>{};
+        // The row comes back only once the warning is out of the handled list again.
+        if (undone && self) {
+            self->m_entryGone.remove(key);
+            Q_EMIT self->entriesChanged();
+        }
+        return undone;
+    };
+    offer(std::move(back));
+    if (m_services.reloadDashboard)
+        m_services.reloadDashboard();
 }
 
 QVariantList MorningModel::renewals() const

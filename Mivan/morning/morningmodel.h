@@ -17,6 +17,7 @@
 #include "brief/briefpromiserow.h"
 #include "coach/userprofile.h"
 #include "day/dayplan.h"
+#include "day/needsyou.h"
 #include "morning/morningbrief.h"
 
 #include <QCoro/QCoroTask>
@@ -96,6 +97,10 @@ struct MorningServices {
     std::function<void()> openMail;
     // Where the answers to the unsure findings are kept; none: "Mivel isn't sure" isn't shown.
     SignalMarks *signalMarks = nullptr;
+    // The evening's travel papers: the entry warnings of the brief's trips, and the handled list
+    // a dismissed one joins. None: the end-of-day panel shows no travel papers.
+    std::function<QHash<QString, VisaCheck::EntryFlag>(QList<Trip>, QDateTime)> entryFlags;
+    VisaCheck::HandledStore *handled = nullptr;
 };
 
 class MorningModel : public QObject
@@ -154,6 +159,11 @@ class MorningModel : public QObject
     Q_PROPERTY(QVariantMap spent READ spent CONSTANT)
     // "To renew": a row per document (title, expiry line, symbol, tint).
     Q_PROPERTY(QVariantList renewals READ renewals CONSTANT)
+    // The evening's travel papers, as the today page's entry rows ({"key", "title", "detail",
+    // "help", "buttons": [{"id", "label", "help"}], ...}); a settled one leaves.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    // Why the last settling of a travel paper changed nothing; empty when it did.
+    Q_PROPERTY(QString entryProblem READ entryProblem NOTIFY entriesChanged)
     Q_PROPERTY(bool canAsk READ canAsk CONSTANT)
     // The day's suggestions (a YourDayModel; null: none, as in the sample).
     Q_PROPERTY(QObject *yourDay READ yourDay CONSTANT)
@@ -258,6 +268,8 @@ public:
     [[nodiscard]] QStringList planLeft() const;
     [[nodiscard]] QString planSummary() const;
     [[nodiscard]] QString planProblem() const { return m_planProblem; }
+    [[nodiscard]] QVariantList entries() const;
+    [[nodiscard]] QString entryProblem() const { return m_entryProblem; }
     [[nodiscard]] bool canSpeak() const { return m_services.speaker != nullptr; }
     [[nodiscard]] bool speaking() const { return m_speaking; }
     [[nodiscard]] QString speechProblem() const { return m_speechProblem; }
@@ -270,6 +282,10 @@ public:
     // The to-do's tick: marked done in its list, the row leaves with "<title> — done" in the undo
     // bar; a failure keeps the row and says why.
     Q_INVOKABLE void tick(const QString &id);
+    // A travel paper's "Not needed" or "Done": the warning joins the handled ones and its row
+    // leaves with "<title> — not needed" (or "— done") in the undo bar, which brings it back; a
+    // failed save keeps the row and says why.
+    Q_INVOKABLE void settleEntry(const QString &key, const QString &button);
     Q_INVOKABLE void togglePlan();
     // Adds the plan's blocks to the calendar (ignored while an add runs or once added); Undo
     // takes them out again.
@@ -309,6 +325,7 @@ public:
 Q_SIGNALS:
     void minuteChanged();
     void remindersChanged();
+    void entriesChanged();
     void planChanged();
     void speakingChanged();
     void windDownChanged();
@@ -342,6 +359,9 @@ private:
     QTimer m_minute;
     QSet<QString> m_done;
     QString m_todoProblem;
+    QList<day::NeedRow> m_entries; // the evening's, settled ones included
+    QSet<QString> m_entryGone;     // the keys of the settled ones
+    QString m_entryProblem;
     QList<brief::BriefPromiseRowModel *> m_promiseRows;
     QList<MaybeRowModel *> m_maybeRows; // the unanswered ones, children of the model
     QObject *m_undoBar = nullptr;

@@ -28,7 +28,9 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QImage>
+#include <QJSValue>
 #include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -531,6 +533,15 @@ TEST_F(MorningWindowTest, ThePlansRowsComeInOneByOneAndAnAddedPlanSaysItIsInYour
     EXPECT_GE(second - first, 60);
     ASSERT_TRUE(test::waitUntil([&] { return rows[1]->opacity() == 1.0 && rows[1]->property("blur").toReal() == 0.0; }));
 
+    // A row's bar: an outline while proposed, the accent's gradient once in the calendar.
+    const auto child = [](QQuickItem *in, const char *name) { return in->findChild<QQuickItem *>(QLatin1String(name)); };
+    QQuickItem *fill = child(rows[0], "planBarFill");
+    QQuickItem *outline = child(rows[0], "planBarOutline");
+    ASSERT_TRUE(fill && outline);
+    EXPECT_EQ(fill->opacity(), 0.0);
+    EXPECT_EQ(outline->opacity(), 1.0);
+    ASSERT_NE(fill->property("gradient").value<QJSValue>().toQObject(), nullptr) << "a gradient, not a flat fill";
+
     // Added: the add button gives way to the green "In your calendar" and Undo.
     EXPECT_FALSE(visible("planInCalendar"));
     card->addPlan();
@@ -544,17 +555,32 @@ TEST_F(MorningWindowTest, ThePlansRowsComeInOneByOneAndAnAddedPlanSaysItIsInYour
     EXPECT_FALSE(visible("addPlanButton"));
     EXPECT_TRUE(visible("undoPlanButton"));
     ASSERT_TRUE(test::waitUntil([&] { return shownItem("planInCalendar")->opacity() == 1.0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return fill->opacity() == 1.0 && outline->opacity() == 0.0; }));
     card->undoPlan();
     ASSERT_TRUE(test::waitUntil([&] { return !card->planBusy() && !card->planAdded(); }));
     ASSERT_TRUE(test::waitUntil([&] { return !visible("planInCalendar"); }));
     EXPECT_TRUE(visible("addPlanButton"));
     EXPECT_FALSE(visible("undoPlanButton"));
-    // Left out: the rest show at once.
-    card->leaveOut(card->planBlocks().first().toMap().value("key").toString());
+    // Left out: the row shrinks from its top and fades before it leaves; the rest show at once.
     rows.clear();
     walk(window->window()->contentItem());
-    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows.size(), 2);
+    QPointer<QQuickItem> leaving = rows[0];
+    QQuickItem *leaveOut = child(leaving, "leaveOutButton");
+    ASSERT_TRUE(leaveOut);
+    QMetaObject::invokeMethod(leaveOut, "clicked");
+    EXPECT_EQ(card->planBlocks().size(), 2) << "the row fades before the plan loses it";
+    EXPECT_EQ(leaving->transformOrigin(), QQuickItem::Top);
+    ASSERT_TRUE(test::waitUntil([&] { return leaving && (leaving->scale() < 0.99 && leaving->opacity() < 0.9); }));
+    ASSERT_TRUE(test::waitUntil([&] { return card->planBlocks().size() == 1; }));
+    rows.clear();
+    ASSERT_TRUE(test::waitUntil([&] {
+        rows.clear();
+        walk(window->window()->contentItem());
+        return rows.size() == 1;
+    }));
     EXPECT_TRUE(rows[0]->property("shown").toBool());
+    EXPECT_EQ(rows[0]->opacity(), 1.0);
 }
 
 TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
@@ -658,6 +684,78 @@ TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
     ASSERT_TRUE(test::waitUntil([&] { return visibleIn("tonightSection"); }));
     EXPECT_TRUE(visibleIn("sideColumn"));
     EXPECT_FALSE(visibleIn("planButton")) << "no plan in the evening";
+}
+
+// The end-of-day panel lists the entry warnings of its trips; "Done" puts one aside in the handled
+// list on disk, so the next evening doesn't warn again, and Undo brings it back. The morning
+// window lists none.
+TEST_F(MorningWindowTest, TheEveningPutsATravelWarningAsideUntilUndone)
+{
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    VisaCheck::Stores stores(store.path());
+    const auto keysOnDisk = [&] { return VisaCheck::Stores(store.path()).handled.value(); };
+    Trip trip;
+    trip.number = QStringLiteral("LH 400");
+    trip.from = {QStringLiteral("FRA"), QStringLiteral("Frankfurt")};
+    trip.to = {QStringLiteral("JFK"), QStringLiteral("New York")};
+    trip.departs = now.addDays(5);
+    VisaCheck::EntryFlag flag;
+    flag.name = QStringLiteral("ESTA");
+    flag.headline = QStringLiteral("ESTA needed for the United States");
+    flag.handledKey = trip.id() + QStringLiteral("|US");
+    // As the visa check answers: no warning for a trip whose key is handled.
+    const auto withFlags = [&] {
+        MorningServices s = services();
+        s.handled = &stores.handled;
+        s.entryFlags = [&](QList<Trip> trips, QDateTime) {
+            QHash<QString, VisaCheck::EntryFlag> flags;
+            for (const Trip &t : trips)
+                if (t.id() == trip.id() && !stores.handled.value().contains(flag.handledKey))
+                    flags.insert(t.id(), flag);
+            return flags;
+        };
+        return s;
+    };
+    MorningBrief evening = dayWithTodos();
+    evening.trips = {trip};
+    evening.brief.evening = brief::Evening{at(23, 0), at(7, 0).addDays(1), 8, {}, {}};
+
+    // In the morning: no travel papers.
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withFlags);
+    MorningBrief morningDay = evening;
+    morningDay.brief.evening.reset();
+    window->show(morningDay, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("todoSection"); }));
+    EXPECT_FALSE(visible("entrySection"));
+    EXPECT_TRUE(window->card()->entries().isEmpty());
+
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withFlags);
+    window->show(evening, false);
+    MorningModel *card = window->card();
+    ASSERT_TRUE(test::waitUntil([&] { return visible("entrySection") && count("entryRow") == 1; }));
+    EXPECT_EQ(shownItem("entryTitle")->property("text").toString(), QStringLiteral("ESTA for New York"));
+    QQuickItem *done = shownItem("entryButton_done");
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(shownItem("entryButton_notNeeded"));
+    QMetaObject::invokeMethod(done, "clicked");
+    EXPECT_EQ(keysOnDisk(), QStringList{flag.handledKey});
+    ASSERT_TRUE(test::waitUntil([&] { return count("entryRow") == 0 && !visible("entrySection"); }));
+    auto *bar = qobject_cast<UndoBarModel *>(card->undoBar());
+    ASSERT_TRUE(bar && bar->shown());
+    EXPECT_EQ(bar->title(), QStringLiteral("ESTA for New York — done"));
+    bar->undo();
+    EXPECT_TRUE(keysOnDisk().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return count("entryRow") == 1; }));
+
+    // Put aside again: the next evening's panel warns no more.
+    card->settleEntry(card->entries().first().toMap().value("key").toString(), QStringLiteral("notNeeded"));
+    EXPECT_EQ(bar->title(), QStringLiteral("ESTA for New York — not needed"));
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withFlags);
+    window->show(evening, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("tonightSection"); }));
+    EXPECT_FALSE(visible("entrySection"));
+    EXPECT_TRUE(window->card()->entries().isEmpty());
 }
 
 } // namespace

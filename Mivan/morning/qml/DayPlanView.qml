@@ -4,11 +4,11 @@ import QtQuick.Layouts
 import Mivel.Ui
 
 // The day's plan: the to-dos fitted into today's free time (each can be left out until the plan
-// is added), how much of the free time they take, what found no room, "Add to calendar" (off
-// while an add runs), then "In your calendar" in green with Undo, which takes every block out
-// again; a failed add or undo says why. Each time the plan opens its rows come in one by one,
-// 120 ms after it opens and 70 ms apart, each fading in, rising 8 points and sharpening from a
-// blur; leaving a row out shows the others at once.
+// is added), how much of the free time they take, what found no room, "Add to calendar", then
+// "In your calendar" in green with Undo, which takes every block out again; a failed add or
+// undo says why. Each time the plan opens its rows come in one by one, 120 ms after it opens and
+// 70 ms apart, each fading in, rising 8 points and sharpening from a blur; a row left out
+// shrinks to 95 % from its top as it fades, then leaves, and the others show at once.
 ColumnLayout {
     id: root
 
@@ -82,10 +82,28 @@ ColumnLayout {
             required property var modelData
             required property int index
             readonly property bool shown: index < root.revealed
+            // Left out: the row shrinks and fades, and only then leaves the plan.
+            property bool leaving: false
+            function leaveOut() {
+                if (!root.moves) {
+                    root.card.leaveOut(modelData.key)
+                    return
+                }
+                leaving = true
+                leaveTimer.start()
+            }
             objectName: "planRow"
             Layout.fillWidth: true
             implicitHeight: rowContent.implicitHeight + 12
-            opacity: shown ? 1 : 0
+            opacity: shown && !leaving ? 1 : 0
+            scale: leaving ? 0.95 : 1
+            transformOrigin: Item.Top
+            Behavior on scale { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+            Timer {
+                id: leaveTimer
+                interval: root.spring.duration
+                onTriggered: root.card.leaveOut(planRow.modelData.key)
+            }
             property real blur: shown ? 0 : 4
             transform: Translate {
                 y: planRow.shown ? 0 : 8
@@ -117,14 +135,33 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.alpha(root.ink, 0.78)
                 }
-                // Outlined while proposed, solid once in the calendar.
-                Rectangle {
+                // Outlined while proposed, filled with the accent's gradient once in the calendar.
+                Item {
+                    id: planBar
+                    readonly property bool added: root.card !== null && root.card.planAdded
                     Layout.preferredWidth: 4
                     Layout.preferredHeight: 34
-                    radius: 2
-                    color: root.card && root.card.planAdded ? Theme.violet : "transparent"
-                    border.width: root.card && root.card.planAdded ? 0 : 1.5
-                    border.color: Theme.violet
+                    Rectangle {
+                        objectName: "planBarFill"
+                        anchors.fill: parent
+                        radius: 2
+                        opacity: planBar.added ? 1 : 0
+                        Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Qt.lighter(Theme.violet, 1.18) }
+                            GradientStop { position: 1; color: Theme.violet }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "planBarOutline"
+                        anchors.fill: parent
+                        radius: 2
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: Theme.violet
+                        opacity: planBar.added ? 0 : 1
+                        Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                    }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -165,7 +202,8 @@ ColumnLayout {
                     hoverEnabled: true
                     opacity: planHover.hovered ? 1 : 0
                     Accessible.name: "Leave this out"
-                    onClicked: root.card.leaveOut(planRow.modelData.key)
+                    enabled: !planRow.leaving
+                    onClicked: planRow.leaveOut()
                     background: Rectangle { radius: 10; color: Theme.alpha(root.ink, 0.1) }
                     contentItem: Item {
                         Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: root.ink }
@@ -251,7 +289,6 @@ ColumnLayout {
             objectName: "addPlanButton"
             visible: root.card && !root.card.planAdded
             prominent: true
-            enabled: root.card && !root.card.planBusy
             symbol: "calendar.badge.plus"
             text: "Add to calendar"
             onClicked: root.card.addPlan()

@@ -461,6 +461,90 @@ Item {
                             }
                         }
 
+                        // The evening's travel papers: each entry warning of a coming trip,
+                        // put aside with "Not needed" or "Done" (the undo bar brings it back).
+                        MorningSection {
+                            objectName: "entrySection"
+                            visible: root.card && root.card.evening && (root.card.entries.length > 0 || root.card.entryProblem !== "")
+                            title: "Travel papers"
+                            symbol: "airplane"
+                            stage: 4
+                            shownStage: root.shown
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                Repeater {
+                                    model: root.card ? root.card.entries : []
+                                    delegate: RowLayout {
+                                        id: entryRow
+                                        required property var modelData
+                                        objectName: "entryRow"
+                                        Layout.fillWidth: true
+                                        spacing: 10
+                                        Accessible.role: Accessible.ListItem
+                                        Accessible.name: modelData.title + ", " + modelData.detail
+                                        Rectangle {
+                                            implicitWidth: 28
+                                            implicitHeight: 28
+                                            radius: 8
+                                            color: Theme.alpha(Graphite.fromHex(entryRow.modelData.tint), 0.16)
+                                            Symbol {
+                                                anchors.centerIn: parent
+                                                name: entryRow.modelData.symbol
+                                                size: 14
+                                                color: Graphite.fromHex(entryRow.modelData.tint)
+                                            }
+                                        }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 1
+                                            HoverHandler { id: entryHover }
+                                            PlainToolTip { visible: entryHover.hovered && entryRow.modelData.help !== ""; delay: 600; text: entryRow.modelData.help }
+                                            Text {
+                                                objectName: "entryTitle"
+                                                Layout.fillWidth: true
+                                                text: entryRow.modelData.title
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                font.pixelSize: 14
+                                                font.weight: Font.DemiBold
+                                                color: Theme.primary
+                                            }
+                                            Text {
+                                                objectName: "entryDetail"
+                                                text: entryRow.modelData.detail
+                                                textFormat: Text.PlainText
+                                                font.pixelSize: 12
+                                                color: Graphite.fromHex(entryRow.modelData.detailTint)
+                                            }
+                                        }
+                                        Repeater {
+                                            model: entryRow.modelData.buttons
+                                            delegate: Button {
+                                                id: entryButton
+                                                required property var modelData
+                                                objectName: "entryButton_" + modelData.id
+                                                text: modelData.label
+                                                hoverEnabled: true
+                                                onClicked: root.card.settleEntry(entryRow.modelData.key, modelData.id)
+                                                PlainToolTip { visible: entryButton.hovered && entryButton.modelData.help !== ""; delay: 600; text: entryButton.modelData.help }
+                                            }
+                                        }
+                                    }
+                                }
+                                Text {
+                                    objectName: "entryProblem"
+                                    visible: text.length > 0
+                                    Layout.fillWidth: true
+                                    text: root.card ? root.card.entryProblem : ""
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.pixelSize: 12
+                                    color: Theme.orange
+                                }
+                            }
+                        }
+
                         // The unsure findings put as questions; an answered row thanks and leaves.
                         MorningSection {
                             objectName: "unsureSection"
