@@ -1263,6 +1263,18 @@ RootAreas::RootAreas(const RootParts &p)
             services.marks = marks.get();
             // The unsure findings' answers, and the mail card's click.
             services.signalMarks = m_signalMarks.get();
+            // The evening's travel papers: the trips' entry warnings, put aside in the handled list.
+            if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+                const TripPreparation *prep = &tripsArea->preparation();
+                if (prep->visas) {
+                    services.handled = &prep->visas->handled;
+                    services.entryFlags = [prep](QList<Trip> trips, QDateTime now) {
+                        if (!prep->visas || !prep->tripsOn())
+                            return QHash<QString, VisaCheck::EntryFlag>{};
+                        return VisaCheck::entryFlags(trips, now, prep->known(), prep->visas->handled, prep->visaCheckOn());
+                    };
+                }
+            }
             services.openMail = [client = std::make_shared<XdgMailClient>()] { (void)openMailClient(client); };
             // A to-do's "Open in Tasks": the first task-list app of these desktop-file ids installed.
             {
