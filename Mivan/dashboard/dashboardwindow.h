@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,13 @@ public:
     void setUpdate(QObject *update);
     [[nodiscard]] QString statusLine() const { return m_statusLine; }
     void setStatusLine(const QString &line);
+    // What Ctrl+, in the window does: opens the settings window (none: the key does nothing).
+    void setOpenSettings(std::function<void()> open) { m_openSettings = std::move(open); }
+    Q_INVOKABLE void openSettings() const
+    {
+        if (m_openSettings)
+            m_openSettings();
+    }
     // Today moved under the timers (a wake from sleep, a new zone): the day timer is armed again
     // and an open window shows the new day.
     void clockMoved();
@@ -122,6 +130,7 @@ private:
     QVariantMap m_focusKeys;
     QPointer<QObject> m_update;
     QString m_statusLine;
+    std::function<void()> m_openSettings;
     QTimer m_dayTimer;
 };
 

@@ -61,7 +61,7 @@ void DashboardArea::addTools(ToolCatalogue &catalogue)
 
 void DashboardArea::attach(AreaShell &shell)
 {
-    (void)shell;
+    m_shell = &shell;
 }
 
 QList<AreaRoute> DashboardArea::routes()
@@ -115,6 +115,11 @@ void DashboardArea::make()
                 m_window->model().reload(true);
         });
     m_window->setUpdate(m_update.get());
+    // Ctrl+, in the window: the settings window, as the status menu opens it.
+    m_window->setOpenSettings([this] {
+        if (m_shell)
+            m_shell->openUrl(QUrl(QStringLiteral("mivel://settings")));
+    });
     // The caption's status line follows the mail reading's status.
     if (m_parts.statusLine) {
         DashboardWindow *shown = m_window.get();

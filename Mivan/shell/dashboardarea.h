@@ -95,6 +95,7 @@ private:
     QCoro::Task<void> reloadShown();
 
     Parts m_parts;
+    AreaShell *m_shell = nullptr;
     std::unique_ptr<SideChat> m_side;
     std::unique_ptr<DashboardWindow> m_window;
     std::unique_ptr<JumpPalette> m_palette;

@@ -1,6 +1,6 @@
 // The dashboard window over a test area's stand-in pages: made on first show, titled by the
 // shown page, the focus key handed to the page, one page on screen, lazily built pages, the
-// keys, close-down and reopen, and the stored frame.
+// keys (Ctrl+, for the settings), close-down and reopen, and the stored frame.
 #include "app/settingsstore.h"
 #include "dashboard/dashboardwindow.h"
 #include "ui/morningcurtain.h"
@@ -209,6 +209,29 @@ TEST(DashboardWindow, KeysMoveBetweenThePagesButNotInsideAField)
     QTest::keyClick(window, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(dashboard.model().sectionName(), "today");
     EXPECT_EQ(field->property("cursorPosition").toInt(), 5); // the field moved by a word
+}
+
+// Ctrl+, opens the settings window, from any page and from inside a field too.
+TEST(DashboardWindow, CtrlCommaOpensTheSettings)
+{
+    Fixture f;
+    DashboardWindow dashboard(standIns({"today", "life"}), nullptr, f.settings);
+    int opened = 0;
+    dashboard.setOpenSettings([&] { ++opened; });
+    dashboard.show(S::Life, std::nullopt);
+    QQuickWindow *window = dashboard.window();
+    window->requestActivate();
+    (void)QTest::qWaitForWindowActive(window);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dashboard.model().sectionName(), "life");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageOf(window, "life") != nullptr; }, 10000));
+    auto *field = pageOf(window, "life")->findChild<QQuickItem *>(QStringLiteral("standInField"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(field->property("text").toString().count(u','), 0);
 }
 
 TEST(DashboardWindow, ClosingDropsTheWindowAndReopeningMakesANewOne)

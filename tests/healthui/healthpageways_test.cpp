@@ -1,7 +1,7 @@
 // The ways into the health page and its frame: the wearables' Sync (shown as a wearable comes,
 // each one's count or failure), the first-run hero's three tiles, the sleep part's export import,
 // the privacy note under every part, the floating part bar, the health art, and a focus key that
-// brings its block to the top.
+// brings its block to the top; an open marker chart's bubble and value axis; the vitals' life marks.
 
 #include "healthui/healthdrops.h"
 #include "healthui/healthmodel.h"
@@ -128,6 +128,16 @@ struct Ways {
         ASSERT_TRUE(test::waitUntil([&] { return model->loaded(); }));
     }
 };
+
+// Every item of that name under `item`, in the visual tree's order, each once.
+void allIn(QObject *object, const QString &name, QList<QObject *> &found)
+{
+    if (object->objectName() == name && !found.contains(object))
+        found << object;
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        for (QQuickItem *child : item->childItems())
+            allIn(child, name, found);
+}
 
 bool shown(QObject *page, const char *name)
 {
@@ -403,6 +413,72 @@ TEST(HealthPageFrame, TheRangeBarShowsTheTestBefore)
     EXPECT_TRUE(shown(row, "previousTrail"));
     EXPECT_GT(test::findIn(row, QStringLiteral("previousTrail"))->property("width").toDouble(), 6);
     EXPECT_EQ(test::findIn(row, QStringLiteral("previousHelp"))->property("text").toString(), QStringLiteral("Last test: 150 mg/dL"));
+}
+
+// An open marker's chart: pointing near a test shows that test's bubble (its date, its value with
+// the unit as stored, its own healthy range) and the value axis names round numbers of the scale.
+TEST(HealthPageFrame, TheMarkerChartsBubbleFollowsThePointer)
+{
+    Ways w;
+    const auto lab = [&](double value, int daysAgo, std::optional<double> high) {
+        LabMarker m;
+        m.key = QStringLiteral("ldl");
+        m.name = QStringLiteral("LDL");
+        m.value = value;
+        m.unit = QStringLiteral("mg/dL");
+        m.high = high;
+        m.date = QDateTime(QDate(2026, 3, 30), QTime(9, 0)).addDays(-daysAgo);
+        m.group = QStringLiteral("Lipids");
+        return m;
+    };
+    // Three tests months apart; the oldest from a lab that printed no range.
+    ASSERT_TRUE(w.store.importMarkers({lab(150, 200, std::nullopt), lab(120, 100, 130), lab(170, 0, 130)}).has_value());
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("focusKey"), QStringLiteral("ldl")}});
+    ASSERT_TRUE(page);
+    QObject *row = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (row = test::findIn(page.get(), QStringLiteral("row-ldl"))) != nullptr; }));
+    QObject *hover = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (hover = test::findIn(row, QStringLiteral("markerHover"))) != nullptr; }));
+    auto *item = qobject_cast<QQuickItem *>(hover);
+    ASSERT_TRUE(test::waitUntil([&] { return item->width() > 100; }));
+    const QVariantList history = w.model->markerHistory(QStringLiteral("ldl"));
+    ASSERT_EQ(history.size(), 3);
+    QObject *bubble = test::findIn(hover, QStringLiteral("bubble"));
+    ASSERT_NE(bubble, nullptr);
+    const struct {
+        const char *name;
+        double at; // where the pointer is, 0…1 across the plot
+        const char *note;
+    } cases[] = {
+        // Just right of the oldest test: it snaps there; that lab printed no range.
+        {"the first test", history[0].toMap().value(QStringLiteral("x")).toDouble() + 0.05, ""},
+        {"the middle test", history[1].toMap().value(QStringLiteral("x")).toDouble() - 0.05, "Healthy range 130 mg/dL"},
+        {"the latest test", 1.0, "Healthy range 130 mg/dL"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QMetaObject::invokeMethod(hover, "move", Q_ARG(QVariant, cases[i].at * item->width()));
+        ASSERT_TRUE(test::waitUntil([&] { return bubble->property("title").toString() == history[i].toMap().value(QStringLiteral("dateText")).toString(); }))
+            << bubble->property("title").toString().toStdString();
+        const QVariantList rows = bubble->property("rows").toList();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("LDL"));
+        EXPECT_EQ(rows[0].toMap().value(QStringLiteral("value")).toString(),
+                  history[i].toMap().value(QStringLiteral("text")).toString() + QStringLiteral(" mg/dL"));
+        EXPECT_EQ(bubble->property("note").toString(), QString::fromUtf8(cases[i].note));
+    }
+    QMetaObject::invokeMethod(hover, "leave");
+    EXPECT_FALSE(test::findIn(hover, QStringLiteral("rule"))->property("visible").toBool());
+    // The value axis: 120 to 170 and the bound 130, with a margin, at round steps.
+    QList<QObject *> found;
+    allIn(row, QStringLiteral("valueTickText"), found);
+    QStringList ticks;
+    for (QObject *t : found)
+        ticks << t->property("text").toString();
+    EXPECT_EQ(ticks, (QStringList{QStringLiteral("120"), QStringLiteral("130"), QStringLiteral("140"), QStringLiteral("150"),
+                                  QStringLiteral("160"), QStringLiteral("170")}));
 }
 
 // A page made before the store is read shows its part bar once the parts are there.

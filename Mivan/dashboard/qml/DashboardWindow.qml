@@ -37,4 +37,9 @@ Window {
         active: window.active
         onTitleChanged: title => window.title = title
     }
+    // Settings, as from the status menu.
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: window.host.openSettings()
+    }
 }
