@@ -339,6 +339,21 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
         row.unit = unitBefore;
         row.name = label.left(label.size() - unitBefore.size()).trimmed();
     }
+    // The lab's own flag beside the result: glued to it in a text layer ("9L"), standing after it
+    // ("1.45 H", "↑"), or closing the row after the range ("70 - 99 H").
+    const QString after = rest.mid(valueEnd);
+    static const QRegularExpression glued(QStringLiteral(R"(^([HL])(?=[\s*]|$))"), kOptions);
+    static const QRegularExpression alone(QStringLiteral(R"((?:^|\s)\*?([HL↑↓])\*?(?=\s|$))"), kOptions);
+    static const QRegularExpression closing(QStringLiteral(R"(\s\*?([HL↑↓])\*?\s*$)"), kOptions);
+    QRegularExpressionMatch flagged = glued.match(after);
+    if (!flagged.hasMatch())
+        flagged = alone.match(zone);
+    if (!flagged.hasMatch() && !ranges.isEmpty() && ranges.last().end >= valueEnd)
+        flagged = closing.match(rest.mid(ranges.last().end));
+    if (flagged.hasMatch()) {
+        const QString mark = flagged.captured(1);
+        row.flag = mark == QStringLiteral("H") || mark == QStringLiteral("\u2191") ? QStringLiteral("H") : QStringLiteral("L");
+    }
     return row;
 }
 

@@ -60,6 +60,7 @@ public:
         std::optional<double> low;
         std::optional<double> high;
         std::optional<QString> bound; // "<" or ">" when the value was printed as a bound
+        std::optional<QString> flag;  // "H" or "L" when the lab flagged the result (H, L, ↑, ↓)
         bool operator==(const Parsed &) const = default;
     };
 
@@ -99,6 +100,7 @@ public:
         std::optional<double> low;
         std::optional<double> high;
         std::optional<QString> bound; // "<" or ">"
+        std::optional<QString> flag;  // "H" or "L", the lab's own flag
         bool operator==(const Row &) const = default;
     };
     [[nodiscard]] static Row rowOf(const Parsed &parsed);

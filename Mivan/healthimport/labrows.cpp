@@ -9,6 +9,12 @@ namespace mivel::health {
 
 MarkerStatus markerStatus(const LabMarker &marker)
 {
+    // The lab's own flag wins over the range (a range of several bands is kept only when one is
+    // the desirable one).
+    if (marker.flag == QLatin1String("H"))
+        return MarkerStatus::Above;
+    if (marker.flag == QLatin1String("L"))
+        return MarkerStatus::Below;
     const bool hasLow = marker.low && std::isfinite(*marker.low);
     const bool hasHigh = marker.high && std::isfinite(*marker.high);
     if (!hasLow && !hasHigh)

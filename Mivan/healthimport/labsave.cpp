@@ -44,7 +44,7 @@ bool finite(const std::optional<double> &x)
 
 LabReport::Row LabReport::rowOf(const Parsed &parsed)
 {
-    return Row{parsed.name, parsed.value, parsed.unit, parsed.low, parsed.high, parsed.bound};
+    return Row{parsed.name, parsed.value, parsed.unit, parsed.low, parsed.high, parsed.bound, parsed.flag};
 }
 
 QList<LabMarker> LabReport::markersOf(const QList<Row> &rows, const QDateTime &date, const std::optional<QString> &lab,
@@ -65,6 +65,8 @@ QList<LabMarker> LabReport::markersOf(const QList<Row> &rows, const QDateTime &d
         m.high = row.high;
         if (row.bound == QLatin1String("<") || row.bound == QLatin1String(">"))
             m.bound = row.bound;
+        if (row.flag == QLatin1String("H") || row.flag == QLatin1String("L"))
+            m.flag = row.flag;
         if (const LabEntry *entry = labs::entry(row.name)) {
             m.key = entry->key;
             m.name = entry->name;

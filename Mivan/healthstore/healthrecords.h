@@ -140,6 +140,8 @@ struct LabMarker {
     // "<" or ">" when the lab printed the result as a bound ("< 0.5": below 0.5); none for a
     // measured value.
     std::optional<QString> bound;
+    // "H" or "L" when the lab flagged the result high or low; it decides the status over the range.
+    std::optional<QString> flag;
 
     bool operator==(const LabMarker &) const = default;
     static auto jsonFields()
@@ -149,7 +151,8 @@ struct LabMarker {
                           json::field("unit", &LabMarker::unit),     json::field("low", &LabMarker::low),
                           json::field("high", &LabMarker::high),     json::field("date", &LabMarker::date),
                           json::field("group", &LabMarker::group),   json::field("report", &LabMarker::report),
-                          json::field("lab", &LabMarker::lab),       json::field("bound", &LabMarker::bound)};
+                          json::field("lab", &LabMarker::lab),       json::field("bound", &LabMarker::bound),
+                          json::field("flag", &LabMarker::flag)};
     }
 };
 

@@ -123,6 +123,36 @@ TEST_P(LineTable, GivesItsRow)
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTable, testing::ValuesIn(kLines));
 
+// The lab's own flag beside the result, however it is printed, and nothing for a row without one.
+TEST(LabReportFlags, TheLabsFlagIsReadWhereverItStands)
+{
+    const struct {
+        const char *line;
+        D decimal;
+        const char *flag; // nullptr: none
+    } cases[] = {
+        {"Hemoglobin 9L g/dL 13.5 - 17.5", D::Point, "L"},
+        {"Glucose 130H mg/dL 70-99", D::Point, "H"},
+        {"Creatinine 0.70 - 1.30 mg/dL 1.45 H", D::Point, "H"},
+        {"COLESTEROLO TOTALE         215  H      mg/dL     < 200", D::Comma, "H"},
+        {"Ferritin 12 \u2193 ng/mL 30 - 400", D::Point, "L"},
+        {"Glucose 130 mg/dL 70 - 99 H", D::Point, "H"},
+        {"Triglycerides 180 mg/dL 150 - 199 borderline 200 - 499 high *H", D::Point, "H"},
+        {"Vitamin D 18 ng/mL *L* 30 - 100", D::Point, "L"},
+        // no flag: a unit ending in L, a unit that is one, and a row with words after its range
+        {"Glucose 5.5 mmol/L 3.9 - 5.6", D::Point, nullptr},
+        {"Hematocrit 0.45 L/L 0.40 - 0.54", D::Point, nullptr},
+        {"Triglycerides 180 mg/dL 150 - 199 borderline 200 - 499 high", D::Point, nullptr},
+        {"Hemoglobin 14.2 g/dL 13.5 - 17.5", D::Point, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::optional<LabReport::Parsed> row = LabReport::parseLine(QString::fromUtf8(c.line), c.decimal);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->flag.value_or(QString()).toStdString(), c.flag ? c.flag : "");
+    }
+}
+
 const char *const kItalian = R"(LABORATORIO ANALISI CLINICHE SAN MARCO
 Via Roma 12, 20121 Milano - Tel. 02 1234567
 Paziente: ROSSI MARIO        Data di nascita: 03/04/1975

@@ -83,6 +83,14 @@ TEST(LabSave, RowsGoIntoTheCatalogueUnitsOrKeepTheirOwn)
     EXPECT_EQ(named.at(1).name, QStringLiteral("Anti TPO"));
     EXPECT_EQ(named.at(1).key, QStringLiteral("anti_tpo"));
     EXPECT_EQ(named.at(1).group, QStringLiteral("Other"));
+    // A row of several bands keeps no range, and the lab's flag beside it makes it high.
+    const std::optional<LabReport::Parsed> bands =
+        LabReport::parseLine(QStringLiteral("Triglycerides 180 mg/dL 150 - 199 borderline 200 - 499 high H"));
+    ASSERT_TRUE(bands);
+    const QList<LabMarker> high = LabReport::markersOf({LabReport::rowOf(*bands)}, kDay, std::nullopt, std::nullopt, store);
+    ASSERT_EQ(high.size(), 1);
+    EXPECT_FALSE(high.first().high.has_value());
+    EXPECT_EQ(markerStatus(high.first()), MarkerStatus::Above);
     // Numbers that aren't finite never reach the store.
     EXPECT_TRUE(LabReport::markersOf({{"Glucose", qQNaN(), "mg/dL", std::nullopt, std::nullopt, std::nullopt},
                                       {"Glucose", 90, "mg/dL", qInf(), std::nullopt, std::nullopt}},
@@ -186,6 +194,12 @@ LabMarker marker(double value, std::optional<double> low, std::optional<double> 
     return m;
 }
 
+LabMarker flagged(LabMarker m, const char *flag)
+{
+    m.flag = QString::fromLatin1(flag);
+    return m;
+}
+
 TEST(LabRows, StatusSymbolsAndTintsAcrossTheBounds)
 {
     struct Case {
@@ -208,6 +222,9 @@ TEST(LabRows, StatusSymbolsAndTintsAcrossTheBounds)
         {marker(6, std::nullopt, 5, QStringLiteral("<")), MarkerStatus::InRange, "drop.fill", "#22C55E"},
         {marker(90, 60, 90, QStringLiteral(">")), MarkerStatus::Above, "arrow.up", "#EF4444"},
         {marker(90, 60, std::nullopt, QStringLiteral(">")), MarkerStatus::InRange, "drop.fill", "#22C55E"},
+        // the lab's own flag wins: a high one inside the stored range, a low one with no range
+        {flagged(marker(4, 3, 5), "H"), MarkerStatus::Above, "arrow.up", "#EF4444"},
+        {flagged(marker(9, std::nullopt, std::nullopt), "L"), MarkerStatus::Below, "arrow.down", "#F59E0B"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(markerStatus(c.m), c.status) << c.m.value;
