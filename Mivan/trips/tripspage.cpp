@@ -82,16 +82,20 @@ QCoro::Task<void> TripsPage::load()
     const auto source = m_services.trips;
     const QDateTime at = now();
     const auto unsureSource = m_services.marks ? m_services.unsure : nullptr;
+    const auto otherSource = m_services.marks ? m_services.otherUnsure : nullptr;
     QList<Trip> trips = co_await source(at);
     if (!self || ticket != self->m_loads)
         co_return;
     self->setTrips(std::move(trips));
-    if (!unsureSource)
+    if (!unsureSource && !otherSource)
         co_return;
-    QList<Trip> unsure = co_await unsureSource(at);
-    if (!self || ticket != self->m_loads)
-        co_return;
-    self->setUnsure(std::move(unsure));
+    QList<Trip> unsure;
+    if (unsureSource) {
+        unsure = co_await unsureSource(at);
+        if (!self || ticket != self->m_loads)
+            co_return;
+    }
+    self->setUnsure(std::move(unsure), otherSource ? otherSource() : QList<Maybe>());
 }
 
 QVariantList TripsPage::maybes() const
@@ -102,14 +106,17 @@ QVariantList TripsPage::maybes() const
     return list;
 }
 
-void TripsPage::setUnsure(QList<Trip> trips)
+void TripsPage::setUnsure(QList<Trip> trips, const QList<Maybe> &others)
 {
     if (!m_services.marks)
         return;
     Trip::sortByDeparture(trips);
+    QList<Maybe> asked;
+    for (const Trip &trip : std::as_const(trips))
+        asked << tripMaybe(trip);
+    asked << others;
     QList<MaybeRowModel *> rows;
-    for (const Trip &trip : std::as_const(trips)) {
-        const Maybe maybe = tripMaybe(trip);
+    for (const Maybe &maybe : std::as_const(asked)) {
         if (m_answered.contains(maybe.id()))
             continue;
         // A row being answered stays as it is.

@@ -80,6 +80,9 @@ public:
         // marks store their answers go to; without both the page asks nothing.
         std::function<QCoro::Task<QList<Trip>>(QDateTime now)> unsure;
         SignalMarks *marks = nullptr;
+        // The unsure findings of the other kinds (the health insights' links not sure yet), put
+        // after the trips' questions and answered in the same marks; none: trips alone.
+        std::function<QList<Maybe>()> otherUnsure;
         // Called once an answered question left the list (the trips may change).
         std::function<void()> answered;
         // Whether booking mails are read (the mail readings' consent); none: they are.
@@ -120,7 +123,7 @@ public:
     // The trips as known at `now` (sorted here, earliest first; equal departures keep their order).
     void setTrips(QList<Trip> trips);
     // The unsure trips as known now: one question each, but none the user answered here.
-    void setUnsure(QList<Trip> trips);
+    void setUnsure(QList<Trip> trips, const QList<Maybe> &others = {});
     // How many promises about trips the page lists (its promises part).
     void setPromiseCount(int count);
     // Rebuilds every text from the clock; tells only what changed.

@@ -891,12 +891,23 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     services.unsure = [maybe, other](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{maybe, other}; };
     services.marks = &marks;
     services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    // A finding of another kind waits too: it follows the trips' questions.
+    Maybe link;
+    link.kind = SignalKind::Health;
+    link.key = QStringLiteral("late-coffee>sleep");
+    link.question = QStringLiteral("Is this right?");
+    link.text = QStringLiteral("Coffee after 3 pm shortens your sleep");
+    services.otherUnsure = [link] { return QList<Maybe>{link}; };
     TripsPage page(std::move(services));
     EXPECT_EQ(page.parts().size(), 1);
     page.reload();
-    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 3; }));
     ASSERT_EQ(page.parts().size(), 2);
-    EXPECT_EQ(page.parts()[1].toMap().value("title").toString(), "To check 2");
+    EXPECT_EQ(page.parts()[1].toMap().value("title").toString(), "To check 3");
+    QStringList asked;
+    for (const QVariant &row : page.maybes())
+        asked << qobject_cast<MaybeRowModel *>(row.value<QObject *>())->maybeId();
+    EXPECT_EQ(asked, (QStringList{tripMaybe(other).id(), tripMaybe(maybe).id(), link.id()}));
     page.setPart(QStringLiteral("nonsense"));
     EXPECT_EQ(page.part(), "trips");
 
@@ -931,6 +942,10 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     for (const QVariant &row : page.maybes())
         qobject_cast<MaybeRowModel *>(row.value<QObject *>())->confirm();
     ASSERT_TRUE(waitUntil([&] { return page.maybes().isEmpty(); }));
+    // The health finding's answer is the health kind's mark, as the health page records it.
+    const std::optional<SignalMarks::Mark> kept = marks.latestMark(SignalKind::Health, link.key);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->confirmed);
     EXPECT_EQ(page.part(), "trips");
     EXPECT_EQ(page.parts().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
