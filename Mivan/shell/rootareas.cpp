@@ -2055,6 +2055,28 @@ RootAreas::RootAreas(const RootParts &p)
                                }});
         measured(std::move(area));
     }
+    // The trips page's To check asks, after the unsure trips, about the health insights' links
+    // not sure yet; an answer is the same mark the health page records.
+    if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+        tripsArea->useOtherUnsure([this] {
+            QList<Maybe> found;
+            const HealthArea *healthArea = areaPart<HealthArea>(list());
+            const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
+            if (!insights)
+                return found;
+            for (const health::LifeFinding &finding : insights->mediumConfidenceFindings()) {
+                Maybe maybe;
+                maybe.kind = SignalKind::Health;
+                maybe.key = finding.id;
+                maybe.question = QStringLiteral("Is this right?");
+                maybe.text = finding.title;
+                maybe.evidence.source = QStringLiteral("Your health data");
+                maybe.evidence.quote = finding.advice;
+                maybe.evidence.excerpt = finding.basis;
+                found << maybe;
+            }
+            return found;
+        });
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

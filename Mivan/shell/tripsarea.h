@@ -132,6 +132,8 @@ public:
     [[nodiscard]] TripViewServices viewServices() const;
     // What the trip preparation row reads.
     [[nodiscard]] const TripPreparation &preparation() const { return *m_prep; }
+    // The unsure findings of other kinds the trips page's To check lists after the trips'.
+    void useOtherUnsure(std::function<QList<Maybe>()> findings) { m_otherUnsure = std::move(findings); }
     [[nodiscard]] TripAutopilot::PackingStore &packingLists() { return *m_packing; }
 
     // The upcoming trips as the memory tools read them.
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
+    std::function<QList<Maybe>()> m_otherUnsure;
     // What the settings sections bind to: the life area's switches (handed in) and the trips' own.
     QPointer<QObject> m_lifeSettings;
     std::unique_ptr<TripSettings> m_tripSettings;
