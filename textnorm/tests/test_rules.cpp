@@ -102,6 +102,8 @@ TEST_GROUP(tn_normalize) {
       {"3/4", "three quarters"}, {"Dr.", "doctor"}, {"Henry VIII", "Henry eighth"},
       {"2+2=4", "two plus two equals four"}, {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
       {"hello", "hello"}, {"", ""}, {" \t\u00A0", ""}, {"line\none", "line\none"},
+      // Line breaks inside a text no class reads are kept, whatever its words.
+      {"Hello\nWorld", "Hello\nWorld"}, {" Meet me\r\nat 5pm ", "Meet me\r\nat 5pm"}, {"A\u2028B", "A\u2028B"},
       // Ranges, sums and products read each side with the class it belongs to.
       {"1980-1986", "nineteen eighty to nineteen eighty six"}, {"1990-95", "nineteen ninety to ninety five"},
       {"2+3", "two plus three"}, {"2 + 3", "two plus three"}, {"2x8", "two x eight"},
@@ -115,6 +117,44 @@ TEST_GROUP(tn_normalize) {
       {"5MB", "five megabytes"},
   };
   for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
+}
+
+// An amount after one of six symbols: units and cents, a decimal amount past two cent digits,
+// a magnitude, a rate of seven abbreviations; nothing else is the class's.
+TEST_GROUP(tn_money) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"$5", "five dollars"}, {"$1", "one dollar"}, {"$0", "zero dollars"}, {"\u20AC1", "one euro"},
+      {"US$5", "five us dollars"}, {"$1,050", "one thousand and fifty dollars"}, {"$2,005", "two thousand and five dollars"},
+      {"$1,000,001", "one million and one dollars"},
+      {"$123,456", "one hundred twenty three thousand four hundred and fifty six dollars"},
+      {"$1.25", "one dollar twenty five cents"}, {"$1.5", "one dollar fifty cents"}, {"$1.500", "one dollar fifty cents"},
+      {"$1,000.01", "one thousand dollars one cent"}, {"$0.01", "one cent"}, {"$.5", "fifty cents"},
+      {"$5.", "five dollars"}, {"$0.00", "zero dollars"}, {"\u00A31.01", "one pound one penny"},
+      {"\u00A30.50", "fifty pence"}, {"\u00A50.5", "fifty sen"}, {"\u20A95000", "five thousand won"},
+      {"$1.005", "one point zero zero five dollars"}, {"$1.1250", "one point one two five zero dollars"},
+      {"$5M", "five million dollars"}, {"$5 m", "five million dollars"}, {"$5 million", "five million dollars"},
+      {"$5 K", "five thousand dollars"}, {"$1t", "one trillion dollars"}, {"$1.5 billion", "one point five billion dollars"},
+      {"$20/hr", "twenty dollars per hour"}, {"$5 / mo", "five dollars per month"},
+      {"$1.5M/yr", "one point five million dollars per year"}, {"$ 5", "five dollars"},
+      {"$9,223,372,036,854,775,807", "nine quintillion two hundred twenty three quadrillion three hundred seventy two "
+       "trillion thirty six billion eight hundred fifty four million seven hundred seventy five thousand eight hundred "
+       "and seven dollars"},
+      {"$9,223,372,036,854,775,808", NONE}, {"$5 Million", NONE}, {"$5/hour", NONE}, {"$20/HR", NONE},
+      {"5$", NONE}, {"USD 5", NONE}, {"100 EUR", NONE}, {"Rs 50", NONE}, {"$", NONE}, {"$abc", NONE},
+      {"$1,234.5M", NONE}, {"-$5", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::money::parse(r.in), r.out);
+  // As people also type amounts: read by the chains after the class.
+  const Row typed[] = {
+      {"$5", "five dollars"}, {"5$", "five dollars"}, {"20\u20AC", "twenty euros"}, {"USD 5", "five us dollars"},
+      {"100 EUR", "one hundred euros"}, {"$5/hour", "five dollars per hour"}, {"$20/HR", "twenty dollars per hour"},
+      {"-$5", "minus five dollars"}, {"50\u00A2", "fifty cents"}, {"Rs 50", "fifty rupees"},
+      {"5$5", NONE}, {"USD", NONE}, {"$5/parsec", NONE},
+  };
+  for (const Row &r : typed) CHECK_EQ(tn::en::money::parse_as_typed(r.in), r.out);
+  CHECK_EQ(tn_normalize("5$"), std::string("five dollars"));
+  CHECK_EQ(tn_normalize_sentence("It was 5$ an hour.", 16), std::string("It was five dollars an hour."));
 }
 
 // A symbol token is read piece by piece: letter runs as written, digit runs digit by digit,
@@ -261,8 +301,16 @@ TEST_GROUP(tn_math) {
       {"10 / 2 = 5", "ten divided by two equals five"}, {"3-1=2", "three minus one equals two"},
       {"x=-5", "x equals minus five"}, {"X == Y", "X equals equals Y"}, {"=", "equals"},
       {"1.5 = x", NONE}, {"E=mc2", NONE}, {"12345678901234567890123 = x", NONE}, {"x = caf\u00E9", NONE},
+      {"2 + 2", NONE}, {"3 * 4", NONE}, {"5 < 6 = x", NONE}, {"7\u00D78=56", NONE},
   };
   for (const Row &r : rows) CHECK_EQ(tn::en::math::parse(r.in), r.out);
+  // Without "=", spaced operators, the times sign and decimals are read after the class.
+  const Row operations[] = {
+      {"2 + 2", "two plus two"}, {"3 * 4", "three times four"}, {"7\u00D78", "seven times eight"},
+      {"5 < 6", "five is less than six"}, {"1.5 + 2 = 3.5", "one point five plus two equals three point five"},
+      {"10 / 2", "ten divided by two"}, {"1 / 2", NONE}, {"2+2", NONE}, {"a + b", NONE},
+  };
+  for (const Row &r : operations) CHECK_EQ(tn::en::math::operations(r.in), r.out);
 }
 
 // Dates: a comma after the month goes before the year; the era is BC or AD.
@@ -329,6 +377,34 @@ TEST_GROUP(tn_address) {
       {"4294967296 Main St", NONE}, {"12a Main St", NONE}, {"", NONE},
   };
   for (const Row &r : rows) CHECK_EQ(tn::en::address::parse(r.in), r.out);
+}
+
+// The decimal class keeps a magnitude word after its number; the word class joins single
+// letters to a number word and parts a number from the mark after it; symbol names match whole.
+TEST_GROUP(itn_classes) {
+  const std::pair<const char *, Opt> decimals[] = {
+      {"three point one four one five nine", Opt("3.14159")}, {"one hundred twenty point five", Opt("120.5")},
+      {"minus two point five", Opt("-2.5")}, {"point five", Opt(".5")}, {"minus point five", Opt("-.5")},
+      {"negative one point oh one", Opt("-1.01")}, {"one point", NONE}, {"one point five point six", NONE},
+      {"five", NONE}, {"five million", Opt("5 million")}, {"one point five million", Opt("1.5 million")},
+      {"ten thousand", Opt("10 thousand")}, {"Five Million", Opt("5 Million")}, {"one hundred Thousand", Opt("100 Thousand")},
+      {"thousand", NONE}, {"one point oh five", Opt("1.05")}, {"zero point zero zero one", Opt("0.001")}};
+  for (const auto &[in, out] : decimals) CHECK_EQ(itn::en::decimal::parse(in), out);
+  const std::pair<const char *, Opt> words[] = {
+      {"B twelve", Opt("B12")}, {"b Twelve", Opt("b12")}, {"x y z nine", Opt("xyz9")}, {"a b twenty", Opt("ab20")},
+      {"bb twelve", NONE}, {"B twelve!", NONE}, {"forty two?", Opt("42 ?")}, {"twenty five!", Opt("25 !")},
+      {"minus three.", Opt("-3 .")}, {"zero!", Opt("zero !")}, {"five)", Opt("5 )")}, {"!", NONE}, {"five", NONE},
+      {"five\u00BF", NONE}};
+  for (const auto &[in, out] : words) CHECK_EQ(itn::en::word::parse(in), out);
+  const std::pair<const char *, Opt> names[] = {
+      {"Question Mark", Opt("?")}, {" comma ", Opt(",")}, {"open paren", NONE}, {"question  mark", NONE},
+      {"hyphen", Opt("-")}, {"dash", Opt("-")}, {"slash", Opt("/")}, {"forward slash", Opt("/")}, {"ellipsis", Opt("...")}};
+  for (const auto &[in, out] : names) CHECK_EQ(itn::en::symbols::parse(in), out);
+  // Through the chains a whole number of thousands is written whole, as the cardinal reads it.
+  CHECK_EQ(itn_normalize("ten thousand", false), std::string("10000"));
+  CHECK_EQ(itn_normalize("two point five thousand", false), std::string("2.5 thousand"));
+  CHECK_EQ(itn_normalize("zero!", false), std::string("zero !"));
+  CHECK_EQ(itn_normalize_sentence("ten thousand people came", 16, false, false), std::string("10000 people came"));
 }
 
 TEST_GROUP(itn_normalize) {
@@ -403,7 +479,8 @@ TEST_GROUP(itn_telephone) {
   // Alone, a phone number with a scale word is no sum of its words.
   CHECK_EQ(itn_normalize("one eight hundred five five five one two three four", false), std::string("1-800-555-1234"));
   CHECK_EQ(itn_normalize("one a two b", false), std::string("1a2b"));
-  CHECK_EQ(itn_normalize("a b hundred", false), std::string("a b hundred"));
+  // (single letters and a number word are the word class's, which comes first: "a b twenty" ab20)
+  CHECK_EQ(itn_normalize("a b hundred", false), std::string("ab100"));
 }
 
 TEST_GROUP(whitelist_offsets) {
@@ -513,8 +590,17 @@ TEST_GROUP(sentences) {
       {"4F7K-22Q9", Opt("four F seven K-twenty two Q nine")}, {"COVID-19", Opt("COVID-nineteen")},
       {"5/a", Opt("five per A")}, {"100/H", Opt("one hundred per H")}, {"24/7", Opt("twenty four/seven")},
       {"1990s", Opt("one nine nine zero s")}, {"A5000", Opt("A five thousand")}, {"A0123", Opt("A zero one two three")},
-      {"12345", Opt("one two three four five")}, {"#1", Opt("number one")}, {"#tbt", NONE}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
+      {"12345", Opt("one two three four five")}, {"#1", Opt("hash one")}, {"$5-$10", Opt("dollar five-dollar ten")},
+      {"100%", Opt("one hundred percent")}, {"-5", Opt("-five")}, {"5-", Opt("five-")}, {"#tbt", NONE}, {"km/h", NONE}, {"A.1", NONE}, {"", NONE}};
   for (const auto &[in, out] : codes) CHECK_EQ(tn::en::alphanumeric::parse(in), out);
+  // The number sign before a number is "number" in running text; the code class alone says
+  // "hash" (above).
+  const std::pair<const char *, Opt> signs[] = {
+      {"#1", Opt("number one")}, {"#1204", Opt("number twelve oh four")}, {"#00123", Opt("number zero zero one two three")},
+      {"#A1234", Opt("number A one two three four")}, {"#tbt", NONE}, {"#", NONE}, {"#a1", NONE}};
+  for (const auto &[in, out] : signs) CHECK_EQ(tn::en::number_sign::parse(in), out);
+  CHECK_EQ(tn_normalize_sentence("We're #1!", 16), std::string("We're number one!"));
+  CHECK_EQ(tn_normalize_sentence("Use #tbt and x#1", 16), std::string("Use hash tbt and x hash one"));
   CHECK_EQ(tn_normalize_sentence("Serial AB12C is out", 16), std::string("Serial AB twelve C is out"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, true), std::string("1 second"));
   CHECK_EQ(itn_normalize_sentence("one second", 16, false, false), std::string("1 2nd"));

@@ -11,9 +11,12 @@ namespace tnr = ::textnorm::tn::en;
 namespace itnr = ::textnorm::itn::en;
 
 namespace {
-// Several words, or one token that holds a capital, a number sign, a slash or a hyphen.
+// Several words, or one token that holds a capital, a number sign, a slash or a hyphen, on one
+// line: a text of several lines that no class reads keeps its line breaks.
 bool reads_as_sentence(std::string_view t) {
-  if (t.find(' ') != std::string_view::npos) return t.find('\n') == std::string_view::npos;
+  for (std::string_view brk : {"\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"})
+    if (t.find(brk) != std::string_view::npos) return false;
+  if (t.find(' ') != std::string_view::npos) return true;
   for (char c : t)
     if ((c >= 'A' && c <= 'Z') || c == '#' || c == '/' || c == '-') return true;
   return false;
@@ -23,8 +26,8 @@ bool reads_as_sentence(std::string_view t) {
 std::string tn_normalize(std::string_view text) {
   const std::string_view t = trim(text);
   using Parse = Answer (*)(std::string_view);
-  static constexpr Parse CHAIN[] = {tnr::whitelist::parse, tnr::math::parse,     tnr::roman::parse,
-                                    tnr::money::parse,     tnr::measure::parse,  tnr::date::parse,
+  static constexpr Parse CHAIN[] = {tnr::whitelist::parse, tnr::math::parse, tnr::math::operations, tnr::roman::parse,
+                                    tnr::money::parse_as_typed, tnr::measure::parse,  tnr::date::parse,
                                     tnr::time::parse,      tnr::fraction::parse, tnr::electronic::parse,
                                     tnr::ranges::parse,    tnr::codes::parse,    tnr::ordinal::parse,
                                     tnr::decimal::parse,   tnr::cardinal::parse};
@@ -170,7 +173,7 @@ Answer amount_before_noun(std::string_view span) {
     if (!one || !count || !starts_with(*one, "one ")) return std::nullopt;
     return std::string(span.substr(0, an ? 2 : 1)) + " " + *count + " " + one->substr(4) + " " + std::string(noun);
   }
-  auto m = tnr::money::parse(amount);
+  auto m = tnr::money::parse_as_typed(amount);
   if (!m || m->find(" cent") != std::string::npos || m->find(" penn") != std::string::npos) return std::nullopt;
   for (std::string_view plural : {"dollars", "euros", "pounds"})
     if (ends_with(*m, plural)) {
@@ -274,18 +277,29 @@ std::optional<Ranked> tn_normalize_span(std::string_view span) {
   if (span.empty()) return std::nullopt;
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
   static constexpr Entry CHAIN[] = {
-      {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::roman::parse, 94},
-      {amount_before_noun, 95},     {tnr::money::parse, 95},      {tnr::measure::parse, 90},
+      {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::math::operations, 96},  {tnr::roman::parse, 94},
+      {amount_before_noun, 95},     {tnr::money::parse_as_typed, 95},      {tnr::measure::parse, 90},
       {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {ratio_in_text, 85},          {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
       {tnr::electronic::parse, 82}, {ranges_in_text, 79},     {tnr::grouped::parse, 78},
       {tnr::codes::parse, 78},
       {tnr::ordinal::parse, 75},    {tnr::decimal::parse, 73},    {cardinal_in_text, 70},
-      {tnr::alphanumeric::parse, 65}, {symbols_in_text, 60}};
+      {tnr::number_sign::parse, 65},  {tnr::alphanumeric::parse, 65}, {symbols_in_text, 60}};
   for (const Entry &e : CHAIN)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};
   return std::nullopt;
 }
+
+namespace {
+// A decimal said with a magnitude word, but a whole number of thousands is written whole as
+// the cardinal reads it ("two thousand" 2000, "five hundred thousand" 500000): only millions
+// and more, or a point, keep the word.
+Answer decimal_or_whole_thousands(std::string_view span) {
+  const std::string_view t = trim(span);
+  if (iends_with_ascii(t, "thousand") && !icontains_ascii(t, "point ")) return std::nullopt;
+  return itnr::decimal::parse(t);
+}
+}  // namespace
 
 namespace {
 // An address read inside running text: two ordinary words in a row are sentence, not
@@ -371,7 +385,7 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   // (an address is read as in running text: two ordinary words in a row are no address)
   static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
                                     itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
-                                    itnr::measure::parse,    itnr::decimal::parse,   itnr::telephone::parse,
+                                    itnr::measure::parse,    decimal_or_whole_thousands, itnr::telephone::parse,
                                     electronic_in_text,      itnr::fraction::parse};
   for (Parse p : CHAIN)
     if (auto a = p(t)) return std::move(*a);
@@ -498,7 +512,7 @@ std::optional<Ranked> itn_normalize_span(std::string_view span, bool cardinal_fi
   if (cardinal_first)
     if (auto a = itnr::cardinal::parse_grouped(span)) return Ranked{std::move(*a), 89};
   static constexpr Entry TAIL[] = {{itnr::address::parse, 89}, {itnr::date::parse, 88}, {itnr::time::parse, 85},
-                                   {electronic_in_text, 82}, {itnr::decimal::parse, 80},
+                                   {electronic_in_text, 82}, {decimal_or_whole_thousands, 80},
                                    {itnr::fraction::parse, 78}, {telephone_in_text, 77}};
   for (const Entry &e : TAIL)
     if (auto a = e.parse(span)) return Ranked{std::move(*a), e.rank};

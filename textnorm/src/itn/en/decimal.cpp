@@ -63,10 +63,6 @@ Answer parse(std::string_view text) {
                                     : lowered.substr(lowered.size() - mag);
   if (number.find(" point ") != std::string_view::npos || starts_with(number, "point ")) {
     if (auto d = parse_decimal_words(number)) return *d + " " + magnitude;
-  } else if (mag == 8 && ends_with(lowered, "thousand")) {
-    // A whole number of thousands is written whole ("two thousand" 2000, "five hundred
-    // thousand" 500000), as the cardinal reads it; only millions and more keep their word.
-    return std::nullopt;
   } else if (auto v = parse_cardinal_words(number)) {
     if (auto d = int_digits64(*v)) return *d + " " + magnitude;
   }

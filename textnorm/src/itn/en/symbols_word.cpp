@@ -31,23 +31,31 @@ Answer parse(std::string_view text) {
 }  // namespace symbols
 
 namespace word {
+namespace {
+bool is_ascii_punct(char c) { return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~'); }
+}  // namespace
+
 Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
   const auto words = split_white(t);
-  if (words.size() < 2) return std::nullopt;
-  // "B twelve": one letter, then number words.
-  // ("a" is the article: "a thousand" is a number, not a code.)
-  if (words[0].size() == 1 && is_alpha(words[0][0]) && words[0] != "a") {
-    const std::string rest(t.substr(static_cast<size_t>(words[1].data() - t.data())));
-    if (auto v = parse_cardinal_words(rest)) return std::string(words[0]) + to_string_i128(*v);
-    return std::nullopt;
+  // "B twelve", "x y z nine": single letters, then a number word: written together.
+  // ("a thousand": two words after the article "a" are a number, not a code.)
+  if (words.size() >= 2 && !(words.size() == 2 && (words[0] == "a" || words[0] == "A"))) {
+    bool letters = true;
+    for (size_t i = 0; i + 1 < words.size(); ++i) letters = letters && words[i].size() == 1 && is_alpha(words[i][0]);
+    if (letters)
+      if (auto v = parse_cardinal_words(to_lower(words.back())))
+        if (auto d = int_digits64(*v)) {
+          std::string out;
+          for (size_t i = 0; i + 1 < words.size(); ++i) out += words[i];
+          return out + *d;
+        }
   }
-  // "forty two?": a number followed by a punctuation mark.
+  // "forty two?", "zero!": a number and the mark after it, apart.
   const char last = t.back();
-  if (last == '?' || last == '!' || last == '.' || last == ',') {
-    const std::string_view head = trim(t.substr(0, t.size() - 1));
-    if (auto c = cardinal::parse(head)) return *c + " " + std::string(1, last);
-  }
+  if (t.size() > 1 && is_ascii_punct(last))
+    if (auto c = cardinal::parse(t.substr(0, t.size() - 1))) return *c + " " + std::string(1, last);
   return std::nullopt;
 }
 }  // namespace word

@@ -1,4 +1,5 @@
-// Equations of numbers: "2+2=4", "3 * 4".
+// Equations ("2+2=4", "x = 5"), and sums, products and comparisons of numbers written with
+// spaced operators, the times sign or decimals ("3 * 4", "7\u00D78", "5 < 6", "1.5 + 2 = 3.5").
 #include "mod.hpp"
 
 namespace textnorm::tn::en::math {
@@ -43,10 +44,13 @@ Answer equation(std::string_view t) {
 }  // namespace
 
 Answer parse(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.find('=') == std::string_view::npos) return std::nullopt;
+  return equation(t);
+}
+
+Answer operations(std::string_view text) {
   std::string_view t = trim(text);
-  if (t.find('=') != std::string_view::npos && t.find("\u00D7") == std::string_view::npos &&
-      t.find('<') == std::string_view::npos && t.find('>') == std::string_view::npos)
-    if (auto e = equation(t)) return e;
   // Must contain '=', spaced operators or the times sign, with number operands only.
   bool candidate = false;  // one pass for '=', " * ", " + ", " / ", " < ", " > " and U+00D7
   for (size_t i = 0; i < t.size() && !candidate; ++i) {

@@ -19,9 +19,17 @@ std::optional<std::string> grouped_digits(std::string_view text, char mark);
 std::string year_to_words(uint32_t n);
 
 namespace whitelist { Answer parse(std::string_view); }
-namespace math { Answer parse(std::string_view); }
+namespace math {
+Answer parse(std::string_view);
+// Numbers and spaced operators with or without "=", the times sign, decimals: "3 * 4", "5 < 6".
+Answer operations(std::string_view);
+}  // namespace math
 namespace roman { Answer parse(std::string_view); }
-namespace money { Answer parse(std::string_view); }
+namespace money {
+Answer parse(std::string_view);
+// The class, then amounts as people also type them: "5$", "USD 5", "100 EUR", "$5/hour", "-$5".
+Answer parse_as_typed(std::string_view);
+}  // namespace money
 namespace measure { Answer parse(std::string_view); }
 namespace address { Answer parse(std::string_view); }
 namespace date { Answer parse(std::string_view); }
@@ -35,5 +43,6 @@ namespace decimal { Answer parse(std::string_view); }
 namespace cardinal { Answer parse(std::string_view); }
 namespace grouped { Answer parse(std::string_view); }
 namespace alphanumeric { Answer parse(std::string_view); }
+namespace number_sign { Answer parse(std::string_view); }
 namespace symbols { Answer parse(std::string_view); }
 }  // namespace textnorm::tn::en

@@ -1,9 +1,12 @@
-// Money: six currency symbols, cents, magnitudes and rates.
+// Money: six currency symbols, cents, magnitudes and rates; and amounts as people also type
+// them (the symbol after the number, a currency code, more currencies and rate words).
 #include "mod.hpp"
 
 namespace textnorm::tn::en::money {
 namespace {
 struct Currency { std::string_view symbol, one, many, minor_one, minor_many; };
+// The first six lead an amount of the class itself; the rest only an amount as typed.
+constexpr size_t LEADING_SYMBOLS = 6;
 constexpr Currency CURRENCIES[] = {
     {"US$", "us dollar", "us dollars", "cent", "cents"}, {"$", "dollar", "dollars", "cent", "cents"},
     {"\u20AC", "euro", "euros", "cent", "cents"},       {"\u00A3", "pound", "pounds", "penny", "pence"},
@@ -26,6 +29,8 @@ constexpr Currency CURRENCIES[] = {
     {"R$", "brazilian real", "brazilian reais", "centavo", "centavos"}};
 constexpr std::pair<std::string_view, std::string_view> MAGNITUDES[] = {
     {"b", "billion"}, {"m", "million"}, {"k", "thousand"}, {"t", "trillion"}};
+// The first seven follow an amount of the class itself; the whole words only one as typed.
+constexpr size_t RATE_ABBREVIATIONS = 7;
 constexpr std::pair<std::string_view, std::string_view> RATES[] = {
     {"d", "day"}, {"mo", "month"}, {"yr", "year"}, {"wk", "week"}, {"hr", "hour"}, {"sec", "second"},
     {"min", "minute"}, {"day", "day"}, {"month", "month"}, {"year", "year"}, {"week", "week"},
@@ -45,37 +50,43 @@ std::string amount_words(int64_t n) {
 }
 }  // namespace
 
-Answer parse(std::string_view text) {
+namespace {
+Answer read(std::string_view text, bool as_typed) {
   std::string_view t = trim(text);
-  // A minus before the symbol ("-$5"): the amount below zero.
-  if (t.size() > 2 && t[0] == '-' && !is_digit(t[1]) && t[1] != '-')
-    if (auto m = parse(t.substr(1))) return "minus " + *m;
-  // The symbol typed after the amount ("5$", "20\u20AC", "10\u00A3") reads as before it.
-  for (std::string_view sign : {std::string_view("$"), std::string_view("\u20AC"), std::string_view("\u00A3")})
-    if (t.size() > sign.size() && ends_with(t, sign) && is_digit(t[0]) && is_digit(t[t.size() - sign.size() - 1]))
-      return parse(std::string(sign) + std::string(t.substr(0, t.size() - sign.size())));
-  // Cents written with their sign ("50\u00A2", "1\u00A2").
-  if (ends_with(t, "\u00A2") && t.size() > 2 && t.size() <= 5 && all_digits(t.substr(0, t.size() - 2))) {
-    const int64_t c = *parse_i64(t.substr(0, t.size() - 2));
-    return number_to_words(c) + (c == 1 ? " cent" : " cents");
-  }
-  // A code after the amount ("100 USD", "5.50 EUR") reads as before it.
-  if (t.size() >= 5 && t[t.size() - 4] == ' ' && is_digit(t[0])) {
-    const std::string_view code = t.substr(t.size() - 3);
-    for (const Currency &c : CURRENCIES)
-      if (c.symbol.size() == 4 && c.symbol.substr(0, 3) == code)
-        return parse(std::string(c.symbol) + std::string(t.substr(0, t.size() - 4)));
+  if (as_typed) {
+    if (auto a = read(t, false)) return a;
+    // A minus before the symbol ("-$5"): the amount below zero.
+    if (t.size() > 2 && t[0] == '-' && !is_digit(t[1]) && t[1] != '-')
+      if (auto m = read(t.substr(1), true)) return "minus " + *m;
+    // The symbol typed after the amount ("5$", "20\u20AC", "10\u00A3") reads as before it.
+    for (std::string_view sign : {std::string_view("$"), std::string_view("\u20AC"), std::string_view("\u00A3")})
+      if (t.size() > sign.size() && ends_with(t, sign) && is_digit(t[0]) && is_digit(t[t.size() - sign.size() - 1]))
+        return read(std::string(sign) + std::string(t.substr(0, t.size() - sign.size())), true);
+    // Cents written with their sign ("50\u00A2", "1\u00A2").
+    if (ends_with(t, "\u00A2") && t.size() > 2 && t.size() <= 5 && all_digits(t.substr(0, t.size() - 2))) {
+      const int64_t c = *parse_i64(t.substr(0, t.size() - 2));
+      return number_to_words(c) + (c == 1 ? " cent" : " cents");
+    }
+    // A code after the amount ("100 USD", "5.50 EUR") reads as before it.
+    if (t.size() >= 5 && t[t.size() - 4] == ' ' && is_digit(t[0])) {
+      const std::string_view code = t.substr(t.size() - 3);
+      for (const Currency &c : CURRENCIES)
+        if (c.symbol.size() == 4 && c.symbol.substr(0, 3) == code)
+          return read(std::string(c.symbol) + std::string(t.substr(0, t.size() - 4)), true);
+    }
   }
   const Currency *cur = nullptr;
-  for (const Currency &c : CURRENCIES)
-    if (starts_with(t, c.symbol)) { cur = &c; t.remove_prefix(c.symbol.size()); break; }
+  for (size_t i = 0; i < (as_typed ? std::size(CURRENCIES) : LEADING_SYMBOLS); ++i)
+    if (starts_with(t, CURRENCIES[i].symbol)) { cur = &CURRENCIES[i]; t.remove_prefix(cur->symbol.size()); break; }
   if (!cur) return std::nullopt;
   t = trim(t);
   // Rate: "/hr", " / mo".
   std::string rate;
   if (const size_t slash = t.find('/'); slash != std::string_view::npos) {
-    const std::string unit = ascii_lower(trim(t.substr(slash + 1)));
-    for (const auto &[k, w] : RATES) if (unit == k) rate = w;
+    // (as typed, in capitals too: "$20/HR")
+    const std::string unit = as_typed ? ascii_lower(trim(t.substr(slash + 1))) : std::string(trim(t.substr(slash + 1)));
+    for (size_t i = 0; i < (as_typed ? std::size(RATES) : RATE_ABBREVIATIONS); ++i)
+      if (unit == RATES[i].first) rate = RATES[i].second;
     if (rate.empty()) return std::nullopt;
     t = trim(t.substr(0, slash));
   }
@@ -137,4 +148,8 @@ Answer parse(std::string_view text) {
   if (!rate.empty()) words += " per " + rate;
   return words;
 }
+}  // namespace
+
+Answer parse(std::string_view text) { return read(text, false); }
+Answer parse_as_typed(std::string_view text) { return read(text, true); }
 }  // namespace textnorm::tn::en::money

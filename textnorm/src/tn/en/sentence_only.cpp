@@ -746,23 +746,6 @@ Answer parse(std::string_view text) {
   if ((is_digit(t[0]) || ((t[0] == 'v' || t[0] == 'V') && t.size() > 1 && is_digit(t[1]))) &&
       t.find('.') != std::string_view::npos && is_digit(t.back()))
     return version(t);
-  // "#1", "#12345": the number sign before a number is "number" (a hashtag stays).
-  if (t[0] == '#' && t.size() > 1 && all_digits(t.substr(1))) {
-    const std::string_view n = t.substr(1);
-    // (three and four digits in pairs, as a unit's number is said: "#1204" number twelve oh four)
-    if (n[0] != '0' && (n.size() == 3 || n.size() == 4)) return "number " + year_to_words(*parse_u32(n));
-    return "number " + (n.size() <= 4 && n[0] != '0' ? number_to_words(*parse_i64(n)) : spell_digits(n));
-  }
-  // "#A1234", "#B-12": before a code of capitals and digits it is "number" too.
-  if (t[0] == '#' && t.size() > 2 && t[1] >= 'A' && t[1] <= 'Z') {
-    bool code = false, ok = true;
-    for (char c : t.substr(1)) {
-      code = code || is_digit(c);
-      ok = ok && (is_digit(c) || (c >= 'A' && c <= 'Z') || c == '-');
-    }
-    if (code && ok)
-      if (auto rest = parse(t.substr(1))) return "number " + *rest;
-  }
   // Video modes: "1080p" ten eighty p, "720p", "4320p".
   if (t.size() >= 4 && t.size() <= 5 && (t.back() == 'p' || t.back() == 'i')) {
     const std::string_view n = t.substr(0, t.size() - 1);
@@ -823,4 +806,31 @@ Answer parse(std::string_view text) {
   return out;
 }
 }  // namespace alphanumeric
+
+namespace number_sign {
+// The number sign before a number or a code of capitals and digits, said as "number" ("We're
+// #1!" number one, "#1204" number twelve oh four, "#A1234"); a hashtag is none of these.
+Answer parse(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t.empty()) return std::nullopt;
+  // "#1", "#12345": the number sign before a number is "number" (a hashtag stays).
+  if (t[0] == '#' && t.size() > 1 && all_digits(t.substr(1))) {
+    const std::string_view n = t.substr(1);
+    // (three and four digits in pairs, as a unit's number is said: "#1204" number twelve oh four)
+    if (n[0] != '0' && (n.size() == 3 || n.size() == 4)) return "number " + year_to_words(*parse_u32(n));
+    return "number " + (n.size() <= 4 && n[0] != '0' ? number_to_words(*parse_i64(n)) : spell_digits(n));
+  }
+  // "#A1234", "#B-12": before a code of capitals and digits it is "number" too.
+  if (t[0] == '#' && t.size() > 2 && t[1] >= 'A' && t[1] <= 'Z') {
+    bool code = false, ok = true;
+    for (char c : t.substr(1)) {
+      code = code || is_digit(c);
+      ok = ok && (is_digit(c) || (c >= 'A' && c <= 'Z') || c == '-');
+    }
+    if (code && ok)
+      if (auto rest = alphanumeric::parse(t.substr(1))) return "number " + *rest;
+  }
+  return std::nullopt;
+}
+}  // namespace number_sign
 }  // namespace textnorm::tn::en
