@@ -289,9 +289,9 @@ Answer parse(std::string_view text) {
   {
     const std::string_view after = trim(t.substr(slash + 1));
     if (const Unit *per = find_unit(after)) {
-      if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(per->one);
+      if (auto m = money::parse_as_typed(t.substr(0, slash))) return *m + " per " + std::string(per->one);
     } else if (per_word(after)) {
-      if (auto m = money::parse(t.substr(0, slash))) return *m + " per " + std::string(after);
+      if (auto m = money::parse_as_typed(t.substr(0, slash))) return *m + " per " + std::string(after);
     }
   }
   const auto lead = static_cast<unsigned char>(t[0]);
