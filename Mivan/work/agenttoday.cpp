@@ -213,4 +213,13 @@ Muncher muncher(const std::optional<TokenUsage::Window> &window, double now, std
     return out;
 }
 
+Muncher loaderMuncher(double phase, double now)
+{
+    TokenUsage::Window window;
+    window.tool = TokenUsage::Tool::ClaudeCode;
+    window.start = now - 18000.0 * phase;
+    window.resets = now + 18000.0 * (1.0 - phase);
+    return muncher(window, now, std::nullopt);
+}
+
 } // namespace mivel::work

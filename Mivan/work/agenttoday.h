@@ -68,6 +68,10 @@ struct Muncher {
     bool operator==(const Muncher &) const = default;
 };
 [[nodiscard]] Muncher muncher(const std::optional<TokenUsage::Window> &window, double now, std::optional<double> used);
+// The muncher of the work loader at loop phase φ (0 to 1): a made-up Claude Code window of five
+// hours around `now`, φ of it gone, with no tokens in it; so it eats φ of its row and its ghost
+// waits in the last 40 minutes of the loop.
+[[nodiscard]] Muncher loaderMuncher(double phase, double now);
 
 // "$4.27 today": today's cost of the token logs at the makers' list prices, as US dollars in
 // `locale`. None without a summary, or when any of today's use is of a model the price list

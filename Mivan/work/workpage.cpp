@@ -391,9 +391,7 @@ void WorkPage::build()
         for (const GitHubFeed::PR &pr : (*m_github)->review)
             inputs.issues << GitHubFeed::reviewItem(pr, at);
     const Rules rules = m_services.settings ? withoutPast(loadRules(*m_services.settings), at) : Rules();
-    m_items = queue(inputs, rules);
-    if (m_skip >= m_items.size())
-        m_skip = 0;
+    m_items = queue(inputs, rules); // the skips stand: the next move is the skip count's place in the new queue
     buildTime(at);
     const QList<AgentLane> lanes = m_services.lanes ? m_services.lanes(at)
                                    : m_services.settings ? loadLanes(*m_services.settings, at)

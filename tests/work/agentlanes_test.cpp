@@ -254,8 +254,8 @@ TEST_F(AgentLanesTest, TheDayInMemoryStoresNewSpansAtOnceAndCarriedSpansOnceAMin
 }
 
 // The card's view at 456 wide (a bar of 300 after the 156 of mark and folder): spans where the
-// model puts them, 4 wide at the least, their tooltips in words, the end marker centred on the
-// end, folders from outside as plain text.
+// model puts them, 4 wide at the least, glowing in their colour, their tooltips in words, the end
+// marker centred on the end, each lane's agent face, folders from outside as plain text.
 TEST_F(AgentLanesTest, TheViewDrawsTheLanesOnTheirBar)
 {
     QQmlEngine engine;
@@ -303,4 +303,16 @@ TEST_F(AgentLanesTest, TheViewDrawsTheLanesOnTheirBar)
     ASSERT_EQ(folder.size(), 1);
     EXPECT_EQ(folder[0]->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(folder[0]->property("text").toString(), QStringLiteral("<b>atlas</b>"));
+    // Each lane has the agent's face, idle (no ring), on this computer, its tile in the first 22.
+    const auto icon = named("laneIcon");
+    ASSERT_EQ(icon.size(), 1);
+    EXPECT_EQ(icon[0]->property("brand").toString(), QStringLiteral("claude"));
+    EXPECT_EQ(icon[0]->property("state").toString(), QStringLiteral("idle"));
+    EXPECT_FALSE(icon[0]->property("cloud").toBool());
+    EXPECT_DOUBLE_EQ(icon[0]->property("size").toDouble(), 22);
+    EXPECT_DOUBLE_EQ(icon[0]->x() + 6, 0);
+    // The spans glow in their own colour.
+    EXPECT_EQ(working[0]->property("glow").value<QColor>().rgb(), QColor(0x60, 0xa5, 0xfa).rgb());
+    EXPECT_EQ(waited[0]->property("glow").value<QColor>().rgb(), QColor(0xf5, 0x9e, 0x0b).rgb());
+    EXPECT_NEAR(working[0]->property("glow").value<QColor>().alphaF(), 0.55, 0.01);
 }

@@ -382,3 +382,24 @@ TEST(AgentToday, TheMuncherStandsWhereTheWindowIs)
         EXPECT_EQ(m.label, QLatin1String(c.label));
     }
 }
+
+// The work loader's muncher: φ of a made-up five-hour window gone, so it eats φ of the row, and
+// the ghost waits once under 40 minutes are left (after about 86.7 % of the loop).
+TEST(AgentToday, TheLoadersMuncherCrossesItsWindowOnceALoop)
+{
+    const struct {
+        double phase;
+        bool nearEnd;
+        const char *label;
+    } cases[] = {
+        {0, false, "0% through the five-hour window"},   {0.6, false, "60% through the five-hour window"},
+        {0.86, false, "86% through the five-hour window"}, {0.87, true, "87% through the five-hour window"},
+        {0.999, true, "99% through the five-hour window"},
+    };
+    for (const auto &c : cases) {
+        const Muncher m = loaderMuncher(c.phase, 1.8e9);
+        EXPECT_NEAR(m.eaten, c.phase, 1e-9) << c.phase;
+        EXPECT_EQ(m.nearEnd, c.nearEnd) << c.phase;
+        EXPECT_EQ(m.label, QLatin1String(c.label)) << c.phase;
+    }
+}

@@ -1067,7 +1067,7 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
 }
 
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber
-// edge and glow; a bubble stops at four lines; the terminal types one character each 12 ms with
+// edge and glow; a waiting icon's ring glows; a bubble stops at four lines; the terminal types one character each 12 ms with
 // "▍" after it until done, starts again on a new text, and with `flat` shows all of it, no cursor.
 TEST(WorkItems, TheAgentPicturesDrawTheirStates)
 {
@@ -1098,6 +1098,22 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         EXPECT_NEAR(edge.alphaF(), c.edge.alphaF(), 0.01) << c.state;
         EXPECT_NEAR(edge.redF(), c.edge.redF(), 0.01) << c.state;
         EXPECT_EQ(findItem(item, QStringLiteral("pillGlow"))->property("visible").toBool(), QLatin1String(c.state) == QLatin1String("waiting"));
+    }
+
+    // The icon's ring: waiting, it glows amber with its pulse, standing still at the middle of it
+    // (the ring at 0.775, the glow at 0.3); no other state glows; idle has no ring.
+    const struct {
+        const char *state;
+        bool ring;
+        double glow;
+    } icons[] = {{"waiting", true, 0.3}, {"working", true, 0}, {"done", true, 0}, {"idle", false, 0}};
+    for (const auto &c : icons) {
+        auto icon = make("AgentIcon", {{"kind", "Claude Code"}, {"state", c.state}, {"size", 28}});
+        ASSERT_TRUE(icon);
+        QQuickItem *ring = findItem(qobject_cast<QQuickItem *>(icon.get()), QStringLiteral("agentIconRing"));
+        EXPECT_EQ(ring->property("visible").toBool(), c.ring) << c.state;
+        EXPECT_NEAR(ring->property("glow").toDouble(), c.glow, 1e-9) << c.state;
+        EXPECT_NEAR(0.55 + 0.45 * ring->property("pulse").toDouble(), 0.775, 1e-9) << c.state;
     }
 
     auto bubble = make("AgentBubble", {{"text", "one\ntwo\nthree\nfour\nfive\nsix"}, {"width", 300}});
@@ -1139,7 +1155,8 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
 }
 
 // The work loader's picture at a phase: the seven bars grown full near the loop's end, the
-// branches leaving the trunk at 15 %, 43 % and 71 % of 220 points, and a still loader at 0.6.
+// branches leaving the trunk at 15 %, 43 % and 71 % of 220 points, the muncher as far along its
+// made-up window as the loop, and a still loader at 0.6.
 TEST(WorkItems, TheLoaderDrawsItsPhase)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1165,4 +1182,84 @@ TEST(WorkItems, TheLoaderDrawsItsPhase)
     loader->setProperty("still", false);
     loader->setProperty("t", 3.0);
     EXPECT_NEAR(loader->property("phase").toDouble(), 0.25, 1e-9);
+
+    // `tokens`: the muncher crosses its row once a loop, its ghost there only near the loop's
+    // end; still, it stands 60 % along.
+    std::unique_ptr<QObject> tokens(component.createWithInitialProperties({{"kind", "tokens"}, {"text", "Reading your token use…"}, {"still", true}}));
+    ASSERT_TRUE(tokens);
+    auto *item = qobject_cast<QQuickItem *>(tokens.get());
+    QQuickItem *muncher = findItem(item, QStringLiteral("loaderMuncher"));
+    ASSERT_TRUE(muncher && muncher->property("visible").toBool());
+    EXPECT_FALSE(findItem(item, QStringLiteral("loaderBar"))->property("visible").toBool() && findItem(item, QStringLiteral("loaderBar"))->parentItem()->property("visible").toBool());
+    EXPECT_NEAR(muncher->property("eaten").toDouble(), 0.6, 1e-6);
+    EXPECT_FALSE(muncher->property("nearEnd").toBool());
+    EXPECT_EQ(muncher->property("label").toString(), QStringLiteral("60% through the five-hour window"));
+    EXPECT_TRUE(muncher->property("lively").toBool());
+    tokens->setProperty("still", false);
+    const struct {
+        double t;
+        double eaten;
+        bool ghost;
+    } steps[] = {{0.0, 0.0, false}, {1.2, 0.5, false}, {2.064, 0.86, false}, {2.1, 0.875, true}, {2.39, 0.99583, true}, {2.4, 0.0, false}};
+    for (const auto &step : steps) {
+        tokens->setProperty("t", step.t);
+        EXPECT_NEAR(muncher->property("eaten").toDouble(), step.eaten, 1e-3) << step.t;
+        EXPECT_EQ(muncher->property("nearEnd").toBool(), step.ghost) << step.t;
+    }
+}
+
+// Skip walks down the queue and wraps: three items after four skips show the second, "2 of 3";
+// one item shows no position and no Skip. A reason of 80 or more is the warm one, a pinned item's
+// starts "always first · ".
+TEST(WorkItems, SkipWalksTheQueueAndWraps)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const int count : {3, 1}) {
+        Rig rig;
+        QList<Item> made{madeItem(QStringLiteral("a"), ItemKind::Issue, 90, 30), madeItem(QStringLiteral("b"), ItemKind::Issue, 79.9, 30),
+                         madeItem(QStringLiteral("c"), ItemKind::Issue, 78, 30)};
+        made = made.mid(0, count);
+        WorkPage::Services services = rig.services(nullptr, nullptr);
+        services.issues = [made](QDateTime) -> QCoro::Task<QList<Item>> { co_return made; };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == made.size(); }));
+        QQuickItem *card = findItem(view.item, QStringLiteral("nextMoveCard"));
+        ASSERT_TRUE(card);
+        QQuickItem *title = findItem(card, QStringLiteral("nextTitle"));
+        QQuickItem *position = findItem(card, QStringLiteral("nextPosition"));
+        QQuickItem *skip = findItem(card, QStringLiteral("nextSkip"));
+        QQuickItem *why = findItem(card, QStringLiteral("nextWhy"));
+        ASSERT_TRUE(title && position && skip && why);
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("Item a"));
+        EXPECT_EQ(why->property("text").toString(), QStringLiteral("why a"));
+        const QColor hot = why->property("color").value<QColor>();
+        if (count == 1) {
+            EXPECT_FALSE(position->isVisible());
+            EXPECT_FALSE(skip->isVisible());
+            continue;
+        }
+        EXPECT_EQ(position->property("text").toString(), QStringLiteral("1 of 3"));
+        ASSERT_TRUE(skip->isVisible());
+        for (int i = 0; i < 4; ++i)
+            QMetaObject::invokeMethod(skip, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return title->property("text").toString() == QStringLiteral("Item b"); }));
+        EXPECT_EQ(position->property("text").toString(), QStringLiteral("2 of 3"));
+        // 79.9 is below the warm mark.
+        EXPECT_NE(why->property("color").value<QColor>(), hot);
+        // The page's refresh builds the queue again: the skips stand.
+        page.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return !page.reloading(); }));
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("Item b"));
+        EXPECT_EQ(position->property("text").toString(), QStringLiteral("2 of 3"));
+
+        // Pinned, it comes first (78 + 15) and says so; the skips stand, so two more come round to it.
+        page.togglePin(QStringLiteral("c"));
+        ASSERT_TRUE(test::waitUntil([&] { return !page.reloading() && page.items().first().id == QStringLiteral("c"); }));
+        QMetaObject::invokeMethod(skip, "clicked");
+        QMetaObject::invokeMethod(skip, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return why->property("text").toString().startsWith(QStringLiteral("always first · ")); }));
+        EXPECT_EQ(why->property("text").toString(), QStringLiteral("always first · why c"));
+    }
 }

@@ -317,3 +317,172 @@ TEST(WorkTime, TheNextMoveAndTheTimeCardSideBySideWhenWideStackedWhenNarrow)
     EXPECT_DOUBLE_EQ(time->y(), next->y());
     EXPECT_DOUBLE_EQ(next->height(), std::max(next->implicitHeight(), time->implicitHeight()));
 }
+
+// With nothing in the queue the next move says "All clear" and what was done today (none, one
+// without the "s", three), and offers the day's deep-work slot; keeping a slot of 89 min 59 s
+// keeps 89 minutes, after which the button says so and can't be pressed again.
+TEST(WorkTime, AllClearSaysWhatWasClearedAndKeepsTheDeepSlotToTheMinute)
+{
+    const struct {
+        int done;
+        QString line;
+    } cases[] = {
+        {0, QStringLiteral("Nothing is waiting on you")},
+        {1, QStringLiteral("You cleared 1 thing today")},
+        {3, QStringLiteral("You cleared 3 things today")},
+    };
+    for (const auto &c : cases) {
+        TimeRig rig;
+        // Yesterday's count doesn't come into today's.
+        WorkPage::addDone(rig.settings, QStringLiteral("old"), at(8, 30).addDays(-1));
+        for (int i = 0; i < c.done; ++i)
+            WorkPage::addDone(rig.settings, QStringLiteral("Reply to Ana %1").arg(i), at(8, 30));
+        WorkPage::Services services = rig.services();
+        services.freeTime = [](const QList<brief::Event> &, const QDateTime &) {
+            return QList<FreeSpan>{{at(9), QDateTime(QDate(2026, 3, 10), QTime(10, 29, 59))}};
+        };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(settle(page));
+        QQuickItem *next = findItem(view.item, QStringLiteral("nextMoveCard"));
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(test::waitUntil([&] { return findItem(next, QStringLiteral("allClearTitle"))->isVisible(); }));
+        EXPECT_EQ(findItem(next, QStringLiteral("allClearLine"))->property("text").toString(), c.line) << c.done;
+        EXPECT_FALSE(findItem(next, QStringLiteral("nextPosition"))->isVisible());
+        EXPECT_TRUE(findItem(next, QStringLiteral("nextFooter"))->isVisible());
+        if (c.done != 3)
+            continue;
+
+        QQuickItem *deep = findItem(next, QStringLiteral("allClearDeep"));
+        ASSERT_TRUE(test::waitUntil([&] { return deep->isVisible(); }));
+        EXPECT_EQ(deep->property("text").toString(), QStringLiteral("Deep work · atlas · 09:00–10:29"));
+        QQuickItem *keep = findItem(next, QStringLiteral("keepDeepButton"));
+        ASSERT_TRUE(keep && keep->isVisible());
+        EXPECT_EQ(keep->property("text").toString(), QStringLiteral("Keep this time for it"));
+        QMetaObject::invokeMethod(keep, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return keep->property("text").toString() == QStringLiteral("Kept in your calendar"); }));
+        EXPECT_FALSE(keep->isEnabled());
+        ASSERT_EQ(rig.journal.entries().size(), 1);
+        EXPECT_EQ(rig.journal.entries().first().title, QStringLiteral("Kept 89 min for deep work · atlas"));
+        EXPECT_EQ(rig.files(), 2);
+    }
+}
+
+// "Your recap" stands in the header from the recap hour on, not a minute before, and opens the
+// day's recap.
+TEST(WorkTime, TheRecapComesAtTheRecapHour)
+{
+    const struct {
+        QDateTime now;
+        bool shown;
+    } cases[] = {
+        {at(17, 0), false},
+        {QDateTime(QDate(2026, 3, 10), QTime(17, 59, 59)), false},
+        {at(18, 0), true},
+        {at(23, 10), true},
+    };
+    for (const auto &c : cases) {
+        TimeRig rig;
+        int opened = 0;
+        WorkPage::Services services = rig.services();
+        services.clock = [now = c.now] { return now; };
+        services.recapHour = [] { return 18; };
+        services.openRecap = [&opened] { ++opened; };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(settle(page));
+        QQuickItem *recap = findItem(view.item, QStringLiteral("recapButton"));
+        ASSERT_TRUE(recap);
+        EXPECT_EQ(recap->isVisible(), c.shown) << c.now.toString().toStdString();
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(recap->property("text").toString(), QStringLiteral("Your recap"));
+        QMetaObject::invokeMethod(recap, "clicked");
+        EXPECT_EQ(opened, 1);
+    }
+}
+
+namespace {
+
+QQuickItem *findText(QQuickItem *root, const QString &text)
+{
+    if (root->property("text").toString() == text && root->metaObject()->indexOfSignal("clicked()") >= 0)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findText(child, text))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// A calendar Mivel may not read: the sun's path and the day strip stay, dimmed to 35 %, with
+// "Allow calendar access". Never asked, the button lets Mivel read it and the slots come; turned
+// off in Settings, it opens the Settings tab where it is turned on.
+TEST(WorkTime, ABlockedCalendarDimsTheDayAndOffersAccess)
+{
+    for (const bool refused : {false, true}) {
+        TimeRig rig;
+        if (refused)
+            rig.settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), false);
+        else
+            rig.settings.remove(QLatin1String(calendarfolders::kCalendarAccessKey));
+        QStringList tabs;
+        WorkPage::Services services = rig.services();
+        services.openSettings = [&tabs](const QString &tab) { tabs << tab; };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(settle(page));
+        QQuickItem *card = findItem(view.item, QStringLiteral("timeCard"));
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(test::waitUntil([&] { return card->isVisible() && page.timeCard().value("status").toString() == QStringLiteral("calendar not allowed"); }));
+        QQuickItem *arc = findItem(card, QStringLiteral("sunArc"));
+        QQuickItem *strip = findItem(card, QStringLiteral("dayStrip"));
+        ASSERT_TRUE(arc && strip);
+        EXPECT_TRUE(arc->isVisible() && strip->isVisible()) << refused;
+        EXPECT_DOUBLE_EQ(arc->opacity(), 0.35);
+        EXPECT_DOUBLE_EQ(strip->opacity(), 0.35);
+        EXPECT_TRUE(findItem(card, QStringLiteral("calendarNeeded"))->isVisible());
+        EXPECT_TRUE(visibleNamed(card, QStringLiteral("slotRow")).isEmpty());
+        QQuickItem *allow = findItem(card, QStringLiteral("allowCalendarButton"));
+        ASSERT_TRUE(allow && allow->isVisible());
+        EXPECT_EQ(allow->property("text").toString(), QStringLiteral("Allow calendar access"));
+        QMetaObject::invokeMethod(allow, "clicked");
+        if (refused) {
+            EXPECT_EQ(tabs, QStringList{QStringLiteral("general")});
+            EXPECT_FALSE(rig.settings.boolValue(QLatin1String(calendarfolders::kCalendarAccessKey)));
+            continue;
+        }
+        EXPECT_TRUE(tabs.isEmpty());
+        ASSERT_TRUE(test::waitUntil([&] { return visibleNamed(card, QStringLiteral("slotRow")).size() == 3; }));
+        EXPECT_DOUBLE_EQ(arc->opacity(), 1);
+        EXPECT_DOUBLE_EQ(strip->opacity(), 1);
+        EXPECT_FALSE(findItem(card, QStringLiteral("calendarNeeded"))->isVisible());
+    }
+}
+
+// The Focus part with the memory off says so, and its "Open Settings" opens the Memory tab.
+TEST(WorkTime, MemoryOffOpensTheMemorySettings)
+{
+    TimeRig rig;
+    QStringList tabs;
+    WorkPage::Services services = rig.services();
+    services.memory.on = [] { return false; };
+    services.openSettings = [&tabs](const QString &tab) { tabs << tab; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("focus")));
+    QQuickItem *off = findItem(view.item, QStringLiteral("focusMemoryOff"));
+    ASSERT_TRUE(off);
+    ASSERT_TRUE(test::waitUntil([&] { return off->isVisible(); }));
+    EXPECT_EQ(off->property("title").toString(), QStringLiteral("Memory is off"));
+    QQuickItem *open = findText(off, QStringLiteral("Open Settings"));
+    ASSERT_TRUE(open && open->isVisible());
+    QMetaObject::invokeMethod(open, "clicked");
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("memory")});
+}

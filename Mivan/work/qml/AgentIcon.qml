@@ -3,9 +3,9 @@ import Mivel.Ui
 import Mivel.Work
 
 // A coding agent's face: its maker's mark on an app-icon tile, a ring for what it is doing
-// (working: a turning dashed blue ring; waiting: a pulsing amber one; done: a still green one;
-// idle: none) and a corner badge for where it runs (a check once done, else the laptop or the
-// cloud). The ring moves only while `moving` (on screen, motion allowed); still, it stands at its
+// (working: a turning dashed blue ring; waiting: a pulsing amber one that glows; done: a still
+// green one; idle: none) and a corner badge for where it runs (a check once done, else the laptop
+// or the cloud). The ring moves only while `moving` (on screen, motion allowed); still, it stands at its
 // start. The tooltip names the agent and where it runs.
 Item {
     id: icon
@@ -33,16 +33,18 @@ Item {
         from: 0; to: 2 * Math.PI / 0.8; duration: 7854; loops: Animation.Infinite
     }
 
-    // The ring, inside a frame of size + 10.
+    // The ring, inside a frame of size + 10, in a canvas 3 wider each side for its glow.
     Canvas {
         id: ring
         objectName: "agentIconRing"
         anchors.centerIn: parent
-        width: icon.size + 10
-        height: icon.size + 10
+        width: icon.size + 16
+        height: icon.size + 16
         visible: icon.state !== "idle"
         rotation: icon.state === "working" ? icon.t * 0.8 * 180 / Math.PI : 0
         readonly property real pulse: 0.5 + 0.5 * Math.sin(1.6 * icon.t)
+        // Waiting, the ring glows amber with the pulse.
+        readonly property real glow: icon.state === "waiting" ? 0.6 * pulse : 0
         onPulseChanged: if (icon.state === "waiting") requestPaint()
         onVisibleChanged: requestPaint()
         Connections { target: icon; function onStateChanged() { ring.requestPaint() } }
@@ -50,9 +52,20 @@ Item {
             const ctx = getContext("2d")
             ctx.reset()
             const w = icon.state === "waiting" ? 2.2 : 2
+            const r = width / 2 - 3 - w / 2
+            if (glow > 0) {
+                // The glow: the ring again, wide and faint, fading outwards.
+                for (const [across, share] of [[6, 0.35], [4, 0.5]]) {
+                    ctx.lineWidth = across
+                    ctx.strokeStyle = Theme.alpha(Graphite.amber, glow * share)
+                    ctx.beginPath()
+                    ctx.arc(width / 2, height / 2, r, 0, 2 * Math.PI)
+                    ctx.stroke()
+                }
+            }
             ctx.lineWidth = w
             ctx.beginPath()
-            ctx.arc(width / 2, height / 2, width / 2 - w / 2, 0, 2 * Math.PI)
+            ctx.arc(width / 2, height / 2, r, 0, 2 * Math.PI)
             if (icon.state === "working") {
                 ctx.strokeStyle = Graphite.blue
                 ctx.lineCap = "round"

@@ -6,8 +6,8 @@ import Mivel.Work
 // Three rings one inside the other, 168, 128 and 88 across: the five-hour window (blue), the busy
 // time or the weekly limit (violet) and the time waited on the user (amber), each filled clockwise
 // from the top by its share. A share that isn't a number, or is below 0, draws nothing; above 1 a
-// full ring. In the middle the number of agents running and "running". Shapes only (the software
-// renderer has no shader effects).
+// full ring; each arc glows faintly in its colour. In the middle the number of agents running and
+// "running". Shapes only (the software renderer has no shader effects).
 Item {
     id: rings
 
@@ -52,6 +52,19 @@ Item {
                     centerX: ring.width / 2; centerY: ring.height / 2
                     radiusX: ring.radius; radiusY: ring.radius
                     startAngle: -90; sweepAngle: 360
+                }
+            }
+            // The arc's glow: the arc again, wider and faint in its colour.
+            readonly property color glow: ring.sweep > 0 ? Theme.alpha(modelData.colour, 0.45) : "transparent"
+            ShapePath {
+                strokeColor: ring.sweep > 0 ? Theme.alpha(ring.modelData.colour, 0.45 * 0.3) : "transparent"
+                strokeWidth: rings.lineWidth + 8
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: ring.width / 2; centerY: ring.height / 2
+                    radiusX: ring.radius; radiusY: ring.radius
+                    startAngle: -90; sweepAngle: ring.sweep
                 }
             }
             ShapePath {

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
 
-// Today's coding agents as lanes on one time axis: each agent's mark and folder, its working
-// (blue) and waiting (amber) spans, a green marker where a finished agent stopped, a line at now
-// and the hours underneath. `lanes` is the page's `lanes` (fractions of the bar's width, worked
-// out once a build). Folders and kinds come from outside: plain text.
+// Today's coding agents as lanes on one time axis: each agent's face and folder, its working
+// (blue) and waiting (amber) spans, each glowing softly in its colour, a green marker where a
+// finished agent stopped, a line at now and the hours underneath. `lanes` is the page's `lanes`
+// (fractions of the bar's width, worked out once a build). Folders and kinds come from outside:
+// plain text.
 Column {
     id: lanesView
     property var lanes: ({})
@@ -23,17 +24,15 @@ Column {
             height: 24
             Accessible.role: Accessible.StaticText
             Accessible.name: modelData.kind + " in " + modelData.folder + (modelData.ended >= 0 ? ", finished" : ", running")
-            Rectangle {
-                width: 22; height: 22; radius: 8
+            // The agent's face, 22 across, in the first 22 points (its frame reaches 6 beyond).
+            AgentIcon {
+                objectName: "laneIcon"
+                x: -6
                 anchors.verticalCenter: parent.verticalCenter
-                color: Graphite.withOpacity(Graphite.fromHex(lane.modelData.markTint), 0.14)
-                Text {
-                    anchors.centerIn: parent
-                    textFormat: Text.PlainText
-                    text: lane.modelData.mark
-                    font.pixelSize: 8; font.weight: Font.DemiBold
-                    color: Graphite.fromHex(lane.modelData.markTint)
-                }
+                kind: lane.modelData.kind
+                state: "idle"
+                size: 22
+                Accessible.ignored: true
             }
             Text {
                 objectName: "laneFolder"
@@ -62,9 +61,19 @@ Column {
                         width: Math.max(bar.width * (modelData[1] - modelData[0]), 4)
                         height: 12; radius: 6
                         anchors.verticalCenter: parent.verticalCenter
+                        readonly property color base: modelData[2] ? Graphite.amber : Graphite.blue
+                        // The glow: the segment's colour, soft around it.
+                        readonly property color glow: Theme.alpha(base, 0.55)
+                        Rectangle {
+                            objectName: "laneGlow"
+                            anchors.centerIn: parent
+                            width: parent.width + 6; height: parent.height + 6; radius: height / 2
+                            z: -1
+                            color: Theme.alpha(segment.base, 0.55 * 0.3)
+                        }
                         gradient: Gradient {
-                            GradientStop { position: 0; color: segment.modelData[2] ? Graphite.blend(Graphite.amber, Graphite.text, 0.6) : Graphite.blend(Theme.sky, Graphite.text, 0.6) }
-                            GradientStop { position: 1; color: segment.modelData[2] ? Graphite.amber : Theme.sky }
+                            GradientStop { position: 0; color: segment.modelData[2] ? Graphite.yellowPale : Theme.skyPale }
+                            GradientStop { position: 1; color: segment.base }
                         }
                         Accessible.role: Accessible.StaticText
                         Accessible.name: tip
@@ -83,6 +92,13 @@ Column {
                     width: 12; height: 12; radius: 6
                     color: Graphite.good
                     border.width: 2; border.color: Graphite.canvas
+                    readonly property color glow: Theme.alpha(Graphite.good, 0.7)
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 20; height: 20; radius: 10
+                        z: -1
+                        color: Theme.alpha(Graphite.good, 0.7 * 0.3)
+                    }
                 }
                 Rectangle { x: bar.width * (lanesView.lanes.now || 0); width: 1.5; height: 24; color: Graphite.withOpacity(Graphite.text, 0.35) }
             }

@@ -1,15 +1,17 @@
 import QtQuick
 import Mivel.Ui
 import Mivel.Dashboard
+import Mivel.Work
 
 // The card a work view shows while its data is read: a small picture that loops every 2.4 s
-// (`code`: a trunk growing with three branches sprouting in turn; `focus`: seven bars rising one
-// after another; `agents`: a breathing Claude mark) over its caption. Still (Design.still, reduced
+// (`tokens`: the muncher crossing a made-up five-hour window once a loop; `code`: a trunk growing
+// with three branches sprouting in turn; `focus`: seven bars rising one after another; `agents`:
+// a breathing Claude mark) over its caption. Still (Design.still, reduced
 // motion) it stands at the phase 0.6.
 PageCard {
     id: loader
 
-    property string kind: "focus" // "code", "focus", "agents"
+    property string kind: "focus" // "tokens", "code", "focus", "agents"
     property string text
     property bool still: Design.still || Appearance.reduceMotion
     property real t: 0
@@ -42,6 +44,20 @@ PageCard {
             objectName: "loaderPicture"
             width: 220; height: 60
             anchors.horizontalCenter: parent.horizontalCenter
+            // tokens: the muncher, φ through its window.
+            TokenMuncher {
+                id: tokens
+                objectName: "loaderMuncher"
+                visible: loader.kind === "tokens"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                readonly property var at: visible ? WorkTheme.loaderMuncher(loader.phase) : ({})
+                eaten: at.eaten || 0
+                nearEnd: at.nearEnd === true
+                label: at.label || ""
+                lively: true
+                Accessible.ignored: true
+            }
             // focus: the bars.
             Row {
                 visible: loader.kind === "focus"

@@ -1,9 +1,12 @@
 #include "workthemeqml.h"
 
+#include "work/agenttoday.h"
 #include "work/connectors.h"
 #include "work/workglyphs.h"
 
 #include "ui/themecolours.h"
+
+#include <QDateTime>
 
 namespace mivel::work {
 
@@ -60,6 +63,12 @@ QString WorkThemeQml::shortModel(const QString &model)
 QPointF WorkThemeQml::constellationPoint(int i, int n, double w, double h)
 {
     return work::constellationPoint(i, n, w, h);
+}
+
+QVariantMap WorkThemeQml::loaderMuncher(double phase)
+{
+    const Muncher m = work::loaderMuncher(phase, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    return {{QStringLiteral("eaten"), m.eaten}, {QStringLiteral("nearEnd"), m.nearEnd}, {QStringLiteral("label"), m.label}};
 }
 
 } // namespace mivel::work

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace mivel::work {
@@ -40,6 +41,8 @@ public:
     Q_INVOKABLE static QString shortModel(const QString &model);
     // Where connection i of n sits in the constellation of a w × h picture.
     Q_INVOKABLE static QPointF constellationPoint(int i, int n, double w, double h);
+    // The work loader's muncher at loop phase φ, now: {eaten, nearEnd, label}.
+    Q_INVOKABLE static QVariantMap loaderMuncher(double phase);
 };
 
 } // namespace mivel::work
