@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +108,32 @@ struct FakeWeather {
 };
 
 } // namespace
+
+// A pass after a long flight that nothing saw leave: the journey that left three days ago and
+// landed two days ago, six hours away, marks both days and the shift on the day it landed, in the
+// file; a trip older than the record keeps is dropped, and the next pass writes nothing.
+TEST(LifeWeather, APassRecordsTheTripsThatHaveLeftOnceInTheFile)
+{
+    test::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("life-record.json"));
+    auto record = std::make_shared<LifeRecord>(file, kBerlin);
+    std::atomic<int> written = 0; // told on the writing thread
+    record->setOnChange([&] { ++written; });
+    FakeWeather weather;
+    const QDateTime now = at(2026, 3, 12, 8);
+    weather.legs = {{now.addDays(-3), now.addDays(-2), 6.0},
+                    {now.addDays(-401), now.addDays(-401).addSecs(3600), 2.0}};
+    auto feed = std::make_shared<LifeRecordFeed>(record, weather.sources());
+    test::await(LifeRecordFeed::run(feed, now));
+    using M = std::map<DayFeature, double>;
+    const LifeRecordDays read = LifeRecord(file, kBerlin).days();
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 9)), (M{{DayFeature::TravelDay, 1}}));
+    EXPECT_EQ(read.values.value(QDate(2026, 3, 10)), (M{{DayFeature::TravelDay, 1}, {DayFeature::ZoneShift, 6}}));
+    EXPECT_FALSE(read.values.contains(now.addDays(-401).date()));
+    EXPECT_EQ(written, 1);
+    test::await(LifeRecordFeed::run(feed, now.addSecs(600)));
+    EXPECT_EQ(written, 1) << "the same trips again change nothing";
+}
 
 // Off: the position isn't even looked up and nothing goes out. On: once a day; a failure is
 // tried again after 30 minutes, not at the next pass.
