@@ -400,6 +400,25 @@ TEST_GROUP(itn_classes) {
       {"Question Mark", Opt("?")}, {" comma ", Opt(",")}, {"open paren", NONE}, {"question  mark", NONE},
       {"hyphen", Opt("-")}, {"dash", Opt("-")}, {"slash", Opt("/")}, {"forward slash", Opt("/")}, {"ellipsis", Opt("...")}};
   for (const auto &[in, out] : names) CHECK_EQ(itn::en::symbols::parse(in), out);
+  const std::pair<const char *, Opt> measures[] = {
+      {"five kilometers", Opt("5 km")}, {"one kilometer", Opt("1 km")}, {"five Kilometers", Opt("5 km")},
+      {"five kilo watt hours", Opt("5 kWh")}, {"five mega watt hours", Opt("5 MWh")}, {"fifty percent", Opt("50 %")},
+      {"twenty degrees celsius", Opt("20 \u00B0C")}, {"minus ten degrees fahrenheit", Opt("-10 \u00B0F")},
+      {"three point five kilograms", Opt("3.5 kg")}, {"point five liters", Opt(".5 l")},
+      {"two square feet", Opt("2 sq ft")}, {"three square miles", Opt("3 sq mi")},
+      {"four square kilometers", Opt("4 km\u00B2")}, {"ten cubic meters", Opt("10 m\u00B3")},
+      {"ten cubic decimeters", Opt("10 dm\u00B3")}, {"two cubic deci meters", Opt("2 dm\u00B3")},
+      {"sixty miles per hour", Opt("60 mph")}, {"minus five miles per hour", Opt("-5 mph")},
+      {"sixty kilometers per hour", Opt("60 km/h")}, {"ten meters per second", Opt("10 m/s")},
+      {"five liters per minute", Opt("5 l/min")}, {"five per square meter", Opt("5 /m\u00B2")},
+      {"five per square foot", Opt("5 /ft\u00B2")},
+      {"two kilograms force per square centimeter", Opt("2 kgf/cm\u00B2")},
+      {"Two Kilograms Force per Square Centimeter", Opt("2 kgf/cm\u00B2")},
+      // Written as style guides write them: megabits with a capital M (a small m is milli-),
+      // the kilowatt hour said as one word, gallons.
+      {"five megabits per second", Opt("5 Mbps")}, {"five kilowatt hours", Opt("5 kWh")}, {"five gallons", Opt("5 gal")},
+      {"five seconds", NONE}, {"kilometers", NONE}, {"", NONE}};
+  for (const auto &[in, out] : measures) CHECK_EQ(itn::en::measure::parse(in), out);
   // Through the chains a whole number of thousands is written whole, as the cardinal reads it.
   CHECK_EQ(itn_normalize("ten thousand", false), std::string("10000"));
   CHECK_EQ(itn_normalize("two point five thousand", false), std::string("2.5 thousand"));

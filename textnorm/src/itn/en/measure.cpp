@@ -17,6 +17,8 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"degree celsius", "degrees celsius", "\u00B0C"},       {"degree fahrenheit", "degrees fahrenheit", "\u00B0F"},
     {"square foot", "square feet", "sq ft"},                {"square mile", "square miles", "sq mi"},
     {"square kilometer", "square kilometers", "km\u00B2"},  {"square meter", "square meters", "m\u00B2"},
+    {"kilogram force per square centimeter", "kilograms force per square centimeter", "kgf/cm\u00B2"},
+    {"cubic decimeter", "cubic decimeters", "dm\u00B3"},   {"cubic deci meter", "cubic deci meters", "dm\u00B3"},
     {"cubic meter", "cubic meters", "m\u00B3"},             {"cubic centimeter", "cubic centimeters", "cm\u00B3"},
     {"kilometer", "kilometers", "km"},  {"meter", "meters", "m"},           {"centimeter", "centimeters", "cm"},
     {"millimeter", "millimeters", "mm"}, {"mile", "miles", "mi"},           {"foot", "feet", "ft"},
@@ -104,7 +106,7 @@ Answer parse(std::string_view text) {
   // lower-cased (outside ASCII, lower-casing may bring letters in).
   if (const std::string_view t = trim(text); is_ascii(t)) {
     // The lower-cased end of the text, as long as the longest unit phrase.
-    char end[32];
+    char end[40];
     const size_t n = std::min(t.size(), sizeof end);
     for (size_t i = 0; i < n; ++i) {
       const char c = t[t.size() - n + i];
@@ -129,7 +131,7 @@ Answer parse(std::string_view text) {
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) found = true;
     if (ends_with(tail, " per night")) found = true;
     for (const Unit &u : SPOKEN_UNITS) {
-      static_assert(sizeof end >= 25, "the longest unit phrase fits");
+      static_assert(sizeof end >= 38, "the longest unit phrase fits");
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }
     }
     if (!found) return std::nullopt;
