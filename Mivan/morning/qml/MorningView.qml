@@ -520,8 +520,9 @@ Item {
                                         }
                                         Repeater {
                                             model: entryRow.modelData.buttons
-                                            delegate: Button {
+                                            delegate: GraphiteButton {
                                                 id: entryButton
+                                                controlSize: Graphite.Small
                                                 required property var modelData
                                                 objectName: "entryButton_" + modelData.id
                                                 text: modelData.label
