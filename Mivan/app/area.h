@@ -79,16 +79,20 @@ struct AreaRoute {
     std::function<void(const QUrl &url)> open;
 };
 
-// A status-menu item. Top items follow "Open Mivel"; an area's Own items make a group of their
-// own below the separator.
+// A status-menu item. Top items stand where their place says; an area's Own items make a group
+// of their own below the memory's.
 struct AreaMenuItem {
     enum class Group { Top, Own };
+    // The order of the Top items. Those up to `Update` follow "Open Mivel"; `Memory` and
+    // `Settings` make the block after the first separator.
+    enum class Place { Day, Chats, Dashboard, Health, Money, Phone, Voice, Snap, MeetingNotes, Update, Other, Memory, Settings };
     QString title;
     std::function<void()> run; // none: shown disabled
     Group group = Group::Top;
     bool checkable = false;
     bool checked = false;
     QKeySequence shortcut;
+    Place place = Place::Other;
 };
 
 // A kind of result card the area draws in answers: the kind id a chat item carries, the QML

@@ -174,7 +174,8 @@ QList<AreaMenuItem> ConversationArea::menuItems() const
         return {};
     auto *self = const_cast<ConversationArea *>(this);
     AreaMenuItem item;
-    item.title = QStringLiteral("Chats\u2026");
+    item.title = QStringLiteral("Chats");
+    item.place = AreaMenuItem::Place::Chats;
     item.run = [self] {
         if (ChatsWindow *window = self->chatsWindow())
             window->show();

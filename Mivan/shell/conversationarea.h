@@ -72,6 +72,11 @@ public:
     }
     // The panel's meeting bar over the voice area's meeting notes (through the root).
     void useMeetingNotes(MeetingNotesSource *notes) { m_wiring.useMeetingNotes(notes); }
+    // The saved modes every chat's request can name ("Focus mode" runs it in the chat).
+    void useModes(ConversationWiring::FindMode find, ConversationWiring::RunMode run)
+    {
+        m_wiring.useModes(std::move(find), std::move(run));
+    }
     // The saved chats with their folders, pins and titles (one for the app; made on first use).
     [[nodiscard]] ChatLibrary &chatLibrary();
     // The chats window, made on first use (needs the undo journal).

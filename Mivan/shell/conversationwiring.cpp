@@ -143,6 +143,25 @@ private:
     Facts &m_facts;
 };
 
+// The app's saved modes, once the root hands them in.
+class ConversationWiring::Modes final : public ChatModes
+{
+public:
+    std::optional<ChatMode> named(const QString &text) const override
+    {
+        return find ? find(text) : std::nullopt;
+    }
+    QCoro::Task<ChatModeRun> run(ChatMode mode, ToolContextPtr parent, QString origin) override
+    {
+        if (!runner)
+            co_return ChatModeRun{{}, {mode.name + QStringLiteral(" mode (no modes here)")}, std::nullopt};
+        co_return co_await runner(std::move(mode), std::move(parent), std::move(origin));
+    }
+
+    FindMode find;
+    RunMode runner;
+};
+
 ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &runs, EngineSettings &engines,
                                        std::shared_ptr<ActivityLog> activity, AccessibilityStatus *accessibility)
     : m_desktop(desktop)
@@ -157,13 +176,20 @@ ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &ru
     , m_front(std::make_unique<Front>(desktop.front))
     , m_archive(std::make_unique<ChatArchive>(dataFolder()))
     , m_mentions(std::make_unique<MentionCatalogue>())
+    , m_modes(std::make_unique<Modes>())
     , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), runs,
-                                                    *m_undo, *m_front, *m_facts, m_archive.get()}))
+                                                    *m_undo, *m_front, *m_facts, m_archive.get(), m_modes.get()}))
 {
     m_environment->m_accessibility = accessibility;
 }
 
 ConversationWiring::~ConversationWiring() = default;
+
+void ConversationWiring::useModes(FindMode find, RunMode run)
+{
+    m_modes->find = std::move(find);
+    m_modes->runner = std::move(run);
+}
 
 void ConversationWiring::installTools(ToolCatalogue &catalogue)
 {

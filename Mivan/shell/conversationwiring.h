@@ -16,6 +16,7 @@
 //   conversation.installToolHost(registry);      // the registry the root built
 //   conversation.installChatTools(registry, [&] { return panelShown(); });
 
+#include "agent/chat/chatmodes.h"
 #include "agent/chat/chatports.h"
 #include "agent/panel/panelservices.h"
 
@@ -72,12 +73,18 @@ public:
     // The meeting notes (the voice area's recorder); every panel services made after this show
     // the meeting bar while notes are taken.
     void useMeetingNotes(MeetingNotesSource *notes) { m_meetingNotes = notes; }
+    // The saved modes a request can name (the automations' store and runner); until then a
+    // mode's name goes to the engine like any text. Every chat made with the ports reaches them.
+    using FindMode = std::function<std::optional<ChatMode>(const QString &text)>;
+    using RunMode = std::function<QCoro::Task<ChatModeRun>(ChatMode mode, ToolContextPtr parent, QString origin)>;
+    void useModes(FindMode find, RunMode run);
 
 private:
     class Undo;
     class Front;
     class Environment;
     class FactsFile;
+    class Modes;
 
     DesktopServices &m_desktop;
     RunRegistry &m_runs;
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<Front> m_front;
     std::unique_ptr<ChatArchive> m_archive;
     std::unique_ptr<MentionCatalogue> m_mentions;
+    std::unique_ptr<Modes> m_modes;
     std::unique_ptr<ChatPorts> m_ports;
     std::function<bool()> m_speaking;
     std::function<void()> m_stopSpeaking;

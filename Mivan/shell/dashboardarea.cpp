@@ -80,8 +80,9 @@ QList<AreaMenuItem> DashboardArea::menuItems() const
 {
     auto *self = const_cast<DashboardArea *>(this);
     AreaMenuItem item;
-    item.title = QStringLiteral("Dashboard\u2026");
-    item.run = [self] { self->show(); };
+    item.title = QStringLiteral("Dashboard");
+    item.place = AreaMenuItem::Place::Dashboard;
+    item.run = [self] { self->show(DashboardSection::Today); };
     item.group = AreaMenuItem::Group::Top;
     return {item};
 }

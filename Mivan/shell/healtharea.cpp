@@ -1138,6 +1138,17 @@ QList<AreaSettingsTab> HealthArea::settingsTabs() const
     return {tab, food};
 }
 
+QList<AreaMenuItem> HealthArea::menuItems() const
+{
+    AreaShell *shell = m_shell;
+    AreaMenuItem item{QStringLiteral("Health"), [shell] {
+                          if (shell)
+                              shell->openUrl(QUrl(QStringLiteral("mivel://dashboard?section=health")));
+                      }};
+    item.place = AreaMenuItem::Place::Health;
+    return {item};
+}
+
 QList<AreaDashboardPage> HealthArea::dashboardPages() const
 {
     auto *self = const_cast<HealthArea *>(this);

@@ -164,6 +164,8 @@ public:
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     // The dashboard's health page, over the one health model.
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // "Health" in the status menu: the dashboard's health page.
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     void attach(AreaShell &shell) override { m_shell = &shell; }
     [[nodiscard]] bool busy() const override;
     void shutDown() override;

@@ -336,6 +336,17 @@ QList<AreaSettingsTab> LifeArea::settingsTabs() const
     return {tab};
 }
 
+QList<AreaMenuItem> LifeArea::menuItems() const
+{
+    AreaShell *shell = m_shell;
+    AreaMenuItem item{QStringLiteral("Money & Documents"), [shell] {
+                          if (shell)
+                              shell->openUrl(QUrl(QStringLiteral("mivel://dashboard?section=life")));
+                      }};
+    item.place = AreaMenuItem::Place::Money;
+    return {item};
+}
+
 QList<AreaDashboardPage> LifeArea::dashboardPages() const
 {
     auto *self = const_cast<LifeArea *>(this);

@@ -83,6 +83,8 @@ public:
     [[nodiscard]] QList<AreaRoute> routes() override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     [[nodiscard]] QList<AreaDashboardPage> dashboardPages() const override;
+    // "Money & Documents" in the status menu: the dashboard's life page.
+    [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     // "mivel:week-brief": a fresh brief in the week window.
     [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
     void shutDown() override;

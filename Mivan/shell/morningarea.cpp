@@ -80,7 +80,9 @@ QList<AreaMenuItem> MorningArea::menuItems() const
     auto *self = const_cast<MorningArea *>(this);
     if (!m_parts.today)
         return {};
-    return {AreaMenuItem{QStringLiteral("Your Day"), [self] { self->openToday(false); }}};
+    AreaMenuItem item{QStringLiteral("Your Day"), [self] { self->openToday(false); }};
+    item.place = AreaMenuItem::Place::Day;
+    return {item};
 }
 
 QList<AreaNoticeRoute> MorningArea::noticeRoutes()

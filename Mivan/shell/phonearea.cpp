@@ -119,7 +119,7 @@ QList<AreaMenuItem> PhoneArea::menuItems() const
     AreaMenuItem item;
     item.title = QStringLiteral("Pair Phone…");
     item.run = [self] { self->showPairingWindow(); };
-    item.group = AreaMenuItem::Group::Own;
+    item.place = AreaMenuItem::Place::Phone;
     return {item};
 }
 

@@ -220,6 +220,17 @@ void ProactiveArea::runMode(const QUuid &id, const QString &origin)
     });
 }
 
+QCoro::Task<ModeOutcome> ProactiveArea::runModeIn(Mode mode, ToolContextPtr parent, QString origin)
+{
+    if (!m_modeRunner) {
+        ModeOutcome outcome;
+        outcome.mode = mode;
+        outcome.failed << QStringLiteral("%1 mode (Mivel is still starting)").arg(mode.name);
+        co_return outcome;
+    }
+    co_return co_await m_modeRunner->run(std::move(mode), std::move(parent), std::move(origin));
+}
+
 void ProactiveArea::useRefreshes(QList<AreaRefresh> refreshes)
 {
     m_refreshes->use(std::move(refreshes));

@@ -140,6 +140,10 @@ public:
     // Runs the stored mode and tells how it went ("3 steps done"), with Undo when it changed
     // something.
     void runMode(const QUuid &id, const QString &origin);
+    // Runs a mode in a chat's turn: what its steps must ask is asked in `parent` (the turn's
+    // context), and the mode's last run is stamped. Before the registry is handed in, the run
+    // fails with the reason.
+    [[nodiscard]] QCoro::Task<ModeOutcome> runModeIn(Mode mode, ToolContextPtr parent, QString origin);
 
     // The automations: the one runner, each run a windowless agent turn (`turn`) whose
     // questions go to the notifier and whose result is told there (a click opens its chat), and

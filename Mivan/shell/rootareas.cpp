@@ -1704,6 +1704,30 @@ RootAreas::RootAreas(const RootParts &p)
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
         if (MorningArea *morningArea = areaPart<MorningArea>(list()))
             morningArea->useOutcomes(&proactive->outcomes());
+    // A request naming a saved mode runs it in its chat, through the automations' runner.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
+        if (ConversationArea *talk = areaPart<ConversationArea>(list())) {
+            ModeStore *modes = &proactive->modes();
+            talk->useModes(
+                [modes](const QString &text) -> std::optional<ChatMode> {
+                    if (const std::optional<Mode> mode = modes->named(text))
+                        return ChatMode{mode->id, mode->name};
+                    return std::nullopt;
+                },
+                [proactive, modes](ChatMode named, ToolContextPtr parent, QString origin) -> QCoro::Task<ChatModeRun> {
+                    ChatModeRun run;
+                    const std::optional<Mode> mode = modes->find(named.id);
+                    if (!mode) {
+                        run.failed << named.name + QStringLiteral(" mode (it was deleted)");
+                        co_return run;
+                    }
+                    const ModeOutcome outcome = co_await proactive->runModeIn(*mode, std::move(parent), std::move(origin));
+                    run.summary = outcomeSummary(outcome);
+                    run.failed = outcome.failed;
+                    run.undoID = outcome.undoID;
+                    co_return run;
+                });
+        }
     // The automations run as windowless turns of the conversation's chats, started by the
     // scheduler on the desktop's context events.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {

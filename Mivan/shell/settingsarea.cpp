@@ -113,6 +113,7 @@ QList<AreaMenuItem> SettingsArea::menuItems() const
     item.title = QStringLiteral("Settings\u2026");
     item.run = [self] { self->showSettingsWindow(); };
     item.group = AreaMenuItem::Group::Top;
+    item.place = AreaMenuItem::Place::Settings;
     item.shortcut = QKeySequence(QStringLiteral("Ctrl+,"));
     return {item};
 }

@@ -1,5 +1,7 @@
 #include "shell/statusmenu.h"
 
+#include <algorithm>
+
 namespace mivel {
 namespace {
 
@@ -35,15 +37,30 @@ MenuEntry separator()
 
 QList<MenuEntry> statusMenuEntries(const QList<QList<AreaMenuItem>> &itemsByArea, bool accessibilityEnabled)
 {
+    using Place = AreaMenuItem::Place;
+    // The Top items by place; within a place, in the areas' order.
+    QList<AreaMenuItem> placed;
+    for (const QList<AreaMenuItem> &items : itemsByArea)
+        for (const AreaMenuItem &i : items)
+            if (i.group == AreaMenuItem::Group::Top)
+                placed << i;
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const AreaMenuItem &a, const AreaMenuItem &b) { return a.place < b.place; });
+
     QList<MenuEntry> menu;
     menu << item("Open Mivel", MenuAction::OpenPanel);
-    for (const QList<AreaMenuItem> &items : itemsByArea) {
-        for (const AreaMenuItem &i : items) {
-            if (i.group == AreaMenuItem::Group::Top)
-                menu << fromArea(i);
-        }
-    }
+    for (const AreaMenuItem &i : placed)
+        if (i.place < Place::Memory)
+            menu << fromArea(i);
     menu << separator();
+    bool memory = false;
+    for (const AreaMenuItem &i : placed)
+        if (i.place >= Place::Memory) {
+            menu << fromArea(i);
+            memory = true;
+        }
+    if (memory)
+        menu << separator();
     for (const QList<AreaMenuItem> &items : itemsByArea) {
         bool any = false;
         for (const AreaMenuItem &i : items) {

@@ -31,10 +31,13 @@ struct MenuEntry {
     std::function<void()> run; // MenuAction::Area
 };
 
-// The status menu, top to bottom: "Open Mivel", every area's Top items in the areas' order, a
-// separator, each area's Own items as a group closed by a separator, the accessibility request
-// while the accessibility layer is off, "Quit Mivel". `itemsByArea` holds each area's items in
-// the root's order. Only what the areas answer is shown: an area that isn't built has no item.
+// The status menu, top to bottom: "Open Mivel", the Top items placed before the memory's in
+// their places' order ("Your Day", "Chats", "Dashboard", "Health", "Money & Documents", "Pair
+// Phone…", "Talk by Voice", "Snap to Talk", the meeting notes, the update item), a separator,
+// the memory's items and "Settings…" closed by a separator, each area's Own items as a group
+// closed by a separator, the accessibility request while the accessibility layer is off, "Quit
+// Mivel". `itemsByArea` holds each area's items in the root's order, which orders items of one
+// place. Only what the areas answer is shown: an area that isn't built has no item.
 [[nodiscard]] QList<MenuEntry> statusMenuEntries(const QList<QList<AreaMenuItem>> &itemsByArea,
                                                  bool accessibilityEnabled);
 

@@ -38,14 +38,21 @@ QList<AreaStep> UpdatesArea::steps()
 QList<AreaMenuItem> UpdatesArea::menuItems() const
 {
     Updates *u = &m_updates;
-    if (!m_updates.ready().isEmpty())
-        return {{QStringLiteral("Restart to Update to ") + m_updates.ready(), [u] { u->installNow(); }}};
-    if (!m_updates.available().isEmpty())
-        return {{QStringLiteral("Mivel ") + m_updates.available() + QStringLiteral(" Is Available…"),
-                 [u] { u->checkForUpdates(); }}};
-    if (m_updates.running())
-        return {{QStringLiteral("Check for Updates…"), [u] { u->checkForUpdates(); }}};
-    return {};
+    AreaMenuItem item;
+    item.place = AreaMenuItem::Place::Update;
+    if (!m_updates.ready().isEmpty()) {
+        item.title = QStringLiteral("Restart to Update to ") + m_updates.ready();
+        item.run = [u] { u->installNow(); };
+    } else if (!m_updates.available().isEmpty()) {
+        item.title = QStringLiteral("Mivel ") + m_updates.available() + QStringLiteral(" Is Available…");
+        item.run = [u] { u->checkForUpdates(); };
+    } else if (m_updates.running()) {
+        item.title = QStringLiteral("Check for Updates…");
+        item.run = [u] { u->checkForUpdates(); };
+    } else {
+        return {};
+    }
+    return {item};
 }
 
 std::optional<QString> UpdatesArea::takeRelaunchedFrom()

@@ -203,7 +203,33 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
         };
     }
 
+    item.place = AreaMenuItem::Place::Voice;
+
+    // Snapping listens only while voice is on: with voice off the item shows disabled.
+    AreaMenuItem snap;
+    snap.title = QStringLiteral("Snap to Talk");
+    snap.place = AreaMenuItem::Place::Snap;
+    snap.checkable = true;
+    snap.checked = m_settings.storedBool(QString::fromLatin1(kSnapEnabledKey), false);
+    if (m_dictation->voiceEnabled()) {
+        SettingsStore *settings = &m_settings;
+        SnapListener *listener = m_snap.get();
+        std::shared_ptr<const bool> gone = m_gone;
+        snap.run = [settings, listener, gone] {
+            if (*gone)
+                return;
+            const QString key = QString::fromLatin1(kSnapEnabledKey);
+            const bool was = settings->storedBool(key, false);
+            settings->setValue(key, !was);
+            if (was)
+                listener->stop();
+            else
+                listener->start();
+        };
+    }
+
     AreaMenuItem meeting;
+    meeting.place = AreaMenuItem::Place::MeetingNotes;
     QPointer<MeetingNotes> notes(m_meetings.get());
     if (m_meetings->active()) {
         meeting.title = QStringLiteral("Stop Meeting Notes");
@@ -218,7 +244,7 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
         std::shared_ptr<const bool> gone = m_gone;
         meeting.run = [notes, voice, shell, gone] { (void)startFromMenu(notes, voice, shell, gone); };
     }
-    return {item, meeting};
+    return {item, snap, meeting};
 }
 
 QList<AreaSettingsTab> VoiceArea::settingsTabs() const

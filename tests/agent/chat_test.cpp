@@ -248,6 +248,103 @@ TEST(ChatSend, ComposesNotesSelectionTextAndAttachmentsInOrder)
     EXPECT_TRUE(chat->hasSelection()); // offered again until cleared
 }
 
+// The app's saved modes as a chat sees them: "Focus" is saved; its run fails two steps.
+class FakeModes final : public ChatModes
+{
+public:
+    std::optional<ChatMode> named(const QString &text) const override
+    {
+        if (text.compare(QStringLiteral("focus mode"), Qt::CaseInsensitive) == 0)
+            return focus;
+        return std::nullopt;
+    }
+    QCoro::Task<ChatModeRun> run(ChatMode mode, ToolContextPtr parent, QString origin) override
+    {
+        runs << mode.name;
+        origins << origin;
+        parents << parent;
+        co_return ChatModeRun{QStringLiteral("1 done · couldn't: Volume 20% (no sound server), Mute the sound (no sound server)"),
+                              {QStringLiteral("Volume 20% (no sound server)"), QStringLiteral("Mute the sound (no sound server)")},
+                              undo};
+    }
+
+    ChatMode focus{QUuid::createUuid(), QStringLiteral("Focus")};
+    QUuid undo = QUuid::createUuid();
+    QStringList runs;
+    QStringList origins;
+    QList<ToolContextPtr> parents;
+};
+
+// A request that names a saved mode, with no selection and no attachment, runs the mode in its
+// own turn and asks no engine; the notes wait for the next engine request. With a selection or
+// an attachment the same text goes to the engine, as does a text that names no mode.
+TEST(ChatSend, ASavedModesNameRunsTheModeInTheChat)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        bool attachment;
+        bool selection;
+        bool runsMode;
+    } cases[] = {
+        {"the mode's name", "Focus mode", false, false, true},
+        {"with an attachment", "Focus mode", true, false, false},
+        {"with a selection", "Focus mode", false, true, false},
+        {"a text naming no mode", "Reading mode", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatFixture fx;
+        FakeModes modes;
+        ChatPorts ports = fx.ports();
+        ports.modes = &modes;
+        auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
+        Chat chat(engine, fx.journal, QStringLiteral("/run/mcp.sock"), ports);
+        chat.setOrigin(QStringLiteral("Chat"));
+        chat.setNotes({QStringLiteral("undid “x”")});
+        if (c.attachment)
+            chat.setAttachments({QStringLiteral("/tmp/bill.pdf")});
+        if (c.selection)
+            chat.setSelection(Chat::Selection{QStringLiteral("some text"), QStringLiteral("Editor"), QStringLiteral("code"), 7});
+        chat.setDictated(true);
+        chat.setDraft(QString::fromUtf8(c.text));
+        chat.send();
+        ASSERT_TRUE(runUntil([&] { return !chat.isRunning(); }));
+        ASSERT_EQ(chat.turns().size(), 1);
+        const TurnPtr turn = chat.turns().first();
+        EXPECT_EQ(turn->prompt(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(turn->voice());
+        EXPECT_TRUE(chat.draft().isEmpty());
+        if (!c.runsMode) {
+            EXPECT_TRUE(modes.runs.isEmpty());
+            EXPECT_EQ(engine->record->requests.size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(engine->record->requests.isEmpty());
+        EXPECT_EQ(modes.runs, QStringList{QStringLiteral("Focus")});
+        EXPECT_EQ(modes.origins, QStringList{QStringLiteral("Chat → Focus mode")});
+        ASSERT_EQ(modes.parents.size(), 1);
+        EXPECT_NE(modes.parents.first(), nullptr) << "the mode's approvals are asked in the turn";
+        ASSERT_EQ(kinds(*turn), (QList<Kind>{Kind::Done, Kind::Error, Kind::Error}));
+        const DoneState *done = turn->items().first().doneState();
+        EXPECT_EQ(done->title(), QStringLiteral("Focus mode on"));
+        EXPECT_EQ(done->detail(), QStringLiteral("1 done · couldn't: Volume 20% (no sound server), Mute the sound (no sound server)"));
+        EXPECT_EQ(done->undoID(), std::optional<QUuid>(modes.undo));
+        EXPECT_EQ(turn->items().at(1).errorMessage(), QStringLiteral("Couldn't: Volume 20% (no sound server)"));
+        EXPECT_EQ(turn->items().at(2).errorMessage(), QStringLiteral("Couldn't: Mute the sound (no sound server)"));
+        EXPECT_EQ(chat.notes(), QStringList{QStringLiteral("undid “x”")}) << "kept for the next engine request";
+        EXPECT_FALSE(chat.dictated());
+
+        // The automations' button: no text, so the prompt is the mode's name.
+        chat.runMode(modes.focus);
+        ASSERT_TRUE(runUntil([&] { return !chat.isRunning(); }));
+        ASSERT_EQ(chat.turns().size(), 2);
+        EXPECT_EQ(chat.turns().last()->prompt(), QStringLiteral("Focus mode"));
+        EXPECT_FALSE(chat.turns().last()->voice());
+        EXPECT_TRUE(engine->record->requests.isEmpty());
+    }
+}
+
 TEST(ChatSend, DepthAndSwitchesFollowAndWriteTheSettings)
 {
     ChatFixture fx;

@@ -77,6 +77,9 @@
 #include "support/wait.h"
 #include "support/finditem.h"
 #include "shell/onboardingarea.h"
+#include "shell/statusmenu.h"
+#include "voice/dictation.h"
+#include "voice/snaplistener.h"
 #include "onboarding/onboardingwindow.h"
 #include "app/environment.h"
 #include "money/bills.h"
@@ -350,7 +353,7 @@ TEST(CompositionRoot, EveryWayIntoTheDashboardReachesTheOneWindow)
     ASSERT_NE(dashboard, nullptr);
     const QList<AreaMenuItem> items = dashboard->menuItems();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].title, QString::fromUtf8("Dashboard\u2026"));
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Dashboard"));
     EXPECT_EQ(dashboard->dashboard(), nullptr); // made on first use
     dashboard->routes().value(0).open(QUrl("mivel://dashboard?section=life"));
     DashboardWindow *window = dashboard->dashboard();
@@ -715,7 +718,7 @@ TEST(CompositionRoot, TheChatsLinkAndMenuItemOpenTheOneChatsWindow)
     ASSERT_NE(conversation, nullptr);
     const QList<AreaMenuItem> items = conversation->menuItems();
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items[0].title, QString::fromUtf8("Chats\u2026"));
+    EXPECT_EQ(items[0].title, QString::fromUtf8("Chats"));
     conversation->routes().value(0).open(QUrl("mivel://chats?id=not-an-id"));
     ChatsWindow *window = conversation->chatsWindow();
     ASSERT_NE(window, nullptr);
@@ -1099,6 +1102,37 @@ TEST(CompositionRoot, ATestRunStartsNoWatchOfTheUsersFoldersOrTheComputer)
     }
 }
 
+// A request naming a saved mode, sent in a chat of the app, runs that mode in the chat through
+// the automations' runner: no engine is asked, the done card names the mode, each failed step
+// is its own item and the mode's last run is stamped.
+TEST(CompositionRoot, AChatRunsTheSavedModeItsRequestNames)
+{
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *talk = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_TRUE(proactive && talk);
+    proactive->useRegistry(ToolRegistry({}, ToolRegistry::Connection{}));
+    Mode focus;
+    focus.id = QUuid::createUuid();
+    focus.name = QStringLiteral("Focus");
+    focus.created = QDateTime::currentDateTime();
+    focus.steps = {ModeStep{QStringLiteral("no_such_tool"), QStringLiteral("{}")}};
+    const std::expected<void, QString> saved = proactive->modes().upsert(focus);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+
+    Chat chat(nullptr, root.journal, QString(), talk->chatPorts());
+    chat.send(QStringLiteral("Focus mode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isRunning(); }, 10000));
+    ASSERT_EQ(chat.turns().size(), 1);
+    const TurnPtr turn = chat.turns().first();
+    ASSERT_EQ(turn->items().size(), 2);
+    ASSERT_NE(turn->items().first().doneState(), nullptr) << "a done card, not the engine's error";
+    EXPECT_EQ(turn->items().first().doneState()->title(), QStringLiteral("Focus mode on"));
+    EXPECT_TRUE(turn->items().at(1).errorMessage().value_or(QString()).startsWith(QStringLiteral("Couldn't: ")))
+        << turn->items().at(1).errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(proactive->modes().find(focus.id)->lastRun.has_value());
+}
+
 // An update waits while a routine runs: the proactive area is busy from the run's start to its end.
 TEST(CompositionRoot, ARunningRoutineKeepsTheAppBusy)
 {
@@ -1117,6 +1151,74 @@ TEST(CompositionRoot, ARunningRoutineKeepsTheAppBusy)
     EXPECT_TRUE(proactive->busy());
     ASSERT_TRUE(QTest::qWaitFor([runner] { return !runner->current(); }, 20000));
     EXPECT_FALSE(proactive->busy());
+}
+
+// The status menu over the real areas: the windows first (the day, chats, the dashboard, its
+// health and life pages, pairing), then the voice's switches, the memory's block with the
+// settings, the areas' own questions. "Snap to Talk" can be chosen only while voice is on, and
+// choosing it turns snapping on and off; "Health" and "Money & Documents" open their pages.
+TEST(CompositionRoot, TheStatusMenuOverTheAreasListsItsItemsInOrder)
+{
+    RootWithAreas root;
+    test::FakeAreaShell shell;
+    for (Area *area : root.areas.list())
+        area->attach(shell);
+    MemoryArea *memory = areaPart<MemoryArea>(root.areas.list());
+    ASSERT_NE(memory, nullptr);
+    for (const AreaStep &step : memory->steps())
+        step.run();
+    ASSERT_TRUE(QTest::qWaitFor([memory] { return !memory->menuItems().isEmpty(); }, 10000));
+
+    const auto menu = [&root] {
+        QList<QList<AreaMenuItem>> items;
+        for (const Area *area : root.areas.list())
+            items << area->menuItems();
+        return statusMenuEntries(items, true);
+    };
+    const auto entry = [](const QList<MenuEntry> &entries, const QString &title) {
+        for (const MenuEntry &e : entries)
+            if (e.title == title)
+                return e;
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return MenuEntry{};
+    };
+    QStringList titles;
+    for (const MenuEntry &e : menu())
+        titles << (e.separator ? QStringLiteral("---") : e.title);
+    EXPECT_EQ(titles, (QStringList{"Open Mivel", "Your Day", "Chats", "Dashboard", "Health", "Money & Documents",
+                                   "Pair Phone…", "Talk by Voice", "Snap to Talk", "Take Meeting Notes", "---",
+                                   "Pause Memory", "Forget Last Hour", "Settings…", "---",
+                                   "Let Your AI Read Your Mail…", "---", "Set Up Mivel…", "---", "Quit Mivel"}));
+
+    VoiceArea *voice = areaPart<VoiceArea>(root.areas.list());
+    ASSERT_NE(voice, nullptr);
+    struct Case {
+        bool voiceOn;
+        bool snapOn;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.voiceOn ? "voice on" : "voice off") + (c.snapOn ? ", snap on" : ", snap off"));
+        voice->dictation().setVoiceEnabled(c.voiceOn);
+        root.settings.setValue(QStringLiteral("snap.enabled"), c.snapOn);
+        const MenuEntry snap = entry(menu(), QStringLiteral("Snap to Talk"));
+        EXPECT_TRUE(snap.checkable);
+        EXPECT_EQ(snap.checked, c.snapOn);
+        EXPECT_EQ(snap.enabled, c.voiceOn);
+        if (!c.voiceOn) {
+            EXPECT_FALSE(bool(snap.run));
+            continue;
+        }
+        ASSERT_TRUE(bool(snap.run));
+        snap.run();
+        EXPECT_EQ(root.settings.storedBool(QStringLiteral("snap.enabled"), !c.snapOn), !c.snapOn);
+        EXPECT_EQ(voice->snapListener().enabled(), !c.snapOn);
+    }
+    voice->shutDown();
+
+    shell.calls.clear();
+    entry(menu(), QStringLiteral("Health")).run();
+    entry(menu(), QStringLiteral("Money & Documents")).run();
+    EXPECT_EQ(shell.calls, (QStringList{"open mivel://dashboard?section=health", "open mivel://dashboard?section=life"}));
 }
 
 // The memory's status-menu items appear once its database is open, name the next step, and
@@ -1139,7 +1241,7 @@ TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
     EXPECT_EQ(items[0].title, "Pause Memory");
     EXPECT_EQ(items[1].title, "Forget Last Hour");
     for (const AreaMenuItem &item : items)
-        EXPECT_EQ(item.group, AreaMenuItem::Group::Own);
+        EXPECT_EQ(item.place, AreaMenuItem::Place::Memory);
     items[0].run();
     EXPECT_TRUE(memory->paused());
     EXPECT_TRUE(root.settings.boolValue("memory.paused"));

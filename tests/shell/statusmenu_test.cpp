@@ -70,3 +70,38 @@ TEST(StatusMenu, AnItemWithoutAnActionShowsDisabledAndKeepsItsMarks)
     EXPECT_TRUE(entry->checked);
     EXPECT_EQ(entry->shortcut, QKeySequence(Qt::CTRL | Qt::Key_Comma));
 }
+
+// The areas come in the root's order, which isn't the menu's: each item stands where its place
+// says, the memory's block and "Settings…" after the first separator, and two items of one place
+// keep the areas' order.
+TEST(StatusMenu, ItemsStandByTheirPlaceWhateverTheAreasOrder)
+{
+    using Place = AreaMenuItem::Place;
+    const auto placed = [](const char *title, Place place) {
+        AreaMenuItem i = top(title);
+        i.place = place;
+        return i;
+    };
+    const QList<QList<AreaMenuItem>> areas{
+        {placed("Settings…", Place::Settings)},
+        {placed("Talk by Voice", Place::Voice), placed("Snap to Talk", Place::Snap),
+         placed("Take Meeting Notes", Place::MeetingNotes)},
+        {own("Set Up Mivel…")},
+        {placed("Pause Memory", Place::Memory), placed("Forget Last Hour", Place::Memory)},
+        {placed("Check for Updates…", Place::Update)},
+        {placed("Money & Documents", Place::Money)},
+        {placed("Pair Phone…", Place::Phone)},
+        {placed("Health", Place::Health)},
+        {placed("Dashboard", Place::Dashboard)},
+        {placed("Chats", Place::Chats)},
+        {placed("Your Day", Place::Day)},
+    };
+    EXPECT_EQ(titles(statusMenuEntries(areas, true)),
+              (QStringList{"Open Mivel", "Your Day", "Chats", "Dashboard", "Health", "Money & Documents",
+                           "Pair Phone…", "Talk by Voice", "Snap to Talk", "Take Meeting Notes",
+                           "Check for Updates…", "---", "Pause Memory", "Forget Last Hour", "Settings…", "---",
+                           "Set Up Mivel…", "---", "Quit Mivel"}));
+    // Without the memory's block there is no empty group.
+    EXPECT_EQ(titles(statusMenuEntries({{placed("Chats", Place::Chats)}}, true)),
+              (QStringList{"Open Mivel", "Chats", "---", "Quit Mivel"}));
+}

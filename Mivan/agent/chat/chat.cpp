@@ -5,6 +5,7 @@
 #include "agent/chat/savedchat.h"
 #include "agent/chat/savedchatform.h"
 #include "agent/chat/chatengines.h"
+#include "agent/chat/turncontext.h"
 #include "app/log.h"
 
 #include <algorithm>
@@ -195,7 +196,53 @@ void Chat::send(std::optional<QString> text)
         return;
     if (isRunning())
         return; // one request at a time; the draft stays
+    // A saved mode's name, with nothing else to send, runs that mode here.
+    if (m_ports.modes && !m_selection && m_attachments.isEmpty())
+        if (const std::optional<ChatMode> mode = m_ports.modes->named(trimmed)) {
+            setDraft(QString());
+            const bool spoken = m_dictated;
+            m_dictated = false;
+            runMode(*mode, trimmed, spoken);
+            return;
+        }
     m_runner.send(trimmed);
+}
+
+namespace {
+
+QCoro::Task<void> runModeTask(QPointer<Chat> chat, ChatModes *modes, ChatMode mode, TurnPtr turn,
+                              std::shared_ptr<TurnContext> context, QString origin)
+{
+    ChatModeRun outcome;
+    try {
+        outcome = co_await modes->run(mode, context, std::move(origin));
+    } catch (...) {
+        outcome.failed << mode.name + QStringLiteral(" mode (it broke off)");
+    }
+    if (!chat || !chat->hasTurn(turn)) {
+        turn->setRunning(false);
+        TurnRunner::declinePendingConfirmations(turn);
+        co_return;
+    }
+    chat->addCard(Card{Card::Done{mode.name + QStringLiteral(" mode on"), outcome.summary, outcome.undoID, {}}}, turn);
+    for (const QString &step : outcome.failed)
+        turn->appendItem(ChatItem::error(QStringLiteral("Couldn't: ") + step));
+    chat->finishTurn(turn);
+}
+
+} // namespace
+
+void Chat::runMode(const ChatMode &mode, const std::optional<QString> &text, bool spoken)
+{
+    if (!m_ports.modes || isRunning())
+        return;
+    auto turn = std::make_shared<Turn>(text && !text->isEmpty() ? *text : mode.name + QStringLiteral(" mode"));
+    turn->setVoice(spoken);
+    appendTurn(turn);
+    // No engine takes part, so the context isn't in the run registry.
+    auto context = std::make_shared<TurnContext>(*this, turn, m_journal);
+    (void)runModeTask(QPointer<Chat>(this), m_ports.modes, mode, turn, std::move(context),
+                      m_origin + QStringLiteral(" \u2192 ") + mode.name + QStringLiteral(" mode"));
 }
 
 void Chat::cancelRun()

@@ -12,6 +12,7 @@
 //   chat.send(QStringLiteral("Find big files in Downloads"));
 
 #include "agent/chat/chatcardactions.h"
+#include "agent/chat/chatmodes.h"
 #include "agent/chat/chatports.h"
 #include "agent/chat/chatpreferences.h"
 #include "agent/chat/chatturnsmodel.h"
@@ -187,6 +188,12 @@ public:
     // a chat whose last turn still runs.
     Q_INVOKABLE void send(const QString &text);
     void send(std::optional<QString> text = std::nullopt);
+    // Runs a saved mode as a turn of its own, with no engine: the prompt is `text`, or the
+    // mode's name and " mode"; the turn shows the done card "<name> mode on" with the run's
+    // summary and undo, then one "Couldn't: <step>" per failed step. A request that names a
+    // saved mode comes here when it carries no selection and no attachment; the notes wait
+    // for the next engine request. Nothing while a turn runs or without the app's modes.
+    void runMode(const ChatMode &mode, const std::optional<QString> &text = std::nullopt, bool spoken = false);
     // Stops the current engine run and declines its open confirmations.
     Q_INVOKABLE void cancelRun();
     // Starts a fresh conversation (saving a running one first when `archive` and archiving).

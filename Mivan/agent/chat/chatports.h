@@ -3,7 +3,8 @@
 // What a Chat reaches outside its conversation, each part behind its own interface and handed
 // down from the composition root (tests hand doubles): the engines, the process, the settings
 // store, the run registry the engines' tool calls find their turn in, the Trash and undo, the
-// app in front, the remembered facts, and where finished conversations are kept. Every object must outlive the chats
+// app in front, the remembered facts, where finished conversations are kept, and the saved
+// modes a request can name. Every object must outlive the chats
 // made with it.
 //
 //   ChatPorts ports{engines, environment, settingsDefaults(), runs, undo, front, facts, &archive};
@@ -13,6 +14,7 @@ namespace mivel {
 
 class ChatEngines;
 class ChatEnvironment;
+class ChatModes;
 class ChatStore;
 class ChatUndo;
 class FrontCapture;
@@ -30,6 +32,8 @@ struct ChatPorts {
     RememberedFacts &facts;
     // Null: the chat's conversations are not kept.
     ChatStore *store = nullptr;
+    // Null: no saved mode is run from the chat; a mode's name goes to the engine like any text.
+    ChatModes *modes = nullptr;
 };
 
 } // namespace mivel
