@@ -490,6 +490,11 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
         QQuickItem *quit = findItem(row, QStringLiteral("quitButton"));
         QQuickItem *chevron = findItem(row, QStringLiteral("chevron"));
         ASSERT_TRUE(quit && chevron);
+        // Neither has a desktop entry: the kernel shows a chip, a program a terminal.
+        QQuickItem *fallback = findItem(row, QStringLiteral("appFallbackSymbol"));
+        ASSERT_TRUE(fallback);
+        EXPECT_TRUE(fallback->isVisible());
+        EXPECT_EQ(fallback->property("name").toString(), quits ? QStringLiteral("terminal.fill") : QStringLiteral("cpu"));
         EXPECT_FALSE(quit->isVisible());
         EXPECT_TRUE(chevron->isVisible());
         const QPoint middle = row->mapToScene(QPointF(row->width() / 3, row->height() / 2)).toPoint();

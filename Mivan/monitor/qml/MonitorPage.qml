@@ -468,7 +468,22 @@ SectionScroll {
                                     Row {
                                         anchors.verticalCenter: parent.verticalCenter
                                         spacing: 12
-                                        AppIcon { desktopId: appRow.modelData.icon; size: 26; anchors.verticalCenter: parent.verticalCenter }
+                                        AppIcon { visible: appRow.modelData.icon !== ""; desktopId: appRow.modelData.icon; size: 26; anchors.verticalCenter: parent.verticalCenter }
+                                        // No desktop entry: the kernel's chip, or a terminal for a program.
+                                        Rectangle {
+                                            objectName: "appFallbackIcon"
+                                            visible: appRow.modelData.icon === ""
+                                            width: 26; height: 26; radius: 7
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            color: PageKit.white(0.07)
+                                            Symbol {
+                                                objectName: "appFallbackSymbol"
+                                                anchors.centerIn: parent
+                                                name: appRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                                size: 13
+                                                color: Graphite.textSecondary
+                                            }
+                                        }
                                         Column {
                                             spacing: 4
                                             anchors.verticalCenter: parent.verticalCenter
