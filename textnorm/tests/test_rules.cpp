@@ -119,6 +119,21 @@ TEST_GROUP(tn_normalize) {
   for (const Row &r : rows) CHECK_EQ(tn_normalize(r.in), std::string(r.out));
 }
 
+// Two quantities joined by a sign, each side read by its own class.
+TEST_GROUP(tn_ranges) {
+  struct Row { const char *in; Opt out; };
+  const Row rows[] = {
+      {"2+3", "two plus three"}, {"2 + 3", "two plus three"}, {"+5", NONE},
+      {"1920x1080", "one thousand nine hundred and twenty x one thousand eighty"}, {"3 x 4", "three x four"},
+      {"0x1F", NONE}, {"10-20", "ten - twenty"}, {"5-10 kg", "five to ten kilograms"},
+      {"$5-$10", "five dollars to ten dollars"}, {"1990-1995", "nineteen ninety to nineteen ninety five"},
+      {"1990-95", "nineteen ninety to ninety five"}, {"1980s-1990s", "nineteen eighties to nineteen nineties"},
+      {"'80s-'90s", "eighties to nineties"}, {"9am-5pm", "nine AM to five PM"},
+      {"mid-1990s", "mid nineteen nineties"}, {"mid-air", NONE}, {"a-b", NONE}, {"5-", NONE}, {"-5", NONE},
+  };
+  for (const Row &r : rows) CHECK_EQ(tn::en::ranges::parse(r.in), r.out);
+}
+
 // An amount after one of six symbols: units and cents, a decimal amount past two cent digits,
 // a magnitude, a rate of seven abbreviations; nothing else is the class's.
 TEST_GROUP(tn_money) {
