@@ -58,6 +58,7 @@ struct VoiceAreaTest : ::testing::Test {
     FakeAudioDevices *devices = nullptr;
     FakeSystemVoice *voice = nullptr;
     FakeShell shell;
+    bool microphone = false; // the dictation can open a microphone
 
     std::unique_ptr<VoiceArea> make(bool soundServer = true)
     {
@@ -74,7 +75,11 @@ struct VoiceAreaTest : ::testing::Test {
             snapInput = input.get();
             return input;
         };
-        parts.dictationInput = [] { return std::unique_ptr<AudioInput>(); };
+        parts.dictationInput = [this]() -> std::unique_ptr<AudioInput> {
+            if (!microphone)
+                return nullptr;
+            return std::make_unique<test::FakeAudioInput>();
+        };
         auto area = std::make_unique<VoiceArea>(settings, std::move(parts));
         area->attach(shell);
         return area;
@@ -181,8 +186,18 @@ TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedOnlyWhileASoundServerAnswersAndSaysWhy
 // An update waits while the voice works: taking notes, listening to the user or saying an answer.
 TEST_F(VoiceAreaTest, IsBusyWhileListeningOrSpeaking)
 {
+    microphone = true;
     std::unique_ptr<VoiceArea> area = make();
     EXPECT_FALSE(area->busy());
+    test::ChatFixture chats;
+    std::unique_ptr<Chat> chat = chats.chat(nullptr);
+    area->dictation().start(chat.get(), {});
+    ASSERT_TRUE(area->dictation().listening());
+    EXPECT_TRUE(area->busy()) << "listening";
+    area->dictation().stop();
+    ASSERT_FALSE(area->dictation().listening());
+    EXPECT_FALSE(area->busy());
+
     area->speaker().speak(QStringLiteral("It's twelve degrees and sunny."));
     ASSERT_TRUE(test::waitUntil([&] { return area->speaker().speaking(); }));
     EXPECT_TRUE(area->busy()) << "speaking";
