@@ -306,6 +306,7 @@ ColumnLayout {
         GraphiteButton {
             objectName: "undoPlanButton"
             visible: root.card && root.card.planAdded
+            controlSize: Graphite.Small
             enabled: root.card && !root.card.planBusy
             text: "Undo"
             onClicked: root.card.undoPlan()
