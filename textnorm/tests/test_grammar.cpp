@@ -324,6 +324,8 @@ TEST_GROUP(pipeline) {
       {"en", "-5 and 3rd and 2.5 km and 1/2", "minus five and third and two point five kilometers and one half"},
       {"en", "It is 100\u00B0C", "It is one hundred degrees Celsius"},
       {"en", "", ""},
+      // White space alone gives the empty text in every language.
+      {"de", "  ", ""}, {"es", "\t \n", ""}, {"fr", "\u00A0", ""}, {"hi", " ", ""}, {"ja", "  ", ""}, {"zh", " ", ""},
       {"de", "Es ist 14:30 Uhr.", "Es ist vierzehn uhr dreißig."},
       {"de", "Das kostet 12,50 \u20AC.", "Das kostet zwölf euro fünfzig cent."},
       {"de", "Am 3. Mai 2024", "Am dritten mai zweitausendvierundzwanzig"},

@@ -280,6 +280,8 @@ std::optional<std::string> fst_normalize(std::string_view lang, std::string_view
   bool known = false;
   for (auto l : LANGS) if (l == lang) known = true;
   if (!known) return std::nullopt;
+  // White space alone has nothing to say, in every language.
+  if (trim(text).empty()) return std::string();
   const Grammar *c = builtin(lang, Role::classify);
   const Grammar *v = builtin(lang, Role::verbalize);
   const Grammar *p = (lang == "en" || lang == "hi") ? builtin(lang, Role::postprocess) : nullptr;
