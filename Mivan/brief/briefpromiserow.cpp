@@ -67,7 +67,18 @@ void BriefPromiseRowModel::settle(bool notNeeded)
     // A hidden row has nothing to settle (a second click while it leaves).
     if (m_gone || !m_services.marks)
         return;
-    std::function<void()> unmark = m_services.marks->setMarked(m_promise, notNeeded);
+    std::expected<std::function<void()>, QString> marked = m_services.marks->mark(m_promise, notNeeded);
+    if (!marked) {
+        // Nothing was kept: the row stays and says so.
+        m_problem = marked.error();
+        Q_EMIT problemChanged();
+        return;
+    }
+    if (!m_problem.isEmpty()) {
+        m_problem.clear();
+        Q_EMIT problemChanged();
+    }
+    std::function<void()> unmark = std::move(*marked);
     setGone(true, true);
     if (m_services.settled) {
         Undoable offer;

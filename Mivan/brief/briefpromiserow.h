@@ -21,6 +21,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 
 namespace mivel::brief {
@@ -33,6 +34,11 @@ public:
     // Records "done" (notNeeded false) or "not needed" for the promise; returns the action that
     // removes what was recorded.
     virtual std::function<void()> setMarked(const Promise &promise, bool notNeeded) = 0;
+    // The same, or the sentence saying why it couldn't be kept (then nothing was recorded).
+    virtual std::expected<std::function<void()>, QString> mark(const Promise &promise, bool notNeeded)
+    {
+        return setMarked(promise, notNeeded);
+    }
 };
 
 struct BriefPromiseRowServices {
@@ -61,6 +67,8 @@ class BriefPromiseRowModel : public QObject
     Q_PROPERTY(bool gone READ gone NOTIFY goneChanged)
     // False when a verdict came back undone: the row comes back without its leaving movement.
     Q_PROPERTY(bool animateGone READ animateGone NOTIFY animateGoneChanged)
+    // Why the last verdict couldn't be kept (the row stays); empty otherwise.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
     BriefPromiseRowModel(Promise promise, BriefPromiseRowServices services, QObject *parent = nullptr);
@@ -74,6 +82,7 @@ public:
     [[nodiscard]] bool open() const { return m_open; }
     [[nodiscard]] bool gone() const { return m_gone; }
     [[nodiscard]] bool animateGone() const { return m_animateGone; }
+    [[nodiscard]] QString problem() const { return m_problem; }
 
     // "Done" (false) and "Not needed" (true).
     Q_INVOKABLE void settle(bool notNeeded);
@@ -94,6 +103,7 @@ Q_SIGNALS:
     void goneChanged();
     void animateGoneChanged(); // sent before goneChanged, so the view knows how to move first
     void sourceLineChanged();
+    void problemChanged();
 
 private:
     void setGone(bool gone, bool animated);
@@ -103,6 +113,7 @@ private:
     bool m_open = false;
     bool m_gone = false;
     bool m_animateGone = true;
+    QString m_problem;
     QString m_sourceLine;
     QTimer m_sampleTimer;
 };

@@ -28,6 +28,8 @@ public:
     SignalPromiseMarks(SignalMarks &marks, KeyOf key);
 
     std::function<void()> setMarked(const Promise &promise, bool notNeeded) override;
+    // A mark whose save failed is taken back again, and the failure said.
+    std::expected<std::function<void()>, QString> mark(const Promise &promise, bool notNeeded) override;
 
     // "<app>|<source>"
     [[nodiscard]] static QString place(const Promise &promise);

@@ -985,6 +985,21 @@ void TodayModel::join(const QString &id)
         }
 }
 
+QString TodayModel::orbHelp() const
+{
+    if (m_hotKey.isEmpty())
+        return QStringLiteral("Ask Mivel anything");
+    return QStringLiteral("Ask Mivel anything (%1)").arg(m_hotKey.join(u'+'));
+}
+
+void TodayModel::setHotKey(const QStringList &keys)
+{
+    if (keys == m_hotKey)
+        return;
+    m_hotKey = keys;
+    Q_EMIT hotKeyChanged();
+}
+
 void TodayModel::openPanel()
 {
     if (m_services.showPanel)

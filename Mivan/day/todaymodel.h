@@ -249,6 +249,10 @@ class TodayModel : public QObject
     Q_PROPERTY(QString suggestionProblem READ suggestionProblem NOTIFY suggestionsChanged)
     // The titles "Keep it" left in place (lower case), each with its "Offer again".
     Q_PROPERTY(QStringList keptInPlace READ keptInPlace NOTIFY suggestionsChanged)
+    // The orb's key cap ("Alt Space": the hot key the app registered; empty: none) and its
+    // tooltip ("Ask Mivel anything (Alt+Space)").
+    Q_PROPERTY(QString keyCap READ keyCap NOTIFY hotKeyChanged)
+    Q_PROPERTY(QString orbHelp READ orbHelp NOTIFY hotKeyChanged)
 
 public:
     static constexpr int kTickMs = 60000;
@@ -304,6 +308,10 @@ public:
     [[nodiscard]] bool suggestionBusy() const { return m_suggestionBusy; }
     [[nodiscard]] QString suggestionProblem() const { return m_suggestionProblem; }
     [[nodiscard]] QStringList keptInPlace() const;
+    [[nodiscard]] QString keyCap() const { return m_hotKey.join(u' '); }
+    [[nodiscard]] QString orbHelp() const;
+    // The app's main hot key as registered, its keys as the keyboard names them ("Alt", "Space").
+    void setHotKey(const QStringList &keys);
     // The plan the suggestions come from (empty while a result is shown).
     [[nodiscard]] const EnergyDay::Plan &energyPlan() const { return m_energy; }
 
@@ -324,6 +332,12 @@ public:
     // The event's meeting link (by row id), only while its Join shows.
     Q_INVOKABLE void join(const QString &id);
     Q_INVOKABLE void openPanel();
+    // Whether the orb's particle cloud stands still: under reduced motion, in an inactive window,
+    // on a page not shown, and when the dashboard isn't lively while the pointer is elsewhere.
+    Q_INVOKABLE static bool orbPaused(bool reduceMotion, bool windowActive, bool onScreen, bool lively, bool hover)
+    {
+        return reduceMotion || !windowActive || !onScreen || (!lively && !hover);
+    }
     // The desktop's calendar app (a click on an event).
     Q_INVOKABLE void openCalendar();
     // "Allow calendar access" while the user hasn't been asked: Mivel may read the calendar
@@ -355,6 +369,7 @@ Q_SIGNALS:
     void planChanged();
     void suggestionsChanged();
     void freeChanged();
+    void hotKeyChanged();
 
 private:
     void rebuild();
@@ -374,6 +389,7 @@ private:
     TodayServices m_services;
     QTimer m_tick;
     bool m_shutDown = false;
+    QStringList m_hotKey;
     std::optional<brief::Brief> m_brief;
     QList<Trip> m_tripList;
     QString m_weekday;

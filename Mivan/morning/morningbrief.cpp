@@ -351,8 +351,12 @@ std::optional<DueLabel> dueLabel(const brief::Reminder &reminder, const QDateTim
 
 QString dueLine(const QDateTime &due, const TripClock &clock)
 {
-    const QDate day = due.toTimeZone(clock.userZone()).date();
-    return clock.locale.toString(day, QLocale::LongFormat) + QStringLiteral(", ") + shortTime(due, clock);
+    const QDateTime local = due.toTimeZone(clock.userZone());
+    const QString day = clock.locale.toString(local.date(), QLocale::LongFormat);
+    // A to-do due on a day without a time is due through that day, not at its midnight.
+    if (local.time().hour() == 0 && local.time().minute() == 0)
+        return day;
+    return day + QStringLiteral(", ") + shortTime(due, clock);
 }
 
 std::optional<WeatherLines> weatherLines(const MorningBrief &day)

@@ -184,7 +184,7 @@ struct DueLabel {
 };
 [[nodiscard]] std::optional<DueLabel> dueLabel(const brief::Reminder &reminder, const QDateTime &now, const TripClock &clock);
 // The folded-out row's "Due" line: the date in full and the short time ("Tuesday, 14 April 2026,
-// 14:30").
+// 14:30"); a date without a time (its midnight) is the date alone.
 [[nodiscard]] QString dueLine(const QDateTime &due, const TripClock &clock);
 
 // The header's weather block: the symbol, the temperature now ("12°"), the summary with the

@@ -7,6 +7,7 @@
 #include "agent/chat/chat.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
+#include "shell/dayarea.h"
 #include "shell/launchmemory.h"
 #include "shell/mainmenu.h"
 #include "shell/shelllink.h"
@@ -130,6 +131,13 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     quit = [] { QCoreApplication::quit(); };
     // The tooltip names the hot key once it is known to be registered.
     connect(this, &AppDelegate::hotKeysRegistered, this, &AppDelegate::refreshStatusTitle);
+    // The today page's orb names the key that was registered (none when none could be).
+    connect(this, &AppDelegate::hotKeysRegistered, this, [this] {
+        const bool registered = m_summon && m_summon->hotKey() && m_summon->hotKey()->registered() && m_panel;
+        for (Area *area : m_services.areas)
+            if (auto *day = dynamic_cast<DayArea *>(area))
+                day->useHotKey(registered ? m_panel->state().shortcut() : QStringList{});
+    });
     if (!m_services.link) {
         m_ownLink = std::make_unique<ShellLink>();
         m_services.link = m_ownLink.get();

@@ -60,6 +60,14 @@ void DayArea::usePlanning(Planning planning)
             *m_planning.marks, [](const brief::Promise &p) { return brief::promiseKey(p.text, p.to); });
 }
 
+void DayArea::useHotKey(const QStringList &keys)
+{
+    m_hotKey = keys;
+    for (const QPointer<day::TodayModel> &model : std::as_const(m_pages))
+        if (model)
+            model->setHotKey(keys);
+}
+
 QList<AreaDashboardPage> DayArea::dashboardPages() const
 {
     auto *self = const_cast<DayArea *>(this);
@@ -115,6 +123,7 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
                 opener->launchApplication(*id);
         };
         auto *model = new day::TodayModel(std::move(services), owner);
+        model->setHotKey(self->m_hotKey);
         self->m_pages.removeAll(nullptr);
         self->m_pages << model;
         return {{QStringLiteral("today"), QVariant::fromValue<QObject *>(model)}};
@@ -138,6 +147,8 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
             if (stats)
                 properties.insert(QStringLiteral("stats"), QVariant::fromValue<QObject *>(stats));
         }
+        if (self->m_planning.dictation)
+            properties.insert(QStringLiteral("dictation"), QVariant::fromValue<QObject *>(self->m_planning.dictation.data()));
         // Your day's one model (the morning window's too) and its review sheet.
         if (QObject *yourDay = self->m_yourDay.model && !self->m_down ? self->m_yourDay.model() : nullptr) {
             properties.insert(QStringLiteral("yourDay"), QVariant::fromValue<QObject *>(yourDay));

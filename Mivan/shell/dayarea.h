@@ -86,8 +86,12 @@ public:
         std::function<health::Readiness(QDateTime now)> readiness;
         std::function<void(ActivityEntry)> log; // the activity log
         std::function<QList<health::LifeFinding>()> findings; // the insights' sure findings
+        QPointer<QObject> dictation; // its "listening" sends the orb's halo rings out
     };
     void usePlanning(Planning planning);
+    // The app's main hot key as registered ("Alt", "Space"), which the orb names; set again
+    // whenever it is registered.
+    void useHotKey(const QStringList &keys);
 
     // What the needs-you card settles in and reads (through the root): the bills, orders and
     // loose-end stores, the trips' dismissed entry warnings, the reminder tick, the entry flags and
@@ -169,6 +173,7 @@ private:
     std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> m_findPromises;
     std::unique_ptr<day::TodaySources> m_today;
     Planning m_planning;
+    QStringList m_hotKey;
     Needs m_needs;
     Health m_health;
     Overview m_overview;

@@ -397,6 +397,15 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         return properties;
     };
     page.prepareEngine = [services = viewServices()](QQmlEngine &engine) { prepareTripViews(engine, services); };
+    // The travel-entry warnings of the pass's trips (the dashboard draws it as an alert).
+    page.badge = [self] {
+        const TripPreparation *prep = self->m_prep.get();
+        if (!self->m_passTrips || !prep || !prep->visas || !prep->tripsOn())
+            return 0;
+        return int(VisaCheck::entryFlags(self->m_passTrips(), QDateTime::currentDateTime(), prep->known(),
+                                         prep->visas->handled, prep->visaCheckOn())
+                       .size());
+    };
     page.reload = [self] {
         for (const QPointer<TripsPage> &model : std::as_const(self->m_pages))
             if (model)

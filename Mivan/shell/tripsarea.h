@@ -134,6 +134,9 @@ public:
     [[nodiscard]] const TripPreparation &preparation() const { return *m_prep; }
     // The unsure findings of other kinds the trips page's To check lists after the trips'.
     void useOtherUnsure(std::function<QList<Maybe>()> findings) { m_otherUnsure = std::move(findings); }
+    // The trips the dashboard's last load pass read: the trips tab's badge counts their
+    // travel-entry warnings.
+    void usePassTrips(std::function<QList<Trip>()> trips) { m_passTrips = std::move(trips); }
     [[nodiscard]] TripAutopilot::PackingStore &packingLists() { return *m_packing; }
 
     // The upcoming trips as the memory tools read them.
@@ -168,6 +171,7 @@ private:
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
     std::function<QList<Maybe>()> m_otherUnsure;
+    std::function<QList<Trip>()> m_passTrips;
     // What the settings sections bind to: the life area's switches (handed in) and the trips' own.
     QPointer<QObject> m_lifeSettings;
     std::unique_ptr<TripSettings> m_tripSettings;

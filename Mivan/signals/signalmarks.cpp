@@ -104,24 +104,24 @@ void SignalMarks::saveNow()
     (void)m_store.save();
 }
 
-void SignalMarks::record(const Mark &mark)
+std::expected<void, QString> SignalMarks::record(const Mark &mark)
 {
     if (!mark.at.isValid()) {
         logLine(QStringLiteral("signal marks: a mark without a time was not recorded"));
-        return;
+        return std::unexpected(QStringLiteral("The mark has no time."));
     }
     m_store.modify([&](State &state) { state.record(mark); });
-    saveNow();
+    return m_store.save();
 }
 
 void SignalMarks::markDone(SignalKind kind, const QString &key, const QString &place)
 {
-    record(Mark{kind, key, now(), true, false, std::nullopt, place});
+    (void)record(Mark{kind, key, now(), true, false, std::nullopt, place});
 }
 
 void SignalMarks::markConfirmed(SignalKind kind, const QString &key, const QString &place)
 {
-    record(Mark{kind, key, now(), false, true, std::nullopt, place});
+    (void)record(Mark{kind, key, now(), false, true, std::nullopt, place});
 }
 
 void SignalMarks::markShown(SignalKind kind, const QStringList &keys, const QDateTime &at)

@@ -115,7 +115,9 @@ public:
     SignalMarks &operator=(const SignalMarks &) = delete;
 
     // Records `mark` (see State::record) and saves. A mark without a valid time is refused.
-    void record(const Mark &mark);
+    // Returns the save's failure (the mark stays in memory, as every unsaved mark does, and
+    // the next save writes it), so a caller that must not claim it was kept can take it back.
+    std::expected<void, QString> record(const Mark &mark);
     // A done mark at the current time.
     void markDone(SignalKind kind, const QString &key, const QString &place);
     // A confirmed mark at the current time.

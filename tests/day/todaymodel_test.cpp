@@ -6,6 +6,11 @@
 // (a second add adds nothing, a failed undo keeps the plan added and says so), and the page in a
 // QQuickWindow driven by clicks.
 #include "app/undojournal.h"
+#include "app/calendarfolders.h"
+#include "app/settingsstore.h"
+#include "brief/signalpromisemarks.h"
+#include "promises/briefpromise.h"
+#include "signals/signalmarks.h"
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
 
@@ -16,6 +21,7 @@
 
 #include <QDir>
 #include <QQmlComponent>
+#include <QQmlPropertyMap>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -729,6 +735,86 @@ TEST_F(InBerlin, FoundPromisesShowAsRowsAndSettle)
     EXPECT_EQ(rig.reloads, 1);
 }
 
+// The rows' verdicts kept in the real marks file: a save that fails leaves the row on the card
+// with the reason, offers no undo and keeps nothing; one that works hides it and offers
+// "<task> — done", whose undo brings it back.
+TEST_F(InBerlin, APromiseVerdictThatCannotBeSavedKeepsItsRow)
+{
+    for (const bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "the marks are saved" : "the marks folder is a file");
+        Rig rig;
+        rig.brief.reminders.clear();
+        TodayLoaders loaders;
+        loaders.brief = [&rig](QDateTime) -> QCoro::Task<brief::Brief> { co_return rig.brief; };
+        loaders.promises = [](QDateTime) -> QCoro::Task<QList<brief::Promise>> {
+            brief::Promise p;
+            p.text = QStringLiteral("I'll send you the slides tonight");
+            p.to = QStringLiteral("Anna Rossi");
+            p.source = QStringLiteral("Messages");
+            co_return QList<brief::Promise>{p};
+        };
+        rig.sources = std::make_unique<TodaySources>(loaders);
+        test::await(rig.sources->load(rig.now));
+        QTemporaryDir dir;
+        // A plain file where the marks' folder should be: no save can go through it.
+        QFile blocker(dir.filePath(QStringLiteral("marks")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString file = writable ? dir.filePath(QStringLiteral("signal-marks.json"))
+                                      : dir.filePath(QStringLiteral("marks/signal-marks.json"));
+        SignalMarks marks(file);
+        brief::SignalPromiseMarks promiseMarks(marks, [](const brief::Promise &p) { return brief::promiseKey(p.text, p.to); });
+        TodayServices services = rig.services();
+        services.marks = &promiseMarks;
+        TodayModel model(std::move(services));
+        ASSERT_EQ(model.promises().size(), 1);
+        QObject *row = model.promises()[0];
+        QMetaObject::invokeMethod(row, "settle", Q_ARG(bool, false));
+        auto *undo = qobject_cast<UndoBarModel *>(model.needsUndo());
+        ASSERT_NE(undo, nullptr);
+        if (!writable) {
+            EXPECT_FALSE(row->property("gone").toBool()) << "the row stays";
+            EXPECT_TRUE(row->property("problem").toString().contains(QStringLiteral("Couldn't save")))
+                << row->property("problem").toString().toStdString();
+            EXPECT_FALSE(undo->property("shown").toBool()) << "no undo for what wasn't done";
+            EXPECT_FALSE(marks.latestMark(SignalKind::Promise, brief::promiseKey(QStringLiteral("I'll send you the slides tonight"),
+                                                                                  QStringLiteral("Anna Rossi"))))
+                << "the unsaved mark is taken back";
+            EXPECT_EQ(rig.reloads, 0);
+            continue;
+        }
+        EXPECT_TRUE(row->property("gone").toBool());
+        EXPECT_TRUE(row->property("problem").toString().isEmpty());
+        EXPECT_TRUE(undo->property("shown").toBool());
+        EXPECT_EQ(undo->property("title").toString(), QStringLiteral("Send Anna the slides tonight — done"));
+        EXPECT_TRUE(QFile::exists(file));
+        SignalMarks reread(file);
+        EXPECT_TRUE(reread.latestMark(SignalKind::Promise, brief::promiseKey(QStringLiteral("I'll send you the slides tonight"),
+                                                                             QStringLiteral("Anna Rossi"))));
+    }
+}
+
+// The orb's cloud moves only on the page shown, in an active window, without reduced motion,
+// and, unless the dashboard is lively, only under the pointer.
+TEST(TodayOrb, TheCloudsPauseRule)
+{
+    struct Case {
+        bool reduceMotion, active, onScreen, lively, hover, paused;
+    };
+    const Case cases[] = {
+        {false, true, true, true, false, false},  // lively: moves without the pointer
+        {false, true, true, false, true, false},  // calm: moves under the pointer
+        {false, true, true, false, false, true},  // calm, pointer elsewhere
+        {true, true, true, true, true, true},     // reduced motion, hovered or not
+        {true, true, true, false, false, true},
+        {false, false, true, true, true, true},   // an inactive window
+        {false, true, false, true, true, true},   // another page is shown
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TodayModel::orbPaused(c.reduceMotion, c.active, c.onScreen, c.lively, c.hover), c.paused)
+            << c.reduceMotion << c.active << c.onScreen << c.lively << c.hover;
+}
+
 QQuickItem *shownItem(QQuickItem *root, const QString &name)
 {
     return qobject_cast<QQuickItem *>(test::findIn(root, name));
@@ -744,8 +830,13 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     Rig rig;
+    rig.brief.events[1].place = QStringLiteral("Room 4, second floor");
     rig.load();
-    TodayModel model(rig.services());
+    TodayServices services = rig.services();
+    int calendarOpened = 0;
+    services.calendarApp = [] { return true; };
+    services.openCalendar = [&calendarOpened] { ++calendarOpened; };
+    TodayModel model(std::move(services));
     QQmlEngine engine;
     prepareTodayPage(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
@@ -775,6 +866,33 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     EXPECT_TRUE(shownItem(page, QStringLiteral("comingUpEmpty"))->isVisible());
     EXPECT_FALSE(shownItem(page, QStringLiteral("calendarPrompt"))->isVisible());
 
+    // The orb names the hot key the app registered; its cloud is still until the pointer is on
+    // it (the dashboard isn't lively here); the halo's rings follow the dictation.
+    QQuickItem *keyCap = shownItem(page, QStringLiteral("orbKeyCap"));
+    ASSERT_NE(keyCap, nullptr);
+    EXPECT_FALSE(keyCap->isVisible()) << "no key registered yet";
+    model.setHotKey({QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Space")});
+    EXPECT_TRUE(keyCap->isVisible());
+    EXPECT_EQ(test::findIn(page, QStringLiteral("orbKeyCapText"))->property("text").toString(), QStringLiteral("Ctrl Alt Space"));
+    EXPECT_EQ(test::findIn(page, QStringLiteral("orbHelp"))->property("text").toString(),
+              QStringLiteral("Ask Mivel anything (Ctrl+Alt+Space)"));
+    QObject *cloud = test::findIn(page, QStringLiteral("orbCloud"));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->property("count").toInt(), 640);
+    EXPECT_TRUE(cloud->property("paused").toBool());
+    EXPECT_EQ(cloud->property("shape").toInt(), 0);
+    QObject *halo = test::findIn(page, QStringLiteral("orbHalo"));
+    ASSERT_NE(halo, nullptr);
+    EXPECT_FALSE(halo->property("listening").toBool());
+    QQmlPropertyMap dictation;
+    dictation.insert(QStringLiteral("listening"), false);
+    page->setProperty("dictation", QVariant::fromValue<QObject *>(&dictation));
+    EXPECT_FALSE(halo->property("listening").toBool());
+    dictation.insert(QStringLiteral("listening"), true);
+    EXPECT_TRUE(halo->property("listening").toBool()) << "the rings go out while it listens";
+    dictation.insert(QStringLiteral("listening"), false);
+    EXPECT_FALSE(halo->property("listening").toBool());
+
     // Plan my day → the bar and the dashed blocks; Add to calendar twice → written once; Undo.
     QQuickItem *planButton = shownItem(page, QStringLiteral("planButton"));
     ASSERT_TRUE(test::waitUntil([&] { return planButton->width() > 0; }));
@@ -785,6 +903,12 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("ghost")) != nullptr; }));
     QQuickItem *add = shownItem(page, QStringLiteral("addToCalendar"));
     ASSERT_TRUE(test::waitUntil([&] { return add->isVisible() && add->width() > 0; }));
+    // The page's blocks rise into place when shown: click once the button has settled.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QPointF before = add->mapToScene(QPointF(0, 0));
+        QTest::qWait(50);
+        return add->mapToScene(QPointF(0, 0)) == before;
+    }));
     click(window, add);
     click(window, add);
     ASSERT_TRUE(test::waitUntil([&] { return model.planAdded(); }));
@@ -795,6 +919,92 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     click(window, undo);
     ASSERT_TRUE(test::waitUntil([&] { return !model.planAdded(); }));
     EXPECT_EQ(rig.written(), 0);
+
+    // Hovering a block shows its card: title, times and length, place, "Video call" for a
+    // meeting link; the card follows the pointer to the next block; a click opens the calendar.
+    QQuickItem *card = shownItem(page, QStringLiteral("eventCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisible());
+    const auto hover = [&](QQuickItem *block) {
+        QTest::mouseMove(&window, block->mapToScene(QPointF(block->width() / 2, 4)).toPoint());
+    };
+    hover(standup);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }));
+    EXPECT_EQ(test::findIn(card, QStringLiteral("eventCardTitle"))->property("text").toString(), QStringLiteral("Standup"));
+    EXPECT_EQ(test::findIn(card, QStringLiteral("eventCardRange"))->property("text").toString(), QString::fromUtf8("10:00–10:30 · 30 min"));
+    EXPECT_TRUE(shownItem(card, QStringLiteral("eventCardVideo"))->isVisible());
+    EXPECT_FALSE(shownItem(card, QStringLiteral("eventCardPlace"))->isVisible());
+    hover(review);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::findIn(card, QStringLiteral("eventCardTitle"))->property("text").toString() == QStringLiteral("Design review");
+    }));
+    EXPECT_EQ(test::findIn(card, QStringLiteral("eventCardPlace"))->property("text").toString(), QStringLiteral("Room 4, second floor"));
+    EXPECT_TRUE(shownItem(card, QStringLiteral("eventCardPlace"))->isVisible());
+    EXPECT_FALSE(shownItem(card, QStringLiteral("eventCardVideo"))->isVisible());
+    EXPECT_EQ(calendarOpened, 0);
+    click(window, review);
+    EXPECT_EQ(calendarOpened, 1);
+    QTest::mouseMove(&window, QPoint(1290, 890));
+    ASSERT_TRUE(test::waitUntil([&] { return !card->isVisible(); }));
+
+}
+
+// Without calendar access and never asked, the card offers "Allow calendar access" beside
+// "Open Settings": a click allows the calendar folders and reloads the dashboard once, and
+// then the button is gone. Once decided (allowed or refused) only "Open Settings" is offered.
+TEST_F(InBerlin, AllowCalendarAccessAllowsOnceAndReloads)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const std::optional<bool> decided : {std::optional<bool>{}, std::optional<bool>{false}}) {
+        SCOPED_TRACE(decided ? "refused before" : "never asked");
+        Rig rig;
+        rig.brief.calendarBlocked = true;
+        rig.brief.events.clear();
+        rig.load();
+        QTemporaryDir config;
+        SettingsStore settings(config.path(), QStringLiteral("test"));
+        if (decided)
+            settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), *decided);
+        TodayServices services = rig.services();
+        services.settings = &settings;
+        QList<QUrl> opened;
+        services.openUrl = [&opened](const QUrl &url) { opened << url; };
+        TodayModel model(std::move(services));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(1300, 900);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1300, 900));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("calendarPrompt"))->isVisible(); }));
+        QQuickItem *allow = shownItem(page, QStringLiteral("allowCalendar"));
+        QQuickItem *openSettings = shownItem(page, QStringLiteral("openCalendarSettings"));
+        EXPECT_TRUE(openSettings->isVisible());
+        if (decided) {
+            EXPECT_FALSE(allow->isVisible()) << "a decision is changed in Settings only";
+            click(window, openSettings);
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("mivel://settings?tab=general"))});
+            EXPECT_EQ(rig.reloads, 0);
+            continue;
+        }
+        ASSERT_TRUE(allow->isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return allow->width() > 0; }));
+        click(window, allow);
+        EXPECT_TRUE(settings.storedBool(QLatin1String(calendarfolders::kCalendarAccessKey), false));
+        EXPECT_EQ(calendarfolders::access(settings, false), calendarfolders::Access::Granted);
+        EXPECT_EQ(rig.reloads, 1);
+        EXPECT_FALSE(allow->isVisible());
+        model.allowCalendar();
+        EXPECT_EQ(rig.reloads, 1) << "allowed once, reloaded once";
+        EXPECT_TRUE(opened.isEmpty());
+    }
 }
 
 } // namespace

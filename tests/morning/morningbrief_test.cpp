@@ -301,6 +301,11 @@ TEST(MorningTodos, TheDueLabel)
     const QDate later = kDay.addDays(4);
     EXPECT_EQ(label(at(0, 0, 0, later))->text,
               clock.locale.toString(later, QStringLiteral("ddd")) + u' ' + QString::number(later.day()));
+    // The folded-out line: a date without a time is the day alone, never "00:00".
+    const QString longDay = clock.locale.toString(kDay, QLocale::LongFormat);
+    EXPECT_EQ(dueLine(at(0, 0), clock), longDay);
+    EXPECT_EQ(dueLine(at(14, 30), clock), longDay + QStringLiteral(", 14:30"));
+    EXPECT_EQ(dueLine(at(0, 30), clock), longDay + QStringLiteral(", 00:30"));
 }
 
 TEST(MorningChips, UnreadMailAndLastNight)

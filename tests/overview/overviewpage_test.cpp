@@ -87,8 +87,12 @@ TEST(OverviewPage, TheTodayPageDrawsTheCardsAndACardOpensItsSection)
     ASSERT_NE(health, nullptr);
     EXPECT_TRUE(health->isVisible());
     EXPECT_GT(health->width(), 100);
-    EXPECT_EQ(test::findIn(health, QStringLiteral("overviewValue"))->property("text").toString(), QStringLiteral("64%"));
-    EXPECT_EQ(test::findIn(health, QStringLiteral("overviewValue"))->property("textFormat").toInt(), int(Qt::PlainText));
+    // The figure gathers from stardust, at 46, drawn as plain text.
+    QObject *figure = test::findIn(health, QStringLiteral("overviewFigure"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->property("size").toReal(), 46);
+    EXPECT_EQ(test::findIn(figure, QStringLiteral("label"))->property("text").toString(), QStringLiteral("64%"));
+    EXPECT_EQ(test::findIn(figure, QStringLiteral("label"))->property("textFormat").toInt(), int(Qt::PlainText));
     for (const char *section : {"work", "life", "trips"})
         EXPECT_NE(test::findIn(page, QStringLiteral("overviewCard_") + QLatin1String(section)), nullptr) << section;
 

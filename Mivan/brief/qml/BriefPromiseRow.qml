@@ -127,6 +127,17 @@ Item {
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
+                    // A verdict that couldn't be saved: the row stays and says why.
+                    Text {
+                        objectName: "problem"
+                        visible: text.length > 0
+                        text: root.row && root.row.problem ? root.row.problem : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: Theme.orange
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
                 }
                 Symbol {
                     name: "chevron.down"

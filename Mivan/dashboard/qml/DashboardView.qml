@@ -160,7 +160,12 @@ Item {
                     function load() {
                         setSource(root.host.pageSource(slot.index), root.host.pageProperties(slot.index, page))
                     }
-                    onLoaded: page.handFocus()
+                    onLoaded: {
+                        page.handFocus()
+                        // A page with live drawings (the today page's orb) follows the liveliness.
+                        if (item.lively !== undefined)
+                            item.lively = Qt.binding(function() { return root.model.lively })
+                    }
                     // A page that brings a caption menu offers it in the section bar while shown.
                     onItemChanged: root.setPageMenu(slot.index, item && item.captionMenu ? item.captionMenu : null)
                     function handFocus() {

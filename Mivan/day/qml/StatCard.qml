@@ -133,17 +133,35 @@ Item {
             Row {
                 Repeater {
                     model: root.card.headline || []
-                    delegate: Text {
-                    required property var modelData
-                    required property int index
-                    objectName: index === 0 ? "overviewValue" : ""
-                    y: big.ascent - baselineOffset
-                    textFormat: Text.PlainText
-                    text: modelData.text
-                    font.pixelSize: modelData.tone === "muted" ? 26 : 46
-                    font.weight: modelData.tone === "muted" ? Font.Medium : Font.DemiBold
-                    font.letterSpacing: modelData.tone === "muted" ? 0 : -1.2
-                    color: root.toneColour(modelData.tone)
+                    // The figure gathers from stardust the first time the card is shown; the
+                    // muted and coloured parts are plain text beside it.
+                    delegate: Item {
+                        id: part
+                        required property var modelData
+                        required property int index
+                        readonly property bool figure: (modelData.tone || "text") === "text"
+                        width: figure ? dust.implicitWidth : plain.implicitWidth
+                        height: big.height
+                        StardustText {
+                            id: dust
+                            objectName: part.index === 0 ? "overviewFigure" : ""
+                            visible: part.figure
+                            text: part.figure ? part.modelData.text : ""
+                            size: 46
+                            shown: part.figure && root.shown && root.state_ === "ready"
+                        }
+                        Text {
+                            id: plain
+                            objectName: part.index === 0 && !part.figure ? "overviewValue" : ""
+                            visible: !part.figure
+                            y: big.ascent - baselineOffset
+                            textFormat: Text.PlainText
+                            text: part.figure ? "" : part.modelData.text
+                            font.pixelSize: part.modelData.tone === "muted" ? 26 : 46
+                            font.weight: part.modelData.tone === "muted" ? Font.Medium : Font.DemiBold
+                            font.letterSpacing: part.modelData.tone === "muted" ? 0 : -1.2
+                            color: root.toneColour(part.modelData.tone)
+                        }
                     }
                 }
             }

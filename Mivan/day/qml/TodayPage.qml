@@ -5,6 +5,7 @@ import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Brief
+import Mivel.Onboarding
 
 // The dashboard's today page over the day area's TodayModel (`today`): the header (the weather
 // line, the weekday and date, the day's load, the orb that opens the panel), then the day card
@@ -29,6 +30,10 @@ SectionScroll {
             comparison: c.detail.length > 0 ? [{ text: c.detail, tone: "muted" }] : [],
             comparisonText: c.detail, extra: "", tripProgress: -1, detail: c.detail })) : [])
     property string focusKey: ""
+    // Whether the dashboard is lively (its live drawings move without the pointer on them), and
+    // the dictation whose listening the orb's halo shows (null: none).
+    property bool lively: false
+    property var dictation: null
     // The day's suggestions (the morning window's one model, from the root; null: no box) and
     // the review sheet its learning period opens.
     property var yourDay: null
@@ -178,41 +183,150 @@ SectionScroll {
                     text: noticedNote.note.help || ""
                 }
             }
-            // The orb: the panel.
+            // The orb: the panel. A violet glow, two tilted glass rings and the particle cloud,
+            // which turns from a sphere into a circling swarm under the pointer, above "Ask
+            // Mivel" and the key cap of the hot key the app registered.
             Item {
                 id: orb
                 objectName: "todayOrb"
-                Layout.preferredWidth: 180
-                Layout.preferredHeight: 150
+                readonly property real size: 160
+                readonly property bool hover: orbArea.containsMouse
+                readonly property var spring: Motion.spring(0.45, 0.8)
+                Layout.preferredWidth: 1.2 * size
+                Layout.preferredHeight: size + 10 + caption.implicitHeight
                 Accessible.role: Accessible.Button
-                Accessible.name: "Ask Mivel"
+                Accessible.name: root.today ? root.today.orbHelp : "Ask Mivel"
                 Accessible.onPressAction: root.today.openPanel()
-                MoodHalo {
-                    anchors.centerIn: parent
-                    width: 200
-                    height: 190
-                    color: Graphite.accentSoft
-                }
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: orbArea.containsMouse ? 104 : 96
-                    height: width
-                    radius: width / 2
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Graphite.accentPale }
-                        GradientStop { position: 1; color: Graphite.blend(Graphite.accent, Theme.markDeep, 0.35) }
+                Item {
+                    id: orbArea
+                    width: 1.2 * orb.size
+                    height: orb.size
+                    property bool containsMouse: orbMouse.containsMouse
+                    // The halo sends its two rings out while dictation listens.
+                    MoodHalo {
+                        id: halo
+                        objectName: "orbHalo"
+                        anchors.centerIn: parent
+                        width: 200
+                        height: 190
+                        color: Graphite.accentSoft
+                        listening: root.dictation !== null && root.dictation.listening === true
                     }
-                    Behavior on width { NumberAnimation { duration: 160 } }
+                    Shape {
+                        objectName: "orbGlow"
+                        anchors.centerIn: parent
+                        readonly property real reach: 0.66 * orb.size
+                        width: 2 * reach
+                        height: 2 * reach
+                        scale: orb.hover ? 1.14 : 1
+                        opacity: orb.hover ? 1 : 0.30 / 0.45
+                        Behavior on scale { NumberAnimation { duration: orb.spring.duration; easing.type: orb.spring.easingType } }
+                        Behavior on opacity { NumberAnimation { duration: orb.spring.duration; easing.type: orb.spring.easingType } }
+                        ShapePath {
+                            strokeWidth: -1
+                            fillGradient: RadialGradient {
+                                centerX: orb.size * 0.66; centerY: orb.size * 0.66; centerRadius: orb.size * 0.66
+                                focalX: orb.size * 0.66; focalY: orb.size * 0.66; focalRadius: 0
+                                GradientStop { position: 0; color: Theme.alpha(Theme.violet, 0.45) }
+                                GradientStop { position: 1; color: "transparent" }
+                            }
+                            startX: 0; startY: orb.size * 0.66
+                            PathArc { x: orb.size * 1.32; y: orb.size * 0.66; radiusX: orb.size * 0.66; radiusY: orb.size * 0.66 }
+                            PathArc { x: 0; y: orb.size * 0.66; radiusX: orb.size * 0.66; radiusY: orb.size * 0.66 }
+                        }
+                    }
+                    Repeater {
+                        model: [-24, 26]
+                        Canvas {
+                            id: ring
+                            required property var modelData
+                            objectName: "orbRing"
+                            anchors.centerIn: parent
+                            width: 1.18 * orb.size
+                            height: 0.36 * orb.size
+                            rotation: modelData
+                            property real bright: orb.hover ? 0.32 : 0.18
+                            Behavior on bright { NumberAnimation { duration: orb.spring.duration; easing.type: orb.spring.easingType } }
+                            onBrightChanged: requestPaint()
+                            onPaint: {
+                                const ctx = getContext("2d")
+                                ctx.reset()
+                                const fade = ctx.createLinearGradient(0, 0, 0, height)
+                                fade.addColorStop(0, Qt.rgba(1, 1, 1, bright))
+                                fade.addColorStop(1, Qt.rgba(1, 1, 1, 0.02))
+                                ctx.strokeStyle = fade
+                                ctx.lineWidth = 1
+                                ctx.beginPath()
+                                ctx.ellipse(0.5, 0.5, width - 1, height - 1)
+                                ctx.stroke()
+                            }
+                        }
+                    }
+                    // Still unless lively or under the pointer, and never on a page not shown, in
+                    // an inactive window or under reduced motion.
+                    ParticleField {
+                        id: cloud
+                        objectName: "orbCloud"
+                        anchors.centerIn: parent
+                        width: orb.size
+                        height: orb.size
+                        enabled: false
+                        count: 640
+                        dark: true
+                        shape: orb.hover ? 4 : 0 // circling : sphere
+                        paused: root.today === null
+                                || root.today.orbPaused(Appearance.reduceMotion, orb.Window.active,
+                                                        root.Design.pageOnScreen, root.lively, orb.hover)
+                    }
+                }
+                Row {
+                    id: caption
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: orb.size + 10
+                    spacing: 6
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Ask Mivel"
+                        font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                        font.weight: Font.DemiBold
+                        color: orb.hover ? Graphite.text : Graphite.textSecondary
+                        Behavior on color { ColorAnimation { duration: orb.spring.duration } }
+                    }
+                    Rectangle {
+                        objectName: "orbKeyCap"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: keyCapText.text.length > 0
+                        width: keyCapText.implicitWidth + 10
+                        height: keyCapText.implicitHeight + 4
+                        radius: 5
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.alpha(Graphite.textTertiary, 0.6)
+                        Text {
+                            id: keyCapText
+                            objectName: "orbKeyCapText"
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.keyCap : ""
+                            font.pixelSize: 10
+                            font.weight: Font.DemiBold
+                            color: Graphite.textTertiary
+                        }
+                    }
                 }
                 MouseArea {
-                    id: orbArea
+                    id: orbMouse
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.today.openPanel()
                 }
-                ToolTip.visible: orbArea.containsMouse
-                ToolTip.text: "Ask Mivel"
+                PlainToolTip {
+                    objectName: "orbHelp"
+                    visible: orbMouse.containsMouse
+                    delay: 600
+                    text: root.today ? root.today.orbHelp : ""
+                }
             }
         }
     }
