@@ -2323,6 +2323,13 @@ RootAreas::RootAreas(const RootParts &p)
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             return healthArea ? health::Readiness::assess(healthArea->store(), now) : health::Readiness{};
         };
+        if (VoiceArea *voice = areaPart<VoiceArea>(list()))
+            planning.dictation = &voice->dictation();
+        // The trips tab's badge reads the trips of the dashboard's pass.
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            tripsArea->usePassTrips([sources = QPointer<day::TodaySources>(dayArea->today())] {
+                return sources && sources->trips() ? *sources->trips() : QList<Trip>{};
+            });
         dayArea->usePlanning(std::move(planning));
         // The needs-you card's stores: bills, orders, the mails waiting for an answer, the trips'
         // entry warnings and passport question, a reminder ticked off in its task list.
