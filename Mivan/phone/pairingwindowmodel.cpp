@@ -1,43 +1,42 @@
 #include "phone/pairingwindowmodel.h"
 
 #include "phone/linkservice.h"
+#include "platform/modules.h"
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
+#include <QLoggingCategory>
 
-#include <stdexcept>
+#include <algorithm>
+#include <memory>
+
+// The QR code module (modules/qrcodemodule.cpp): ZXing's writer, loaded the first time a
+// pairing code is drawn, so that ZXing isn't mapped at every launch.
+extern "C" QImage *mivel_qrcode_modules(const QString &text);
 
 namespace mivel::phone {
 
 namespace {
 
-// ZXing's levels 0 to 8 map onto L, M, Q and H; 4 is M.
-constexpr int kLevelM = 4;
+Q_LOGGING_CATEGORY(lcPairingQr, "mivel.phone.pairingqr")
+
 constexpr int kQuietZone = 4;
 
 } // namespace
 
 QImage pairingQr(const QString &text)
 {
-    try {
-        const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
-                                            .setEncoding(ZXing::CharacterSet::UTF8)
-                                            .setEccLevel(kLevelM)
-                                            .setMargin(0)
-                                            .encode(text.toStdString(), 0, 0);
-        const int size = matrix.width() + 2 * kQuietZone;
-        QImage image(size, size, QImage::Format_Grayscale8);
-        image.fill(255);
-        for (int y = 0; y < matrix.height(); ++y) {
-            uchar *line = image.scanLine(y + kQuietZone);
-            for (int x = 0; x < matrix.width(); ++x)
-                if (matrix.get(x, y))
-                    line[x + kQuietZone] = 0;
-        }
-        return image;
-    } catch (const std::exception &) {
+    const auto make = modules::function<decltype(mivel_qrcode_modules)>(QStringLiteral("qrcode"), "mivel_qrcode_modules");
+    if (!make) {
+        qCWarning(lcPairingQr).noquote() << "No pairing code can be drawn:" << make.error();
         return {};
     }
+    const std::unique_ptr<QImage> matrix((*make)(text));
+    if (matrix->isNull())
+        return {};
+    QImage image(matrix->width() + 2 * kQuietZone, matrix->height() + 2 * kQuietZone, QImage::Format_Grayscale8);
+    image.fill(255);
+    for (int y = 0; y < matrix->height(); ++y)
+        std::copy_n(matrix->constScanLine(y), matrix->width(), image.scanLine(y + kQuietZone) + kQuietZone);
+    return image;
 }
 
 PairingWindowModel::PairingWindowModel(LinkService &service, std::function<QDateTime()> now, QObject *parent)

@@ -1,19 +1,58 @@
 #include "voice/speakabletext.h"
 
-#include <textnorm.h>
+#include "platform/modules.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QStringList>
+
+#include <utility>
+
+// The text normalization module (modules/textnormmodule.cpp): textnorm_tn_normalize_lang and
+// textnorm_free_string, loaded the first time a reply is read aloud, so that the library and
+// OpenFST aren't mapped until then.
+extern "C" char *mivel_textnorm_spoken(const char *text, const char *language);
+extern "C" void mivel_textnorm_free(char *text);
 
 namespace mivel {
 
 namespace {
 Q_LOGGING_CATEGORY(lcSpokenForm, "mivel.voice.spokenform")
+
+struct Library {
+    NormalizeEntry normalize = nullptr;
+    void (*release)(char *) = nullptr;
+};
+
+// The module's two entries, kept once found; none while the module can't be loaded (said once
+// in the log).
+Library library()
+{
+    static QMutex lock;
+    static Library found;
+    static bool said = false;
+    QMutexLocker locker(&lock);
+    if (found.normalize)
+        return found;
+    const QString name = QStringLiteral("textnorm");
+    const auto normalize = modules::function<decltype(mivel_textnorm_spoken)>(name, "mivel_textnorm_spoken");
+    const auto release = modules::function<decltype(mivel_textnorm_free)>(name, "mivel_textnorm_free");
+    if (normalize && release) {
+        found = Library{*normalize, *release};
+    } else if (!std::exchange(said, true)) {
+        qCWarning(lcSpokenForm).noquote() << "Replies are read as written:"
+                                          << (normalize ? release.error() : normalize.error());
+    }
+    return found;
 }
+} // namespace
 
 QString spokenForm(const QString &chunk, const QString &language)
 {
-    return spokenForm(chunk, language, textnorm_tn_normalize_lang);
+    const Library found = library();
+    if (!found.normalize)
+        return chunk;
+    return spokenForm(chunk, language, found.normalize);
 }
 
 QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry entry)
@@ -35,7 +74,8 @@ QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry
         return chunk;
     }
     const QString spoken = QString::fromUtf8(out);
-    textnorm_free_string(out);
+    if (const Library found = library(); found.release)
+        found.release(out);
     return spoken.trimmed().isEmpty() ? chunk : spoken;
 }
 

@@ -1,26 +1,19 @@
 #include "voice/transcriber.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QMetaObject>
 
-#include <pocketsphinx.h>
-#include <sphinxbase/err.h>
+#include "platform/modules.h"
+
+// The speech module (modules/speechmodule.cpp), loaded the first time a model loads, so that
+// PocketSphinx and its BLAS and LAPACK aren't mapped until someone dictates.
+extern "C" mivel::Transcriber *mivel_speech_transcriber(const QString &modelFolder);
 
 namespace mivel {
 
 // ---- PocketSphinx ----
 
 struct PocketsphinxTranscriber::Decoder {
-    cmd_ln_t *config = nullptr;
-    ps_decoder_t *decoder = nullptr;
-    ~Decoder()
-    {
-        if (decoder)
-            ps_free(decoder);
-        if (config)
-            cmd_ln_free_r(config);
-    }
+    std::unique_ptr<Transcriber> module;
 };
 
 PocketsphinxTranscriber::PocketsphinxTranscriber(QString modelFolder)
@@ -34,30 +27,14 @@ std::expected<void, QString> PocketsphinxTranscriber::load()
 {
     if (m_decoder)
         return {};
-    const QDir dir(m_folder);
-    const QString hmm = dir.filePath(QStringLiteral("en-us"));
-    const QString lm = dir.filePath(QStringLiteral("en-us.lm.bin"));
-    const QString dict = dir.filePath(QStringLiteral("cmudict-en-us.dict"));
-    if (!QFileInfo(hmm + QStringLiteral("/mdef")).isFile() || !QFileInfo(lm).isFile() || !QFileInfo(dict).isFile())
-        return std::unexpected(QStringLiteral("the speech model isn't installed: install the \"pocketsphinx-en-us\" package"));
-    static const bool quiet = [] {
-        err_set_logfp(nullptr); // PocketSphinx's own chatter
-        return true;
-    }();
-    (void)quiet;
-    auto decoder = std::make_unique<Decoder>();
-    const QByteArray h = QFile::encodeName(hmm), l = QFile::encodeName(lm), d = QFile::encodeName(dict);
-    // Narrower beams than the defaults (at most 3000 active HMMs and 5 word exits a frame, a
-    // 10-frame phone lookahead): about a third less work for the same words on requests.
-    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", h.constData(), "-lm", l.constData(), "-dict",
-                                  d.constData(), "-samprate", "16000", "-maxhmmpf", "3000", "-maxwpf", "5",
-                                  "-pl_window", "10", static_cast<char *>(nullptr));
-    if (!decoder->config)
-        return std::unexpected(QStringLiteral("the speech model's settings were refused"));
-    decoder->decoder = ps_init(decoder->config);
-    if (!decoder->decoder)
-        return std::unexpected(QStringLiteral("the speech model in ") + m_folder + QStringLiteral(" couldn't be loaded"));
-    m_decoder = std::move(decoder);
+    const auto make =
+        modules::function<decltype(mivel_speech_transcriber)>(QStringLiteral("speech"), "mivel_speech_transcriber");
+    if (!make)
+        return std::unexpected(make.error());
+    std::unique_ptr<Transcriber> module((*make)(m_folder));
+    if (const auto loaded = module->load(); !loaded)
+        return loaded;
+    m_decoder = std::make_unique<Decoder>(Decoder{std::move(module)});
     return {};
 }
 
@@ -65,35 +42,23 @@ void PocketsphinxTranscriber::begin()
 {
     if (!m_decoder)
         return;
-    if (m_inUtterance)
-        ps_end_utt(m_decoder->decoder);
-    m_inUtterance = ps_start_utt(m_decoder->decoder) == 0;
+    m_decoder->module->begin();
+    m_inUtterance = true;
 }
-
-namespace {
-QString hypothesis(ps_decoder_t *decoder)
-{
-    int32 score = 0;
-    const char *text = ps_get_hyp(decoder, &score);
-    return text ? QString::fromUtf8(text).simplified() : QString();
-}
-} // namespace
 
 QString PocketsphinxTranscriber::feed(std::span<const qint16> samples)
 {
-    if (!m_decoder || !m_inUtterance || samples.empty())
-        return m_decoder && m_inUtterance ? hypothesis(m_decoder->decoder) : QString();
-    ps_process_raw(m_decoder->decoder, samples.data(), samples.size(), FALSE, FALSE);
-    return hypothesis(m_decoder->decoder);
+    if (!m_decoder || !m_inUtterance)
+        return {};
+    return m_decoder->module->feed(samples);
 }
 
 QString PocketsphinxTranscriber::end()
 {
     if (!m_decoder || !m_inUtterance)
         return {};
-    ps_end_utt(m_decoder->decoder);
     m_inUtterance = false;
-    return hypothesis(m_decoder->decoder);
+    return m_decoder->module->end();
 }
 
 // ---- the worker thread ----

@@ -4,10 +4,13 @@
 // module is missing says so in its own words.
 #include "mail/mailindex.h"
 #include "money/lockedfiles.h"
+#include "phone/pairingwindowmodel.h"
 #include "platform/heifpictures.h"
 #include "platform/modules.h"
 #include "platform/pdftext.h"
 #include "platform/tesseracttextrecognizer.h"
+#include "voice/speakabletext.h"
+#include "voice/transcriber.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -29,7 +32,8 @@ TEST(Modules, TheAppDoesNotLinkTheLibrariesOfItsModules)
     ASSERT_EQ(process.exitCode(), 0);
     const QString dynamic = QString::fromLocal8Bit(process.readAllStandardOutput());
     ASSERT_TRUE(dynamic.contains(QStringLiteral("libQt6Core"))) << dynamic.toStdString();
-    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf", "libnotmuch", "libroutino"})
+    for (const char *library : {"libpoppler", "libtesseract", "libheif", "libqpdf", "libnotmuch", "libroutino",
+                                "libpocketsphinx", "libsphinxbase", "libfst", "libZXing"})
         EXPECT_FALSE(dynamic.contains(QLatin1String(library))) << library << " is linked:\n" << dynamic.toStdString();
 }
 
@@ -70,7 +74,9 @@ TEST(Modules, EveryModuleIsBuiltWithItsFunctions)
     } cases[] = {
         {"pdf", "mivel_pdf_pages"},     {"ocr", "mivel_ocr_open"},       {"heif", "mivel_heif_read"},
         {"heif", "mivel_heif_encode"}, {"qpdf", "mivel_qpdf_decrypt"}, {"qpdf", "mivel_qpdf_locked"},
-        {"notmuch", "mivel_notmuch_index"},
+        {"notmuch", "mivel_notmuch_index"}, {"speech", "mivel_speech_transcriber"},
+        {"textnorm", "mivel_textnorm_spoken"}, {"textnorm", "mivel_textnorm_free"},
+        {"qrcode", "mivel_qrcode_modules"},
     };
     for (const auto &c : cases) {
         const auto found = modules::function(QString::fromLatin1(c.module), c.function);
@@ -149,4 +155,33 @@ TEST(Modules, EachFeatureSaysWhenItsModuleIsMissing)
     EXPECT_EQ(writeUnlockedPdf(file, "secret", empty.filePath(QStringLiteral("out.pdf"))), PdfOpen::Unreadable);
     EXPECT_FALSE(QFileInfo::exists(empty.filePath(QStringLiteral("out.pdf"))));
     EXPECT_FALSE(isPasswordLockedPdf(file));
+
+    PocketsphinxTranscriber transcriber;
+    const auto model = transcriber.load();
+    ASSERT_FALSE(model.has_value());
+    EXPECT_TRUE(model.error().contains(QStringLiteral("libmivel_speech.so"))) << model.error().toStdString();
+    EXPECT_TRUE(transcriber.feed({}).isEmpty());
+
+    // A reply read aloud without the module is read as written; a pairing code isn't drawn.
+    EXPECT_EQ(spokenForm(QStringLiteral("I have 3 cats."), QStringLiteral("en")), QStringLiteral("I have 3 cats."));
+    EXPECT_TRUE(phone::pairingQr(QStringLiteral("mivel://pair?code=123456")).isNull());
+}
+
+// Through the modules: dictation's model loads and turns silence into no words, and a reply's
+// numbers are said as words.
+TEST(Modules, SpeechAndTheSpokenFormComeThroughTheirModules)
+{
+    PocketsphinxTranscriber transcriber;
+    const auto model = transcriber.load();
+    ASSERT_TRUE(model.has_value()) << model.error().toStdString();
+    transcriber.begin();
+    const std::vector<qint16> silence(16000, 0);
+    (void)transcriber.feed(silence);
+    EXPECT_TRUE(transcriber.end().isEmpty());
+    EXPECT_EQ(spokenForm(QStringLiteral("I have 3 cats."), QStringLiteral("en")), QStringLiteral("I have three cats."));
+    // A QR code of version 1 (21 modules) inside its quiet zone of 4 on each side.
+    const QImage code = phone::pairingQr(QStringLiteral("mivel"));
+    ASSERT_EQ(code.size(), QSize(29, 29));
+    EXPECT_EQ(code.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(code.pixelColor(4, 4), QColor(Qt::black)); // the finder pattern's corner
 }

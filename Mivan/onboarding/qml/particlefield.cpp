@@ -175,19 +175,28 @@ void ParticleField::frameDrawn(QImage frame)
 QSGNode *ParticleField::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    const QImage &image = m_frame;
-    if (image.isNull() || width() <= 0 || height() <= 0) {
+    if (width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;
     }
-    if (!node || m_imageChanged) {
+    if (m_imageChanged && !m_frame.isNull()) {
         // A new frame: a new node owning the frame's texture; the old node takes its texture along.
         delete node;
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
-        node->setTexture(window()->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel));
+        node->setTexture(window()->createTextureFromImage(m_frame, QQuickWindow::TextureHasAlphaChannel));
         m_imageChanged = false;
+        // The texture keeps the pixels it needs: letting the frame go leaves the renderer the only
+        // holder of its image, which it then draws the next frame into instead of a copy.
+        m_frame = QImage();
+    }
+    if (!node) {
+        // The scene graph let the node go (its window's graph was released) and no new frame
+        // is on its way: one is drawn for it.
+        if (!m_drawing)
+            QMetaObject::invokeMethod(this, &ParticleField::drawFrame, Qt::QueuedConnection);
+        return nullptr;
     }
     node->setRect(QRectF(0, 0, qCeil(width()), qCeil(height())));
     return node;

@@ -82,7 +82,7 @@ private:
     bool m_imageChanged = false;
     bool m_drawing = false;   // a frame is being drawn on m_drawer
     bool m_frameWanted = false; // and another is wanted after it
-    QImage m_frame;           // the last frame drawn, shown by the scene graph
+    QImage m_frame;           // the last frame drawn, until the scene graph has made its texture
     ParticleRenderer m_renderer; // used on m_drawer only
     QThreadPool m_drawer;     // one thread; waited for when the item goes
     QTimer m_timer;
