@@ -194,6 +194,9 @@ QString MorningModel::timelineTitle() const
 
 QString MorningModel::timelineEmpty() const
 {
+    // Unread calendars are not an empty day.
+    if (m_day.brief.calendarBlocked)
+        return QStringLiteral("Your calendars can't be read.");
     return evening() ? QStringLiteral("Nothing on tomorrow's calendar yet.")
                      : QStringLiteral("Nothing on your calendar — the day is yours.");
 }

@@ -684,6 +684,13 @@ TEST_F(MorningWindowTest, TheEndOfDayPanelShowsOnlyAnEveningBrief)
     ASSERT_TRUE(test::waitUntil([&] { return visibleIn("tonightSection"); }));
     EXPECT_TRUE(visibleIn("sideColumn"));
     EXPECT_FALSE(visibleIn("planButton")) << "no plan in the evening";
+    ASSERT_TRUE(endOfDay.panel().card());
+    EXPECT_EQ(endOfDay.panel().card()->timelineEmpty(), QStringLiteral("Nothing on tomorrow's calendar yet."));
+    // Calendars that couldn't be read don't make an empty tomorrow.
+    evening.brief.calendarBlocked = true;
+    ASSERT_TRUE(endOfDay.show(evening));
+    ASSERT_TRUE(endOfDay.panel().card());
+    EXPECT_EQ(endOfDay.panel().card()->timelineEmpty(), QStringLiteral("Your calendars can't be read."));
 }
 
 // The end-of-day panel lists the entry warnings of its trips; "Done" puts one aside in the handled
