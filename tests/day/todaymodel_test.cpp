@@ -588,8 +588,9 @@ TEST_F(InBerlin, TheHeaderLiesOnTheDaysWeather)
         QObject *glass = test::findIn(made.get(), QStringLiteral("headerWeather"));
         ASSERT_NE(glass, nullptr);
         EXPECT_EQ(glass->property("visible").toBool(), c.glass);
-        if (c.glass)
+        if (c.glass) {
             EXPECT_EQ(glass->property("look").toInt(), 0) << "the rain look";
+        }
     }
 }
 
