@@ -481,6 +481,25 @@ TEST(HealthPageFrame, TheMarkerChartsBubbleFollowsThePointer)
                                   QStringLiteral("160"), QStringLiteral("170")}));
 }
 
+// On the card's width at the usual window size the title keeps its recovery whole; the note
+// beside it gives way.
+TEST(HealthPageFrame, TheContributorsTitleKeepsItsRecoveryWhole)
+{
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/RecoveryContributors.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> card(component.createWithInitialProperties(
+        {{QStringLiteral("contributors"), QVariantMap{{QStringLiteral("title"), QStringLiteral("What made today's 39%")}}},
+         {QStringLiteral("width"), 373}}));
+    ASSERT_TRUE(card);
+    QObject *title = test::findIn(card.get(), QStringLiteral("contributorsTitle"));
+    QObject *note = test::findIn(card.get(), QStringLiteral("contributorsNote"));
+    ASSERT_TRUE(title && note);
+    EXPECT_FALSE(title->property("truncated").toBool());
+    EXPECT_GT(note->property("width").toDouble(), 0);
+}
+
 // A page made before the store is read shows its part bar once the parts are there.
 TEST(HealthPageFrame, ThePartBarComesWhenThePartsArrive)
 {

@@ -28,9 +28,10 @@ HealthCard {
         RowLayout {
             Layout.fillWidth: true
             Layout.bottomMargin: 8
+            // The title keeps its recovery whole; the note beside it gives way on a narrow card.
             Text {
                 objectName: "contributorsTitle"
-                Layout.fillWidth: true
+                Layout.minimumWidth: Math.min(implicitWidth, parent.width)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 text: root.contributors.title || "What made today"
@@ -39,7 +40,11 @@ HealthCard {
                 color: PageKit.white(0.82)
             }
             Text {
+                objectName: "contributorsNote"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 text: "against your usual"
                 font.pixelSize: 14
                 color: PageKit.white(0.4)
