@@ -536,6 +536,9 @@ Lang german() {
   L.code = "de";
   L.cardinal = cardinal;
   L.thousands_sep = ".";
+  // and the space DIN 5008 and the Duden give between groups of three ("12 500", "1 000 000"),
+  // also a fixed or narrow one.
+  L.thousands_more = {" ", "\u00A0", "\u202F"};
   L.decimal_sep = ",";
   L.minus = "minus";
   L.point = "komma";

@@ -335,6 +335,9 @@ Lang spanish() {
   L.code = "es";
   L.cardinal = cardinal;
   L.thousands_sep = ".";
+  // and the space the RAE writes between groups of a number of five digits and more
+  // ("12 500", "1 000 000"), also a fixed or narrow one.
+  L.thousands_more = {" ", "\u00A0", "\u202F"};
   L.millions = true;
   L.billions = true;
   L.billion_joiner = " millones";
