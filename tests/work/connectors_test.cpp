@@ -194,6 +194,18 @@ TEST(Connectors, ConnectAndDisconnectFromTheCard)
     EXPECT_EQ(text("toolsCount"), QStringLiteral("1 of 4 connected · click one"));
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Disconnect"));
     EXPECT_FALSE(button->property("prominent").toBool());
+    // Only the connected one's disc glows, in its tint at 70 %.
+    QList<QColor> glows;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("serviceDisc") && at->property("glow").value<QColor>().alpha() > 0)
+            glows << at->property("glow").value<QColor>();
+        for (QQuickItem *child : at->childItems())
+            walk(child);
+    };
+    walk(view.item);
+    ASSERT_EQ(glows.size(), 1);
+    EXPECT_EQ(glows[0].rgb(), QColor(0x5e, 0x6a, 0xd2).rgb());
+    EXPECT_NEAR(glows[0].alphaF(), 0.7, 0.01);
 
     // Disconnect.
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));

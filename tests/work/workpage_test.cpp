@@ -1208,9 +1208,9 @@ TEST(WorkItems, TheLoaderDrawsItsPhase)
     }
 }
 
-// Skip walks down the queue and wraps: three items after four skips show the second, "2 of 3";
-// one item shows no position and no Skip. A reason of 80 or more is the warm one, a pinned item's
-// starts "always first · ".
+// Skip walks down the queue and wraps, each item easing in: three items after four skips show
+// the second, "2 of 3", and keep it across a refresh; one item shows no position and no Skip. A
+// reason of 80 or more is the warm one, a pinned item's starts "always first · ".
 TEST(WorkItems, SkipWalksTheQueueAndWraps)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1242,8 +1242,11 @@ TEST(WorkItems, SkipWalksTheQueueAndWraps)
         }
         EXPECT_EQ(position->property("text").toString(), QStringLiteral("1 of 3"));
         ASSERT_TRUE(skip->isVisible());
+        ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
         for (int i = 0; i < 4; ++i)
             QMetaObject::invokeMethod(skip, "clicked");
+        // The new item eases in.
+        EXPECT_TRUE(card->property("easing").toBool());
         ASSERT_TRUE(test::waitUntil([&] { return title->property("text").toString() == QStringLiteral("Item b"); }));
         EXPECT_EQ(position->property("text").toString(), QStringLiteral("2 of 3"));
         // 79.9 is below the warm mark.

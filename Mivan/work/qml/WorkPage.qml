@@ -263,7 +263,21 @@ SectionScroll {
                 height: todayRow.sideBySide ? todayRow.height : implicitHeight
                 visible: todayRow.nextShown
                 readonly property var clear: root.work ? root.work.allClear : ({})
+                // Another item shown (a skip, a done, a new first) or the queue emptying or
+                // filling: the card's content eases in, a third of a second, unless motion is off.
+                readonly property string shownId: root.work && root.work.loaded ? (root.hasNext ? root.next.id : "clear") : ""
+                readonly property bool easing: nextSwap.running
+                onShownIdChanged: if (!root.settled && shownId.length > 0) nextSwap.restart()
+                NumberAnimation {
+                    id: nextSwap
+                    target: nextContent
+                    property: "opacity"
+                    from: 0.35; to: 1
+                    duration: 300
+                    easing.type: Easing.OutCubic
+                }
                 Column {
+                    id: nextContent
                     width: nextCard.width - 2 * nextCard.padding
                     spacing: 20
                     Item {
@@ -1551,9 +1565,20 @@ SectionScroll {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: node.modelData.name + (node.modelData.linked ? ", connected" : ", not connected")
                                 Rectangle {
+                                    objectName: "serviceDisc"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     width: 46; height: 46; radius: 23
                                     color: Graphite.withOpacity(Graphite.fromHex(node.modelData.tint), node.modelData.linked ? 1 : 0.35)
+                                    // Linked, it glows in its tint (white for a near-black one).
+                                    readonly property color glow: !node.modelData.linked ? "transparent"
+                                        : node.modelData.veryDark ? Theme.alpha(Graphite.white, 0.35) : Graphite.withOpacity(Graphite.fromHex(node.modelData.tint), 0.7)
+                                    Rectangle {
+                                        visible: node.modelData.linked === true
+                                        anchors.centerIn: parent
+                                        width: 62; height: 62; radius: 31
+                                        z: -1
+                                        color: Theme.alpha(parent.glow, parent.glow.a * 0.35)
+                                    }
                                     border.width: node.modelData.picked ? 2 : 1
                                     border.color: Theme.alpha(Graphite.white, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
                                     Symbol { anchors.centerIn: parent; name: node.modelData.symbol || ""; size: 17; color: Graphite.white }
