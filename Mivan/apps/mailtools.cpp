@@ -115,6 +115,9 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MailSearch::run(ToolArguments a
         if (gmail) {
             if (const auto web = gmailWebURL(gmail->id))
                 row.open = web->toString();
+        } else {
+            // The message in the user's mail program, through the app's own link.
+            row.open = mailProgramLink(header.messageID).toString(QUrl::FullyEncoded);
         }
         rows << row;
         messages.append(QJsonObject{{QStringLiteral("id"), header.id()},

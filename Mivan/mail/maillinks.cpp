@@ -3,6 +3,7 @@
 #include "platform/mailclient.h"
 
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 namespace mivel {
 
@@ -33,6 +34,28 @@ std::optional<QUrl> messageURL(const std::optional<QString> &messageID)
     if (!url.isValid())
         return std::nullopt;
     return url;
+}
+
+QUrl mailProgramLink(const std::optional<QString> &messageID)
+{
+    QUrl link(QStringLiteral("mivel://mail"));
+    // Every character but the unreserved ones is percent-encoded, so none can end the value.
+    if (messageURL(messageID))
+        link.setQuery(QStringLiteral("mid=") + QString::fromLatin1(QUrl::toPercentEncoding(messageID->trimmed())));
+    return link;
+}
+
+std::optional<QString> mailProgramLinkMessage(const QUrl &link)
+{
+    if (link.scheme() != QLatin1String("mivel") || link.host() != QLatin1String("mail"))
+        return std::nullopt;
+    const QUrlQuery query(link);
+    if (!query.hasQueryItem(QStringLiteral("mid")))
+        return std::nullopt;
+    const QString id = query.queryItemValue(QStringLiteral("mid"), QUrl::FullyDecoded);
+    if (!messageURL(id))
+        return std::nullopt;
+    return id;
 }
 
 std::optional<QUrl> gmailWebURL(const QString &reference, const GmailAddressOf &addressOf)

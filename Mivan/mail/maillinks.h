@@ -18,6 +18,14 @@ class MailClient;
 // "-._~@" percent-encoded; nothing for a missing or empty Message-ID or one without "@".
 [[nodiscard]] std::optional<QUrl> messageURL(const std::optional<QString> &messageID);
 
+// The app's own link that opens one mail of the mail store in the user's mail program,
+// "mivel://mail?mid=<the Message-ID>"; "mivel://mail" (the mail program itself) when the
+// Message-ID gives no "mid:" link. Cards carry this rather than the "mid:" link, which the
+// desktop would hand to any program claiming the scheme.
+[[nodiscard]] QUrl mailProgramLink(const std::optional<QString> &messageID);
+// The Message-ID such a link carries; none when it carries none a "mid:" link can be made of.
+[[nodiscard]] std::optional<QString> mailProgramLinkMessage(const QUrl &link);
+
 // The Gmail account address behind an account name ("gmail", "work"...), empty when unknown.
 using GmailAddressOf = std::function<QString(const QString &account)>;
 

@@ -19,6 +19,7 @@
 #include "mail/localmail.h"
 #include "mail/looseends.h"
 #include "mail/mailbookings.h"
+#include "mail/maillinks.h"
 #include "mail/maillister.h"
 #include "mail/understanding/featurehandlers.h"
 #include "mail/understanding/landedhandlers.h"
@@ -38,6 +39,7 @@
 #include "ui/qmlnetworkguard.h"
 #include "ui/uikit.h"
 #include "platform/desktopnotifications.h"
+#include "platform/xdgmailclient.h"
 #include "shell/desktopservices.h"
 
 #include <QDesktopServices>
@@ -407,9 +409,25 @@ QList<AreaStep> MailArea::steps()
     return steps;
 }
 
+namespace {
+
+QCoro::Task<void> openInMailProgram(std::shared_ptr<MailClient> client, std::optional<QString> messageID)
+{
+    auto opening = openMessage(*client, std::move(messageID), std::nullopt);
+    if (co_await std::move(opening) == MailOpened::Nothing)
+        logLine(QStringLiteral("No mail program is set up to open the message."));
+}
+
+} // namespace
+
 QList<AreaRoute> MailArea::routes()
 {
-    return {AreaRoute{QStringLiteral("mail-consent"), [this](const QUrl &) { showConsentWindow(); }}};
+    return {AreaRoute{QStringLiteral("mail-consent"), [this](const QUrl &) { showConsentWindow(); }},
+            AreaRoute{QStringLiteral("mail"), [this](const QUrl &url) {
+                          if (!m_mailClient)
+                              m_mailClient = std::make_shared<XdgMailClient>();
+                          (void)openInMailProgram(m_mailClient, mailProgramLinkMessage(url));
+                      }}};
 }
 
 QList<AreaMenuItem> MailArea::menuItems() const

@@ -33,6 +33,7 @@ class QQuickWindow;
 
 namespace mivel {
 
+class MailClient;
 class AttachmentFiler;
 class BackgroundAITurns;
 class CalendarBookingReader;
@@ -79,7 +80,11 @@ public:
     [[nodiscard]] QString name() const override { return QStringLiteral("mail"); }
     void attach(AreaShell &shell) override;
     [[nodiscard]] QList<AreaStep> steps() override;
+    // "mivel://mail-consent": the consent window; "mivel://mail?mid=<Message-ID>" (the mail
+    // cards' rows): that message in the user's mail program, else the program itself.
     [[nodiscard]] QList<AreaRoute> routes() override;
+    // The user's mail program the mail links open (the desktop's, unless a test hands another).
+    void useMailClient(std::shared_ptr<MailClient> client) { m_mailClient = std::move(client); }
     [[nodiscard]] QList<AreaMenuItem> menuItems() const override;
     [[nodiscard]] QList<AreaSettingsTab> settingsTabs() const override;
     // While a reading pass runs.
@@ -165,6 +170,7 @@ private:
     DocumentText m_documentText;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<LocalMail> m_mail;
+    std::shared_ptr<MailClient> m_mailClient;
     std::unique_ptr<ReadingStore> m_store;
     std::unique_ptr<StoreMailQueue> m_queue;
     std::unique_ptr<StoreGmailQueue> m_gmailQueue;

@@ -4,6 +4,7 @@
 // by their access tokens.
 
 #include "apps/mailtools.h"
+#include "mail/maillinks.h"
 
 #include "app/settingsstore.h"
 #include "mail/gmail/gmailconnector.h"
@@ -337,6 +338,13 @@ TEST(MailToolsWithGmail, SearchMergesLocalAndEveryAccountNewestFirst)
     EXPECT_EQ(symbol(1).tint, QStringLiteral("#EA4335"));
     ASSERT_TRUE(card->rows.at(1).open);
     EXPECT_TRUE(card->rows.at(1).open->endsWith(QStringLiteral("#all/g1"))) << card->rows.at(1).open->toStdString();
+    // A mail of the mail store opens that message in the user's mail program, through the app's
+    // own link (the card opener takes no "mid:" link).
+    ASSERT_TRUE(card->rows.at(0).open);
+    const QUrl local(*card->rows.at(0).open);
+    EXPECT_EQ(local.scheme(), QStringLiteral("mivel"));
+    EXPECT_EQ(mailProgramLinkMessage(local), std::optional<QString>(QStringLiteral("<w@x>")))
+        << card->rows.at(0).open->toStdString();
     // Both accounts were asked for unread mail of the last 365 days.
     int listings = 0;
     for (const QByteArray &target : g.targets())

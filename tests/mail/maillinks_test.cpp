@@ -120,3 +120,26 @@ TEST(MailLinks, AsksXdgMimeForTheSchemeHandler)
     EXPECT_FALSE(client.launchApplication(s("../evil")));
     EXPECT_FALSE(client.launchApplication(s("not-installed-anywhere")));
 }
+
+// A mail of the mail store opens through the app's own link, which gives back exactly its
+// Message-ID whatever characters it holds; one without a usable Message-ID opens the mail program.
+TEST(MailLinks, TheMailProgramLinkCarriesTheMessageIdWhole)
+{
+    for (const char *id : {"<plain.id@example.com>", "<a&b=c#d%41+e f@x>", "<Über déjà@例え.jp>", "<mid=x&y@z?q>"}) {
+        SCOPED_TRACE(id);
+        const QUrl link = mailProgramLink(s(id));
+        EXPECT_EQ(link.scheme(), s("mivel"));
+        EXPECT_EQ(link.host(), s("mail"));
+        // The link as a card carries it: its text, read again.
+        const QUrl read(link.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(mailProgramLinkMessage(read), std::optional(s(id)));
+        EXPECT_EQ(messageURL(*mailProgramLinkMessage(read)), messageURL(s(id)));
+    }
+    for (const std::optional<QString> &none : {std::optional<QString>(), std::optional(s("")), std::optional(s("<no-at-sign>"))}) {
+        EXPECT_EQ(mailProgramLink(none), QUrl(s("mivel://mail")));
+        EXPECT_EQ(mailProgramLinkMessage(mailProgramLink(none)), std::nullopt);
+    }
+    // Links that aren't the mail link carry nothing.
+    for (const char *other : {"mivel://chats?mid=a@b", "https://mail/?mid=a@b", "mivel://mail?mid=no-at-sign"})
+        EXPECT_EQ(mailProgramLinkMessage(QUrl(s(other))), std::nullopt) << other;
+}

@@ -78,6 +78,7 @@
 #include "support/finditem.h"
 #include "shell/onboardingarea.h"
 #include "shell/statusmenu.h"
+#include "platform/fakemailclient.h"
 #include "voice/dictation.h"
 #include "voice/snaplistener.h"
 #include "onboarding/onboardingwindow.h"
@@ -1252,6 +1253,46 @@ TEST(CompositionRoot, TheMemorysMenuItemsFollowItsDatabaseAndPause)
 }
 
 namespace mivel {
+
+// A mail card's row link opens that message in the user's mail program (the program that takes
+// "mid:" links), else the mail program itself; a link without a usable Message-ID starts the
+// mail program.
+TEST(CompositionRoot, AMailRowsLinkOpensTheMessageInTheMailProgram)
+{
+    struct Case {
+        const char *name;
+        const char *link;
+        bool midHandler;
+        QList<QUrl> opened;
+        QStringList launched;
+    } cases[] = {
+        {"a program for mid:", "mivel://mail?mid=a%2Bb%40example.org", true, {QUrl("mid:a%2Bb@example.org")}, {}},
+        {"none for mid:", "mivel://mail?mid=a%2Bb%40example.org", false, {}, {"thunderbird"}},
+        {"no Message-ID", "mivel://mail", true, {}, {"thunderbird"}},
+        {"a Message-ID without @", "mivel://mail?mid=nothing", true, {}, {"thunderbird"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RootWithAreas root;
+        auto *mail = areaPart<MailArea>(root.areas.list());
+        ASSERT_NE(mail, nullptr);
+        auto client = std::make_shared<FakeMailClient>();
+        client->handlers.insert(QStringLiteral("mailto"), QStringLiteral("thunderbird"));
+        if (c.midHandler)
+            client->handlers.insert(QStringLiteral("mid"), QStringLiteral("thunderbird"));
+        mail->useMailClient(client);
+        bool routed = false;
+        for (const AreaRoute &route : mail->routes())
+            if (route.host == QLatin1String("mail")) {
+                route.open(QUrl(QString::fromUtf8(c.link)));
+                routed = true;
+            }
+        ASSERT_TRUE(routed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client->opened.isEmpty() || !client->launched.isEmpty(); }, 5000));
+        EXPECT_EQ(client->opened, c.opened);
+        EXPECT_EQ(client->launched, c.launched);
+    }
+}
 
 // The mail reader's gate in the app: only the answer "yes" opens it, a pause closes it, and once
 // the area shuts down it stays closed whatever the settings say; no pass runs meanwhile.
