@@ -12,6 +12,8 @@
 #include "healthstore/healthnudges.h"
 #include "healthstore/healthstore.h"
 #include "healthui/healthmodel.h"
+#include "mail/understanding/featurehandlers.h"
+#include "mail/understanding/mailreadings.h"
 #include "platform/filepicker.h"
 #include "platform/memorysecretstore.h"
 #include "support/coro.h"
@@ -225,6 +227,66 @@ TEST(HealthArea, TheHealthToolsCalendarWritesMakeTheAlarmsAndInsightsLookAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(written, 1);
     EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
+    area.shutDown();
+}
+
+// The mail reader as far as the health area meets it: it keeps the handlers registered.
+class KeptHandlers final : public MailReadings
+{
+public:
+    std::map<ReadingFeature, std::shared_ptr<FeatureHandler>> handlers;
+    void registerHandler(ReadingFeature feature, std::shared_ptr<FeatureHandler> handler) override
+    {
+        handlers[feature] = std::move(handler);
+    }
+    void setFileRoute(FileRouteKind, std::shared_ptr<FileRoute>) override {}
+    void offerOpenBills(OpenBills) override {}
+    void offerKnownPayments(KnownPayments) override {}
+    [[nodiscard]] bool readingAllowed() const override { return true; }
+    [[nodiscard]] ReadAlone readAlone() override { return {}; }
+    [[nodiscard]] std::optional<QString> unreadMail() const override { return std::nullopt; }
+    [[nodiscard]] TextSense &textSense() override { std::terminate(); } // the health area never asks
+};
+
+// An appointment read from a mail reaches the follow-ups card the open health page shows,
+// without a reload of the page.
+TEST(HealthArea, AnAppointmentFromMailShowsOnTheOpenFollowUpsCard)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    KeptHandlers mail;
+    area.useMailReadings(mail);
+    ASSERT_TRUE(mail.handlers.contains(ReadingFeature::FollowUps));
+    const QList<AreaDashboardPage> pages = area.dashboardPages();
+    ASSERT_FALSE(pages.isEmpty());
+    QObject page;
+    QObject *card = pages.first().properties(&page).value(QStringLiteral("followUps")).value<QObject *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->property("appointments").toList().isEmpty());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    StoredReading stored;
+    stored.id = QStringLiteral("m1");
+    stored.reading.kind = QStringLiteral("appointment");
+    stored.reading.summary = QStringLiteral("Check-up booked");
+    stored.reading.when = now.addDays(5).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 09:00");
+    stored.reading.appointment = QStringLiteral("dentist");
+    stored.reading.from = QStringLiteral("dent.it");
+    stored.reading.verifiedFrom = QStringLiteral("dent.it");
+    stored.reading.at = now;
+    const HandOffResult taken = await(mail.handlers.at(ReadingFeature::FollowUps)->applyRecent({stored}, now, true));
+    ASSERT_TRUE(taken.has_value()) << taken.error().toStdString();
+    EXPECT_TRUE(*taken);
+    QElapsedTimer waited;
+    waited.start();
+    while (card->property("appointments").toList().isEmpty() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone(10);
+    }
+    ASSERT_EQ(card->property("appointments").toList().size(), 1);
     area.shutDown();
 }
 
