@@ -118,18 +118,21 @@ Item {
                         }
                     }
 
-                    Button {
+                    // The glass chip and the prominent one, each a rounded rectangle of radius 8.
+                    GraphiteButton {
                         objectName: "disconnectButton"
                         visible: row.control === "disconnect"
                         text: "Disconnect"
+                        cornerRadius: 8
                         onClicked: page.connections.disconnectService(row.serviceId)
                     }
 
-                    Button {
+                    GraphiteButton {
                         objectName: "connectButton"
                         visible: row.control === "connect" || row.control === "connectAgain"
                         text: row.control === "connectAgain" ? "Connect again" : "Connect"
-                        highlighted: true
+                        prominent: true
+                        cornerRadius: 8
                         onClicked: page.connections.connectService(row.serviceId)
                     }
                 }

@@ -87,6 +87,20 @@ Item {
             compare(part("cloudflare", "status").text, "Workers, DNS, logs and analytics · connected Mar 5, 2026")
         }
 
+        // Disconnect is the glass chip, Connect the prominent one; both are bordered rounded
+        // rectangles of radius 8.
+        function test_theButtonsAreBorderedRoundedRectangles() {
+            const buttons = [[part("linear", "disconnectButton"), false], [part("sentry", "connectButton"), true]]
+            for (let i = 0; i < buttons.length; ++i) {
+                const button = buttons[i][0]
+                compare(button.prominent, buttons[i][1], button.text)
+                compare(button.background.radius, 8, button.text)
+                compare(button.background.border.width, 1, button.text)
+            }
+            verify(!Qt.colorEqual(part("linear", "disconnectButton").background.color,
+                                  part("sentry", "connectButton").background.color))
+        }
+
         function test_anExpiredSignInOffersConnectAgain() {
             const button = part("sentry", "connectButton")
             verify(button.visible)
