@@ -4,11 +4,52 @@
 
 #include "platform/signalwait.h"
 
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QPointer>
+
+#include <dlfcn.h>
 
 namespace mivel {
 
 namespace {
+
+// libsecret, QtKeychain's way to the Secret Service, keeps one session with the keyring daemon
+// for the whole process. When the daemon restarts that session is gone, and every call fails
+// with "The session wrapping the secret does not exist" until the app restarts. Dropping
+// libsecret's kept service makes the next call open a new session with whoever owns the name
+// now. libsecret is reached as QtKeychain loaded it; not loaded: nothing is kept to drop.
+void forgetSecretServiceSession()
+{
+    void *library = dlopen("libsecret-1.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using Disconnect = void (*)();
+    if (auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "secret_service_disconnect")))
+        disconnect();
+    dlclose(library);
+}
+
+// The session kept by libsecret belonged to a daemon that is gone.
+bool staleSession(const QKeychain::Job &job)
+{
+    return job.error() == QKeychain::OtherError
+           && job.errorString().contains(QLatin1String("session"), Qt::CaseInsensitive)
+           && job.errorString().contains(QLatin1String("does not exist"), Qt::CaseInsensitive);
+}
+
+// Watches who owns "org.freedesktop.secrets" on the session bus, from the first call on: a new
+// owner (the keyring daemon restarted, or one started after the app) gets a new session.
+void watchSecretService()
+{
+    static QDBusServiceWatcher *watcher = [] {
+        auto *w = new QDBusServiceWatcher(QStringLiteral("org.freedesktop.secrets"), QDBusConnection::sessionBus(),
+                                          QDBusServiceWatcher::WatchForOwnerChange);
+        QObject::connect(w, &QDBusServiceWatcher::serviceOwnerChanged, w, [] { forgetSecretServiceSession(); });
+        return w;
+    }();
+    (void)watcher;
+}
 
 SecretFailure failureOf(const QKeychain::Job &job)
 {
@@ -22,6 +63,9 @@ SecretFailure failureOf(const QKeychain::Job &job)
     case QKeychain::NotImplemented:
         return {SecretFailure::Kind::Unavailable, job.errorString()};
     case QKeychain::OtherError: {
+        if (staleSession(job))
+            return {SecretFailure::Kind::Unavailable,
+                    QStringLiteral("the keyring restarted and its new session didn't answer (") + job.errorString() + u')'};
         // libsecret reports everything as a generic error: a missing session bus or keyring
         // daemon, a keyring with no default collection yet, a locked one. Told apart by its
         // words, so the user hears which.
@@ -72,36 +116,58 @@ QtKeychainSecretStore::QtKeychainSecretStore(std::chrono::milliseconds timeout)
 
 QCoro::Task<std::expected<QString, SecretFailure>> QtKeychainSecretStore::read(QString service, QString account)
 {
-    QPointer<QKeychain::ReadPasswordJob> job = makeJob<QKeychain::ReadPasswordJob>(service, account);
-    if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-        co_return std::unexpected(timedOut());
-    if (job->error() != QKeychain::NoError)
-        co_return std::unexpected(failureOf(*job));
-    co_return job->textData();
+    watchSecretService();
+    for (int attempt = 0;; ++attempt) {
+        QPointer<QKeychain::ReadPasswordJob> job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
+            co_return std::unexpected(timedOut());
+        // A session of a daemon that restarted before the watcher heard of it: once more anew.
+        if (attempt == 0 && staleSession(*job)) {
+            forgetSecretServiceSession();
+            continue;
+        }
+        if (job->error() != QKeychain::NoError)
+            co_return std::unexpected(failureOf(*job));
+        co_return job->textData();
+    }
 }
 
 QCoro::Task<std::expected<void, SecretFailure>> QtKeychainSecretStore::write(QString service, QString account, QString secret)
 {
-    QPointer<QKeychain::WritePasswordJob> job = makeJob<QKeychain::WritePasswordJob>(service, account);
-    // Stored as text, so the keyring shows the key as written (secret-tool, Seahorse).
-    job->setTextData(secret);
-    if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-        co_return std::unexpected(timedOut());
-    if (job->error() != QKeychain::NoError)
-        co_return std::unexpected(failureOf(*job));
-    co_return std::expected<void, SecretFailure>{};
+    watchSecretService();
+    for (int attempt = 0;; ++attempt) {
+        QPointer<QKeychain::WritePasswordJob> job = makeJob<QKeychain::WritePasswordJob>(service, account);
+        // Stored as text, so the keyring shows the key as written (secret-tool, Seahorse).
+        job->setTextData(secret);
+        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
+            co_return std::unexpected(timedOut());
+        if (attempt == 0 && staleSession(*job)) {
+            forgetSecretServiceSession();
+            continue;
+        }
+        if (job->error() != QKeychain::NoError)
+            co_return std::unexpected(failureOf(*job));
+        co_return std::expected<void, SecretFailure>{};
+    }
 }
 
 QCoro::Task<std::expected<void, SecretFailure>> QtKeychainSecretStore::remove(QString service, QString account)
 {
-    QPointer<QKeychain::DeletePasswordJob> job = makeJob<QKeychain::DeletePasswordJob>(service, account);
-    if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-        co_return std::unexpected(timedOut());
-    if (job->error() == QKeychain::EntryNotFound)
+    watchSecretService();
+    for (int attempt = 0;; ++attempt) {
+        QPointer<QKeychain::DeletePasswordJob> job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
+            co_return std::unexpected(timedOut());
+        if (attempt == 0 && staleSession(*job)) {
+            forgetSecretServiceSession();
+            continue;
+        }
+        if (job->error() == QKeychain::EntryNotFound)
+            co_return std::expected<void, SecretFailure>{};
+        if (job->error() != QKeychain::NoError)
+            co_return std::unexpected(failureOf(*job));
         co_return std::expected<void, SecretFailure>{};
-    if (job->error() != QKeychain::NoError)
-        co_return std::unexpected(failureOf(*job));
-    co_return std::expected<void, SecretFailure>{};
+    }
 }
 
 } // namespace mivel

@@ -1,5 +1,6 @@
 // The QtKeychain secret store against a real Secret Service (GNOME Keyring in a private
-// session, see with-keyring.sh), checked with libsecret's own secret-tool; and without one.
+// session, see with-keyring.sh), checked with libsecret's own secret-tool, also after the keyring
+// daemon restarted under it; and without one.
 #include "agent/engines/anthropicengine.h"
 #include "agent/engines/keychain.h"
 
@@ -8,6 +9,7 @@
 
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,46 @@ TEST(SecretService, KeysRoundTripThroughTheKeyring)
     EXPECT_NE(code, 0);
     EXPECT_EQ(await(keychainValue(store, kAnthropicAccount)).error().kind, SecretFailure::Kind::NotFound);
     EXPECT_TRUE(await(setKeychainValue(store, kAnthropicAccount, std::nullopt))); // removing twice is fine
+}
+
+// The keyring daemon restarts while the app runs (a crash, a new login): the next calls open a
+// session with the new daemon instead of failing until the app restarts.
+TEST(SecretService, AKeyringRestartedWhileTheAppRunsIsUsedAgain)
+{
+    if (!keyringPresent())
+        GTEST_SKIP() << "runs inside with-keyring.sh";
+    auto store = std::make_shared<QtKeychainSecretStore>(std::chrono::seconds(20));
+    ASSERT_TRUE(await(setKeychainValue(store, kAnthropicAccount, QStringLiteral("sk-ant-before"))));
+
+    const auto owner = [] {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"), {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                                                "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"});
+        ask.waitForFinished(5000);
+        return ask.exitCode() == 0 ? ask.readAllStandardOutput() : QByteArray();
+    };
+    const QByteArray before = owner();
+    ASSERT_FALSE(before.isEmpty());
+    QProcess restart;
+    restart.start(QStringLiteral("gnome-keyring-daemon"), {"--replace", "--unlock", "--components=secrets"});
+    restart.write("mivel-test");
+    restart.closeWriteChannel();
+    ASSERT_TRUE(restart.waitForFinished(20000));
+    QByteArray after;
+    for (int i = 0; i < 100 && ((after = owner()).isEmpty() || after == before); ++i)
+        QThread::msleep(100);
+    ASSERT_FALSE(after.isEmpty());
+    ASSERT_NE(after, before) << "the keyring daemon did not restart";
+
+    for (const char *key : {"sk-ant-after", "sk-ant-again"}) {
+        const auto written = await(setKeychainValue(store, kAnthropicAccount, QString::fromLatin1(key)));
+        ASSERT_TRUE(written) << written.error().message.toStdString();
+        const auto read = await(keychainValue(store, kAnthropicAccount));
+        ASSERT_TRUE(read) << read.error().message.toStdString();
+        EXPECT_EQ(*read, QString::fromLatin1(key));
+        EXPECT_EQ(secretTool(QStringList{"lookup"} + attributes(kAnthropicAccount)), key);
+    }
+    ASSERT_TRUE(await(setKeychainValue(store, kAnthropicAccount, std::nullopt)));
 }
 
 TEST(SecretService, WithoutASecretServiceTheEngineSaysSo)
