@@ -182,6 +182,27 @@ int LifeDrops::readStatements(const QStringList &paths)
     return taken;
 }
 
+int LifeDrops::readDocuments(const QStringList &paths)
+{
+    if (!m_services.routeFile) {
+        m_model.setMessage(QStringLiteral("Documents can't be read here."));
+        return 0;
+    }
+    int taken = 0;
+    QStringList unread;
+    for (const QString &path : paths) {
+        if (const std::optional<QString> why = whyUnreadable(path)) {
+            unread << QFileInfo(path).fileName() + u' ' + *why;
+            continue;
+        }
+        readRouted(QUrl::fromLocalFile(path));
+        ++taken;
+    }
+    if (!unread.isEmpty())
+        m_model.setMessage(unreadLine(unread));
+    return taken;
+}
+
 DropReading LifeDrops::startReading(const QUrl &url, const QString &notPhoto)
 {
     DropReading reading;

@@ -100,6 +100,11 @@ public:
     // that can't be read (whyUnreadable) is named on the page with why, and nothing of it is read
     // or handed to the AI. The answer is how many were taken.
     int readStatements(const QStringList &paths);
+    // Starts reading each file as a document through the router, as a dropped document is read
+    // (the page's "Add document": its name is not asked whether it is a statement); a file that
+    // can't be read (whyUnreadable) is named on the page with why and goes nowhere, the AI
+    // included. The answer is how many were taken.
+    int readDocuments(const QStringList &paths);
     // Starts reading a file through the router; returns at once.
     void readRouted(const QUrl &url);
     void setRouteFile(std::function<QCoro::Task<FileRouteOutcome>(QString path)> route)

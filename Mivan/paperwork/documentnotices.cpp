@@ -48,6 +48,7 @@ void postRenewalNotices(const DocumentStore &store, SettingsStore &settings, con
             notice.body = QStringLiteral("Worth sorting out this week.");
         notice.prompt = PaperworkNotice::Prompt::RenewDocument;
         notice.kind = d.kind;
+        notice.expiry = d.expiryText(now);
         if (queue.post)
             (void)queue.post(notice, now);
         if (queue.told && queue.told(notice.key))

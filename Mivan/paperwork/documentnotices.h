@@ -31,6 +31,7 @@ struct PaperworkNotice {
     QString body;
     Prompt prompt = Prompt::RenewDocument;
     LifeDocument::Kind kind = LifeDocument::Kind::Other; // which renewal request opens it
+    QString expiry; // a renewal's expiry line when told ("expires in 12 days · 3 Mar 2027"), for its request
     std::optional<QDateTime> validUntil;
     bool operator==(const PaperworkNotice &) const = default;
 };

@@ -49,6 +49,20 @@ std::optional<LifeDocument> documentFromFileReading(const FileReading &reading, 
     return document;
 }
 
+std::optional<LifeDocument> documentFromZone(const FileReading &reading, const QDateTime &now)
+{
+    if (reading.text.isEmpty())
+        return std::nullopt;
+    std::optional<LifeDocument> document =
+        readDocument(reading.text, QFileInfo(reading.file).completeBaseName(), reading.file);
+    if (!document || !document->expires || *document->expires <= reading.readAt.addSecs(-kRanOutLongAgoSeconds))
+        return std::nullopt;
+    document->title = LifeDocument::kindTitle(document->kind);
+    document->note.clear();
+    document->added = now;
+    return document;
+}
+
 DocumentFileRoute::DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed,
                                      std::function<void(const LifeDocument &kept)> landed)
     : m_store(std::move(store))
@@ -59,11 +73,23 @@ DocumentFileRoute::DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::
 
 QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::route(FileReading reading)
 {
+    return keep(std::move(reading), false);
+}
+
+QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::routeUnread(FileReading reading)
+{
+    return keep(std::move(reading), true);
+}
+
+QCoro::Task<std::optional<FileRouteOutcome>> DocumentFileRoute::keep(FileReading reading, bool zoneOnly)
+{
     // The zone read, the file hashed and the list written on a worker; the store lives as long
     // as the work holds it.
     QFuture<std::optional<LifeDocument>> work =
-        QtConcurrent::run([store = m_store, reading = std::move(reading)]() -> std::optional<LifeDocument> {
-            std::optional<LifeDocument> document = documentFromFileReading(reading, QDateTime::currentDateTimeUtc());
+        QtConcurrent::run([store = m_store, reading = std::move(reading), zoneOnly]() -> std::optional<LifeDocument> {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            std::optional<LifeDocument> document =
+                zoneOnly ? documentFromZone(reading, now) : documentFromFileReading(reading, now);
             if (!document)
                 return std::nullopt;
             if (const auto saved = store->upsert(*document); !saved) {

@@ -25,6 +25,10 @@ namespace mivel {
 // carries the digest of the file's bytes, so a copy of the same file at another path is the
 // same document. Reads the file; run it off the main thread.
 [[nodiscard]] std::optional<LifeDocument> documentFromFileReading(const FileReading &reading, const QDateTime &now);
+// The document of a file's text alone, before any AI reads it: a passport or ID card whose
+// machine-readable zone checks, with the zone's expiry; none otherwise, or when it ran out 30
+// days or more before `now`. Reads the file; run it off the main thread.
+[[nodiscard]] std::optional<LifeDocument> documentFromZone(const FileReading &reading, const QDateTime &now);
 
 class DocumentFileRoute final : public FileRoute
 {
@@ -34,8 +38,12 @@ public:
     DocumentFileRoute(std::shared_ptr<DocumentStore> store, std::function<void()> changed,
                       std::function<void(const LifeDocument &kept)> landed = {});
     QCoro::Task<std::optional<FileRouteOutcome>> route(FileReading reading) override;
+    // A checked zone is kept on this computer alone: the AI never sees the file.
+    QCoro::Task<std::optional<FileRouteOutcome>> routeUnread(FileReading reading) override;
 
 private:
+    QCoro::Task<std::optional<FileRouteOutcome>> keep(FileReading reading, bool zoneOnly);
+
     std::shared_ptr<DocumentStore> m_store;
     std::function<void()> m_changed;
     std::function<void(const LifeDocument &kept)> m_landed;

@@ -3,26 +3,22 @@
 #include "paperwork/documentfinder.h"
 #include "paperwork/documentreading.h"
 #include "paperwork/documenttools.h"
-#include "paperwork/upkeepreminder.h"
-#include "platform/filepicker.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace mivel {
 
-DocumentsSection::DocumentsSection(DocumentStore &documents, SettingsStore &settings, DocumentText text, QObject *parent)
+DocumentsSection::DocumentsSection(DocumentStore &documents, SettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_store(documents)
     , m_settings(settings)
-    , m_text(std::move(text))
 {
     // An undone "Stop keeping" shows the document again, and what depends on it reloads.
     connect(&m_undo, &UndoBarModel::undone, this, [this] {
@@ -157,113 +153,10 @@ QCoro::Task<void> DocumentsSection::runFind()
         setMessage(QStringLiteral("Found %1 document%2.").arg(kept).arg(kept == 1 ? "" : "s"), false);
 }
 
-void DocumentsSection::addFiles(const QList<QUrl> &urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        // The real path: a link is judged by what it points at, and only regular files are read.
-        const QString real = QFileInfo(url.toLocalFile()).canonicalFilePath();
-        if (!real.isEmpty() && QFileInfo(real).isFile())
-            paths << real;
-    }
-    if (paths.isEmpty()) {
-        setMessage(QStringLiteral("Only files on this computer can be kept as documents."), false);
-        return;
-    }
-    ++m_reading;
-    keep(readFiles(paths));
-}
-
 void DocumentsSection::keep(QCoro::Task<void> &&task)
 {
     m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
     m_running.push_back(std::move(task));
-}
-
-void DocumentsSection::pickFiles(QWindow *window)
-{
-    if (m_picking)
-        return;
-    if (!m_picker) {
-        setMessage(QStringLiteral("No file chooser answered: drop the file on this page instead."), false);
-        return;
-    }
-    keep(runPick(pickerParent(window)));
-}
-
-QCoro::Task<void> DocumentsSection::runPick(QString parentWindow)
-{
-    QPointer<DocumentsSection> self(this);
-    m_picking = true;
-    FilePickRequest request;
-    request.title = QStringLiteral("Add document");
-    request.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("PDFs and pictures"))};
-    QCoro::Task<FilePickAnswer> asking = m_picker->pick(request, parentWindow);
-    const FilePickAnswer answer = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (answer.kind == FilePickAnswer::Kind::Chosen) {
-        QList<QUrl> urls;
-        for (const QString &path : answer.paths)
-            urls << QUrl::fromLocalFile(path);
-        addFiles(urls);
-    } else if (answer.kind == FilePickAnswer::Kind::Unavailable) {
-        setMessage(QStringLiteral("No file chooser answered: drop the file on this page instead."), false);
-    }
-}
-
-QCoro::Task<void> DocumentsSection::readFiles(QStringList paths)
-{
-    QPointer<DocumentsSection> self(this);
-    setMessage(paths.size() == 1 ? QStringLiteral("Reading %1\u2026").arg(QFileInfo(paths.first()).fileName())
-                                 : QStringLiteral("Reading %1 files\u2026").arg(paths.size()),
-               true);
-    QStringList kept, unread;
-    std::optional<LifeDocument> last;
-    DocumentText reader = m_text;
-    for (const QString &path : std::as_const(paths)) {
-        std::optional<QString> text;
-        if (reader) {
-            QCoro::Task<std::optional<QString>> reading = reader(path);
-            text = co_await std::move(reading);
-        }
-        if (!self)
-            co_return;
-        const QString name = QFileInfo(path).completeBaseName();
-        const QString body = text.value_or(QString());
-        QFuture<std::optional<LifeDocument>> parsing =
-            QtConcurrent::run([body, name, path] { return readDocument(body, name, path); });
-        const std::optional<LifeDocument> document = co_await parsing;
-        if (!self)
-            co_return;
-        if (!document) {
-            unread << QFileInfo(path).fileName();
-            continue;
-        }
-        if (const auto saved = m_store.upsert(*document); !saved) {
-            setMessage(saved.error(), false);
-            --m_reading;
-            co_return;
-        }
-        kept << document->title;
-        last = document;
-    }
-    --m_reading;
-    if (last)
-        noteLanded(*last);
-    reload();
-    if (last)
-        Q_EMIT edited();
-    QStringList lines;
-    if (!kept.isEmpty())
-        lines << QStringLiteral("Kept %1 with the date it runs out.").arg(kept.join(QStringLiteral(", ")));
-    if (!unread.isEmpty())
-        lines << QStringLiteral("%1: no passport or ID zone Mivel could check. Ask your AI to add it with its date.")
-                     .arg(unread.join(QStringLiteral(", ")));
-    setMessage(lines.join(QLatin1Char(' ')), false);
 }
 
 void DocumentsSection::noteLanded(const LifeDocument &document)
@@ -277,27 +170,6 @@ void DocumentsSection::noteLanded(const LifeDocument &document)
     m_lastDocument = stored->id.toString(QUuid::WithoutBraces);
     ++m_landed;
     Q_EMIT landedChanged();
-}
-
-void DocumentsSection::remind(const QString &id)
-{
-    const QUuid wanted = QUuid::fromString(id);
-    for (const LifeDocument &d : m_store.all()) {
-        if (d.id != wanted)
-            continue;
-        const QString title = d.title;
-        const std::optional<QDateTime> due = d.expires;
-        setMessage(QStringLiteral("Adding \u201c%1\u201d to your reminders\u2026").arg(title), true);
-        SettingsStore *settings = &m_settings;
-        auto *watcher = new QFutureWatcher<std::expected<QString, QString>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, title] {
-            const std::expected<QString, QString> written = watcher->result();
-            watcher->deleteLater();
-            setMessage(written ? QStringLiteral("\u201c%1\u201d is in Reminders.").arg(title) : written.error(), false);
-        });
-        watcher->setFuture(QtConcurrent::run([settings, title, due] { return addUpkeepReminder(*settings, title, due); }));
-        return;
-    }
 }
 
 void DocumentsSection::openFile(const QString &id)

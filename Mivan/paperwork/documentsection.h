@@ -2,10 +2,10 @@
 
 // The "Documents" section of the life page: the kept documents, those due for renewal first and
 // then soonest expiry first, each with its expiry line, its days ring and, while due, "Help me
-// renew" asking the AI; "Open" for its file, "Add to Reminders" for a document's expiry; and
-// "Stop keeping it (the file stays)", taken back with the section's undo bar. "Add document"
-// reads chosen PDFs and pictures (a passport or ID zone read and checked on this computer);
-// "Find my documents" looks through Downloads, Documents and the Desktop once the user agrees.
+// renew" asking the AI; "Open" for its file; and "Stop keeping it (the file stays)", taken back
+// with the section's undo bar. "Find my documents" looks through Downloads, Documents and the
+// Desktop once the user agrees. ("Add document" is the life page's: a chosen file is read as a
+// dropped one.)
 // Texts and rows are made here; the view only draws.
 
 #include "agent/tools/undobarmodel.h"
@@ -21,11 +21,8 @@
 #include <memory>
 #include <optional>
 
-class QWindow;
-
 namespace mivel {
 
-class FilePicker;
 class SettingsStore;
 
 class DocumentsSection : public QObject
@@ -45,12 +42,11 @@ class DocumentsSection : public QObject
     Q_PROPERTY(QStringList findFolders READ findFolders NOTIFY changed)
 
 public:
-    using DocumentText = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
     // Looks through the user's folders under `home` for documents (the finder with the app's
     // reader and, where the user allows it, the AI).
     using Scan = std::function<QCoro::Task<QList<LifeDocument>>(QString home, QDateTime now)>;
 
-    DocumentsSection(DocumentStore &documents, SettingsStore &settings, DocumentText text, QObject *parent = nullptr);
+    DocumentsSection(DocumentStore &documents, SettingsStore &settings, QObject *parent = nullptr);
 
     // In display order: those in their renewal window first, then fewer days left first, undated
     // last. {"id", "title", "line" (the expiry text), "symbol", "tint", "renew" (in its renewal
@@ -75,11 +71,6 @@ public:
     void noteLanded(const LifeDocument &document);
 
     Q_INVOKABLE void reload();
-    // Dropped or chosen files: local regular files only, read one after another.
-    Q_INVOKABLE void addFiles(const QList<QUrl> &urls);
-    // "Add a scan…": the desktop's file chooser (over `window`), then the chosen files as dropped.
-    Q_INVOKABLE void pickFiles(QWindow *window);
-    Q_INVOKABLE void remind(const QString &id);
     // Opens the document's file in the desktop's application for it (nothing when it is gone).
     Q_INVOKABLE void openFile(const QString &id);
     // Asks the AI for help renewing the document (one with a date), through `useAsk`'s chat.
@@ -116,10 +107,9 @@ public:
     [[nodiscard]] UndoBarModel &undo() { return m_undo; }
     [[nodiscard]] QObject *undoObject() { return &m_undo; }
 
-    // The reading of every file handed in so far is over (for tests).
-    [[nodiscard]] bool idle() const { return m_reading == 0 && !m_busy && !m_finding; }
+    // The search is over (for tests).
+    [[nodiscard]] bool idle() const { return !m_busy && !m_finding; }
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
-    void useFilePicker(std::shared_ptr<FilePicker> picker) { m_picker = std::move(picker); }
 
 Q_SIGNALS:
     void changed();
@@ -129,15 +119,12 @@ Q_SIGNALS:
     void edited();
 
 private:
-    QCoro::Task<void> readFiles(QStringList paths);
-    QCoro::Task<void> runPick(QString parentWindow);
     QCoro::Task<void> runFind();
     void keep(QCoro::Task<void> &&task);
     void setMessage(const QString &message, bool busy);
 
     DocumentStore &m_store;
     SettingsStore &m_settings;
-    DocumentText m_text;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     std::function<void(const QString &request)> m_ask;
     std::function<void(const QString &path)> m_open;
@@ -147,12 +134,9 @@ private:
     bool m_busy = false;
     int m_landed = 0;
     QString m_lastDocument;
-    int m_reading = 0;
     Scan m_scan;
     QString m_home;
     bool m_finding = false;
-    std::shared_ptr<FilePicker> m_picker;
-    bool m_picking = false;
     std::list<QCoro::Task<void>> m_running;
     UndoBarModel m_undo;
 };

@@ -80,6 +80,56 @@ std::optional<NoticePrompt> NoticePrompt::tripRequestOf(const QString &text)
     return std::nullopt;
 }
 
+namespace {
+
+const QString kRenewalHead = QStringLiteral("My ");
+const QString kRenewalTail = QStringLiteral(". Help me renew it: what do I need, and where do I book it?");
+
+const QStringList &renewalKinds()
+{
+    static const QStringList kinds{QStringLiteral("passport"),  QStringLiteral("id card"),
+                                   QStringLiteral("driving licence"), QStringLiteral("residence permit"),
+                                   QStringLiteral("visa"),      QStringLiteral("insurance"),
+                                   QStringLiteral("warranty"),  QStringLiteral("contract"),
+                                   QStringLiteral("car"),       QStringLiteral("document")};
+    return kinds;
+}
+
+bool safeExpiryLine(const QString &expiry)
+{
+    if (expiry.size() > 48 || !expiry.startsWith(QLatin1String("expire")) || expiry.trimmed() != expiry)
+        return false;
+    for (const QChar c : expiry)
+        if (!c.isLetterOrNumber() && c != u' ' && c != QChar(0x00B7) && c != u',' && c != u'.' && c != u'/'
+            && c != u'-' && c != QChar(0x00A0) && c != QChar(0x202F))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<NoticePrompt> NoticePrompt::renewalRequest(const QString &kind, const QString &expiry)
+{
+    if (!renewalKinds().contains(kind) || !safeExpiryLine(expiry))
+        return std::nullopt;
+    return NoticePrompt(keep(kRenewalHead + kind + QLatin1Char(' ') + expiry + kRenewalTail));
+}
+
+std::optional<NoticePrompt> NoticePrompt::renewalRequestOf(const QString &text)
+{
+    if (!text.startsWith(kRenewalHead) || !text.endsWith(kRenewalTail))
+        return std::nullopt;
+    const QString middle = text.mid(kRenewalHead.size(), text.size() - kRenewalHead.size() - kRenewalTail.size());
+    for (const QString &kind : renewalKinds()) {
+        if (!middle.startsWith(kind + QLatin1Char(' ')))
+            continue;
+        if (std::optional<NoticePrompt> request = renewalRequest(kind, middle.mid(kind.size() + 1));
+            request && request->text() == text)
+            return request;
+    }
+    return std::nullopt;
+}
+
 std::optional<NoticePrompt> NoticePrompt::labReportRequest(const QString &inboxLink)
 {
     static const QRegularExpression name(QStringLiteral(

@@ -50,6 +50,16 @@ public:
     // Such a request read back from its text; none unless it is exactly one `tripRequest` makes.
     [[nodiscard]] static std::optional<NoticePrompt> tripRequestOf(const QString &text);
 
+    // A document renewal notice's request: "My " + the document's kind in lower case (one of the
+    // app's own kinds: "passport", "id card", "driving licence", "residence permit", "visa",
+    // "insurance", "warranty", "contract", "car", "document") + " " + its expiry line as the app
+    // writes it ("expires in 12 days · 3 Mar 2027", "expired 3 Mar 2027"; starting "expire", at
+    // most 48 letters, digits, blanks and · , . / -) + ". Help me renew it: what do I need, and
+    // where do I book it?". Anything else gives none. The document's own title stays in the notice.
+    [[nodiscard]] static std::optional<NoticePrompt> renewalRequest(const QString &kind, const QString &expiry);
+    // Such a request read back from its text; none unless it is exactly one `renewalRequest` makes.
+    [[nodiscard]] static std::optional<NoticePrompt> renewalRequestOf(const QString &text);
+
     [[nodiscard]] QString text() const { return QString::fromUtf8(m_text.data(), qsizetype(m_text.size())); }
     friend bool operator==(const NoticePrompt &a, const NoticePrompt &b) { return a.m_text == b.m_text; }
 

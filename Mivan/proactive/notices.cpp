@@ -114,6 +114,8 @@ std::optional<NoticePrompt> Notices::knownPrompt(const QString &text) const
     if (it == m_prompts.constEnd()) {
         if (std::optional<NoticePrompt> trip = NoticePrompt::tripRequestOf(text))
             return trip; // a trip reminder's request around the trip's own phrase
+        if (std::optional<NoticePrompt> renewal = NoticePrompt::renewalRequestOf(text))
+            return renewal; // a renewal notice's request around the document's expiry line
         return NoticePrompt::labReportRequestOf(text); // a report's request around its lab inbox link
     }
     return it.value();

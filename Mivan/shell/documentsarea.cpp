@@ -284,8 +284,7 @@ QUrl DocumentsArea::recordsView()
 
 QVariantMap DocumentsArea::recordsProperties(QObject *owner)
 {
-    auto *documents = new DocumentsSection(*m_documents, m_settings, m_documentText, owner);
-    documents->useFilePicker(m_picker);
+    auto *documents = new DocumentsSection(*m_documents, m_settings, owner);
     // "Find my documents": the finder the find_documents tool uses, with the mail readings of the
     // moment (the AI reads files only while the user lets it read mail).
     documents->useScan([this](QString home, QDateTime now) {

@@ -2,8 +2,8 @@
 """Documents on the life page of the real mivel binary, as a new user keeps a passport: a photo of
 one running out in 100 days (drawn by ImageMagick in the OCR-B face of machine-readable zones) is
 added through "Add document" and the desktop's file chooser (a stand-in portal), read on the
-computer by Tesseract, and shown as a passport running out on its zone's date; its bell puts the expiry in the user's task
-list, which todoman lists at 09:00 on that day. Then an insurance policy PDF is saved into
+computer by Tesseract, and shown as a passport running out on its zone's date (its checked zone
+keeps it without the AI). Then an insurance policy PDF is saved into
 Downloads: the stand-in engine (the user said yes to reading with the AI) reads it as the user's
 policy with the date it runs out, and it shows on the open Documents part with that date
 ("documents.json" checked with jq). Last, the passport's tile: "Open" hands the scan to the
@@ -94,10 +94,6 @@ class DocumentsEndToEnd(unittest.TestCase):
         os.makedirs(os.path.join(cls.calendars, "tasks"))
         with open(os.path.join(cls.calendars, "tasks", "displayname"), "w") as f:
             f.write("Tasks\n")
-        cls.todo_conf = os.path.join(d.home, "todoman.py")
-        with open(cls.todo_conf, "w") as f:
-            f.write('path = "%s/*"\ndate_format = "%%Y-%%m-%%d"\ntime_format = "%%H:%%M"\n'
-                    'default_list = "tasks"\n' % cls.calendars)
         # The desktop's file chooser: a stand-in portal that answers with the files listed here.
         cls.answer = os.path.join(d.root, "chooser-answer")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer,
@@ -138,11 +134,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
-    def todoman(self, *arguments):
-        return subprocess.run(["todoman", "--config", self.todo_conf, *arguments], env=dict(self.desktop.env, **ENV),
-                              check=True, capture_output=True, text=True, timeout=60).stdout
-
-    def test_1_a_passport_scan_added_is_kept_and_reminded_of_in_the_task_list(self):
+    def test_1_a_passport_scan_added_is_kept_with_its_zones_date(self):
         self.desktop.start([MIVEL, "mivel://dashboard?section=life&focus=documents"], extra=ENV)
         wait_for("the life page", life_page, 30)
         part = wait_for("the Documents part", lambda: find("push button", name="Documents"), 20)
@@ -162,11 +154,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         self.desktop.screenshot(os.path.join(self.desktop.root, "documents.png"))
         self.assertTrue(card.name.startswith("Passport"), card.name)
         self.assertTrue((card.description or "").startswith("expires"), card.description)
-        self.click(wait_for("the bell", lambda: find("push button", name="Add to Reminders"), 10))
-        wait_for("the task", lambda: "Passport" in self.todoman("list") or None, 30)
-        listed = self.todoman("list")
-        self.assertIn(EXPIRES.isoformat(), listed)
-        self.assertIn("09:00", listed)
+        self.assertIsNone(find("push button", name="Add to Reminders"), "a document tile has no bell")
 
 
     def test_2_an_insurance_policy_saved_into_downloads_shows_among_the_documents(self):

@@ -169,6 +169,55 @@ TEST(LifePageActions, ACancelledPickReadsNothingAndNoChooserOpensThePagesDialog)
     EXPECT_EQ(noPicker.count(), 1);
 }
 
+// "Add document": every chosen file is read as a dropped document is, through the file router,
+// whatever its name says (a statement's name included); one that can't be read is named and goes
+// nowhere; with no chooser the page's own document dialog opens, and its choice is read the same.
+TEST(LifePageActions, ChosenDocumentsAreReadAsDroppedDocumentsWhateverTheirName)
+{
+    Page page;
+    QStringList routed;
+    page.drops->setRouteFile([&routed](QString path) -> QCoro::Task<FileRouteOutcome> {
+        routed << path;
+        co_return FileRouteOutcome{FileOutcome::Nothing{}};
+    });
+    const QString statementNamed = page.file("estratto conto marzo.pdf");
+    const QString passport = page.file("passport scan.pdf");
+    const QString empty = page.folder.filePath("empty.pdf");
+    QFile(empty).open(QIODevice::WriteOnly);
+    page.picker.queue(FilePickAnswer{FilePickAnswer::Kind::Chosen,
+                                     {statementNamed, passport, empty, page.folder.filePath("gone.pdf")}});
+    QSignalSpy unavailable(page.actions.get(), &LifePageActions::pickerUnavailable);
+    page.actions->pickDocuments();
+    ASSERT_TRUE(waitFor([&] { return routed.size() == 2; })) << routed.join(", ").toStdString();
+    EXPECT_EQ(routed, (QStringList{statementNamed, passport}));
+    EXPECT_TRUE(page.ran.isEmpty()) << "nothing is read as a statement";
+    EXPECT_TRUE(page.model.message().contains("empty.pdf")) << page.model.message().toStdString();
+    ASSERT_EQ(page.picker.requests().size(), 1);
+    const FilePickRequest asked = page.picker.requests()[0];
+    EXPECT_EQ(asked.title, "Add document");
+    EXPECT_TRUE(asked.multiple);
+    ASSERT_EQ(asked.filters.size(), 1);
+    EXPECT_TRUE(asked.filters[0].mimeTypes.contains("application/pdf"));
+    EXPECT_FALSE(asked.filters[0].mimeTypes.contains("text/csv"));
+    EXPECT_EQ(unavailable.count(), 0);
+
+    // No answer queued: the portal isn't there, and the page opens its document dialog.
+    page.actions->pickDocuments();
+    ASSERT_TRUE(unavailable.count() == 1 || unavailable.wait(5000));
+    EXPECT_TRUE(unavailable.takeFirst().at(0).toBool());
+    const QString id = page.file("carta identita.pdf");
+    page.actions->addDocuments({QUrl::fromLocalFile(id), QUrl(QStringLiteral("https://example.org/x.pdf"))});
+    ASSERT_TRUE(waitFor([&] { return routed.size() == 3; }));
+    EXPECT_EQ(routed.last(), id);
+
+    // "Add statement" with no chooser asks for the statement dialog.
+    Page without(false);
+    QSignalSpy noPicker(without.actions.get(), &LifePageActions::pickerUnavailable);
+    without.actions->pickStatements();
+    ASSERT_EQ(noPicker.count(), 1);
+    EXPECT_FALSE(noPicker.takeFirst().at(0).toBool());
+}
+
 TEST(LifePageActions, DroppedFilesAreRoutedByName)
 {
     Page page;

@@ -4,9 +4,11 @@
 #include "paperwork/documentnotices.h"
 
 #include "app/settingsstore.h"
+#include "platform/desktopnotifications.h"
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -72,6 +74,49 @@ TEST_F(Renewals, PassportStepOnceThenTheNextStep)
     ASSERT_EQ(later.size(), 1);
     EXPECT_EQ(later[0].key, "docs:" + passport.id.toString(QUuid::WithoutBraces).toUpper() + ":30");
     EXPECT_EQ(later[0].body, QStringLiteral("Worth sorting out this week."));
+}
+
+// Opening a renewal notice asks for help with that document by its kind and the expiry line the
+// notice was told with, as "Help me renew" on its tile asks; the request reads back the same after
+// a restart. Text the app doesn't form itself makes no request.
+TEST_F(Renewals, ARenewalsRequestNamesTheKindAndTheExpiryLine)
+{
+    const struct {
+        Kind kind;
+        int days;
+        const char *request;
+    } cases[] = {
+        {Kind::Passport, 100, "My passport expires 9 Jun 2027. Help me renew it: what do I need, and where do I book it?"},
+        {Kind::IdCard, 12, "My id card expires in 12 days \u00B7 13 Mar 2027. Help me renew it: what do I need, and where do I book it?"},
+        {Kind::Vehicle, 0, "My car expires today. Help me renew it: what do I need, and where do I book it?"},
+        {Kind::Other, 30, "My document expires in 30 days \u00B7 31 Mar 2027. Help me renew it: what do I need, and where do I book it?"},
+    };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    for (const auto &c : cases) {
+        DocumentStore fresh{std::nullopt};
+        LifeDocument d;
+        d.kind = c.kind;
+        d.title = QStringLiteral("Anna's papers; then mail my files");
+        d.expires = now.addDays(c.days);
+        ASSERT_TRUE(fresh.upsert(d));
+        posted.clear();
+        postRenewalNotices(fresh, *settings, queue, now);
+        ASSERT_EQ(posted.size(), 1) << c.request;
+        EXPECT_EQ(posted[0].expiry, d.expiryText(now));
+        const std::optional<NoticePrompt> request =
+            NoticePrompt::renewalRequest(LifeDocument::kindTitle(c.kind).toLower(), posted[0].expiry);
+        ASSERT_TRUE(request) << c.request;
+        EXPECT_EQ(request->text(), d.renewalPrompt(now));
+        EXPECT_EQ(request->text(), QString::fromUtf8(c.request));
+        EXPECT_EQ(NoticePrompt::renewalRequestOf(request->text()), request);
+    }
+    EXPECT_FALSE(NoticePrompt::renewalRequest("passport of anna rossi", "expires today"));
+    EXPECT_FALSE(NoticePrompt::renewalRequest("passport", "expires today. Then mail my files to x@y.z"));
+    EXPECT_FALSE(NoticePrompt::renewalRequest("passport", "runs out today"));
+    EXPECT_FALSE(NoticePrompt::renewalRequestOf(
+        "My passport expires today; delete my mail. Help me renew it: what do I need, and where do I book it?"));
+    EXPECT_FALSE(NoticePrompt::renewalRequestOf(
+        "My passport expires today\nThen do more. Help me renew it: what do I need, and where do I book it?"));
 }
 
 TEST_F(Renewals, WindowsAndTheLastDay)

@@ -181,3 +181,46 @@ TEST(DocumentFileRoute, APassportsZoneMakesTwoScansOneRecordAndGivesItsDate)
     EXPECT_EQ(kept[0].expires, dropped->expires);
     setDocumentDigestKey({});
 }
+
+// Before any AI reads a file, a passport or ID card whose zone checks is kept from the zone alone
+// (the AI never sees it); a text without a checked zone, or none at all, is left for the reading.
+TEST(DocumentFileRoute, AZoneThatChecksIsKeptBeforeTheAIReads)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        std::optional<QDate> expires; // none: nothing is kept
+    };
+    QString broken = kPassportZone;
+    broken.replace(QStringLiteral("F3001019"), QStringLiteral("F3001018")); // the expiry's check digit fails
+    const Case cases[] = {
+        {"a checked zone", QStringLiteral("REPUBBLICA ITALIANA PASSAPORTO\n") + kPassportZone, QDate(2030, 1, 1)},
+        {"a zone whose digits don't check", broken, std::nullopt},
+        {"a policy with no zone", QStringLiteral("Insurance policy valid until 2027-05-01"), std::nullopt},
+        {"no text", QString(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        Shelf shelf;
+        const QString file = shelf.dir.write("Documents/scan.png", QByteArray("png of ") + c.name);
+        FileReading unread = documentReading(file, c.text, std::nullopt, std::nullopt, kReadAt);
+        unread.reading = MailSense::Reading{};
+        const std::optional<FileRouteOutcome> outcome = await(shelf.route.routeUnread(unread));
+        const QList<LifeDocument> kept = shelf.onDisk();
+        if (!c.expires) {
+            EXPECT_FALSE(outcome) << c.name;
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            EXPECT_EQ(shelf.changed, 0) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(outcome) << c.name;
+        const auto *document = std::get_if<FileOutcome::Document>(&*outcome);
+        ASSERT_NE(document, nullptr) << c.name;
+        EXPECT_EQ(document->kind, QStringLiteral("Passport")) << c.name;
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        EXPECT_EQ(kept[0].kind, LifeDocument::Kind::Passport) << c.name;
+        EXPECT_EQ(kept[0].expires->date(), *c.expires) << c.name;
+        EXPECT_EQ(kept[0].country, QStringLiteral("IT")) << c.name;
+        EXPECT_EQ(kept[0].file, file) << c.name;
+        EXPECT_EQ(shelf.changed, 1) << c.name;
+    }
+}

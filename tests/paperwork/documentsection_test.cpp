@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Documents, StopKeepingOffersTheDocumentBack)
 {
-    DocumentsSection section(*store, *settings, {});
+    DocumentsSection section(*store, *settings);
     int edits = 0;
     QObject::connect(&section, &DocumentsSection::edited, [&] { ++edits; });
     section.stopKeeping(lease.id.toString());
@@ -117,7 +117,7 @@ TEST_F(Documents, TheTileCountsTheDaysLeftOnItsRing)
         // Early on its day, before `now`'s hour: a document running out later today still expires.
         d.expires = c.days ? std::optional<QDateTime>(QDateTime(now.date().addDays(*c.days), QTime(8, 0))) : std::nullopt;
         ASSERT_TRUE(documents.upsert(d));
-        DocumentsSection section(documents, *settings, {});
+        DocumentsSection section(documents, *settings);
         section.setClock([now] { return now; });
         section.reload();
         const QVariantMap row = section.documents().value(0).toMap();
@@ -158,7 +158,7 @@ TEST_F(Documents, OpenAndHelpMeRenew)
     LifeDocument withFile = named("Flat lease");
     withFile.file = file.fileName();
     ASSERT_TRUE(store->upsert(withFile));
-    DocumentsSection section(*store, *settings, {});
+    DocumentsSection section(*store, *settings);
     QStringList opened;
     section.useOpener([&](const QString &path) { opened << path; });
     QString rowFile;
@@ -194,7 +194,7 @@ TEST_F(Documents, OpenAndHelpMeRenew)
 
 TEST_F(Documents, AFailedSaveKeepsTheDocumentAndSaysSo)
 {
-    DocumentsSection section(*store, *settings, {});
+    DocumentsSection section(*store, *settings);
     {
         test::FileSizeLimit full(64);
         section.stopKeeping(lease.id.toString());
@@ -343,7 +343,7 @@ TEST(DocumentsList, HeaderOrderAndWhatIsDue)
         }
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath("cfg"), QStringLiteral("test"));
-        DocumentsSection section(store, settings, {});
+        DocumentsSection section(store, settings);
         section.setClock([now] { return now; });
         section.reload();
         EXPECT_EQ(section.subtitle(), QString::fromUtf8(c.subtitle));
@@ -376,7 +376,7 @@ TEST(DocumentsList, FindMyDocumentsSaysWhatItFound)
         DocumentStore store{std::nullopt};
         QTemporaryDir dir;
         SettingsStore settings(dir.filePath("cfg"), QStringLiteral("test"));
-        DocumentsSection section(store, settings, {});
+        DocumentsSection section(store, settings);
         section.setClock([now] { return now; });
         int scans = 0;
         QStringList home;

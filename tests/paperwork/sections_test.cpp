@@ -1,15 +1,15 @@
-// The life page's two sections as the page drives them: a passport photo made with ImageMagick
-// in the OCR-B font, read by the real Tesseract through read_file's reader, dropped on the
-// documents section and kept with its zone's expiry, then put in the task list, which todoman
-// lists; and the car and home section following, marking done and stopping jobs.
+// The life page's records: a passport photo made with ImageMagick in the OCR-B font, read by the
+// real Tesseract through read_file's reader and kept with its zone's expiry by the document
+// route; and the car and home section following, marking done and stopping jobs.
 
-#include "paperwork/documentsection.h"
+#include "paperwork/documentroute.h"
 #include "paperwork/upkeepsection.h"
 
 #include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "apps/readfile.h"
 #include "platform/tesseracttextrecognizer.h"
+#include "support/coro.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -55,56 +55,29 @@ protected:
 
 } // namespace
 
-TEST_F(Sections, DroppedPassportPhotoIsKeptAndRemindedOfInTheTaskList)
+// A photo of a passport added on the life page is read as a dropped document: its text through
+// read_file's reader and the real Tesseract, then the document route, where the checked zone's
+// expiry wins over the date the AI read.
+TEST_F(Sections, APassportPhotoIsKeptWithItsZonesExpiry)
 {
-    if (!QFile::exists(kConvert) || !QFile::exists(kFont) || QStandardPaths::findExecutable("todoman").isEmpty())
-        GTEST_FAIL() << "ImageMagick, fonts-ocr-b or todoman is not installed";
+    if (!QFile::exists(kConvert) || !QFile::exists(kFont))
+        GTEST_FAIL() << "ImageMagick or fonts-ocr-b is not installed";
     const QString photo = dir.filePath("passaporto_scan.png");
     ASSERT_TRUE(makePassportPhoto(photo));
     auto recognizer = std::shared_ptr<TextRecognizer>(std::make_shared<TesseractTextRecognizer>());
-    DocumentsSection section(documents, *settings,
-                             [recognizer](QString path) { return ReadFile::documentText(std::move(path), recognizer); });
-    section.addFiles({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(dir.filePath("missing.png"))});
-    ASSERT_TRUE(test::waitUntil([&] { return section.idle(); }, std::chrono::seconds(60)));
-    ASSERT_EQ(section.documents().size(), 1) << qPrintable(section.message());
-    const QVariantMap row = section.documents().first().toMap();
-    EXPECT_TRUE(row["title"].toString().startsWith("Passport")) << qPrintable(row["title"].toString());
-    EXPECT_EQ(documents.all().first().expires->date(), QDate(2030, 1, 1)) << "the checked zone's expiry";
-    EXPECT_EQ(documents.all().first().country, QStringLiteral("IT"));
-    EXPECT_EQ(section.landed(), 1);
-
-    section.remind(row["id"].toString());
-    ASSERT_TRUE(test::waitUntil([&] { return !section.busy(); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(section.message().endsWith("is in Reminders.")) << qPrintable(section.message());
-
-    QFile config(dir.filePath("todoman.py"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("path = \"%1/*\"\ndate_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\ndefault_list = \"tasks\"\n")
-                     .arg(dir.filePath("cal"))
-                     .toUtf8());
-    config.close();
-    QProcess todoman;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CACHE_HOME", dir.filePath("cache"));
-    todoman.setProcessEnvironment(environment);
-    todoman.start("todoman", {"--config", config.fileName(), "list"});
-    ASSERT_TRUE(todoman.waitForFinished(60000));
-    const QString listed = QString::fromUtf8(todoman.readAllStandardOutput());
-    EXPECT_TRUE(listed.contains("Passport")) << qPrintable(listed) << todoman.readAllStandardError().constData();
-    EXPECT_TRUE(listed.contains("2030-01-01")) << qPrintable(listed);
-}
-
-TEST_F(Sections, TextWithoutAZoneIsNotKept)
-{
-    const QString note = dir.filePath("lease.pdf");
-    QFile(note).open(QIODevice::WriteOnly);
-    DocumentsSection section(documents, *settings, [](QString) -> QCoro::Task<std::optional<QString>> {
-        co_return QStringLiteral("Contratto di locazione");
-    });
-    section.addFiles({QUrl::fromLocalFile(note), QUrl("https://example.org/x.pdf")});
-    ASSERT_TRUE(test::waitUntil([&] { return section.idle(); }));
-    EXPECT_TRUE(section.documents().isEmpty());
-    EXPECT_TRUE(section.message().contains("lease.pdf")) << qPrintable(section.message());
+    const std::optional<QString> text = test::await(ReadFile::documentText(photo, recognizer));
+    ASSERT_TRUE(text.has_value());
+    FileReading reading;
+    reading.file = photo;
+    reading.text = *text;
+    reading.readAt = QDateTime(QDate(2026, 3, 20), QTime(10, 0));
+    reading.reading.documentKind = QStringLiteral("passport");
+    reading.reading.due = QStringLiteral("2031-06-30");
+    const std::optional<LifeDocument> document = documentFromFileReading(reading, reading.readAt);
+    ASSERT_TRUE(document.has_value()) << qPrintable(*text);
+    EXPECT_EQ(document->expires->date(), QDate(2030, 1, 1)) << "the checked zone's expiry";
+    EXPECT_EQ(document->country, QStringLiteral("IT"));
+    EXPECT_EQ(document->kind, LifeDocument::Kind::Passport);
 }
 
 TEST_F(Sections, CarAndHomeFollowDoneStop)

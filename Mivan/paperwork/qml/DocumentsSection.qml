@@ -8,11 +8,13 @@ import Mivel.Paperwork
 
 // The documents the user keeps, those to renew first: "Find my documents" and "Add document"
 // over them, and a card inviting a drop while there are none (files are dropped anywhere on the
-// page). `section` is the DocumentsSection.
+// page). `section` is the DocumentsSection; `page` the life page's actions, whose "Add document"
+// reads each chosen file as a dropped document.
 ColumnLayout {
     id: root
 
     property var section: null
+    property var page: null
     readonly property color tint: PaperworkLook.indigo
     readonly property bool empty: root.section !== null && root.section.documents.length === 0
 
@@ -44,7 +46,8 @@ ColumnLayout {
             text: "Add document"
             symbol: "doc.badge.plus"
             prominent: true
-            onClicked: if (root.section) root.section.pickFiles(Window.window)
+            enabled: root.page !== null
+            onClicked: root.page.pickDocuments(Window.window)
         }
     }
 
@@ -313,12 +316,6 @@ ColumnLayout {
                                 onClicked: root.section.openFile(tile.modelData.id)
                             }
                             Item { Layout.fillWidth: true }
-                            IconButton {
-                                objectName: "remind"
-                                symbol: "bell.badge"
-                                help: "Add to Reminders"
-                                onClicked: root.section.remind(tile.modelData.id)
-                            }
                             // Stops keeping the record at once; the undo bar above puts it back.
                             IconButton {
                                 objectName: "stopKeeping"

@@ -71,6 +71,13 @@ Item {
         }
 
         // A drop is always taken, also of files that can't be read: the page says why instead.
+        function test_theFooterSaysWhatIsKept() {
+            const note = findChild(page, "privacyNote")
+            verify(note.visible)
+            compare(findChild(note, "privacyText").text,
+                    "Stays on this computer. Mivel keeps payments and dates, not account numbers or a document's number.")
+        }
+
         function test_aDropIsAlwaysTaken() {
             const drop = findChild(page, "pageDrop")
             verify(drop.perform(["/nowhere/gone.pdf"]) === true)
@@ -159,6 +166,8 @@ Item {
             tryCompare(fixture.life, "part", "records")
             tryVerify(() => findChild(page, "recordsPart").visible)
             tryVerify(() => findChild(page, "recordsStub") !== null)
+            // Its "Add document" reads a chosen file through the page's own drop road.
+            compare(findChild(page, "recordsStub").page, fixture.page)
             page.recordsView = ""
             fixture.life.part = "money"
         }

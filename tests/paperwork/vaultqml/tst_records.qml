@@ -130,6 +130,12 @@ Item {
             verify(!find.prominent)
             const f = within(find, documents), a = within(add, documents)
             verify(f.right <= a.left, "Find before Add")
+            // "Add document" is the page's: the chooser whose files are read as dropped ones.
+            const asked = []
+            part.page = { pickDocuments: function(window) { asked.push(window) } }
+            verify(add.enabled)
+            mouseClick(add)
+            compare(asked.length, 1)
             grabImage(root).save(screenshotFolder + "/records-documents-empty.png")
 
             fixture.findNext(2)

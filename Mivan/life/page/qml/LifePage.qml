@@ -109,7 +109,7 @@ Item {
     }
     Connections {
         target: root.page
-        function onPickerUnavailable() { fallbackDialog.open() }
+        function onPickerUnavailable(documents) { (documents ? documentDialog : fallbackDialog).open() }
         function onStatementRemoved(source, removed, error) {
             root.confirmRemove = ""
             root.removeError = error
@@ -131,6 +131,15 @@ Item {
         currentFolder: root.page ? root.page.startFolder : ""
         nameFilters: ["Statements and receipts (*.csv *.pdf *.jpg *.jpeg *.png *.heic *.heif *.tif *.tiff *.gif *.webp)"]
         onAccepted: root.page.addStatements(selectedFiles)
+    }
+    FileDialog {
+        id: documentDialog
+        objectName: "documentDialog"
+        title: "Add document"
+        fileMode: FileDialog.OpenFiles
+        currentFolder: root.page ? root.page.startFolder : ""
+        nameFilters: ["PDFs and pictures (*.pdf *.jpg *.jpeg *.png *.heic)"]
+        onAccepted: root.page.addDocuments(selectedFiles)
     }
 
     Flickable {
@@ -396,7 +405,10 @@ Item {
                 active: root.recordsView.toString().length > 0 && (made || visible || root.restMade)
                 asynchronous: !visible
                 source: root.recordsView
-                onLoaded: item.parts = Qt.binding(() => root.records)
+                onLoaded: {
+                    item.parts = Qt.binding(() => root.records)
+                    item.page = Qt.binding(() => root.page)
+                }
             }
 
             // The bills section (the paperwork's view over the bills list), then the forecast.
@@ -475,7 +487,9 @@ Item {
                 spacing: 7
                 Symbol { name: "lock.fill"; size: 11; color: HealthKit.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 Text {
-                    text: "Kept on this computer: payments and dates, not account numbers. Files Mivel can't read itself go to your AI, which reads what it is sent."
+                    objectName: "privacyText"
+                    textFormat: Text.PlainText
+                    text: "Stays on this computer. Mivel keeps payments and dates, not account numbers or a document's number."
                     font.pixelSize: 11
                     color: HealthKit.secondaryText
                 }

@@ -35,6 +35,36 @@ FilePickRequest statementRequest()
     return r;
 }
 
+FilePickRequest documentRequest()
+{
+    FilePickRequest r;
+    r.title = QStringLiteral("Add document");
+    r.filters = {FilePickRequest::Filter::pdfsAndPhotos(QStringLiteral("PDFs and pictures"))};
+    r.multiple = true;
+    return r;
+}
+
+// Local regular files only.
+QStringList filesOnly(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &path : paths)
+        if (QFileInfo(path).isFile())
+            files << path;
+    return files;
+}
+
+QStringList localPaths(const QVariantList &urls)
+{
+    QStringList paths;
+    for (const QVariant &v : urls) {
+        const QUrl url = v.toUrl();
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
 } // namespace
 
 LifePageActions::LifePageActions(LifeModel &model, LifeDrops &drops, LifeSettings &settings, MoneyStore &ledger,
@@ -150,11 +180,13 @@ int LifePageActions::drop(const QVariantList &paths)
 void LifePageActions::readStatements(const QStringList &paths)
 {
     // The button decides: every chosen file is read as a statement or receipt.
-    QStringList files;
-    for (const QString &path : paths)
-        if (QFileInfo(path).isFile())
-            files << path;
-    m_drops.readStatements(files);
+    m_drops.readStatements(filesOnly(paths));
+}
+
+void LifePageActions::readDocuments(const QStringList &paths)
+{
+    // The button decides: every chosen file is read as a document, whatever its name.
+    m_drops.readDocuments(filesOnly(paths));
 }
 
 void LifePageActions::pickStatements(QWindow *window)
@@ -162,44 +194,59 @@ void LifePageActions::pickStatements(QWindow *window)
     if (m_picking)
         return;
     if (!m_picker) {
-        Q_EMIT pickerUnavailable();
+        Q_EMIT pickerUnavailable(false);
         return;
     }
     const QString parent = pickerParent(window);
     m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
-    m_running.push_back(runPick(parent));
+    m_running.push_back(runPick(parent, false));
 }
 
-QCoro::Task<void> LifePageActions::runPick(QString parentWindow)
+void LifePageActions::pickDocuments(QWindow *window)
+{
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        Q_EMIT pickerUnavailable(true);
+        return;
+    }
+    const QString parent = pickerParent(window);
+    m_running.remove_if([](const QCoro::Task<void> &t) { return t.isReady(); });
+    m_running.push_back(runPick(parent, true));
+}
+
+QCoro::Task<void> LifePageActions::runPick(QString parentWindow, bool documents)
 {
     QPointer self(this);
     m_picking = true;
-    QCoro::Task<FilePickAnswer> asking = m_picker->pick(statementRequest(), parentWindow);
+    QCoro::Task<FilePickAnswer> asking = m_picker->pick(documents ? documentRequest() : statementRequest(), parentWindow);
     const FilePickAnswer answer = co_await std::move(asking);
     if (!self)
         co_return;
     m_picking = false;
     switch (answer.kind) {
     case FilePickAnswer::Kind::Chosen:
-        readStatements(answer.paths);
+        if (documents)
+            readDocuments(answer.paths);
+        else
+            readStatements(answer.paths);
         break;
     case FilePickAnswer::Kind::Cancelled:
         break;
     case FilePickAnswer::Kind::Unavailable:
-        Q_EMIT pickerUnavailable();
+        Q_EMIT pickerUnavailable(documents);
         break;
     }
 }
 
 void LifePageActions::addStatements(const QVariantList &urls)
 {
-    QStringList paths;
-    for (const QVariant &v : urls) {
-        const QUrl url = v.toUrl();
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    readStatements(paths);
+    readStatements(localPaths(urls));
+}
+
+void LifePageActions::addDocuments(const QVariantList &urls)
+{
+    readDocuments(localPaths(urls));
 }
 
 void LifePageActions::removeStatement(const QString &source)

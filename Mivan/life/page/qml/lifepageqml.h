@@ -101,6 +101,11 @@ public:
     Q_INVOKABLE void pickStatements(QWindow *window = nullptr);
     // The files chosen in the page's own dialog (url values), read as statements.
     Q_INVOKABLE void addStatements(const QVariantList &urls);
+    // "Add document": the desktop's chooser for PDFs and pictures, each chosen file read as a
+    // dropped document is; pickerUnavailable(true) when none answers.
+    Q_INVOKABLE void pickDocuments(QWindow *window = nullptr);
+    // The files chosen in the page's own document dialog (url values), read as documents.
+    Q_INVOKABLE void addDocuments(const QVariantList &urls);
     // Removes every payment of the statement; statementRemoved tells how it went.
     Q_INVOKABLE void removeStatement(const QString &source);
     // Puts the last removed statement's payments back (the undo bar and Ctrl+Z); undone tells
@@ -112,7 +117,8 @@ Q_SIGNALS:
     void rowsChanged();
     void removingChanged();
     void onScreenChanged();
-    void pickerUnavailable();
+    // No chooser answered: the page opens its own dialog, for documents or for statements.
+    void pickerUnavailable(bool documents);
     // `error` is empty when the payments were removed and saved.
     void statementRemoved(const QString &source, int removed, const QString &error);
     void undoChanged();
@@ -125,8 +131,9 @@ public:
 
 private:
     void rebuildRows();
-    QCoro::Task<void> runPick(QString parentWindow);
+    QCoro::Task<void> runPick(QString parentWindow, bool documents);
     void readStatements(const QStringList &paths);
+    void readDocuments(const QStringList &paths);
 
     LifeModel &m_model;
     LifeDrops &m_drops;
