@@ -508,11 +508,15 @@ QList<HomeMode> HomeModes::homeModes() const
 
 namespace {
 
-// What opening a renewal or upkeep notice asks: fixed requests by kind, never text built from a
-// document's title or a file's name.
+// What opening a renewal or upkeep notice asks: fixed requests by kind; a renewal names the
+// document's kind and the expiry line the app wrote, never the document's title or a file's name.
 std::optional<NoticePrompt> paperworkPrompt(const PaperworkNotice &notice)
 {
     using Kind = LifeDocument::Kind;
+    if (notice.prompt == PaperworkNotice::Prompt::RenewDocument)
+        if (std::optional<NoticePrompt> request =
+                NoticePrompt::renewalRequest(LifeDocument::kindTitle(notice.kind).toLower(), notice.expiry))
+            return request;
     switch (notice.prompt) {
     case PaperworkNotice::Prompt::BookCarUpkeep:
         return NoticePrompt("Help me book the car upkeep that's due first.");
