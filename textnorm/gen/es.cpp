@@ -354,10 +354,11 @@ Lang spanish() {
                   {"US$", false, "dólar", "dólares", "centavo", "centavos"},
                   {"USD", false, "dólar", "dólares", "centavo", "centavos"},
                   {"USD", true, "dólar", "dólares", "centavo", "centavos"},
-                  {"\u00A3", false, "libra", "libras", "penique", "peniques"},
+                  {"\u00A3", false, "libra", "libras", "penique", "peniques", true},
+                  {"\u00A5", false, "yen", "yenes", "", ""},
                   // The symbol after the amount as Spain writes every one ("25 $", "10 £").
                   {"$", true, "dólar", "dólares", "centavo", "centavos"},
-                  {"\u00A3", true, "libra", "libras", "penique", "peniques"},
+                  {"\u00A3", true, "libra", "libras", "penique", "peniques", true},
                   // The pesos of the Americas by their codes ("MXN 500", "500 MXN").
                   {"MXN", false, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
                   {"MXN", true, "peso mexicano", "pesos mexicanos", "centavo", "centavos"},
@@ -366,7 +367,10 @@ Lang spanish() {
                   {"COP", true, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
                   {"CLP", true, "peso chileno", "pesos chilenos", "centavo", "centavos"}};
   // "2,5 millones de €": the scale word, "de" and the currency.
-  L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"}};
+  L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"},
+                    // and the scale word after the amount without "de", as the press of the
+                    // Americas writes it ("$3 millones", "US$2,5 millones")
+                    {"millones", "millones de"}};
   // Decimals are said as numbers after the comma (RAE: 3,14 "tres coma catorce").
   L.decimal_as_number = true;
   L.months = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto", "septiembre",

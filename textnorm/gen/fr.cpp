@@ -257,8 +257,8 @@ Lang french() {
                   {"$", true, "dollar", "dollars", "cent", "cents"},
                   {"CHF", true, "franc", "francs", "centime", "centimes"},
                   {"CHF", false, "franc", "francs", "centime", "centimes"},
-                  {"\u00A3", true, "livre", "livres", "penny", "pence"},
-                  {"\u00A3", false, "livre", "livres", "penny", "pence"}};
+                  {"\u00A3", true, "livre", "livres", "penny", "pence", true},
+                  {"\u00A3", false, "livre", "livres", "penny", "pence", true}};
   // Millions and thousand millions of a currency join it with "de", "d'" before a vowel
   // (Grevisse: un million d'euros, deux milliards de dollars), also where the scale is
   // abbreviated as the press writes it ("3 M€", "1,2 Md€"); one alone is "un million".

@@ -549,8 +549,9 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
   // Whole amounts: the plural unless the amount is one; a minus before the amount is said.
   const F int_one = cf("integer_part", cat(neg, del("1"), ins(noun(1))));
   const F int_many = cf("integer_part", cat(neg, noun_num_or(L, num)));
+  const F int_one_f = L.one_feminine.empty() ? int_one : cf("integer_part", cat(neg, del("1"), ins(L.one_feminine)));
   const bool shared_after = L.code != "en";
-  std::vector<F> after_one, after_many;
+  std::vector<F> after_one, after_one_f, after_many;
   for (size_t i = 0; i < groups.size(); ++i) {
     const Currency &c = *groups[i].first;
     const Parts &p = parts[i];
@@ -558,19 +559,22 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     if (c.after && shared_after) {
       // Symbols after the amount share one copy of the number machine: the amount is read
       // first, the currency after it.
-      after_one.push_back(cat(maj_one, p.frac, gap, p.sym));
+      (c.feminine ? after_one_f : after_one).push_back(cat(maj_one, p.frac, gap, p.sym));
       after_many.push_back(cat(maj_many, p.frac, gap, p.sym));
       if (p.has_alone) cs.push_back(cat(p.alone, gap, p.sym, ins("preserve_order: true ")));
       continue;
     }
-    F whole = cat(uni(weighted(cat(int_one, maj_one), -0.1f), cat(int_many, maj_many)), p.frac);
+    F whole = cat(uni(weighted(cat(c.feminine ? int_one_f : int_one, maj_one), -0.1f), cat(int_many, maj_many)), p.frac);
     if (p.has_alone) whole = uni(whole, p.alone);
     const F body = c.after ? cat(whole, gap, p.sym) : cat(p.sym, gap, whole);
     cs.push_back(cat(body, ins("preserve_order: true ")));
   }
-  if (!after_one.empty())
-    cs.push_back(cat(uni(weighted(cat(int_one, uni(after_one)), -0.1f), cat(int_many, uni(after_many))),
-                     ins("preserve_order: true ")));
+  if (!after_one.empty() || !after_one_f.empty()) {
+    std::vector<F> ones;
+    if (!after_one.empty()) ones.push_back(cat(int_one, uni(after_one)));
+    if (!after_one_f.empty()) ones.push_back(cat(int_one_f, uni(after_one_f)));
+    cs.push_back(cat(uni(weighted(uni(ones), -0.1f), cat(int_many, uni(after_many))), ins("preserve_order: true ")));
+  }
   if (!L.money_scales.empty()) {
     // A decimal amount that is no count of minor units ("12,5 €", "1,25 Mio. €"), with the
     // scale words the language abbreviates: the number, then the currency in the plural.

@@ -62,6 +62,7 @@ struct Currency {
   std::string symbol;   // written before the amount ("$") or after it ("€", "円")
   bool after = false;   // the symbol follows the amount
   std::string major_one, major_many, minor_one, minor_many;  // minor empty: no minor unit read
+  bool feminine = false;  // one of it is said with the language's `one_feminine` (es "una libra")
 };
 
 // The pieces a language's readings across several words are made of (built in grammars.cpp).
