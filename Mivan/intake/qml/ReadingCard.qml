@@ -19,9 +19,10 @@ HealthCard {
     readonly property bool hasReading: reading !== null && reading !== undefined
     readonly property bool hasSummary: hasReading && reading.summary !== undefined
     readonly property bool hasFailed: hasReading && reading.failed !== undefined
-    readonly property bool hasFound: hasReading && reading.found !== undefined && reading.found !== null
+    // Read once its result is timed: the count shows then, 0 when it carries no rows.
+    readonly property bool hasFound: hasReading && reading.foundAt !== undefined && reading.foundAt !== null
     readonly property bool inProgress: hasReading && !hasFound && !hasFailed
-    readonly property var found: hasFound ? reading.found : []
+    readonly property var found: hasFound && reading.found !== undefined && reading.found !== null ? reading.found : []
     // The rows shown: the first 14, the left column holding the first half (rounded up).
     readonly property var shown: found.slice(0, 14)
     readonly property int half: Math.ceil(shown.length / 2)

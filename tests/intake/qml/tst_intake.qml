@@ -19,7 +19,8 @@ Item {
             { id: "c", name: "Netflix", value: "€12.99", tint: "#EF4444", alert: false },
             { id: "d", name: "Refund", value: "€5.00", tint: "#3B82F6", alert: false, change: "back", better: true }
         ],
-        summary: "4 payments added to Money"
+        summary: "4 payments added to Money",
+        foundAt: new Date()
     })
 
     Column {
@@ -139,6 +140,10 @@ Item {
                   count: "", left: 0, right: 0, failed: "" },
                 { tag: "none found", reading: { id: "b", name: "scan.pdf", doing: "Reading", noun: "results", found: [], foundAt: new Date() },
                   count: "0 results found", left: 0, right: 0, failed: "" },
+                { tag: "read, no rows", reading: { id: "f", name: "scan.pdf", doing: "Reading", noun: "results", foundAt: new Date() },
+                  count: "0 results found", left: 0, right: 0, failed: "" },
+                { tag: "rows not yet timed", reading: { id: "g", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(2) },
+                  count: "", left: 0, right: 0, failed: "" },
                 { tag: "five found", reading: { id: "c", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(5), foundAt: new Date() },
                   count: "5 results found", left: 3, right: 2, failed: "" },
                 { tag: "twenty found", reading: { id: "d", name: "scan.pdf", doing: "Reading", noun: "payments", found: rowsOfMany(20), foundAt: new Date() },
