@@ -629,7 +629,8 @@ void AppDelegate::rebuildStatusMenu()
             m_statusMenu->addSeparator();
             continue;
         }
-        QAction *action = m_statusMenu->addAction(entry.title);
+        // A menu reads "&" as the mark of a mnemonic: "Money & Documents" is drawn as written.
+        QAction *action = m_statusMenu->addAction(QString(entry.title).replace(u'&', QStringLiteral("&&")));
         action->setCheckable(entry.checkable);
         action->setChecked(entry.checked);
         action->setEnabled(entry.enabled);

@@ -374,6 +374,17 @@ TEST(StatusMenu, OffersOnlyWhatIsBuiltAndActsThroughIt)
     EXPECT_EQ(shell.calls, QStringList{"quit"});
 }
 
+// A title with "&" shows as written, not as a mnemonic mark.
+TEST(StatusMenu, AnAmpersandInATitleIsDrawnAsWritten)
+{
+    Shell shell;
+    shell.area.items = {{QStringLiteral("Money & Documents"), [] {}}};
+    AppDelegate &d = shell.launch(shell.withArea());
+    const QList<QAction *> actions = d.statusMenuWidget()->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ(actions.at(1)->iconText(), QStringLiteral("Money & Documents"));
+}
+
 TEST(StatusMenu, AnAreasItemsReachItThroughItsInterface)
 {
     Shell shell;
