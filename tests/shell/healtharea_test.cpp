@@ -4,6 +4,9 @@
 // set, Settings › Health carries the nudges' switches, and the shut-down leaves nothing waiting.
 #include "shell/healtharea.h"
 
+#include "../agent/tooltestsupport.h"
+#include "agent/tools/toolcatalogue.h"
+#include "app/calendarfolders.h"
 #include "app/settingsstore.h"
 #include "dashboard/palette/palettesearch.h"
 #include "food/mealstore.h"
@@ -23,6 +26,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QSet>
 #include <QSignalSpy>
@@ -224,6 +229,41 @@ TEST(HealthArea, TheHealthToolsCalendarWritesMakeTheAlarmsAndInsightsLookAgain)
     ASSERT_NE(area.insights(), nullptr);
     EXPECT_FALSE(area.insights()->pendingDelaySeconds().has_value());
     std::thread([&] { area.calendarWritten(); }).join(); // as a tool off the main thread
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, 1);
+    EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
+    area.shutDown();
+}
+
+// The week's training put in the calendar through the area's own tools tells the alarms and
+// has the insights read the meetings again.
+TEST(HealthArea, ScheduledTrainingThroughTheAreasToolsTellsTheCalendarsReaders)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    const QString calendars = folder.file(QStringLiteral("cal"));
+    ASSERT_TRUE(QDir().mkpath(calendars + QStringLiteral("/personal")));
+    settings.setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{calendars});
+    settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    int written = 0;
+    HealthArea::TrainingCalendar calendar;
+    calendar.written = [&] { ++written; };
+    area.useTrainingCalendar(std::move(calendar));
+    ASSERT_FALSE(area.insights()->pendingDelaySeconds().has_value());
+    ToolCatalogue catalogue;
+    area.addTools(catalogue);
+    catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
+    UndoJournal journal{std::nullopt};
+    auto context = std::make_shared<FakeToolContext>(&journal);
+    context->approve = true;
+    const ToolReply reply = await(catalogue.build().run(QStringLiteral("schedule_training"), {}, context));
+    ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+    const int added = QJsonDocument::fromJson(reply.text.toUtf8()).object().value(QStringLiteral("added")).toInt();
+    ASSERT_GT(added, 0) << reply.text.toStdString();
+    ASSERT_EQ(QDir(calendars + QStringLiteral("/personal")).entryList({QStringLiteral("*.ics")}).size(), added);
     QCoreApplication::processEvents();
     EXPECT_EQ(written, 1);
     EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
