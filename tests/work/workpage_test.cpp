@@ -877,7 +877,8 @@ TEST(WorkItems, TheItemMenuOffersWhatEachKindCanDo)
 
 // "Needs you": eight rows until "Show all N" (N the filtered list), the header counting the
 // whole queue, the chips by kind, and the quick replies (ten minutes or less, not an agent or a
-// meeting) offered together, about five minutes each and fifteen at least, never under a filter.
+// meeting) offered together, about five minutes each and fifteen at least, never under a filter;
+// a new list of rows eases in.
 TEST(WorkItems, TheDecisionsCardCapsFiltersAndBatches)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -945,7 +946,9 @@ TEST(WorkItems, TheDecisionsCardCapsFiltersAndBatches)
         EXPECT_EQ(batch->isVisible() ? findItem(batch, QStringLiteral("quickLine"))->property("text").toString() : QString(), c.quickLine)
             << made.size();
         if (!c.showAll.isEmpty()) {
+            ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
             QMetaObject::invokeMethod(showAll, "clicked");
+            EXPECT_TRUE(card->property("easing").toBool()); // the longer list eases in
             QCoreApplication::processEvents();
             rows = 0;
             count(card);

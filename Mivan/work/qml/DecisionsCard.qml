@@ -39,6 +39,21 @@ PageCard {
 
     objectName: "decisionsCard"
 
+    // Another list of rows shown (a filter, "Show all", a row done or snoozed, a rebuild that
+    // changed them): the rows ease in, a third of a second, unless motion is off.
+    readonly property string shownIds: shown.map(r => r.id).join("\n")
+    property real rowsOpacity: 1
+    readonly property bool easing: rowsSwap.running
+    onShownIdsChanged: if (!Design.still && !Appearance.reduceMotion) rowsSwap.restart()
+    NumberAnimation {
+        id: rowsSwap
+        target: card
+        property: "rowsOpacity"
+        from: 0.35; to: 1
+        duration: 300
+        easing.type: Easing.OutCubic
+    }
+
     component Words: Text {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -158,6 +173,7 @@ PageCard {
                 Column {
                     id: group
                     required property var modelData
+                    opacity: card.rowsOpacity
                     required property int index
                     width: parent.width
                     Item {
