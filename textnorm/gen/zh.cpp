@@ -75,13 +75,13 @@ Lang chinese() {
   L.point = "点";
   L.digits = {D[0], D[1], D[2], D[3], D[4], D[5], D[6], D[7], D[8], D[9]};
   L.currencies = {{"\u00A5", false, "元", "元", "分", "分"}, {"\uFFE5", false, "元", "元", "分", "分"},
-                  {"元", true, "元", "元", "", ""},
+                  {"元", true, "元", "元", "分", "分"},
                   {"$", false, "美元", "美元", "美分", "美分"},
                   {"\u20AC", false, "欧元", "欧元", "欧分", "欧分"}, {"\u00A3", false, "英镑", "英镑", "便士", "便士"}};
   // Chinese text often writes its digits full-width ("２０２４年", "３月").
   L.fullwidth_digits = true;
   // A yuan's minor units are said in 角 (a tenth) and 分 (a hundredth): "¥12.50" 十二元五角,
-  // "¥12.05" 十二元零五分, "¥0.55" 五角五分.
+  // "¥12.05" 十二元零五分, "¥0.55" 五角五分, and so with 元 written after ("3.50元" 三元五角).
   L.minor_unit = "分";
   L.minor_said = [](int m) {
     const int j = m / 10, f = m % 10;
