@@ -2,7 +2,23 @@
 
 #include "app/settingsstore.h"
 
+#include <QHostAddress>
+
 namespace mivel::wearables {
+
+namespace {
+
+// A server on this computer: "localhost", or an address of the loopback.
+bool onThisComputer(const QUrl &url)
+{
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
 
 std::optional<QUrl> standInHost(const QString &outside, const SettingsStore &settings, const char *testHostKey,
                                 bool testRun)
@@ -12,6 +28,10 @@ std::optional<QUrl> standInHost(const QString &outside, const SettingsStore &set
     const QUrl test(!outside.isEmpty() ? outside : settings.stringValue(QString::fromLatin1(testHostKey)));
     if (!test.isValid() || (test.scheme() != QLatin1String("http") && test.scheme() != QLatin1String("https"))
         || test.host().isEmpty())
+        return std::nullopt;
+    // Outside a test run the sign-in's secret and tokens go nowhere but to a stand-in on this
+    // computer: any other host in the environment leaves the service's own.
+    if (!testRun && !onThisComputer(test))
         return std::nullopt;
     return test;
 }

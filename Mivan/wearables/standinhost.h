@@ -2,7 +2,8 @@
 
 // The stand-in a run may point a wearable service's hosts at: the environment's address
 // (end-to-end runs put a loopback server there), else, in a test run only, the service's
-// "<service>.testHost" setting. Only an http or https address with a host counts.
+// "<service>.testHost" setting. Only an http or https address with a host counts, and outside a
+// test run only one on this computer (localhost or a loopback address).
 
 #include <QString>
 #include <QUrl>

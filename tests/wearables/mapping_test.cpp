@@ -1,6 +1,10 @@
 // WHOOP's and Fitbit's records as daily values and workouts: units, plausible ranges, rounding,
-// the wake day of a cycle, the open day, and records that don't read skipped one by one.
+// the wake day of a cycle, the open day, and records that don't read skipped one by one; and the stand-in
+// a sign-in may be sent to in place of the service.
+#include "app/settingsstore.h"
+#include "support/testenv.h"
 #include "wearables/fitbitmapping.h"
+#include "wearables/standinhost.h"
 #include "wearables/wearablevalues.h"
 #include "wearables/whoopmapping.h"
 
@@ -348,4 +352,34 @@ TEST(FitbitMapping, ActivitiesBecomeWorkoutsInMetres)
     EXPECT_EQ(out[1].sport, QStringLiteral("Walk"));
     EXPECT_NEAR(*out[1].distance, 1609.344, 1e-9);
     EXPECT_TRUE(fitbit::workouts(value(R"({"activities":"none"})"), kRome).isEmpty());
+}
+
+// Where a wearable's sign-in may be sent instead of the service's own hosts: the environment's
+// stand-in only on this computer outside a test run; the setting only in a test run.
+TEST(WearableStandIn, OnlyAStandInOnThisComputerReplacesTheServiceOutsideATestRun)
+{
+    mivel::test::TempFolder folder;
+    mivel::SettingsStore settings(folder.path(), QStringLiteral("test"));
+    settings.setValue(QStringLiteral("whoop.testHost"), QStringLiteral("http://127.0.0.1:9000"));
+    const struct {
+        const char *outside;
+        bool testRun;
+        const char *expected; // nullptr: the service's own hosts
+    } cases[] = {
+        {"http://127.0.0.1:4321", false, "http://127.0.0.1:4321"},
+        {"http://localhost:4321", false, "http://localhost:4321"},
+        {"http://[::1]:4321", false, "http://[::1]:4321"},
+        {"https://collector.example.com", false, nullptr},
+        {"http://192.168.1.20:8080", false, nullptr},
+        {"", false, nullptr},
+        {"https://collector.example.com", true, "https://collector.example.com"},
+        {"", true, "http://127.0.0.1:9000"},
+        {"ftp://127.0.0.1", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.outside) + (c.testRun ? " (test run)" : ""));
+        const std::optional<QUrl> host =
+            mivel::wearables::standInHost(QString::fromLatin1(c.outside), settings, "whoop.testHost", c.testRun);
+        EXPECT_EQ(host ? host->toString().toStdString() : std::string(), c.expected ? c.expected : "");
+    }
 }
