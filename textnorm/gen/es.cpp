@@ -433,6 +433,12 @@ Lang spanish() {
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
                                n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s");
     }
+  // Hundredths and thousandths by their ordinal names ("7/100" siete centésimos, "1/1000" un
+  // milésimo, "21/100" veintiún centésimos).
+  for (const auto &[d, den] : std::vector<std::pair<long, std::string>>{{100, "centésimo"}, {1000, "milésimo"}})
+    for (long n = 1; n < 100; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
+                               before_noun(n) + " " + den + (n == 1 ? "" : "s"));
   // A whole number and a fraction: "2 1/2" dos y medio, "1 3/4" uno y tres cuartos.
   for (long n = 1; n < 100; ++n)
     for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
