@@ -136,6 +136,45 @@ void BriefCardModel::setServices(BriefCardServices s)
     services() = std::move(s);
 }
 
+bool BriefCardModel::canSpeak() const
+{
+    const BriefCardServices &s = services();
+    return s.speech && s.speak && s.stop && s.speaker;
+}
+
+void BriefCardModel::toggleSpeaking()
+{
+    QObject *speaker = services().speaker;
+    if (!canSpeak())
+        return;
+    if (m_speaking) {
+        m_speaking = false;
+        Q_EMIT speakingChanged();
+        services().stop();
+        return;
+    }
+    const QString text = services().speech(m_brief);
+    if (text.trimmed().isEmpty())
+        return;
+    // Once the speaker stops (the speech ended, or another one took its place), the button reads
+    // "Read it to me" again.
+    connect(speaker, SIGNAL(speakingChanged()), this, SLOT(speakerChanged()), Qt::UniqueConnection);
+    m_speaking = true;
+    Q_EMIT speakingChanged();
+    m_starting = true;
+    services().speak(text);
+    m_starting = false;
+}
+
+void BriefCardModel::speakerChanged()
+{
+    QObject *speaker = services().speaker;
+    if (m_speaking && !m_starting && speaker && !speaker->property("speaking").toBool()) {
+        m_speaking = false;
+        Q_EMIT speakingChanged();
+    }
+}
+
 void BriefCardModel::setValue(const QVariant &value)
 {
     if (value == m_value)

@@ -45,6 +45,13 @@ struct BriefCardServices {
     std::function<std::expected<Undoable, QString>(const brief::Reminder &reminder)> complete;
     std::shared_ptr<brief::PromiseMarks> marks; // none: the promises show without their buttons
     std::function<void()> reloadDashboard;
+    // "Read it to me": the brief in spoken words, reading a text aloud and stopping, and the
+    // app's one speaker, whose Boolean property "speaking" and signal "speakingChanged" tell
+    // when a reading ended. Any of them none: no read-aloud button.
+    std::function<QString(const brief::Brief &brief)> speech;
+    std::function<void(const QString &text)> speak;
+    std::function<void()> stop;
+    QObject *speaker = nullptr;
 };
 
 class BriefCardModel : public QObject
@@ -69,6 +76,10 @@ class BriefCardModel : public QObject
     Q_PROPERTY(bool canSettle READ canSettle CONSTANT)
     Q_PROPERTY(QString problem READ problem NOTIFY doneChanged)
     Q_PROPERTY(QObject *undoBar READ undoBar CONSTANT)
+    // The card's read-aloud button: shown while the app can speak; `speaking` from its press
+    // until it is pressed again or the speech ends.
+    Q_PROPERTY(bool canSpeak READ canSpeak CONSTANT)
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
 
 public:
     explicit BriefCardModel(QObject *parent = nullptr);
@@ -97,10 +108,18 @@ public:
     // The promise is done (or not needed); the row leaves and the undo bar offers it back.
     Q_INVOKABLE void settle(const QString &id, bool notNeeded);
     Q_INVOKABLE void undo();
+    [[nodiscard]] bool canSpeak() const;
+    [[nodiscard]] bool speaking() const { return m_speaking; }
+    // Reads the brief aloud, or stops the reading while it reads.
+    Q_INVOKABLE void toggleSpeaking();
 
 Q_SIGNALS:
     void valueChanged();
     void doneChanged();
+    void speakingChanged();
+
+private Q_SLOTS:
+    void speakerChanged();
 
 private:
     void offer(Undoable undo, const QString &id);
@@ -110,6 +129,8 @@ private:
     QSet<QString> m_done;
     QString m_problem;
     UndoBarModel *m_undoBar = nullptr;
+    bool m_speaking = false;
+    bool m_starting = false; // within speak: the speaker stopping what it read before
 };
 
 } // namespace mivel::day

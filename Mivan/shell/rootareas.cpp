@@ -2264,6 +2264,18 @@ RootAreas::RootAreas(const RootParts &p)
                 if (dashboard->dashboard())
                     dashboard->dashboard()->model().reload();
         };
+        // "Read it to me" reads the brief as the morning window does, through the one speaker.
+        if (VoiceArea *voice = areaPart<VoiceArea>(list())) {
+            Speaker *speaker = &voice->speaker();
+            cards.speech = [](const brief::Brief &brief) {
+                morning::MorningBrief day;
+                day.brief = brief;
+                return morning::speech(day, QDateTime::currentDateTime(), TripClock::desktop());
+            };
+            cards.speak = [speaker](const QString &text) { speaker->speak(text); };
+            cards.stop = [speaker] { speaker->stop(); };
+            cards.speaker = speaker;
+        }
         day::BriefCardModel::setServices(std::move(cards));
     }
     // The dashboard's promises for the life page's Money part and the trips page's Promises part:

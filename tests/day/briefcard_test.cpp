@@ -79,6 +79,29 @@ QStringList titles(const QVariantList &rows)
     return list;
 }
 
+// The app's speaker as the card sees it: speaking from a speak until a stop or the end.
+class StandInSpeaker final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool speaking READ speaking NOTIFY speakingChanged)
+public:
+    bool speaking() const { return m_speaking; }
+    void set(bool on)
+    {
+        if (on == m_speaking)
+            return;
+        m_speaking = on;
+        Q_EMIT speakingChanged();
+    }
+    QStringList said;
+    int stops = 0;
+Q_SIGNALS:
+    void speakingChanged();
+
+private:
+    bool m_speaking = false;
+};
+
 } // namespace
 
 TEST(BriefCard, SettlesToDosAndPromisesWithAnUndo)
@@ -199,3 +222,79 @@ TEST(BriefCard, AnEmptyDayClaimsAFreeCalendarOnlyWhenItWasRead)
         EXPECT_EQ(nothing->property("text").toString(), QLatin1String(c.text)) << c.blocked;
     }
 }
+
+// "Read it to me" reads the whole brief through the app's speaker and becomes "Stop"; a second
+// press stops it, and a reading that ends by itself turns the button back. Without a speaker
+// there is no button.
+TEST(BriefCard, ReadsTheBriefAloudAndStops)
+{
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/BriefCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const QVariantMap value = briefCard(sampleBrief()).as<Card::Area>()->payload.toVariantMap();
+    QQuickWindow window;
+    window.resize(420, 900);
+    window.show();
+    const auto make = [&] {
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("value"), value}}));
+        if (auto *item = qobject_cast<QQuickItem *>(made.get()))
+            item->setParentItem(window.contentItem());
+        return made;
+    };
+
+    BriefCardModel::setServices({});
+    {
+        std::unique_ptr<QObject> made = make();
+        QQuickItem *button = findItem(qobject_cast<QQuickItem *>(made.get()), QStringLiteral("readAloud"));
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->isVisible()) << "no speaker, no button";
+    }
+
+    StandInSpeaker speaker;
+    BriefCardServices services;
+    services.speech = [](const brief::Brief &b) { return b.greeting + QStringLiteral(". ") + b.events.value(0).title; };
+    services.speak = [&speaker](const QString &text) {
+        speaker.set(false); // a reading under way stops first
+        speaker.said << text;
+        speaker.set(true);
+    };
+    services.stop = [&speaker] {
+        ++speaker.stops;
+        speaker.set(false);
+    };
+    services.speaker = &speaker;
+    BriefCardModel::setServices(services);
+    std::unique_ptr<QObject> made = make();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    QQuickItem *button = findItem(item, QStringLiteral("readAloud"));
+    ASSERT_TRUE(button);
+    QObject *model = item->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Read it to me"));
+    EXPECT_EQ(button->property("symbol").toString(), QStringLiteral("speaker.wave.2.fill"));
+
+    speaker.set(true); // another answer is being read: the card doesn't count it as its own
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(speaker.said, QStringList{QStringLiteral("Good morning. Standup <b>")});
+    EXPECT_TRUE(model->property("speaking").toBool());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Stop"));
+    EXPECT_EQ(button->property("symbol").toString(), QStringLiteral("stop.fill"));
+
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(speaker.stops, 1);
+    EXPECT_FALSE(model->property("speaking").toBool());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Read it to me"));
+
+    // Read again, and the speech ends by itself.
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_TRUE(model->property("speaking").toBool());
+    speaker.set(false);
+    EXPECT_FALSE(model->property("speaking").toBool());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Read it to me"));
+    EXPECT_EQ(speaker.stops, 1);
+    BriefCardModel::setServices({});
+}
+
+#include "briefcard_test.moc"

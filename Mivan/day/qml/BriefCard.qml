@@ -5,7 +5,8 @@ import Mivel.Day
 
 // Today's brief as the chat shows it: the greeting and date with the weather, the day's events,
 // the open to-dos with their tick and the promises with "Done" and "Not needed"; a settled row
-// leaves and the undo bar offers it back. The chat's item view sets `chat` and `value`.
+// leaves and the undo bar offers it back; "Read it to me" reads the whole brief aloud. The chat's
+// item view sets `chat` and `value`.
 Item {
     id: root
 
@@ -217,6 +218,14 @@ Item {
             objectName: "briefUndo"
             model: brief.undoBar
             Layout.fillWidth: true
+        }
+        // The whole brief read aloud, and stopped with a second press.
+        GraphiteButton {
+            objectName: "readAloud"
+            visible: brief.canSpeak
+            text: brief.speaking ? "Stop" : "Read it to me"
+            symbol: brief.speaking ? "stop.fill" : "speaker.wave.2.fill"
+            onClicked: brief.toggleSpeaking()
         }
     }
 }
