@@ -454,6 +454,11 @@ Lang french() {
       const std::string many = d == 2 ? "demis" : d == 3 ? "tiers" : one + "s";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), cardinal(n) + " " + (n == 1 ? one : many));
     }
+  // Hundredths and thousandths ("7/100" sept centièmes, "1/1000" un millième).
+  for (long d : {100L, 1000L})
+    for (long n = 1; n < 100; ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
+                               cardinal(n) + " " + ordinal(d) + (n == 1 ? "" : "s"));
   // A whole number before a half, a quarter or a third written with a slash ("2 1/2": deux et
   // demi, "1 3/4" un et trois quarts).
   for (const auto &[f, after] : std::vector<std::pair<const char *, const char *>>{
