@@ -318,8 +318,9 @@ TEST(CompositionRoot, ListsEachAreaOnce)
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "chats");
         } else if (area->name() == "mail") {
-            ASSERT_EQ(area->routes().size(), 1);
+            ASSERT_EQ(area->routes().size(), 2);
             EXPECT_EQ(area->routes()[0].host, "mail-consent");
+            EXPECT_EQ(area->routes()[1].host, "mail");
         } else if (area->name() == "life") {
             ASSERT_EQ(area->routes().size(), 1);
             EXPECT_EQ(area->routes()[0].host, "money");
