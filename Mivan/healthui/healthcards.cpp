@@ -168,14 +168,21 @@ QVariantMap contributors(const Readiness &readiness, const MetricHistory &histor
         rows << row(QStringLiteral("Sleep"), hoursText(*sleep), higherIsBetter(ratio), std::min(ratio * 0.75, 1.0),
                     QStringLiteral("Your usual night is ") + hoursText(*usualSleep));
     }
-    // The newest strain, whatever its day (the history holds finite values only).
+    // The newest strain, whatever its day (the history holds finite values only), named by its day.
     const QList<DailyMetric> strain = history.value(MetricKind::Strain);
     if (!strain.isEmpty()) {
         if (const auto u = finite(usualValue(strain, now, zone)); u && *u > 0) {
             const double latest = strain.constLast().value;
             const double ratio = latest / *u;
             const Verdict &verdict = ratio <= 1.1 ? kOptimal : ratio <= 1.4 ? kGood : kAttention;
-            rows << row(QStringLiteral("Yesterday's strain"), QString::asprintf("%.1f", latest), verdict,
+            const QDate day = strain.constLast().day.toTimeZone(zone).date();
+            const qint64 ago = day.daysTo(now.toTimeZone(zone).date());
+            const QLocale locale;
+            const QString name = ago == 0 ? QStringLiteral("Today's strain")
+                : ago == 1                ? QStringLiteral("Yesterday's strain")
+                                          : QStringLiteral("Strain on ")
+                        + skeletonText(day, QTime(12, 0), "EEEdMMM", locale).value_or(locale.toString(day, QStringLiteral("ddd d MMM")));
+            rows << row(name, QString::asprintf("%.1f", latest), verdict,
                         std::min(latest / 21.0, 1.0),
                         QStringLiteral("Your usual day is %1: a much harder day takes more recovering from")
                             .arg(QString::asprintf("%.1f", *u)));

@@ -63,19 +63,24 @@ TEST(RecoveryContributors, VerdictsAndBarsStandAgainstTheUsual)
     }
 }
 
+// The row is named by the newest value's own day.
 TEST(RecoveryContributors, StrainIsTheNewestValueAgainstItsUsualDay)
 {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const struct {
         double latest;
         int latestDaysAgo;
+        const char *name;
         const char *verdict;
         double fill;
     } cases[] = {
-        {11, 0, "optimal", 11 / 21.0},
-        {14, 0, "good", 14 / 21.0},      // exactly 1.4 times the usual
-        {14.1, 0, "attention", 14.1 / 21.0},
-        {10.5, 0, "optimal", 0.5},
-        {30, 4, "attention", 1},          // days old, still the newest
+        {11, 0, "Today's strain", "optimal", 11 / 21.0},
+        {14, 0, "Today's strain", "good", 14 / 21.0},      // exactly 1.4 times the usual
+        {14.1, 0, "Today's strain", "attention", 14.1 / 21.0},
+        {10.5, 0, "Today's strain", "optimal", 0.5},
+        {9, 1, "Yesterday's strain", "optimal", 9 / 21.0},
+        {30, 4, "Strain on Sat, Mar 6", "attention", 1},  // days old, still the newest
     };
     for (const auto &c : cases) {
         MetricHistory history;
@@ -84,15 +89,17 @@ TEST(RecoveryContributors, StrainIsTheNewestValueAgainstItsUsualDay)
             strain = strain.mid(0, strain.size() - c.latestDaysAgo);
         strain << DailyMetric{kNow.addDays(-c.latestDaysAgo), MetricKind::Strain, c.latest, QStringLiteral("whoop")};
         history.insert(MetricKind::Strain, strain);
-        const QVariantMap row = rowOf(contributors(Readiness{}, history, kNow, QTimeZone::systemTimeZone()),
-                                      QStringLiteral("Yesterday's strain"));
-        ASSERT_FALSE(row.isEmpty()) << c.latest;
+        const QVariantMap card = contributors(Readiness{}, history, kNow, QTimeZone::systemTimeZone());
+        ASSERT_EQ(card.value(QStringLiteral("rows")).toList().size(), 1) << c.latest;
+        const QVariantMap row = rowOf(card, QString::fromLatin1(c.name));
+        ASSERT_FALSE(row.isEmpty()) << c.latest << " has no row " << c.name;
         EXPECT_EQ(row.value(QStringLiteral("value")).toString(), QString::asprintf("%.1f", c.latest));
         EXPECT_EQ(row.value(QStringLiteral("verdict")).toString(), QString::fromLatin1(c.verdict)) << c.latest;
         EXPECT_NEAR(row.value(QStringLiteral("fill")).toDouble(), c.fill, 1e-9) << c.latest;
         EXPECT_EQ(row.value(QStringLiteral("why")).toString(),
                   QStringLiteral("Your usual day is 10.0: a much harder day takes more recovering from"));
     }
+    QLocale::setDefault(before);
 }
 
 // A usual value from the history needs five days of the thirty before today; sleep has no such
