@@ -155,7 +155,7 @@ public:
                                  {QStringLiteral("date_guess"), date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))},
                                  {QStringLiteral("text"), text.left(kLabTextForAI)},
                                  {QStringLiteral("next"), QStringLiteral("Read every result (name, value, unit, reference "
-                                                                         "range) from this text and call save_lab_results "
+                                                                         "range, the lab's H or L flag) from this text and call save_lab_results "
                                                                          "with them.")}});
         }
         QList<LabReport::Row> rows;
@@ -188,7 +188,14 @@ public:
              {QStringLiteral("value"), typedProperty("number")},
              {QStringLiteral("unit"), typedProperty("string")},
              {QStringLiteral("low"), typedProperty("number", QStringLiteral("Bottom of the reference range, if any."))},
-             {QStringLiteral("high"), typedProperty("number", QStringLiteral("Top of the reference range, if any."))}},
+             {QStringLiteral("high"), typedProperty("number", QStringLiteral("Top of the reference range, if any."))},
+             {QStringLiteral("flag"), [] {
+                  QJsonObject flag = typedProperty("string", QStringLiteral("The lab's own flag printed beside the result: H "
+                                                                            "for high, L for low. Leave it out when none is "
+                                                                            "printed."));
+                  flag.insert(QStringLiteral("enum"), QJsonArray{QStringLiteral("H"), QStringLiteral("L")});
+                  return flag;
+              }()}},
             {QStringLiteral("name"), QStringLiteral("value")});
         return objectSchema({{QStringLiteral("date"), typedProperty("string", QStringLiteral("When the sample was taken, ISO date."))},
                              {QStringLiteral("lab"), typedProperty("string")},
@@ -215,6 +222,12 @@ public:
             row.unit = stringArg(QStringLiteral("unit"), o).value_or(QString());
             row.low = numberArg(QStringLiteral("low"), o);
             row.high = numberArg(QStringLiteral("high"), o);
+            // The lab's flag as printed ("H", "L"), whatever its case; anything else is no flag.
+            if (const std::optional<QString> flag = stringArg(QStringLiteral("flag"), o)) {
+                const QString f = flag->trimmed().toUpper();
+                if (f == QLatin1String("H") || f == QLatin1String("L"))
+                    row.flag = f;
+            }
             rows << row;
         }
         if (rows.isEmpty())

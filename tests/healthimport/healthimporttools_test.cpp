@@ -5,6 +5,7 @@
 // health_dashboard's summary (checked with jq and python3-jsonschema) and marker words.
 #include "healthimport/healthimporttools.h"
 #include "healthimport/labreport.h"
+#include "healthimport/labrows.h"
 #include "healthstore/healthstore.h"
 
 #include "app/settingsstore.h"
@@ -308,6 +309,29 @@ TEST_F(HealthImportTools, TheModelsOwnResultsAndOneMarkersHistory)
     ASSERT_EQ(store->markers("ldl").size(), 1);
     EXPECT_NEAR(store->markers("ldl").first().value, 5.4 * 38.67, 1e-9);
     EXPECT_EQ(store->markers("ldl").first().date.toTimeZone(kZone).date(), QDate(2026, 1, 15));
+
+    // The lab's own flag, as the model copied it, decides over the range; anything but H or L is none.
+    const Reply flagged = call("save_lab_results",
+                               {{"date", "2026-02-01"},
+                                {"results", QJsonArray{QJsonObject{{"name", "HDL"}, {"value", 50}, {"unit", "mg/dL"}, {"low", 40}, {"high", 90}, {"flag", "H"}},
+                                                       QJsonObject{{"name", "Glucose"}, {"value", 90}, {"unit", "mg/dL"}, {"low", 70}, {"high", 100}, {"flag", " l "}},
+                                                       QJsonObject{{"name", "Triglycerides"}, {"value", 100}, {"unit", "mg/dL"}, {"low", 0}, {"high", 150}, {"flag", "*"}}}}});
+    ASSERT_TRUE(flagged.raw) << flagged.raw.error().message.toStdString();
+    const struct {
+        const char *key;
+        std::optional<QString> flag;
+        MarkerStatus status;
+    } flags[] = {
+        {"hdl", QStringLiteral("H"), MarkerStatus::Above},
+        {"glucose", QStringLiteral("L"), MarkerStatus::Below},
+        {"triglycerides", std::nullopt, MarkerStatus::InRange},
+    };
+    for (const auto &f : flags) {
+        const QList<LabMarker> stored = store->markers(QString::fromLatin1(f.key));
+        ASSERT_EQ(stored.size(), 1) << f.key;
+        EXPECT_EQ(stored.first().flag, f.flag) << f.key;
+        EXPECT_EQ(markerStatus(stored.first()), f.status) << f.key;
+    }
 
     const Reply history = call("lab_history", {{"marker", "Omega 3 Index"}});
     ASSERT_TRUE(history.raw) << history.raw.error().message.toStdString();
