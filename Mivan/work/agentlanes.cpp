@@ -293,12 +293,10 @@ QVariantMap swimlanes(const QList<AgentLane> &lanes, const QDateTime &now, const
         for (const LaneSegment &s : lane.segments)
             // The times' texts are shared, not copied: the view joins them into the tooltip.
             segments << QVariant(QVariantList{x(s.from), x(s.to), s.waiting, timeText(s.from), timeText(s.to)});
-        const AgentMark mark = agentMark(lane.kind);
         rows << QVariantMap{{QStringLiteral("id"), lane.id()},
                             {QStringLiteral("kind"), plainName(lane.kind)},
                             {QStringLiteral("folder"), plainName(lane.folder)},
-                            {QStringLiteral("mark"), mark.letters},
-                            {QStringLiteral("markTint"), mark.colour},
+                            {QStringLiteral("brand"), agentBrand(lane.kind)},
                             {QStringLiteral("ended"), lane.ended ? x(*lane.ended) : -1.0},
                             {QStringLiteral("segments"), segments}};
     }

@@ -161,7 +161,6 @@ QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens, const 
             if (model.tool == window.tool && (!top || model.totals.total() > top->totals.total()))
                 top = &model;
         const bool claude = window.tool == TokenUsage::Tool::ClaudeCode && snapshot && snapshot->session;
-        const AgentMark mark = agentMark(name);
         QString usage;
         QDateTime resets;
         double gauge = 0;
@@ -177,8 +176,7 @@ QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens, const 
         rows << QVariantMap{
             {QStringLiteral("tool"), window.tool == TokenUsage::Tool::Codex ? QStringLiteral("codex") : QStringLiteral("claudeCode")},
             {QStringLiteral("name"), name},
-            {QStringLiteral("mark"), mark.letters},
-            {QStringLiteral("markTint"), mark.colour},
+            {QStringLiteral("brand"), agentBrand(name)},
             {QStringLiteral("model"), top ? plainName(top->model) : QString()},
             {QStringLiteral("usage"), usage},
             {QStringLiteral("resets"), QStringLiteral("new at ") + clock(resets)},

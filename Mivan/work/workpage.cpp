@@ -1886,13 +1886,11 @@ QVariantMap prRow(const GitHubFeed::PR &pr, bool own, const QDateTime &now)
     }
     const auto decision = GitHubFeed::reviewDecisionLabel(pr.review);
     const bool linked = pr.url.has_value();
-    const AgentMark mark = pr.agent ? agentMark(*pr.agent) : AgentMark{};
     return {{QStringLiteral("id"), pr.id()},
             {QStringLiteral("line"), plainName(pr.repo + QStringLiteral(" #") + QString::number(pr.number))},
             {QStringLiteral("draft"), pr.draft},
             {QStringLiteral("agent"), pr.agent.value_or(QString())},
-            {QStringLiteral("agentLetters"), mark.letters},
-            {QStringLiteral("agentColour"), mark.colour},
+            {QStringLiteral("agentBrand"), agentBrand(pr.agent.value_or(QString()))},
             {QStringLiteral("title"), plainName(pr.title)},
             {QStringLiteral("branch"), own ? plainName(pr.branch) : QString()},
             {QStringLiteral("base"), pr.base.isEmpty() ? QStringLiteral("main") : plainName(pr.base)},

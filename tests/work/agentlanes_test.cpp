@@ -213,7 +213,7 @@ TEST_F(AgentLanesTest, TheDrawingSpansTheWorkingDay)
     EXPECT_EQ(span[3].toString(), QStringLiteral("09:00"));
     EXPECT_EQ(span[4].toString(), QStringLiteral("11:00"));
     EXPECT_NEAR(lane.value("ended").toDouble(), 0.3, 1e-4);
-    EXPECT_EQ(lane.value("mark").toString(), "CC");
+    EXPECT_EQ(lane.value("brand").toString(), "claude");
     EXPECT_NEAR(drawn.value("now").toDouble(), 0.4, 1e-9);
     QStringList hours;
     for (const QVariant &h : drawn.value("hours").toList())
@@ -315,4 +315,38 @@ TEST_F(AgentLanesTest, TheViewDrawsTheLanesOnTheirBar)
     EXPECT_EQ(working[0]->property("glow").value<QColor>().rgb(), QColor(0x60, 0xa5, 0xfa).rgb());
     EXPECT_EQ(waited[0]->property("glow").value<QColor>().rgb(), QColor(0xf5, 0x9e, 0x0b).rgb());
     EXPECT_NEAR(working[0]->property("glow").value<QColor>().alphaF(), 0.55, 0.01);
+}
+
+// The rings' arcs, clockwise from the top: a share of 0, below 0 or not a number still shows a
+// dot (0.004 of a turn), a small share its own length, more than a whole a full ring; each ring's
+// share stands on its own ring.
+TEST(AgentRingsView, EachArcIsItsShareWithADotAtTheLeast)
+{
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/AgentRings.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    struct Case {
+        double share;
+        double sweep;
+    };
+    for (const Case c : {Case{0, 1.44}, Case{-0.2, 1.44}, Case{qQNaN(), 1.44}, Case{0.02, 7.2}, Case{0.5, 180}, Case{1.4, 360}}) {
+        SCOPED_TRACE(c.share);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("window"), c.share}, {QStringLiteral("busy"), 0.25}, {QStringLiteral("waited"), 1.0}, {QStringLiteral("running"), 0}}));
+        ASSERT_NE(made, nullptr);
+        QList<QObject *> arcs(3, nullptr);
+        auto *view = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_NE(view, nullptr);
+        for (QQuickItem *o : view->childItems())
+            for (int i = 0; i < 3; ++i)
+                if (o->objectName() == QStringLiteral("agentRing%1").arg(i))
+                    arcs[i] = o;
+        ASSERT_NE(arcs[0], nullptr);
+        ASSERT_NE(arcs[1], nullptr);
+        ASSERT_NE(arcs[2], nullptr);
+        EXPECT_NEAR(arcs[0]->property("sweep").toDouble(), c.sweep, 1e-9);
+        EXPECT_NEAR(arcs[1]->property("sweep").toDouble(), 90, 1e-9);
+        EXPECT_NEAR(arcs[2]->property("sweep").toDouble(), 360, 1e-9);
+    }
 }

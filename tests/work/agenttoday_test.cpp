@@ -305,7 +305,7 @@ TEST(AgentToday, WindowRowsUseClaudesFigureOnlyForClaudeCode)
     QVariantList rows = windowRows(summary, std::nullopt, {waiting}, kNow, clockText);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(field(rows[0], "name").toString(), QStringLiteral("Claude Code"));
-    EXPECT_EQ(field(rows[0], "mark").toString(), QStringLiteral("CC"));
+    EXPECT_EQ(field(rows[0], "brand").toString(), QStringLiteral("claude"));
     EXPECT_EQ(field(rows[0], "model").toString(), QStringLiteral("claude-opus-4-1"));
     EXPECT_EQ(field(rows[0], "usage").toString(), QStringLiteral("1.2M tokens on this computer this window"));
     EXPECT_EQ(field(rows[0], "resets").toString(), QStringLiteral("new at 17:00"));
@@ -314,7 +314,7 @@ TEST(AgentToday, WindowRowsUseClaudesFigureOnlyForClaudeCode)
     EXPECT_FALSE(field(rows[0], "lively").toBool());
     EXPECT_TRUE(field(rows[0], "tip").toString().startsWith(QStringLiteral("An estimate from this computer's own logs")));
     EXPECT_EQ(field(rows[1], "name").toString(), QStringLiteral("Codex"));
-    EXPECT_EQ(field(rows[1], "mark").toString(), QStringLiteral("CX"));
+    EXPECT_EQ(field(rows[1], "brand").toString(), QStringLiteral("openai"));
     EXPECT_EQ(field(rows[1], "model").toString(), QStringLiteral("gpt-5-codex"));
     EXPECT_EQ(field(rows[1], "usage").toString(), QStringLiteral("12K tokens on this computer this window"));
     EXPECT_EQ(field(rows[1], "resets").toString(), QStringLiteral("new at 15:00"));

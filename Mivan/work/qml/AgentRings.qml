@@ -5,8 +5,9 @@ import Mivel.Work
 
 // Three rings one inside the other, 168, 128 and 88 across: the five-hour window (blue), the busy
 // time or the weekly limit (violet) and the time waited on the user (amber), each filled clockwise
-// from the top by its share. A share that isn't a number, or is below 0, draws nothing; above 1 a
-// full ring; each arc glows faintly in its colour. In the middle the number of agents running and
+// from the top by its share over a track of its colour. A share that isn't a number, or is 0 or
+// below, still draws a dot at the top (0.004 of a turn); above 1 a full ring; each arc glows
+// faintly in its colour. In the middle the number of agents running and
 // "running". Shapes only (the software renderer has no shader effects).
 Item {
     id: rings
@@ -20,10 +21,10 @@ Item {
         return typeof value !== "number" || isNaN(value) || value < 0 ? 0 : Math.min(value, 1)
     }
     readonly property var shares: [share(window), share(busy), share(waited)]
-    readonly property real lineWidth: 13
+    readonly property real lineWidth: 15
 
-    implicitWidth: 168
-    implicitHeight: 168
+    implicitWidth: 180
+    implicitHeight: 180
     Accessible.role: Accessible.Graphic
     Accessible.name: running + " running"
 
@@ -39,13 +40,13 @@ Item {
             required property int index
             objectName: "agentRing" + index
             readonly property real radius: (modelData.across - rings.lineWidth) / 2
-            // The arc's sweep in degrees, clockwise from the top.
-            readonly property real sweep: 360 * rings.shares[index]
+            // The arc's sweep in degrees, clockwise from the top: a dot at the least.
+            readonly property real sweep: 360 * Math.max(rings.shares[index], 0.004)
             anchors.centerIn: parent
             width: modelData.across
             height: modelData.across
             ShapePath {
-                strokeColor: WorkTheme.ringTrack
+                strokeColor: Theme.alpha(ring.modelData.colour, 0.16)
                 strokeWidth: rings.lineWidth
                 fillColor: "transparent"
                 PathAngleArc {
@@ -55,9 +56,9 @@ Item {
                 }
             }
             // The arc's glow: the arc again, wider and faint in its colour.
-            readonly property color glow: ring.sweep > 0 ? Theme.alpha(modelData.colour, 0.45) : "transparent"
+            readonly property color glow: Theme.alpha(modelData.colour, 0.45)
             ShapePath {
-                strokeColor: ring.sweep > 0 ? Theme.alpha(ring.modelData.colour, 0.45 * 0.3) : "transparent"
+                strokeColor: Theme.alpha(ring.modelData.colour, 0.45 * 0.3)
                 strokeWidth: rings.lineWidth + 8
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
@@ -68,7 +69,7 @@ Item {
                 }
             }
             ShapePath {
-                strokeColor: ring.sweep > 0 ? ring.modelData.colour : "transparent"
+                strokeColor: ring.modelData.colour
                 strokeWidth: rings.lineWidth
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
@@ -90,8 +91,8 @@ Item {
             text: String(rings.running)
             textFormat: Text.PlainText
             color: Graphite.text
-            font.pixelSize: 26
-            font.weight: Font.DemiBold
+            font.pixelSize: 30
+            font.weight: Font.Medium
             Accessible.ignored: true
         }
         Text {

@@ -82,11 +82,12 @@ PageCard {
                         id: aiRow
                         anchors.centerIn: parent
                         spacing: 5
-                        Rectangle {
-                            width: 12; height: 12; radius: 3
+                        AgentGlyph {
+                            objectName: "prAgentGlyph"
                             anchors.verticalCenter: parent.verticalCenter
-                            color: row.modelData.agentColour.length > 0 ? Graphite.fromHex(row.modelData.agentColour) : Theme.violet
-                            Text { anchors.centerIn: parent; text: row.modelData.agentLetters; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 6; font.weight: Font.Bold }
+                            brand: row.modelData.agentBrand
+                            size: 12
+                            Accessible.ignored: true
                         }
                         Words { text: "made by AI"; color: Theme.alpha(Theme.violet, 1); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                     }

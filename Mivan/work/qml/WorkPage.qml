@@ -694,19 +694,23 @@ SectionScroll {
                             Row {
                                 id: windowHead
                                 spacing: 8
-                                Rectangle {
-                                    width: 20; height: 20; radius: 6
+                                // The maker's mark, then the tool's name and its busiest model in a capsule.
+                                AgentGlyph {
+                                    objectName: "windowGlyph"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: Graphite.withOpacity(Graphite.fromHex(windowRow.modelData.markTint), 0.14)
-                                    Words { anchors.centerIn: parent; text: windowRow.modelData.mark; color: Graphite.fromHex(windowRow.modelData.markTint); font.pixelSize: 9; font.weight: Font.Bold; wrapMode: Text.NoWrap; Accessible.ignored: true }
+                                    brand: windowRow.modelData.brand
+                                    size: 14
+                                    Accessible.ignored: true
                                 }
-                                Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                                Words { anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.name; color: Graphite.text; font.pixelSize: 13; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                                 Rectangle {
                                     visible: windowRow.modelData.model.length > 0
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: modelText.implicitWidth + 14; height: 20; radius: 10
-                                    color: PageKit.white(0.07)
-                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: WorkTheme.shortModel(windowRow.modelData.model); color: PageKit.white(0.7); font.pixelSize: 12; wrapMode: Text.NoWrap }
+                                    width: modelText.implicitWidth + 14; height: modelText.implicitHeight + 4; radius: height / 2
+                                    color: PageKit.white(0.08)
+                                    border.width: 1
+                                    border.color: PageKit.white(0.1)
+                                    Words { id: modelText; objectName: "windowModel"; anchors.centerIn: parent; text: WorkTheme.shortModel(windowRow.modelData.model); color: PageKit.white(0.75); font.pixelSize: 11; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                 }
                                 Words { objectName: "windowUsage"; anchors.verticalCenter: parent.verticalCenter; text: windowRow.modelData.usage; color: PageKit.white(0.55); font.pixelSize: 13; wrapMode: Text.NoWrap }
                             }
