@@ -64,6 +64,13 @@ Kind cardKind(const QString &line1)
     return Kind::IdCard;
 }
 
+// A stretch of the zone that the final check digit covers, read as the field it belongs to.
+struct Covered {
+    enum Form { Number, Digits, Free };
+    int line, at, length;
+    Form form;
+};
+
 struct Layout {
     int width;
     QString firsts;
@@ -71,7 +78,43 @@ struct Layout {
     int nationLine, nationAt;
     int expiryLine, expiryAt, expiryCheck;
     int nameLine, nameAt, nameLength;
+    QList<Covered> covered; // empty: the layout has no final check digit
+    int compositeLine = 0, compositeAt = 0;
 };
+
+// The final check digit over the number, the birth date, the expiry and the optional data with
+// their own check digits. The number is taken in the form its own check digit chose, the dates
+// repaired; the optional data as read, else repaired. A final digit that is a filler (a line
+// that recognition cut short) is not a wrong one and is not checked; a visa's layout has none.
+bool compositeHolds(const QStringList &lines, const Layout &layout)
+{
+    if (layout.covered.isEmpty() || lines.at(0).startsWith(QLatin1Char('V')))
+        return true;
+    const QString check = MRZ::asDigits(MRZ::field(lines.at(layout.compositeLine), layout.compositeAt, 1));
+    if (check.size() != 1 || check.at(0).unicode() < u'0' || check.at(0).unicode() > u'9')
+        return check == QLatin1String("<");
+    const int wanted = check.at(0).unicode() - u'0';
+    for (const bool repairFree : {false, true}) {
+        QString text;
+        for (const Covered &c : layout.covered) {
+            const QString raw = MRZ::field(lines.at(c.line), c.at, c.length);
+            switch (c.form) {
+            case Covered::Number: {
+                const QString value = raw.left(c.length - 1);
+                const QString own = MRZ::asDigits(raw.right(1));
+                const bool asRead = own.size() == 1 && MRZ::checkDigit(value) == own.at(0).unicode() - u'0';
+                text += (asRead ? value : MRZ::asDigits(value)) + own;
+                break;
+            }
+            case Covered::Digits: text += MRZ::asDigits(raw); break;
+            case Covered::Free: text += repairFree ? MRZ::asDigits(raw) : raw; break;
+            }
+        }
+        if (MRZ::checkDigit(text) == wanted)
+            return true;
+    }
+    return false;
+}
 
 std::optional<MRZ> read(const QStringList &raw, const Layout &layout, bool passport, const QTimeZone &zone)
 {
@@ -97,6 +140,8 @@ std::optional<MRZ> read(const QStringList &raw, const Layout &layout, bool passp
         return std::nullopt;
     const auto expires = MRZ::parseDate(*expiryText, zone);
     if (!expires)
+        return std::nullopt;
+    if (!compositeHolds(lines, layout))
         return std::nullopt;
     MRZ mrz;
     mrz.number = *number;
@@ -218,19 +263,28 @@ std::optional<QString> MRZ::countryCode(const QString &code)
 
 std::optional<MRZ> MRZ::parseTD3(const QString &line1, const QString &line2, const QTimeZone &zone)
 {
-    static const Layout td3{44, QStringLiteral("P"), 1, 0, 9, 1, 10, 1, 21, 27, 0, 5, 39};
+    static const Layout td3{44, QStringLiteral("P"), 1, 0, 9, 1, 10, 1, 21, 27, 0, 5, 39,
+                            {{1, 0, 10, Covered::Number}, {1, 13, 7, Covered::Digits}, {1, 21, 7, Covered::Digits},
+                             {1, 28, 15, Covered::Free}},
+                            1, 43};
     return read({line1, line2}, td3, true, zone);
 }
 
 std::optional<MRZ> MRZ::parseTD2(const QString &line1, const QString &line2, const QTimeZone &zone)
 {
-    static const Layout td2{36, QStringLiteral("IACV"), 1, 0, 9, 1, 10, 1, 21, 27, 0, 5, 31};
+    static const Layout td2{36, QStringLiteral("IACV"), 1, 0, 9, 1, 10, 1, 21, 27, 0, 5, 31,
+                            {{1, 0, 10, Covered::Number}, {1, 13, 7, Covered::Digits}, {1, 21, 7, Covered::Digits},
+                             {1, 28, 7, Covered::Free}},
+                            1, 35};
     return read({line1, line2}, td2, false, zone);
 }
 
 std::optional<MRZ> MRZ::parseTD1(const QString &line1, const QString &line2, const QString &line3, const QTimeZone &zone)
 {
-    static const Layout td1{30, QStringLiteral("IAC"), 0, 5, 14, 1, 15, 1, 8, 14, 2, 0, 30};
+    static const Layout td1{30, QStringLiteral("IAC"), 0, 5, 14, 1, 15, 1, 8, 14, 2, 0, 30,
+                            {{0, 5, 10, Covered::Number}, {0, 15, 15, Covered::Free}, {1, 0, 7, Covered::Digits},
+                             {1, 8, 7, Covered::Digits}, {1, 18, 11, Covered::Free}},
+                            1, 29};
     return read({line1, line2, line3}, td1, false, zone);
 }
 

@@ -4,7 +4,8 @@
 // 9303: TD3, two lines of 44; TD2, two lines of 36; TD1, three lines of 30), found in recognised
 // text. Recognition errors are expected: lines are cleaned, letters read where digits belong are
 // repaired, and the zone's own check digits decide which reading is right. A zone whose number or
-// expiry fails its check digit is not read at all. Only the kind, number, expiry, names and
+// expiry fails its check digit, or whose final check digit (over the number, birth date, expiry
+// and optional data) is a digit that doesn't fit, is not read at all. Only the kind, number, expiry, names and
 // nationality are read; nothing here is stored or logged.
 
 #include "paperwork/document.h"

@@ -187,3 +187,55 @@ TEST(MachineZone, CheckDigitWeights)
     EXPECT_EQ(MRZ::checkDigit(QStringLiteral("<<<<")), 0);
     EXPECT_EQ(MRZ::asDigits(QStringLiteral("OQDILZSGBX")), QStringLiteral("000112568X"));
 }
+
+// Zones worked out by hand, then each check digit in turn raised by one: the number's and the
+// expiry's fail their own field, the birth date's, the personal number's and the final one fail
+// the final check digit, which covers them all.
+TEST(MachineZone, EveryCheckDigitOfTheZoneMustFit)
+{
+    const QStringList passport{QStringLiteral("P<ITAVERDI<<LUCA<<<<<<<<<<<<<<<<<<<<<<<<<<<<"),
+                               QStringLiteral("XK47291833ITA8803126M3109155RSSMRA88C12H5<30")};
+    const QStringList card{QStringLiteral("IDITACA12345X73X9876<<<<<<<<<<"), QStringLiteral("9207042F2902289ITA<<<<<<<<<<<3"),
+                           QStringLiteral("BIANCHI<<GIULIA<<<<<<<<<<<<<<<")};
+    struct Case {
+        const char *what;
+        const QStringList *zone;
+        int line, at; // the check digit raised by one; line -1 leaves the zone as it is
+        std::optional<QString> number;
+    };
+    const Case cases[] = {
+        {"passport as printed", &passport, -1, 0, QStringLiteral("XK4729183")},
+        {"passport number's digit", &passport, 1, 9, std::nullopt},
+        {"passport birth date's digit", &passport, 1, 19, std::nullopt},
+        {"passport expiry's digit", &passport, 1, 27, std::nullopt},
+        {"passport personal number's digit", &passport, 1, 42, std::nullopt},
+        {"passport final digit", &passport, 1, 43, std::nullopt},
+        {"card as printed", &card, -1, 0, QStringLiteral("CA12345X7")},
+        {"card number's digit", &card, 0, 14, std::nullopt},
+        {"card birth date's digit", &card, 1, 6, std::nullopt},
+        {"card expiry's digit", &card, 1, 14, std::nullopt},
+        {"card final digit", &card, 1, 29, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QStringList zone = *c.zone;
+        if (c.line >= 0) {
+            QChar &digit = zone[c.line][c.at];
+            ASSERT_TRUE(digit.isDigit()) << c.what;
+            digit = QLatin1Char(char('0' + (digit.unicode() - u'0' + 1) % 10));
+        }
+        const auto mrz = parse(zone.join(QLatin1Char('\n')));
+        ASSERT_EQ(mrz.has_value(), c.number.has_value()) << c.what;
+        if (mrz) {
+            EXPECT_EQ(mrz->number, *c.number) << c.what;
+        }
+    }
+
+    // The final digit is worked over the repaired birth date, and a line that recognition cut
+    // short before its final digit is still read on the checks it has.
+    QStringList misread = passport;
+    misread[1].replace(13, 6, QStringLiteral("88O3I2"));
+    EXPECT_TRUE(parse(misread.join(QLatin1Char('\n')))) << "O and I read in the birth date";
+    QStringList cut = passport;
+    cut[1].chop(1);
+    EXPECT_TRUE(parse(cut.join(QLatin1Char('\n')))) << "final digit cut off";
+}
