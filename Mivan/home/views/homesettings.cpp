@@ -1,6 +1,8 @@
 #include "home/views/homesettings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "app/settingsstore.h"
 #include "home/homehub.h"
@@ -142,7 +144,14 @@ void HomeSettingsSection::openShortcutsFolder()
     const QString folder = m_services.shortcutsFolder;
     if (folder.isEmpty() || !m_services.openFolder)
         return;
-    const QString problem = QDir().mkpath(folder) ? QString() : QStringLiteral("The shortcuts folder couldn't be made.");
+    // Made as the folder run_shortcut runs from is kept: the user's own, 0700.
+    const bool made = !QFileInfo::exists(folder);
+    const QString problem = QDir().mkpath(folder)
+                                    && (!made
+                                        || QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                             | QFileDevice::ExeOwner))
+                                ? QString()
+                                : QStringLiteral("The shortcuts folder couldn't be made.");
     if (problem != m_folderProblem) {
         m_folderProblem = problem;
         Q_EMIT changed();

@@ -196,6 +196,10 @@ TEST(HomeViews, WithoutShortcutsTheTabNamesTheirFolderAndOpensIt)
     QMetaObject::invokeMethod(button, "clicked");
     EXPECT_EQ(opened, QStringList{shortcuts});
     EXPECT_TRUE(QFileInfo(shortcuts).isDir());
+    // the user's own, as the folder the shortcuts run from is kept
+    EXPECT_EQ(QFileInfo(shortcuts).permissions() & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                     | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(section.folderProblem().isEmpty());
 }
 
