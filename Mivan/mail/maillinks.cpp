@@ -39,9 +39,10 @@ std::optional<QUrl> messageURL(const std::optional<QString> &messageID)
 QUrl mailProgramLink(const std::optional<QString> &messageID)
 {
     QUrl link(QStringLiteral("mivel://mail"));
-    // Every character but the unreserved ones is percent-encoded, so none can end the value.
+    // Every character but the unreserved ones is percent-encoded, so none can end the value. The
+    // header's text goes as it is: the "mid:" link made of it trims it the one way it always does.
     if (messageURL(messageID))
-        link.setQuery(QStringLiteral("mid=") + QString::fromLatin1(QUrl::toPercentEncoding(messageID->trimmed())));
+        link.setQuery(QStringLiteral("mid=") + QString::fromLatin1(QUrl::toPercentEncoding(*messageID)));
     return link;
 }
 

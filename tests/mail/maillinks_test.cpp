@@ -125,7 +125,8 @@ TEST(MailLinks, AsksXdgMimeForTheSchemeHandler)
 // Message-ID whatever characters it holds; one without a usable Message-ID opens the mail program.
 TEST(MailLinks, TheMailProgramLinkCarriesTheMessageIdWhole)
 {
-    for (const char *id : {"<plain.id@example.com>", "<a&b=c#d%41+e f@x>", "<Über déjà@例え.jp>", "<mid=x&y@z?q>"}) {
+    for (const char *id : {"<plain.id@example.com>", "<a&b=c#d%41+e f@x>", "<Über déjà@例え.jp>", "<mid=x&y@z?q>",
+                           " <folded@header.example>\r\n"}) {
         SCOPED_TRACE(id);
         const QUrl link = mailProgramLink(s(id));
         EXPECT_EQ(link.scheme(), s("mivel"));
