@@ -5,6 +5,7 @@
 #include "day/todaymodel.h"
 #include "healthcoach/readiness.h"
 #include "life/cards/comingup.h"
+#include "trips/airports.h"
 
 #include <QVariantList>
 
@@ -238,8 +239,9 @@ StatCardText statCard(const overview::Summary &summary, const overview::Inputs &
     } else if (summary.section == Section::Trips && tile.route.size() == 2) {
         QString line = tile.route[0] + QStringLiteral(" \u2192 ") + tile.route[1];
         if (next) {
-            const QDateTime local = next->departs.toTimeZone(in.clock.userZone());
-            line += QStringLiteral(" \u00B7 ") + locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat) + u' '
+            // The weekday on the clock the time is written in: the place's, named when it differs.
+            const QDateTime there = next->departs.toTimeZone(placeZone(next->from, in.clock.userZone()));
+            line += QStringLiteral(" \u00B7 ") + locale.dayName(there.date().dayOfWeek(), QLocale::ShortFormat) + u' '
                     + placeTime(next->departs, next->from, in.clock);
         }
         card.comparison = {{line, QStringLiteral("tertiary")}};

@@ -242,6 +242,11 @@ TEST(StatCardTexts, TheTripsCardNamesTheRouteAndTheNextTripNotOver)
         << qPrintable(card.comparisonText());
     EXPECT_EQ(card.tripProgress, 0.0);
 
+    // Half past midnight on Friday in Berlin is still Thursday evening at Lisbon airport: the
+    // weekday goes with the time written, on Lisbon's clock.
+    in.trips = QList<Trip>{trip(QStringLiteral("LIS"), QStringLiteral("AMS"), QDateTime(QDate(2026, 3, 13), QTime(0, 30), kBerlin))};
+    EXPECT_EQ(statCard(s, in).comparisonText(), QStringLiteral("LIS \u2192 AMS \u00B7 Thu 23:30 WET"));
+
     // No next trip: the route alone and no line.
     in.trips = QList<Trip>{over};
     card = statCard(s, in);
