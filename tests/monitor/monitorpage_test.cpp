@@ -730,6 +730,63 @@ TEST(HistoryCard, OneHourShowsTheEmptyTextAndNoChart)
     EXPECT_EQ(findItem(card, QStringLiteral("weekHeading"))->property("text").toString(), QStringLiteral("Busiest this week"));
 }
 
+// A day of hours, the one in progress last: every hour's bar stands inside the chart, the last
+// one ending at its edge rather than past it, toward the busiest apps.
+TEST(HistoryCard, ADayOfHoursStaysInsideTheChart)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime top = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 3600 * 3600);
+    for (int i = 23; i >= 1; --i) {
+        MacHour h;
+        h.start = top.addSecs(-3600 * i);
+        h.cpu = 0.3;
+        h.memory = 0.5;
+        h.samples = 60;
+        rig.history.add(h, MacHistory::dayKey(h.start));
+    }
+    rig.monitor.start();
+    rig.monitor.take(snap({app(QStringLiteral("Editor"), 50, 1)}));
+    QQmlEngine engine;
+    prepareMonitorPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1200, 1600);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}, {QStringLiteral("part"), QStringLiteral("history")}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1200, 1600));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *chart = findItem(item, QStringLiteral("dayChart"));
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(chart->isVisible());
+    const qreal edge = chart->mapToScene(QPointF(chart->width(), 0)).x();
+    const qreal start = chart->mapToScene(QPointF(chart->property("axisWidth").toReal(), 0)).x();
+    int bars = 0;
+    qreal rightmost = 0;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == QLatin1String("hourBar")) {
+                ++bars;
+                const qreal left = child->mapToScene(QPointF(0, 0)).x();
+                const qreal right = child->mapToScene(QPointF(child->width(), 0)).x();
+                EXPECT_GE(left, start - 0.5);
+                EXPECT_LE(right, edge + 0.5) << "an hour's bar past the chart's edge";
+                rightmost = std::max(rightmost, right);
+            }
+            walk(child);
+        }
+    };
+    walk(chart);
+    EXPECT_GE(bars, 23);
+    EXPECT_GT(rightmost, edge - chart->width() / 24) << "the hour in progress stands at the right";
+}
+
 // The Power card's figures say which way the power flows and hide a trickle, one row stands for
 // each process keeping the computer awake, and a computer without a battery shows no figures.
 TEST(PowerCard, FiguresFlowAndHoldsByProcess)
@@ -822,6 +879,14 @@ TEST(PowerCard, ThePowerPartHoldsTheServersBesideThePowerCard)
     EXPECT_GE(p.x(), s.x() + servers->width());
     EXPECT_DOUBLE_EQ(servers->height(), power->height());
     EXPECT_EQ(findItem(power, QStringLiteral("nothingAwake"))->property("text").toString(), QStringLiteral("Nothing. It can sleep when idle."));
+    // An app without a desktop entry is drawn in the energy rows as in the apps' rows: a terminal
+    // on a tinted square, not an empty icon.
+    QQuickItem *energy = findItem(power, QStringLiteral("energyRow"));
+    ASSERT_TRUE(energy);
+    QQuickItem *face = findItem(energy, QStringLiteral("energyFallbackSymbol"));
+    ASSERT_TRUE(face);
+    EXPECT_TRUE(face->isVisible());
+    EXPECT_EQ(face->property("name").toString(), QStringLiteral("terminal.fill"));
 }
 
 // An app's CPU is on the machine's scale: 35.7 % of one core on an 8-core machine is 4.5 % of the

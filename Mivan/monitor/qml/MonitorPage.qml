@@ -614,6 +614,8 @@ SectionScroll {
                 Words {
                     objectName: "showMore"
                     visible: text.length > 0
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
                     text: root.monitor ? root.monitor.moreText : ""
                     color: MonitorLook.memory
                     font.pixelSize: 12
@@ -883,7 +885,22 @@ SectionScroll {
                         Row {
                             spacing: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            AppIcon { desktopId: energyRow.modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
+                            AppIcon { visible: energyRow.modelData.icon !== ""; desktopId: energyRow.modelData.icon; size: 18; anchors.verticalCenter: parent.verticalCenter }
+                            // No desktop entry: the kernel's chip, or a terminal for a program, as in the apps' rows.
+                            Rectangle {
+                                objectName: "energyFallbackIcon"
+                                visible: energyRow.modelData.icon === ""
+                                width: 18; height: 18; radius: 5
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: PageKit.white(0.07)
+                                Symbol {
+                                    objectName: "energyFallbackSymbol"
+                                    anchors.centerIn: parent
+                                    name: energyRow.modelData.id === "kernel_task" ? "cpu" : "terminal.fill"
+                                    size: 10
+                                    color: Graphite.textSecondary
+                                }
+                            }
                             Words { width: energyRow.width - 90; text: energyRow.modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: energyRow.modelData.energy; color: PageKit.white(1); font.pixelSize: 12; font.weight: Font.DemiBold }
@@ -960,7 +977,8 @@ SectionScroll {
                             required property int index
                             objectName: "hourBar"
                             readonly property real slot: chart.plotWidth / 24
-                            x: chart.axisWidth + modelData.at * chart.plotWidth + 1
+                            // an hour's slot starts where it falls across the day, the last ending at the plot's edge
+                            x: chart.axisWidth + modelData.at * (chart.plotWidth - slot) + 1
                             width: Math.max(slot - 2, 1)
                             height: chart.plotHeight
                             Rectangle {
@@ -995,7 +1013,7 @@ SectionScroll {
                             const b = chart.bars
                             if (b.length < 2) return
                             const slot = width / 24
-                            const xs = b.map(p => p.at * width + slot / 2)
+                            const xs = b.map(p => p.at * (width - slot) + slot / 2)
                             const ys = b.map(p => height * (1 - p.memory))
                             const n = xs.length
                             const d = []
