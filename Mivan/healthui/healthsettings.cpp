@@ -4,6 +4,7 @@
 #include "healthstore/healthfile.h"
 #include "healthstore/healthsources.h"
 #include "healthstore/healthstore.h"
+#include "life/lifefeature.h"
 #include "platform/signalwait.h"
 #include "signin/wearableauth.h"
 
@@ -106,6 +107,19 @@ void HealthSettingsSection::openDashboard()
 {
     if (m_parts.openDashboard)
         m_parts.openDashboard();
+}
+
+bool HealthSettingsSection::filesAutomatic() const
+{
+    return m_parts.settings == nullptr || LifeSettings(*m_parts.settings).filesAutomatic();
+}
+
+void HealthSettingsSection::setFilesAutomatic(bool on)
+{
+    if (m_parts.settings == nullptr || on == filesAutomatic())
+        return;
+    LifeSettings(*m_parts.settings).setFilesAutomatic(on);
+    Q_EMIT filesAutomaticChanged();
 }
 
 void HealthSettingsSection::reload()

@@ -61,6 +61,8 @@ class HealthSettingsSection : public QObject
     Q_PROPERTY(QVariantMap healthExport READ healthExport NOTIFY healthExportChanged)
     // Whether "Health dashboard" › "Open" has a page to open.
     Q_PROPERTY(bool canOpenDashboard READ canOpenDashboard CONSTANT)
+    // "Read new files on their own": "files.auto", else the older "health.detect", else on.
+    Q_PROPERTY(bool filesAutomatic READ filesAutomatic WRITE setFilesAutomatic NOTIFY filesAutomaticChanged)
 
 public:
     struct Services {
@@ -99,6 +101,8 @@ public:
     Q_INVOKABLE void openGuide(const QString &key);
     [[nodiscard]] bool canOpenDashboard() const { return static_cast<bool>(m_parts.openDashboard); }
     Q_INVOKABLE void openDashboard();
+    [[nodiscard]] bool filesAutomatic() const;
+    void setFilesAutomatic(bool on);
     // Puts the guide's redirect address on the clipboard; its button then reads "Copied".
     Q_INVOKABLE void copyAddress(const QString &key);
     // `value` empty: automatic.
@@ -118,6 +122,7 @@ public:
 Q_SIGNALS:
     void changed();
     void healthExportChanged();
+    void filesAutomaticChanged();
 
 private:
     struct Status {

@@ -444,3 +444,67 @@ TEST(HealthSettings, ThePhonesExportComesAfterTheWearables)
         "Apple Watch, Amazfit (Zepp), Oura, Garmin and most other watches can sync into the phone's Health app"));
     EXPECT_EQ(test::findIn(page.get(), "healthSection")->property("footer").toString(), "");
 }
+
+// The Health section holds "Read new files on their own": it starts from the older
+// "health.detect" while "files.auto" is unset, and the switch writes "files.auto". Each guide's
+// developer site is the link in its title row and opens that site.
+TEST(HealthSettings, TheHealthSectionReadsNewFilesAndEachGuideLinksItsSite)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingsfiles");
+    settings.setValue("health.detect", false);
+    auto secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
+    test::await(signIns.load({"whoop", "fitbit"}));
+    QNetworkAccessManager network;
+    signin::WearableAuth::Services parts;
+    parts.network = &network;
+    parts.settings = &settings;
+    parts.signIns = &signIns;
+    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+    HealthStore store(std::nullopt, &settings);
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.wearables = {whoop.get(), fitbit.get()};
+    QList<QUrl> opened;
+    services.openSite = [&opened](const QUrl &site) { opened << site; };
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+
+    QObject *healthSection = test::findIn(page.get(), "healthSection");
+    ASSERT_NE(healthSection, nullptr);
+    QObject *files = test::findIn(healthSection, "filesAuto");
+    ASSERT_NE(files, nullptr) << "the switch is in the Health section";
+    EXPECT_EQ(files->property("title").toString(), "Read new files on their own");
+    EXPECT_TRUE(files->property("detail").toString().startsWith("Downloads and email attachments: your AI reads each one"));
+    EXPECT_FALSE(files->property("checked").toBool()) << "the older health.detect is followed";
+    QObject *toggle = test::findIn(files, "switch");
+    ASSERT_NE(toggle, nullptr);
+    QMetaObject::invokeMethod(files, "toggled", Q_ARG(bool, true));
+    EXPECT_EQ(settings.object("files.auto"), std::optional<QVariant>(true));
+    EXPECT_TRUE(files->property("checked").toBool());
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QMetaObject::invokeMethod(files, "toggled", Q_ARG(bool, false));
+    EXPECT_EQ(settings.object("files.auto"), std::optional<QVariant>(false));
+
+    for (const char *key : {"whoop", "fitbit"}) {
+        QObject *title = test::findIn(page.get(), QStringLiteral("guideTitle_%1").arg(QLatin1String(key)));
+        QObject *site = test::findIn(page.get(), QStringLiteral("openSite_%1").arg(QLatin1String(key)));
+        ASSERT_NE(title, nullptr) << key;
+        ASSERT_NE(site, nullptr) << key;
+        EXPECT_EQ(qobject_cast<QQuickItem *>(site)->parentItem(), qobject_cast<QQuickItem *>(title)->parentItem())
+            << key << ": the link sits in the guide's title row";
+        EXPECT_TRUE(site->property("text").toString().startsWith("Open ")) << key;
+    }
+    section.openGuide("whoop");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().host().contains("whoop")) << opened.first().toString().toStdString();
+}

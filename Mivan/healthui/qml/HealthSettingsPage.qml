@@ -1,4 +1,5 @@
-// The Health tab of the settings window: the Health section (the health dashboard's "Open"), then
+// The Health tab of the settings window: the Health section (the health dashboard's "Open" and
+// "Read new files on their own"), then
 // WHOOP and Fitbit with the user's own developer apps (connected: one row with Disconnect; otherwise
 // the guide, the Client ID and secret, Connect, and the expired row when the service turned the
 // sign-in's renewal down; the last action's line), then the phone's health export ("Import Health
@@ -54,6 +55,14 @@ ColumnLayout {
                 text: "Open"
                 onClicked: page.section.openDashboard()
             }
+        }
+        SwitchRow {
+            objectName: "filesAuto"
+            visible: page.section !== null
+            title: "Read new files on their own"
+            detail: "Downloads and email attachments: your AI reads each one, then blood tests go to Health, statements to Money, bookings to Trips, policies and IDs to Life. You're told each time."
+            checked: page.section !== null && page.section.filesAutomatic
+            onToggled: on => page.section.filesAutomatic = on
         }
     }
 
@@ -117,13 +126,30 @@ ColumnLayout {
 
             // The set-up guide: the steps before the redirect address, the address to paste with
             // its Copy button and what must match, then the steps after it.
-            Label {
+            RowLayout {
                 visible: !wearable.live
-                textFormat: Text.PlainText
-                objectName: "guideTitle_" + wearable.modelData.key
-                text: "Set up " + wearable.modelData.label + " once"
-                font.bold: true
-                color: Theme.primary
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    textFormat: Text.PlainText
+                    objectName: "guideTitle_" + wearable.modelData.key
+                    text: "Set up " + wearable.modelData.label + " once"
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Item { Layout.fillWidth: true }
+                // The developer site, as a link in the guide's title row.
+                Label {
+                    objectName: "openSite_" + wearable.modelData.key
+                    textFormat: Text.PlainText
+                    text: wearable.modelData.siteTitle
+                    color: Graphite.accent
+                    font.underline: siteHover.hovered
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    HoverHandler { id: siteHover; cursorShape: Qt.PointingHandCursor }
+                    TapHandler { onTapped: page.section.openGuide(wearable.modelData.key) }
+                }
             }
             Repeater {
                 model: wearable.live ? [] : wearable.modelData.before
@@ -224,12 +250,6 @@ ColumnLayout {
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                 }
-            }
-            Button {
-                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
-                visible: !wearable.live
-                text: wearable.modelData.siteTitle
-                onClicked: page.section.openGuide(wearable.modelData.key)
             }
             RowLayout {
                 visible: !wearable.live

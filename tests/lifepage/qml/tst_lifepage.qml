@@ -362,18 +362,6 @@ Item {
             typeInto(field, " Via Roma 1, Torino ")
             compare(field.text, "Via Roma 1, Torino")
         }
-
-        function test_readingNewFilesOnTheirOwnIsOneSwitch() {
-            const row = findChild(tab, "filesAuto")
-            verify(row !== null)
-            const toggle = findChild(row, "switch")
-            compare(toggle.checked, true)
-            mouseClick(toggle)
-            compare(fixture.settings.filesAutomatic(), false)
-            compare(toggle.checked, false)
-            mouseClick(toggle)
-            compare(fixture.settings.filesAutomatic(), true)
-        }
     }
 
     TestCase {

@@ -172,29 +172,6 @@ ColumnLayout {
                 Accessible.name: "Week brief on"
             }
         }
-        RowLayout {
-            objectName: "filesAuto"
-            Layout.fillWidth: true
-            spacing: 12
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label { text: "Read new files on their own"; color: Theme.primary; wrapMode: Text.WordWrap; Layout.fillWidth: true }
-                Label { text: "New PDFs, CSV files and pictures in Downloads are read by your AI and filed: statements and bills in Life, bookings in Trips. A file with a password waits on the Money part until you unlock it once."; color: Theme.secondary; font.pixelSize: 11; wrapMode: Text.WordWrap; Layout.fillWidth: true }
-            }
-            ToggleSwitch {
-                id: filesToggle
-                objectName: "switch"
-                Layout.alignment: Qt.AlignTop
-                checked: { page.revision; return page.settings ? page.settings.filesAutomatic() : true }
-                onToggled: {
-                    if (page.settings)
-                        page.settings.setFilesAutomatic(checked)
-                    checked = Qt.binding(function() { page.revision; return page.settings ? page.settings.filesAutomatic() : true })
-                }
-                Accessible.name: "Read new files on their own"
-            }
-        }
     }
     Section {
         id: tracking
