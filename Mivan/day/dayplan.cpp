@@ -40,8 +40,11 @@ QString whyOf(const PlanItem &item, const QDateTime &now, const QTimeZone &zone)
     }
     if (item.overdue)
         return QStringLiteral("Overdue");
-    if (item.due && localDate(*item.due, zone) == localDate(now, zone))
-        return QStringLiteral("Due at %1").arg(desktopClockText(item.due->toTimeZone(zone).time()));
+    if (item.due && localDate(*item.due, zone) == localDate(now, zone)) {
+        // A date without a time (read as its midnight) is due through the day, not at 00:00.
+        const QTime time = item.due->toTimeZone(zone).time();
+        return time == QTime(0, 0) ? QStringLiteral("Due today") : QStringLiteral("Due at %1").arg(desktopClockText(time));
+    }
     if (item.deep)
         return QStringLiteral("A longer stretch for focused work");
     return QStringLiteral("On your list for today");

@@ -4,6 +4,7 @@
 // plan link in the URL and at the end of the notes, the plan-clash reader finds them, Undo takes
 // exactly them out, and a write failing part-way leaves the calendar as it was.
 #include "app/calendarfolders.h"
+#include "app/desktopclock.h"
 #include "app/settingsstore.h"
 #include "app/undocalendar.h"
 #include "app/undojournal.h"
@@ -154,6 +155,29 @@ TEST(MakePlan, OverdueFirstEachInTheFirstStretchItFitsTheRestLeft)
     brief::Brief full = dayBrief(now);
     full.events = {timed("all day", at(2026, 3, 10, 8), at(2026, 3, 10, 19))};
     EXPECT_EQ(makePlan(full, workHours(9, 18), now, kBerlin).empty, QString::fromUtf8(kNoFreeTime));
+}
+
+TEST(MakePlan, EachBlockSaysWhyItIsInTheDay)
+{
+    const QDateTime now = at(2026, 3, 10, 8);
+    const struct {
+        const char *name;
+        std::optional<QDateTime> due;
+        QString why;
+    } cases[] = {
+        {"due at a time today", at(2026, 3, 10, 14, 30), QStringLiteral("Due at ") + desktopClockText(QTime(14, 30))},
+        {"due today, no time", at(2026, 3, 10, 0), QStringLiteral("Due today")},
+        {"due yesterday", at(2026, 3, 9, 0), QStringLiteral("Overdue")},
+        {"no due date", std::nullopt, QStringLiteral("On your list for today")},
+    };
+    for (const auto &c : cases) {
+        brief::Brief b;
+        b.date = now;
+        b.reminders = {{QStringLiteral("r"), QStringLiteral("Buy a birthday card"), c.due, {}, {}}};
+        const DayPlan plan = makePlan(b, workHours(9, 18), now, kBerlin);
+        ASSERT_EQ(plan.blocks.size(), 1) << c.name;
+        EXPECT_EQ(plan.blocks[0].why, c.why) << c.name;
+    }
 }
 
 TEST(PlanLink, OnlyLettersAndDigitsStayAndTheClashReaderReadsItBack)

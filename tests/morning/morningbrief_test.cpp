@@ -4,6 +4,7 @@
 // the chip rows, the notification's summary and the spoken form; in Rome's time zone, across the
 // day the clocks go forward.
 #include "morning/morningbrief.h"
+#include "ui/symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -521,4 +522,30 @@ TEST(MorningFood, TheDaysTotalsAndNoPartWithoutMeals)
     EXPECT_DOUBLE_EQ(part->total.protein, 42);
     EXPECT_TRUE(part->hideCalories);
     EXPECT_FALSE(foodPart(QStringLiteral("Yesterday"), {}, {}, false));
+}
+
+// Every chip of both rows names a symbol the window can draw (an unknown name draws the kit's
+// stand-in shape).
+TEST(MorningChips, EveryChipsSymbolIsDrawn)
+{
+    TripClock clock;
+    clock.zone = kZone;
+    MorningBrief day;
+    day.brief.events << ev("a", at(9, 0), at(10, 0));
+    day.brief.reminders << brief::Reminder{QStringLiteral("r"), QStringLiteral("Call"), std::nullopt, {}, {}};
+    day.mail = MailPart{3, {}};
+    day.brief.weather = brief::Weather{{}, 18, 21, 12, 60, {}, {}};
+    QList<Chip> chips;
+    for (const std::optional<double> recovery : {std::optional<double>(70.0), std::optional<double>()}) {
+        health::Readiness r;
+        r.recovery = recovery;
+        r.sleep = 7.5;
+        day.readiness = r;
+        chips << dayChips(day, at(8, 0), clock);
+    }
+    day.brief.evening = brief::Evening{at(23, 0), at(7, 0, 0, kDay.addDays(1)), 8, {}, {}};
+    chips << eveningChips(day, clock);
+    ASSERT_EQ(chips.size(), 6 + 6 + 4);
+    for (const Chip &c : chips)
+        EXPECT_TRUE(Symbols::isKnown(c.symbol)) << c.symbol.toStdString() << " (" << c.text.toStdString() << ")";
 }

@@ -33,7 +33,7 @@ ColumnLayout {
             revealTimer.start()
     }
 
-    spacing: 6
+    spacing: 10
 
     onOpenChanged: if (open) startReveal()
     // A row left out (or a plan changed while open): what is left shows at once.
@@ -75,140 +75,146 @@ ColumnLayout {
             color: Theme.alpha(root.ink, 0.78)
         }
     }
-    Repeater {
-        model: root.card ? root.card.planBlocks : []
-        delegate: Item {
-            id: planRow
-            required property var modelData
-            required property int index
-            readonly property bool shown: index < root.revealed
-            // Left out: the row shrinks and fades, and only then leaves the plan.
-            property bool leaving: false
-            function leaveOut() {
-                if (!root.moves) {
-                    root.card.leaveOut(modelData.key)
-                    return
-                }
-                leaving = true
-                leaveTimer.start()
-            }
-            objectName: "planRow"
-            Layout.fillWidth: true
-            implicitHeight: rowContent.implicitHeight + 12
-            opacity: shown && !leaving ? 1 : 0
-            scale: leaving ? 0.95 : 1
-            transformOrigin: Item.Top
-            Behavior on scale { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
-            Timer {
-                id: leaveTimer
-                interval: root.spring.duration
-                onTriggered: root.card.leaveOut(planRow.modelData.key)
-            }
-            property real blur: shown ? 0 : 4
-            transform: Translate {
-                y: planRow.shown ? 0 : 8
-                Behavior on y { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
-            }
-            Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
-            Behavior on blur { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
-            layer.enabled: root.moves && blur > 0.05 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: FastBlurEffect { radius: planRow.blur * 2; transparentBorder: true }
-            HoverHandler { id: planHover }
-            Rectangle {
-                anchors.fill: parent
-                radius: 12
-                color: planHover.hovered ? Theme.alpha(root.ink, 0.09) : "transparent"
-                Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
-            }
-            RowLayout {
-                id: rowContent
-                x: 6
-                y: 6
-                width: parent.width - 12
-                spacing: 12
-                Text {
-                    text: planRow.modelData.time
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignRight
-                    Layout.preferredWidth: 62
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    color: Theme.alpha(root.ink, 0.78)
-                }
-                // Outlined while proposed, filled with the accent's gradient once in the calendar.
-                Item {
-                    id: planBar
-                    readonly property bool added: root.card !== null && root.card.planAdded
-                    Layout.preferredWidth: 4
-                    Layout.preferredHeight: 34
-                    Rectangle {
-                        objectName: "planBarFill"
-                        anchors.fill: parent
-                        radius: 2
-                        opacity: planBar.added ? 1 : 0
-                        Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: Qt.lighter(Theme.violet, 1.18) }
-                            GradientStop { position: 1; color: Theme.violet }
-                        }
+    // The rows, 2 apart.
+    ColumnLayout {
+        visible: root.blockCount > 0
+        Layout.fillWidth: true
+        spacing: 2
+        Repeater {
+            model: root.card ? root.card.planBlocks : []
+            delegate: Item {
+                id: planRow
+                required property var modelData
+                required property int index
+                readonly property bool shown: index < root.revealed
+                // Left out: the row shrinks and fades, and only then leaves the plan.
+                property bool leaving: false
+                function leaveOut() {
+                    if (!root.moves) {
+                        root.card.leaveOut(modelData.key)
+                        return
                     }
-                    Rectangle {
-                        objectName: "planBarOutline"
-                        anchors.fill: parent
-                        radius: 2
-                        color: "transparent"
-                        border.width: 1.5
-                        border.color: Theme.violet
-                        opacity: planBar.added ? 0 : 1
-                        Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
-                    }
+                    leaving = true
+                    leaveTimer.start()
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Symbol { name: planRow.modelData.symbol; size: 10; color: Theme.violet }
-                        Text {
-                            objectName: "planBlockTitle"
-                            Layout.fillWidth: true
-                            text: planRow.modelData.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            color: root.ink
-                        }
-                    }
+                objectName: "planRow"
+                Layout.fillWidth: true
+                implicitHeight: rowContent.implicitHeight + 12
+                opacity: shown && !leaving ? 1 : 0
+                scale: leaving ? 0.95 : 1
+                transformOrigin: Item.Top
+                Behavior on scale { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                Timer {
+                    id: leaveTimer
+                    interval: root.spring.duration
+                    onTriggered: root.card.leaveOut(planRow.modelData.key)
+                }
+                property real blur: shown ? 0 : 4
+                transform: Translate {
+                    y: planRow.shown ? 0 : 8
+                    Behavior on y { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+                }
+                Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+                Behavior on blur { enabled: root.moves; NumberAnimation { duration: root.rowSpring.duration; easing.type: root.rowSpring.easingType } }
+                layer.enabled: root.moves && blur > 0.05 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: FastBlurEffect { radius: planRow.blur * 2; transparentBorder: true }
+                HoverHandler { id: planHover }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: planHover.hovered ? Theme.alpha(root.ink, 0.09) : "transparent"
+                    Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                }
+                RowLayout {
+                    id: rowContent
+                    x: 6
+                    y: 6
+                    width: parent.width - 12
+                    spacing: 12
                     Text {
-                        objectName: "planBlockWhy"
-                        Layout.fillWidth: true
-                        text: planRow.modelData.why
+                        text: planRow.modelData.time
                         textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        font.pixelSize: 12
-                        font.weight: Font.Medium
+                        horizontalAlignment: Text.AlignRight
+                        Layout.preferredWidth: 62
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
                         color: Theme.alpha(root.ink, 0.78)
                     }
-                }
-                AbstractButton {
-                    id: leaveOutButton
-                    objectName: "leaveOutButton"
-                    visible: root.card && !root.card.planAdded
-                    Layout.leftMargin: 6
-                    implicitWidth: 20
-                    implicitHeight: 20
-                    hoverEnabled: true
-                    opacity: planHover.hovered ? 1 : 0
-                    Accessible.name: "Leave this out"
-                    enabled: !planRow.leaving
-                    onClicked: planRow.leaveOut()
-                    background: Rectangle { radius: 10; color: Theme.alpha(root.ink, 0.1) }
-                    contentItem: Item {
-                        Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: root.ink }
+                    // Outlined while proposed, filled with the accent's gradient once in the calendar.
+                    Item {
+                        id: planBar
+                        readonly property bool added: root.card !== null && root.card.planAdded
+                        Layout.preferredWidth: 4
+                        Layout.preferredHeight: 34
+                        Rectangle {
+                            objectName: "planBarFill"
+                            anchors.fill: parent
+                            radius: 2
+                            opacity: planBar.added ? 1 : 0
+                            Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Qt.lighter(Theme.violet, 1.18) }
+                                GradientStop { position: 1; color: Theme.violet }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "planBarOutline"
+                            anchors.fill: parent
+                            radius: 2
+                            color: "transparent"
+                            border.width: 1.5
+                            border.color: Theme.violet
+                            opacity: planBar.added ? 0 : 1
+                            Behavior on opacity { enabled: root.moves; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
+                        }
                     }
-                    PlainToolTip { visible: leaveOutButton.hovered; delay: 600; text: "Leave this out" }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Symbol { name: planRow.modelData.symbol; size: 10; color: Theme.violet }
+                            Text {
+                                objectName: "planBlockTitle"
+                                Layout.fillWidth: true
+                                text: planRow.modelData.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                                color: root.ink
+                            }
+                        }
+                        Text {
+                            objectName: "planBlockWhy"
+                            Layout.fillWidth: true
+                            text: planRow.modelData.why
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            font.weight: Font.Medium
+                            color: Theme.alpha(root.ink, 0.78)
+                        }
+                    }
+                    AbstractButton {
+                        id: leaveOutButton
+                        objectName: "leaveOutButton"
+                        visible: root.card && !root.card.planAdded
+                        Layout.leftMargin: 6
+                        implicitWidth: 20
+                        implicitHeight: 20
+                        hoverEnabled: true
+                        opacity: planHover.hovered ? 1 : 0
+                        Accessible.name: "Leave this out"
+                        enabled: !planRow.leaving
+                        onClicked: planRow.leaveOut()
+                        background: Rectangle { radius: 10; color: Theme.alpha(root.ink, 0.1) }
+                        contentItem: Item {
+                            Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: root.ink }
+                        }
+                        PlainToolTip { visible: leaveOutButton.hovered; delay: 600; text: "Leave this out" }
+                    }
                 }
             }
         }

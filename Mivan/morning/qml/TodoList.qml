@@ -143,7 +143,7 @@ ColumnLayout {
                                     text: modelData.name
                                     textFormat: Text.PlainText
                                     Layout.preferredWidth: 44
-                                    Layout.alignment: Qt.AlignTop
+                                    Layout.alignment: Qt.AlignBaseline
                                     font.pixelSize: 13 // 12.5 points, rounded to whole pixels
                                     font.weight: Font.Medium
                                     color: Theme.alpha(root.ink, 0.58)
@@ -151,6 +151,7 @@ ColumnLayout {
                                 Text {
                                     objectName: "todoDetailValue"
                                     Layout.fillWidth: true
+                                    Layout.alignment: Qt.AlignBaseline
                                     text: modelData.value
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
@@ -164,12 +165,16 @@ ColumnLayout {
                             spacing: 8
                             GraphiteButton {
                                 objectName: "completeButton"
+                                controlSize: Graphite.Small
+                                cornerRadius: 9
                                 visible: root.card && root.card.canTick
                                 text: "Complete"
                                 onClicked: root.card.tick(row.modelData.id)
                             }
                             GraphiteButton {
                                 objectName: "openTasksButton"
+                                controlSize: Graphite.Small
+                                cornerRadius: 9
                                 visible: root.card && root.card.canOpenTasks
                                 text: "Open in Tasks"
                                 onClicked: root.card.openTasks()
