@@ -762,12 +762,12 @@ void Hover(benchmark::State &state)
             return;
         }
         settle(1500);
-        // The first panel's rows, from its first row down as far as the window shows.
-        target = findItem(page, "row-test0");
+        // The first panel's rows, from its first row down as far as the window shows. A row away
+        // from the view is out of the window; its holder keeps its place.
+        target = findItem(page, "holder-test0");
         scrollTo(page, target);
         settle(300);
-        QQuickItem *panel = target ? target->parentItem()->parentItem() : nullptr;
-        target = panel;
+        target = target ? target->parentItem() : nullptr;
         across = 3;
         down = 30;
     } else {
