@@ -1287,6 +1287,7 @@ SectionScroll {
                                     elide: Text.ElideRight
                                 }
                                 Text {
+                                    objectName: "tripStatus"
                                     textFormat: Text.PlainText
                                     text: tripRow.trip.status || ""
                                     font.pixelSize: 13
