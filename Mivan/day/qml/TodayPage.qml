@@ -252,8 +252,8 @@ SectionScroll {
                                 const ctx = getContext("2d")
                                 ctx.reset()
                                 const fade = ctx.createLinearGradient(0, 0, 0, height)
-                                fade.addColorStop(0, Qt.rgba(1, 1, 1, bright))
-                                fade.addColorStop(1, Qt.rgba(1, 1, 1, 0.02))
+                                fade.addColorStop(0, Theme.alpha(Theme.primary, bright))
+                                fade.addColorStop(1, Theme.alpha(Theme.primary, 0.02))
                                 ctx.strokeStyle = fade
                                 ctx.lineWidth = 1
                                 ctx.beginPath()
