@@ -209,6 +209,14 @@ TEST(HealthFirstRun, TheHeroOffersABloodTestAWearableAndThePhonesExport)
               QStringLiteral("Blood tests, sleep, recovery and steps, read on this computer and compared over time."));
     for (const char *tile : {"heroBloodTest", "heroConnect", "heroImport"})
         EXPECT_TRUE(shown(hero, tile)) << tile;
+    // On a wide page the tiles keep to 760, centred.
+    auto *tiles = qobject_cast<QQuickItem *>(test::findIn(hero, QStringLiteral("heroTiles")));
+    ASSERT_TRUE(tiles);
+    EXPECT_GT(hero->property("width").toDouble(), 900);
+    EXPECT_LE(tiles->width(), 760);
+    EXPECT_GT(tiles->width(), 700);
+    EXPECT_NEAR(tiles->mapToItem(qobject_cast<QQuickItem *>(hero), QPointF(tiles->width() / 2, 0)).x(),
+                hero->property("width").toDouble() / 2, 1);
     EXPECT_TRUE(shown(page.get(), "privacyNote"));
     EXPECT_FALSE(shown(page.get(), "healthTabs"));
 

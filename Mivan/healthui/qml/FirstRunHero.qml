@@ -143,9 +143,12 @@ HealthCard {
             }
         }
 
+        // At most 760 wide, centred (a layout fills its row unless told otherwise).
         RowLayout {
             id: tiles
+            objectName: "heroTiles"
             Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: false
             Layout.preferredWidth: Math.min(760, column.width)
             spacing: 14
             ActionTile {
