@@ -950,6 +950,51 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 
 }
 
+// The next trip's status stays inside the coming-up card, at the end of the headline's line.
+TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    Trip t;
+    t.number = QStringLiteral("TP 662");
+    t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    t.to = {QStringLiteral("JFK"), QStringLiteral("New York")};
+    t.departs = rig.now.addDays(3);
+    t.arrives = t.departs.addSecs(8 * 3600);
+    rig.load();
+    TodayModel model(rig.services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The trip arrives with a later pass, after the card was laid out without one.
+    QTest::qWait(100);
+    rig.trips = {t};
+    rig.load();
+    model.refresh();
+    QQuickItem *row = shownItem(page, QStringLiteral("tripRow"));
+    QQuickItem *headline = shownItem(page, QStringLiteral("tripHeadline"));
+    QQuickItem *status = shownItem(page, QStringLiteral("tripStatus"));
+    ASSERT_TRUE(row && headline && status);
+    ASSERT_TRUE(test::waitUntil([&] { return row->isVisible() && row->width() > 0; }));
+    EXPECT_EQ(headline->property("text").toString(), QStringLiteral("New York"));
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("In 3 days"));
+    // Its text is drawn from its left edge, however wide the layout made it.
+    ASSERT_GT(status->implicitWidth(), 0);
+    const QPointF end = status->mapToItem(row, QPointF(status->implicitWidth(), 0));
+    EXPECT_LE(end.x(), row->width() + 0.5);
+    EXPECT_GT(status->mapToItem(row, QPointF(0, 0)).x(), headline->mapToItem(row, QPointF(0, 0)).x());
+}
+
 // Without calendar access and never asked, the card offers "Allow calendar access" beside
 // "Open Settings": a click allows the calendar folders and reloads the dashboard once, and
 // then the button is gone. Once decided (allowed or refused) only "Open Settings" is offered.

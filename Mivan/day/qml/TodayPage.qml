@@ -1273,11 +1273,17 @@ SectionScroll {
                             id: tripColumn
                             width: parent.width
                             spacing: 4
-                            RowLayout {
+                            // The destination, then the status at the line's end on its baseline
+                            // (anchored: a row layout laid out while the trip row was hidden kept
+                            // the status 0 wide, past the card's edge).
+                            Item {
                                 Layout.fillWidth: true
+                                implicitHeight: tripHeadline.implicitHeight
                                 Text {
+                                    id: tripHeadline
                                     objectName: "tripHeadline"
-                                    Layout.fillWidth: true
+                                    anchors.left: parent.left
+                                    width: Math.max(0, parent.width - tripStatus.implicitWidth - 8)
                                     textFormat: Text.PlainText
                                     text: tripRow.trip.headline || ""
                                     font.pixelSize: 30
@@ -1287,7 +1293,10 @@ SectionScroll {
                                     elide: Text.ElideRight
                                 }
                                 Text {
+                                    id: tripStatus
                                     objectName: "tripStatus"
+                                    anchors.right: parent.right
+                                    anchors.baseline: tripHeadline.baseline
                                     textFormat: Text.PlainText
                                     text: tripRow.trip.status || ""
                                     font.pixelSize: 13
