@@ -6,6 +6,8 @@
 // Targets: a benchmark that has one sets the counter "<figure>_target" beside "<figure>" (for
 // example "p95_ms" and "p95_ms_target"). Both are printed with the run; a figure above its
 // target is named on standard error and the program exits 1 after every picked benchmark ran.
+// A run that could not measure what it is for fails the same way (failRun); SkipWithError alone
+// stays a skip, for a run whose machine lacks what it needs (an X display, a peer).
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,20 @@ inline std::vector<std::string> missedTargets(const benchmark::BenchmarkReporter
     return missed;
 }
 
+// The runs that measured nothing though they should have, each as its benchmark said why.
+inline std::vector<std::string> &failedRuns()
+{
+    static std::vector<std::string> failed;
+    return failed;
+}
+
+// Stops the run as SkipWithError does, and has the program exit 1 once every picked benchmark ran.
+inline void failRun(benchmark::State &state, const std::string &why)
+{
+    failedRuns().push_back(why);
+    state.SkipWithError(why.c_str());
+}
+
 // The display reporter the flags ask for, which also keeps the figures above their targets.
 class TargetReporter : public benchmark::BenchmarkReporter
 {
@@ -94,11 +110,18 @@ inline int runBenchmarks(int argc, char **argv)
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.missed().empty())
+    if (reporter.missed().empty() && failedRuns().empty())
         return 0;
-    std::fprintf(stderr, "\n%zu figure(s) above their targets:\n", reporter.missed().size());
-    for (const std::string &line : reporter.missed())
-        std::fprintf(stderr, "  %s\n", line.c_str());
+    if (!failedRuns().empty()) {
+        std::fprintf(stderr, "\n%zu run(s) measured nothing:\n", failedRuns().size());
+        for (const std::string &line : failedRuns())
+            std::fprintf(stderr, "  %s\n", line.c_str());
+    }
+    if (!reporter.missed().empty()) {
+        std::fprintf(stderr, "\n%zu figure(s) above their targets:\n", reporter.missed().size());
+        for (const std::string &line : reporter.missed())
+            std::fprintf(stderr, "  %s\n", line.c_str());
+    }
     return 1;
 }
 

@@ -161,8 +161,13 @@ void startUp(benchmark::State &state, const QString &platform, FirstRun firstRun
         keepSmaps(mivel.processId(), smapsName + QStringLiteral("-settled"));
         mivel.kill();
         mivel.waitForFinished(3000);
+        // A start that shows nothing measures nothing: that fails the run, it doesn't skip it.
+        if (mivel.error() == QProcess::FailedToStart) {
+            mivel::bench::failRun(state, smapsName.toStdString() + ": couldn't start " MIVEL_BINARY);
+            return;
+        }
         if (!output.contains(shown) || !rss || !settled || !atTwo) {
-            state.SkipWithError("mivel did not report being shown");
+            mivel::bench::failRun(state, smapsName.toStdString() + ": mivel did not report being shown");
             return;
         }
         state.SetIterationTime(seconds);
