@@ -135,6 +135,13 @@ std::string roman(long n) {
   static const char *X[] = {"", "X", "XX", "XXX"};
   return std::string(X[n / 10]) + R[n % 10];
 }
+// The time of day: the quarter and the half have their own words ("nueve y cuarto", "catorce
+// y media"); the hour agrees with "hora" ("la una", "las veintiuna").
+std::string clock_said(int h, int m) {
+  const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+  if (m == 0) return hour + " en punto";
+  return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
+}
 F context(const Kit &k) {
   const F article = k.name(uni(std::vector<F>{acc("el"), acc("El"), acc("del"), acc("Del"), acc("al"), acc("Al")}));
   std::vector<std::pair<std::string, std::string>> centuries, regnal;
@@ -219,6 +226,18 @@ F context(const Kit &k) {
       }
   const F full_hour = uni(cat(k.said(table(one_hour)), k.sep, k.said(cross("h", "hora"))),
                           cat(k.said(table(full_hours)), k.sep, k.said(cross("h", "horas"))));
+  // After "las" ("la" before one) an hour and its minutes with a period between are a time
+  // without the "h" too ("a las 7.30" a las siete y media, "a la 1.15" a la una y cuarto),
+  // where anywhere else they would be a number with the decimal point of the Americas.
+  std::vector<std::pair<std::string, std::string>> dotted_las, dotted_la;
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m)
+      for (const std::string &hour : {std::to_string(h), "0" + std::to_string(h)}) {
+        if (hour.size() > 2) continue;
+        (h == 1 ? dotted_la : dotted_las).emplace_back(hour + "." + (m < 10 ? "0" : "") + std::to_string(m), clock_said(h, m));
+      }
+  const F dotted_time = uni(cat(k.name(uni(acc("las"), acc("Las"))), k.sep, k.said(table(dotted_las))),
+                            cat(k.name(uni(acc("la"), acc("La"))), k.sep, k.said(table(dotted_la))));
   const F f_units = k.said(table({{"t", "toneladas"}, {"h", "horas"}, {"ha", "hectáreas"}, {"kcal", "kilocalorías"}}));
   // Millions and thousands of a currency: the count before "millones" and "mil" loses its
   // "o" as before any masculine noun ("21 millones de euros" veintiún millones de euros,
@@ -325,6 +344,7 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), f_big, k.sep, uni(fem_nouns, f_units), k.punct),
                             cat(eps(-0.3f), full_hour, k.punct),
+                            cat(eps(-0.3f), dotted_time, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
                             cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }
@@ -389,13 +409,7 @@ Lang spanish() {
   L.day = day_word;
   L.context = context;
   L.year = [](int y) { return cardinal(y); };
-  // The quarter and the half have their own words: "nueve y cuarto", "catorce y media".
-  // The hour agrees with "hora": "la una", "las veintiuna".
-  L.clock = [](int h, int m) {
-    const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
-    if (m == 0) return hour + " en punto";
-    return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
-  };
+  L.clock = clock_said;
   L.money_decimal_alt = ".";  // $12.50 as written in the Americas
   L.numeric_dmy = true;
   L.name_dmy = true;

@@ -581,15 +581,25 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     // All currencies share one copy of the number machine; the token keeps no order marker,
     // so the amount is said first.
     const F dec = cat(neg, num, cross(L.decimal_sep, sp + L.point + sp), fraction_digits(L, sp));
-    std::vector<F> scales;
-    for (const auto &[w, said] : L.money_scales) scales.push_back(cat(del(" "), cross(w, sp + said)));
-    F amount = cf("integer_part", cat(uni(dec, weighted(cat(neg, num), 0.05f)),
-                                      scales.empty() ? eps() : opt(uni(scales))));
-    if (!L.money_scales_one.empty()) {
-      std::vector<F> ones;
-      for (const auto &[w, said] : L.money_scales_one) ones.push_back(cat(del("1 "), cross(w, said)));
-      amount = uni(amount, weighted(cf("integer_part", uni(ones)), -0.1f));
+    // A scale word written with the "de" of a currency after it ("2,5 millones de €") closes
+    // no amount whose currency came before it: there the "de" belongs to the words after
+    // ("$3 millones de personas": tres millones de dólares de personas).
+    std::vector<F> scales, scales_before;
+    for (const auto &[w, said] : L.money_scales) {
+      scales.push_back(cat(del(" "), cross(w, sp + said)));
+      if (!(w.size() > 3 && w.compare(w.size() - 3, 3, " de") == 0)) scales_before.push_back(scales.back());
     }
+    const auto amount_with = [&](const std::vector<F> &scale_words) {
+      F a = cf("integer_part", cat(uni(dec, weighted(cat(neg, num), 0.05f)),
+                                   scale_words.empty() ? eps() : opt(uni(scale_words))));
+      if (!L.money_scales_one.empty()) {
+        std::vector<F> ones;
+        for (const auto &[w, said] : L.money_scales_one) ones.push_back(cat(del("1 "), cross(w, said)));
+        a = uni(a, weighted(cf("integer_part", uni(ones)), -0.1f));
+      }
+      return a;
+    };
+    const F amount = amount_with(scales);
     // Without a scale word, two digits after the separator are minor units (read above).
     std::vector<F> before, after, after_of;
     // A symbol the language also writes after the amount is a little dearer before it, so
@@ -626,7 +636,7 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     // (Where the currency after a scale word takes a joining word, the amount is read so only
     // before a currency written after it, as fr writes it: "CHF 20 M. Dupont" is no amount of
     // millions.)
-    if (!before.empty() && !L.scale_currency) alts.push_back(cat(uni(before), gap, amount));
+    if (!before.empty() && !L.scale_currency) alts.push_back(cat(uni(before), gap, amount_with(scales_before)));
     if (!alts.empty()) cs.push_back(weighted(uni(alts), 0.2f));
   }
   if (L.scale_currency) {
@@ -655,6 +665,36 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     if (!after_of.empty())
       cs.push_back(weighted(cat(cf("integer_part", round), gap, uni(after_of), ins("preserve_order: true ")),
                             -0.1f));
+  }
+  if (!L.money_scale_marks.empty()) {
+    // Digits after the point that are no count of minor units (one, or three and more, or any
+    // where the currency has none), or a scale character after the amount: the number as it
+    // is said anywhere, then the currency ("2.345元" 二点三四五元, "¥1.234" 一点二三四元, "¥3万"
+    // 三万元). The currency is said after the amount whichever side it is written on.
+    std::vector<std::pair<std::string, std::string>> dig;
+    for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
+    const F one = table(dig), next = cat(ins(sp), one);
+    const F point = cross(L.decimal_sep, sp + L.point + sp);
+    const F any_digits = cat(point, one, star(next));
+    const F not_two = cat(point, uni(one, cat(one, next, next, star(next))));
+    std::vector<F> marks, counted;
+    for (const std::string &m : L.money_scale_marks) {
+      marks.push_back(acc(m));
+      // a count said otherwise before the scale character keeps that form ("¥2亿" 两亿元)
+      for (const auto &[written, said] : L.counted)
+        if (written.size() > m.size() && written.compare(written.size() - m.size(), m.size(), m) == 0 &&
+            written.find_first_not_of("0123456789") == written.size() - m.size())
+          counted.push_back(cross(written, said));
+    }
+    F scaled = cat(neg, num, opt(any_digits), uni(marks));
+    if (!counted.empty()) scaled = uni(scaled, cat(neg, weighted(uni(counted), -0.05f)));
+    for (size_t i = 0; i < groups.size(); ++i) {
+      const Currency &c = *groups[i].first;
+      const F amount = cf("integer_part", uni(scaled, cat(neg, num, c.minor_many.empty() ? any_digits : not_two)));
+      const F said = cf("currency_maj", ins(c.major_many));
+      // (cheaper than the minor units alone and the digit after them: "¥0.345" 零点三四五元)
+      cs.push_back(weighted(c.after ? cat(amount, gap, parts[i].sym, said) : cat(parts[i].sym, gap, amount, said), -0.2f));
+    }
   }
   if (L.code == "en") {
     // "$3.5 billion", "$5 million": the amount with its scale word, then the currency in the

@@ -64,6 +64,8 @@ Lang japanese() {
                   {"円", true, "円", "円", "", ""},
                   {"$", false, "ドル", "ドル", "セント", "セント"}, {"\u20AC", false, "ユーロ", "ユーロ", "セント", "セント"},
                   {"\u00A3", false, "ポンド", "ポンド", "ペンス", "ペンス"}};
+  // An amount in tens of thousands or hundred millions of a currency ("¥300万" 三百万円).
+  L.money_scale_marks = {"万", "億"};
   // Japanese text often writes its digits full-width ("２０２４年", "３月").
   L.fullwidth_digits = true;
   for (int m = 1; m <= 12; ++m) L.months.push_back(kanji(m));

@@ -182,6 +182,9 @@ struct Lang {
   // Scale words after an amount of one, said with their own one and singular ("1 Mio. €":
   // eine million euro): written -> said.
   std::vector<std::pair<std::string, std::string>> money_scales_one;
+  // Scale characters written right after an amount of money and said as written, the
+  // currency after them (zh 万: "¥3万" 三万元, "¥1.25亿" 一点二五亿元).
+  std::vector<std::string> money_scale_marks;
   // Optional extras: English ordinals, measures and fractions.
   bool extras = false;
   std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units;  // written -> (one, many)

@@ -78,10 +78,14 @@ Lang chinese() {
                   {"元", true, "元", "元", "分", "分"},
                   {"$", false, "美元", "美元", "美分", "美分"},
                   {"\u20AC", false, "欧元", "欧元", "欧分", "欧分"}, {"\u00A3", false, "英镑", "英镑", "便士", "便士"}};
+  // An amount in tens of thousands or hundred millions of a currency ("¥3万" 三万元).
+  L.money_scale_marks = {"万", "亿"};
   // Chinese text often writes its digits full-width ("２０２４年", "３月").
   L.fullwidth_digits = true;
   // A yuan's minor units are said in 角 (a tenth) and 分 (a hundredth): "¥12.50" 十二元五角,
   // "¥12.05" 十二元零五分, "¥0.55" 五角五分, and so with 元 written after ("3.50元" 三元五角).
+  // Any other count of digits after the point is a decimal before the unit ("2.345元"
+  // 二点三四五元, "¥1.5" 一点五元).
   L.minor_unit = "分";
   L.minor_said = [](int m) {
     const int j = m / 10, f = m % 10;

@@ -327,6 +327,8 @@ TEST_GROUP(pipeline) {
       // White space alone gives the empty text in every language.
       {"de", "  ", ""}, {"es", "\t \n", ""}, {"fr", "\u00A0", ""}, {"hi", " ", ""}, {"ja", "  ", ""}, {"zh", " ", ""},
       {"de", "Es ist 14:30 Uhr.", "Es ist vierzehn uhr dreißig."},
+      // A price is said in its currency, the euros and then the cents, as it is read aloud,
+      // never as a decimal number with the sign left unsaid (so too in fr and es below).
       {"de", "Das kostet 12,50 \u20AC.", "Das kostet zwölf euro fünfzig cent."},
       {"de", "Am 3. Mai 2024", "Am dritten mai zweitausendvierundzwanzig"},
       // A German ordinal takes the ending the word before it asks for, and the noun after
@@ -550,11 +552,11 @@ TEST_GROUP(pipeline) {
       {"zh", "30%", "百分之三十"},
       {"zh", "2.5kg", "二点五千克"},
       {"ja", "2.5kg", "二点五キログラム"},
-      // Telephone numbers outside English: digit by digit, groups apart; numbers written
-      // with a space between groups are no telephone number.
+      // Telephone numbers outside English: digit by digit, groups apart; a number written
+      // with a space between its groups of three is no telephone number but one number.
       {"de", "+49 30 1234567", "plus vier neun drei null eins zwei drei vier fünf sechs sieben"},
       {"de", "Ruf 0171-2345678 an.", "Ruf null eins sieben eins zwei drei vier fünf sechs sieben acht an."},
-      {"de", "Es sind 12 345 Leute", "Es sind zwölf dreihundertfünfundvierzig Leute"},
+      {"de", "Es sind 12 345 Leute", "Es sind zwölftausenddreihundertfünfundvierzig Leute"},
       {"hi", "+91 98765 43210", "प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
       {"hi", "\u0966\u0967\u0967 \u0968\u0969\u096A\u096B \u096C\u096D\u096E\u096F",
        "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
