@@ -204,8 +204,13 @@ TEST(HealthSettings, ThePageShowsTheWearablesAndTheSources)
     // The guide: its title, the address to paste, and "Copy" puts exactly it on the clipboard and
     // turns to "Copied", while the other guide's button still reads "Copy".
     EXPECT_EQ(test::findIn(page.get(), "guideTitle_whoop")->property("text").toString(), "Set up WHOOP once");
-    EXPECT_TRUE(test::findIn(page.get(), "redirectStep_whoop")->property("text").toString().endsWith(
-        "In “Redirect URIs”, paste exactly this address:"));
+    // The paste step is numbered on from the two before it, with the field's name in bold.
+    QObject *paste = test::findIn(page.get(), "redirectStep_whoop");
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->property("number").toInt(), 3);
+    EXPECT_EQ(paste->property("text").toString(), "In Redirect URIs, paste exactly this address:");
+    EXPECT_EQ(test::findIn(paste, "stepText")->property("text").toString(),
+              "In <b>Redirect URIs</b>, paste exactly this address:");
     EXPECT_EQ(test::findIn(page.get(), "address_whoop")->property("text").toString(), "http://localhost:8789/whoop");
     EXPECT_TRUE(test::findIn(page.get(), "redirectWarning_whoop")->property("text").toString().startsWith(
         "Character for character: http (not https), localhost, port 8789, nothing after /whoop."));

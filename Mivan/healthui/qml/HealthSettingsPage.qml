@@ -24,6 +24,47 @@ ColumnLayout {
 
     Component.onCompleted: if (section) section.reload()
 
+    // A numbered step of a set-up guide: its number, white on a violet disc, then its text.
+    // `bold` is a part of the text drawn in bold (the guide's own field names, never outside text).
+    component Step: RowLayout {
+        id: step
+        property int number: 1
+        property string text
+        property string bold
+        Layout.fillWidth: true
+        spacing: 8
+        Rectangle {
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: 18
+            implicitHeight: 18
+            radius: 9
+            color: Graphite.accent
+            Label {
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                text: step.number
+                color: "white"
+                font.pixelSize: 11
+                font.bold: true
+            }
+        }
+        Label {
+            objectName: "stepText"
+            textFormat: step.bold.length > 0 ? Text.StyledText : Text.PlainText
+            text: {
+                if (step.bold.length === 0)
+                    return step.text
+                const at = step.text.indexOf(step.bold)
+                const esc = t => t.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                return at < 0 ? esc(step.text)
+                              : esc(step.text.slice(0, at)) + "<b>" + esc(step.bold) + "</b>" + esc(step.text.slice(at + step.bold.length))
+            }
+            color: Theme.primary
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+
     component Note: Label {
         textFormat: Text.PlainText
         Layout.fillWidth: true
@@ -153,25 +194,19 @@ ColumnLayout {
             }
             Repeater {
                 model: wearable.live ? [] : wearable.modelData.before
-                Label {
+                Step {
                     required property int index
                     required property string modelData
-                    textFormat: Text.PlainText
-                    text: (index + 1) + ". " + modelData
-                    color: Theme.primary
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
+                    number: index + 1
+                    text: modelData
                 }
             }
-            Label {
+            Step {
                 visible: !wearable.live
                 objectName: "redirectStep_" + wearable.modelData.key
-                textFormat: Text.PlainText
-                text: (wearable.modelData.before.length + 1) + ". In “" + wearable.modelData.field
-                      + "”, paste exactly this address:"
-                color: Theme.primary
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
+                number: wearable.modelData.before.length + 1
+                text: "In " + wearable.modelData.field + ", paste exactly this address:"
+                bold: wearable.modelData.field
             }
             Rectangle {
                 visible: !wearable.live
@@ -241,14 +276,11 @@ ColumnLayout {
             }
             Repeater {
                 model: wearable.live ? [] : wearable.modelData.after
-                Label {
+                Step {
                     required property int index
                     required property string modelData
-                    textFormat: Text.PlainText
-                    text: (wearable.modelData.before.length + 2 + index) + ". " + modelData
-                    color: Theme.primary
-                    wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
+                    number: wearable.modelData.before.length + 2 + index
+                    text: modelData
                 }
             }
             RowLayout {
