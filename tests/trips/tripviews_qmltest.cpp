@@ -110,6 +110,18 @@ TEST(TripViewsQml, TheChatsTripCardShowsTheTripFromItsValue)
     EXPECT_EQ(textOf(shown.item, "source"), QStringLiteral("\u00B7 from Mail"));
     EXPECT_TRUE(textOf(shown.item, "leaveByText").startsWith(QStringLiteral("Be at the airport by ")));
     EXPECT_GT(shown.item->height(), 100);
+
+    // A trip typed in by hand was read from nowhere: no "· from" after the leave-by line.
+    Trip typed = booked(QStringLiteral("MUC"));
+    typed.source.clear();
+    Shown bare;
+    bare.show("TripCard.qml", {{QStringLiteral("value"), tripValue(typed)}}, QSizeF(420, 300));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *source = findItem(bare.item, QStringLiteral("source"));
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->isVisible());
+    EXPECT_TRUE(findItem(bare.item, QStringLiteral("leaveByText"))->isVisible());
 }
 
 TEST(TripViewsQml, TheFullCardPlacesThePreparationRowWithTheStoredTripAndItsPackingList)

@@ -51,6 +51,7 @@ Item {
             spacing: 3
             Text {
                 objectName: "mailHeadline"
+                Layout.fillWidth: true
                 text: root.value.headline || ""
                 textFormat: Text.PlainText
                 font.pixelSize: 14

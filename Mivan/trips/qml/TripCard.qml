@@ -210,6 +210,8 @@ ColumnLayout {
         }
         Text {
             objectName: "source"
+            // Only a trip read from somewhere says where.
+            visible: (root.card.source || "").length > 0
             text: "\u00B7 from " + (root.card.source || "")
             textFormat: Text.PlainText
             Accessible.name: text
