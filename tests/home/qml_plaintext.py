@@ -30,6 +30,7 @@ RICH = {
     "mail/qml/GmailSetupGuide.qml": (1, "the guide's own steps"),
     "signals/qml/WhyView.qml": (1, "SignalViews.markedExcerpt escapes the excerpt"),
     "memory/insights/qml/HitRow.qml": (1, "the search's snippet, escaped with its marks"),
+    "healthui/qml/HealthSettingsPage.qml": (1, "a wearable guide's own step, escaped in place, its field in bold"),
 }
 
 ELEMENT = re.compile(r"(?<![\w.])(Text|Label)\s*\{")
