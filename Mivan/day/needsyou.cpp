@@ -84,17 +84,28 @@ QList<NeedRow> entryRows(const NeedInputs &in, const QSet<QString> &gone)
         row.buttons = {{QStringLiteral("notNeeded"), QStringLiteral("Not needed"),
                         QStringLiteral("You don't need it for this trip: it won't be asked again")},
                        {QStringLiteral("done"), QStringLiteral("Done"), QStringLiteral("You have it for this trip")}};
-        QStringList help;
-        for (const QString &part : QStringList{flag->headline, flag->note, QStringLiteral("Click to see the trip")})
-            if (!part.isEmpty())
-                help << part;
-        row.help = help.join(QStringLiteral(". "));
+        row.help = sentences({flag->headline, flag->note, QStringLiteral("Click to see the trip")});
         row.tap = QStringLiteral("trips");
         row.name = row.title;
         row.flag = *flag;
         rows << row;
     }
     return rows;
+}
+
+QString sentences(const QStringList &parts)
+{
+    QStringList out;
+    for (QString part : parts) {
+        part = part.trimmed();
+        if (part.isEmpty())
+            continue;
+        const QChar last = part.back();
+        if (last != u'.' && last != u'!' && last != u'?' && last != u'\u2026')
+            part += u'.';
+        out << part;
+    }
+    return out.join(u' ');
 }
 
 QList<NeedRow> needRows(const NeedInputs &in, const QSet<QString> &gone)

@@ -95,6 +95,9 @@ inline constexpr int kBillDays = 3;
 // The travel-entry rows: the trips not over (arrival, else an hour after departure, after now),
 // by departure, each with a flag and not hidden, the first two.
 [[nodiscard]] QList<NeedRow> entryRows(const NeedInputs &in, const QSet<QString> &gone);
+// Parts of a help text as sentences: the empty ones left out, each ended with one full stop
+// unless it ends with a sentence mark already ("Apply online." and "Click" give "Apply online. Click.").
+[[nodiscard]] QString sentences(const QStringList &parts);
 // Every row but the promises', in the card's order: the passport question, the travel entries,
 // the reminders (by due date, undated last), the bills, the loose ends (the first three of the
 // open list, then the hidden ones left out), the returns (might return, a deadline before a week

@@ -120,11 +120,7 @@ MorningModel::MorningModel(MorningBrief day, MorningServices services, QObject *
         m_entries = day::entryRows(in, {});
         // The panel opens no trip: the row's help is the warning alone.
         for (day::NeedRow &row : m_entries) {
-            QStringList help;
-            for (const QString &part : {row.flag->headline, row.flag->note})
-                if (!part.isEmpty())
-                    help << part;
-            row.help = help.join(QStringLiteral(". "));
+            row.help = day::sentences({row.flag->headline, row.flag->note});
             row.tap.clear();
         }
     }

@@ -87,6 +87,23 @@ QStringList titles(const QList<NeedRow> &rows)
     return out;
 }
 
+// A warning's help reads as sentences: one full stop after each part, never two.
+TEST(NeedHelp, PartsReadAsSentences)
+{
+    const struct {
+        QStringList parts;
+        const char *text;
+    } cases[] = {
+        {{"ESTA needed for the United States", "Apply online at least 72 hours before you fly.", "Click to see the trip"},
+         "ESTA needed for the United States. Apply online at least 72 hours before you fly. Click to see the trip."},
+        {{"Visa needed for India", "", "Click to see the trip"}, "Visa needed for India. Click to see the trip."},
+        {{"Visa on arrival?", "Ask at the desk! "}, "Visa on arrival? Ask at the desk!"},
+        {{"", "  "}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sentences(c.parts), QString::fromUtf8(c.text)) << c.parts.join(u'|').toStdString();
+}
+
 TEST_F(InBerlin, TravelEntryRowsAreTheNextTwoFlaggedTripsNotOver)
 {
     const struct {

@@ -763,6 +763,27 @@ TEST_F(MorningWindowTest, TheEveningPutsATravelWarningAsideUntilUndone)
     ASSERT_TRUE(test::waitUntil([&] { return visible("tonightSection"); }));
     EXPECT_FALSE(visible("entrySection"));
     EXPECT_TRUE(window->card()->entries().isEmpty());
+
+    // An evening with nothing left to do has no to-do section, and so none of its undo bar: the
+    // travel papers stay while their own bar shows, and its Undo brings the warning back.
+    stores.handled.modify([](QStringList &keys) { keys.clear(); });
+    ASSERT_TRUE(stores.handled.save());
+    MorningBrief bare = evening;
+    bare.brief.reminders.clear();
+    bare.brief.promises.clear();
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, withFlags);
+    window->show(bare, false);
+    ASSERT_TRUE(test::waitUntil([&] { return visible("entrySection") && count("entryRow") == 1; }));
+    EXPECT_FALSE(visible("todoSection"));
+    QMetaObject::invokeMethod(shownItem("entryButton_done"), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return count("entryRow") == 0; }));
+    QQuickItem *undo = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (undo = shownItem("undoBarButton")) != nullptr; }))
+        << "the warning put aside can't be brought back: no undo bar on screen";
+    EXPECT_TRUE(visible("entrySection"));
+    QMetaObject::invokeMethod(undo, "clicked");
+    EXPECT_TRUE(keysOnDisk().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return count("entryRow") == 1; }));
 }
 
 } // namespace

@@ -464,8 +464,13 @@ Item {
                         // The evening's travel papers: each entry warning of a coming trip,
                         // put aside with "Not needed" or "Done" (the undo bar brings it back).
                         MorningSection {
+                            id: entrySection
                             objectName: "entrySection"
-                            visible: root.card && root.card.evening && (root.card.entries.length > 0 || root.card.entryProblem !== "")
+                            // Kept while its undo shows, when the to-do section (which holds the window's
+                            // undo bar) isn't there, so the last warning put aside can be brought back.
+                            readonly property bool holdsUndo: root.card !== null && !root.card.hasTodo
+                            visible: root.card && root.card.evening && (root.card.entries.length > 0 || root.card.entryProblem !== ""
+                                                                         || (holdsUndo && root.card.undoBar.shown))
                             title: "Travel papers"
                             symbol: "airplane"
                             stage: 4
@@ -473,6 +478,12 @@ Item {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 6
+                                Loader {
+                                    objectName: "entryUndo"
+                                    active: entrySection.holdsUndo
+                                    Layout.alignment: Qt.AlignHCenter
+                                    sourceComponent: UndoBar { model: root.card ? root.card.undoBar : null }
+                                }
                                 Repeater {
                                     model: root.card ? root.card.entries : []
                                     delegate: RowLayout {
