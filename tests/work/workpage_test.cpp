@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -1019,6 +1020,38 @@ TEST(WorkItems, TheAgentsStandInTheirColumns)
     EXPECT_EQ(show->property("text").toString(), QStringLiteral("Show"));
 }
 
+// No agent and no run today: each column says so, the working one with the sleeping icon; the
+// counts read 0.
+TEST(WorkItems, EmptyAgentColumnsSaySo)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.agents = {};
+    WorkPage page(rig.services(nullptr, nullptr));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading(); }));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *columns = findItem(view.item, QStringLiteral("agentColumns"));
+    ASSERT_TRUE(columns && columns->isVisible());
+    struct Case {
+        const char *column;
+        const char *note;
+        const char *text;
+    };
+    for (const Case c : {Case{"waitingColumn", "waitingNote", "Nothing is waiting on you"}, Case{"doneColumn", "doneNote", "Finished runs show here"},
+                         Case{"workingColumn", "idleSleep", "z z"}}) {
+        SCOPED_TRACE(c.column);
+        QQuickItem *note = findItem(findItem(columns, QLatin1String(c.column)), QLatin1String(c.note));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->property("text").toString(), QLatin1String(c.text));
+    }
+    QQuickItem *idle = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("idleNote"));
+    ASSERT_TRUE(idle && idle->isVisible());
+    EXPECT_EQ(page.doneRunCount(), 0);
+}
+
 // The sun's path from 07:00 to 21:00: 14:00 at the top middle, the ends at 10 from each side,
 // no sun at either end or outside, and an all-day event gets no dot.
 TEST(WorkItems, TheSunArcPlacesTheDay)
@@ -1155,6 +1188,24 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
     terminal->setProperty("flat", true);
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301x"));
+
+    // A line made again for the same agent (its list rebuilt) shows what it typed out already
+    // whole; other words under that agent are typed anew.
+    QJSValue store = engine.newObject();
+    const auto line = [&](const char *text) {
+        auto made = make("TypedTerminal", {{"text", QString::fromUtf8(text)}, {"width", 300}, {"key", "4240"}});
+        made->setProperty("store", QVariant::fromValue(store));
+        QMetaObject::invokeMethod(made.get(), "restart");
+        return made;
+    };
+    {
+        auto first = line("abc");
+        ASSERT_TRUE(test::waitUntil([&] { return first->property("shown").toInt() == 3 && !first->property("cursor").toString().size(); }));
+    }
+    auto again = line("abc");
+    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(again.get()), QStringLiteral("typedText"))->property("text").toString(), QStringLiteral("abc"));
+    auto other = line("abd");
+    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(other.get()), QStringLiteral("typedText"))->property("text").toString(), QStringLiteral("\u258D"));
 }
 
 // The work loader's picture at a phase: the seven bars grown full near the loop's end, the

@@ -4,7 +4,8 @@ import Mivel.Ui
 // A small dark terminal line: "›" in the agent's tint, then the text (plain) typed one character (one
 // user-perceived character) every 12 ms with "▍" at its end until all of it shows. A new text
 // starts again from its first character; `flat` (or reduced motion) shows it all at once, and
-// `flat` draws no cursor.
+// `flat` draws no cursor. With a `store` (an object the caller keeps) and a `key`, a text typed
+// out once under that key shows whole when the line is made again, as when its list is rebuilt.
 Rectangle {
     id: terminal
     property string text
@@ -12,6 +13,8 @@ Rectangle {
     property bool flat: false
     property bool reduceMotion: false
     property int shown: 0
+    property var store: null
+    property string key
     // The text as characters (a letter and its accents, an emoji, is one).
     readonly property var characters: {
         const out = []
@@ -39,8 +42,12 @@ Rectangle {
     Accessible.name: text
 
     function restart() {
-        shown = 0
         typing.stop()
+        if (store && key.length > 0 && store[key] === text) {
+            shown = characters.length
+            return
+        }
+        shown = 0
         if (!whole)
             typing.start()
     }
@@ -53,8 +60,11 @@ Rectangle {
         repeat: true
         onTriggered: {
             terminal.shown += 1
-            if (terminal.shown >= Math.max(1, terminal.characters.length))
+            if (terminal.shown >= Math.max(1, terminal.characters.length)) {
                 stop()
+                if (terminal.store && terminal.key.length > 0)
+                    terminal.store[terminal.key] = terminal.text
+            }
         }
     }
 

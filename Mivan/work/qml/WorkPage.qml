@@ -22,6 +22,9 @@ SectionScroll {
     // The blocks stand in place from the first frame, with no entrance, under Design.still and
     // under the desktop's reduced motion.
     readonly property bool settled: Design.still || Appearance.reduceMotion
+    // What each working agent's terminal line has typed out already, by pid: a card made again
+    // (its list rebuilt) shows those words whole instead of typing them anew.
+    readonly property var typedWords: ({})
     // What the confirmation dialog would do: {title, detail, button}.
     property var asking: null
 
@@ -1287,6 +1290,7 @@ SectionScroll {
                 property var agent: ({})
                 readonly property bool working: agent.working === true
                 readonly property color tint: working ? Graphite.blue : Graphite.amber
+                readonly property string saidHelp: "What it said last, from its log on this computer"
                 objectName: "agentCard"
                 width: parent ? parent.width : 0
                 height: cardColumn.implicitHeight
@@ -1333,14 +1337,20 @@ SectionScroll {
                             width: parent.width - 28
                             text: agentCard.agent.quote || ""
                             tint: agentCard.tint
+                            store: root.typedWords
+                            key: String(agentCard.agent.pid)
                             flat: Design.still
                             reduceMotion: Appearance.reduceMotion
+                            HoverHandler { id: terminalHover }
+                            PlainToolTip { visible: terminalHover.hovered; text: agentCard.saidHelp }
                         }
                         AgentBubble {
                             objectName: "agentBubble"
                             visible: !agentCard.working && (agentCard.agent.quote || "").length > 0
                             width: parent.width - 28
                             text: agentCard.agent.quote || ""
+                            HoverHandler { id: bubbleHover }
+                            PlainToolTip { visible: bubbleHover.hovered; text: agentCard.saidHelp }
                         }
                         Flow {
                             width: parent.width - 28
@@ -1435,7 +1445,17 @@ SectionScroll {
                         visible: agentColumns.working.length === 0
                         spacing: 12
                         topPadding: 6; bottomPadding: 6
-                        AgentIcon { kind: "Claude Code"; state: "idle"; size: 34; opacity: 0.5; anchors.verticalCenter: parent.verticalCenter }
+                        AgentIcon {
+                            kind: "Claude Code"; state: "idle"; size: 34; opacity: 0.5; anchors.verticalCenter: parent.verticalCenter
+                            // Asleep: "z z" over its top right corner.
+                            Words {
+                                objectName: "idleSleep"
+                                x: parent.width - implicitWidth / 2 + 10 - 6
+                                y: 6 - implicitHeight / 2 - 8
+                                text: "z z"; color: PageKit.white(0.4); font.pixelSize: 11; font.weight: Font.Bold; wrapMode: Text.NoWrap
+                                Accessible.ignored: true
+                            }
+                        }
                         Words { width: workingColumn.width - 2 * workingColumn.padding - 58; anchors.verticalCenter: parent.verticalCenter; text: "No agent is working. Start one from the card above."; color: PageKit.white(0.4); font.pixelSize: 13 }
                     }
                     Repeater {
