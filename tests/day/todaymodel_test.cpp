@@ -866,6 +866,11 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     EXPECT_TRUE(shownItem(page, QStringLiteral("needsYouCard"))->isVisible());
     EXPECT_TRUE(shownItem(page, QStringLiteral("comingUpEmpty"))->isVisible());
     EXPECT_FALSE(shownItem(page, QStringLiteral("calendarPrompt"))->isVisible());
+    // The day's load beside "Your day" and Plan my day is read whole.
+    QObject *load = test::findIn(page, QStringLiteral("loadLine"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->property("text").toString().endsWith(QStringLiteral(" free"))) << load->property("text").toString().toStdString();
+    EXPECT_FALSE(load->property("truncated").toBool()) << load->property("text").toString().toStdString();
 
     // The orb names the hot key the app registered; its cloud is still until the pointer is on
     // it (the dashboard isn't lively here); the halo's rings follow the dictation.
@@ -993,6 +998,7 @@ TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
     const QPointF end = status->mapToItem(row, QPointF(status->implicitWidth(), 0));
     EXPECT_LE(end.x(), row->width() + 0.5);
     EXPECT_GT(status->mapToItem(row, QPointF(0, 0)).x(), headline->mapToItem(row, QPointF(0, 0)).x());
+
 }
 
 // Without calendar access and never asked, the card offers "Allow calendar access" beside

@@ -436,6 +436,10 @@ SectionScroll {
                             text: root.today ? root.today.loadLine : ""
                             font.pixelSize: 14
                             color: PageKit.white(0.4)
+                            // Beside the heading and Plan my day it may take a second line
+                            // rather than lose its free time.
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                         }
                         Item { Layout.fillWidth: !(root.loaded && !root.blocked) }
