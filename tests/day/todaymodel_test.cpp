@@ -19,6 +19,7 @@
 #include "support/wait.h"
 #include "support/zone.h"
 
+#include <QColor>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlPropertyMap>
@@ -871,6 +872,19 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     ASSERT_NE(load, nullptr);
     EXPECT_TRUE(load->property("text").toString().endsWith(QStringLiteral(" free"))) << load->property("text").toString().toStdString();
     EXPECT_FALSE(load->property("truncated").toBool()) << load->property("text").toString().toStdString();
+    // A row without art draws its symbol in an icon well of its tint: the overdue reminder first.
+    QList<QQuickItem *> wells;
+    const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("needWell") && item->isVisible())
+            wells << item;
+        for (QQuickItem *child : item->childItems())
+            gather(child);
+    };
+    gather(page);
+    ASSERT_EQ(wells.size(), 2) << "one per reminder row";
+    QQuickItem *well = wells.first();
+    EXPECT_EQ(well->property("symbol").toString(), QStringLiteral("exclamationmark.circle"));
+    EXPECT_EQ(well->property("tint").value<QColor>(), QColor(QStringLiteral("#F87171")));
 
     // The orb names the hot key the app registered; its cloud is still until the pointer is on
     // it (the dashboard isn't lively here); the halo's rings follow the dictation.
