@@ -979,9 +979,13 @@ TEST(WorkItems, TheAgentsStandInTheirColumns)
     rig.agents = {working, waitingA, waitingB};
     // Nine runs ended today.
     QList<AgentRun> runs;
+    // Each began and ended after this day's midnight, however soon after it the test runs.
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double midnight = double(QDate::currentDate().startOfDay().toMSecsSinceEpoch()) / 1000.0;
+    const double since = now - midnight;
     for (int i = 0; i < 9; ++i)
-        runs << AgentRun{100 + i, QStringLiteral("Claude Code"), QStringLiteral("run%1").arg(i), rig.repo, now - 600 - i, now - 60 - i};
+        runs << AgentRun{100 + i, QStringLiteral("Claude Code"), QStringLiteral("run%1").arg(i), rig.repo,
+                         midnight + since * (0.1 + 0.01 * i), midnight + since * (0.5 + 0.01 * i)};
     rig.settings.setValue(QLatin1String(kAgentRunsKey), QString::fromUtf8(encodeRuns(runs)));
     QStringList asked;
     WorkPage::Services services = rig.services(nullptr, nullptr);
@@ -1172,7 +1176,8 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
             seen << typed->property("text").toString();
     }
     // Each step a longer beginning with the cursor after it (a busy machine may show two at once),
-    // three steps of 12 ms in all, then the whole text and no cursor.
+    // steps 12 ms apart (the first may have come before the clock started), then the whole text
+    // and no cursor.
     const QStringList steps{QStringLiteral("\u258D"), QStringLiteral("a\u258D"), QStringLiteral("ab\u258D"), QStringLiteral("abc")};
     qsizetype last = -1;
     for (const QString &shown : seen) {
@@ -1181,7 +1186,7 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         last = at;
     }
     EXPECT_EQ(seen.last(), QStringLiteral("abc"));
-    EXPECT_GE(clock.elapsed(), 3 * 12 - 2);
+    EXPECT_GE(clock.elapsed(), 2 * 12 - 2);
     terminal->setProperty("text", QStringLiteral("e\u0301x"));
     EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
     ASSERT_TRUE(test::waitUntil([&] { return terminal->property("shown").toInt() == 1; }));
