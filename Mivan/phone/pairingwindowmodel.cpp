@@ -127,6 +127,13 @@ bool PairingWindowModel::offersNewCode() const
     return now == State::Used || (now == State::Failed && m_service.enabled());
 }
 
+QString PairingWindowModel::newCodeText() const
+{
+    if (!offersNewCode())
+        return QString();
+    return state() == State::Failed ? QStringLiteral("Try again") : QStringLiteral("New code");
+}
+
 QString PairingWindowModel::reachProblem() const
 {
     return m_open ? m_service.problem() : QString();

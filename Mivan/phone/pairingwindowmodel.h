@@ -34,6 +34,7 @@ class PairingWindowModel : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(QString reachProblem READ reachProblem NOTIFY changed)
     Q_PROPERTY(bool offersNewCode READ offersNewCode NOTIFY changed)
+    Q_PROPERTY(QString newCodeText READ newCodeText NOTIFY changed)
 public:
     enum class State {
         Closed,  // the window isn't open
@@ -63,6 +64,10 @@ public:
     // Whether "New code" can give one: after a used code, or a failure other than the link
     // being switched off.
     [[nodiscard]] bool offersNewCode() const;
+    // The button's words: "New code" after a used code; "Try again" after a failure, since what
+    // it does first is ask the keyring (or the random source) again, and a code shows only once
+    // that works.
+    [[nodiscard]] QString newCodeText() const;
 
     // The window opened: a fresh offer.
     Q_INVOKABLE void open();

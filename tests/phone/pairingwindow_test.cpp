@@ -100,6 +100,11 @@ TEST_F(PairingWindowTest, NoCodeShowsWhileTheKeyringCantKeepAKey)
     EXPECT_FALSE(service->offer().isOpen());
     EXPECT_TRUE(model->problem().contains(QStringLiteral("keyring"))) << model->problem().toStdString();
     EXPECT_TRUE(model->offersNewCode());
+    // Another code can't help while the keyring can't keep a key: the button asks it again.
+    EXPECT_EQ(model->newCodeText(), QStringLiteral("Try again"));
+    model->newCode();
+    EXPECT_EQ(model->state(), State::Failed);
+    EXPECT_TRUE(model->codeText().isEmpty());
 
     secrets.setUnavailable(false);
     model->newCode();
@@ -164,6 +169,7 @@ TEST_F(PairingWindowTest, APhoneThatPairsIsNamedAndFiveWrongCodesUseTheCodeUp)
     ASSERT_TRUE(test::waitUntil([&] { return model->state() == State::Used; }));
     EXPECT_EQ(model->problem(), QStringLiteral("The code was used or has expired."));
     EXPECT_TRUE(model->offersNewCode());
+    EXPECT_EQ(model->newCodeText(), QStringLiteral("New code"));
 
     model->newCode();
     const QString code = *service->offer().code();

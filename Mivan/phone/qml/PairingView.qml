@@ -159,8 +159,9 @@ Item {
             Layout.fillWidth: true
         }
         GraphiteButton {
+            objectName: "newCodeButton"
             visible: view.model ? view.model.offersNewCode : false
-            text: "New code"
+            text: view.model ? view.model.newCodeText : ""
             prominent: true
             controlSize: Graphite.Large
             Layout.alignment: Qt.AlignHCenter
