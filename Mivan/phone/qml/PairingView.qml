@@ -1,7 +1,7 @@
 // The pairing window's content over a PairingWindowModel (`model`): the code screen (the QR code
 // of the pairing link, the code typed as "ABCD EFGH", "Works once, for 9:59" counting down to
 // "This code has expired", and either why phones can't reach this computer or the note that the
-// link is encrypted), the used-code screen with "New code", the failure screen (with "New code"
+// link is encrypted), the used-code screen with "New code", the failure screen (with "Try again"
 // unless the link is switched off), and "Paired with …" with Done.
 // `done` closes the window.
 import QtQuick
