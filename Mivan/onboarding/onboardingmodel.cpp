@@ -354,7 +354,7 @@ QVariantList OnboardingModel::promiseLines() const
     return {line("sun.max.fill", "#F59E0B", morning), line("command", "#8B5CF6", summon),
             line("brain.head.profile", "#EC4899",
                  QStringLiteral("I remember what you see and do, privately, so you never have to explain twice.")),
-            line("arrow.uturn.backward.circle.fill", "#22C55E", QStringLiteral("Whatever I do, one click puts it back."))};
+            line("arrow.uturn.backward.circle.fill", "#22C55E", QStringLiteral("Most of what I do, one click puts back."))};
 }
 
 QString OnboardingModel::welcomeText() const
