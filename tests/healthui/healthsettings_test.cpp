@@ -24,6 +24,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <atomic>
@@ -512,4 +513,52 @@ TEST(HealthSettings, TheHealthSectionReadsNewFilesAndEachGuideLinksItsSite)
     section.openGuide("whoop");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().host().contains("whoop")) << opened.first().toString().toStdString();
+}
+
+// Each wearable's Connect button ends where its fields end, at the form's trailing edge.
+TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
+{
+    test::TempFolder folder;
+    SettingsStore settings(folder.path(), "healthsettingsconnectedge");
+    auto secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
+    test::await(signIns.load({"whoop", "fitbit"}));
+    QNetworkAccessManager network;
+    signin::WearableAuth::Services parts;
+    parts.network = &network;
+    parts.settings = &settings;
+    parts.signIns = &signIns;
+    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+    HealthStore store(std::nullopt, &settings);
+    HealthSettingsSection::Services services;
+    services.settings = &settings;
+    services.store = [&store]() -> HealthStore & { return store; };
+    services.wearables = {whoop.get(), fitbit.get()};
+    HealthSettingsSection section(services);
+
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(900, 1400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window.contentItem());
+    page->setWidth(900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *key : {"whoop", "fitbit"}) {
+        auto *button = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("connect_%1").arg(QLatin1String(key))));
+        auto *field = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("secret_%1").arg(QLatin1String(key))));
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_NE(field, nullptr) << key;
+        const qreal buttonEnd = button->mapToItem(page, QPointF(button->width(), 0)).x();
+        const qreal fieldEnd = field->mapToItem(page, QPointF(field->width(), 0)).x();
+        EXPECT_GT(button->width(), 0) << key;
+        EXPECT_NEAR(buttonEnd, fieldEnd, 1.0) << key;
+    }
 }

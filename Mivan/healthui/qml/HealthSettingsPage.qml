@@ -327,6 +327,7 @@ ColumnLayout {
             }
             RowLayout {
                 visible: !wearable.live
+                Layout.alignment: Qt.AlignRight
                 spacing: 8
                 BusyIndicator {
                     visible: wearable.modelData.busy === true
