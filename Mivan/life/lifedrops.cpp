@@ -328,6 +328,8 @@ void LifeDrops::endReading()
 void LifeDrops::readRouted(const QUrl &url)
 {
     DropReading reading = startReading(url, QStringLiteral("Reading your document"));
+    // What goes through the router is read as a document, a photo of one included.
+    reading.doing = QStringLiteral("Reading your document");
     reading.noun = QStringLiteral("details");
     showReading(reading);
     QCoro::connect(runRouted(reading), this, [] {});

@@ -343,6 +343,24 @@ TEST_F(LifeDropsTest, DocumentsGoThroughTheRouterAndTheCardShowsWhatWasFiled)
     EXPECT_EQ(model->moneyLanded(), 0);
 }
 
+// A photo chosen with "Add document" is a document the user named as one: its card says it reads
+// a document (a dropped photo is read as a receipt).
+TEST_F(LifeDropsTest, APhotoAddedAsADocumentIsReadAsADocument)
+{
+    drops->setRouteFile([](QString) -> QCoro::Task<FileRouteOutcome> {
+        FileOutcome::Document passport;
+        passport.name = QStringLiteral("Passport");
+        passport.date = QDateTime(QDate(2031, 3, 15), QTime(12, 0), Qt::UTC);
+        co_return passport;
+    });
+    const QString scan = write(QStringLiteral("passaporto_scan.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_EQ(drops->readDocuments({scan}), 1);
+    ASSERT_TRUE(model->reading().has_value());
+    EXPECT_EQ(model->reading()->doing, "Reading your document");
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(model->documentLanded(), 1);
+}
+
 TEST_F(LifeDropsTest, AFailedImportSaysWhyAndLandsNothing)
 {
     drops->readStatement(QUrl::fromLocalFile(QDir(files).filePath(QStringLiteral("vanished.csv"))));
