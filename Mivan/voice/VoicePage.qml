@@ -158,9 +158,9 @@ ColumnLayout {
                 }
                 Button {
                     objectName: "playSample"
-                    text: "Play sample"
+                    text: "Play"
                     icon.name: "media-playback-start"
-                    Accessible.name: "Play sample"
+                    Accessible.name: "Play"
                     ToolTip.visible: hovered
                     ToolTip.text: "Hear how Mivel sounds"
                     onClicked: page.voice.playSample()

@@ -3,7 +3,7 @@
 (PulseAudio with one null sink, the desktop's only speakers) hears what the app plays: a click on
 the answer's "Read it aloud" starts sound on the speakers, and Escape in the panel stops it at
 once while the panel stays. In Settings › Voice the voice picker lists espeak-ng's own voices and
-choosing one plays the sample on the speakers, as "Play sample" does, and "Speak answers: Always"
+choosing one plays the sample on the speakers, as "Play" does, and "Speak answers: Always"
 reads the answer to a typed request without a click. Read through AT-SPI, driven with xdotool,
 the sound seen with pactl.
 
@@ -79,7 +79,7 @@ class SpeakEndToEnd(unittest.TestCase):
         wait_for("the voice stored", lambda: self.user.stored_is("speak.voice", "gmw/en-GB-scotland"), 15)
         wait_for("the sample on the speakers", lambda: self.playing() or None, 30)
         wait_for("the sample to end", lambda: not self.pactl("list", "short", "sink-inputs") or None, 40)
-        play = lambda: newuser.find("push button", name="Play sample", window=window)  # noqa: E731
+        play = lambda: newuser.find("push button", name="Play", window=window)  # noqa: E731
         self.user.click(self.user.settled(play))
         wait_for("the sample played again", lambda: self.playing() or None, 30)
         self.assertIsNone(newuser.find("label", contains="Couldn't play the sample", window=window))

@@ -772,6 +772,10 @@ TEST_F(DictationTest, TheVoiceTabsRowsShowWhileAnythingIsReadAloud)
             EXPECT_EQ(row->property("visible").toBool(), c.shown) << name;
         }
     }
+    // The sample's button beside the voice picker.
+    QObject *play = test::findIn(page.get(), QStringLiteral("playSample"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->property("text").toString(), QStringLiteral("Play"));
 }
 
 TEST_F(DictationTest, SpeakAnswersIsAThreeWayChoiceWrittenOnlyWhenChanged)
