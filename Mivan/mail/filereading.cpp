@@ -177,6 +177,16 @@ void WaitingFiles::setTries(const QString &path, int tries)
         (void)m_store.save();
 }
 
+bool WaitingFiles::remove(const QString &path)
+{
+    const bool changed = m_store.modify([&](QList<WaitingFile> &files) {
+        return files.removeIf([&](const WaitingFile &f) { return f.path == path; }) > 0;
+    });
+    if (changed)
+        (void)m_store.save();
+    return changed;
+}
+
 // ---- reading a file as mail ---------------------------------------------------------------
 
 MailItem fileMailItem(const QString &path, const QString &text, const std::optional<QString> &sender,

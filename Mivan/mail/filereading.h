@@ -150,6 +150,8 @@ public:
     // The tries of a path on the list: `tries` (removing it when that reaches kMostTries, with
     // a log line) and saves; nothing when the path isn't on the list.
     void setTries(const QString &path, int tries);
+    // Takes a path off the list and saves; whether it was on it.
+    bool remove(const QString &path);
     [[nodiscard]] std::optional<QString> file() const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/log.h"
 #include "intake/downloadswatch.h"
+#include "mail/filereading.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -52,14 +53,54 @@ QCoro::Task<void> IntakeArea::scanNow()
     ++m_scans;
     DownloadsScan *scan = m_scan.get();
     auto scanning = scan->scan(QDateTime::currentDateTimeUtc());
-    const int routed = co_await std::move(scanning);
+    int routed = co_await std::move(scanning);
     if (!*alive)
         co_return;
+    if (!m_waitingRouted) {
+        m_waitingRouted = true;
+        auto waiting = routeWaitingDownloads();
+        routed += co_await std::move(waiting);
+        if (!*alive)
+            co_return;
+    }
     --m_scans;
     // The files of this pass that couldn't be read, in one notice.
     m_router->tellUnreadable();
     if (routed > 0)
         logLine(QStringLiteral("Downloads: %1 new file(s) read").arg(routed));
+}
+
+QCoro::Task<int> IntakeArea::routeWaitingDownloads()
+{
+    std::shared_ptr<bool> alive = m_alive;
+    if (m_parts.downloads.isEmpty())
+        co_return 0;
+    WaitingFiles &waiting = WaitingFiles::shared();
+    const QString folder = QDir(m_parts.downloads).absolutePath() + QLatin1Char('/');
+    QList<WaitingFile> mine;
+    for (const WaitingFile &file : waiting.files())
+        if (file.path.startsWith(folder))
+            mine << file;
+    int routed = 0;
+    for (const WaitingFile &file : std::as_const(mine)) {
+        // Off the list while it is routed: a reading that needs the AI, while the AI can't be
+        // asked, puts it back, with the tries it had (this was no try of the AI's).
+        if (!waiting.remove(file.path))
+            continue; // read by the mail area's drain meanwhile
+        const QFileInfo info(file.path);
+        if (!isPlainAbsolutePath(file.path) || !info.isFile())
+            continue; // gone meanwhile
+        auto routing = m_router->route(file.path, std::nullopt, QDateTime::currentDateTimeUtc(), std::nullopt, true);
+        const FileRouteOutcome outcome = co_await std::move(routing);
+        if (!*alive)
+            co_return routed;
+        if (!std::holds_alternative<FileOutcome::Nothing>(outcome))
+            ++routed;
+        for (const WaitingFile &now : waiting.files())
+            if (now.path == file.path)
+                waiting.setTries(file.path, file.tries);
+    }
+    co_return routed;
 }
 
 QList<AreaStep> IntakeArea::steps()

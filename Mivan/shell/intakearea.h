@@ -3,7 +3,9 @@
 // The file intake's plug-in: the file router over the mail reader's file reading and the locked
 // files, the Downloads watcher started with the services, and the scan of Downloads on the
 // proactive scheduler's minute (files the watcher's scan skipped as still arriving are looked at
-// again there). The root hands it every part it routes to.
+// again there). The first pass of a run also routes again the Downloads files left waiting for
+// the AI ("files-waiting.json"): what the router reads on this computer (a statement) needs no
+// AI. The root hands it every part it routes to.
 
 #include "app/area.h"
 #include "intake/filerouter.h"
@@ -51,12 +53,15 @@ public:
 
 private:
     QCoro::Task<void> scanNow();
+    // The waiting files of Downloads routed again, each once; how many were read.
+    QCoro::Task<int> routeWaitingDownloads();
 
     Parts m_parts;
     std::unique_ptr<FileRouter> m_router;
     std::unique_ptr<DownloadsScan> m_scan;
     std::unique_ptr<DownloadsWatch> m_watch;
     int m_scans = 0;
+    bool m_waitingRouted = false; // the run's first pass routed the waiting Downloads files
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -2672,6 +2672,69 @@ TEST(CompositionRootMoney, AStatementSavedToDownloadsIsReadWithoutTheAI)
     WaitingFiles::shared().takeAll();
 }
 
+// A statement left waiting for the AI by an older build (Downloads files went only to the AI) is
+// read on this computer at the run's first Downloads pass, once; a Downloads file only the AI can
+// read keeps waiting with the tries it had, and a waiting file elsewhere is the mail area's.
+TEST(CompositionRootMoney, AStatementLeftWaitingForTheAIIsReadAtTheRunsFirstPass)
+{
+    clearMoneyFiles();
+    WaitingFiles &waiting = WaitingFiles::shared();
+    waiting.takeAll();
+    RootWithAreas root;
+    auto *money = areaPart<MoneyArea>(root.areas.list());
+    auto *intake = areaPart<IntakeArea>(root.areas.list());
+    auto *mail = areaPart<MailArea>(root.areas.list());
+    ASSERT_TRUE(money && intake && mail);
+    ASSERT_FALSE(mail->readingAllowed());
+    ASSERT_TRUE(QDir().mkpath(intake->scan().folder()));
+    const QString day = QDate::currentDate().addDays(-4).toString("dd.MM.yyyy");
+    const QString statement = intake->scan().folder() + QStringLiteral("/kontoauszug-alt.csv");
+    const QString contacts = intake->scan().folder() + QStringLiteral("/kontakte-alt.csv");
+    const QString elsewhere = dataFolder() + QStringLiteral("/rechnung-aus-mail.csv");
+    const QList<std::pair<QString, QString>> files{
+        {statement, QStringLiteral("Buchungstag;Empfänger;Verwendungszweck;Betrag;Währung\n"
+                                   "%1;REWE Markt GmbH;Kartenzahlung girocard;-54,37;EUR\n"
+                                   "%1;Stadtwerke München GmbH;Stromabschlag;-62,00;EUR\n")
+                        .arg(day)},
+        {contacts, QStringLiteral("Name;E-Mail\nAnna;anna@example.org\n")},
+        {elsewhere, QStringLiteral("Name;E-Mail\nBen;ben@example.org\n")}};
+    for (const auto &[path, text] : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        // Days old: no new file of Downloads for the scan.
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    for (const auto &[path, tries] : {std::pair{statement, 2}, std::pair{contacts, 3}, std::pair{elsewhere, 1}}) {
+        ASSERT_TRUE(waiting.add(path));
+        waiting.setTries(path, tries);
+    }
+    const auto fromStatement = [&] {
+        int n = 0;
+        for (const Expense &e : money->ledger().all())
+            n += e.source == statement;
+        return n;
+    };
+    const auto waitingNow = [&] {
+        QHash<QString, int> out;
+        for (const WaitingFile &w : waiting.files())
+            out.insert(w.path, w.tries);
+        return out;
+    };
+    const QList<AreaRefresh> refreshes = intake->refreshes();
+    ASSERT_EQ(refreshes.size(), 1);
+    test::await(refreshes[0].run(QDateTime::currentDateTime()));
+    EXPECT_EQ(fromStatement(), 2);
+    EXPECT_EQ(waitingNow(), (QHash<QString, int>{{contacts, 3}, {elsewhere, 1}}));
+    // Later passes leave the waiting files to the AI's drain.
+    test::await(refreshes[0].run(QDateTime::currentDateTime()));
+    EXPECT_EQ(fromStatement(), 2);
+    EXPECT_EQ(waitingNow(), (QHash<QString, int>{{contacts, 3}, {elsewhere, 1}}));
+    for (const auto &[path, text] : files)
+        QFile::remove(path);
+    waiting.takeAll();
+}
+
 // Every tool that changes something records the undo entry that puts it back, or the catalogue
 // says why it doesn't; a read-only tool says nothing of undo. Run as the app runs them (after the
 // user said yes), the tools below each tie an entry of the journal to their call.
