@@ -25,12 +25,12 @@ TripClock desktopClock(const QLocale &locale)
     return clock;
 }
 
+} // namespace
+
 QDate placeDay(const QDateTime &when, const Trip::Place &place)
 {
     return when.toTimeZone(placeZone(place, QTimeZone::systemTimeZone())).date();
 }
-
-} // namespace
 
 QList<TripFact> tripFacts(const Trip &trip, const std::optional<QString> &stayName)
 {
@@ -73,11 +73,6 @@ QString placeDayText(const QDateTime &when, const Trip::Place &place, const QLoc
     if (std::optional<QString> text = skeletonText(there.date(), there.time(), "EEEdMMM", locale))
         return *text;
     return locale.toString(there.date(), QStringLiteral("ddd d MMM"));
-}
-
-bool sameLocalDate(const QDateTime &a, const QDateTime &b)
-{
-    return a.toLocalTime().date() == b.toLocalTime().date();
 }
 
 QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now, const QLocale &locale)

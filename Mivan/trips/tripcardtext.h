@@ -26,10 +26,11 @@ using TripFact = std::pair<QString, QString>;
 [[nodiscard]] QString tripPlaceLabel(const Trip::Place &place);
 // Abbreviated weekday, day and abbreviated month in the locale's order ("Sun, Dec 20").
 [[nodiscard]] QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale = QLocale());
+// The calendar day of a moment on a place's clock (its airport's zone, the computer's for an
+// unknown place).
+[[nodiscard]] QDate placeDay(const QDateTime &when, const Trip::Place &place);
 // The same on a place's clock (its airport's zone, the computer's for an unknown place).
 [[nodiscard]] QString placeDayText(const QDateTime &when, const Trip::Place &place, const QLocale &locale = QLocale());
-// Whether two moments fall on one calendar day in the current time zone.
-[[nodiscard]] bool sameLocalDate(const QDateTime &a, const QDateTime &b);
 // "Be at the airport by 08:00" ("station" for a train) on the departure airport's clock, its
 // zone named when it differs from the computer's, in the desktop's clock format; the date goes
 // before the time when the departure isn't today.

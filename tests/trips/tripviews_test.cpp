@@ -16,6 +16,8 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QMap>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,28 @@ Trip flight(const char *departs, std::optional<const char *> arrives = std::null
     t.departs = at(departs);
     if (arrives)
         t.arrives = at(*arrives);
+    return t;
+}
+
+// A wall time on a zone's clock ("America/New_York", "2026-01-06 00:30").
+QDateTime atIn(const char *zone, const char *text)
+{
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+    t.setTimeZone(QTimeZone(zone));
+    return t;
+}
+
+// Lisbon to New York, each time on its own airport's clock.
+Trip lisbonNewYork(const char *departs, const char *arrives)
+{
+    Trip t;
+    t.kind = Trip::Kind::Flight;
+    t.carrier = QStringLiteral("TAP");
+    t.number = QStringLiteral("TP 203");
+    t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    t.to = {QStringLiteral("JFK"), QStringLiteral("New York")};
+    t.departs = atIn("Europe/Lisbon", departs);
+    t.arrives = atIn("America/New_York", arrives);
     return t;
 }
 
@@ -215,6 +239,27 @@ TEST_F(TripViews, TheCardsDayLinesFollowTodayAndTheDepartureDay)
     EXPECT_EQ(days(flight("2026-03-11 10:00", "2026-03-11 12:05"), "2026-03-10 09:00"), std::pair(true, false));
     EXPECT_EQ(days(flight("2026-03-11 22:00", "2026-03-12 06:05"), "2026-03-10 09:00"), std::pair(true, true));
     EXPECT_EQ(days(flight("2026-03-10 10:00", "2026-03-10 12:05"), "2026-03-10 09:00"), std::pair(false, false));
+    // Between zones each end's day is on its own airport's clock (the computer is in Rome): a
+    // flight leaving Lisbon on Monday at 23:30 (Tuesday in Rome) leaves today, and lands in New
+    // York on Tuesday at 02:00 (Tuesday in Rome, like its departure there) on another day.
+    const struct {
+        const char *departs;
+        const char *arrives;
+        bool fromDay;
+        bool toDay;
+    } zoned[] = {
+        {"2026-01-05 23:30", "2026-01-06 02:00", false, true},
+        {"2026-01-05 22:05", "2026-01-06 00:30", false, true},
+        {"2026-01-05 20:05", "2026-01-05 22:30", false, false},
+    };
+    for (const auto &row : zoned)
+        EXPECT_EQ(days(lisbonNewYork(row.departs, row.arrives), "2026-01-05 12:00"), std::pair(row.fromDay, row.toDay))
+            << row.departs << " \u2192 " << row.arrives;
+    model.setNow(at("2026-01-05 12:00"));
+    model.setValue(tripValue(lisbonNewYork("2026-01-05 23:30", "2026-01-06 02:00")));
+    EXPECT_EQ(model.view().value(QStringLiteral("to")).toMap().value(QStringLiteral("time")).toString(), QStringLiteral("02:00 EST"));
+    EXPECT_EQ(model.view().value(QStringLiteral("to")).toMap().value(QStringLiteral("day")).toString(),
+              placeDayText(atIn("America/New_York", "2026-01-06 02:00"), {QStringLiteral("JFK"), QString()}));
     // No arrival time: a blank time and no day line.
     model.setValue(tripValue(flight("2026-03-12 10:00")));
     EXPECT_EQ(model.view().value(QStringLiteral("to")).toMap().value(QStringLiteral("time")).toString(), QStringLiteral(" "));
@@ -303,13 +348,13 @@ TEST_F(TripViews, AFlightsStepsInOrderWithTheirDetails)
     trip.terminal = QStringLiteral("1");
     const QList<TripSteps::Step> steps = TripSteps::steps(trip, at("2026-03-10 07:20"), QStringLiteral("Hotel Bavaria"), 120);
     const QList<TripSteps::Step> expected{
-        {at("2026-03-09 11:00"), QStringLiteral("Check-in opens"), QString(), QStringLiteral("checkmark.seal")},
-        {at("2026-03-10 07:20"), QStringLiteral("Leave home"), QStringLiteral("by car"), QStringLiteral("car")},
-        {at("2026-03-10 08:00"), QStringLiteral("At the airport"), QStringLiteral("FCO \u00B7 Terminal 1"), QStringLiteral("building.2")},
-        {at("2026-03-10 09:30"), QStringLiteral("Boarding"), QStringLiteral("usually 30 min before"), QStringLiteral("person.badge.clock")},
-        {at("2026-03-10 10:00"), QStringLiteral("Take off"), QStringLiteral("Lufthansa LH 1234"), QStringLiteral("airplane.departure")},
-        {at("2026-03-10 12:05"), QStringLiteral("Land"), QStringLiteral("Munich"), QStringLiteral("airplane.arrival")},
-        {at("2026-03-10 13:20"), QStringLiteral("Check in at Hotel Bavaria"), QStringLiteral("about"), QStringLiteral("bed.double")},
+        {at("2026-03-09 11:00"), QStringLiteral("Check-in opens"), QString(), QStringLiteral("checkmark.seal"), trip.from},
+        {at("2026-03-10 07:20"), QStringLiteral("Leave home"), QStringLiteral("by car"), QStringLiteral("car"), trip.from},
+        {at("2026-03-10 08:00"), QStringLiteral("At the airport"), QStringLiteral("FCO \u00B7 Terminal 1"), QStringLiteral("building.2"), trip.from},
+        {at("2026-03-10 09:30"), QStringLiteral("Boarding"), QStringLiteral("usually 30 min before"), QStringLiteral("person.badge.clock"), trip.from},
+        {at("2026-03-10 10:00"), QStringLiteral("Take off"), QStringLiteral("Lufthansa LH 1234"), QStringLiteral("airplane.departure"), trip.from},
+        {at("2026-03-10 12:05"), QStringLiteral("Land"), QStringLiteral("Munich"), QStringLiteral("airplane.arrival"), trip.to},
+        {at("2026-03-10 13:20"), QStringLiteral("Check in at Hotel Bavaria"), QStringLiteral("about"), QStringLiteral("bed.double"), trip.to},
     };
     EXPECT_EQ(steps, expected);
 }
@@ -390,6 +435,50 @@ TEST_F(TripViews, TheJourneyMarksDoneNextAndLater)
     const QVariantList rows = model.view().value(QStringLiteral("rows")).toList();
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("weekday")).toString(), QStringLiteral("Mon"));
     EXPECT_EQ(rows[1].toMap().value(QStringLiteral("weekday")).toString(), QString());
+}
+
+TEST_F(TripViews, TheJourneysLandingIsOnTheDestinationsClockWithItsWeekday)
+{
+    // The computer is in Rome; the flight leaves Lisbon on Monday 5 January.
+    const struct {
+        const char *departs;
+        const char *arrives;
+        const char *takeOff;
+        const char *land;
+        const char *landWeekday;
+        const char *hotel;
+        const char *hotelWeekday;
+    } rows[] = {
+        // landing after midnight in New York: Tuesday on its clock
+        {"2026-01-05 22:05", "2026-01-06 00:30", "22:05 WET", "00:30 EST", "Tue", "01:45 EST", "Tue"},
+        // landing before midnight in New York, though Tuesday in Lisbon and in Rome
+        {"2026-01-05 20:05", "2026-01-05 22:30", "20:05 WET", "22:30 EST", "", "23:45 EST", ""},
+        // landing on Monday, checking in at the hotel after midnight
+        {"2026-01-05 16:30", "2026-01-05 23:00", "16:30 WET", "23:00 EST", "", "00:15 EST", "Tue"},
+    };
+    for (const auto &row : rows) {
+        TripJourneyModel model;
+        TripLookups lookups;
+        lookups.stayName = [](const Trip &) { return std::optional<QString>(QStringLiteral("The Jane")); };
+        model.setLookups(lookups);
+        model.setNow(at("2026-01-01 09:00"));
+        model.setValue(tripValue(lisbonNewYork(row.departs, row.arrives)));
+        QMap<QString, QVariantMap> byTitle;
+        for (const QVariant &r : model.view().value(QStringLiteral("rows")).toList())
+            byTitle.insert(r.toMap().value(QStringLiteral("title")).toString(), r.toMap());
+        const auto shown = [&](const QString &title) {
+            return std::pair{byTitle.value(title).value(QStringLiteral("time")).toString(),
+                             byTitle.value(title).value(QStringLiteral("weekday")).toString()};
+        };
+        SCOPED_TRACE(row.departs);
+        EXPECT_EQ(shown(QStringLiteral("Take off")), std::pair(QString::fromLatin1(row.takeOff), QString()));
+        EXPECT_EQ(shown(QStringLiteral("Land")),
+                  std::pair(QString::fromLatin1(row.land), QString::fromLatin1(row.landWeekday)));
+        EXPECT_EQ(shown(QStringLiteral("Check in at The Jane")),
+                  std::pair(QString::fromLatin1(row.hotel), QString::fromLatin1(row.hotelWeekday)));
+        EXPECT_EQ(model.view().value(QStringLiteral("date")).toString(),
+                  placeDayText(atIn("Europe/Lisbon", "2026-01-05 12:00"), {QStringLiteral("LIS"), QString()}));
+    }
 }
 
 TEST_F(TripViews, TheJourneyShowsTheLeaveTimeItIsGivenAndThePillsThatHaveValues)

@@ -158,13 +158,14 @@ QVariantMap TripCardModel::build(const Trip &trip, const QDateTime &now) const
     QVariantList facts;
     for (const TripFact &fact : tripFacts(trip, stayName(trip)))
         facts << factValue(fact.first, fact.second);
-    const bool departsToday = sameLocalDate(trip.departs, now);
-    const bool arrivalOtherDay = trip.arrives && !sameLocalDate(*trip.arrives, now)
-                                 && !sameLocalDate(*trip.arrives, trip.departs);
+    // Each end's day on its own airport's clock, as its time and its day line are written.
+    const bool departsToday = placeDay(trip.departs, trip.from) == placeDay(now, trip.from);
+    const bool arrivalOtherDay = trip.arrives && placeDay(*trip.arrives, trip.to) != placeDay(now, trip.to)
+                                 && placeDay(*trip.arrives, trip.to) != placeDay(trip.departs, trip.from);
     return {{QStringLiteral("flight"), flight},
             {QStringLiteral("symbol"), flight ? QStringLiteral("airplane") : QStringLiteral("tram.fill")},
             {QStringLiteral("name"), passTitle(trip)},
-            {QStringLiteral("status"), countdown(trip, now, std::nullopt).text},
+            {QStringLiteral("status"), countdown(trip, now, std::nullopt, TripClock::desktop()).text},
             {QStringLiteral("progress"), trip.progress(now)},
             {QStringLiteral("from"), endColumn(trip.from, trip.departs, !departsToday)},
             {QStringLiteral("to"), endColumn(trip.to, trip.arrives, arrivalOtherDay)},
@@ -213,17 +214,16 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
             next = i;
             break;
         }
+    const QDate departureDay = placeDay(trip.departs, trip.from);
     QVariantList rows;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const TripSteps::Step &step = steps[i];
         const QString mark = i < next ? QStringLiteral("done") : i == next ? QStringLiteral("next") : QStringLiteral("later");
-        // the steps of a travel day happen where the journey starts: its airport's clock
-        const QDateTime there = step.at.toTimeZone(placeZone(trip.from, QTimeZone::systemTimeZone()));
-        const QDate departureDay = trip.departs.toTimeZone(there.timeZone()).date();
-        rows << QVariantMap{{QStringLiteral("time"), placeTime(step.at, trip.from, TripClock::desktop())},
-                            {QStringLiteral("weekday"), there.date() == departureDay
-                                                            ? QString()
-                                                            : QLocale().toString(there.date(), QStringLiteral("ddd"))},
+        // each step on the clock of the place it happens at (the landing on the destination's),
+        // its weekday when that clock's day is not the departure's day on the departure's clock
+        const QDate day = placeDay(step.at, step.place);
+        rows << QVariantMap{{QStringLiteral("time"), placeTime(step.at, step.place, TripClock::desktop())},
+                            {QStringLiteral("weekday"), day == departureDay ? QString() : QLocale().toString(day, QStringLiteral("ddd"))},
                             {QStringLiteral("mark"), mark},
                             {QStringLiteral("title"), step.title},
                             {QStringLiteral("detail"), step.detail},
