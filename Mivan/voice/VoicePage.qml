@@ -157,10 +157,25 @@ ColumnLayout {
                     }
                 }
                 Button {
+                    id: playButton
                     objectName: "playSample"
                     text: "Play"
-                    icon.name: "media-playback-start"
                     Accessible.name: "Play"
+                    contentItem: RowLayout {
+                        spacing: 5
+                        Symbol {
+                            objectName: "playSymbol"
+                            name: "play.fill"
+                            size: 10
+                            color: playButton.palette.buttonText
+                        }
+                        Text {
+                            text: playButton.text
+                            textFormat: Text.PlainText
+                            font: playButton.font
+                            color: playButton.palette.buttonText
+                        }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: "Hear how Mivel sounds"
                     onClicked: page.voice.playSample()

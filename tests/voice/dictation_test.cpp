@@ -776,6 +776,10 @@ TEST_F(DictationTest, TheVoiceTabsRowsShowWhileAnythingIsReadAloud)
     QObject *play = test::findIn(page.get(), QStringLiteral("playSample"));
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->property("text").toString(), QStringLiteral("Play"));
+    QObject *symbol = test::findIn(play, QStringLiteral("playSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->property("name").toString(), QStringLiteral("play.fill"));
+    EXPECT_EQ(test::findIn(play, QStringLiteral("switch")), nullptr); // only its symbol and label
 }
 
 TEST_F(DictationTest, SpeakAnswersIsAThreeWayChoiceWrittenOnlyWhenChanged)
