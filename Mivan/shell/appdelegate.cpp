@@ -7,6 +7,7 @@
 #include "agent/chat/chat.h"
 #include "agent/panel/panelcontroller.h"
 #include "shell/chatconversation.h"
+#include "shell/conversationarea.h"
 #include "shell/dayarea.h"
 #include "shell/launchmemory.h"
 #include "shell/mainmenu.h"
@@ -145,6 +146,10 @@ AppDelegate::AppDelegate(const ShellEnvironment &environment, const ShellPlatfor
     m_services.link->connectTo(*this);
     for (Area *area : m_services.areas)
         area->attach(*m_services.link);
+    // The chats window and the panel's mode buttons reach the panel's chat.
+    for (Area *area : m_services.areas)
+        if (auto *talk = dynamic_cast<ConversationArea *>(area))
+            talk->usePanelChat([self = QPointer<AppDelegate>(this)]() -> Chat * { return self ? self->chat() : nullptr; });
 }
 
 AppDelegate::~AppDelegate()

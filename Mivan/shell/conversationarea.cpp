@@ -139,9 +139,7 @@ ChatsWindow *ConversationArea::chatsWindow()
     services.socketPath = m_reach.toolSocket;
     services.panel = m_wiring.panelServices();
     AreaShell *shell = m_shell;
-    auto *delegate = dynamic_cast<AppDelegate *>(shell);
-    QPointer<AppDelegate> owner(delegate);
-    services.panelChat = [owner]() -> Chat * { return owner ? owner->chat() : nullptr; };
+    services.panelChat = [this]() -> Chat * { return panelChat(); };
     services.showPanel = [shell] {
         if (shell)
             shell->showPanel();

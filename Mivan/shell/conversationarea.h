@@ -84,6 +84,11 @@ public:
     // The dashboard's side chat (null while it isn't made): the chats window lets it go when it
     // loads or forgets the chat it shows.
     void useSideChat(std::function<Chat *()> side) { m_sideChat = std::move(side); }
+    // The panel's chat (null while the panel isn't made): the application delegate hands it in;
+    // the chats window frees it when it loads or forgets the chat it shows, and the panel's mode
+    // buttons run their mode in it.
+    void usePanelChat(std::function<Chat *()> panel) { m_panelChat = std::move(panel); }
+    [[nodiscard]] Chat *panelChat() const { return m_panelChat ? m_panelChat() : nullptr; }
     // What every chat of the app is made with, and the composer's mention candidates.
     [[nodiscard]] const ChatPorts &chatPorts() const { return m_wiring.chatPorts(); }
     [[nodiscard]] MentionCatalogue &mentions() const { return m_wiring.mentions(); }
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<ChatLibrary> m_library;
     std::unique_ptr<ChatsWindow> m_chats;
     std::function<Chat *()> m_sideChat;
+    std::function<Chat *()> m_panelChat;
 };
 
 } // namespace mivel

@@ -490,6 +490,20 @@ QCoro::Task<std::optional<QString>> undoJournalEntry(Undoer *undoer, QUuid entry
     co_return problem.isEmpty() ? std::nullopt : std::optional<QString>(problem);
 }
 
+// A mode started from the panel's buttons runs as a turn of the panel's chat, its approvals and
+// done card there; while that chat is answering (or before the panel is made) it runs on its own
+// and says how it went in a notice.
+void runModeFromPanel(ConversationArea *talk, ProactiveArea *proactive, QUuid id, const QString &origin)
+{
+    Chat *chat = talk ? talk->panelChat() : nullptr;
+    if (chat && !chat->isRunning())
+        if (const std::optional<Mode> mode = proactive->modes().find(id)) {
+            chat->runMode(ChatMode{mode->id, mode->name});
+            return;
+        }
+    proactive->runMode(id, origin);
+}
+
 } // namespace
 
 HomeModes::HomeModes(ModeStore &store)
@@ -1764,7 +1778,9 @@ RootAreas::RootAreas(const RootParts &p)
         page.modes = &proactive->modes();
         page.journal = &p.journal;
         page.undo = [undoer = &p.desktop.undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-        page.runMode = [proactive](QUuid id) { proactive->runMode(id, QStringLiteral("Automations")); };
+        page.runMode = [proactive, talk = areaPart<ConversationArea>(list())](QUuid id) {
+            runModeFromPanel(talk, proactive, id, QStringLiteral("Automations"));
+        };
         AutomationList::use(std::move(page));
         // An automation or mode the agent made, changed or deleted is put back on undo.
         p.desktop.records.add(QString::fromLatin1(kAutomationUndoStore),
@@ -2954,14 +2970,16 @@ ShellServices RootAreas::shellServices() const
     };
     // The quick commands' modes, each run with its steps' words below it.
     if (ProactiveArea *proactive = areaPart<ProactiveArea>(s.areas))
-        s.panel.quickModes = [proactive] {
+        s.panel.quickModes = [proactive, talk = areaPart<ConversationArea>(s.areas)] {
             QList<QuickMode> modes;
             for (const Mode &mode : proactive->modes().list()) {
                 QStringList steps;
                 for (const ModeStep &step : mode.steps)
                     steps << stepText(step.tool, step.argsJSON);
                 const QUuid id = mode.id;
-                modes << QuickMode{mode.name, mode.symbol, steps, [proactive, id] { proactive->runMode(id, QStringLiteral("Quick command")); }};
+                modes << QuickMode{mode.name, mode.symbol, steps, [proactive, talk, id] {
+                                       runModeFromPanel(talk, proactive, id, QStringLiteral("Quick command"));
+                                   }};
             }
             return modes;
         };

@@ -64,6 +64,7 @@
 
 #include <QQuickItem>
 #include "shell/proactivearea.h"
+#include "routines/qml/automationlist.h"
 #include "proactive/notices.h"
 #include "proactive/refreshes.h"
 #include "proactive/proactive.h"
@@ -1133,6 +1134,90 @@ TEST(CompositionRoot, AChatRunsTheSavedModeItsRequestNames)
     EXPECT_TRUE(turn->items().at(1).errorMessage().value_or(QString()).startsWith(QStringLiteral("Couldn't: ")))
         << turn->items().at(1).errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(proactive->modes().find(focus.id)->lastRun.has_value());
+}
+
+// The panel's mode buttons (the quick commands' and the automations page's) run the mode as a
+// turn of the panel's chat; while that chat is answering, the mode runs on its own instead.
+TEST(CompositionRoot, ThePanelsModeButtonsRunTheModeInThePanelsChat)
+{
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *talk = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_TRUE(proactive && talk);
+    proactive->useRegistry(ToolRegistry({}, ToolRegistry::Connection{}));
+    Mode quiet;
+    quiet.id = QUuid::createUuid();
+    quiet.name = QStringLiteral("Lamplight");
+    quiet.created = QDateTime::currentDateTime();
+    quiet.steps = {ModeStep{QStringLiteral("no_such_tool"), QStringLiteral("{}")}};
+    ASSERT_TRUE(proactive->modes().upsert(quiet));
+    Chat panel(nullptr, root.journal, QString(), talk->chatPorts());
+    talk->usePanelChat([&panel] { return &panel; });
+
+    const std::function<void()> quick = [&] {
+        const PanelServices services = root.areas.shellServices().panel;
+        ASSERT_TRUE(services.quickModes);
+        const QList<QuickMode> modes = services.quickModes();
+        const auto mine = std::find_if(modes.crbegin(), modes.crend(), [](const QuickMode &m) { return m.name == "Lamplight"; });
+        ASSERT_NE(mine, modes.crend());
+        mine->run();
+    };
+    const std::function<void()> page = [&] {
+        AutomationList list;
+        list.runMode(quiet.id.toString());
+    };
+    for (const auto &[button, run] : {std::pair{"quick command", quick}, std::pair{"automations page", page}}) {
+        SCOPED_TRACE(button);
+        panel.setTurns({});
+        run();
+        ASSERT_EQ(panel.turns().size(), 1) << "the run is a turn of the panel's chat";
+        const TurnPtr turn = panel.turns().first();
+        EXPECT_EQ(turn->prompt(), QStringLiteral("Lamplight mode"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isRunning(); }, 10000));
+        ASSERT_FALSE(turn->items().isEmpty());
+        ASSERT_NE(turn->items().first().doneState(), nullptr);
+        EXPECT_EQ(turn->items().first().doneState()->title(), QStringLiteral("Lamplight mode on"));
+    }
+
+    // Busy with an answer: the chat is left alone and the mode still runs.
+    auto busy = std::make_shared<Turn>(QStringLiteral("Summarise my week"));
+    panel.setTurns({busy});
+    ASSERT_TRUE(panel.isRunning());
+    const std::optional<QDateTime> before = proactive->modes().find(quiet.id)->lastRun;
+    quick();
+    EXPECT_EQ(panel.turns().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proactive->modes().find(quiet.id)->lastRun != before; }, 10000));
+    busy->setRunning(false);
+}
+
+// The app hands the panel's chat to the conversation: the chats window and the mode buttons reach it.
+TEST(CompositionRoot, TheConversationReachesThePanelsChat)
+{
+    RootWithAreas root;
+    auto *talk = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_NE(talk, nullptr);
+    ShellEnvironment environment;
+    environment.settings = &root.settings;
+    environment.appFolder = root.folder.path();
+    environment.dataFolder = root.folder.path();
+    environment.arguments = {"mivel", "--selftest"};
+    environment.testRun = true;
+    ShellServices services;
+    services.areas = {talk};
+    services.journal = &root.journal;
+    services.chatPorts = &talk->chatPorts();
+    services.panel.engines = &root.engines;
+    {
+        AppDelegate delegate(environment, ShellPlatform{}, std::move(services));
+        delegate.launch();
+        ASSERT_NE(delegate.chat(), nullptr);
+        EXPECT_EQ(talk->panelChat(), delegate.chat());
+        ChatsWindow *window = talk->chatsWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->panelChat(), delegate.chat());
+        delegate.shutDown();
+    }
+    EXPECT_EQ(talk->panelChat(), nullptr) << "gone with the app";
 }
 
 // An update waits while a routine runs: the proactive area is busy from the run's start to its end.

@@ -345,7 +345,11 @@ ColumnLayout {
                             symbol: "play.fill"
                             help: qsTr("Run")
                             Accessible.name: qsTr("Run the %1 mode").arg(modeRow.modelData.name)
-                            onClicked: automations.runMode(modeRow.modelData.id)
+                            // The run is a turn of the conversation: hand it the panel.
+                            onClicked: {
+                                automations.runMode(modeRow.modelData.id)
+                                root.close()
+                            }
                         }
                     }
                 }
