@@ -1,8 +1,8 @@
 // The loose ends on the life page: the rows, "Done" with its undo over the real files, the
 // switch, and "Reply" through the mail links to a recording mail client.
 
+#include "app/lifeswitches.h"
 #include "app/settingsstore.h"
-#include "life/lifefeature.h"
 #include "mail/maillinks.h"
 #include "paperwork/looseendsview.h"
 #include "platform/fakemailclient.h"
