@@ -4,6 +4,9 @@
 #include "trips/triptexts.h"
 
 #include "tripstestsupport.h"
+#include "support/zone.h"
+#include "trips/qml/tripviewmodels.h"
+#include "trips/tripvalue.h"
 
 #include <QProcess>
 
@@ -509,6 +512,49 @@ TEST(DesktopClock, TheDesktopsClockFormatIsReadAtEveryUse)
     EXPECT_EQ(desktopHourCycle(), HourCycle::TwentyFour);
     EXPECT_EQ(desktopClockText(QTime(14, 5, 30), american), QStringLiteral("14:05"));
     EXPECT_EQ(desktopClockText(QTime(1, 40, 39), QLocale::c()), QStringLiteral("01:40"));
+    g_object_unref(settings);
+}
+
+class TripCardInRome : public InRome
+{
+};
+
+TEST_F(TripCardInRome, TheStatusUnderWayWritesTheLandingInTheDesktopsClockFormat)
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    GSettingsSchema *schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+    if (!schema)
+        GTEST_FAIL() << "no desktop interface schema installed (gsettings-desktop-schemas)";
+    g_settings_schema_unref(schema);
+    GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+    const QLocale before;
+    // Lisbon on Monday at 22:05, New York on Tuesday at 00:30: under way at midnight in Lisbon.
+    Trip trip;
+    trip.number = QStringLiteral("TP 203");
+    trip.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    trip.to = {QStringLiteral("JFK"), QStringLiteral("New York")};
+    trip.departs = utc("2026-01-05T22:05:00Z");
+    trip.arrives = utc("2026-01-06T05:30:00Z");
+    const struct {
+        QLocale locale;
+        const char *clockFormat;
+        const char *status;
+    } rows[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "24h", "Arrives 00:30 EST"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "12h", "Arrives 12:30 am EST"},
+    };
+    for (const auto &row : rows) {
+        QLocale::setDefault(row.locale);
+        g_settings_set_string(settings, "clock-format", row.clockFormat);
+        TripCardModel card;
+        card.setNow(utc("2026-01-06T00:00:00Z"));
+        card.setValue(tripValue(trip));
+        EXPECT_EQ(card.view().value(QStringLiteral("status")).toString().replace(QChar(0x202F), u' '),
+                  QString::fromLatin1(row.status))
+            << row.clockFormat;
+    }
+    QLocale::setDefault(before);
+    g_settings_set_string(settings, "clock-format", "24h");
     g_object_unref(settings);
 }
 
