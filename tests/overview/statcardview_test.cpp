@@ -156,6 +156,39 @@ TEST(StatCardView, TheTodayPageDrawsACardPerSummaryAndACardOpensItsSection)
     for (const char *section : {"life", "trips"})
         EXPECT_NE(test::findIn(page, QStringLiteral("overviewCard_") + QLatin1String(section)), nullptr) << section;
 
+    // The trips card's tooltip names its section and leaves the orb's caption above the cards
+    // uncovered: it opens below the card.
+    auto *trips = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("overviewCard_trips")));
+    ASSERT_NE(trips, nullptr);
+    QQuickItem *caption = nullptr;
+    std::function<void(QQuickItem *)> findCaption = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->metaObject()->indexOfProperty("text") >= 0 && child->property("text").toString() == QStringLiteral("Ask Mivel"))
+                caption = child;
+            findCaption(child);
+        }
+    };
+    findCaption(page);
+    ASSERT_NE(caption, nullptr);
+    QTest::mouseMove(&window, trips->mapToScene(QPointF(trips->width() / 2, trips->height() / 2)).toPoint());
+    QQuickItem *help = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QStringLiteral("plainToolTipText") && child->isVisible()
+                    && child->property("text").toString() == QStringLiteral("Open Trips"))
+                    help = child;
+                find(child);
+            }
+        };
+        find(window.contentItem()->parentItem() ? window.contentItem()->parentItem() : window.contentItem());
+        return help != nullptr && help->opacity() > 0;
+    }));
+    const QRectF helpRect = help->parentItem()->mapRectToScene(QRectF(0, 0, help->parentItem()->width(), help->parentItem()->height()));
+    const QRectF captionRect = caption->mapRectToScene(QRectF(0, 0, caption->width(), caption->height()));
+    EXPECT_FALSE(helpRect.intersects(captionRect)) << helpRect.y() << " " << captionRect.y();
+    EXPECT_GE(helpRect.top(), trips->mapToScene(QPointF(0, trips->height())).y());
+
     // The whole card is the button: a click near its bottom corner opens the section.
     const QPointF corner = health->mapToScene(QPointF(health->width() - 10, health->height() - 10));
     QTest::mouseClick(&window, Qt::LeftButton, {}, corner.toPoint());

@@ -253,7 +253,11 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.open()
     }
+    // Below the card: above it the tooltip of a card in the first row would cover the orb's
+    // caption on the today page.
     PlainToolTip {
+        objectName: "statCardHelp"
+        y: root.height + 4
         visible: area.containsMouse
         delay: 600
         text: "Open " + (root.card.name || "")
