@@ -518,7 +518,7 @@ void TodayModel::buildComingUp(const QDateTime &now, const TripClock &clock)
         m_nextTrip = {{QStringLiteral("headline"), next->to.city.isEmpty() ? next->to.code : next->to.city},
                       {QStringLiteral("status"), countdown(*next, now, std::nullopt, clock).text},
                       {QStringLiteral("route"), codeFirst(next->from) + QStringLiteral(" → ") + codeFirst(next->to)
-                                                    + QStringLiteral(" · ") + shortWhen(next->departs, now, clock)},
+                                                    + QStringLiteral(" · ") + placeWhen(next->departs, now, next->from, clock)},
                       {QStringLiteral("progress"), next->progress(now)},
                       {QStringLiteral("tint"), next->kind == Trip::Kind::Train ? QStringLiteral("#60A5FA") : QStringLiteral("#F472B6")}};
     }

@@ -491,6 +491,27 @@ TEST_F(InBerlin, TheCardsFollowTheirSources)
     }
 }
 
+TEST_F(InBerlin, TheComingUpTripLeavesOnItsDepartureAirportsClock)
+{
+    // 09:55 in Berlin; Lisbon keeps an hour less, and its day ends an hour later.
+    const struct {
+        qint64 departsIn;
+        const char *route;
+    } cases[] = {{7200, "LIS → JFK · 10:55 WET"}, {14 * 3600 + 600, "LIS → JFK · 23:05 WET"}};
+    for (const auto &c : cases) {
+        Rig rig;
+        Trip t;
+        t.number = QStringLiteral("TP 203");
+        t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+        t.to = {QStringLiteral("JFK"), QStringLiteral("New York")};
+        t.departs = rig.now.addSecs(c.departsIn);
+        rig.trips = {t};
+        rig.load();
+        TodayModel model(rig.services());
+        EXPECT_EQ(model.nextTrip().value(QStringLiteral("route")).toString(), QString::fromUtf8(c.route));
+    }
+}
+
 TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
 {
     Rig rig;
