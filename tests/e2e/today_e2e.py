@@ -5,7 +5,9 @@ New York's zone; khal reads them) and a todoman to-do, allowed in Settings › G
 mivel://dashboard?section=today link opens the page, which shows the events on the user's clock
 (the New York one also in its own time); Plan my day, Add to calendar clicked twice, then Undo:
 khal lists the planned block once, then not at all; the timeline's focus offer, Block it clicked
-twice, then Undo: khal lists one Focus event, then none, and the offer is back. Read through
+twice, then Undo: khal lists one Focus event, then none, and the offer is back; the to-do's Done in
+the needs-you card, then the card's Undo clicked where it shows: todoman lists the to-do done,
+then open again, and its row is back. Read through
 AT-SPI, driven with xdotool.
 
 The app runs in a fixed-offset zone where it is now nine o'clock, so the working day has free
@@ -227,6 +229,44 @@ class TodayEndToEnd(unittest.TestCase):
                    if n.name and ("Undo" in n.name or "ocus" in n.name or "didn" in n.name)])
             raise
         wait_for("the offer again", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
+
+    def pending_todos(self):
+        return subprocess.run(["todoman", "--config", self.todo_conf, "--porcelain", "list"], env=self.env, check=True,
+                              capture_output=True, text=True, timeout=60).stdout
+
+    def test_4_done_then_undo_in_needs_you(self):
+        # The to-do's Done in the needs-you card, then the card's Undo: todoman has the to-do
+        # done, then open again, and the row is back.
+        wait_for("the dashboard window", dashboard, 30)
+        self.assertIn(TODO, self.pending_todos())
+        def need_row():
+            return next((n for n in nodes(dashboard()) if (n.name or "").startswith(TODO + ", ") and extents(n)
+                         and extents(n)[2] > 0), None)
+        row = wait_for("the to-do in Needs you", need_row, 20)
+        rx, ry, rw, rh = extents(row)
+        try:
+            done = wait_for("its Done", lambda: next((n for n in nodes(dashboard()) if n.getRoleName() == "push button"
+                                                      and n.name == "Done" and extents(n)
+                                                      and ry <= extents(n)[1] + extents(n)[3] // 2 <= ry + rh), None), 15)
+        except AssertionError:
+            print(row.name, extents(row), [(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
+                                           if n.getRoleName() == "push button" and extents(n)])
+            raise
+        self.click(done)
+        wait_for("the to-do done in todoman", lambda: TODO not in self.pending_todos() or None, 15)
+        undo = wait_for("the needs-you Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
+        # Where the bar settles once it has come in.
+        time.sleep(1.5)
+        undo = shown(dashboard(), role="push button", name="Undo") or undo
+        self.desktop.screenshot(os.path.join(self.desktop.root, "needs-undo.png"))
+        self.click(undo)
+        try:
+            wait_for("the to-do open again in todoman", lambda: TODO in self.pending_todos() or None, 15)
+        except AssertionError:
+            print([(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
+                   if n.getRoleName() in ("push button", "button") and extents(n)])
+            raise
+        wait_for("the to-do's row again", need_row, 15)
 
 
 if __name__ == "__main__":
