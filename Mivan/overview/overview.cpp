@@ -4,6 +4,8 @@
 #include "health/healthkit.h"
 #include "healthstore/healthnumbers.h"
 #include "money/expense.h"
+#include "trips/airports.h"
+#include "trips/triptexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -722,8 +724,9 @@ Tile tripTile(const Inputs &in)
                   next.to.code.isEmpty() ? next.to.city : next.to.code};
     tile.value = !next.to.city.isEmpty() ? next.to.city : !next.to.code.isEmpty() ? next.to.code : next.title();
     tile.unit = next.departs <= in.now ? QStringLiteral("on the way") : departPhrase(next.departs, in.now, zone);
-    tile.detail = skeleton(next.departs, zone, "EEEdMMM", in.clock.locale, QStringLiteral("ddd d MMM")) + u' '
-                  + shortTime(next.departs, in.clock);
+    // the departure's day and time on its airport's clock, its zone named where it differs
+    tile.detail = skeleton(next.departs, placeZone(next.from, zone), "EEEdMMM", in.clock.locale, QStringLiteral("ddd d MMM"))
+                  + u' ' + placeTime(next.departs, next.from, in.clock);
     const QString code = !next.number.isEmpty() ? next.number : next.carrier;
     if (!code.isEmpty())
         tile.detail += kDot + code;

@@ -561,6 +561,14 @@ TEST(OverviewTiles, NextTripAndEntryAlert)
     EXPECT_EQ(t.lines[0].text, second.title());
     EXPECT_FALSE(t.alert);
 
+    // A departure from Lisbon late on Tuesday (Wednesday in Berlin) reads Tuesday, on Lisbon's clock.
+    Trip lisbon = trip("TP 203", at(2026, 3, 11, 0, 5), "New York", "JFK");
+    lisbon.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    in.trips = QList<Trip>{lisbon};
+    EXPECT_TRUE(tripTile(in).detail.endsWith(QStringLiteral(" 23:05 WET \u00B7 TP 203"))) << tripTile(in).detail.toStdString();
+    EXPECT_TRUE(tripTile(in).detail.startsWith(QStringLiteral("Tue, 10 Mar"))) << tripTile(in).detail.toStdString();
+    in.trips = QList<Trip>{fourth, second, flying, third, gone};
+
     VisaCheck::EntryFlag visa;
     visa.visa = true;
     visa.note = QStringLiteral("Apply online");
