@@ -53,14 +53,16 @@ QList<MenuEntry> statusMenuEntries(const QList<QList<AreaMenuItem>> &itemsByArea
         if (i.place < Place::Memory)
             menu << fromArea(i);
     menu << separator();
-    bool memory = false;
-    for (const AreaMenuItem &i : placed)
-        if (i.place >= Place::Memory) {
-            menu << fromArea(i);
-            memory = true;
-        }
-    if (memory)
+    // The memory's block, with "Settings…", only while the memory answers: without its database
+    // there is neither the block nor its separator.
+    const bool memory = std::any_of(placed.cbegin(), placed.cend(),
+                                    [](const AreaMenuItem &i) { return i.place == Place::Memory; });
+    if (memory) {
+        for (const AreaMenuItem &i : placed)
+            if (i.place >= Place::Memory)
+                menu << fromArea(i);
         menu << separator();
+    }
     for (const QList<AreaMenuItem> &items : itemsByArea) {
         bool any = false;
         for (const AreaMenuItem &i : items) {

@@ -101,7 +101,9 @@ TEST(StatusMenu, ItemsStandByTheirPlaceWhateverTheAreasOrder)
                            "Pair Phone…", "Talk by Voice", "Snap to Talk", "Take Meeting Notes",
                            "Check for Updates…", "---", "Pause Memory", "Forget Last Hour", "Settings…", "---",
                            "Set Up Mivel…", "---", "Quit Mivel"}));
-    // Without the memory's block there is no empty group.
+    // Without the memory's block there is no empty group, and "Settings…" goes with the block.
     EXPECT_EQ(titles(statusMenuEntries({{placed("Chats", Place::Chats)}}, true)),
+              (QStringList{"Open Mivel", "Chats", "---", "Quit Mivel"}));
+    EXPECT_EQ(titles(statusMenuEntries({{placed("Settings…", Place::Settings)}, {placed("Chats", Place::Chats)}}, true)),
               (QStringList{"Open Mivel", "Chats", "---", "Quit Mivel"}));
 }
