@@ -143,7 +143,10 @@ QCoro::Task<std::expected<ToolReply, ToolError>> ForgetMemoryTool::run(ToolArgum
             files = removeRecentFiles(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), m_env->dataFolder,
                                       {QStringLiteral("meetings")})
                         .removed;
-        detail = QStringLiteral("%1 memories from %2 removed").arg(deleted->recordedRows()).arg(names.join(QStringLiteral(", ")));
+        const qint64 rows = deleted->recordedRows();
+        detail = QStringLiteral("%1 %2 from %3 removed")
+                     .arg(rows)
+                     .arg(rows == 1 ? QStringLiteral("memory") : QStringLiteral("memories"), names.join(QStringLiteral(", ")));
         removed = removedObject(*deleted, files);
     } else {
         co_return std::unexpected(ToolError{kScopeError});

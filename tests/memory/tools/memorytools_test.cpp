@@ -534,7 +534,7 @@ TEST_F(MemoryTools, ForgettingAnAppRemovesItsRowsOnly)
 
     // Meeting notes are recorded as "Meeting": every transcript goes with them, other files stay.
     EXPECT_EQ(objectOf(run(tool, {{"scope", "app"}, {"app", "Meeting"}})).value("detail").toString(),
-              QStringLiteral("1 memories from Meeting removed"));
+              QStringLiteral("1 memory from Meeting removed"));
     EXPECT_FALSE(QFile::exists(transcript));
     EXPECT_TRUE(QFile::exists(picture));
 
