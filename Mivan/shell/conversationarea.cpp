@@ -179,7 +179,6 @@ QList<AreaMenuItem> ConversationArea::menuItems() const
             window->show();
     };
     item.group = AreaMenuItem::Group::Top;
-    item.shortcut = QKeySequence(QStringLiteral("Ctrl+Shift+C"));
     return {item};
 }
 

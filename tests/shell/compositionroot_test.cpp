@@ -1276,6 +1276,13 @@ TEST(CompositionRoot, TheStatusMenuOverTheAreasListsItsItemsInOrder)
                                    "Pair Phone…", "Talk by Voice", "Snap to Talk", "Take Meeting Notes", "---",
                                    "Pause Memory", "Forget Last Hour", "Settings…", "---",
                                    "Let Your AI Read Your Mail…", "---", "Set Up Mivel…", "---", "Quit Mivel"}));
+    // Keys only where the menu gives them: Ctrl+, for the settings and Ctrl+Q to quit.
+    for (const MenuEntry &e : menu())
+        if (!e.separator)
+            EXPECT_EQ(e.shortcut, e.title == QStringLiteral("Settings…") ? QKeySequence(QStringLiteral("Ctrl+,"))
+                                  : e.title == QStringLiteral("Quit Mivel") ? QKeySequence(QStringLiteral("Ctrl+Q"))
+                                                                            : QKeySequence())
+                << e.title.toStdString();
 
     VoiceArea *voice = areaPart<VoiceArea>(root.areas.list());
     ASSERT_NE(voice, nullptr);
