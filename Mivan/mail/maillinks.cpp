@@ -53,7 +53,10 @@ std::optional<QString> mailProgramLinkMessage(const QUrl &link)
     const QUrlQuery query(link);
     if (!query.hasQueryItem(QStringLiteral("mid")))
         return std::nullopt;
-    const QString id = query.queryItemValue(QStringLiteral("mid"), QUrl::FullyDecoded);
+    // Decoded here as UTF-8 whole: Qt's own decoding turns the bytes of a noncharacter into
+    // replacement characters, and the id would no longer be the header's.
+    const QString encoded = query.queryItemValue(QStringLiteral("mid"), QUrl::FullyEncoded);
+    const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.toLatin1()));
     if (!messageURL(id))
         return std::nullopt;
     return id;

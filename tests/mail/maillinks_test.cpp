@@ -126,7 +126,7 @@ TEST(MailLinks, AsksXdgMimeForTheSchemeHandler)
 TEST(MailLinks, TheMailProgramLinkCarriesTheMessageIdWhole)
 {
     for (const char *id : {"<plain.id@example.com>", "<a&b=c#d%41+e f@x>", "<Über déjà@例え.jp>", "<mid=x&y@z?q>",
-                           " <folded@header.example>\r\n"}) {
+                           " <folded@header.example>\r\n", "<odd\U000BFFFFplane@x>"}) {
         SCOPED_TRACE(id);
         const QUrl link = mailProgramLink(s(id));
         EXPECT_EQ(link.scheme(), s("mivel"));
