@@ -43,7 +43,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: step.number
-                color: "white"
+                color: Theme.onAccent
                 font.pixelSize: 11
                 font.bold: true
             }
