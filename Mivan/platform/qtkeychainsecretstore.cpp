@@ -10,6 +10,8 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+
 namespace mivel {
 
 namespace {
@@ -107,6 +109,23 @@ QCoro::Task<bool> finishedOrTimeout(QPointer<QKeychain::Job> job, std::chrono::m
     co_return co_await wait == SignalWait::Result::Signalled;
 }
 
+// Runs the job `make` gives until it ends; once more anew when it met the session of a daemon
+// that restarted before the watcher heard of it. The ended job, or none at the time-out.
+QCoro::Task<QPointer<QKeychain::Job>> ended(std::function<QKeychain::Job *()> make, std::chrono::milliseconds timeout)
+{
+    watchSecretService();
+    for (int attempt = 0;; ++attempt) {
+        QPointer<QKeychain::Job> job = make();
+        if (!co_await finishedOrTimeout(job, timeout) || !job)
+            co_return QPointer<QKeychain::Job>();
+        if (attempt == 0 && staleSession(*job)) {
+            forgetSecretServiceSession();
+            continue;
+        }
+        co_return job;
+    }
+}
+
 } // namespace
 
 QtKeychainSecretStore::QtKeychainSecretStore(std::chrono::milliseconds timeout)
@@ -116,58 +135,41 @@ QtKeychainSecretStore::QtKeychainSecretStore(std::chrono::milliseconds timeout)
 
 QCoro::Task<std::expected<QString, SecretFailure>> QtKeychainSecretStore::read(QString service, QString account)
 {
-    watchSecretService();
-    for (int attempt = 0;; ++attempt) {
-        QPointer<QKeychain::ReadPasswordJob> job = makeJob<QKeychain::ReadPasswordJob>(service, account);
-        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-            co_return std::unexpected(timedOut());
-        // A session of a daemon that restarted before the watcher heard of it: once more anew.
-        if (attempt == 0 && staleSession(*job)) {
-            forgetSecretServiceSession();
-            continue;
-        }
-        if (job->error() != QKeychain::NoError)
-            co_return std::unexpected(failureOf(*job));
-        co_return job->textData();
-    }
+    const QPointer<QKeychain::Job> job =
+        co_await ended([&] { return makeJob<QKeychain::ReadPasswordJob>(service, account); }, m_timeout);
+    if (!job)
+        co_return std::unexpected(timedOut());
+    if (job->error() != QKeychain::NoError)
+        co_return std::unexpected(failureOf(*job));
+    co_return static_cast<QKeychain::ReadPasswordJob *>(job.data())->textData();
 }
 
 QCoro::Task<std::expected<void, SecretFailure>> QtKeychainSecretStore::write(QString service, QString account, QString secret)
 {
-    watchSecretService();
-    for (int attempt = 0;; ++attempt) {
-        QPointer<QKeychain::WritePasswordJob> job = makeJob<QKeychain::WritePasswordJob>(service, account);
-        // Stored as text, so the keyring shows the key as written (secret-tool, Seahorse).
-        job->setTextData(secret);
-        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-            co_return std::unexpected(timedOut());
-        if (attempt == 0 && staleSession(*job)) {
-            forgetSecretServiceSession();
-            continue;
-        }
-        if (job->error() != QKeychain::NoError)
-            co_return std::unexpected(failureOf(*job));
-        co_return std::expected<void, SecretFailure>{};
-    }
+    const QPointer<QKeychain::Job> job = co_await ended(
+        [&] {
+            auto *writing = makeJob<QKeychain::WritePasswordJob>(service, account);
+            // Stored as text, so the keyring shows the key as written (secret-tool, Seahorse).
+            writing->setTextData(secret);
+            return writing;
+        },
+        m_timeout);
+    if (!job)
+        co_return std::unexpected(timedOut());
+    if (job->error() != QKeychain::NoError)
+        co_return std::unexpected(failureOf(*job));
+    co_return std::expected<void, SecretFailure>{};
 }
 
 QCoro::Task<std::expected<void, SecretFailure>> QtKeychainSecretStore::remove(QString service, QString account)
 {
-    watchSecretService();
-    for (int attempt = 0;; ++attempt) {
-        QPointer<QKeychain::DeletePasswordJob> job = makeJob<QKeychain::DeletePasswordJob>(service, account);
-        if (!co_await finishedOrTimeout(QPointer<QKeychain::Job>(job.data()), m_timeout) || !job)
-            co_return std::unexpected(timedOut());
-        if (attempt == 0 && staleSession(*job)) {
-            forgetSecretServiceSession();
-            continue;
-        }
-        if (job->error() == QKeychain::EntryNotFound)
-            co_return std::expected<void, SecretFailure>{};
-        if (job->error() != QKeychain::NoError)
-            co_return std::unexpected(failureOf(*job));
-        co_return std::expected<void, SecretFailure>{};
-    }
+    const QPointer<QKeychain::Job> job =
+        co_await ended([&] { return makeJob<QKeychain::DeletePasswordJob>(service, account); }, m_timeout);
+    if (!job)
+        co_return std::unexpected(timedOut());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        co_return std::unexpected(failureOf(*job));
+    co_return std::expected<void, SecretFailure>{};
 }
 
 } // namespace mivel
