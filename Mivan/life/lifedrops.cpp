@@ -165,7 +165,7 @@ int LifeDrops::drop(const QList<QUrl> &urls)
     return taken;
 }
 
-int LifeDrops::readStatements(const QStringList &paths)
+int LifeDrops::readEach(const QStringList &paths, void (LifeDrops::*read)(const QUrl &))
 {
     int taken = 0;
     QStringList unread;
@@ -174,12 +174,17 @@ int LifeDrops::readStatements(const QStringList &paths)
             unread << QFileInfo(path).fileName() + u' ' + *why;
             continue;
         }
-        readStatement(QUrl::fromLocalFile(path));
+        (this->*read)(QUrl::fromLocalFile(path));
         ++taken;
     }
     if (!unread.isEmpty())
         m_model.setMessage(unreadLine(unread));
     return taken;
+}
+
+int LifeDrops::readStatements(const QStringList &paths)
+{
+    return readEach(paths, &LifeDrops::readStatement);
 }
 
 int LifeDrops::readDocuments(const QStringList &paths)
@@ -188,19 +193,7 @@ int LifeDrops::readDocuments(const QStringList &paths)
         m_model.setMessage(QStringLiteral("Documents can't be read here."));
         return 0;
     }
-    int taken = 0;
-    QStringList unread;
-    for (const QString &path : paths) {
-        if (const std::optional<QString> why = whyUnreadable(path)) {
-            unread << QFileInfo(path).fileName() + u' ' + *why;
-            continue;
-        }
-        readRouted(QUrl::fromLocalFile(path));
-        ++taken;
-    }
-    if (!unread.isEmpty())
-        m_model.setMessage(unreadLine(unread));
-    return taken;
+    return readEach(paths, &LifeDrops::readRouted);
 }
 
 DropReading LifeDrops::startReading(const QUrl &url, const QString &notPhoto)

@@ -139,6 +139,9 @@ Q_SIGNALS:
     void readingEnded();
 
 private:
+    // `read` started on each file that can be read, the others named on the page; how many were
+    // taken.
+    int readEach(const QStringList &paths, void (LifeDrops::*read)(const QUrl &));
     // A reading of a dropped file, "Reading your receipt" for a photo, else `notPhoto`.
     [[nodiscard]] DropReading startReading(const QUrl &url, const QString &notPhoto);
     // Shows a reading that starts now (one more running).
