@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace mivel {
@@ -80,7 +81,9 @@ MacHour MacHour::merged(const MacHour &other) const
 {
     MacHour out;
     out.start = start;
-    out.samples = samples + other.samples;
+    // Counts read from a file may be anything: their sum stays within an int.
+    out.samples = int(std::clamp<qint64>(qint64(samples) + other.samples, std::numeric_limits<int>::min(),
+                                         std::numeric_limits<int>::max()));
     const double w = std::max(out.samples, 1);
     out.cpu = (cpu * samples + other.cpu * other.samples) / w;
     out.memory = std::max(memory, other.memory);
