@@ -277,6 +277,12 @@ TEST_F(TodayYourDay, NothingWithoutPicksAndTheLearningPeriodOpensTheReview)
         auto *wouldDo = qobject_cast<QQuickItem *>(test::find(&window, QStringLiteral("yourDayWouldDo")));
         ASSERT_NE(wouldDo, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return wouldDo->isVisible() && wouldDo->width() > 0; }));
+        // The sheet slides in: click once its button has settled.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QPointF before = wouldDo->mapToScene(QPointF(0, 0));
+            QTest::qWait(50);
+            return wouldDo->mapToScene(QPointF(0, 0)) == before;
+        }));
         click(window, wouldDo);
         ASSERT_TRUE(test::waitUntil([&] { return caseOutcomes.latest(model.day().items.at(0).key) == Outcomes::Choice::WouldDo; }));
     }
