@@ -137,11 +137,18 @@ QString tokenCountText(std::int64_t count)
     return QString::number(count);
 }
 
+QString dollarText(double amount, const QLocale &locale)
+{
+    const QString digits = locale.toString(std::abs(amount), 'f', 2);
+    const bool negative = amount < 0 && digits != locale.toString(0.0, 'f', 2);
+    return (negative ? locale.negativeSign() : QString()) + QLatin1Char('$') + digits;
+}
+
 std::optional<QString> todayCostText(const std::optional<TokenUsage::Summary> &tokens, const QLocale &locale)
 {
     if (!tokens || tokens->today.totals.unpriced > 0 || !std::isfinite(tokens->today.totals.cost))
         return std::nullopt;
-    return locale.toCurrencyString(tokens->today.totals.cost, QStringLiteral("$"), 2) + QStringLiteral(" today");
+    return dollarText(tokens->today.totals.cost, locale) + QStringLiteral(" today");
 }
 
 QVariantList windowRows(const std::optional<TokenUsage::Summary> &tokens, const std::optional<ClaudeLimits::Snapshot> &snapshot,

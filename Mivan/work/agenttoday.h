@@ -73,6 +73,10 @@ struct Muncher {
 // waits in the last 40 minutes of the loop.
 [[nodiscard]] Muncher loaderMuncher(double phase, double now);
 
+// "$3.76": US dollars with the sign in front in every locale (the C locale's currency format puts
+// it behind: "3.76$"), the digits and separators of `locale`; a minus in front of the sign.
+[[nodiscard]] QString dollarText(double amount, const QLocale &locale);
+
 // "$4.27 today": today's cost of the token logs at the makers' list prices, as US dollars in
 // `locale`. None without a summary, or when any of today's use is of a model the price list
 // doesn't have (a part of the cost would be missing).

@@ -19,11 +19,6 @@ std::optional<double> knownCost(const TokenTotals &totals)
     return totals.cost;
 }
 
-QString dollars(double amount, const QLocale &locale)
-{
-    return locale.toCurrencyString(amount, QStringLiteral("$"), 2);
-}
-
 } // namespace
 
 int coinCount(double amount, double most)
@@ -70,7 +65,7 @@ QVariantMap projectUse(const std::optional<TokenUsage::Summary> &tokens, const Q
         columns << QVariantMap{{QStringLiteral("id"), usage.path},
                                {QStringLiteral("name"), plainName(usage.name)},
                                {QStringLiteral("tokens"), tokenCountText(usage.totals.total()) + QStringLiteral(" tokens")},
-                               {QStringLiteral("figure"), cost ? dollars(*cost, locale) : QStringLiteral("—")},
+                               {QStringLiteral("figure"), cost ? dollarText(*cost, locale) : QStringLiteral("—")},
                                {QStringLiteral("amount"), amount},
                                {QStringLiteral("most"), most},
                                {QStringLiteral("coins"), coinCount(amount, most)},
@@ -80,7 +75,7 @@ QVariantMap projectUse(const std::optional<TokenUsage::Summary> &tokens, const Q
     const TokenTotals week = tokens->weekTotals();
     const std::optional<double> weekCost = knownCost(week);
     const qsizetype count = shown.size();
-    return {{QStringLiteral("figure"), weekCost ? dollars(*weekCost, locale) : tokenCountText(week.total())},
+    return {{QStringLiteral("figure"), weekCost ? dollarText(*weekCost, locale) : tokenCountText(week.total())},
             {QStringLiteral("across"), QStringLiteral("AI across ") + QString::number(count) +
                                            (count == 1 ? QStringLiteral(" project this week") : QStringLiteral(" projects this week"))},
             {QStringLiteral("tokens"), tokenCountText(week.total()) + QStringLiteral(" tokens")},

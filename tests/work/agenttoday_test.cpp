@@ -267,12 +267,37 @@ TEST(AgentToday, TodaysCostOnlyWhenEveryModelIsPriced)
     summary.today.totals.unpriced = 1;
     EXPECT_EQ(todayCostText(summary, us), std::nullopt);
     EXPECT_EQ(todayCostText(std::nullopt, us), std::nullopt);
-    // The user's own locale arranges the amount.
+    // The user's own locale gives the digits; the sign stands in front in every one.
     summary.today.totals.unpriced = 0;
     summary.today.totals.cost = 1234.5;
-    const std::optional<QString> german = todayCostText(summary, QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_TRUE(german);
-    EXPECT_TRUE(german->startsWith(QStringLiteral("1.234,50"))) << german->toStdString();
+    EXPECT_EQ(todayCostText(summary, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("$1.234,50 today"));
+    summary.today.totals.cost = 3.76;
+    EXPECT_EQ(todayCostText(summary, QLocale::c()), QStringLiteral("$3.76 today"));
+}
+
+// Dollars read "$3.76" under LANG=C (whose currency format puts the sign behind) as in English,
+// French or German; a cost below a cent that rounds to nothing has no minus.
+TEST(AgentToday, DollarsCarryTheSignInFrontInEveryLocale)
+{
+    const QLocale c = QLocale::c();
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale french(QLocale::French, QLocale::France);
+    const struct {
+        double amount;
+        QLocale locale;
+        QString text;
+    } cases[] = {
+        {3.76, c, QStringLiteral("$3.76")},
+        {0, c, QStringLiteral("$0.00")},
+        {1234.5, c, QStringLiteral("$1234.50")},
+        {-0.001, c, QStringLiteral("$0.00")},
+        {-2.5, c, QStringLiteral("-$2.50")},
+        {3.76, us, QStringLiteral("$3.76")},
+        {1234.5, us, QStringLiteral("$1,234.50")},
+        {3.76, french, QStringLiteral("$3,76")},
+    };
+    for (const auto &row : cases)
+        EXPECT_EQ(dollarText(row.amount, row.locale), row.text) << row.amount << " " << row.locale.name().toStdString();
 }
 
 // A row per window: Claude Code's with Claude's own five-hour figure once passed on, every

@@ -3,6 +3,7 @@
 // stack per column against the largest known cost, the columns' tints, and both cards drawn on
 // the Agents part with the legend of the three states.
 #include "app/settingsstore.h"
+#include "work/agenttoday.h"
 #include "work/projectuse.h"
 #include "work/qml/workviews.h"
 #include "work/workpage.h"
@@ -206,7 +207,7 @@ TEST(ProjectUse, TheAgentsPartDrawsBothCards)
     EXPECT_EQ(texts(use, "useFigure"), QStringList{QStringLiteral("2.0M")}); // some of the week unpriced
     EXPECT_EQ(texts(use, "useAcross"), QStringList{QStringLiteral("AI across 2 projects this week")});
     EXPECT_EQ(texts(use, "columnName"), (QStringList{"shop", "blog"}));
-    EXPECT_EQ(texts(use, "columnFigure"), (QStringList{QLocale().toCurrencyString(4.0, QStringLiteral("$"), 2), QStringLiteral("—")}));
+    EXPECT_EQ(texts(use, "columnFigure"), (QStringList{dollarText(4.0, QLocale()), QStringLiteral("—")}));
     QQuickItem *stack = findItem(use, QStringLiteral("columnCoins"));
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->property("coins").toInt(), 9);
