@@ -382,14 +382,25 @@ public:
         const QUuid undo = context.journal().recordEvents(cardTitle, {*uid});
         context.madeUndoEntry(undo);
 
-        QString detail = (event.allDay ? wideDay(event.start, m_env.clock)
-                                       : wideDay(event.start, m_env.clock) + QStringLiteral(" · ")
-                                             + shortTime(event.start, m_env.clock) + QStringLiteral("–")
-                                             + shortTime(event.end, m_env.clock))
-                         + QStringLiteral(" · ") + target->title;
-        if (!made.isEmpty())
-            detail += QStringLiteral(". ") + ownCalendarsNote(made);
-        Card shown{Card::Done{cardTitle, detail, undo, {}}};
+        // The new event as a row that opens the calendar app, then the undo for it: its day, time
+        // and calendar are on the row, so the undo's card says only what else there is to know.
+        CalendarEvent added;
+        added.title = event.title;
+        added.start = event.start;
+        added.end = event.end;
+        added.allDay = event.allDay;
+        added.location = event.location;
+        added.calendarTitle = target->title;
+        added.calendarColour = target->colour;
+        Card::ListCard list;
+        list.title = QStringLiteral("Added to your calendar");
+        list.symbol = QStringLiteral("calendar.badge.plus");
+        list.rows << eventRow(added, m_env.clock);
+        if (const QString app = m_env.calendarApp ? m_env.calendarApp() : QString(); !app.isEmpty())
+            list.rows.last().open = app;
+        Card listed{std::move(list)};
+        co_await context.show(std::move(listed));
+        Card shown{Card::Done{cardTitle, made.isEmpty() ? QString() : ownCalendarsNote(made), undo, {}}};
         co_await context.show(std::move(shown));
         QJsonObject reply{{QStringLiteral("created"), event.title},
                           {QStringLiteral("calendar"), target->title},

@@ -165,6 +165,20 @@ TEST_F(Calendars, OurEventShowsInKhalAndKhalsInOurs)
                             {"location", "Trattoria"}, {"calendar", "pers"}, {"alert_minutes_before", 15}});
     ASSERT_TRUE(made) << qPrintable(made.error());
     const Card addedCard = context.shown.last();
+    ASSERT_GE(context.shown.size(), 2);
+    {
+        // The new event's row, with its day, time, place and calendar, above the undo.
+        const auto list = std::get<Card::ListCard>(context.shown[context.shown.size() - 2].value);
+        EXPECT_EQ(list.title, QStringLiteral("Added to your calendar"));
+        EXPECT_EQ(list.subtitle, QString());
+        EXPECT_EQ(list.symbol, QStringLiteral("calendar.badge.plus"));
+        ASSERT_EQ(list.rows.size(), 1);
+        EXPECT_EQ(list.rows[0].title, QStringLiteral("Lunch with Ana"));
+        EXPECT_EQ(QString(list.rows[0].subtitle).replace(QChar(0x202F), u' '),
+                  QStringLiteral("Fri, Dec 18 · 1:00 PM–2:30 PM · Trattoria"));
+        EXPECT_EQ(list.rows[0].trailing, QStringLiteral("Personal"));
+        EXPECT_EQ(std::get<Card::ListCard::Icon::Symbol>(list.rows[0].icon.value).tint, QStringLiteral("#3366CC"));
+    }
     EXPECT_EQ(made->value("calendar").toString(), QStringLiteral("Personal"));
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(confirmations.size(), 1);
@@ -237,6 +251,12 @@ TEST_F(Calendars, EventAndReminderRowsOpenTheCalendarApp)
         const auto reminders = std::get<Card::ListCard>(context.shown.last().value);
         ASSERT_EQ(reminders.rows.size(), 1);
         EXPECT_EQ(reminders.rows[0].open, expected);
+        ASSERT_TRUE(call(QStringLiteral("create_event"), {{"title", "Dentist"}, {"start", "2026-12-21T15:00"}}));
+        ASSERT_GE(context.shown.size(), 2);
+        const auto added = std::get<Card::ListCard>(context.shown[context.shown.size() - 2].value);
+        ASSERT_EQ(added.rows.size(), 1);
+        EXPECT_EQ(added.rows[0].open, expected);
+        EXPECT_TRUE(std::holds_alternative<Card::Done>(context.shown.last().value));
     }
 }
 
