@@ -154,8 +154,12 @@ QCoro::Task<bool> money(StatePtr state, std::shared_ptr<LinkChannel> channel)
                          state->home()};
     QFuture<MoneySnapshot> building = QtConcurrent::run(&state->pool, [sources, now] { return moneySnapshot(sources, now); });
     MoneySnapshot snapshot = co_await building;
-    QCoro::Task<bool> sending = reply(state, std::move(channel), event::Money{std::move(snapshot)});
-    (void)co_await std::move(sending);
+    if (sendable(snapshot)) {
+        QCoro::Task<bool> sending = reply(state, std::move(channel), event::Money{std::move(snapshot)});
+        (void)co_await std::move(sending);
+    } else {
+        state->log(QStringLiteral("didn't send \"money\": this month's total is too large to add up"));
+    }
     // After the send, sent or not: the time covers it.
     logTiming(state, QStringLiteral("money"), clock);
     co_return true;

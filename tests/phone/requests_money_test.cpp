@@ -250,3 +250,31 @@ TEST(PhoneMoney, BillsFollowTheirSwitchAndEveryCurrencyLeavesAsACode)
         "[.money._0.currency, (.money._0.upcoming[].currency), (.money._0.bills[].currency // empty)] "
         "| length == 4 and all(test(\"^[A-Z]{3}$\"))"))) << json.toStdString();
 }
+
+// Sums beyond what a number holds are no figure at all: the phone is sent no money page rather
+// than one that reads 0 spent, and the link log says why.
+TEST(PhoneMoney, AMonthTooLargeToAddUpIsNotSentAsZero)
+{
+    fixture::Stores f;
+    ASSERT_TRUE(f.ledger.add({spend(f.now.addDays(-1), QStringLiteral("Huge A"), -1e308, ExpenseCategory::Shopping),
+                              spend(f.now.addDays(-2), QStringLiteral("Huge B"), -1e308, ExpenseCategory::Shopping)}));
+    const MoneySnapshot snapshot =
+        moneySnapshot(MoneySources{f.ledger, f.bills, f.subscriptions, nullptr, nullptr, true, HomeRegion{"IT", {}}}, f.now);
+    EXPECT_NE(snapshot.spent, 0.0);
+    EXPECT_FALSE(sendable(snapshot));
+
+    PhoneRequests requests(f.stores());
+    fixture::Session session;
+    ASSERT_TRUE(mivel::test::await(requests.handler()(request::Money{}, session.computer, QUuid::createUuid())));
+    EXPECT_TRUE(session.events().isEmpty());
+    EXPECT_TRUE(f.log.contains(QStringLiteral("didn't send \"money\": this month's total is too large to add up")))
+        << f.log.join(u'\n').toStdString();
+}
+
+TEST(PhoneMoney, AnOrdinaryMonthIsSendable)
+{
+    fixture::Stores f;
+    ASSERT_TRUE(f.ledger.add({spend(f.now.addDays(-1), QStringLiteral("Esselunga"), -30, ExpenseCategory::Groceries)}));
+    EXPECT_TRUE(sendable(
+        moneySnapshot(MoneySources{f.ledger, f.bills, f.subscriptions, nullptr, nullptr, true, HomeRegion{"IT", {}}}, f.now)));
+}

@@ -23,12 +23,17 @@ std::optional<double> finite(std::optional<double> value)
     return std::nullopt;
 }
 
-double finiteOrZero(double value)
-{
-    return std::isfinite(value) ? value : 0.0;
-}
-
 } // namespace
+
+bool sendable(const MoneySnapshot &snapshot)
+{
+    if (!std::isfinite(snapshot.spent) || !std::isfinite(snapshot.previous))
+        return false;
+    for (const MoneySnapshot::Category &c : snapshot.categories)
+        if (!std::isfinite(c.spent) || !std::isfinite(c.previous))
+            return false;
+    return true;
+}
 
 std::pair<QDateTime, QDateTime> spendingSoFar(const QString &period, const QDateTime &now)
 {
@@ -70,13 +75,15 @@ MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now)
     const auto [from, to] = spendingSoFar(QStringLiteral("this_month"), now);
     const MoneySummary month = money::summary(from, to, sources.ledger, sources.rates, std::nullopt, std::nullopt, now);
     snapshot.currency = currencyAsCode(month.currency, sources.home);
-    snapshot.spent = finiteOrZero(month.spent);
-    snapshot.previous = finiteOrZero(month.previous);
+    // A total that isn't a number stays as it is: the snapshot then can't be sent (JSON holds
+    // no infinity), so the phone is never shown a made-up figure such as 0.
+    snapshot.spent = month.spent;
+    snapshot.previous = month.previous;
     for (const MoneySummary::CategoryLine &line : month.byCategory) {
         if (!(line.spent > 0) || !std::isfinite(line.spent))
             continue;
         snapshot.categories << MoneySnapshot::Category{categoryTitle(line.category), line.spent,
-                                                       finiteOrZero(line.previous), categoryHex(line.category),
+                                                       line.previous, categoryHex(line.category),
                                                        categorySymbol(line.category)};
     }
     for (const MoneySummary::MerchantLine &m : month.merchants) {

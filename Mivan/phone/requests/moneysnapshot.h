@@ -47,6 +47,10 @@ inline constexpr qsizetype kMostMerchants = 8;
 
 [[nodiscard]] MoneySnapshot moneySnapshot(const MoneySources &sources, const QDateTime &now);
 
+// False when a total of the snapshot isn't a number (sums beyond what a double holds): such a
+// snapshot is not sent rather than sent with a figure that isn't what was spent.
+[[nodiscard]] bool sendable(const MoneySnapshot &snapshot);
+
 // The ISO code of a currency text as a payment carries it: the code currencyCode reads in the
 // home region, else a three-letter text in upper case, else the usual spending currency, else
 // the region's, else the locale's, else "EUR".
