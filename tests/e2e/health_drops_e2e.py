@@ -5,7 +5,9 @@ for PDFs and pictures; a text PDF made with enscript and ps2pdf is read on this 
 no chat), its values land in health.json under its own path, and the page comes up on its blood
 work. Then a photo of another report (the same text drawn by ImageMagick) is chosen the same
 way: its recognised text reads as a report, so it is read as one and never as a meal (no
-meals.json). Read through AT-SPI, driven with xdotool; the stores read with jq.
+meals.json). Last, "For my doctor" asks the same chooser where to save the PDF: Cancel writes
+nothing; a chosen path gets the summary, opened in the desktop's PDF viewer (a stand-in that
+notes what it was handed). Read through AT-SPI, driven with xdotool; the stores read with jq.
 
 Usage: health_drops_e2e.py MIVEL_BINARY"""
 import json
@@ -13,6 +15,8 @@ import os
 import subprocess
 import sys
 import unittest
+
+import pyatspi
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -48,6 +52,18 @@ class HealthDropsEndToEnd(unittest.TestCase):
         cls.portal_log = os.path.join(d.root, "portal.jsonl")
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer, cls.portal_log],
                 log=os.path.join(d.root, "portal.log"))
+        # The desktop's PDF viewer: a stand-in that writes down the file it was asked to open.
+        cls.viewed = os.path.join(d.root, "viewed")
+        viewer = os.path.join(d.root, "pdfseen.sh")
+        with open(viewer, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$1\" >> '%s'\n" % cls.viewed)
+        os.chmod(viewer, 0o755)
+        apps = os.path.join(d.home, "data", "applications")
+        os.makedirs(apps, exist_ok=True)
+        with open(os.path.join(apps, "pdfseen.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=PDF seen\nMimeType=application/pdf;\nExec=%s %%f\n" % viewer)
+        with open(os.path.join(d.home, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\napplication/pdf=pdfseen.desktop\n")
         cls.log = os.path.join(d.root, "mivel.log")
         cls.app, cls.user = newuser.ready(d, MIVEL, log=cls.log, env=ENV, engine=False, consent=False)
 
@@ -130,6 +146,55 @@ class HealthDropsEndToEnd(unittest.TestCase):
         # Never a meal: nothing was sent to a photo reader or logged.
         self.assertEqual(self.jq("meals.json", "[.meals[]?] | length") or "0", "0")
         self.assertEqual(sorted(self.reports()), sorted([self.pdf, self.photo]))
+
+    def ask_for_the_summary(self):
+        asked = len(open(self.portal_log).readlines())
+        self.user.click_until("the chooser asked", lambda: find("push button", name="For my doctor", window="Health"),
+                              lambda: len(open(self.portal_log).readlines()) > asked or None)
+        return json.loads(open(self.portal_log).readlines()[-1])
+
+    def pdfs(self):
+        return sorted(os.path.join(top, name) for top, _, names in os.walk(self.desktop.home) for name in names
+                      if name.lower().endswith(".pdf") and "/data/" not in top + "/")
+
+    def test_3_for_my_doctor_cancelled_writes_nothing(self):
+        before = self.pdfs()
+        with open(self.answer, "w"):
+            pass  # the user closes the chooser
+        asked = self.ask_for_the_summary()
+        self.assertEqual(asked["method"], "SaveFile")
+        self.assertTrue(asked["current_name"].startswith("Health summary for my doctor \u2013 "), asked)
+        self.assertTrue(asked["current_name"].endswith(".pdf"), asked)
+        self.assertEqual(asked["current_folder"], os.path.join(self.desktop.home, "Documents"))
+        types = [p[1] for f in asked["filters"] for p in f[1] if p[0] == 1]
+        self.assertEqual(types, ["application/pdf"])
+        # The button is back once the chooser has answered; nothing was written meanwhile.
+        wait_for("For my doctor again", lambda: (b := find("push button", name="For my doctor", window="Health"))
+                 and b.getState().contains(pyatspi.STATE_ENABLED) or None, 30)
+        self.assertEqual(self.pdfs(), before)
+        self.assertFalse(os.path.exists(self.viewed))
+
+    def test_4_for_my_doctor_saves_where_chosen_and_opens_it(self):
+        chosen = os.path.join(self.desktop.home, "papers", "for the doctor.pdf")
+        os.makedirs(os.path.dirname(chosen))
+        with open(self.answer, "w") as f:
+            f.write(chosen + "\n")
+        self.ask_for_the_summary()
+        try:
+            wait_for("the summary in the chosen file", lambda: os.path.exists(chosen) and os.path.getsize(chosen) > 1000
+                     or None, 60)
+            wait_for("the viewer handed the summary", lambda: os.path.exists(self.viewed) or None, 30)
+        except AssertionError:
+            self.user.shot("health-doctor-summary.png")
+            raise
+        with open(chosen, "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
+        text = subprocess.run(["pdftotext", chosen, "-"], capture_output=True, text=True, timeout=30).stdout
+        self.assertIn("Health summary", text)
+        self.assertIn("Vitamin D", text)
+        with open(self.viewed) as f:
+            self.assertEqual(f.read().split(), chosen.split())
+        self.user.shot("health-doctor-summary.png")
 
 
 if __name__ == "__main__":
