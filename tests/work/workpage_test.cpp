@@ -1056,6 +1056,40 @@ TEST(WorkItems, EmptyAgentColumnsSaySo)
     EXPECT_EQ(page.doneRunCount(), 0);
 }
 
+// The page's spring of response 0.3 s, critically damped: from 0.35 to 1 it is still short of
+// 95 % of the way at 180 ms (its true time is about 226 ms), never passes 1, and comes to rest.
+TEST(WorkItems, TheSpringSettlesWithoutOvershoot)
+{
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Work\nItem { id: box; property real v: 1\n"
+                      "WorkSpring { objectName: \"spring\"; target: box; property: \"v\"; to: 1; response: 0.3 } }",
+                      QUrl(QStringLiteral("qrc:/spring-test.qml")));
+    std::unique_ptr<QObject> box(component.create());
+    ASSERT_TRUE(box) << component.errorString().toStdString();
+    QObject *spring = box->findChild<QObject *>(QStringLiteral("spring"));
+    ASSERT_TRUE(spring);
+    box->setProperty("v", 0.35);
+    QMetaObject::invokeMethod(spring, "start");
+    QElapsedTimer clock;
+    clock.start();
+    double most = 0;
+    qint64 nearly = -1;
+    while (spring->property("running").toBool() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const double v = box->property("v").toDouble();
+        const qint64 at = clock.elapsed();
+        most = std::max(most, v);
+        if (nearly < 0 && v >= 0.35 + 0.95 * 0.65)
+            nearly = at;
+    }
+    EXPECT_FALSE(spring->property("running").toBool());
+    EXPECT_GE(nearly, 180);
+    EXPECT_LE(most, 1.0005);
+    EXPECT_NEAR(box->property("v").toDouble(), 1.0, 0.003);
+}
+
 // The sun's path from 07:00 to 21:00: 14:00 at the top middle, the ends at 10 from each side,
 // no sun at either end or outside, and an all-day event gets no dot.
 TEST(WorkItems, TheSunArcPlacesTheDay)

@@ -40,18 +40,24 @@ PageCard {
     objectName: "decisionsCard"
 
     // Another list of rows shown (a filter, "Show all", a row done or snoozed, a rebuild that
-    // changed them): the rows ease in, a third of a second, unless motion is off.
+    // changed them): the rows spring back in (response 0.3 s, critically damped), unless motion
+    // is off.
     readonly property string shownIds: shown.map(r => r.id).join("\n")
     property real rowsOpacity: 1
     readonly property bool easing: rowsSwap.running
-    onShownIdsChanged: if (!Design.still && !Appearance.reduceMotion) rowsSwap.restart()
-    NumberAnimation {
+    onShownIdsChanged: {
+        if (Design.still || Appearance.reduceMotion)
+            return
+        rowsSwap.stop()
+        rowsOpacity = 0.35
+        rowsSwap.start()
+    }
+    WorkSpring {
         id: rowsSwap
         target: card
         property: "rowsOpacity"
-        from: 0.35; to: 1
-        duration: 300
-        easing.type: Easing.OutCubic
+        to: 1
+        response: 0.3
     }
 
     component Words: Text {

@@ -267,17 +267,23 @@ SectionScroll {
                 visible: todayRow.nextShown
                 readonly property var clear: root.work ? root.work.allClear : ({})
                 // Another item shown (a skip, a done, a new first) or the queue emptying or
-                // filling: the card's content eases in, a third of a second, unless motion is off.
+                // filling: the card's content springs back in (response 0.3 s, critically
+                // damped), unless motion is off.
                 readonly property string shownId: root.work && root.work.loaded ? (root.hasNext ? root.next.id : "clear") : ""
                 readonly property bool easing: nextSwap.running
-                onShownIdChanged: if (!root.settled && shownId.length > 0) nextSwap.restart()
-                NumberAnimation {
+                onShownIdChanged: {
+                    if (root.settled || shownId.length === 0)
+                        return
+                    nextSwap.stop()
+                    nextContent.opacity = 0.35
+                    nextSwap.start()
+                }
+                WorkSpring {
                     id: nextSwap
                     target: nextContent
                     property: "opacity"
-                    from: 0.35; to: 1
-                    duration: 300
-                    easing.type: Easing.OutCubic
+                    to: 1
+                    response: 0.3
                 }
                 Column {
                     id: nextContent
