@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstring>
+
+#include <dirent.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -135,6 +138,7 @@ MacSampler::Sources MacSampler::systemSources()
         return sysfsBattery(sys);
     };
     sources.inhibitors = [] { return logindInhibitors(); };
+    sources.tcpTraffic = [] { return kernelTcpTraffic(); };
     sources.user = std::uint32_t(::getuid());
     return sources;
 }
@@ -166,6 +170,45 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
     kernel.startTimes = {0};
     kernel.system = true;
     bool sawKernel = false;
+
+    // Each connection counts for the first process seen holding it (a forked child shares its
+    // parent's): what it carried since the previous sample, or all of it when it is new since.
+    if (m_sources.tcpTraffic)
+        next.sockets = m_sources.tcpTraffic();
+    QSet<std::uint64_t> claimed;
+    const QByteArray procRoot = QFile::encodeName(m_sources.proc);
+    const auto traffic = [&](std::int32_t pid) {
+        std::pair<double, double> rate{0, 0};
+        if (!next.sockets || next.sockets->isEmpty() || !m_last || !m_last->sockets)
+            return rate;
+        const QByteArray fds = procRoot + '/' + QByteArray::number(pid) + "/fd";
+        DIR *dir = ::opendir(fds.constData());
+        if (!dir)
+            return rate;
+        char target[64];
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const ssize_t n = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+            if (n < 10 || std::memcmp(target, "socket:[", 8) != 0 || target[n - 1] != ']')
+                continue;
+            bool ok = false;
+            const std::uint64_t inode = QByteArrayView(target + 8, n - 9).toULongLong(&ok);
+            if (!ok || claimed.contains(inode))
+                continue;
+            const auto now = next.sockets->constFind(inode);
+            if (now == next.sockets->cend())
+                continue;
+            claimed.insert(inode);
+            const TcpTraffic before = m_last->sockets->value(inode);
+            if (now->received >= before.received)
+                rate.first += double(now->received - before.received) / dt;
+            if (now->sent >= before.sent)
+                rate.second += double(now->sent - before.sent) / dt;
+        }
+        ::closedir(dir);
+        return rate;
+    };
 
     const QList<ProcessReading> readings = m_procSource.processes();
     for (const ProcessReading &r : readings) {
@@ -248,6 +291,9 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
         app.energy += cpu + wakeTerm;
         app.diskRead += readRate;
         app.diskWrite += writeRate;
+        const auto [netIn, netOut] = traffic(r.pid);
+        app.netIn += netIn;
+        app.netOut += netOut;
         if (!r.io)
             app.system = true;
         app.processes.append(ProcessUsage{r.pid, file, cpu, memory, r.stat.startTime});

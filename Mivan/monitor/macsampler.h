@@ -50,6 +50,8 @@ public:
         // logind's inhibitors; none: logind didn't answer.
         std::function<std::optional<QList<Inhibitor>>()> inhibitors;
         long ticksPerSecond = 0; // 0: the system's
+        // What each TCP connection has carried so far, by socket inode; none: not known.
+        std::function<std::optional<QHash<std::uint64_t, TcpTraffic>>()> tcpTraffic;
         // The user's uid: processes of other users (outside the system's services) form one
         // entry, "other-users", never grouped with the user's own. None: every process is grouped
         // by its program.
@@ -80,6 +82,8 @@ private:
         QList<CoreTicks> ticks;
         std::optional<NetTotals> net;
         std::optional<std::uint64_t> swapped;
+        // The connections' counters at this sample; none when they weren't read.
+        std::optional<QHash<std::uint64_t, TcpTraffic>> sockets;
     };
 
     Sources m_sources;

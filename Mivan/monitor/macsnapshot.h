@@ -38,8 +38,11 @@ struct AppUsage {
     double energy = 0;                 // CPU percent plus 0.05 per wake-up a second
     double diskRead = 0;
     double diskWrite = 0;
-    // No network figures: the kernel keeps no per-process counters without netlink, so an app's
-    // traffic isn't measured and isn't shown.
+    // Bytes a second over the TCP connections its processes hold to other computers (the
+    // kernel's per-connection counters). UDP isn't counted, nor processes whose descriptors
+    // can't be read (other users').
+    double netIn = 0;
+    double netOut = 0;
     bool system = false; // a process whose disk counters can't be read (another user's)
     QList<ProcessUsage> processes; // the 12 busiest
     // Start times by pid for every process of `pids` (not part of equality).
@@ -47,7 +50,7 @@ struct AppUsage {
     bool operator==(const AppUsage &o) const
     {
         return id == o.id && name == o.name && bundlePath == o.bundlePath && pids == o.pids && cpu == o.cpu &&
-               memory == o.memory && energy == o.energy && diskRead == o.diskRead && diskWrite == o.diskWrite &&
+               memory == o.memory && energy == o.energy && netIn == o.netIn && netOut == o.netOut && diskRead == o.diskRead && diskWrite == o.diskWrite &&
                system == o.system && processes == o.processes;
     }
 };

@@ -529,7 +529,7 @@ QVariantMap MonitorPage::gauges() const
 void MonitorPage::setSortKey(const QString &key)
 {
     static const QStringList keys{QStringLiteral("cpu"), QStringLiteral("memory"), QStringLiteral("energy"),
-                                  QStringLiteral("disk")};
+                                  QStringLiteral("network"), QStringLiteral("disk")};
     if (key == m_sortKey || !keys.contains(key))
         return;
     m_sortKey = key;
@@ -567,6 +567,8 @@ QVariantList MonitorPage::apps() const
             return double(a.memory);
         if (key == QLatin1String("energy"))
             return a.energy;
+        if (key == QLatin1String("network"))
+            return a.netIn + a.netOut;
         if (key == QLatin1String("disk"))
             return a.diskRead + a.diskWrite;
         return a.cpu;
@@ -607,6 +609,7 @@ QVariantList MonitorPage::apps() const
                                 {QStringLiteral("cpuText"), share(a.cpu)},
                                 {QStringLiteral("memoryText"), memorySizeText(a.memory)},
                                 {QStringLiteral("energy"), qint64(std::llround(a.energy))},
+                                {QStringLiteral("networkText"), rateText(a.netIn + a.netOut, 100)},
                                 {QStringLiteral("diskText"), rateText(a.diskRead + a.diskWrite, 1000)},
                                 {QStringLiteral("count"), qint64(a.pids.size())},
                                 {QStringLiteral("canQuit"), canQuit(a)},

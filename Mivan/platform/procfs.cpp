@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -677,6 +680,106 @@ std::optional<std::vector<KernelTcpSocket>> kernelTcpSockets()
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::vector<KernelTcpSocket> out;
     const bool ok = dumpTcpSockets(fd, AF_INET, out) && dumpTcpSockets(fd, AF_INET6, out);
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+namespace {
+
+bool loopbackPeer(const inet_diag_msg &m)
+{
+    const auto *d = m.id.idiag_dst;
+    if (m.idiag_family == AF_INET)
+        return (ntohl(d[0]) >> 24) == 127;
+    if (m.idiag_family != AF_INET6 || d[0] != 0 || d[1] != 0)
+        return false;
+    if (d[2] == 0 && d[3] == htonl(1))
+        return true; // ::1
+    return d[2] == htonl(0xffff) && (ntohl(d[3]) >> 24) == 127; // ::ffff:127.x.y.z
+}
+
+} // namespace
+
+DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq, QHash<std::uint64_t, TcpTraffic> &out)
+{
+    // The kernel's tcp_info goes on past the C library's: after tcpi_total_retrans come the
+    // pacing rates, then bytes_acked and bytes_received (since 4.2; older kernels send less).
+    constexpr std::size_t libcEnd = offsetof(tcp_info, tcpi_total_retrans) + sizeof(std::uint32_t);
+    static_assert(libcEnd == 104);
+    constexpr std::size_t ackedAt = libcEnd + 2 * sizeof(std::uint64_t);
+    constexpr std::size_t receivedAt = ackedAt + sizeof(std::uint64_t);
+    constexpr std::size_t need = receivedAt + sizeof(std::uint64_t);
+    int left = length;
+    for (auto *h = reinterpret_cast<const nlmsghdr *>(data); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_seq != seq)
+            continue;
+        if (h->nlmsg_type == NLMSG_DONE)
+            return DiagRead::Done;
+        if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            return DiagRead::Failed;
+        inet_diag_msg m;
+        std::memcpy(&m, NLMSG_DATA(h), sizeof m);
+        if (m.idiag_inode == 0 || loopbackPeer(m))
+            continue;
+        int attributes = int(h->nlmsg_len - NLMSG_LENGTH(sizeof(inet_diag_msg)));
+        for (auto *a = reinterpret_cast<const rtattr *>(static_cast<const char *>(NLMSG_DATA(h)) + NLMSG_ALIGN(sizeof(inet_diag_msg)));
+             RTA_OK(a, attributes); a = RTA_NEXT(a, attributes)) {
+            if (a->rta_type != INET_DIAG_INFO || RTA_PAYLOAD(a) < need)
+                continue;
+            const auto *info = static_cast<const char *>(RTA_DATA(a));
+            TcpTraffic traffic;
+            std::memcpy(&traffic.sent, info + ackedAt, sizeof traffic.sent);
+            std::memcpy(&traffic.received, info + receivedAt, sizeof traffic.received);
+            out.insert(m.idiag_inode, traffic);
+            break;
+        }
+    }
+    return DiagRead::More;
+}
+
+std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic()
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return std::nullopt;
+    const timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    QHash<std::uint64_t, TcpTraffic> out;
+    bool ok = true;
+    for (const std::uint8_t family : {std::uint8_t(AF_INET), std::uint8_t(AF_INET6)}) {
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } ask{};
+        ask.header.nlmsg_len = sizeof ask;
+        ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        ask.header.nlmsg_seq = 100U + family;
+        ask.request.sdiag_family = family;
+        ask.request.sdiag_protocol = IPPROTO_TCP;
+        ask.request.idiag_ext = 1U << (INET_DIAG_INFO - 1);
+        ask.request.idiag_states = 0xFFFU & ~(1U << TCP_LISTEN);
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask)) {
+            ok = false;
+            break;
+        }
+        alignas(nlmsghdr) char buffer[32768];
+        DiagRead read = DiagRead::More;
+        while (read == DiagRead::More) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            read = n <= 0 ? DiagRead::Failed : readTcpTraffic(buffer, int(n), ask.header.nlmsg_seq, out);
+        }
+        if (read == DiagRead::Failed) {
+            ok = false;
+            break;
+        }
+    }
     ::close(fd);
     if (!ok)
         return std::nullopt;

@@ -188,4 +188,22 @@ struct KernelTcpSocket {
 // asked (no inet_diag in the kernel, a sandbox without netlink).
 [[nodiscard]] std::optional<std::vector<KernelTcpSocket>> kernelTcpSockets();
 
+// What one TCP connection has carried so far, by its socket's inode (tcp_info's counters).
+struct TcpTraffic {
+    std::uint64_t received = 0; // bytes received
+    std::uint64_t sent = 0;     // bytes sent and acknowledged by the other end
+    bool operator==(const TcpTraffic &) const = default;
+};
+// Every TCP connection of this network namespace to another computer, from the socket
+// diagnostics' tcp_info (any user may ask; connections over loopback are left out, as the
+// network gauge leaves out "lo"). UDP keeps no such counters. None where the kernel can't be asked.
+[[nodiscard]] std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic();
+
+// Reads one buffer of the kernel's answer to a traffic dump asked with sequence number `seq`
+// into `out`: `More` while the dump goes on, `Done` at its end, `Failed` on an error or a
+// message that doesn't fit.
+enum class DiagRead { More, Done, Failed };
+[[nodiscard]] DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq,
+                                      QHash<std::uint64_t, TcpTraffic> &out);
+
 } // namespace mivel

@@ -408,14 +408,14 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     const QStringList names{QStringLiteral("heading_app"), QStringLiteral("heading_cpu"), QStringLiteral("heading_memory"),
-                            QStringLiteral("heading_energy"), QStringLiteral("heading_disk")};
+                            QStringLiteral("heading_energy"), QStringLiteral("heading_network"), QStringLiteral("heading_disk")};
     QList<QQuickItem *> heads;
     for (const QString &name : names)
         heads << findItem(item, name);
     QStringList headTexts;
     for (QQuickItem *h : heads)
         headTexts << (h ? h->property("text").toString() : QString());
-    EXPECT_EQ(headTexts, (QStringList{"App", "CPU", "Memory", "Energy", "Disk"}));
+    EXPECT_EQ(headTexts, (QStringList{"App", "CPU", "Memory", "Energy", "Network", "Disk"}));
     // Only the chosen key's heading is in the primary colour, the others as the App heading.
     const auto chosenHeadings = [&] {
         QStringList found;
@@ -598,7 +598,7 @@ TEST(MonitorTexts, DurationsRoundToTheNearestMinuteAndCpuTimeShowsSeconds)
         EXPECT_EQ(cpuTimeText(c.seconds), QLatin1String(c.text)) << c.seconds;
 }
 
-// What isn't measured isn't offered (an app's network), the Power card lists only what keeps
+// Apps rank by their network traffic, the Power card lists only what keeps
 // the computer awake and only apps as using energy, and the week's busiest show their CPU time.
 TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
 {
@@ -623,10 +623,33 @@ TEST(MonitorPage, PowerHistoryAndColumnsShowOnlyWhatIsMeasured)
     ASSERT_EQ(energy.size(), 1);
     EXPECT_EQ(energy.first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Editor"));
 
-    rig.page.setSortKey(QStringLiteral("network"));
-    EXPECT_EQ(rig.page.sortKey(), QStringLiteral("cpu"));
-    for (const QVariant &row : rig.page.apps())
-        EXPECT_FALSE(row.toMap().contains(QStringLiteral("netText")));
+    // Network ranks by traffic both ways; under 100 bytes a second is a dash.
+    struct NetCase {
+        const char *what;
+        double in, out;
+        const char *text;
+    } netCases[] = {{"nothing", 0, 0, "—"}, {"99 B/s", 60, 39, "—"}, {"100 B/s", 60, 40, nullptr}};
+    for (const NetCase &c : netCases) {
+        SCOPED_TRACE(c.what);
+        AppUsage talker = app(QStringLiteral("Talker"), 0, 1);
+        talker.netIn = c.in;
+        talker.netOut = c.out;
+        AppUsage quiet = app(QStringLiteral("Quiet"), 50, 1);
+        quiet.netIn = 50;
+        rig.monitor.take(snap({quiet, talker}));
+        rig.page.setSortKey(QStringLiteral("network"));
+        EXPECT_EQ(rig.page.sortKey(), QStringLiteral("network"));
+        const QVariantList rows = rig.page.apps();
+        ASSERT_EQ(rows.size(), 2);
+        const bool talkerFirst = c.in + c.out > 50;
+        EXPECT_EQ(rows[0].toMap().value(QStringLiteral("name")).toString(), talkerFirst ? QStringLiteral("Talker") : QStringLiteral("Quiet"));
+        const QVariantMap row = rows[talkerFirst ? 0 : 1].toMap();
+        EXPECT_EQ(row.value(QStringLiteral("networkText")).toString(), c.text ? QString::fromUtf8(c.text) : perSecondText(c.in + c.out));
+    }
+    rig.page.setSortKey(QStringLiteral("bandwidth"));
+    EXPECT_EQ(rig.page.sortKey(), QStringLiteral("network"));
+    rig.page.setSortKey(QStringLiteral("cpu"));
+    rig.monitor.take(s);
 
     // Three seconds at one full core: three seconds of CPU time, not "0 min".
     const QVariantList busiest = rig.page.history().value(QStringLiteral("busiest")).toList();

@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mivel;
@@ -148,4 +157,158 @@ TEST(ProcReal, ReadsThisProcessAndMatchesFree)
     EXPECT_EQ(source.memInfo().total, mem[1].toULongLong());
     EXPECT_EQ(source.kernelStat().cores.size(), ::sysconf(_SC_NPROCESSORS_ONLN));
     EXPECT_GT(source.processes().size(), 1);
+}
+
+namespace {
+
+// One socket-diagnostics message as the kernel sends it: the inet_diag_msg, then an
+// INET_DIAG_INFO attribute of `infoBytes` bytes with bytes_acked and bytes_received filled in.
+QByteArray diagMessage(std::uint32_t seq, std::uint8_t family, std::array<std::uint32_t, 4> peer, std::uint32_t inode,
+                       std::uint64_t acked, std::uint64_t received, int infoBytes = 232)
+{
+    QByteArray msg(72, '\0');
+    msg[0] = char(family);
+    msg[1] = 1; // established
+    std::memcpy(msg.data() + 24, peer.data(), 16);
+    std::memcpy(msg.data() + 68, &inode, 4);
+    QByteArray info(infoBytes, '\0');
+    if (infoBytes >= 136) {
+        std::memcpy(info.data() + 120, &acked, 8);
+        std::memcpy(info.data() + 128, &received, 8);
+    }
+    QByteArray attribute(4, '\0');
+    const std::uint16_t length = std::uint16_t(4 + infoBytes);
+    const std::uint16_t type = 2; // INET_DIAG_INFO
+    std::memcpy(attribute.data(), &length, 2);
+    std::memcpy(attribute.data() + 2, &type, 2);
+    attribute += info;
+    while (attribute.size() % 4)
+        attribute += '\0';
+    const QByteArray body = msg + attribute;
+    QByteArray header(16, '\0');
+    const std::uint32_t total = std::uint32_t(16 + body.size());
+    const std::uint16_t kind = 20; // SOCK_DIAG_BY_FAMILY
+    std::memcpy(header.data(), &total, 4);
+    std::memcpy(header.data() + 4, &kind, 2);
+    std::memcpy(header.data() + 8, &seq, 4);
+    return header + body;
+}
+
+QByteArray diagDone(std::uint32_t seq)
+{
+    QByteArray done(20, '\0');
+    const std::uint32_t total = 20;
+    const std::uint16_t kind = 3; // NLMSG_DONE
+    std::memcpy(done.data(), &total, 4);
+    std::memcpy(done.data() + 4, &kind, 2);
+    std::memcpy(done.data() + 8, &seq, 4);
+    return done;
+}
+
+} // namespace
+
+// Connections to other computers are read with their counters; loopback peers, connections
+// without an inode and a tcp_info too short to hold the counters are left out.
+TEST(ProcParse, TcpTrafficKeepsConnectionsToOtherComputers)
+{
+    const auto be = [](std::uint32_t v) { return htonl(v); };
+    struct Case {
+        const char *what;
+        std::uint8_t family;
+        std::array<std::uint32_t, 4> peer;
+        std::uint32_t inode;
+        int infoBytes;
+        bool kept;
+    } cases[] = {
+        {"IPv4 peer", AF_INET, {be(0xC6336401), 0, 0, 0}, 11, 232, true},
+        {"IPv4 loopback", AF_INET, {be(0x7F000001), 0, 0, 0}, 12, 232, false},
+        {"IPv4 loopback, another address", AF_INET, {be(0x7F0000FE), 0, 0, 0}, 13, 232, false},
+        {"IPv6 peer", AF_INET6, {be(0x20010DB8), 0, 0, be(1)}, 14, 232, true},
+        {"IPv6 loopback", AF_INET6, {0, 0, 0, be(1)}, 15, 232, false},
+        {"IPv4 loopback mapped into IPv6", AF_INET6, {0, 0, be(0xFFFF), be(0x7F000001)}, 16, 232, false},
+        {"IPv4 peer mapped into IPv6", AF_INET6, {0, 0, be(0xFFFF), be(0xC6336401)}, 17, 232, true},
+        {"no inode", AF_INET, {be(0xC6336401), 0, 0, 0}, 0, 232, false},
+        {"an old kernel's short tcp_info", AF_INET, {be(0xC6336401), 0, 0, 0}, 18, 104, false},
+        {"exactly long enough", AF_INET, {be(0xC6336401), 0, 0, 0}, 19, 136, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray buffer = diagMessage(7, c.family, c.peer, c.inode, 5000, 9000, c.infoBytes) + diagDone(7);
+        QHash<std::uint64_t, TcpTraffic> out;
+        EXPECT_EQ(readTcpTraffic(buffer.constData(), int(buffer.size()), 7, out), DiagRead::Done);
+        EXPECT_EQ(out.contains(c.inode), c.kept);
+        if (c.kept)
+            EXPECT_EQ(out.value(c.inode), (TcpTraffic{9000, 5000}));
+    }
+    // A dump goes on until its own DONE; another dump's messages are not its own; an error ends it.
+    QHash<std::uint64_t, TcpTraffic> out;
+    const QByteArray open = diagMessage(7, AF_INET, {be(0xC6336401), 0, 0, 0}, 21, 1, 2);
+    EXPECT_EQ(readTcpTraffic(open.constData(), int(open.size()), 7, out), DiagRead::More);
+    const QByteArray other = diagMessage(8, AF_INET, {be(0xC6336401), 0, 0, 0}, 22, 1, 2) + diagDone(8);
+    EXPECT_EQ(readTcpTraffic(other.constData(), int(other.size()), 7, out), DiagRead::More);
+    EXPECT_EQ(out.keys(), QList<std::uint64_t>{21});
+    QByteArray error = diagDone(7);
+    error[4] = 2; // NLMSG_ERROR
+    EXPECT_EQ(readTcpTraffic(error.constData(), int(error.size()), 7, out), DiagRead::Failed);
+}
+
+// Against the real kernel: a connection to this computer's own network address (not loopback)
+// is listed with what it carried, both ways, as seen by this unprivileged-readable dump.
+TEST(ProcReal, TcpTrafficCountsARealConnectionsBytes)
+{
+    ifaddrs *list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    std::optional<sockaddr_in> own;
+    for (ifaddrs *i = list; i; i = i->ifa_next) {
+        if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET && !(i->ifa_flags & IFF_LOOPBACK) && (i->ifa_flags & IFF_UP)) {
+            own = *reinterpret_cast<sockaddr_in *>(i->ifa_addr);
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    if (!own)
+        GTEST_SKIP() << "no network address but loopback";
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in at = *own;
+    at.sin_port = 0;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    socklen_t length = sizeof at;
+    ::getsockname(server, reinterpret_cast<sockaddr *>(&at), &length);
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+    const int peer = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const QByteArray out(30000, 'x');
+    ASSERT_EQ(::send(client, out.constData(), size_t(out.size()), 0), ssize_t(out.size()));
+    QByteArray in(30000, '\0');
+    qsizetype got = 0;
+    while (got < in.size()) {
+        const ssize_t n = ::recv(peer, in.data() + got, size_t(in.size() - got), 0);
+        ASSERT_GT(n, 0);
+        got += n;
+    }
+    const auto inodeOf = [](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return std::uint64_t(st.st_ino);
+    };
+    // The acknowledgement may trail the data by a moment.
+    std::optional<QHash<std::uint64_t, TcpTraffic>> traffic;
+    for (int tries = 0; tries < 50; ++tries) {
+        traffic = kernelTcpTraffic();
+        ASSERT_TRUE(traffic);
+        if (traffic->value(inodeOf(client)).sent >= 30000)
+            break;
+        ::usleep(20000);
+    }
+    // The kernel's acknowledged count takes in the connection's opening (SYN) as one byte.
+    EXPECT_GE(traffic->value(inodeOf(client)).sent, 30000u);
+    EXPECT_LE(traffic->value(inodeOf(client)).sent, 30001u);
+    EXPECT_EQ(traffic->value(inodeOf(peer)).received, 30000u);
+    EXPECT_TRUE(traffic->contains(inodeOf(client)));
+    ::close(peer);
+    ::close(client);
+    ::close(server);
 }

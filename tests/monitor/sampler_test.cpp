@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace mivel;
 using mivel::test::ProcTree;
@@ -298,4 +303,62 @@ TEST(Sampler, AProgramRunFromAMemoryFileIsNamedByItsCommandLine)
         for (const AppUsage &a : s.apps)
             EXPECT_FALSE(a.name.startsWith(QStringLiteral("memfd:"))) << a.name.toStdString();
     }
+}
+
+// An app's network rate is what its processes' TCP connections carried since the previous
+// sample: a connection shared by a parent and its child counts once, a connection opened since
+// counts whole, one that closed counts nothing, and without a previous reading nothing is a rate.
+TEST(Sampler, AnAppsNetworkIsItsConnectionsTrafficSinceTheLastSample)
+{
+    ProcTree tree;
+    cores(tree, "cpu0 0 0 0 0\n");
+    tree.process(10, QStringLiteral("browser"), 0, 0, 5, 10, QStringLiteral("/usr/bin/browser"));
+    tree.process(11, QStringLiteral("browser"), 0, 0, 6, 10, QStringLiteral("/usr/bin/browser"));
+    tree.process(20, QStringLiteral("mailer"), 0, 0, 7, 10, QStringLiteral("/usr/bin/mailer"));
+    const auto fd = [&](int pid, int number, const QByteArray &target) {
+        const QString dir = tree.proc() + QStringLiteral("/%1/fd").arg(pid);
+        QDir().mkpath(dir);
+        QFile::remove(dir + QLatin1Char('/') + QString::number(number));
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(dir + QLatin1Char('/') + QString::number(number)).constData()), 0);
+    };
+    fd(10, 3, "socket:[500]");
+    fd(10, 4, "/home/me/file");
+    fd(11, 5, "socket:[500]"); // inherited from the parent
+    fd(11, 6, "socket:[501]");
+    fd(20, 3, "socket:[600]");
+    fd(20, 4, "pipe:[700]");
+    QHash<std::uint64_t, TcpTraffic> now{{500, {1000, 100}}, {501, {0, 0}}, {600, {50, 50}}, {900, {1, 1}}};
+    MacSampler::Sources s = sources(tree);
+    bool answers = true;
+    s.tcpTraffic = [&]() -> std::optional<QHash<std::uint64_t, TcpTraffic>> {
+        if (!answers)
+            return std::nullopt;
+        return now;
+    };
+    MacSampler sampler(s);
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    const MacSnapshot first = sampler.sample(t0);
+    EXPECT_EQ(app(first, QStringLiteral("browser"))->netIn, 0.0);
+
+    // Two seconds on: 500 carried 4000 in and 200 out more, 501 8000 in, 600 closed and
+    // 601 opened with 2000 out in all.
+    now = {{500, {5000, 300}}, {501, {8000, 0}}, {601, {0, 2000}}, {900, {1, 1}}};
+    fd(20, 3, "socket:[601]");
+    const MacSnapshot second = sampler.sample(t0.addSecs(2));
+    const AppUsage *browser = app(second, QStringLiteral("browser"));
+    ASSERT_TRUE(browser);
+    EXPECT_DOUBLE_EQ(browser->netIn, (4000.0 + 8000.0) / 2);
+    EXPECT_DOUBLE_EQ(browser->netOut, 200.0 / 2);
+    const AppUsage *mailer = app(second, QStringLiteral("mailer"));
+    EXPECT_DOUBLE_EQ(mailer->netIn, 0.0);
+    EXPECT_DOUBLE_EQ(mailer->netOut, 2000.0 / 2);
+
+    // A sample without the kernel's answer, then one with it: no burst of whole totals.
+    answers = false;
+    const MacSnapshot blind = sampler.sample(t0.addSecs(4));
+    EXPECT_EQ(app(blind, QStringLiteral("browser"))->netIn, 0.0);
+    answers = true;
+    const MacSnapshot after = sampler.sample(t0.addSecs(6));
+    EXPECT_EQ(app(after, QStringLiteral("browser"))->netIn, 0.0);
+    EXPECT_EQ(app(after, QStringLiteral("mailer"))->netOut, 0.0);
 }

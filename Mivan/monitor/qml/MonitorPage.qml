@@ -372,7 +372,8 @@ SectionScroll {
             property string open: ""
             // The keys apps are ranked by, in the picker's and the columns' order.
             readonly property var keys: [{ value: "cpu", label: "CPU" }, { value: "memory", label: "Memory" },
-                                         { value: "energy", label: "Energy" }, { value: "disk", label: "Disk" }]
+                                         { value: "energy", label: "Energy" }, { value: "network", label: "Network" },
+                                         { value: "disk", label: "Disk" }]
             readonly property string sortKey: root.monitor ? root.monitor.sortKey : "cpu"
             // A row's name column takes what the five value cells and the trailing control leave.
             readonly property real rowWidth: width - 2 * padding
@@ -424,6 +425,11 @@ SectionScroll {
                             color: appsCard.sortKey === modelData.value ? PageKit.white(1) : Graphite.textSecondary
                             font.pixelSize: 12
                             font.weight: Font.Medium
+                            // What the network figures count, where they leave traffic out.
+                            readonly property string help: modelData.value === "network"
+                                ? "Each app's TCP traffic with other computers. UDP (such as QUIC) and other users' programs aren't counted." : ""
+                            HoverHandler { id: headingHover; enabled: parent.help !== "" }
+                            PlainToolTip { visible: headingHover.hovered && parent.help !== ""; text: parent.help }
                         }
                     }
                     Item { width: 30; height: 1 }
@@ -516,7 +522,8 @@ SectionScroll {
                                         width: 86
                                         horizontalAlignment: Text.AlignRight
                                         text: { const r = appRow.modelData; return modelData.value === "cpu" ? r.cpuText : modelData.value === "memory" ? r.memoryText
-                                                                                  : modelData.value === "energy" ? String(r.energy) : r.diskText }
+                                                                                  : modelData.value === "energy" ? String(r.energy)
+                                                                                  : modelData.value === "network" ? r.networkText : r.diskText }
                                         color: chosen ? PageKit.white(1) : Graphite.textSecondary
                                         font.pixelSize: 13
                                         font.weight: chosen ? Font.Bold : Font.Normal
