@@ -161,17 +161,24 @@ std::optional<QuitPlan> planQuit(const ProcSource &proc, WindowControl *windows,
     }
     plan.title = QStringLiteral("Quit ") + name + u'?';
     plan.button = QStringLiteral("Quit ") + name;
+    // Asked through its own Quit or its windows, an app may stop to save; told to end (by the
+    // session's stop of its scope or a signal), most end without saving.
+    const QString askedText = QStringLiteral("Unsaved work may ask to be saved first. Force quit closes it at once.");
+    const qsizetype count = app.pids.size();
+    const QString stopsText = QStringLiteral("Stops ") + QString::number(count) + QStringLiteral(" process") +
+                              (count == 1 ? QString() : QStringLiteral("es")) + QStringLiteral(" named ") + name +
+                              QStringLiteral(". Unsaved work may be lost.");
     if (routes && app.bundlePath) {
         if (const auto bus = busNameOf(*app.bundlePath); bus && routes->hasQuitAction(*bus)) {
             plan.way = QuitPlan::Way::AppQuitAction;
             plan.busName = *bus;
-            plan.detail = QStringLiteral("It's asked to quit through its own Quit command; it may ask to save your work first.");
+            plan.detail = askedText;
             return plan;
         }
     }
     if (hasWindows(windows, app)) {
         plan.way = QuitPlan::Way::CloseWindows;
-        plan.detail = QStringLiteral("Its windows are asked to close; it may ask to save your work first.");
+        plan.detail = askedText;
         return plan;
     }
     if (routes && !app.pids.isEmpty()) {
@@ -182,14 +189,12 @@ std::optional<QuitPlan> planQuit(const ProcSource &proc, WindowControl *windows,
         if (scope) {
             plan.way = QuitPlan::Way::StopScope;
             plan.scope = *scope;
-            plan.detail = QStringLiteral("It offers no way to be asked, so your session stops it: each of its processes is told "
-                                         "to end, and any still running after 90 seconds is ended by force. Unsaved work may be lost.");
+            plan.detail = stopsText;
             return plan;
         }
     }
     plan.way = QuitPlan::Way::Terminate;
-    plan.detail = QStringLiteral("It offers no way to be asked, so its processes are told to end. Most apps then end without "
-                                 "saving: unsaved work may be lost.");
+    plan.detail = stopsText;
     return plan;
 }
 

@@ -133,7 +133,7 @@ AppUsage mapsApp(QList<std::int32_t> pids)
 } // namespace
 
 // Each polite way in its order, and what the dialog says of it: only a way that asks the app
-// says it may ask to save.
+// says it may ask to save; the others say how many processes they stop.
 TEST(AppQuit, ThePlanTakesThePoliteWayTheAppOffersAndSaysWhatHappens)
 {
     QTemporaryDir dir;
@@ -171,8 +171,10 @@ TEST(AppQuit, ThePlanTakesThePoliteWayTheAppOffersAndSaysWhatHappens)
         ASSERT_TRUE(plan) << c.name;
         EXPECT_EQ(plan->way, c.way) << c.name;
         EXPECT_EQ(plan->title, QStringLiteral("Quit Maps?")) << c.name;
-        EXPECT_EQ(plan->detail.contains(QStringLiteral("may ask to save")), c.maySave) << c.name << ": " << plan->detail.toStdString();
-        EXPECT_EQ(plan->detail.contains(QStringLiteral("may be lost")), !c.maySave) << c.name;
+        const QString told = c.pids.size() == 1 ? QStringLiteral("Stops 1 process named Maps. Unsaved work may be lost.")
+                                                : QStringLiteral("Stops 2 processes named Maps. Unsaved work may be lost.");
+        EXPECT_EQ(plan->detail, c.maySave ? QStringLiteral("Unsaved work may ask to be saved first. Force quit closes it at once.") : told)
+            << c.name;
         if (c.way == QuitPlan::Way::StopScope) {
             EXPECT_EQ(plan->scope, QStringLiteral("app-flatpak-org.gnome.Maps-77.scope"));
         }
