@@ -12,10 +12,14 @@
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 
@@ -115,13 +119,20 @@ TEST(ChromiumPages, TheTabWhoseTitleIsTheWindowsGivesTheAddress)
     EXPECT_EQ(await(pages.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))),
               (BrowserPage{QStringLiteral("https://mail.example/inbox"), false}));
     EXPECT_EQ(await(pages.page(QStringLiteral("chromium"), QStringLiteral("Nothing like it - Chromium"))), BrowserPage{});
-    EXPECT_EQ(server.requests().size(), 2);
+    // The tab found, its browser's endpoint is asked for (this one names none: not private); no tab, nothing more.
+    const auto paths = [&server] {
+        QList<QByteArray> asked;
+        for (const LoopbackServer::Request &request : server.requests())
+            asked << request.path();
+        return asked;
+    };
+    EXPECT_EQ(paths(), (QList<QByteArray>{"/json/list", "/json/version", "/json/list"}));
     EXPECT_EQ(server.requests()[0].method, "GET");
     // Not a Chromium browser, or no port: nothing is asked.
     EXPECT_EQ(await(pages.page(QStringLiteral("firefox"), QStringLiteral("Inbox - Mozilla Firefox"))), BrowserPage{});
     ChromiumDevToolsPages off([] { return 0; });
     EXPECT_EQ(await(off.page(QStringLiteral("chromium"), QStringLiteral("Inbox - Chromium"))), BrowserPage{});
-    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().size(), 3);
 }
 
 TEST(ChromiumPages, ABrowserStartedWithADebugPortIsFoundByItsProfileWithNoSetting)
@@ -148,7 +159,8 @@ TEST(ChromiumPages, ABrowserStartedWithADebugPortIsFoundByItsProfileWithNoSettin
     for (const Case &c : cases)
         EXPECT_EQ(await(pages.page(QString::fromLatin1(c.desktopId), QStringLiteral("Inbox - Chromium"))), c.page)
             << c.desktopId;
-    EXPECT_EQ(server.requests().size(), 2);
+    // Two tabs found, each with its one look at the browser's endpoint.
+    EXPECT_EQ(server.requests().size(), 4);
 
     // A port file that isn't a port is passed over.
     config.write(QStringLiteral("chromium/DevToolsActivePort"), "0\n");
@@ -184,6 +196,76 @@ TEST(ChromiumPages, OnlyPageTargetsCount)
         QJsonDocument::fromJson(devToolsList({{"Inbox", "chrome-extension://abc/bg.html"}}, "background_page")).array();
     EXPECT_EQ(ChromiumDevToolsPages::tabAddress(targets, QStringLiteral("Inbox - Chromium")), std::nullopt);
     EXPECT_EQ(ChromiumDevToolsPages::tabAddress(QJsonArray{42, "x"}, QStringLiteral("Inbox")), std::nullopt);
+}
+
+TEST(ChromiumPages, ATabInAContextOtherThanTheDefaultIsPrivate)
+{
+    const QJsonObject contexts{{"browserContextIds", QJsonArray{}}, {"defaultBrowserContextId", "D1"}};
+    const auto targets = [](const char *context) {
+        QJsonObject tab{{"targetId", "T1"}, {"type", "page"}, {"title", "Inbox"}};
+        if (context)
+            tab.insert("browserContextId", QLatin1String(context));
+        return QJsonObject{{"targetInfos", QJsonArray{QJsonObject{{"targetId", "T0"}, {"browserContextId", "X9"}}, tab}}};
+    };
+    struct Case {
+        const char *what;
+        QJsonObject contexts;
+        QJsonObject targets;
+        const char *id;
+        bool isPrivate;
+    };
+    const Case cases[] = {
+        {"another context", contexts, targets("X9"), "T1", true},
+        {"the default context", contexts, targets("D1"), "T1", false},
+        {"a target without a context", contexts, targets(nullptr), "T1", false},
+        {"a browser naming no default", QJsonObject{{"browserContextIds", QJsonArray{}}}, targets("X9"), "T1", false},
+        {"a tab the browser doesn't list", contexts, targets("D1"), "T7", false},
+        {"no tab", contexts, targets("X9"), "", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChromiumDevToolsPages::inPrivateContext(c.contexts, c.targets, QString::fromLatin1(c.id)), c.isPrivate)
+            << c.what;
+}
+
+// Headless Chromium, as a user starts it with a debugging port, once with an incognito window.
+TEST(ChromiumPages, ARealChromiumSaysWhichWindowIsIncognito)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (program.isEmpty())
+        GTEST_FAIL() << "chromium isn't installed";
+    for (const bool incognito : {false, true}) {
+        TempFolder config;
+        const QString profile = config.file(QStringLiteral("chromium"));
+        QStringList arguments{QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--no-first-run"), QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                              QStringLiteral("--remote-debugging-port=0"), QStringLiteral("--user-data-dir=") + profile};
+        if (incognito)
+            arguments << QStringLiteral("--incognito");
+        arguments << QStringLiteral("data:text/html,<title>Quarterly plan</title>plan");
+        QProcess browser;
+        browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        browser.start(program, arguments);
+        ASSERT_TRUE(browser.waitForStarted(10000));
+        const auto stop = qScopeGuard([&browser] {
+            browser.terminate();
+            if (!browser.waitForFinished(5000))
+                browser.kill();
+            browser.waitForFinished(5000);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(profile + QStringLiteral("/DevToolsActivePort")); }, 30000))
+            << "chromium wrote no DevToolsActivePort";
+        ChromiumDevToolsPages pages([] { return 0; }, config.path());
+        BrowserPage page;
+        // The tab's title comes once the page has loaded.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                page = await(pages.page(QStringLiteral("chromium"), QStringLiteral("Quarterly plan - Chromium")));
+                return page.url.has_value();
+            },
+            20000));
+        EXPECT_EQ(page.url, QStringLiteral("data:text/html,<title>Quarterly plan</title>plan")) << incognito;
+        EXPECT_EQ(page.isPrivate, incognito);
+    }
 }
 
 namespace {
