@@ -21,6 +21,7 @@ ColumnLayout {
         property string title
         property string detail
         property bool checked
+        property string help // shown on hover, for a row without a second line
         signal toggled(bool on)
         Layout.fillWidth: true
         spacing: 12
@@ -36,12 +37,20 @@ ColumnLayout {
             }
             Label {
                 textFormat: Text.PlainText
+                visible: row.detail.length > 0
                 text: row.detail
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
                 color: Theme.secondary
                 Layout.fillWidth: true
             }
+        }
+        HoverHandler { id: rowHover; enabled: row.help.length > 0 }
+        PlainToolTip {
+            objectName: "help"
+            visible: row.help.length > 0 && rowHover.hovered
+            delay: 600
+            text: row.help
         }
         ToggleSwitch {
             objectName: "switch"
@@ -134,6 +143,7 @@ ColumnLayout {
         ColumnLayout {
             objectName: "voiceRow"
             visible: page.voice.readsAloud
+            onVisibleChanged: if (visible) page.voice.loadVoices()
             Layout.fillWidth: true
             spacing: 4
             RowLayout {
@@ -181,17 +191,46 @@ ColumnLayout {
                     onClicked: page.voice.playSample()
                 }
             }
-            Line {
+            // What the voice can do on this computer right now.
+            RowLayout {
                 objectName: "voiceStatus"
-                text: page.voice.voicesLoading ? "Looking for this computer's voices…"
-                    : page.voice.samplePlaying ? "Playing the sample…"
-                    : "Read aloud on this computer by espeak-ng."
+                property string state: page.voice.voiceMissing.length > 0 ? "unsupported"
+                                     : page.voice.voicesLoading ? "loading"
+                                     : page.voice.voicesProblem.length > 0 ? "failed" : "ready"
+                Layout.fillWidth: true
+                spacing: 8
+                Spinner {
+                    visible: parent.state === "loading"
+                    size: 11
+                    color: Theme.secondary
+                }
+                Symbol {
+                    visible: parent.state !== "loading"
+                    name: parent.state === "unsupported" ? "info.circle"
+                        : parent.state === "failed" ? "exclamationmark.triangle.fill" : "checkmark.seal.fill"
+                    size: 11
+                    color: parent.state === "failed" ? Theme.orange : Theme.secondary
+                }
+                Line {
+                    objectName: "voiceStatusText"
+                    color: parent.state === "failed" ? Theme.orange : Theme.secondary
+                    text: parent.state === "unsupported" ? page.voice.voiceMissing
+                        : parent.state === "loading" ? "Looking for this computer's voices…"
+                        : parent.state === "failed" ? page.voice.voicesProblem
+                        : "Speaks on this computer — nothing you hear is sent anywhere."
+                }
+                GraphiteButton {
+                    objectName: "voiceTryAgain"
+                    visible: parent.state === "failed"
+                    text: "Try again"
+                    onClicked: page.voice.loadVoices()
+                }
             }
             Line {
                 objectName: "voiceProblem"
                 visible: text.length > 0
                 color: Theme.orange
-                text: page.voice.sampleProblem.length > 0 ? page.voice.sampleProblem : page.voice.voicesProblem
+                text: page.voice.sampleProblem
             }
         }
         Row {
@@ -218,7 +257,7 @@ ColumnLayout {
         Row {
             objectName: "snapSwitch"
             title: "Snap your fingers to talk to Mivel"
-            detail: "Mivel listens to this computer's microphone for a double finger snap while this is on; nothing is recorded."
+            help: "Mivel listens for a double finger snap on this computer (nothing is recorded). The microphone is in use while it's on, so your desktop may show its microphone sign."
             checked: page.voice.snapOn
             onToggled: (on) => page.voice.snapOn = on
         }

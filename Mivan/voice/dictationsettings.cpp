@@ -145,8 +145,26 @@ void DictationSettings::chooseVoice(int index)
 
 void DictationSettings::loadVoices()
 {
-    if (!m_ports.voice)
+    if (!m_ports.speaker) {
+        const QString missing = QStringLiteral("Mivel can't read aloud in this build.");
+        if (missing != m_voiceMissing) {
+            m_voiceMissing = missing;
+            Q_EMIT voicesChanged();
+        }
         return;
+    }
+    if (!m_ports.voice)
+        return; // only the standard voice, nothing to list
+    if (const std::optional<QString> missing = m_ports.voice->unavailable()) {
+        ++m_listing; // an older listing's answer no longer counts
+        m_loading = false;
+        m_voiceMissing = *missing;
+        m_voicesProblem.clear();
+        m_choices = {{QString(), QStringLiteral("Standard")}};
+        Q_EMIT voicesChanged();
+        return;
+    }
+    m_voiceMissing.clear();
     listVoices();
 }
 

@@ -50,6 +50,7 @@ class DictationSettings final : public QObject
     Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY voicesChanged)
     Q_PROPERTY(bool voicesLoading READ voicesLoading NOTIFY voicesChanged)
     Q_PROPERTY(QString voicesProblem READ voicesProblem NOTIFY voicesChanged)
+    Q_PROPERTY(QString voiceMissing READ voiceMissing NOTIFY voicesChanged)
     Q_PROPERTY(bool samplePlaying READ samplePlaying NOTIFY sampleChanged)
     Q_PROPERTY(QString sampleProblem READ sampleProblem NOTIFY sampleChanged)
     Q_PROPERTY(bool snapOn READ snapOn WRITE setSnapOn NOTIFY changed)
@@ -82,9 +83,12 @@ public:
     [[nodiscard]] int voiceIndex() const;
     [[nodiscard]] bool voicesLoading() const { return m_loading; }
     [[nodiscard]] QString voicesProblem() const { return m_voicesProblem; }
+    // Why nothing can be read aloud on this computer at all (no speaker, no synthesizer
+    // installed), as of the last listing; empty when it can.
+    [[nodiscard]] QString voiceMissing() const { return m_voiceMissing; }
     // Chooses a voice (writes "speak.voice") and plays the sample with it.
     Q_INVOKABLE void chooseVoice(int index);
-    // Asks the system voice for its voices again.
+    // Asks the system voice for its voices again (and whether it is there at all).
     Q_INVOKABLE void loadVoices();
 
     // Reads the sample sentence aloud through the one speaker; a failure is kept in
@@ -120,6 +124,7 @@ private:
     bool m_loading = false;
     int m_listing = 0; // the newest listing; older answers are dropped
     QString m_voicesProblem;
+    QString m_voiceMissing;
     bool m_samplePlaying = false;
     QString m_sampleProblem;
     int m_sample = 0; // the newest sample

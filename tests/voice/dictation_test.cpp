@@ -782,6 +782,55 @@ TEST_F(DictationTest, TheVoiceTabsRowsShowWhileAnythingIsReadAloud)
     EXPECT_EQ(test::findIn(play, QStringLiteral("switch")), nullptr); // only its symbol and label
 }
 
+// The voice row's status line tells what the voice can do here: ready, listing failed with
+// "Try again" that lists again, or no synthesizer at all with no retry.
+TEST_F(DictationTest, TheVoiceStatusSaysWhatTheVoiceCanDoHere)
+{
+    DictationSettings voiceTab(settings, *dictation, VoiceTabPorts{&speaker, &voice, QStringLiteral("en"), {}, {}});
+    ASSERT_TRUE(test::waitUntil([&] { return !voiceTab.voicesLoading(); }, 5s));
+    QQmlEngine engine;
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/voice/VoicePage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> page(component.createWithInitialProperties({{"voice", QVariant::fromValue<QObject *>(&voiceTab)}}));
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    QObject *status = test::findIn(page.get(), QStringLiteral("voiceStatus"));
+    QObject *text = test::findIn(page.get(), QStringLiteral("voiceStatusText"));
+    QObject *again = test::findIn(page.get(), QStringLiteral("voiceTryAgain"));
+    ASSERT_TRUE(status && text && again);
+    const auto shows = [&](const char *state, const QString &line, bool retry) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(status->property("state").toString(), QLatin1String(state));
+        EXPECT_EQ(text->property("text").toString(), line);
+        EXPECT_EQ(again->property("visible").toBool(), retry);
+    };
+    shows("ready", QStringLiteral("Speaks on this computer — nothing you hear is sent anywhere."), false);
+
+    voice.listingError = QStringLiteral("The speech synthesizer couldn't list its voices.");
+    voiceTab.loadVoices();
+    ASSERT_TRUE(test::waitUntil([&] { return !voiceTab.voicesLoading(); }, 5s));
+    shows("failed", QStringLiteral("Couldn't list the voices: The speech synthesizer couldn't list its voices."), true);
+    voice.listingError.reset();
+    voice.choices = {{QStringLiteral("gmw/en-US"), QStringLiteral("English (America)"), QString()}};
+    QMetaObject::invokeMethod(again, "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return !voiceTab.voicesLoading(); }, 5s));
+    shows("ready", QStringLiteral("Speaks on this computer — nothing you hear is sent anywhere."), false);
+    EXPECT_EQ(voiceTab.voiceTexts().size(), 2) << "Try again listed the voices again";
+
+    voice.missing = QStringLiteral("Mivel can't read aloud: the espeak-ng speech synthesizer isn't installed.");
+    voiceTab.loadVoices();
+    shows("unsupported", *voice.missing, false);
+
+    DictationSettings silent(settings, *dictation);
+    EXPECT_EQ(silent.voiceMissing(), QStringLiteral("Mivel can't read aloud in this build."));
+
+    // The snap switch explains itself on hover, with no second line.
+    QObject *snap = test::findIn(page.get(), QStringLiteral("snapSwitch"));
+    ASSERT_NE(snap, nullptr);
+    EXPECT_TRUE(snap->property("detail").toString().isEmpty());
+    EXPECT_TRUE(snap->property("help").toString().startsWith(QStringLiteral("Mivel listens for a double finger snap on this computer (nothing is recorded).")));
+}
+
 TEST_F(DictationTest, SpeakAnswersIsAThreeWayChoiceWrittenOnlyWhenChanged)
 {
     DictationSettings page(settings, *dictation);
