@@ -61,4 +61,20 @@ std::expected<void, QString> SignalMarkBook::markNotRight(const QString &key, co
     return keep(false, reason, key, place);
 }
 
+Maybe promiseMaybe(const brief::Promise &promise)
+{
+    Maybe maybe;
+    maybe.kind = SignalKind::Promise;
+    maybe.key = brief::promiseKey(promise.text, promise.to);
+    maybe.question = QStringLiteral("Did you promise this?");
+    maybe.text = brief::mainText(promise);
+    maybe.evidence.source = promise.source;
+    maybe.evidence.quote = brief::stripTimestamp(promise.text);
+    maybe.evidence.excerpt = promise.excerpt;
+    maybe.evidence.author = promise.author;
+    maybe.evidence.at = promise.at;
+    maybe.place = promise.app + QLatin1Char('|') + promise.source;
+    return maybe;
+}
+
 } // namespace mivel::promises

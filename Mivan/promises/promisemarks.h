@@ -6,6 +6,7 @@
 // before its save; a save that fails is reported, so the card says the mark wasn't kept.
 
 #include "promises/promisefinder.h"
+#include "signals/signaltypes.h"
 
 #include <functional>
 
@@ -39,6 +40,11 @@ private:
     SignalMarks &m_marks;
     std::function<QDateTime()> m_now;
 };
+
+// An unsure promise put to the user as a question ("Did you promise this?"), known by the key and
+// place the finder reads the marks with, so that "Yes, I did" makes it sure and "Don't care" about
+// a place twice mutes that place.
+[[nodiscard]] Maybe promiseMaybe(const brief::Promise &promise);
 
 } // namespace promises
 } // namespace mivel

@@ -122,6 +122,7 @@
 #include "agent/engines/claudecodeengine.h"
 #include "trips/tripstore.h"
 #include "proactive/distractions.h"
+#include "promises/promisemarks.h"
 #include "promises/promisesource.h"
 #include "mail/understanding/understandingstatus.h"
 #include "life/homeaddress.h"
@@ -866,6 +867,23 @@ std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> surePromises(std::s
                 sure << p;
         co_return sure;
     };
+}
+
+// The unsure promises found since a time, as questions, followed by `others`; the frame keeps
+// the finder while it runs.
+QCoro::Task<QList<Maybe>> unsureFindings(std::shared_ptr<promises::FoundPromises> found, QDateTime since,
+                                         QList<Maybe> others)
+{
+    QList<Maybe> asked;
+    if (found) {
+        auto finding = found->promises(since, std::chrono::milliseconds(12000));
+        const QList<brief::Promise> all = co_await std::move(finding);
+        for (const brief::Promise &p : all)
+            if (p.confidence == FindingConfidence::Medium)
+                asked << promises::promiseMaybe(p);
+    }
+    asked << others;
+    co_return asked;
 }
 
 using RemoteOf = std::function<std::shared_ptr<RemoteServices>()>;
@@ -2099,28 +2117,32 @@ RootAreas::RootAreas(const RootParts &p)
                                }});
         measured(std::move(area));
     }
-    // The trips page's To check asks, after the unsure trips, about the health insights' links
-    // not sure yet; an answer is the same mark the health page records.
-    if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
-        tripsArea->useOtherUnsure([this] {
-            QList<Maybe> found;
+    // The trips page's To check asks, after the unsure trips, about the promises the finder isn't
+    // sure of (the last two weeks', as the day's list reads them) and the health insights' links
+    // not sure yet; an answer is the same mark the promise card and the health page record.
+    if (TripsArea *tripsArea = areaPart<TripsArea>(list())) {
+        std::shared_ptr<promises::FoundPromises> found;
+        if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
+            found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource());
+        tripsArea->useOtherUnsure([this, found](QDateTime now) {
+            QList<Maybe> health;
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
-            if (!insights)
-                return found;
-            for (const health::LifeFinding &finding : insights->mediumConfidenceFindings()) {
-                Maybe maybe;
-                maybe.kind = SignalKind::Health;
-                maybe.key = finding.id;
-                maybe.question = QStringLiteral("Is this right?");
-                maybe.text = finding.title;
-                maybe.evidence.source = QStringLiteral("Your health data");
-                maybe.evidence.quote = finding.advice;
-                maybe.evidence.excerpt = finding.basis;
-                found << maybe;
-            }
-            return found;
+            if (insights)
+                for (const health::LifeFinding &finding : insights->mediumConfidenceFindings()) {
+                    Maybe maybe;
+                    maybe.kind = SignalKind::Health;
+                    maybe.key = finding.id;
+                    maybe.question = QStringLiteral("Is this right?");
+                    maybe.text = finding.title;
+                    maybe.evidence.source = QStringLiteral("Your health data");
+                    maybe.evidence.quote = finding.advice;
+                    maybe.evidence.excerpt = finding.basis;
+                    health << maybe;
+                }
+            return unsureFindings(found, now.addSecs(-day::TodaySources::kPromiseLookBack.count()), std::move(health));
         });
+    }
     BackupArea *backup = areaPart<BackupArea>(list());
     measured(std::make_unique<OnboardingArea>(
         p.settings,

@@ -345,7 +345,7 @@ QList<AreaDashboardPage> TripsArea::dashboardPages() const
         services.trips = shownOf(Confidence::High);
         if (marks) {
             services.unsure = shownOf(Confidence::Medium);
-            services.otherUnsure = [self] { return self->m_otherUnsure ? self->m_otherUnsure() : QList<Maybe>(); };
+            services.otherUnsure = self->m_otherUnsure;
             services.marks = marks;
             // An answer changes what the gathering shows: gathered afresh on the next load.
             services.answered = [self] {

@@ -133,7 +133,10 @@ public:
     // What the trip preparation row reads.
     [[nodiscard]] const TripPreparation &preparation() const { return *m_prep; }
     // The unsure findings of other kinds the trips page's To check lists after the trips'.
-    void useOtherUnsure(std::function<QList<Maybe>()> findings) { m_otherUnsure = std::move(findings); }
+    void useOtherUnsure(std::function<QCoro::Task<QList<Maybe>>(QDateTime now)> findings)
+    {
+        m_otherUnsure = std::move(findings);
+    }
     // The trips the dashboard's last load pass read: the trips tab's badge counts their
     // travel-entry warnings.
     void usePassTrips(std::function<QList<Trip>()> trips) { m_passTrips = std::move(trips); }
@@ -170,7 +173,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<TripAutopilot::PackingStore> m_packing;
     std::unique_ptr<TripPreparation> m_prep;
-    std::function<QList<Maybe>()> m_otherUnsure;
+    std::function<QCoro::Task<QList<Maybe>>(QDateTime now)> m_otherUnsure;
     std::function<QList<Trip>()> m_passTrips;
     // What the settings sections bind to: the life area's switches (handed in) and the trips' own.
     QPointer<QObject> m_lifeSettings;

@@ -95,7 +95,13 @@ QCoro::Task<void> TripsPage::load()
         if (!self || ticket != self->m_loads)
             co_return;
     }
-    self->setUnsure(std::move(unsure), otherSource ? otherSource() : QList<Maybe>());
+    QList<Maybe> others;
+    if (otherSource) {
+        others = co_await otherSource(at);
+        if (!self || ticket != self->m_loads)
+            co_return;
+    }
+    self->setUnsure(std::move(unsure), others);
 }
 
 QVariantList TripsPage::maybes() const

@@ -80,9 +80,9 @@ public:
         // marks store their answers go to; without both the page asks nothing.
         std::function<QCoro::Task<QList<Trip>>(QDateTime now)> unsure;
         SignalMarks *marks = nullptr;
-        // The unsure findings of the other kinds (the health insights' links not sure yet), put
-        // after the trips' questions and answered in the same marks; none: trips alone.
-        std::function<QList<Maybe>()> otherUnsure;
+        // The unsure findings of the other kinds (promises, the health insights' links not sure
+        // yet), put after the trips' questions and answered in the same marks; none: trips alone.
+        std::function<QCoro::Task<QList<Maybe>>(QDateTime now)> otherUnsure;
         // Called once an answered question left the list (the trips may change).
         std::function<void()> answered;
         // Whether booking mails are read (the mail readings' consent); none: they are.

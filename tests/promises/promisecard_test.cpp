@@ -244,6 +244,37 @@ TEST_F(Card, AMarkThatCantBeSavedIsSaidAndDoesntSettle)
     EXPECT_EQ(settled.count(), 0);
 }
 
+// An unsure promise asked as a question: its answers are the marks the finder reads, under the
+// promise's own key (the chat time left out) and its place.
+TEST_F(Card, AnUnsurePromisesQuestionIsAnsweredWithTheFindersKeyAndPlace)
+{
+    brief::Promise p = slides();
+    p.text = QStringLiteral("[9:41 AM] I'll send you the slides");
+    p.confidence = FindingConfidence::Medium;
+    const Maybe maybe = promises::promiseMaybe(p);
+    EXPECT_EQ(maybe.kind, SignalKind::Promise);
+    EXPECT_EQ(maybe.question, QStringLiteral("Did you promise this?"));
+    EXPECT_EQ(maybe.text, QStringLiteral("Send Anna the slides"));
+    EXPECT_EQ(maybe.evidence.quote, QStringLiteral("I'll send you the slides"));
+    EXPECT_EQ(maybe.evidence.source, p.source);
+    EXPECT_EQ(maybe.evidence.excerpt, p.excerpt);
+
+    // "Yes, I did" is written with the time it is given.
+    const QDateTime answered = QDateTime::currentDateTimeUtc();
+    EXPECT_FALSE(m_book->isPromiseConfirmed(brief::promiseKey(p.text, p.to), QString(), answered));
+    m_marks->markConfirmed(maybe.kind, maybe.key, maybe.place);
+    EXPECT_TRUE(m_book->isPromiseConfirmed(brief::promiseKey(p.text, p.to), QString(), answered));
+    EXPECT_TRUE(m_book->isPromiseConfirmed(brief::promiseKey(QStringLiteral("I'll send you the slides"), p.to),
+                                           QString(), answered));
+
+    // "Don't care" about two promises of one conversation mutes it.
+    brief::Promise other = p;
+    other.text = QStringLiteral("I'll book the room");
+    for (const Maybe &asked : {maybe, promises::promiseMaybe(other)})
+        m_marks->record(SignalMarks::Mark{asked.kind, asked.key, kNow, false, false, NotRight::DontCare, asked.place});
+    EXPECT_TRUE(m_book->isPlaceMuted(p.app + QLatin1Char('|') + p.source));
+}
+
 TEST_F(Card, RemindMeWritesATaskTodomanReads)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("todoman")).isEmpty())

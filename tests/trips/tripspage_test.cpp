@@ -897,7 +897,7 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     link.key = QStringLiteral("late-coffee>sleep");
     link.question = QStringLiteral("Is this right?");
     link.text = QStringLiteral("Coffee after 3 pm shortens your sleep");
-    services.otherUnsure = [link] { return QList<Maybe>{link}; };
+    services.otherUnsure = [link](QDateTime) -> QCoro::Task<QList<Maybe>> { co_return QList<Maybe>{link}; };
     TripsPage page(std::move(services));
     EXPECT_EQ(page.parts().size(), 1);
     page.reload();
