@@ -391,3 +391,56 @@ TEST(ChatsWindowView, MoveToListsNoFolderTheFoldersAndNewFolderBetweenRules)
     }
     fx.window->window()->close();
 }
+
+// The folder menu's "Colour": the seven colours by name, each after a filled circle, the
+// folder's own colour ticked; a colour of no name ticks none.
+TEST(ChatsWindowView, ColourMenuTicksTheFoldersColourWithItsCircle)
+{
+    WindowFixture fx;
+    fx.add(QStringLiteral("Rome"));
+    const ChatFolder trips = fx.library->createFolder(QStringLiteral("Trips"));
+    fx.window->show();
+    ASSERT_NE(fx.window->window(), nullptr);
+    auto *folderMenu = fx.window->window()->findChild<QObject *>(QStringLiteral("folderMenu"));
+    ASSERT_NE(folderMenu, nullptr);
+    QObject *sidebar = folderMenu->parent();
+    auto *colorMenu = folderMenu->findChild<QObject *>(QStringLiteral("colorMenu"));
+    ASSERT_TRUE(sidebar && colorMenu);
+
+    const auto shown = [&] {
+        QMetaObject::invokeMethod(colorMenu, "close");
+        QMetaObject::invokeMethod(folderMenu, "close");
+        QMetaObject::invokeMethod(sidebar, "openFolderMenu", Q_ARG(QVariant, ChatsModel::text(trips.id)));
+        QMetaObject::invokeMethod(colorMenu, "open");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return colorMenu->property("opened").toBool(); }, 5000));
+        QStringList items;
+        for (int i = 0; i < colorMenu->property("count").toInt(); ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(colorMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (!item)
+                continue;
+            // what the item draws: its symbol's glyph and its text
+            const auto symbols = item->findChildren<QQuickItem *>();
+            QString glyph;
+            for (QQuickItem *child : symbols)
+                if (child->property("name").isValid() && child->property("size").isValid())
+                    glyph = child->property("name").toString();
+            items << glyph + QLatin1Char(' ') + item->property("text").toString();
+        }
+        return items;
+    };
+    const QString tick = QStringLiteral("checkmark.circle.fill");
+    const QString dot = QStringLiteral("circle.fill");
+    const struct {
+        const char *colour;
+        QStringList items;
+    } cases[] = {
+        {"#0EA5E9", {dot + " Violet", tick + " Blue", dot + " Green", dot + " Amber", dot + " Red", dot + " Pink", dot + " Grey"}},
+        {"#123456", {dot + " Violet", dot + " Blue", dot + " Green", dot + " Amber", dot + " Red", dot + " Pink", dot + " Grey"}},
+    };
+    for (const auto &c : cases) {
+        fx.library->recolorFolder(trips.id, QString::fromLatin1(c.colour));
+        EXPECT_EQ(shown(), c.items) << c.colour;
+    }
+    fx.window->window()->close();
+}

@@ -260,6 +260,7 @@ Item {
 
     Menu {
         id: folderMenu
+        objectName: "folderMenu"
         onAboutToShow: colors.model = root.chats.colorChoices(root.menuFolder)
         MenuItem {
             text: "Rename\u2026"
@@ -267,14 +268,35 @@ Item {
         }
         Menu {
             id: colorMenu
+            objectName: "colorMenu"
             title: "Colour"
             Instantiator {
                 id: colors
                 model: []
-                delegate: PlainMenuItem {
+                // The colour's name after a filled circle, ticked for the folder's own colour.
+                delegate: MenuItem {
+                    id: colorItem
                     required property var modelData
-                    text: (modelData.checked ? "\u2713 " : "    ") + modelData.name
+                    readonly property string symbol: modelData.checked ? "checkmark.circle.fill" : "circle.fill"
+                    text: modelData.name
                     onTriggered: root.chats.recolorFolder(root.menuFolder, modelData.color)
+                    contentItem: Row {
+                        spacing: 6
+                        Symbol {
+                            name: colorItem.symbol
+                            size: colorItem.font.pixelSize > 0 ? colorItem.font.pixelSize : 13
+                            color: colorLabel.color
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            id: colorLabel
+                            text: colorItem.text
+                            textFormat: Text.PlainText
+                            font: colorItem.font
+                            color: colorItem.highlighted ? colorItem.palette.highlightedText : colorItem.palette.windowText
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
                 }
                 onObjectAdded: (index, object) => colorMenu.insertItem(index, object)
                 onObjectRemoved: (index, object) => colorMenu.removeItem(object)
