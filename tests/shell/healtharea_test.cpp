@@ -235,39 +235,51 @@ TEST(HealthArea, TheHealthToolsCalendarWritesMakeTheAlarmsAndInsightsLookAgain)
     area.shutDown();
 }
 
-// The week's training put in the calendar through the area's own tools tells the alarms and
-// has the insights read the meetings again.
+// The week's training and a walk put in the calendar through the area's own tools each tell the
+// alarms and have the insights read the meetings again.
 TEST(HealthArea, ScheduledTrainingThroughTheAreasToolsTellsTheCalendarsReaders)
 {
-    TempFolder folder;
-    SettingsStore settings(folder.path(), "test");
-    const QString calendars = folder.file(QStringLiteral("cal"));
-    ASSERT_TRUE(QDir().mkpath(calendars + QStringLiteral("/personal")));
-    settings.setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{calendars});
-    settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
-    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
-    parts.signInPort = 0;
-    HealthArea area(std::move(parts));
-    int written = 0;
-    HealthArea::TrainingCalendar calendar;
-    calendar.written = [&] { ++written; };
-    area.useTrainingCalendar(std::move(calendar));
-    ASSERT_FALSE(area.insights()->pendingDelaySeconds().has_value());
-    ToolCatalogue catalogue;
-    area.addTools(catalogue);
-    catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
-    UndoJournal journal{std::nullopt};
-    auto context = std::make_shared<FakeToolContext>(&journal);
-    context->approve = true;
-    const ToolReply reply = await(catalogue.build().run(QStringLiteral("schedule_training"), {}, context));
-    ASSERT_FALSE(reply.isError) << reply.text.toStdString();
-    const int added = QJsonDocument::fromJson(reply.text.toUtf8()).object().value(QStringLiteral("added")).toInt();
-    ASSERT_GT(added, 0) << reply.text.toStdString();
-    ASSERT_EQ(QDir(calendars + QStringLiteral("/personal")).entryList({QStringLiteral("*.ics")}).size(), added);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(written, 1);
-    EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
-    area.shutDown();
+    const QString tomorrow = QDateTime::currentDateTime().addDays(1).date().toString(Qt::ISODate);
+    const struct {
+        const char *tool;
+        QJsonObject arguments;
+    } cases[] = {
+        {"schedule_training", {}},
+        {"schedule_activity", {{"activity", "walk"}, {"start", tomorrow + QStringLiteral("T10:00:00")}, {"minutes", 30}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        const QString calendars = folder.file(QStringLiteral("cal"));
+        ASSERT_TRUE(QDir().mkpath(calendars + QStringLiteral("/personal")));
+        settings.setValue(QLatin1String(calendarfolders::kFoldersKey), QStringList{calendars});
+        settings.setValue(QLatin1String(calendarfolders::kCalendarAccessKey), true);
+        HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+        parts.signInPort = 0;
+        HealthArea area(std::move(parts));
+        int written = 0;
+        HealthArea::TrainingCalendar calendar;
+        calendar.written = [&] { ++written; };
+        area.useTrainingCalendar(std::move(calendar));
+        ASSERT_FALSE(area.insights()->pendingDelaySeconds().has_value());
+        ToolCatalogue catalogue;
+        area.addTools(catalogue);
+        catalogue.setMustAskRule(&ToolCatalogue::mustAskReason);
+        UndoJournal journal{std::nullopt};
+        auto context = std::make_shared<FakeToolContext>(&journal);
+        context->approve = true;
+        const ToolReply reply = await(catalogue.build().run(QString::fromLatin1(c.tool), c.arguments, context));
+        ASSERT_FALSE(reply.isError) << reply.text.toStdString();
+        const qsizetype files = QDir(calendars + QStringLiteral("/personal")).entryList({QStringLiteral("*.ics")}).size();
+        ASSERT_GT(files, 0) << reply.text.toStdString();
+        if (QLatin1String(c.tool) == QLatin1String("schedule_training"))
+            EXPECT_EQ(files, QJsonDocument::fromJson(reply.text.toUtf8()).object().value(QStringLiteral("added")).toInt());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(written, 1);
+        EXPECT_TRUE(area.insights()->pendingDelaySeconds().has_value());
+        area.shutDown();
+    }
 }
 
 // The mail reader as far as the health area meets it: it keeps the handlers registered.
