@@ -84,8 +84,10 @@ Item {
                     elide: Text.ElideRight
                     Layout.fillWidth: !doneModel.showUndo
                 }
+                // between the detail and the undo; a card without a detail has only the undo
                 Label {
-                    visible: doneModel.showUndo
+                    objectName: "undoSeparator"
+                    visible: doneModel.showUndo && doneModel.secondLine !== ""
                     text: "·"
                     font.pixelSize: 12
                     color: CardStyle.secondaryText

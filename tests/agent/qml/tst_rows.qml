@@ -50,6 +50,19 @@ TestCase {
         verify(!undo.visible)
     }
 
+    // The dot stands between a detail and the undo; with no detail the undo stands alone.
+    function test_undoSeparatorOnlyAfterADetail() {
+        var cases = [{ detail: "3 files", dot: true }, { detail: "", dot: false }]
+        for (var i = 0; i < cases.length; ++i) {
+            var card = createTemporaryObject(doneComponent, testCase,
+                                             { doneState: fixtures.done("Added “Dentist” to your calendar",
+                                                                        cases[i].detail, true) })
+            waitForRendering(card)
+            verify(findChild(card, "undoButton").visible)
+            compare(findChild(card, "undoSeparator").visible, cases[i].dot, "detail: " + cases[i].detail)
+        }
+    }
+
     function test_failedPutBackKeepsTheButton() {
         fakeChat.works = false
         var card = createTemporaryObject(doneComponent, testCase,
