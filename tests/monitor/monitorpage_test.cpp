@@ -373,6 +373,15 @@ TEST(MonitorPage, EachMeasureAndTheStatusAreDrawnInTheirColours)
     })) << "a sparkline is not drawn in its measure's colour";
     for (qsizetype i = 0; i < sparks.size(); ++i)
         EXPECT_EQ(pixelsOf(picture, sparks[i], gauges[i].other), 0) << gauges[i].name;
+
+    // The hero's red glow lies behind the card within its rounded corners: the corner's pixel
+    // outside the curve shows the page, not the glow.
+    QQuickItem *glow = findItem(item, QStringLiteral("heroGlow"));
+    ASSERT_TRUE(glow);
+    const QColor atCorner = picture.pixelColor(glow->mapToScene(QPointF(2, 2)).toPoint());
+    EXPECT_LT(atCorner.red() - atCorner.blue(), 8) << atCorner.name().toStdString();
+    const QColor atInside = picture.pixelColor(glow->mapToScene(QPointF(60, glow->height() / 2)).toPoint());
+    EXPECT_GT(atInside.red() - atInside.blue(), 8) << "the glow is drawn: " << atInside.name().toStdString();
 }
 
 // The apps card's headings, App, CPU, Memory, Energy and Disk, stand each over its column of the

@@ -107,12 +107,10 @@ SectionScroll {
             id: heroFrame
             width: parent.width
             height: hero.height
-            Rectangle {
+            // The glow's own outline is the card's rounded rectangle: a clip would only cut it square.
+            Item {
                 objectName: "heroGlow"
                 anchors.fill: parent
-                radius: 26
-                clip: true
-                color: "transparent"
                 Shape {
                     anchors.fill: parent
                     ShapePath {
@@ -125,11 +123,15 @@ SectionScroll {
                             GradientStop { position: 0.5; color: Graphite.withOpacity(hero.tone.colour, 0.04) }
                             GradientStop { position: 1; color: "transparent" }
                         }
-                        startX: 0; startY: 0
-                        PathLine { x: heroFrame.width; y: 0 }
-                        PathLine { x: heroFrame.width; y: heroFrame.height }
-                        PathLine { x: 0; y: heroFrame.height }
-                        PathLine { x: 0; y: 0 }
+                        PathSvg {
+                            readonly property real w: heroFrame.width
+                            readonly property real h: heroFrame.height
+                            readonly property real r: Math.min(26, w / 2, h / 2)
+                            path: "M " + r + " 0 H " + (w - r) + " A " + r + " " + r + " 0 0 1 " + w + " " + r
+                                  + " V " + (h - r) + " A " + r + " " + r + " 0 0 1 " + (w - r) + " " + h
+                                  + " H " + r + " A " + r + " " + r + " 0 0 1 0 " + (h - r)
+                                  + " V " + r + " A " + r + " " + r + " 0 0 1 " + r + " 0 Z"
+                        }
                     }
                 }
             }
