@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QImage>
 #include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -1053,6 +1054,12 @@ TEST(WorkItems, EmptyAgentColumnsSaySo)
     }
     QQuickItem *idle = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("idleNote"));
     ASSERT_TRUE(idle && idle->isVisible());
+    // Working's own note is an empty line in the note's style, above the idle note.
+    QQuickItem *empty = findItem(findItem(columns, QStringLiteral("workingColumn")), QStringLiteral("workingNote"));
+    ASSERT_TRUE(empty && empty->isVisible());
+    EXPECT_TRUE(empty->property("text").toString().isEmpty());
+    EXPECT_GT(empty->height(), 12 + 12);
+    EXPECT_LT(empty->y(), idle->y());
     EXPECT_EQ(page.doneRunCount(), 0);
 }
 
@@ -1088,6 +1095,48 @@ TEST(WorkItems, TheSpringSettlesWithoutOvershoot)
     EXPECT_GE(nearly, 180);
     EXPECT_LE(most, 1.0005);
     EXPECT_NEAR(box->property("v").toDouble(), 1.0, 0.003);
+}
+
+// Drawn by the software renderer on black: a card's edge is its top colour at the top, fading to
+// its bottom colour at the bottom, with nothing inside; its glow lies outside it only, deeper
+// below than above (it is moved down), and fades outwards.
+TEST(WorkItems, TheCardEdgeAndGlowDrawWhereTheySay)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Mivel.Work\nItem { width: 200; height: 200\n"
+                      "WorkGlow { x: 50; y: 50; width: 100; height: 60; color: \"#ff0000\"; radius: 18; dropY: 8; cornerRadius: 20; strength: 0.6 }\n"
+                      "WorkEdge { x: 50; y: 50; width: 100; height: 60; radius: 20; line: 2; topColour: \"#00ff00\"; bottomColour: \"#1a00ff00\" } }",
+                      QUrl(QStringLiteral("qrc:/edge-test.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(200, 200);
+    item->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isExposed(); }));
+    QImage shot;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shot = window.grabWindow();
+        return !shot.isNull() && shot.pixelColor(100, 50).green() > 0;
+    }));
+    // The edge: bright green at the top middle, faint at the bottom middle, nothing in the middle.
+    EXPECT_GT(shot.pixelColor(100, 50).green(), 200);
+    EXPECT_LT(shot.pixelColor(100, 109).green(), 60);
+    EXPECT_GT(shot.pixelColor(100, 109).green(), 5);
+    EXPECT_EQ(shot.pixelColor(100, 80), QColor(Qt::black));
+    // The glow: red just outside, more just below than just above, fading further out, and
+    // nothing under the card itself.
+    const int above = shot.pixelColor(100, 47).red(), below = shot.pixelColor(100, 113).red();
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, above);
+    EXPECT_GT(below, shot.pixelColor(100, 125).red());
+    EXPECT_EQ(shot.pixelColor(100, 80).red(), 0);
+    EXPECT_EQ(shot.pixelColor(100, 20).red(), 0); // above the blur and its drop
 }
 
 // The sun's path from 07:00 to 21:00: 14:00 at the top middle, the ends at 10 from each side,

@@ -89,8 +89,14 @@ Item {
             GradientStop { position: 0; color: icon.tiles[icon.brand][0] }
             GradientStop { position: 1; color: icon.tiles[icon.brand][1] }
         }
-        border.width: 1
-        border.color: Theme.alpha(Graphite.white, 0.2)
+        // Its edge: white at 35 % at the top to 5 % at the bottom.
+        WorkEdge {
+            objectName: "agentTileEdge"
+            anchors.fill: parent
+            radius: parent.radius
+            topColour: Theme.alpha(Graphite.white, 0.35)
+            bottomColour: Theme.alpha(Graphite.white, 0.05)
+        }
         AgentGlyph {
             anchors.centerIn: parent
             brand: icon.brand

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Dashboard
 import Mivel.Work
@@ -1273,7 +1274,10 @@ SectionScroll {
                 property int count: 0
                 width: parent ? parent.width : 0
                 spacing: 8
-                Rectangle { width: 8; height: 8; radius: 4; color: header.tint; anchors.verticalCenter: parent.verticalCenter }
+                Rectangle {
+                    width: 8; height: 8; radius: 4; color: header.tint; anchors.verticalCenter: parent.verticalCenter
+                    WorkGlow { anchors.fill: parent; color: header.tint; radius: 4; cornerRadius: 4; strength: 0.6; layers: 3 }
+                }
                 Words { text: header.title; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter }
                 Item { width: Math.max(0, header.width - 16 - 8 * 3 - header.children[1].implicitWidth - countPill.width); height: 1 }
                 Rectangle {
@@ -1291,24 +1295,69 @@ SectionScroll {
                 font.pixelSize: 14
                 wrapMode: Text.NoWrap
             }
-            component AgentCard: Rectangle {
+            // A card framed in its tint: a glow of it moved 8 down, a border from the tint at the
+            // top to the tint at 8 % at the bottom; a waiting agent's stronger than a working one's.
+            component AgentCard: Item {
                 id: agentCard
                 property var agent: ({})
                 readonly property bool working: agent.working === true
                 readonly property color tint: working ? Graphite.blue : Graphite.amber
+                readonly property color brandColour: WorkTheme.brandColour(WorkTheme.brand(agent.kind || ""))
                 readonly property string saidHelp: "What it said last, from its log on this computer"
                 objectName: "agentCard"
                 width: parent ? parent.width : 0
                 height: cardColumn.implicitHeight
-                radius: 20
-                color: PageKit.white(0.035)
-                border.width: 1
-                border.color: Theme.alpha(tint, working ? 0.4 : 0.7)
-                clip: true
+                WorkGlow {
+                    objectName: "agentGlow"
+                    anchors.fill: parent
+                    color: agentCard.tint
+                    strength: agentCard.working ? 0.12 : 0.28
+                    radius: 18
+                    dropY: 8
+                    cornerRadius: 20
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 20
+                    color: PageKit.white(0.035)
+                }
+                // Behind the header: the maker's colour at 28 % from the top left, clear at the
+                // bottom right, in the card's rounded top.
+                Shape {
+                    objectName: "agentHeaderTint"
+                    width: parent.width
+                    height: headerRow.height
+                    Accessible.ignored: true
+                    ShapePath {
+                        strokeColor: "transparent"
+                        strokeWidth: -1
+                        fillGradient: LinearGradient {
+                            x1: 0; y1: 0; x2: agentCard.width; y2: headerRow.height
+                            GradientStop { position: 0; color: Theme.alpha(agentCard.brandColour, 0.28) }
+                            GradientStop { position: 1; color: Theme.alpha(agentCard.brandColour, 0) }
+                        }
+                        startX: 20; startY: 0
+                        PathLine { x: agentCard.width - 20; y: 0 }
+                        PathArc { x: agentCard.width; y: 20; radiusX: 20; radiusY: 20 }
+                        PathLine { x: agentCard.width; y: headerRow.height }
+                        PathLine { x: 0; y: headerRow.height }
+                        PathLine { x: 0; y: 20 }
+                        PathArc { x: 20; y: 0; radiusX: 20; radiusY: 20 }
+                    }
+                }
+                WorkEdge {
+                    objectName: "agentEdge"
+                    anchors.fill: parent
+                    z: 1
+                    radius: 20
+                    topColour: Theme.alpha(agentCard.tint, agentCard.working ? 0.4 : 0.7)
+                    bottomColour: Theme.alpha(agentCard.tint, 0.08)
+                }
                 Column {
                     id: cardColumn
                     width: parent.width
                     Row {
+                        id: headerRow
                         width: parent.width
                         padding: 14
                         spacing: 14
@@ -1421,10 +1470,28 @@ SectionScroll {
                 }
             }
 
+            // Behind each column: its tint at the top, clear from the middle down; stronger when
+            // its list has something in it.
+            component ColumnTint: Rectangle {
+                property Item column
+                property color tint
+                property bool filled: false
+                x: column.x; y: column.y; width: column.width; height: column.height
+                radius: 24
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.alpha(tint, filled ? 0.12 : 0.04) }
+                    GradientStop { position: 0.5; color: Theme.alpha(tint, 0) }
+                }
+            }
+            ColumnTint { objectName: "waitingTint"; column: waitingColumn; tint: Graphite.amber; filled: agentColumns.waiting.length > 0 }
+            ColumnTint { objectName: "workingTint"; column: workingColumn; tint: Graphite.blue; filled: agentColumns.working.length > 0 }
+            ColumnTint { objectName: "doneTint"; column: doneColumn; tint: Graphite.good; filled: root.work !== null && root.work.doneRuns.length > 0 }
+
             PageCard {
                 id: waitingColumn
                 objectName: "waitingColumn"
                 width: agentColumns.columnWidth
+                height: agentColumns.height
                 Column {
                     width: waitingColumn.width - 2 * waitingColumn.padding
                     spacing: 12
@@ -1442,10 +1509,13 @@ SectionScroll {
                 objectName: "workingColumn"
                 x: agentColumns.columnWidth + 16
                 width: agentColumns.columnWidth
+                height: agentColumns.height
                 Column {
                     width: workingColumn.width - 2 * workingColumn.padding
                     spacing: 12
                     ColumnHeader { tint: Graphite.blue; title: "Working"; count: agentColumns.working.length }
+                    // The working list's note is an empty line; the idle note below says it.
+                    Note { objectName: "workingNote"; visible: agentColumns.working.length === 0; text: "" }
                     Row {
                         objectName: "idleNote"
                         visible: agentColumns.working.length === 0
@@ -1476,6 +1546,7 @@ SectionScroll {
                 objectName: "doneColumn"
                 x: 2 * (agentColumns.columnWidth + 16)
                 width: agentColumns.columnWidth
+                height: agentColumns.height
                 Column {
                     width: doneColumn.width - 2 * doneColumn.padding
                     spacing: 12

@@ -55,6 +55,21 @@ QString WorkThemeQml::brandTitle(const QString &brand)
     return agentBrandTitle(brand);
 }
 
+QColor WorkThemeQml::brandColour(const QString &brand)
+{
+    if (brand == u"claude")
+        return QColor(0xe0, 0x7a, 0x52);
+    if (brand == u"openai")
+        return QColor(0xe5, 0xe7, 0xeb);
+    if (brand == u"gemini")
+        return QColor(0x6e, 0x8b, 0xf5);
+    if (brand == u"cursor")
+        return QColor(0xa1, 0xa1, 0xaa);
+    if (brand == u"copilot")
+        return QColor(0x8b, 0x94, 0x9e);
+    return QColor(0xa7, 0x8b, 0xfa);
+}
+
 QString WorkThemeQml::shortModel(const QString &model)
 {
     return modelShortName(model);

@@ -38,6 +38,9 @@ public:
     // "other"), the maker's title, and a model id's short label.
     Q_INVOKABLE static QString brand(const QString &kind);
     Q_INVOKABLE static QString brandTitle(const QString &brand);
+    // The maker's colour, behind an agent card's header: claude #E07A52, openai #E5E7EB, gemini
+    // #6E8BF5, cursor #A1A1AA, copilot #8B949E, any other #A78BFA.
+    Q_INVOKABLE static QColor brandColour(const QString &brand);
     Q_INVOKABLE static QString shortModel(const QString &model);
     // Where connection i of n sits in the constellation of a w × h picture.
     Q_INVOKABLE static QPointF constellationPoint(int i, int n, double w, double h);
