@@ -162,14 +162,19 @@ HealthCard {
                         model: 3
                         Rectangle {
                             required property int index
+                            objectName: "readingDot"
+                            // 0 at rest, 1 at the top of the swell: the dot grows and brightens together.
+                            property real pulse: 0
                             width: 7; height: 7; radius: 3.5
                             color: root.tint
-                            SequentialAnimation on opacity {
+                            scale: 0.6 + 0.6 * pulse
+                            opacity: 0.45 + 0.55 * pulse
+                            SequentialAnimation on pulse {
                                 running: root.inProgress && !root.still
                                 loops: Animation.Infinite
                                 PauseAnimation { duration: index * 146 }
-                                NumberAnimation { from: 0.45; to: 1; duration: 208 }
-                                NumberAnimation { from: 1; to: 0.45; duration: 208 }
+                                NumberAnimation { from: 0; to: 1; duration: 208; easing.type: Easing.OutSine }
+                                NumberAnimation { from: 1; to: 0; duration: 208; easing.type: Easing.InSine }
                                 PauseAnimation { duration: 417 - index * 146 }
                             }
                         }

@@ -178,6 +178,22 @@ Item {
             verify(findChild(made, "readingSheet").visible)
         }
 
+        // While a file is read each dot swells and brightens together, then rests small and dim.
+        function test_readingDotsSwellAndBrighten() {
+            const made = createTemporaryObject(cardMaker, root, { reading: { id: "s", name: "scan.pdf", doing: "Reading", noun: "results" } })
+            const dot = findChild(findChild(made, "readingSpinner"), "readingDot")
+            verify(dot)
+            let largest = 0, smallest = 2
+            for (let i = 0; i < 40; ++i) {
+                wait(20)
+                largest = Math.max(largest, dot.scale)
+                smallest = Math.min(smallest, dot.scale)
+                fuzzyCompare(dot.opacity, 0.45 + 0.55 * (dot.scale - 0.6) / 0.6, 0.02)
+            }
+            verify(largest > 1.0, "the dot swells: " + largest)
+            verify(smallest < 0.7, "and rests small: " + smallest)
+        }
+
         function test_failedReadingSaysWhy() {
             const made = createTemporaryObject(cardMaker, root, { reading: { id: "r", name: "scan.pdf", doing: "Reading", noun: "results", failed: "This PDF has no text Mivel can read." } })
             verify(findChild(made, "readingFailed").visible)
