@@ -411,6 +411,18 @@ F readings(const Kit &k, bool last) {
                              "in", "In", "vor", "Vor"})),
                sep, one_before("einem", "einer")),
            bonus)});
+  // Half of something before its noun is the adjective "halb" after the article, both in the
+  // noun's gender ("1/2 Stunde" eine halbe stunde, "½ Liter" ein halber liter, "1/2 Jahr" ein
+  // halbes jahr).
+  std::vector<F> halves;
+  for (const char *half : {"1/2", "\u00BD"}) {
+    const auto say = [&k, half](const char *w) { return k.said(cross(half, w)); };
+    halves.push_back(then(say("eine halbe"), strong - 0.05f, fem));
+    halves.push_back(then(say("ein halbes"), strong - 0.05f, neuter));
+    halves.push_back(then(say("ein halber"), strong - 0.05f, uni(noun_masc_e, masc_more)));
+    halves.push_back(then(say("ein halber"), strong - 0.05f, nouns({"Liter", "Meter", "Kilometer", "Zentimeter", "Zentner"}, {})));
+  }
+  const F half_before = optimize(uni(halves));
   const F adjectives = optimize(uni(std::vector<F>{
       then(many, strong - 0.05f, any_noun),
       then(adj("e"), strong - 0.05f, short_noun_f),
@@ -465,6 +477,7 @@ F readings(const Kit &k, bool last) {
       with(cat(k.name(words({"Sie", "sie"})), sep, k.name(k.word), sep, placed_as("e")), bonus - 0.01f),
       adjectives,
       ones,
+      half_before,
       decades,
       with(cat(small_ord("er"), sep, noun_m), strong),
       with(cat(small_ord("e"), sep, noun_f), strong),
@@ -833,6 +846,11 @@ Lang german() {
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
   L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
   L.one_feminine = "eine";
+  // A month and a year in digits ("03/2024", "03.2024": märz zweitausendvierundzwanzig).
+  for (auto &form : month_year_written({"/", "."}, [&L](int y, int m) {
+         return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y);
+       }))
+    L.fractions.push_back(std::move(form));
   return L;
 }
 }  // namespace gen

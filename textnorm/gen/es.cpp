@@ -184,7 +184,11 @@ F context(const Kit &k) {
                                "centavo", "centavos", "alumno", "alumnos", "estudiante", "estudiantes", "paso",
                                "pasos", "piso", "pisos", "capítulo", "capítulos", "muerto", "muertos", "herido",
                                "heridos", "trabajador", "trabajadores", "empleado", "empleados", "metro", "metros",
-                               "litro", "litros", "billete", "billetes", "país", "países", "siglo", "siglos", "mil"});
+                               "litro", "litros", "billete", "billetes", "país", "países", "siglo", "siglos", "mil",
+                               // masculine nouns in "-a"
+                               "problema", "problemas", "programa", "programas", "sistema", "sistemas", "tema",
+                               "temas", "mapa", "mapas", "idioma", "idiomas", "planeta", "planetas", "clima",
+                               "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas"});
   const F fem_nouns = listed({"persona", "personas", "libra", "libras", "hora", "horas", "semana", "semanas",
                               "vez", "veces", "página", "páginas", "mujer", "mujeres", "niña", "niñas", "casa",
                               "casas", "vivienda", "viviendas", "plaza", "plazas", "tonelada", "toneladas",
@@ -196,8 +200,53 @@ F context(const Kit &k) {
                               "milla", "millas", "pulgada", "pulgadas", "onza", "onzas", "peseta", "pesetas",
                               "rupia", "rupias", "corona", "coronas", "estrella", "estrellas", "taza", "tazas",
                               "cucharada", "cucharadas", "vuelta", "vueltas", "parada", "paradas", "escuela",
-                              "escuelas", "ciudad", "ciudades", "provincia", "provincias", "especie", "especies"});
+                              "escuelas", "ciudad", "ciudades", "provincia", "provincias", "especie", "especies",
+                              // feminine nouns in "-o"
+                              "mano", "manos", "foto", "fotos", "moto", "motos", "radio", "radios"});
   const F m_num = k.said(table(masc)), f_num = k.said(table(fem));
+  // A noun in neither list agrees by its ending, as most do: "-a", "-ión", "-dad" and "-tud"
+  // are feminine ("21 sillas" veintiuna sillas, "1 mesa" una mesa), "-o", "-or" and "-al"
+  // masculine ("101 invitados" ciento un invitados); the masculine nouns in "-a" ("día",
+  // "problema"), the feminine in "-o" ("mano", "foto") and the words that are no noun
+  // ("1 para todos", "1 enero") are left to the number read alone.
+  const auto lower = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }));
+  const auto ending = [&lower](std::initializer_list<const char *> ends) {
+    std::vector<F> fs;
+    for (const char *e : ends) fs.push_back(cat(lower, acc(e)));
+    return uni(fs);
+  };
+  const auto but = [](F words, std::initializer_list<const char *> not_these) {
+    std::vector<F> fs;
+    for (const char *w : not_these) fs.push_back(acc(w));
+    F stop = uni(fs);
+    fst::RmEpsilon(&stop);
+    F det;
+    fst::Determinize(stop, &det);
+    fst::RmEpsilon(&words);
+    F out;
+    fst::Difference(words, det, &out);
+    return out;
+  };
+  const std::initializer_list<const char *> no_noun = {
+      "para", "hasta", "contra", "cada", "nada", "toda", "todas", "otra", "otras", "esta", "estas", "esa", "esas",
+      "aquella", "aquellas", "ninguna", "alguna", "algunas", "sola", "solas", "como", "solo", "pero", "tampoco",
+      "todo", "todos", "otro", "otros", "esto", "estos", "eso", "esos", "nosotros", "nosotras", "vosotros",
+      "vosotras", "ellos", "ellas", "ambos", "ambas", "unos", "unas", "algo", "nunca", "ahora", "mayor", "menor",
+      "enero", "febrero", "marzo", "mayo", "junio", "julio", "agosto", "septiembre", "setiembre", "octubre",
+      "noviembre", "diciembre", "día", "días", "problema", "problemas", "programa", "programas", "sistema",
+      "sistemas", "tema", "temas", "mapa", "mapas", "idioma", "idiomas", "planeta", "planetas", "clima", "climas",
+      "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas", "mano", "manos", "foto",
+      "fotos", "moto", "motos", "radio", "radios", "modelo", "modelos", "cuya", "cuyas", "cuyo", "cuyos",
+      "tuya", "suya", "mía", "nuestra", "nuestras", "vuestra", "vuestras", "misma", "mismas", "mismo", "mismos",
+      "tanto", "tantos", "tanta", "tantas", "cuanto", "cuantos", "muchos", "muchas", "pocos", "pocas", "varios",
+      "varias", "más", "menos"};
+  const F fem_any = k.name(but(ending({"a", "as", "ión", "iones", "dad", "dades", "tud", "tudes"}), no_noun));
+  const F masc_any = k.name(but(ending({"o", "os", "or", "ores", "al", "ales"}), no_noun));
+  // A noun in "-ista" names either sex, its count the masculine of a mixed group ("21
+  // periodistas" veintiún periodistas).
+  const F masc_ista = k.name(but(ending({"ista", "istas"}),
+                                 {"vista", "vistas", "lista", "listas", "pista", "pistas", "revista", "revistas",
+                                  "entrevista", "entrevistas", "conquista", "conquistas", "arista", "aristas"}));
   // Past a thousand a count agrees with a feminine noun in its hundreds on both sides of
   // "mil", the one before "mil" losing its "a" (RAE, Gramática 21.2: "1.500 toneladas" mil
   // quinientas toneladas, "200.000 personas" doscientas mil personas, "21.000 horas" veintiún
@@ -343,6 +392,10 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), k.said(k.number(1000)), k.sep, k.said(cross("x", "por"))),
                             cat(eps(-0.3f), f_num, k.sep, fem_nouns, k.punct),
                             cat(eps(-0.3f), f_big, k.sep, uni(fem_nouns, f_units), k.punct),
+                            cat(eps(-0.29f), m_num, k.sep, masc_any, k.punct),
+                            cat(eps(-0.295f), m_num, k.sep, masc_ista, k.punct),
+                            cat(eps(-0.29f), f_num, k.sep, fem_any, k.punct),
+                            cat(eps(-0.29f), f_big, k.sep, fem_any, k.punct),
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
@@ -651,6 +704,11 @@ Lang spanish() {
   // and "veintiuna", "doscientas", "trescientas una" (RAE: "21 h" veintiuna horas).
   for (long n = 2; n < 1000; ++n)
     if (feminine(n) != before_noun(n)) L.feminine_counts.emplace_back(std::to_string(n), feminine(n));
+  // A month and a year in digits ("03/2024": marzo de dos mil veinticuatro).
+  for (auto &form : month_year_written({"/"}, [&L](int y, int m) {
+         return L.months[static_cast<size_t>(m - 1)] + " de " + L.year(y);
+       }))
+    L.fractions.push_back(std::move(form));
   return L;
 }
 }  // namespace gen

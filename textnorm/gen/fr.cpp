@@ -487,6 +487,11 @@ Lang french() {
   for (long n = 2; n < 1000; ++n)
     if (feminine(n) != cardinal(n)) L.feminine_counts.emplace_back(std::to_string(n), feminine(n));
   L.decimal_singular_below_two = true;
+  // A month and a year in digits ("03/2024": mars deux mille vingt-quatre).
+  for (auto &form : month_year_written({"/"}, [&L](int y, int m) {
+         return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y);
+       }))
+    L.fractions.push_back(std::move(form));
   return L;
 }
 }  // namespace gen

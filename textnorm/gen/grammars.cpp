@@ -173,7 +173,7 @@ F number(const Lang &L, long max_small, bool grouped) {
 // (一亿零一千), but not for zeros closing a group (十万一千). The machine guesses the number's length at its start, so it is a few
 // hundred states instead of tables of every group. The generator checks it against the
 // language's cardinal words (check_number).
-F cjk_number(const Lang &L) {
+F cjk_number(const Lang &L, bool liang = true) {
   const bool zh = L.code == "zh";
   const std::string D0 = L.cardinal(0);
   const std::string ten = L.cardinal(10);  // 十
@@ -241,6 +241,8 @@ F cjk_number(const Lang &L) {
       const int power = k - 1, p = power % 4, g = power / 4;
       for (int d = 1; d <= 9; ++d) {
         std::string out = (d == 1 && p > 0 && (!zh || p == 1)) ? "" : L.cardinal(d);
+        // zh: a number opening with two thousand or a two before 万 and 亿 says 两 (两千, 两万).
+        if (zh && liang && d == 2 && (p == 3 || (p == 0 && g > 0))) out = "\u4E24";
         out += places[p];
         int nz = 1, yi_unsaid = 0;
         if (p == 0 && g > 0) {
@@ -355,6 +357,14 @@ F noun_num_or(const Lang &L, const F &num) {
   static std::map<std::string, F> made;  // one table per language
   auto it = made.find(L.code);
   if (it != made.end()) return it->second;
+  if (!L.spaced) {
+    // zh: the number machine of four-digit groups, the few counts said otherwise before a
+    // noun ("2kg" 两千克) a little cheaper beside it.
+    std::vector<std::pair<std::string, std::string>> other;
+    for (long n = 1; n < 1000; ++n)
+      if (L.before_noun(n) != L.cardinal(n)) other.emplace_back(std::to_string(n), L.before_noun(n));
+    return made.emplace(L.code, uni(num, weighted(table(other), -0.01f))).first->second;
+  }
   Lang N = L;
   N.cardinal = [&L](long n) { return n == 0 ? L.cardinal(0) : L.before_noun(n); };
   return made.emplace(L.code, number(N, 1000, true)).first->second;
@@ -1602,6 +1612,11 @@ Grammars build(const Lang &L) {
   add_time(L, b, copy, sp);
   add_date(L, b, copy, sp);
   add_listed(L, b, num, copy, sp);
+  if (L.code == "zh") {
+    // An ordinal after 第 counts nothing: two stays 二 (第二千名, where 2000 alone is 两千).
+    b.classify.push_back(cls("ordinal", cf("integer", cat(acc("\u7B2C"), cjk_number(L, false))), 0.1f));
+    b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
+  }
   if (cjk && !L.phone_digits.empty()) add_cjk_phone(L, b, copy, sp);
   else if (L.phone_pairs) add_phone_pairs(L, b, copy, sp);
   else if (!L.phone_plus.empty()) add_phone(L, b, copy, sp);

@@ -432,6 +432,11 @@ Lang hindi() {
     L.fractions.emplace_back(whole + "3/4", "पौने " + cardinal(n + 1));
   }
   L.plain_units = units();
+  // A month and a year in digits ("03/2024": मार्च दो हज़ार चौबीस).
+  for (auto &form : month_year_written({"/"}, [&L](int y, int m) {
+         return L.months[static_cast<size_t>(m - 1)] + " " + L.year(y);
+       }))
+    L.fractions.push_back(std::move(form));
   return L;
 }
 }  // namespace gen

@@ -106,7 +106,16 @@ Lang japanese() {
            {"\u339D", "センチメートル"}, {"\u339C", "ミリメートル"}, {"\u3396", "ミリリットル"},
            {"\u33A5", "立方メートル"}, {"\u2113", "リットル"}})
     L.plain_units.push_back({w, {said, said}});
+  // A speed is said with 時速 and 秒速 before the amount ("50km/h": 時速五十キロメートル), as
+  // the news and the road signs say it.
+  L.units_around = {{"km/h", {"時速", "キロメートル"}}, {"m/s", {"秒速", "メートル"}}};
   L.fraction_of = "分の";
+  // A whole number and a fraction apart by a space are joined by と ("1 1/2": 一と二分の一).
+  for (long w = 1; w < 100; ++w)
+    for (long d = 2; d <= 10; ++d)
+      for (long n = 1; n < d; ++n)
+        L.fractions.emplace_back(std::to_string(w) + " " + std::to_string(n) + "/" + std::to_string(d),
+                                 kanji(w) + "と" + kanji(d) + "分の" + kanji(n));
   // The fraction characters ("½": 二分の一).
   for (const auto &[f, n, d] : VULGAR_FRACTIONS) {
     L.fractions.emplace_back(f, kanji(d) + "分の" + kanji(n));

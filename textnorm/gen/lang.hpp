@@ -44,6 +44,20 @@ inline std::vector<std::pair<std::string, std::string>> day_month_written(
   return out;
 }
 
+// A month and a year of 1950 to 2049 in digits with one of `marks` between ("03/2024",
+// "3/2024"), each said by `said(year, month)`.
+inline std::vector<std::pair<std::string, std::string>> month_year_written(
+    std::initializer_list<const char *> marks, const std::function<std::string(int, int)> &said) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int y = 1950; y < 2050; ++y)
+    for (int m = 1; m <= 12; ++m)
+      for (const char *mark : marks) {
+        out.emplace_back((m < 10 ? "0" : "") + std::to_string(m) + mark + std::to_string(y), said(y, m));
+        if (m < 10) out.emplace_back(std::to_string(m) + mark + std::to_string(y), said(y, m));
+      }
+  return out;
+}
+
 // A year of 1950 to 2049 and a month in digits with "/" or "-" between ("2024/05", "2024-5"),
 // each said by `said(year, month)`.
 inline std::vector<std::pair<std::string, std::string>> year_month_written(

@@ -63,13 +63,24 @@ std::string hanzi(long n) {
   }
   return out;
 }
+// A count opens with 两 where it is two thousand, two ten thousands or two hundred millions
+// (2000 两千, 2500 两千五百, 20000 两万, 2亿 两亿), as it is said; inside a number, and before a
+// hundred, two stays 二 (一万二千, 二百).
+std::string counted(long n) {
+  std::string s = hanzi(n);
+  for (const char *opening : {"二千", "二万", "二亿"})
+    if (s.rfind(opening, 0) == 0) return "两" + s.substr(3);
+  return s;
+}
 }  // namespace
 
 Lang chinese() {
   Lang L;
   L.code = "zh";
   L.spaced = false;
-  L.cardinal = hanzi;
+  L.cardinal = counted;
+  // Two before a unit or a currency is 两 ("2kg" 两千克, "2L" 两升, "¥2.50" 两元五角).
+  L.before_noun = [](long n) { return n == 2 ? std::string("两") : counted(n); };
   L.decimal_sep = ".";
   L.minus = "负";
   L.point = "点";

@@ -128,7 +128,10 @@ def zh_mend(s):
     # (一亿六十五万); Chinese reads every skipped place once as 零 (一亿零六十五万).
     s = re.sub(r"亿(?![零千]|[一二三四五六七八九]千|$)", "亿零", s)
     # After a 零 a ten inside the number says its 一 (二亿零一十八万, as 一千零一十).
-    return re.sub(r"(?<=零)十", "一十", s)
+    s = re.sub(r"(?<=零)十", "一十", s)
+    # A number opening with two thousand, two ten thousands or two hundred millions says 两
+    # (两千, 两万, 两亿), as it is spoken; ICU writes 二.
+    return re.sub(r"^二(?=[千万亿])", "两", s)
 
 
 def ja_mend(s):
@@ -496,7 +499,8 @@ for _ in range(300):
 # as speech and the press say them; the number in ICU's words.
 zh_number = spellout("zh", "%spellout-cardinal")
 for n in (v for v in values(10 ** 6, 200) if v > 0):
-    said = zh_mend(zh_number(n))
+    # two of a unit is 两 (两公里)
+    said = "两" if n == 2 else zh_mend(zh_number(n))
     compare("zh", f"{n}km/h", f"每小时{said}公里", identity, "measure ")
     compare("zh", f"{n}m/s", f"每秒{said}米", identity, "measure ")
     if n < 1000:

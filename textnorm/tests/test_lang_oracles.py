@@ -64,7 +64,10 @@ def chinese(s):
     # The same after 亿 when a group of ten thousands follows (一亿零一千 keeps its 零: there
     # the whole group of ten thousands is zeros).
     s = re.sub("亿零(.)千([^亿万]*)万", r"亿\1千\2万", s)
-    return s[1:] if s.startswith("一十") else s
+    s = s[1:] if s.startswith("一十") else s
+    # A number opening with two thousand, two ten thousands or two hundred millions says 两
+    # (两千, 两万, 两亿), as it is spoken; n2words writes the digit.
+    return re.sub("^二(?=[千万亿])", "两", s)
 
 
 CASES = [
