@@ -8,8 +8,10 @@
 #include "work/agentlanes.h"
 #include "work/qml/workviews.h"
 
+#include "support/wait.h"
 #include "support/zone.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QQmlComponent>
@@ -20,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mivel;
 using namespace mivel::work;
@@ -349,4 +353,44 @@ TEST(AgentRingsView, EachArcIsItsShareWithADotAtTheLeast)
         EXPECT_NEAR(arcs[1]->property("sweep").toDouble(), 90, 1e-9);
         EXPECT_NEAR(arcs[2]->property("sweep").toDouble(), 360, 1e-9);
     }
+}
+
+// Drawn by the software renderer on black, half the window gone: the outer arc is its blue at
+// its start by the top and nearly its light blue by its end at the bottom, rounded past both
+// ends, and only the faint track on the left where no arc runs.
+TEST(AgentRingsView, TheArcShadesFromItsColourToItsLightColour)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/AgentRings.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("window"), 0.5}, {QStringLiteral("busy"), 0.0}, {QStringLiteral("waited"), 0.0}, {QStringLiteral("running"), 1}}));
+    auto *view = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(view, nullptr);
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(180, 180);
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(180, 180));
+    window.show();
+    QImage shot;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shot = window.grabWindow();
+        return !shot.isNull() && shot.pixelColor(90, 14).blue() > 100;
+    }));
+    // A point of the outer ring (radius 76.5 about the middle), `degrees` clockwise from the top.
+    const auto at = [&](double degrees) {
+        const double a = (degrees - 90) * M_PI / 180;
+        return shot.pixelColor(int(std::lround(90 + 76.5 * std::cos(a))), int(std::lround(90 + 76.5 * std::sin(a))));
+    };
+    const QColor start = at(8), end = at(172), left = at(270);
+    EXPECT_LT(start.red(), 130) << start.name().toStdString(); // #60A5FA
+    EXPECT_GT(end.red(), 165) << end.name().toStdString();     // towards #BFDBFE
+    EXPECT_GT(end.blue(), 230);
+    EXPECT_GT(at(-3).blue(), 150); // the round start, just before the top
+    EXPECT_GT(at(183).blue(), 150); // the round end, just past the bottom
+    EXPECT_LT(left.blue(), 70) << left.name().toStdString();
+    EXPECT_GT(left.blue(), 10);
 }

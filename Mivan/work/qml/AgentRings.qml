@@ -7,7 +7,7 @@ import Mivel.Work
 // time or the weekly limit (violet) and the time waited on the user (amber), each filled clockwise
 // from the top by its share over a track of its colour. A share that isn't a number, or is 0 or
 // below, still draws a dot at the top (0.004 of a turn); above 1 a full ring; each arc glows
-// faintly in its colour. In the middle the number of agents running and
+// faintly in its colour, and shades from its colour at the top to a light one at its end. In the middle the number of agents running and
 // "running". Shapes only (the software renderer has no shader effects).
 Item {
     id: rings
@@ -23,6 +23,25 @@ Item {
     readonly property var shares: [share(window), share(busy), share(waited)]
     readonly property real lineWidth: 15
 
+    // SVG path data of a band `width` wide along the circle of radius r about (cx, cy), clockwise
+    // from the top through `sweep` degrees, with round ends; a whole ring from 360 on.
+    function band(cx, cy, r, width, sweep) {
+        const ro = r + width / 2, ri = r - width / 2, cap = width / 2
+        const at = (radius, degrees) => {
+            const a = (degrees - 90) * Math.PI / 180
+            return (cx + radius * Math.cos(a)) + " " + (cy + radius * Math.sin(a))
+        }
+        if (sweep >= 360)
+            return "M " + at(ro, 0) + " A " + ro + " " + ro + " 0 1 1 " + at(ro, 180) + " A " + ro + " " + ro + " 0 1 1 " + at(ro, 0) + " Z"
+                + " M " + at(ri, 0) + " A " + ri + " " + ri + " 0 1 1 " + at(ri, 180) + " A " + ri + " " + ri + " 0 1 1 " + at(ri, 0) + " Z"
+        const large = sweep > 180 ? 1 : 0
+        return "M " + at(ro, 0)
+            + " A " + ro + " " + ro + " 0 " + large + " 1 " + at(ro, sweep)
+            + " A " + cap + " " + cap + " 0 0 1 " + at(ri, sweep)
+            + " A " + ri + " " + ri + " 0 " + large + " 0 " + at(ri, 0)
+            + " A " + cap + " " + cap + " 0 0 1 " + at(ro, 0) + " Z"
+    }
+
     implicitWidth: 180
     implicitHeight: 180
     Accessible.role: Accessible.Graphic
@@ -30,9 +49,9 @@ Item {
 
     Repeater {
         model: [
-            { across: 168, colour: WorkTheme.ringWindow },
-            { across: 128, colour: WorkTheme.ringBusy },
-            { across: 88, colour: WorkTheme.ringWaited }
+            { across: 168, colour: WorkTheme.ringWindow, light: Theme.skyPale },
+            { across: 128, colour: WorkTheme.ringBusy, light: Graphite.accentPale },
+            { across: 88, colour: WorkTheme.ringWaited, light: Graphite.yellowPale }
         ]
         Shape {
             id: ring
@@ -68,16 +87,26 @@ Item {
                     startAngle: -90; sweepAngle: ring.sweep
                 }
             }
+            // The value arc: a band 15 wide with round ends, filled (a stroke takes no gradient)
+            // with a conical gradient about the centre from the base colour at the top to the
+            // light colour at the arc's end. The gradient's positions run anticlockwise from its
+            // angle, so the arc, clockwise from the top, runs from position 1 down to 1 − sweep;
+            // the gap between its ends turns back from light to base halfway.
+            readonly property real gap: Math.max(0, 1 - sweep / 360)
             ShapePath {
-                strokeColor: ring.modelData.colour
-                strokeWidth: rings.lineWidth
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
+                objectName: "ringArc"
+                strokeColor: "transparent"
+                strokeWidth: -1
+                fillRule: ShapePath.OddEvenFill
+                fillGradient: ConicalGradient {
                     centerX: ring.width / 2; centerY: ring.height / 2
-                    radiusX: ring.radius; radiusY: ring.radius
-                    startAngle: -90; sweepAngle: ring.sweep
+                    angle: 90
+                    GradientStop { position: 0; color: ring.gap > 0 ? ring.modelData.colour : ring.modelData.light }
+                    GradientStop { position: ring.gap / 2; color: ring.modelData.light }
+                    GradientStop { position: ring.gap; color: ring.modelData.light }
+                    GradientStop { position: 1; color: ring.modelData.colour }
                 }
+                PathSvg { path: rings.band(ring.width / 2, ring.height / 2, ring.radius, rings.lineWidth, ring.sweep) }
             }
         }
     }
