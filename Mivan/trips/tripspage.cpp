@@ -95,13 +95,18 @@ QCoro::Task<void> TripsPage::load()
         if (!self || ticket != self->m_loads)
             co_return;
     }
-    QList<Maybe> others;
-    if (otherSource) {
-        others = co_await otherSource(at);
-        if (!self || ticket != self->m_loads)
-            co_return;
+    if (!otherSource) {
+        self->setUnsure(std::move(unsure));
+        co_return;
     }
-    self->setUnsure(std::move(unsure), others);
+    // The trips' questions show while the other kinds are looked for again (a promise search can
+    // take seconds); until then the other kinds last found stay as they were.
+    self->setUnsure(unsure, self->m_others);
+    QList<Maybe> others = co_await otherSource(at);
+    if (!self || ticket != self->m_loads)
+        co_return;
+    self->m_others = std::move(others);
+    self->setUnsure(std::move(unsure), self->m_others);
 }
 
 QVariantList TripsPage::maybes() const

@@ -199,6 +199,7 @@ private:
     QVariantMap m_board;
     QVariantList m_passes;
     QList<MaybeRowModel *> m_maybes; // children of the page
+    QList<Maybe> m_others;           // the unsure findings of other kinds the last load found
     QSet<QString> m_answered;        // the ids of the maybes answered here
     QString m_emptyText;
     int m_loads = 0;

@@ -951,6 +951,58 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
 }
 
+// The trips' questions don't wait for the slower search of the other kinds, and a reload keeps
+// the other kinds' questions up while they are looked for again.
+TEST(TripsPageQuestions, TheTripsQuestionsShowWhileTheOtherKindsAreLookedFor)
+{
+    SignalMarks marks(std::nullopt);
+    const Trip maybe = flight("TP 837", "2027-03-04T09:00:00Z", "LIS", "Lisbon");
+    Maybe promise;
+    promise.kind = SignalKind::Promise;
+    promise.key = QStringLiteral("illsendyoutheslides|anna");
+    promise.question = QStringLiteral("Did you promise this?");
+    promise.text = QStringLiteral("Send Anna the slides");
+    QList<std::shared_ptr<QPromise<QList<Maybe>>>> searches;
+    TripsPage::Services services;
+    services.trips = [](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{}; };
+    services.unsure = [maybe](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{maybe}; };
+    services.otherUnsure = [&searches](QDateTime) -> QCoro::Task<QList<Maybe>> {
+        auto search = std::make_shared<QPromise<QList<Maybe>>>();
+        search->start();
+        searches << search;
+        QFuture<QList<Maybe>> future = search->future();
+        const QList<Maybe> found = co_await future;
+        co_return found;
+    };
+    services.marks = &marks;
+    services.clock = [] { return utc("2027-03-01T09:00:00Z"); };
+    TripsPage page(std::move(services));
+    const auto asked = [&page] {
+        QStringList ids;
+        for (const QVariant &row : page.maybes())
+            ids << qobject_cast<MaybeRowModel *>(row.value<QObject *>())->maybeId();
+        return ids;
+    };
+    page.reload();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 1; }));
+    EXPECT_EQ(asked(), QStringList{tripMaybe(maybe).id()});
+    ASSERT_EQ(searches.size(), 1);
+    searches[0]->addResult(QList<Maybe>{promise});
+    searches[0]->finish();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 2; }));
+    EXPECT_EQ(page.parts().last().toMap().value("title").toString(), "To check 2");
+    page.setPart(QStringLiteral("unsure"));
+
+    page.reload();
+    ASSERT_TRUE(waitUntil([&] { return searches.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), (QStringList{tripMaybe(maybe).id(), promise.id()}));
+    EXPECT_EQ(page.part(), "unsure");
+    searches[1]->addResult(QList<Maybe>{});
+    searches[1]->finish();
+    ASSERT_TRUE(waitUntil([&] { return page.maybes().size() == 1; }));
+}
+
 // The Promises part: the bar offers "Promises N" between the trips and To check while promises
 // about trips are listed, the part shows them as "Promises for your trips", and once the list has
 // none the bar drops the part and the page is back on the trips.
