@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Mivel.Ui
 
 // A band of light that sweeps once across the dashboard the first time it opens on a calendar
@@ -50,8 +51,12 @@ Item {
         onTriggered: root.playing = false
     }
 
-    // Runs when the curtain comes on screen.
+    // Runs when the curtain comes on screen: at the first frame its window shows with it in it.
+    // A window as big as the dashboard takes a while to build its pages; a sweep started when
+    // the curtain is made would be over before the window is first drawn.
+    property bool started: false
     function play() {
+        started = true
         if (!MorningCurtainGate.claim(reduceMotion))
             return
         playing = true
@@ -59,5 +64,11 @@ Item {
         end.start()
     }
 
-    Component.onCompleted: play()
+    Connections {
+        target: root.started ? null : root.Window.window
+        function onFrameSwapped() {
+            if (!root.started && root.visible && root.Window.window.visible)
+                root.play()
+        }
+    }
 }

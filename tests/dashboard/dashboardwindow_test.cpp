@@ -448,6 +448,9 @@ TEST(DashboardWindow, TheMorningCurtainSweepsOnTheDaysFirstOpeningOnly)
         ASSERT_NE(curtain, nullptr);
         EXPECT_EQ(curtain->size(), window->contentItem()->size());
         EXPECT_FALSE(curtain->isEnabled());
+        // It starts with the window's first frame, not before: a sweep begun while the window
+        // was still being built would be over before anyone saw it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return curtain->property("started").toBool(); }, 5000));
         EXPECT_EQ(curtain->property("playing").toBool(), opening.plays);
         if (opening.plays) {
             EXPECT_TRUE(settingsDefaults().contains(QLatin1String(MorningCurtain::kDayKey)));

@@ -38,11 +38,15 @@ Item {
         function test_sweepPlaysOncePerDay() {
             testHooks.clearCurtainDay()
             const first = createTemporaryObject(curtain, scene)
-            verify(first.playing)
+            // made, not yet drawn: nothing is spent before the window shows it
+            verify(!first.playing)
+            verify(!testHooks.hasCurtainDay())
+            tryVerify(() => first.playing, 2000)
             verify(testHooks.hasCurtainDay())
             tryCompare(first, "playing", false, 4000)
             compare(first.sweep, 1)
             const second = createTemporaryObject(curtain, scene)
+            tryVerify(() => second.started, 2000)
             verify(!second.playing)
         }
 
@@ -50,6 +54,7 @@ Item {
             testHooks.clearCurtainDay()
             testHooks.setReduceMotion(true)
             const c = createTemporaryObject(curtain, scene)
+            tryVerify(() => c.started, 2000)
             verify(!c.playing)
             verify(!testHooks.hasCurtainDay())
             verify(!c.enabled)
