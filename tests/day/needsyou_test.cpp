@@ -422,6 +422,96 @@ TEST_F(InBerlin, TheCardOnThePage)
     EXPECT_EQ(test::findIn(page, QStringLiteral("needsCount"))->property("text").toString(), QStringLiteral("0"));
 }
 
+// A travel warning heads the card and a Done further down brings the undo bar in above it. The
+// pointer rests on Undo while the bar's eight seconds run out: the warning doesn't slide up into
+// the bar's place while the pointer is on the card, so the click meant for Undo opens no trips
+// page; once the pointer leaves the card, the rows move up.
+TEST_F(InBerlin, TheRowsDontSlideUnderAClickMeantForUndo)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Card card;
+    const Trip lisbon = trip("TP 841", "Lisbon", "LIS", berlin("2026-03-15T10:00:00"), berlin("2026-03-15T13:00:00"));
+    TodayLoaders loaders;
+    loaders.brief = [&card](QDateTime) -> QCoro::Task<brief::Brief> { co_return card.brief; };
+    loaders.trips = [lisbon](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{lisbon}; };
+    card.sources = std::make_unique<TodaySources>(loaders);
+    test::await(card.sources->load(kNow));
+    TodayServices services = card.services();
+    services.entryFlags = [](QList<Trip> trips, QDateTime) {
+        QHash<QString, VisaCheck::EntryFlag> flags;
+        for (const Trip &t : trips)
+            flags.insert(t.id(), flag(false, QStringLiteral("Test entry permit")));
+        return flags;
+    };
+    QList<QUrl> opened;
+    services.openUrl = [&opened](const QUrl &url) { opened << url; };
+    TodayModel model(std::move(services));
+    ASSERT_EQ(shownTitles(model).value(0), QStringLiteral("Test entry permit for Lisbon"));
+
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 1200);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 1200));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto centreOf = [](QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    const QString warningKey = QStringLiteral("need_") + keyOf(model, QStringLiteral("Test entry permit for Lisbon"));
+    const auto warningTop = [&] {
+        auto *warning = qobject_cast<QQuickItem *>(test::findIn(page, warningKey));
+        return warning ? warning->mapToScene(QPointF(0, 0)).y() : -1.0;
+    };
+    // Waits until `value` stops changing over 200 ms.
+    const auto settled = [](const std::function<double()> &value) {
+        double last = value();
+        return test::waitUntil([&] {
+            QTest::qWait(200);
+            const double now = value();
+            const bool still = now == last;
+            last = now;
+            return still;
+        });
+    };
+
+    auto *done = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page, QStringLiteral("need_") + keyOf(model, QStringLiteral("Renew the permit"))),
+                                                         QStringLiteral("needButton_done")));
+    ASSERT_NE(done, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return done->width() > 0 && done->isVisible(); }));
+    QTest::mouseMove(&window, centreOf(done));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(done));
+    ASSERT_EQ(card.completed, QStringList{QStringLiteral("t1")});
+    auto *undo = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page, QStringLiteral("needsUndoBar")), QStringLiteral("undoBarButton")));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(settled([&] { return double(centreOf(undo).y()); }));
+    const QPoint undoAt = centreOf(undo);
+    ASSERT_GT(warningTop(), undoAt.y());
+    QTest::mouseMove(&window, undoAt);
+
+    // The eight seconds run out with the pointer on Undo.
+    model.needsUndoBar().dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return !undo->isVisible(); }));
+    ASSERT_TRUE(settled(warningTop));
+    EXPECT_GT(warningTop(), undoAt.y()) << "the warning moved up under the pointer";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, undoAt);
+    EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+    EXPECT_EQ(card.completed, QStringList{QStringLiteral("t1")}) << "after the eight seconds the reminder stays done";
+
+    // Off the card, the rows take the bar's place.
+    const double heldTop = warningTop();
+    QTest::mouseMove(&window, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return warningTop() < heldTop - 20; }));
+    ASSERT_TRUE(settled(warningTop));
+    EXPECT_LT(warningTop(), undoAt.y());
+}
+
 } // namespace
 
 // "Not needed" or "Done" on a travel warning keeps the trip's own key in the handled list on

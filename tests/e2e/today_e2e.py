@@ -6,15 +6,18 @@ mivel://dashboard?section=today link opens the page, which shows the events on t
 (the New York one also in its own time); Plan my day, Add to calendar clicked twice, then Undo:
 khal lists the planned block once, then not at all; the timeline's focus offer, Block it clicked
 twice, then Undo: khal lists one Focus event, then none, and the offer is back; the to-do's Done in
-the needs-you card, then the card's Undo clicked where it shows: todoman lists the to-do done,
-then open again, and its row is back. Read through
-AT-SPI, driven with xdotool.
+the needs-you card (under a travel warning, kept from a booking mail and the visa check, and above
+a return), then the card's Undo clicked where it shows: todoman lists the to-do done, then open
+again, and its row is back; Done again and a click where Undo was once its eight seconds are over:
+the warning hasn't slid up under the pointer, so no trips page opens, and the to-do stays done.
+Read through AT-SPI, driven with xdotool.
 
 The app runs in a fixed-offset zone where it is now nine o'clock, so the working day has free
 time and its best stretch ahead whatever hour and minute the test runs at.
 
 Usage: today_e2e.py MIVEL_BINARY"""
 import datetime
+import json
 import os
 import time
 import subprocess
@@ -132,8 +135,51 @@ class TodayEndToEnd(unittest.TestCase):
                     'default_list = "personal"\ndefault_due = 0\n' % cls.calendars)
         subprocess.run(["todoman", "--config", cls.todo_conf, "new", "-l", "personal", TODO], env=cls.env,
                        check=True, capture_output=True, timeout=60)
-        cls.mivel, _ = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": cls.zone},
-                                     consent=False, calendars=cls.calendars, reminders=True)
+        # Above the to-do in the card, a travel warning whose row opens the trips page; below it, a
+        # return. What an earlier reading of a booking mail kept ("mail-trips.json"): a flight to
+        # Lisbon in five days; what the visa check stored for a German passport visiting Portugal
+        # ("visas.json"), for the passport chosen below in Settings › Life; a parcel delivered three
+        # days ago that may go back within a week ("orders.json").
+        data = os.path.join(home, "data/Mivan")
+        os.makedirs(data, exist_ok=True)
+        utc_now = datetime.datetime.now(datetime.timezone.utc)
+        departs = datetime.datetime.combine(utc_now.date() + datetime.timedelta(days=5), datetime.time(11, 0),
+                                            datetime.timezone.utc)
+        flight = {"kind": "flight", "number": "TP 841", "carrier": "TAP Air Portugal",
+                  "from": {"code": "FCO", "city": "Rome"}, "to": {"code": "LIS", "city": "Lisbon"},
+                  "departs": departs.timestamp(), "arrives": (departs + datetime.timedelta(hours=2, minutes=55)).timestamp(),
+                  "confirmation": "QX7TRP", "seat": "", "gate": "", "terminal": "",
+                  "source": "Mail \u00b7 Your flight to Lisbon", "confidence": 2, "score": 0.95}
+        shoes = {"id": str(uuid.uuid4()).upper(), "merchant": "Zalando", "number": "ZA-48213", "status": "delivered",
+                 "delivered": (utc_now - datetime.timedelta(days=3)).timestamp(), "returnDays": 7,
+                 "returnSource": "text", "mightReturn": True, "updated": (utc_now - datetime.timedelta(days=3)).timestamp()}
+        for name, value in (("mail-trips.json", [flight]), ("orders.json", {"list": [shoes], "maybes": [], "dismissed": []}),
+                            ("visas.json", {"DE>PT>visit": {"need": "authorisation", "name": "Test entry permit",
+                                                            "note": "Apply online before you go.",
+                                                            "source": "https://entry.example/",
+                                                            "checked": utc_now.timestamp()}})):
+            with open(os.path.join(data, name), "w") as f:
+                json.dump(value, f)
+            os.chmod(os.path.join(data, name), 0o600)
+        cls.mivel, user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": cls.zone},
+                                        consent=False, calendars=cls.calendars, reminders=True)
+        # Settings › Life › Entry rules: the passport the visa check reads, picked in its list by
+        # its first letter.
+        title = user.open_settings("life")
+        passport = lambda: user.scroll_into_view(  # noqa: E731
+            lambda: newuser.find("combo box", name="Passport", window=title), title)
+        user.click(user.settled(passport))
+        d.xdotool("key", "Escape")
+        for _ in range(40):
+            if user.stored_is("life.passport", "DE"):
+                break
+            d.xdotool("key", "g")
+            try:
+                wait_for("the next country", lambda: user.stored_is("life.passport", "DE"), 1)
+            except AssertionError:
+                pass
+        wait_for("Germany chosen", lambda: user.stored_is("life.passport", "DE"), 15)
+        user.close_settings()
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 
@@ -234,15 +280,16 @@ class TodayEndToEnd(unittest.TestCase):
         return subprocess.run(["todoman", "--config", self.todo_conf, "--porcelain", "list"], env=self.env, check=True,
                               capture_output=True, text=True, timeout=60).stdout
 
-    def test_4_done_then_undo_in_needs_you(self):
-        # The to-do's Done in the needs-you card, then the card's Undo: todoman has the to-do
-        # done, then open again, and the row is back.
-        wait_for("the dashboard window", dashboard, 30)
-        self.assertIn(TODO, self.pending_todos())
-        def need_row():
-            return next((n for n in nodes(dashboard()) if (n.name or "").startswith(TODO + ", ") and extents(n)
-                         and extents(n)[2] > 0), None)
-        row = wait_for("the to-do in Needs you", need_row, 20)
+    def need_row(self, title):
+        return next((n for n in nodes(dashboard()) if (n.name or "").startswith(title + ", ") and extents(n)
+                     and extents(n)[2] > 0), None)
+
+    def click_done_on_the_todo(self):
+        """The to-do's Done in the needs-you card, under the travel warning; todoman has it done."""
+        row = wait_for("the to-do in Needs you", lambda: self.need_row(TODO), 20)
+        warning = wait_for("the travel warning in Needs you", lambda: self.need_row("Test entry permit for Lisbon"), 20)
+        self.assertLess(extents(warning)[1], extents(row)[1], "the warning heads the card")
+        self.assertIsNotNone(self.need_row("Return Zalando"))
         rx, ry, rw, rh = extents(row)
         try:
             done = wait_for("its Done", lambda: next((n for n in nodes(dashboard()) if n.getRoleName() == "push button"
@@ -257,7 +304,14 @@ class TodayEndToEnd(unittest.TestCase):
         undo = wait_for("the needs-you Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
         # Where the bar settles once it has come in.
         time.sleep(1.5)
-        undo = shown(dashboard(), role="push button", name="Undo") or undo
+        return shown(dashboard(), role="push button", name="Undo") or undo
+
+    def test_4_done_then_undo_in_needs_you(self):
+        # The to-do's Done in the needs-you card, then the card's Undo: todoman has the to-do
+        # done, then open again, and the row is back.
+        wait_for("the dashboard window", dashboard, 30)
+        self.assertIn(TODO, self.pending_todos())
+        undo = self.click_done_on_the_todo()
         self.desktop.screenshot(os.path.join(self.desktop.root, "needs-undo.png"))
         self.click(undo)
         try:
@@ -266,8 +320,32 @@ class TodayEndToEnd(unittest.TestCase):
             print([(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
                    if n.getRoleName() in ("push button", "button") and extents(n)])
             raise
-        wait_for("the to-do's row again", need_row, 15)
+        wait_for("the to-do's row again", lambda: self.need_row(TODO), 15)
 
+    def test_5_a_click_on_undo_after_its_time_opens_nothing(self):
+        # Done again, and the pointer waits on Undo until the bar's eight seconds are over: the
+        # travel warning doesn't slide up into the bar's place under the pointer, so the click
+        # meant for Undo doesn't open the trips page and the to-do stays done. Off the card, the
+        # rows move up.
+        wait_for("the dashboard window", dashboard, 30)
+        undo = self.click_done_on_the_todo()
+        x, y, w, h = extents(undo)
+        ux, uy = x + w // 2, y + h // 2
+        self.desktop.xdotool("mousemove", str(ux), str(uy))
+        wait_for("the bar gone", lambda: shown(dashboard(), role="push button", name="Undo") is None or None, 15)
+        time.sleep(1.5)
+        self.desktop.xdotool("click", "1")
+        time.sleep(2)
+        self.desktop.screenshot(os.path.join(self.desktop.root, "needs-late-click.png"))
+        self.assertEqual(dashboard().name, "Mivel", "the click opened another page")
+        warning = self.need_row("Test entry permit for Lisbon")
+        self.assertIsNotNone(warning)
+        self.assertGreater(extents(warning)[1], uy, "the warning moved up under the pointer")
+        self.assertNotIn(TODO, self.pending_todos())
+        # The pointer leaves the card: the warning takes the bar's place.
+        fx, fy, fw, fh = extents(dashboard())
+        self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + 60))
+        wait_for("the warning moved up", lambda: extents(self.need_row("Test entry permit for Lisbon"))[1] < uy or None, 10)
 
 if __name__ == "__main__":
     MIVEL = sys.argv.pop(1)

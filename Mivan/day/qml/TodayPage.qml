@@ -1119,6 +1119,10 @@ SectionScroll {
                 Layout.preferredWidth: 1
                 radius: 24
                 padding: 24
+                HoverHandler {
+                    id: needsHover
+                    onHoveredChanged: if (!hovered) needsUndoPlace.held = 0
+                }
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 0
@@ -1145,12 +1149,40 @@ SectionScroll {
                             color: PageKit.white(0.4)
                         }
                     }
-                    UndoBar {
-                        objectName: "needsUndoBar"
+                    // When the bar's eight seconds run out while the pointer is on the card, its
+                    // place stays empty until the pointer leaves: the rows don't slide up under a
+                    // click meant for Undo (a travel row there would open the trips page).
+                    Item {
+                        id: needsUndoPlace
+                        objectName: "needsUndoPlace"
+                        // the height the place keeps after the bar has gone; 0: it follows the bar
+                        property real held: 0
+                        // the bar's height while it showed
+                        property real shownHeight: 0
                         Layout.fillWidth: true
-                        Layout.bottomMargin: shown ? 10 : 0
-                        light: false
-                        model: root.today ? root.today.needsUndo : null
+                        Layout.preferredHeight: Math.max(needsUndoBar.implicitHeight, held)
+                        Layout.bottomMargin: needsUndoBar.shown || held > 0 ? 10 : 0
+                        UndoBar {
+                            id: needsUndoBar
+                            objectName: "needsUndoBar"
+                            width: parent.width
+                            light: false
+                            model: root.today ? root.today.needsUndo : null
+                            onImplicitHeightChanged: if (shown) needsUndoPlace.shownHeight = Math.max(needsUndoPlace.shownHeight, implicitHeight)
+                            onShownChanged: {
+                                if (shown)
+                                    needsUndoPlace.held = 0
+                                else if (needsHover.hovered)
+                                    needsUndoPlace.held = needsUndoPlace.shownHeight
+                                needsUndoPlace.shownHeight = shown ? implicitHeight : 0
+                            }
+                        }
+                        Connections {
+                            target: needsUndoBar.model
+                            ignoreUnknownSignals: true
+                            // Undo itself brings its row back: the place goes with the bar.
+                            function onUndone() { needsUndoPlace.held = 0 }
+                        }
                     }
                     Text {
                         objectName: "needsProblem"
