@@ -564,6 +564,8 @@ Lang german() {
                   {"EUR", false, "euro", "euro", "cent", "cent"},
                   {"Euro", true, "euro", "euro", "cent", "cent"},
                   {"USD", true, "dollar", "dollar", "cent", "cent"},
+                  {"US$", false, "US-Dollar", "US-Dollar", "cent", "cent"},
+                  {"US$", true, "US-Dollar", "US-Dollar", "cent", "cent"},
                   {"\u00A3", true, "pfund", "pfund", "penny", "pence"},
                   {"CHF", false, "franken", "franken", "rappen", "rappen"},
                   {"CHF", true, "franken", "franken", "rappen", "rappen"},

@@ -139,6 +139,8 @@ std::string roman(long n) {
 // y media"); the hour agrees with "hora" ("la una", "las veintiuna").
 std::string clock_said(int h, int m) {
   const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+  // Midnight on the 24-hour clock is "las cero horas" (RAE), never "cero en punto".
+  if (h == 0 && m == 0) return "cero horas";
   if (m == 0) return hour + " en punto";
   return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
 }
