@@ -58,10 +58,18 @@ Item {
             verify(flight.visible)
             compare(findChild(flight, "readingName").text, "statement-march.pdf")
             tryCompare(flight, "opacity", 1, 3000)
+            // The page behind is dimmed, black at 38 %, over the whole overlay.
+            const backdrop = findChild(overlay, "readingBackdrop")
+            verify(backdrop.visible)
+            compare(backdrop.opacity, 1)
+            compare(backdrop.width, overlay.width)
+            compare(backdrop.height, overlay.height)
+            fuzzyCompare(backdrop.color.a, 0.38, 0.01)
             // Over: the card keeps the last reading while it flies towards its card.
             overlay.reading = null
             tryVerify(() => flight.p > 0.2 && flight.p < 1, 3000)
             verify(flight.visible)
+            verify(backdrop.opacity < 0.8)
             compare(findChild(flight, "readingName").text, "statement-march.pdf")
             tryVerify(() => !flight.visible, 3000)
             compare(flight.p, 0)

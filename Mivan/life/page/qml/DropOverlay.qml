@@ -74,6 +74,15 @@ Item {
         }
     }
 
+    // Behind the card, the page dimmed while it is read; it takes no clicks or drops.
+    Rectangle {
+        objectName: "readingBackdrop"
+        anchors.fill: parent
+        visible: root.shownReading !== null
+        color: Qt.rgba(0, 0, 0, 0.38)
+        opacity: root.arrival * (1 - root.flight)
+    }
+
     FlyToCard {
         id: flyer
         objectName: "readingFlight"
