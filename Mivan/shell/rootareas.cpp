@@ -869,18 +869,24 @@ std::function<QCoro::Task<QList<brief::Promise>>(QDateTime)> surePromises(std::s
     };
 }
 
-// The unsure promises found since a time, as questions, followed by `others`; the frame keeps
-// the finder while it runs.
-QCoro::Task<QList<Maybe>> unsureFindings(std::shared_ptr<promises::FoundPromises> found, QDateTime since,
-                                         QList<Maybe> others)
+// The unsure promises found since a time, as questions, followed by `others`; the promises asked
+// are recorded as shown at `now` (the confidence bar counts what was shown). The frame keeps the
+// finder while it runs; `marks` lives as long as the program.
+QCoro::Task<QList<Maybe>> unsureFindings(std::shared_ptr<promises::FoundPromises> found, SignalMarks *marks,
+                                         QDateTime since, QDateTime now, QList<Maybe> others)
 {
     QList<Maybe> asked;
     if (found) {
         auto finding = found->promises(since, std::chrono::milliseconds(12000));
         const QList<brief::Promise> all = co_await std::move(finding);
+        QStringList keys;
         for (const brief::Promise &p : all)
-            if (p.confidence == FindingConfidence::Medium)
+            if (p.confidence == FindingConfidence::Medium) {
                 asked << promises::promiseMaybe(p);
+                keys << asked.last().key;
+            }
+        if (marks)
+            marks->markShown(SignalKind::Promise, keys, now);
     }
     asked << others;
     co_return asked;
@@ -2124,7 +2130,7 @@ RootAreas::RootAreas(const RootParts &p)
         std::shared_ptr<promises::FoundPromises> found;
         if (PromisesArea *promisesArea = areaPart<PromisesArea>(list()))
             found = std::dynamic_pointer_cast<promises::FoundPromises>(promisesArea->promiseSource());
-        tripsArea->useOtherUnsure([this, found](QDateTime now) {
+        tripsArea->useOtherUnsure([this, found, marks = m_signalMarks.get()](QDateTime now) {
             QList<Maybe> health;
             const HealthArea *healthArea = areaPart<HealthArea>(list());
             const health::HealthInsights *insights = healthArea ? healthArea->insights() : nullptr;
@@ -2140,7 +2146,8 @@ RootAreas::RootAreas(const RootParts &p)
                     maybe.evidence.excerpt = finding.basis;
                     health << maybe;
                 }
-            return unsureFindings(found, now.addSecs(-day::TodaySources::kPromiseLookBack.count()), std::move(health));
+            return unsureFindings(found, marks, now.addSecs(-day::TodaySources::kPromiseLookBack.count()), now,
+                                  std::move(health));
         });
     }
     BackupArea *backup = areaPart<BackupArea>(list());
