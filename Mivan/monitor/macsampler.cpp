@@ -197,7 +197,7 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
             if (!ok || claimed.contains(inode))
                 continue;
             const auto now = next.sockets->constFind(inode);
-            if (now == next.sockets->cend())
+            if (now == next.sockets->cend() || now->local)
                 continue;
             claimed.insert(inode);
             const TcpTraffic before = m_last->sockets->value(inode);

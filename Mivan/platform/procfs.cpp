@@ -721,8 +721,9 @@ DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq, QHash<s
             return DiagRead::Failed;
         inet_diag_msg m;
         std::memcpy(&m, NLMSG_DATA(h), sizeof m);
-        if (m.idiag_inode == 0 || loopbackPeer(m))
+        if (m.idiag_inode == 0)
             continue;
+        const bool local = loopbackPeer(m) || std::memcmp(m.id.idiag_src, m.id.idiag_dst, sizeof m.id.idiag_src) == 0;
         int attributes = int(h->nlmsg_len - NLMSG_LENGTH(sizeof(inet_diag_msg)));
         for (auto *a = reinterpret_cast<const rtattr *>(static_cast<const char *>(NLMSG_DATA(h)) + NLMSG_ALIGN(sizeof(inet_diag_msg)));
              RTA_OK(a, attributes); a = RTA_NEXT(a, attributes)) {
@@ -730,6 +731,7 @@ DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq, QHash<s
                 continue;
             const auto *info = static_cast<const char *>(RTA_DATA(a));
             TcpTraffic traffic;
+            traffic.local = local;
             std::memcpy(&traffic.sent, info + ackedAt, sizeof traffic.sent);
             std::memcpy(&traffic.received, info + receivedAt, sizeof traffic.received);
             out.insert(m.idiag_inode, traffic);

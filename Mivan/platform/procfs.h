@@ -192,11 +192,13 @@ struct KernelTcpSocket {
 struct TcpTraffic {
     std::uint64_t received = 0; // bytes received
     std::uint64_t sent = 0;     // bytes sent and acknowledged by the other end
+    // The other end is on this computer: a loopback address, or the connection's own address
+    // (such traffic goes over "lo", which the network gauge leaves out too).
+    bool local = false;
     bool operator==(const TcpTraffic &) const = default;
 };
-// Every TCP connection of this network namespace to another computer, from the socket
-// diagnostics' tcp_info (any user may ask; connections over loopback are left out, as the
-// network gauge leaves out "lo"). UDP keeps no such counters. None where the kernel can't be asked.
+// Every TCP connection of this network namespace, from the socket diagnostics' tcp_info (any
+// user may ask). UDP keeps no such counters. None where the kernel can't be asked.
 [[nodiscard]] std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic();
 
 // Reads one buffer of the kernel's answer to a traffic dump asked with sequence number `seq`

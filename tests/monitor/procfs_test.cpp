@@ -164,11 +164,13 @@ namespace {
 // One socket-diagnostics message as the kernel sends it: the inet_diag_msg, then an
 // INET_DIAG_INFO attribute of `infoBytes` bytes with bytes_acked and bytes_received filled in.
 QByteArray diagMessage(std::uint32_t seq, std::uint8_t family, std::array<std::uint32_t, 4> peer, std::uint32_t inode,
-                       std::uint64_t acked, std::uint64_t received, int infoBytes = 232)
+                       std::uint64_t acked, std::uint64_t received, int infoBytes = 232,
+                       std::array<std::uint32_t, 4> own = {htonl(0xC0000202), 0, 0, 0})
 {
     QByteArray msg(72, '\0');
     msg[0] = char(family);
     msg[1] = 1; // established
+    std::memcpy(msg.data() + 8, own.data(), 16);
     std::memcpy(msg.data() + 24, peer.data(), 16);
     std::memcpy(msg.data() + 68, &inode, 4);
     QByteArray info(infoBytes, '\0');
@@ -207,38 +209,43 @@ QByteArray diagDone(std::uint32_t seq)
 
 } // namespace
 
-// Connections to other computers are read with their counters; loopback peers, connections
-// without an inode and a tcp_info too short to hold the counters are left out.
-TEST(ProcParse, TcpTrafficKeepsConnectionsToOtherComputers)
+// Connections are read with their counters, those whose other end is on this computer (a
+// loopback peer, or the connection's own address) marked local; connections without an inode and
+// a tcp_info too short to hold the counters are left out.
+TEST(ProcParse, TcpTrafficReadsEachConnectionAndKnowsLocalOnes)
 {
     const auto be = [](std::uint32_t v) { return htonl(v); };
+    const std::array<std::uint32_t, 4> own4{be(0xC0000202), 0, 0, 0};
+    const std::array<std::uint32_t, 4> own6{be(0x20010DB8), 0, 0, be(2)};
     struct Case {
         const char *what;
         std::uint8_t family;
-        std::array<std::uint32_t, 4> peer;
+        std::array<std::uint32_t, 4> own, peer;
         std::uint32_t inode;
         int infoBytes;
-        bool kept;
+        bool kept, local;
     } cases[] = {
-        {"IPv4 peer", AF_INET, {be(0xC6336401), 0, 0, 0}, 11, 232, true},
-        {"IPv4 loopback", AF_INET, {be(0x7F000001), 0, 0, 0}, 12, 232, false},
-        {"IPv4 loopback, another address", AF_INET, {be(0x7F0000FE), 0, 0, 0}, 13, 232, false},
-        {"IPv6 peer", AF_INET6, {be(0x20010DB8), 0, 0, be(1)}, 14, 232, true},
-        {"IPv6 loopback", AF_INET6, {0, 0, 0, be(1)}, 15, 232, false},
-        {"IPv4 loopback mapped into IPv6", AF_INET6, {0, 0, be(0xFFFF), be(0x7F000001)}, 16, 232, false},
-        {"IPv4 peer mapped into IPv6", AF_INET6, {0, 0, be(0xFFFF), be(0xC6336401)}, 17, 232, true},
-        {"no inode", AF_INET, {be(0xC6336401), 0, 0, 0}, 0, 232, false},
-        {"an old kernel's short tcp_info", AF_INET, {be(0xC6336401), 0, 0, 0}, 18, 104, false},
-        {"exactly long enough", AF_INET, {be(0xC6336401), 0, 0, 0}, 19, 136, true},
+        {"IPv4 peer", AF_INET, own4, {be(0xC6336401), 0, 0, 0}, 11, 232, true, false},
+        {"IPv4 loopback", AF_INET, {be(0x7F000001), 0, 0, 0}, {be(0x7F000001), 0, 0, 0}, 12, 232, true, true},
+        {"IPv4 loopback, another address", AF_INET, own4, {be(0x7F0000FE), 0, 0, 0}, 13, 232, true, true},
+        {"IPv4, this computer's own address", AF_INET, own4, own4, 23, 232, true, true},
+        {"IPv6 peer", AF_INET6, own6, {be(0x20010DB8), 0, 0, be(1)}, 14, 232, true, false},
+        {"IPv6 loopback", AF_INET6, own6, {0, 0, 0, be(1)}, 15, 232, true, true},
+        {"IPv6, this computer's own address", AF_INET6, own6, own6, 24, 232, true, true},
+        {"IPv4 loopback mapped into IPv6", AF_INET6, own6, {0, 0, be(0xFFFF), be(0x7F000001)}, 16, 232, true, true},
+        {"IPv4 peer mapped into IPv6", AF_INET6, own6, {0, 0, be(0xFFFF), be(0xC6336401)}, 17, 232, true, false},
+        {"no inode", AF_INET, own4, {be(0xC6336401), 0, 0, 0}, 0, 232, false, false},
+        {"an old kernel's short tcp_info", AF_INET, own4, {be(0xC6336401), 0, 0, 0}, 18, 104, false, false},
+        {"exactly long enough", AF_INET, own4, {be(0xC6336401), 0, 0, 0}, 19, 136, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray buffer = diagMessage(7, c.family, c.peer, c.inode, 5000, 9000, c.infoBytes) + diagDone(7);
+        const QByteArray buffer = diagMessage(7, c.family, c.peer, c.inode, 5000, 9000, c.infoBytes, c.own) + diagDone(7);
         QHash<std::uint64_t, TcpTraffic> out;
         EXPECT_EQ(readTcpTraffic(buffer.constData(), int(buffer.size()), 7, out), DiagRead::Done);
         EXPECT_EQ(out.contains(c.inode), c.kept);
         if (c.kept)
-            EXPECT_EQ(out.value(c.inode), (TcpTraffic{9000, 5000}));
+            EXPECT_EQ(out.value(c.inode), (TcpTraffic{9000, 5000, c.local}));
     }
     // A dump goes on until its own DONE; another dump's messages are not its own; an error ends it.
     QHash<std::uint64_t, TcpTraffic> out;
@@ -253,7 +260,7 @@ TEST(ProcParse, TcpTrafficKeepsConnectionsToOtherComputers)
 }
 
 // Against the real kernel: a connection to this computer's own network address (not loopback)
-// is listed with what it carried, both ways, as seen by this unprivileged-readable dump.
+// is listed with what it carried, both ways, and known for a local one.
 TEST(ProcReal, TcpTrafficCountsARealConnectionsBytes)
 {
     ifaddrs *list = nullptr;
@@ -307,7 +314,8 @@ TEST(ProcReal, TcpTrafficCountsARealConnectionsBytes)
     EXPECT_GE(traffic->value(inodeOf(client)).sent, 30000u);
     EXPECT_LE(traffic->value(inodeOf(client)).sent, 30001u);
     EXPECT_EQ(traffic->value(inodeOf(peer)).received, 30000u);
-    EXPECT_TRUE(traffic->contains(inodeOf(client)));
+    // Its other end is this computer: marked local, so no app's network figure counts it.
+    EXPECT_TRUE(traffic->value(inodeOf(client)).local);
     ::close(peer);
     ::close(client);
     ::close(server);

@@ -307,7 +307,8 @@ TEST(Sampler, AProgramRunFromAMemoryFileIsNamedByItsCommandLine)
 
 // An app's network rate is what its processes' TCP connections carried since the previous
 // sample: a connection shared by a parent and its child counts once, a connection opened since
-// counts whole, one that closed counts nothing, and without a previous reading nothing is a rate.
+// counts whole, one that closed counts nothing, one to this computer itself not at all, and
+// without a previous reading nothing is a rate.
 TEST(Sampler, AnAppsNetworkIsItsConnectionsTrafficSinceTheLastSample)
 {
     ProcTree tree;
@@ -327,7 +328,8 @@ TEST(Sampler, AnAppsNetworkIsItsConnectionsTrafficSinceTheLastSample)
     fd(11, 6, "socket:[501]");
     fd(20, 3, "socket:[600]");
     fd(20, 4, "pipe:[700]");
-    QHash<std::uint64_t, TcpTraffic> now{{500, {1000, 100}}, {501, {0, 0}}, {600, {50, 50}}, {900, {1, 1}}};
+    fd(20, 5, "socket:[800]"); // to a server on this computer
+    QHash<std::uint64_t, TcpTraffic> now{{500, {1000, 100}}, {501, {0, 0}}, {600, {50, 50}}, {800, {0, 0, true}}, {900, {1, 1}}};
     MacSampler::Sources s = sources(tree);
     bool answers = true;
     s.tcpTraffic = [&]() -> std::optional<QHash<std::uint64_t, TcpTraffic>> {
@@ -342,7 +344,7 @@ TEST(Sampler, AnAppsNetworkIsItsConnectionsTrafficSinceTheLastSample)
 
     // Two seconds on: 500 carried 4000 in and 200 out more, 501 8000 in, 600 closed and
     // 601 opened with 2000 out in all.
-    now = {{500, {5000, 300}}, {501, {8000, 0}}, {601, {0, 2000}}, {900, {1, 1}}};
+    now = {{500, {5000, 300}}, {501, {8000, 0}}, {601, {0, 2000}}, {800, {70000, 70000, true}}, {900, {1, 1}}};
     fd(20, 3, "socket:[601]");
     const MacSnapshot second = sampler.sample(t0.addSecs(2));
     const AppUsage *browser = app(second, QStringLiteral("browser"));
