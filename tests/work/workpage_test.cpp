@@ -1248,15 +1248,30 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
 
     auto terminal = make("TypedTerminal", {{"text", "abc"}, {"width", 300}});
     ASSERT_TRUE(terminal);
-    QQuickItem *typed = findItem(qobject_cast<QQuickItem *>(terminal.get()), QStringLiteral("typedText"));
-    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
-    QStringList seen{typed->property("text").toString()};
+    // What the line draws: the typed part, then the cursor when it shows (in the tint, just
+    // after the last character).
+    const auto drawn = [](QObject *made) {
+        auto *root = qobject_cast<QQuickItem *>(made);
+        QQuickItem *text = findItem(root, QStringLiteral("typedText"));
+        QQuickItem *cursor = findItem(root, QStringLiteral("typedCursor"));
+        return text->property("text").toString() + (cursor->isVisible() ? cursor->property("text").toString() : QString());
+    };
+    terminal->setProperty("tint", QColor(0xf5, 0x9e, 0x0b));
+    QQuickItem *cursor = findItem(qobject_cast<QQuickItem *>(terminal.get()), QStringLiteral("typedCursor"));
+    EXPECT_EQ(cursor->property("color").value<QColor>(), QColor(0xf5, 0x9e, 0x0b));
+    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(terminal.get()), QStringLiteral("typedText"))->property("color").value<QColor>(), QColor(0xd4, 0xd4, 0xd8));
+    EXPECT_EQ(drawn(terminal.get()), QStringLiteral("\u258D"));
+    QStringList seen{drawn(terminal.get())};
+    double cursorAfterA = -1;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 500 && seen.last() != QStringLiteral("abc")) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (typed->property("text").toString() != seen.last())
-            seen << typed->property("text").toString();
+        if (drawn(terminal.get()) != seen.last()) {
+            seen << drawn(terminal.get());
+            if (seen.last() == QStringLiteral("a\u258D"))
+                cursorAfterA = cursor->x();
+        }
     }
     // Each step a longer beginning with the cursor after it (a busy machine may show two at once),
     // steps 12 ms apart (the first may have come before the clock started), then the whole text
@@ -1270,12 +1285,14 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     }
     EXPECT_EQ(seen.last(), QStringLiteral("abc"));
     EXPECT_GE(clock.elapsed(), 2 * 12 - 2);
+    if (cursorAfterA >= 0)
+        EXPECT_GT(cursorAfterA, 4); // behind the "a", not over it
     terminal->setProperty("text", QStringLiteral("e\u0301x"));
-    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("\u258D"));
+    EXPECT_EQ(drawn(terminal.get()), QStringLiteral("\u258D"));
     ASSERT_TRUE(test::waitUntil([&] { return terminal->property("shown").toInt() == 1; }));
-    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
+    EXPECT_EQ(drawn(terminal.get()), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
     terminal->setProperty("flat", true);
-    EXPECT_EQ(typed->property("text").toString(), QStringLiteral("e\u0301x"));
+    EXPECT_EQ(drawn(terminal.get()), QStringLiteral("e\u0301x"));
 
     // A line made again for the same agent (its list rebuilt) shows what it typed out already
     // whole; other words under that agent are typed anew.
@@ -1291,9 +1308,9 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
         ASSERT_TRUE(test::waitUntil([&] { return first->property("shown").toInt() == 3 && !first->property("cursor").toString().size(); }));
     }
     auto again = line("abc");
-    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(again.get()), QStringLiteral("typedText"))->property("text").toString(), QStringLiteral("abc"));
+    EXPECT_EQ(drawn(again.get()), QStringLiteral("abc"));
     auto other = line("abd");
-    EXPECT_EQ(findItem(qobject_cast<QQuickItem *>(other.get()), QStringLiteral("typedText"))->property("text").toString(), QStringLiteral("\u258D"));
+    EXPECT_EQ(drawn(other.get()), QStringLiteral("\u258D"));
 }
 
 // The work loader's picture at a phase: the seven bars grown full near the loop's end, the

@@ -1,8 +1,9 @@
 import QtQuick
 import Mivel.Ui
 
-// A small dark terminal line: "›" in the agent's tint, then the text (plain) typed one character (one
-// user-perceived character) every 12 ms with "▍" at its end until all of it shows. A new text
+// A small dark terminal line: "›" in the agent's tint, then the text (plain, at most four lines)
+// typed one character (one user-perceived character) every 12 ms with "▍" in the tint at its end
+// until all of it shows. A new text
 // starts again from its first character; `flat` (or reduced motion) shows it all at once, and
 // `flat` draws no cursor. With a `store` (an object the caller keeps) and a `key`, a text typed
 // out once under that key shows whole when the line is made again, as when its list is rebuilt.
@@ -33,7 +34,7 @@ Rectangle {
     readonly property string visibleText: whole ? text : characters.slice(0, shown).join("")
     readonly property string cursor: shown < characters.length && !flat ? "\u258D" : ""
 
-    implicitHeight: line.implicitHeight + 20
+    implicitHeight: Math.min(line.contentHeight, 4 * metrics.height) + 20
     radius: 10
     color: Theme.alpha(Graphite.backdrop, 0.85)
     border.width: 1
@@ -81,19 +82,42 @@ Rectangle {
             color: terminal.tint
             Accessible.ignored: true
         }
-        Text {
-            id: line
-            objectName: "typedText"
+        // The typed part, plain, cut to four lines; the cursor in the tint just after its end.
+        Item {
             width: parent.width - 20
-            textFormat: Text.PlainText
-            text: terminal.visibleText + terminal.cursor
-            wrapMode: Text.Wrap
-            maximumLineCount: 4
-            elide: Text.ElideRight
-            font.family: "monospace"
-            font.pixelSize: 13
-            color: Graphite.textSecondary
-            Accessible.ignored: true
+            height: Math.min(line.contentHeight, 4 * metrics.height)
+            clip: true
+            FontMetrics { id: metrics; font: line.font }
+            TextEdit {
+                id: line
+                objectName: "typedText"
+                width: parent.width
+                textFormat: TextEdit.PlainText
+                text: terminal.visibleText
+                readOnly: true
+                enabled: false
+                selectByMouse: false
+                activeFocusOnPress: false
+                wrapMode: TextEdit.Wrap
+                font.family: "monospace"
+                font.pixelSize: 13
+                color: Graphite.textSecondary
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "typedCursor"
+                readonly property rect end: line.positionToRectangle(line.length)
+                // After the last character, or at the start of the next line when it has no room.
+                readonly property bool wraps: end.x + implicitWidth > line.width
+                visible: terminal.cursor.length > 0
+                x: wraps ? 0 : end.x
+                y: wraps ? end.y + end.height : end.y
+                text: terminal.cursor
+                textFormat: Text.PlainText
+                font: line.font
+                color: terminal.tint
+                Accessible.ignored: true
+            }
         }
     }
 }
