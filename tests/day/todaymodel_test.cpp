@@ -1094,4 +1094,58 @@ TEST_F(InBerlin, AllowCalendarAccessAllowsOnceAndReloads)
     }
 }
 
+// A promise found in the user's messages, on the page's dark needs-you card: its task reads in the
+// dark look's text colour, and in the narrow card its buttons stand under the lines, which keep
+// the row's width.
+TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    TodayLoaders loaders;
+    loaders.brief = [&rig](QDateTime) -> QCoro::Task<brief::Brief> { co_return rig.brief; };
+    loaders.promises = [](QDateTime) -> QCoro::Task<QList<brief::Promise>> {
+        brief::Promise p;
+        p.text = QStringLiteral("I'll send you the slides tonight");
+        p.to = QStringLiteral("Anna Rossi");
+        p.source = QStringLiteral("Messages");
+        co_return QList<brief::Promise>{p};
+    };
+    rig.sources = std::make_unique<TodaySources>(loaders);
+    test::await(rig.sources->load(rig.now));
+    TodayServices services = rig.services();
+    CountingMarks marks;
+    services.marks = &marks;
+    TodayModel model(std::move(services));
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1320, 1400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr);
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1320, 1400));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    auto *row = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page, QStringLiteral("needsYouCard")), QStringLiteral("briefPromiseRow")));
+    ASSERT_NE(row, nullptr);
+    auto *task = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("mainText")));
+    auto *buttons = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("settleButtons")));
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return row->width() > 0 && task->height() > 0; }));
+    ASSERT_LT(row->width(), 400) << "the card is narrow at this width";
+    EXPECT_EQ(task->property("text").toString(), QStringLiteral("Send Anna the slides tonight"));
+    EXPECT_EQ(task->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
+    EXPECT_EQ(test::findIn(row, QStringLiteral("sourceLine"))->property("color").value<QColor>(), QColor(QStringLiteral("#8E8E96")));
+    const QRectF taskBox = task->mapRectToScene(QRectF(0, 0, task->width(), task->height()));
+    const QRectF buttonBox = buttons->mapRectToScene(QRectF(0, 0, buttons->width(), buttons->height()));
+    EXPECT_GE(buttonBox.top(), taskBox.bottom()) << "the buttons stand under the lines";
+    EXPECT_GT(task->width(), row->width() / 2) << "the lines keep the row's width";
+    EXPECT_LE(buttonBox.bottom(), row->mapToScene(QPointF(0, row->height())).y()) << "inside the row";
+}
+
 } // namespace

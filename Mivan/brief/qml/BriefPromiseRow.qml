@@ -7,8 +7,10 @@ import Mivel.Promises
 // One promise the user made, drawn from its BriefPromiseRowModel (`row`): a quote mark, the
 // promise as a task, the other person's reply and where it was said; while folded the "Not
 // needed" and "Done" buttons sit at its top trailing corner. A click folds it out to the promise
-// card, which takes the buttons' place. A settled row shrinks to 95 % towards its top edge while it fades out,
-// and comes straight back when the verdict is undone.
+// card, which takes the buttons' place; in a row narrower than 400 the buttons stand under the lines,
+// so the lines keep their width. `light` is false on the dashboard's dark glass. A settled row
+// shrinks to 95 % towards its top edge while it fades out, and comes straight back when the verdict
+// is undone.
 Item {
     id: root
 
@@ -16,6 +18,9 @@ Item {
     readonly property bool open: row !== null && row.open
     readonly property bool gone: row !== null && row.gone
     property bool hover: hoverHandler.hovered
+    property bool light: !Appearance.dark
+    readonly property bool stacked: width < 400
+    readonly property color ink: light ? Theme.primary : Graphite.text
     readonly property var spring: Motion.spring(0.46, 0.86)
     readonly property bool moves: !Design.still && !Appearance.reduceMotion
 
@@ -52,7 +57,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: Theme.alpha(Theme.primary, 0.06)
+        color: root.light ? Theme.alpha(Theme.primary, 0.06) : Theme.glassLightAt(0.04)
         opacity: root.hover && !root.open ? 1 : 0
         Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
@@ -68,7 +73,7 @@ Item {
             id: fold
             objectName: "foldButton"
             Layout.fillWidth: true
-            implicitHeight: line.implicitHeight
+            implicitHeight: line.implicitHeight + (root.stacked && !root.open ? settleRow.implicitHeight + 8 : 0)
             Accessible.role: Accessible.Button
             Accessible.name: root.row ? root.row.mainText : ""
             Accessible.description: root.open ? "Folds the promise away" : "Shows the whole promise"
@@ -89,7 +94,7 @@ Item {
                 ColumnLayout {
                     spacing: 2
                     Layout.fillWidth: true
-                    Layout.rightMargin: root.open ? 0 : 172
+                    Layout.rightMargin: root.open || root.stacked ? 0 : 172
                     Layout.alignment: Qt.AlignTop
                     Text {
                         objectName: "mainText"
@@ -97,7 +102,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: Theme.primary
+                        color: root.ink
                         wrapMode: Text.Wrap
                         maximumLineCount: root.open ? 4 : 2
                         elide: Text.ElideRight
@@ -110,7 +115,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Theme.alpha(Theme.primary, 0.78)
+                        color: root.light ? Theme.alpha(Theme.primary, 0.78) : Graphite.textSecondary
                         wrapMode: Text.Wrap
                         maximumLineCount: root.open ? 3 : 1
                         elide: Text.ElideRight
@@ -122,7 +127,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Theme.alpha(Theme.primary, 0.58)
+                        color: root.light ? Theme.alpha(Theme.primary, 0.58) : Graphite.textMuted
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -143,7 +148,7 @@ Item {
                     name: "chevron.down"
                     size: 10
                     font.weight: Font.Bold
-                    color: Theme.alpha(Theme.primary, 0.58)
+                    color: root.light ? Theme.alpha(Theme.primary, 0.58) : Graphite.textMuted
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: 4
                     Layout.leftMargin: 4
@@ -152,13 +157,18 @@ Item {
                 }
             }
 
-            // The two verdicts, over the top trailing corner while folded.
+            // The two verdicts, over the top trailing corner while folded (under the lines in a
+            // narrow row).
             Row {
+                id: settleRow
                 objectName: "settleButtons"
                 visible: !root.open
-                anchors.top: parent.top
-                anchors.right: parent.right
+                anchors.top: root.stacked ? undefined : parent.top
+                anchors.bottom: root.stacked ? parent.bottom : undefined
+                anchors.right: root.stacked ? undefined : parent.right
+                anchors.left: root.stacked ? parent.left : undefined
                 anchors.rightMargin: 22
+                anchors.leftMargin: 28
                 spacing: 6
                 opacity: root.hover ? 1 : 0.85
                 GraphiteButton {
@@ -201,7 +211,7 @@ Item {
                 width: parent.width
                 implicitHeight: cardLoader.item ? cardLoader.item.implicitHeight + 24 : 0
                 radius: 14
-                color: Theme.alpha(Theme.primary, 0.06)
+                color: root.light ? Theme.alpha(Theme.primary, 0.06) : Theme.glassLightAt(0.05)
                 opacity: root.open ? 1 : 0
                 Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
                 Loader {

@@ -1244,6 +1244,8 @@ SectionScroll {
                                     required property var modelData
                                     width: needsColumn.width
                                     row: modelData
+                                    light: false
+                                    Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
                                 }
                             }
                             Repeater {
