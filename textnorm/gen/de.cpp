@@ -205,8 +205,10 @@ F readings(const Kit &k, bool last) {
     const F o = ord(ending);
     return cat(o, star(cat(k.sep, conj, k.sep, o)));
   };
+  // A dash between two days is "bis" ("1.–3. Mai": erster bis dritter mai).
+  const F day_dash = k.said(uni(cross("\u2013", "bis"), cross("-", "bis")));
   const auto dated = [&](const std::string &ending) {
-    return cat(opt(cat(ords(ending), k.sep, conj, k.sep)), k.date(day(ending)));
+    return cat(opt(uni(cat(ords(ending), k.sep, conj, k.sep), cat(ord(ending), day_dash))), k.date(day(ending)));
   };
   // Nouns are written with a capital. A plural: one ending in -en, or a listed plural (also
   // closing a compound: "Parkplätze"); a neuter: a listed one or one with a neuter suffix.
@@ -513,6 +515,9 @@ F readings(const Kit &k, bool last) {
       with(cat(k.name(uni(weak_en, words({"bis", "ab", "Am", "Vom", "Zum", "Ab", "Bis"}))), sep,
                opt(cat(weekday, sep)), dated("en"), k.punct),
            bonus - 0.02f),  // "bis 5. Mai"
+      // Two days apart by a dash before their month, alone: "1.–3. Mai" erster bis dritter mai.
+      // (dearer than the same days after a word that asks for another ending: "vom 1.–3. Mai")
+      with(cat(ord("er"), day_dash, k.date(day("er")), k.punct), bonus - 0.01f),
       // "seit" asks for the dative, strong without an article: "seit 1. Januar" seit erstem januar.
       with(cat(k.name(words({"seit"})), sep, dated("em"), k.punct), bonus - 0.02f),
       with(cat(e_pre, ords("e"), follow), bonus),
