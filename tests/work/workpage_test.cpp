@@ -1187,6 +1187,24 @@ TEST(WorkItems, TheSunArcPlacesTheDay)
     QQuickItem *dots = findItem(arc, QStringLiteral("sunEvents"));
     ASSERT_TRUE(dots);
     EXPECT_EQ(dots->property("count").toInt(), 1);
+
+    // Drawn at 14:00 on black: the sun is pale in its middle and amber at its rim, in a glow.
+    arc->setProperty("now", at(14, 0));
+    QQuickWindow window;
+    window.setColor(Qt::black);
+    window.resize(300, 80);
+    arc->setParentItem(window.contentItem());
+    window.show();
+    QImage shot;
+    ASSERT_TRUE(test::waitUntil([&] {
+        shot = window.grabWindow();
+        return !shot.isNull() && shot.pixelColor(150, 12).red() > 200;
+    }));
+    const QColor middle = shot.pixelColor(150, 12), rim = shot.pixelColor(150 + 7, 12), glow = shot.pixelColor(150, 12 - 11);
+    EXPECT_GT(middle.blue(), 150) << middle.name().toStdString(); // #FFF3C4
+    EXPECT_LT(rim.blue(), 90) << rim.name().toStdString();        // towards #F59E0B
+    EXPECT_GT(rim.red(), 200);
+    EXPECT_GT(glow.red(), 20) << glow.name().toStdString();
 }
 
 // The small agent pictures: a done pill has no meter and a faint edge, a waiting one an amber

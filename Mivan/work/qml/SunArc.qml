@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Mivel.Ui
 
 // The working day from 07:00 to 21:00 as a sun's path: the dashed path, the part of the day gone
@@ -90,21 +91,32 @@ Item {
         }
     }
 
-    Rectangle {
+    // The sun: light at its centre, amber at 10 from it, in an amber glow.
+    Item {
+        id: sun
         objectName: "sun"
         visible: arc.sunShown()
         readonly property var at: arc.position(arc.now)
         x: at.x - 9
         y: at.y - 9
-        width: 18; height: 18; radius: 9
-        gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Graphite.sunPale }
-            GradientStop { position: 1; color: Graphite.amber }
+        width: 18; height: 18
+        WorkGlow { anchors.fill: parent; color: Graphite.amber; radius: 10; cornerRadius: 9; strength: 0.8 }
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeColor: "transparent"
+                strokeWidth: -1
+                fillGradient: RadialGradient {
+                    centerX: 9; centerY: 9; centerRadius: 10
+                    focalX: 9; focalY: 9
+                    GradientStop { position: 0; color: Graphite.sunPale }
+                    GradientStop { position: 1; color: Graphite.amber }
+                }
+                PathAngleArc { centerX: 9; centerY: 9; radiusX: 9; radiusY: 9; startAngle: 0; sweepAngle: 360 }
+            }
         }
-        Rectangle { anchors.centerIn: parent; width: 26; height: 26; radius: 13; color: Theme.alpha(Graphite.amber, 0.25); z: -1 }
     }
 
-    Text { x: 10 - width / 2; y: arc.h; text: "7"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
-    Text { x: arc.width - 10 - width / 2; y: arc.h; text: "21"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
+    Text { x: 10 - width / 2; y: arc.h + 6 - height / 2; text: "7"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
+    Text { x: arc.width - 10 - width / 2; y: arc.h + 6 - height / 2; text: "21"; textFormat: Text.PlainText; font.pixelSize: 11; color: Theme.alpha(Graphite.white, 0.4) }
 }
