@@ -306,21 +306,50 @@ TEST(HealthPageFrame, TheSleepPartImportsAnExportAndEveryPartHasThePrivacyNote)
     EXPECT_EQ(art->property("height").toDouble(), 160);
 }
 
-// A focus key of a block, not a marker, brings the block to the top of the view.
+// A focus key of a block, not a marker, opens the block's part and brings the block to the top
+// of the view.
 TEST(HealthPageFrame, AFocusKeyBringsItsBlockToTheTop)
 {
-    Ways w;
-    w.week();
-    w.load();
-    QQmlEngine engine;
-    std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("height"), 300}, {QStringLiteral("focusKey"), QStringLiteral("vitals")}});
-    ASSERT_TRUE(page);
-    auto *item = qobject_cast<QQuickItem *>(page.get());
-    EXPECT_EQ(page->property("part").toString(), QStringLiteral("sleep"));
-    auto *vitals = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("vitalsSection")));
-    ASSERT_NE(vitals, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() > 0; }));
-    EXPECT_NEAR(vitals->mapToItem(item, QPointF(0, 0)).y(), 12, 2);
+    const struct {
+        const char *key;
+        const char *part;
+        const char *block;
+    } cases[] = {
+        {"recovery", "today", "recoverySection"},
+        {"insights", "today", "insightsSection"},
+        {"vitals", "sleep", "vitalsSection"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        Ways w;
+        w.week();
+        w.load();
+        QQmlEngine engine;
+        std::unique_ptr<QObject> page
+            = w.page(engine, {{QStringLiteral("height"), 300},
+                              {QStringLiteral("focusKey"), QString::fromLatin1(c.key)},
+                              {QStringLiteral("insights"), QVariant::fromValue<QObject *>(&w.insights)}});
+        ASSERT_TRUE(page);
+        auto *item = qobject_cast<QQuickItem *>(page.get());
+        EXPECT_EQ(page->property("part").toString(), QString::fromLatin1(c.part));
+        ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page.get(), QString::fromLatin1(c.block)) != nullptr; }));
+        auto *block = qobject_cast<QQuickItem *>(test::findIn(page.get(), QString::fromLatin1(c.block)));
+        ASSERT_NE(block, nullptr);
+        // below the fold until the focus brings it up
+        ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() > 0; }));
+        // at the top, or as near as the page scrolls when the block ends it
+        QVariant scroller;
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "scroller", Q_RETURN_ARG(QVariant, scroller)));
+        auto *flick = scroller.value<QObject *>();
+        ASSERT_NE(flick, nullptr);
+        const auto end = [&] { return flick->property("contentHeight").toDouble() - flick->property("height").toDouble(); };
+        const auto atTop = [&] {
+            const double y = block->mapToItem(item, QPointF(0, 0)).y();
+            return std::abs(y - 12) <= 2 || (y > 12 && std::abs(flick->property("contentY").toDouble() - end()) <= 1);
+        };
+        ASSERT_TRUE(test::waitUntil(atTop)) << block->mapToItem(item, QPointF(0, 0)).y() << " at "
+                                            << flick->property("contentY").toDouble() << " of " << end();
+    }
 }
 
 // Under each story's value: whose value it is, from the store's per-day choice.
