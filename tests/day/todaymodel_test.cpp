@@ -1148,4 +1148,42 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     EXPECT_LE(buttonBox.bottom(), row->mapToScene(QPointF(0, row->height())).y()) << "inside the row";
 }
 
+// The page's blocks come in one after another: the header first, each stat card after the one
+// before it, then the lower row of 520 points, then the learned card.
+TEST_F(InBerlin, ThePagesBlocksComeInInOrder)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.load();
+    TodayServices services = rig.services();
+    services.findings = [] {
+        QList<health::LifeFinding> found;
+        for (int i = 0; i < 2; ++i) {
+            health::LifeFinding f;
+            f.title = QStringLiteral("Finding %1").arg(i);
+            f.basis = QStringLiteral("weeks of days");
+            found << f;
+        }
+        return found;
+    };
+    TodayModel model(std::move(services));
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr);
+    const struct {
+        const char *block;
+        int index;
+    } blocks[] = {{"lowerRow", 5}, {"learnedHolder", 7}};
+    for (const auto &b : blocks) {
+        SCOPED_TRACE(b.block);
+        QObject *block = test::findIn(made.get(), QString::fromLatin1(b.block));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->property("index").toInt(), b.index);
+    }
+    EXPECT_EQ(test::findIn(made.get(), QStringLiteral("lowerRow"))->property("height").toDouble(), 520.0);
+}
+
 } // namespace

@@ -396,10 +396,11 @@ SectionScroll {
 
     // ---- the lower row ----
     Arrive {
-        index: 1
+        objectName: "lowerRow"
+        index: 5
         shown: root.shown
         width: parent ? parent.width : 0
-        height: 560
+        height: 520
         RowLayout {
             anchors.fill: parent
             spacing: 16
@@ -449,7 +450,7 @@ SectionScroll {
                             controlSize: Graphite.Small
                             text: root.today && root.today.planOpen ? "Hide plan" : "Plan my day"
                             ToolTip.visible: hovered
-                            ToolTip.text: "Mivel fits your to-dos into the free time around your meetings"
+                            ToolTip.text: "Mivel fits your to-dos into the free time, around lunch and your meetings"
                             onClicked: root.today.togglePlan()
                         }
                     }
@@ -1459,7 +1460,7 @@ SectionScroll {
     // ---- what Mivel learned from the user's days ----
     Arrive {
         objectName: "learnedHolder"
-        index: 2
+        index: 7
         shown: root.shown
         visible: root.today !== null && root.today.learned.length > 0
         width: parent ? parent.width : 0
