@@ -185,13 +185,14 @@ PageCard {
                                 text: modelData.tip
                             }
                             HoverHandler { id: faceHover }
-                            Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.DemiBold }
+                            Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.Bold }
+                            // The review's badge over the bottom right corner, 2 past it each way.
                             Rectangle {
                                 visible: parent.modelData.badge.length > 0
-                                x: parent.width - 9; y: parent.height - 9
-                                width: 11; height: 11; radius: 5.5
+                                x: parent.width - 10 + 2; y: parent.height - 10 + 2
+                                width: 10; height: 10; radius: 5
                                 color: parent.modelData.badgeColour.length > 0 ? Graphite.fromHex(parent.modelData.badgeColour) : "transparent"
-                                Symbol { anchors.centerIn: parent; name: parent.parent.modelData.badge; size: 7; color: PageKit.white(1) }
+                                Symbol { anchors.centerIn: parent; name: parent.parent.modelData.badge; size: 6.5; color: PageKit.white(1) }
                             }
                         }
                     }
