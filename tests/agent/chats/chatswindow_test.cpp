@@ -444,3 +444,37 @@ TEST(ChatsWindowView, ColourMenuTicksTheFoldersColourWithItsCircle)
     }
     fx.window->window()->close();
 }
+
+// The chat menu draws with the window's look: dark with light text in the dark look, light with
+// dark text in the light one (the style's own palette is light whatever the desktop says).
+TEST(ChatsWindowView, TheChatMenuTakesTheWindowsLook)
+{
+    WindowFixture fx;
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.panel.appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferLight);
+    fx.window->show();
+    ASSERT_NE(fx.window->window(), nullptr);
+    auto *chatMenu = fx.window->window()->findChild<QObject *>(QStringLiteral("chatMenu"));
+    ASSERT_NE(chatMenu, nullptr);
+    // The desktop's look changes while the window is open: the menu follows.
+    for (const bool dark : {true, false, true}) {
+        fx.panel.appearance.setColorScheme(dark ? AppearanceSettings::ColorScheme::PreferDark
+                                                : AppearanceSettings::ColorScheme::PreferLight);
+        QMetaObject::invokeMethod(chatMenu->parent(), "openChatMenu", Q_ARG(QVariant, id(rome)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chatMenu->property("opened").toBool(); }, 5000));
+        auto *ground = chatMenu->property("background").value<QQuickItem *>();
+        QQuickItem *first = nullptr;
+        QMetaObject::invokeMethod(chatMenu, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+        ASSERT_TRUE(ground && first);
+        auto *label = first->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(first->property("text").toString(), QString::fromUtf8("Rename\u2026"));
+        const QColor fill = ground->property("color").value<QColor>();
+        const QColor text = label->property("color").value<QColor>();
+        EXPECT_EQ(fill.lightnessF() < 0.5, dark) << fill.name().toStdString();
+        EXPECT_EQ(text.lightnessF() > 0.5, dark) << text.name().toStdString();
+        QMetaObject::invokeMethod(chatMenu, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chatMenu->property("visible").toBool(); }, 5000));
+    }
+    fx.window->window()->close();
+}

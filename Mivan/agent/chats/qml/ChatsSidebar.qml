@@ -199,7 +199,20 @@ Item {
         }
     }
 
-    Menu {
+    // A menu drawn with the theme, following it while open or shut: a popup keeps the palette it
+    // was made with, so the window's own palette would leave it light in the dark look.
+    component ThemedMenu: Menu {
+        palette.window: Theme.groupFill
+        palette.windowText: Theme.primary
+        palette.base: Theme.groupFill
+        palette.text: Theme.primary
+        palette.button: Theme.groupFill
+        palette.buttonText: Theme.primary
+        palette.highlight: Theme.violet
+        palette.highlightedText: Theme.onAccent
+    }
+
+    ThemedMenu {
         id: chatMenu
         objectName: "chatMenu"
         onAboutToShow: {
@@ -213,7 +226,7 @@ Item {
         }
         // "No Folder", a rule, the folders, a rule, "New Folder…". Without folders the two rules
         // would meet, so the first one shows only above a folder.
-        Menu {
+        ThemedMenu {
             id: moveMenu
             objectName: "moveMenu"
             title: "Move to"
@@ -258,7 +271,7 @@ Item {
         }
     }
 
-    Menu {
+    ThemedMenu {
         id: folderMenu
         objectName: "folderMenu"
         onAboutToShow: colors.model = root.chats.colorChoices(root.menuFolder)
@@ -266,7 +279,7 @@ Item {
             text: "Rename\u2026"
             onTriggered: root.chats.model.renamingFolder = root.menuFolder
         }
-        Menu {
+        ThemedMenu {
             id: colorMenu
             objectName: "colorMenu"
             title: "Colour"

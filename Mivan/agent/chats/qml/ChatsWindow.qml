@@ -20,6 +20,16 @@ Window {
     minimumHeight: 560
     title: chats.subtitle.length > 0 ? chats.title + " \u2014 " + chats.subtitle : chats.title
     color: Theme.windowFill
+    // The menus (and any control the style draws) follow the theme, so none stays light in the
+    // dark look.
+    palette.window: Theme.groupFill
+    palette.windowText: Theme.primary
+    palette.base: Theme.groupFill
+    palette.text: Theme.primary
+    palette.button: Theme.groupFill
+    palette.buttonText: Theme.primary
+    palette.highlight: Theme.violet
+    palette.highlightedText: Theme.onAccent
 
     Shortcut { sequence: "Ctrl+N"; onActivated: root.chats.newChat(true) }
     Shortcut { sequence: "Ctrl+Shift+N"; onActivated: root.chats.newFolder() }
