@@ -20,6 +20,7 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -506,6 +507,11 @@ TEST(HealthPage, OnlyLocalFilesCanBeDroppedAndTheirCardShowsOverThePage)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->property("reading").toMap().value(QStringLiteral("name")).toString(), QStringLiteral("results.pdf"));
     EXPECT_TRUE(test::findIn(page, QStringLiteral("healthReadingFlight"))->property("visible").toBool());
+    // The page behind the card is dimmed while the file is read.
+    QObject *backdrop = test::findIn(page, QStringLiteral("healthReadingBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->property("visible").toBool());
+    EXPECT_NEAR(backdrop->property("color").value<QColor>().alphaF(), 0.38, 0.01);
     gate.open();
     ASSERT_TRUE(test::waitUntil([&] { return f.model->landed() == 1; }));
     EXPECT_TRUE(test::waitUntil([&] { return page->property("part").toString() == QLatin1String("blood"); }));

@@ -53,6 +53,15 @@ Item {
         }
     }
 
+    // Behind the card, the page dimmed while it is read; it takes no clicks or drops.
+    Rectangle {
+        objectName: "healthReadingBackdrop"
+        anchors.fill: parent
+        visible: root.shownReading !== null
+        color: Qt.rgba(0, 0, 0, 0.38)
+        opacity: 1 - root.flight
+    }
+
     // Made when a reading first shows (the page's first frame doesn't build it), then kept.
     Loader {
         id: flightLoader
