@@ -1375,7 +1375,10 @@ SectionScroll {
                             Words { objectName: "agentFolder"; width: parent.width; text: agentCard.agent.folder || ""; elide: Text.ElideMiddle; wrapMode: Text.NoWrap; color: Graphite.text; font.pixelSize: 18; font.weight: Font.Medium; font.letterSpacing: -0.3 }
                             Row {
                                 spacing: 6
-                                Rectangle { width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter }
+                                Rectangle {
+                                    width: 6; height: 6; radius: 3; color: agentCard.tint; anchors.verticalCenter: parent.verticalCenter
+                                    WorkGlow { anchors.fill: parent; color: agentCard.tint; radius: 3; cornerRadius: 3; strength: 0.6; layers: 3 }
+                                }
                                 Words { objectName: "agentStatus"; text: agentCard.working ? "Working" : "Waiting for you"; color: agentCard.tint; font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                 Words { objectName: "agentKind"; text: "· " + (agentCard.agent.kind || ""); color: PageKit.white(0.4); font.pixelSize: 13; wrapMode: Text.NoWrap }
                             }
