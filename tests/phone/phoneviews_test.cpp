@@ -12,7 +12,10 @@
 #include "platform/fakeservicediscovery.h"
 #include "platform/memorysecretstore.h"
 #include "support/wait.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/themecolours.h"
 #include "ui/uikit.h"
+#include "ui/uiservices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +24,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QImage>
 #include <QSet>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -283,4 +288,29 @@ TEST_F(PhoneViewsTest, SettingsListsThePhonesAndTheSwitchAndRemoveAct)
     EXPECT_TRUE(linkEnabled(*settings));
     discovery.setDaemonRunning(true);
     EXPECT_TRUE(test::waitUntil([&] { return !problem->isVisible(); }));
+}
+
+// Settings › Phone is a page of the settings window: its buttons take the window's colours (light
+// in the light look), not a dark chip on a light page.
+TEST_F(PhoneViewsTest, SettingsButtonsAreTheWindowsOwnInTheLightLook)
+{
+    PhonesSection section({*service, *phones, *settings, [] {}});
+    FakeAppearanceSettings appearance;
+    appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferLight);
+    appearance.setReduceMotion(true);
+    UiServices::instance().setAppearance(&appearance);
+    window.setColor(ThemeColours::windowFill(Appearance::Light));
+    QQuickItem *page = load(QStringLiteral("PhoneSettingsTab.qml"),
+                            {{QStringLiteral("section"), QVariant::fromValue<QObject *>(&section)}}, QSize(640, 400));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *pair = named(page, QStringLiteral("pairPhoneButton"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return pair->width() > 0; }));
+    const QImage shot = window.grabWindow();
+    // Just inside the button's top left corner, clear of its border and label.
+    const QPointF at = pair->mapToScene(QPointF(3, 3));
+    EXPECT_GT(shot.pixelColor(at.toPoint()).lightnessF(), 0.6);
+    made.reset();
+    UiServices::instance().setAppearance(nullptr);
 }

@@ -135,7 +135,7 @@ ColumnLayout {
             visible: page.section !== null && page.section.shortcutsFolder.length > 0
             Layout.fillWidth: true
             spacing: 10
-            GraphiteButton {
+            Button {
                 objectName: "openShortcutsFolder"
                 text: "Open folder"
                 onClicked: page.section.openShortcutsFolder()
@@ -169,7 +169,7 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            GraphiteButton {
+            Button {
                 objectName: "testButton"
                 text: page.section && page.section.testRunning ? "Testing…" : "Run the home test"
                 enabled: page.section !== null && !page.section.testRunning
@@ -180,7 +180,7 @@ ColumnLayout {
                 text: page.section ? (page.section.testRunning ? page.section.testing : page.section.testProblem) : ""
             }
             Item { Layout.fillWidth: true }
-            GraphiteButton {
+            Button {
                 visible: page.section !== null && page.section.report.length > 0
                 text: "Show the report"
                 onClicked: page.section.showReport()
@@ -191,7 +191,7 @@ ColumnLayout {
     Section {
         visible: page.on
         header: "On your network"
-        GraphiteButton {
+        Button {
             objectName: "findButton"
             text: page.section && page.section.scanning ? "Looking…" : "Find devices"
             enabled: page.section !== null && !page.section.scanning

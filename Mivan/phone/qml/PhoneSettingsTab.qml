@@ -57,14 +57,14 @@ ColumnLayout {
                         Layout.fillWidth: true
                     }
                 }
-                GraphiteButton {
+                Button {
                     visible: phoneRow.modelData.mustPairAgain
                     enabled: page.section !== null && page.section.enabled
                     text: "Pair again"
                     Accessible.name: "Pair " + phoneRow.modelData.name + " again"
                     onClicked: page.section.pairPhone()
                 }
-                GraphiteButton {
+                Button {
                     text: "Remove"
                     Accessible.name: "Remove " + phoneRow.modelData.name
                     onClicked: page.section.remove(phoneRow.modelData.id)
@@ -84,7 +84,7 @@ ColumnLayout {
                 color: Theme.secondary
                 Layout.fillWidth: true
             }
-            GraphiteButton {
+            Button {
                 objectName: "phoneRemoveUndo"
                 text: "Undo"
                 onClicked: page.section.undoRemove()
@@ -100,7 +100,7 @@ ColumnLayout {
             Layout.fillWidth: true
         }
 
-        GraphiteButton {
+        Button {
             objectName: "pairPhoneButton"
             text: "Pair a phone…"
             enabled: page.section !== null && page.section.enabled

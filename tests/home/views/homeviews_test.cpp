@@ -21,6 +21,9 @@
 #include "home/homeinstruments.h"
 #include "home/household.h"
 
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
+
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -168,6 +171,33 @@ TEST(HomeViews, TheSettingsTabShowsItsSectionsOnlyWhileHomeIsOn)
     section.setEnabled(true);
     ASSERT_TRUE(test::waitUntil([&] { return view.texts().contains(QStringLiteral("Find devices")); }));
     EXPECT_TRUE(view.texts().contains(QStringLiteral("Run the home test")));
+}
+
+// The Home tab is a page of the settings window: its buttons take the window's colours (light in
+// the light look), not a dark chip on a light page.
+TEST(HomeViews, TheSettingsTabsButtonsAreTheWindowsOwnInTheLightLook)
+{
+    FakeAppearanceSettings appearance;
+    appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferLight);
+    appearance.setReduceMotion(true);
+    UiServices::instance().setAppearance(&appearance);
+    {
+        test::TempFolder folder;
+        SettingsStore settings(folder.path(), QStringLiteral("home-test"));
+        HomeSettingsSection section(settings, {});
+        section.setEnabled(true);
+        View view("HomeSettingsTab.qml", with("section", &section));
+        ASSERT_TRUE(view.item);
+        for (const char *name : {"findButton", "testButton"}) {
+            SCOPED_TRACE(name);
+            auto *button = view.item->findChild<QQuickItem *>(QLatin1String(name));
+            ASSERT_TRUE(button);
+            auto *fill = button->property("background").value<QQuickItem *>();
+            ASSERT_TRUE(fill);
+            EXPECT_GT(fill->property("color").value<QColor>().lightnessF(), 0.6);
+        }
+    }
+    UiServices::instance().setAppearance(nullptr);
 }
 
 // With no shortcuts yet, the tab says where they go, as the real folder's path, and its button
