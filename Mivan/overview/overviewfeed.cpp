@@ -88,12 +88,18 @@ Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Tri
         in.goals = food::NutritionGoals::load(*reach.settings, health, profile, now);
     if (reach.meals) {
         in.meals = reach.meals(now);
-        const food::Meal *latest = nullptr;
+        // The newest meal's photo whose file is still there: a deleted one gives way to the next.
+        QList<const food::Meal *> pictured;
         for (const food::Meal &meal : std::as_const(in.meals))
-            if (meal.photo && (!latest || meal.date > latest->date))
-                latest = &meal;
-        if (latest && reach.photo)
-            in.mealPhoto = reach.photo(*latest->photo);
+            if (meal.photo)
+                pictured << &meal;
+        std::ranges::stable_sort(pictured, [](const food::Meal *a, const food::Meal *b) { return a->date > b->date; });
+        for (const food::Meal *meal : std::as_const(pictured)) {
+            if (!reach.photo)
+                break;
+            if ((in.mealPhoto = reach.photo(*meal->photo)))
+                break;
+        }
     }
     Q_UNUSED(trips);
     return in;

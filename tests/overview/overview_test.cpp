@@ -733,6 +733,47 @@ TEST(OverviewStores, TheMoneyCardStaysWhileTheLedgerHoldsSpending)
     }
 }
 
+// The food card's photo is the newest meal's whose file is still in the photo folder: a deleted
+// one gives way to the next newest, and none is left when every file is gone.
+TEST(OverviewStores, TheMealPhotoIsTheNewestWhoseFileIsThere)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(20, 0));
+    const auto meal = [](const char *photo, int hour) {
+        food::Meal m;
+        m.date = QDateTime(QDate(2026, 3, 10), QTime(hour, 0));
+        if (photo)
+            m.photo = QString::fromLatin1(photo);
+        return m;
+    };
+    const struct {
+        const char *name;
+        QStringList onDisk;
+        const char *shown; // none: no photo
+    } cases[] = {
+        {"the newest is there", {"dinner.jpg", "breakfast.jpg"}, "dinner.jpg"},
+        {"the newest was deleted", {"breakfast.jpg"}, "breakfast.jpg"},
+        {"every file is gone", {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreReach reach;
+        // Listed out of order, with a meal without a photo in between.
+        reach.meals = [&](QDateTime) { return QList<food::Meal>{meal("breakfast.jpg", 8), meal(nullptr, 13), meal("dinner.jpg", 19)}; };
+        reach.photo = [&c](const QString &photo) -> std::optional<QUrl> {
+            if (!c.onDisk.contains(photo))
+                return std::nullopt;
+            return QUrl::fromLocalFile(QStringLiteral("/photos/") + photo);
+        };
+        const Inputs in = readStores(reach, now, {});
+        if (!c.shown) {
+            EXPECT_FALSE(in.mealPhoto.has_value());
+            continue;
+        }
+        ASSERT_TRUE(in.mealPhoto.has_value());
+        EXPECT_EQ(in.mealPhoto->fileName(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(OverviewModel, StoresReadOnAWorkerAndChangesToldOnce)
 {
     std::atomic<int> reads{0};
