@@ -3,11 +3,14 @@
 // the privacy note under every part, the floating part bar, the health art, and a focus key that
 // brings its block to the top; an open marker chart's bubble and value axis; the vitals' life marks.
 
+#include "healthui/bodyhabitsmodel.h"
+#include "healthui/followupscard.h"
 #include "healthui/healthdrops.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
 
 #include "app/settingsstore.h"
+#include "healthstore/followups.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
 #include "platform/fakefilepicker.h"
@@ -318,17 +321,50 @@ TEST(HealthPageFrame, AFocusKeyBringsItsBlockToTheTop)
         {"recovery", "today", "recoverySection"},
         {"insights", "today", "insightsSection"},
         {"vitals", "sleep", "vitalsSection"},
+        {"followups", "body", "followUpsSection"},
+        {"body", "body", "bodySection"},
+        {"training", "training", "trainingPart"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         Ways w;
         w.week();
+        // a run on each of the week's days, for the training part
+        QList<Workout> runs;
+        for (int back = 6; back >= 0; --back) {
+            Workout run;
+            run.start = w.now.addDays(-back).addSecs(-3 * 3600);
+            run.end = run.start.addSecs(40 * 60);
+            run.sport = QStringLiteral("Run");
+            run.source = QStringLiteral("WHOOP");
+            run.id = QStringLiteral("WHOOP:run") + QString::number(back);
+            runs << run;
+        }
+        ASSERT_TRUE(w.store.change([&](HealthEdit &e) { return e.mergeWorkouts(runs); }).has_value());
         w.load();
+        // the follow-ups card of the body part
+        Appointments appointments{w.folder.file(QString::fromLatin1(kAppointmentsFile))};
+        Checkups checkups{w.folder.file(QString::fromLatin1(kCheckupsFile))};
+        FollowUpsCardModel::Services f;
+        f.appointments = &appointments;
+        f.checkups = &checkups;
+        f.store = [&w]() -> HealthStore & { return w.store; };
+        f.settings = &w.settings;
+        f.now = [&w] { return w.now; };
+        FollowUpsCardModel followUps(std::move(f));
+        // the body and habits cards under it
+        BodyHabitsModel::Services b;
+        b.store = [&w]() -> HealthStore & { return w.store; };
+        b.settings = &w.settings;
+        b.now = [&w] { return w.now; };
+        BodyHabitsModel bodyHabits(std::move(b));
         QQmlEngine engine;
         std::unique_ptr<QObject> page
             = w.page(engine, {{QStringLiteral("height"), 300},
                               {QStringLiteral("focusKey"), QString::fromLatin1(c.key)},
-                              {QStringLiteral("insights"), QVariant::fromValue<QObject *>(&w.insights)}});
+                              {QStringLiteral("insights"), QVariant::fromValue<QObject *>(&w.insights)},
+                              {QStringLiteral("followUps"), QVariant::fromValue<QObject *>(&followUps)},
+                              {QStringLiteral("bodyHabits"), QVariant::fromValue<QObject *>(&bodyHabits)}});
         ASSERT_TRUE(page);
         auto *item = qobject_cast<QQuickItem *>(page.get());
         EXPECT_EQ(page->property("part").toString(), QString::fromLatin1(c.part));
