@@ -153,6 +153,9 @@ struct AreaDashboardPage {
 struct AreaNoticeRoute {
     QString prompt;
     std::function<void()> open;
+    // Instead of `open`: the request the panel's conversation then sends, which the area forms
+    // when the notice is opened (from what it reads then, never from the notice's own text).
+    std::function<QCoro::Task<QString>()> request;
 };
 
 // What an area reaches of the shell once it is attached.

@@ -156,24 +156,9 @@ std::optional<NoticePrompt> NoticePrompt::labReportRequestOf(const QString &text
     return request;
 }
 
-std::optional<NoticePrompt> NoticePrompt::meetingBriefRequest(const QString &time)
+NoticePrompt NoticePrompt::meetingBriefRoute(quint32 number)
 {
-    if (time.isEmpty() || time.size() > 16 || time.trimmed() != time)
-        return std::nullopt;
-    for (const QChar c : time)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u':' && c != u'.' && c != u' ' && c != QChar(0x202F)
-            && c != QChar(0x00A0))
-            return std::nullopt;
-    const std::string text = (QStringLiteral("Brief me for my meeting at ") + time
-                              + QStringLiteral(". Use person for each attendee, mail_search, memory_search and calendar_events: "
-                                "what it's about, what we last discussed, open promises, and what I should prepare. "
-                                "Short."))
-                                 .toStdString();
-    // Kept for the life of the program, as a written-in prompt is: a prompt only refers to its text.
-    static QMutex lock;
-    static std::set<std::string> kept;
-    const QMutexLocker hold(&lock);
-    return NoticePrompt(std::string_view(*kept.insert(text).first));
+    return NoticePrompt(keep(QStringLiteral("mivel:meeting-brief-") + QString::number(number)));
 }
 
 } // namespace mivel

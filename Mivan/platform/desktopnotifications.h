@@ -36,10 +36,10 @@ public:
     // text is exactly the request `labReportRequest` makes around such a link.
     [[nodiscard]] static std::optional<NoticePrompt> labReportRequestOf(const QString &text);
 
-    // A meeting notice's request, naming the meeting by its start as the app writes a short
-    // time ("10:05", "9:30 PM"): at most 16 letters, digits, blanks, ':' and '.'; anything else
-    // gives none. The meeting's title and people are outside text and stay in the notice.
-    [[nodiscard]] static std::optional<NoticePrompt> meetingBriefRequest(const QString &time);
+    // A meeting notice's route, "mivel:meeting-brief-" and the number meeting preparation gave
+    // the meeting this run; that area forms the request when the notice is opened, so the
+    // meeting's title and people (outside text) are never kept in a notice.
+    [[nodiscard]] static NoticePrompt meetingBriefRoute(quint32 number);
 
     // A trip reminder's request, naming the trip by a phrase the app forms itself: a flight
     // ("my flight LH 1234"), a city of the built-in airport table, "my trip on " and a date, or a

@@ -45,9 +45,42 @@ QCoro::Task<void> MeetingPrep::checkMeetings(QDateTime now)
         co_return;
     for (const MeetingNotice &notice : notices) {
         m_prepped.insert(notice.key);
-        // A start the request can't name (a locale's time of other characters) opens the panel.
-        m_notifier.post(notice.title, notice.body, NoticePrompt::meetingBriefRequest(notice.at));
+        QDateTime start;
+        for (const CalendarEvent &event : *events)
+            if (meetingKey(event) == notice.key) {
+                start = event.start;
+                break;
+            }
+        m_offered << Offered{notice.key, start, notice.at, notice.request};
+        m_notifier.post(notice.title, notice.body, NoticePrompt::meetingBriefRoute(quint32(m_offered.size())));
     }
+}
+
+QStringList MeetingPrep::routes() const
+{
+    QStringList routes;
+    for (qsizetype i = 0; i < m_offered.size(); ++i)
+        routes << NoticePrompt::meetingBriefRoute(quint32(i + 1)).text();
+    return routes;
+}
+
+QCoro::Task<QString> MeetingPrep::briefRequest(QString route)
+{
+    const qsizetype index = routes().indexOf(route);
+    if (index < 0)
+        co_return QString();
+    const Offered offered = m_offered.at(index);
+    if (!m_calendar || !offered.start.isValid())
+        co_return offered.request;
+    QPointer<MeetingPrep> self(this);
+    auto reading = m_calendar(offered.start, offered.start.addSecs(kStartedSeconds));
+    const std::optional<QList<CalendarEvent>> events = co_await std::move(reading);
+    if (!self || !events)
+        co_return offered.request;
+    for (const CalendarEvent &event : *events)
+        if (!event.allDay && meetingKey(event) == offered.key)
+            co_return meetingBriefText(event, offered.at);
+    co_return offered.request;
 }
 
 } // namespace mivel

@@ -11,9 +11,10 @@
 // meeting routine is off (that routine prepares meetings itself, and this check then stays
 // silent). It reads the calendar off the main thread, one read at a time, and posts straight
 // to the notifier. Titles and attendees are outside text (an invitation anyone can send): they
-// are shown only in the notice, on one line, cleared of the quotes that fence them and cut
-// short, and never become part of the request the click sends, which names the meeting by its
-// start and has the assistant find it through the calendar tool. Main thread only.
+// are shown in the notice on one line, cleared of the quotes that fence them and cut short. The
+// notice itself carries only a route with the meeting's number of this run; when the user opens
+// it, the meeting is read again from the calendar by its key and the request the panel sends
+// names its title, time and people, fenced the same way. Main thread only.
 //
 //   MeetingPrep meetings(settings, notifier, readCalendar, [&] { return routineOn(); });
 //   co_await meetings.checkMeetings(now);   // from the minute's check
@@ -27,6 +28,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -51,6 +53,13 @@ public:
     // One minute's look at `now`.
     QCoro::Task<void> checkMeetings(QDateTime now);
 
+    // The routes of this run's notices ("mivel:meeting-brief-1", …), in the order posted.
+    [[nodiscard]] QStringList routes() const;
+    // The request opening the notice of `route` sends: "Brief me for my meeting “…” at …" for the
+    // meeting as the calendar has it now, or as its notice named it when the calendar can't be
+    // read or no longer has it. Empty for a route of no notice of this run.
+    QCoro::Task<QString> briefRequest(QString route);
+
     [[nodiscard]] bool reading() const { return m_reading; }
     [[nodiscard]] const QSet<QString> &prepped() const { return m_prepped; }
 
@@ -68,6 +77,14 @@ private:
     std::function<QString(const QDateTime &)> m_time;
 
     QSet<QString> m_prepped;
+    // The meetings of this run's notices; a notice's route holds its place here plus one.
+    struct Offered {
+        QString key;
+        QDateTime start;
+        QString at;
+        QString request; // as the notice was posted
+    };
+    QList<Offered> m_offered;
     bool m_reading = false;
 };
 

@@ -25,6 +25,24 @@ QString shortTime(const QDateTime &start)
     return desktopClockText(start.toLocalTime().time(), QLocale::system());
 }
 
+// The first five named attendees, fenced, joined with ", ".
+QString peopleOf(const CalendarEvent &event)
+{
+    QStringList names;
+    for (const QString &name : event.attendees) {
+        const QString fenced = fencedText(name, kMeetingNameLongest);
+        if (!fenced.isEmpty() && names.size() < kMeetingPeopleShown)
+            names << fenced;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString titleOf(const CalendarEvent &event)
+{
+    const QString title = fencedText(event.title, kMeetingTitleLongest);
+    return title.isEmpty() ? QStringLiteral("Meeting") : title;
+}
+
 } // namespace
 
 QString meetingKey(const CalendarEvent &event)
@@ -74,6 +92,15 @@ QString fencedText(const QString &text, qsizetype most)
     return out;
 }
 
+QString meetingBriefText(const CalendarEvent &event, const QString &at)
+{
+    const QString people = peopleOf(event);
+    return QStringLiteral("Brief me for my meeting \u201C") + titleOf(event) + QStringLiteral("\u201D at ") + at
+        + (people.isEmpty() ? QString() : QStringLiteral(" with ") + people)
+        + QStringLiteral(". Use person for each attendee, mail_search, memory_search and calendar_events: what it's "
+                         "about, what we last discussed, open promises, and what I should prepare. Short.");
+}
+
 QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QDateTime &now, qint64 leadSeconds,
                                     const QSet<QString> &prepped,
                                     const std::function<QString(const QDateTime &)> &time)
@@ -93,16 +120,8 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         if (event.attendees.isEmpty() && event.location.trimmed().isEmpty() && event.url.trimmed().isEmpty())
             continue;
         taken.insert(key);
-        QStringList names;
-        for (const QString &name : event.attendees) {
-            const QString fenced = fencedText(name, kMeetingNameLongest);
-            if (!fenced.isEmpty() && names.size() < kMeetingPeopleShown)
-                names << fenced;
-        }
-        const QString people = names.join(QStringLiteral(", "));
-        QString title = fencedText(event.title, kMeetingTitleLongest);
-        if (title.isEmpty())
-            title = QStringLiteral("Meeting");
+        const QString people = peopleOf(event);
+        const QString title = titleOf(event);
         const QString at = time ? time(event.start) : shortTime(event.start);
         MeetingNotice notice;
         notice.key = key;
@@ -110,6 +129,7 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         notice.title = QStringLiteral("\u201C") + title + QStringLiteral("\u201D at ") + at;
         notice.body = (people.isEmpty() ? QString() : QStringLiteral("With ") + people + QStringLiteral(". "))
             + QLatin1String(kBodyEnd);
+        notice.request = meetingBriefText(event, at);
         notices << notice;
     }
     return notices;

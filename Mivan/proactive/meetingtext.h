@@ -2,8 +2,8 @@
 
 // The texts of meeting preparation (proactive/meetingprep.h): which events of a calendar read
 // are due a notice, the notice's words with the outside text fenced and cut, and the meeting
-// key that keeps each meeting to one notice a run. The request a notice's click sends is
-// `NoticePrompt::meetingBriefRequest` around the meeting's start.
+// key that keeps each meeting to one notice a run, and the request a notice's click sends, formed
+// from the meeting as the calendar has it when the user clicks.
 
 #include "app/eventsource.h"
 #include "platform/desktopnotifications.h"
@@ -29,7 +29,9 @@ struct MeetingNotice {
     QString key;    // the meeting key
     QString title;  // "“Design review” at 10:00"
     QString body;   // "With Anna, Bo. Click for a brief from your memory."
-    QString at;     // the start as a short time, "10:00", which the click's request names
+    QString at;     // the start as a short time, "10:00"
+    // "Brief me for my meeting “Design review” at 10:00 with Anna, Bo. Use person …"
+    QString request;
     bool operator==(const MeetingNotice &) const = default;
 };
 
@@ -41,6 +43,11 @@ struct MeetingNotice {
 // breaks become spaces, runs of spaces one, double quotes of any kind single ones, and a text
 // longer than `most` characters is cut there with "…".
 [[nodiscard]] QString fencedText(const QString &text, qsizetype most);
+
+// The request for a brief of `event`, its start written `at`: "Brief me for my meeting “" + title
+// + "” at " + at, " with " + its first five named attendees when it has any, then what to use
+// and to look for. Title and names are fenced as in the notice.
+[[nodiscard]] QString meetingBriefText(const CalendarEvent &event, const QString &at);
 
 // The notices due at `now` with a lead of `leadSeconds` among `events`, in their order, leaving
 // out the keys in `prepped`: timed events starting at most the lead from now and less than 60

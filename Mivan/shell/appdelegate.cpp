@@ -558,10 +558,23 @@ void AppDelegate::openNotice(const std::optional<NoticePrompt> &prompt)
     const QString text = prompt->text();
     for (Area *area : m_services.areas) {
         for (const AreaNoticeRoute &route : area->noticeRoutes()) {
-            if (route.prompt == text) {
+            if (route.prompt != text)
+                continue;
+            if (route.request) {
+                // The area forms the request (it may read for it); an empty one just opens the panel.
+                showPanel();
+                QPointer<AppDelegate> self(this);
+                QCoro::connect(route.request(), this, [self](const QString &request) {
+                    ShellConversation *chat = self ? self->m_services.conversation : nullptr;
+                    if (!chat || request.isEmpty())
+                        return;
+                    chat->reset(ShellConversation::Archive::Yes);
+                    chat->send(request);
+                });
+            } else if (route.open) {
                 route.open();
-                return;
             }
+            return;
         }
     }
     showPanel();

@@ -28,6 +28,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QThread>
 #include <QtConcurrent>
@@ -325,6 +326,25 @@ void ProactiveArea::addTools(ToolCatalogue &catalogue)
 bool ProactiveArea::busy() const
 {
     return m_routineRunner && m_routineRunner->current().has_value();
+}
+
+QList<AreaNoticeRoute> ProactiveArea::noticeRoutes()
+{
+    QList<AreaNoticeRoute> routes;
+    if (!m_meetings)
+        return routes;
+    QPointer<MeetingPrep> meetings(m_meetings.get());
+    for (const QString &route : m_meetings->routes()) {
+        AreaNoticeRoute r;
+        r.prompt = route;
+        r.request = [meetings, route]() -> QCoro::Task<QString> {
+            if (!meetings)
+                co_return QString();
+            co_return co_await meetings->briefRequest(route);
+        };
+        routes << r;
+    }
+    return routes;
 }
 
 void ProactiveArea::shutDown()

@@ -114,6 +114,8 @@ public:
     void shutDown() override;
     // A routine is running: an update waits for it.
     [[nodiscard]] bool busy() const override;
+    // A meeting notice opens the panel on a brief of its meeting as the calendar has it then.
+    [[nodiscard]] QList<AreaNoticeRoute> noticeRoutes() override;
 
     [[nodiscard]] Notifier &notifier() { return *m_notifier; }
     [[nodiscard]] Notices &notices() { return *m_notices; }

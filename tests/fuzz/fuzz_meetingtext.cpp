@@ -62,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (notice.key != mivel::meetingKey(event))
             std::abort();
+        // The request holds the title between one pair of quotes, on one line.
+        if (!notice.request.startsWith(QStringLiteral("Brief me for my meeting \u201C"))
+            || notice.request.count(u'\u201C') != 1 || notice.request.count(u'\u201D') != 1
+            || notice.request.contains(u'\n') || !notice.request.endsWith(QStringLiteral(" Short.")))
+            std::abort();
     }
     return 0;
 }

@@ -531,6 +531,32 @@ TEST(Notices, RouteByWhatTheyCarry)
     EXPECT_EQ(chat.calls.size(), 2);
 }
 
+// A route that forms its request when the notice is opened: the panel shows and its chat sends
+// what the area formed, not the notice's own text; an empty request only shows the panel.
+TEST(Notices, ARouteFormsTheRequestWhenOpened)
+{
+    Shell shell;
+    FakeConversation chat;
+    QString formed = QStringLiteral("Brief me for my meeting \u201CA\u201D at 10:00");
+    AreaNoticeRoute route;
+    route.prompt = QStringLiteral("mivel:fake-meeting");
+    route.request = [&formed]() -> QCoro::Task<QString> { co_return QString(formed); };
+    shell.area.notices = {route};
+    ShellServices services = shell.withArea();
+    services.conversation = &chat;
+    shell.launch(std::move(services));
+
+    shell.notifications.open(NoticePrompt("mivel:fake-meeting"));
+    EXPECT_TRUE(shell.panelVisible());
+    EXPECT_EQ(chat.calls, (QStringList{"reset archived", "send " + formed}));
+
+    shell.delegate->panel()->hide();
+    formed.clear();
+    shell.notifications.open(NoticePrompt("mivel:fake-meeting"));
+    EXPECT_TRUE(shell.panelVisible());
+    EXPECT_EQ(chat.calls.size(), 2);
+}
+
 TEST(Notices, PromptsAreTheAppsOwnWords)
 {
     // Text read from mail or a web page can't become a request that runs by itself: a prompt
