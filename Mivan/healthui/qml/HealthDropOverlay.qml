@@ -58,7 +58,7 @@ Item {
         objectName: "healthReadingBackdrop"
         anchors.fill: parent
         visible: root.shownReading !== null
-        color: Qt.rgba(0, 0, 0, 0.38)
+        color: Theme.shadowAt(0.38)
         opacity: 1 - root.flight
     }
 

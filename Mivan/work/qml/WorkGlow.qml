@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Mivel.Ui
 
 // A soft glow of `color` around a rounded rectangle of the item's size, as a shadow of it with
 // blur `radius` moved `dropY` down, seen only outside the rectangle (the cards over it are
@@ -46,7 +47,7 @@ Item {
                 strokeColor: "transparent"
                 strokeWidth: -1
                 fillRule: ShapePath.OddEvenFill
-                fillColor: Qt.rgba(glow.color.r, glow.color.g, glow.color.b, glow.color.a * glow.layerAlpha)
+                fillColor: Theme.alpha(glow.color, glow.color.a * glow.layerAlpha)
                 PathSvg {
                     path: glow.roundedRect(-layer.grow, -layer.grow + layer.down, glow.width + 2 * layer.grow, glow.height + 2 * layer.grow,
                                            glow.cornerRadius + layer.grow)

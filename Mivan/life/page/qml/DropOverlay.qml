@@ -79,7 +79,7 @@ Item {
         objectName: "readingBackdrop"
         anchors.fill: parent
         visible: root.shownReading !== null
-        color: Qt.rgba(0, 0, 0, 0.38)
+        color: Theme.shadowAt(0.38)
         opacity: root.arrival * (1 - root.flight)
     }
 
