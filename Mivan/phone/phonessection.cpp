@@ -109,7 +109,9 @@ void PhonesSection::remove(const QString &id)
         self->setRemoveProblem(removed ? QString() : QStringLiteral("Couldn't remove the phone: ") + removed.error());
         self->forgetRemoved();
         if (key && !phones->isPaired(phone)) {
-            self->m_removed = Removed{*at, qsizetype(at - before.cbegin()), std::move(*key)};
+            const bool repeated = std::count_if(before.cbegin(), before.cend(), [&](const PairedPhone &p) { return p.name == at->name; }) > 1;
+            const QString shown = repeated ? QStringLiteral("%1 (%2)").arg(at->name, keyAccount(at->id).left(8)) : at->name;
+            self->m_removed = Removed{*at, qsizetype(at - before.cbegin()), std::move(*key), shown};
             self->m_undo.start();
             Q_EMIT self->removedChanged();
         } else if (key) {

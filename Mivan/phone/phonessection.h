@@ -67,7 +67,7 @@ public:
 
     // Forgets the phone (its session ends at once); for kUndoFor it can be put back.
     Q_INVOKABLE void remove(const QString &id);
-    [[nodiscard]] QString removedText() const { return m_removed ? QStringLiteral("Removed %1.").arg(m_removed->phone.name) : QString(); }
+    [[nodiscard]] QString removedText() const { return m_removed ? QStringLiteral("Removed %1.").arg(m_removed->shown) : QString(); }
     // Puts the phone just removed back, with its key: it connects again as before.
     Q_INVOKABLE void undoRemove();
     // "Pair a phone…".
@@ -88,6 +88,7 @@ private:
         PairedPhone phone;
         qsizetype position = 0;
         QByteArray key;
+        QString shown; // its name as the list showed it, with its id where another had that name
     };
 
     Parts m_parts;

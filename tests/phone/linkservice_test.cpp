@@ -539,7 +539,7 @@ TEST_F(LinkServiceTest, SettingsTellsPhonesApartLogsTheSwitchAndUndoesARemove)
     ASSERT_TRUE(test::waitUntil([&] { return !section.removedText().isEmpty(); }));
     EXPECT_FALSE(phones->isPaired(kPhoneID));
     EXPECT_FALSE(secrets.items().contains(keyName));
-    EXPECT_EQ(section.removedText(), QStringLiteral("Removed iPhone."));
+    EXPECT_EQ(section.removedText(), QStringLiteral("Removed iPhone (6F1C2B3A).")) << "which of the two";
     EXPECT_TRUE(logText().contains(QStringLiteral("removed iPhone 6F1C2B3A")));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("iPhone"), QStringLiteral("Ana's iPad")})) << "one iPhone left: no id";
 
