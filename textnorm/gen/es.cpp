@@ -287,6 +287,36 @@ F context(const Kit &k) {
         if (hour.size() > 2) continue;
         (h == 1 ? dotted_la : dotted_las).emplace_back(hour + "." + (m < 10 ? "0" : "") + std::to_string(m), clock_said(h, m));
       }
+  // Two times of a range ("de 9:00 a 14:00", "desde las 9:00 hasta las 14:00", "9:30-14:00")
+  // are said without "en punto", which stresses a time alone: de nueve a catorce. Before
+  // "horas" or "h" both are said as the 24-hour clock reads them, the minutes as a number
+  // ("de 9:30 a 14:30 horas" de nueve treinta a catorce treinta horas).
+  std::vector<std::pair<std::string, std::string>> range_times, range_hours;
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m)
+      for (const std::string &hour : {std::to_string(h), "0" + std::to_string(h)}) {
+        if (hour.size() > 2) continue;
+        const std::string said_hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+        const std::string written = hour + ":" + (m < 10 ? "0" : "") + std::to_string(m);
+        range_times.emplace_back(written, m == 0 ? said_hour : clock_said(h, m));
+        range_hours.emplace_back(written, m == 0 ? said_hour
+                                                 : said_hour + " " + (m < 10 ? "cero " : "") + cardinal(m));
+      }
+  const F range_time = k.said(optimize(table(range_times)));
+  const F range_hour = k.said(optimize(table(range_hours)));
+  const F range_from = k.name(uni(acc("de"), acc("De")));
+  const F range_to = k.name(acc("a"));
+  const F range_since = k.name(uni(acc("desde"), acc("Desde")));
+  const F range_until = k.name(acc("hasta"));
+  const F range_las = opt(cat(k.name(uni(std::vector<F>{acc("las"), acc("la"), acc("Las"), acc("La")})), k.sep));
+  const F range_dash = uni(std::vector<F>{cross("-", " a "), cross("\u2013", " a "), cross("\u2014", " a ")});
+  const F time_range = uni(std::vector<F>{
+      cat(eps(-0.3f), range_from, k.sep, range_time, k.sep, range_to, k.sep, range_time, k.punct),
+      cat(eps(-0.4f), range_from, k.sep, range_hour, k.sep, range_to, k.sep, range_hour, k.sep,
+          k.said(uni(acc("horas"), cross("h", "horas"))), k.punct),
+      cat(eps(-0.3f), range_since, k.sep, range_las, range_time, k.sep, range_until, k.sep, range_las, range_time,
+          k.punct),
+      cat(eps(-0.3f), k.said(optimize(cat(table(range_times), range_dash, table(range_times)))), k.punct)});
   const F dotted_time = uni(cat(k.name(uni(acc("las"), acc("Las"))), k.sep, k.said(table(dotted_las))),
                             cat(k.name(uni(acc("la"), acc("La"))), k.sep, k.said(table(dotted_la))));
   const F f_units = k.said(table({{"t", "toneladas"}, {"h", "horas"}, {"ha", "hectáreas"}, {"kcal", "kilocalorías"}}));
@@ -400,6 +430,7 @@ F context(const Kit &k) {
                             cat(eps(-0.29f), f_big, k.sep, fem_any, k.punct),
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
+                            time_range,
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
                             cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }

@@ -585,8 +585,16 @@ TEST_GROUP(pipeline) {
       {"fr", "1 234 567", "un million deux cent trente-quatre mille cinq cent soixante-sept"},
   };
   for (const Row &r : rows) CHECK_EQ(fst_normalize(r.lang, r.in), Opt(r.out));
-  // ja reads both sides of white space, the space kept as written.
-  CHECK_EQ(fst_normalize("ja", "5 個"), Opt("五 個"));
+  // Japanese with a space, a tab or a line break in it is left as written, untrimmed; without
+  // one it is read; white space alone is the empty text.
+  CHECK_EQ(fst_normalize("ja", "5 個"), Opt("5 個"));
+  CHECK_EQ(fst_normalize("ja", " x "), Opt(" x "));
+  CHECK_EQ(fst_normalize("ja", "hello world"), Opt("hello world"));
+  CHECK_EQ(fst_normalize("ja", "5個\n6個"), Opt("5個\n6個"));
+  CHECK_EQ(fst_normalize("ja", "5個"), Opt("五個"));
+  CHECK_EQ(fst_normalize("ja", "  "), Opt(""));
+  // Chinese keeps a space as a token of its own.
+  CHECK_EQ(fst_normalize("zh", "a 5"), Opt("a 五"));
   CHECK_EQ(fst_normalize("EN", "5"), NONE);
   // Invalid bytes and random text never crash; unchanged text where nothing applies.
   CHECK_EQ(fst_normalize("en", "\xff\xfe"), Opt("\uFFFD\uFFFD"));

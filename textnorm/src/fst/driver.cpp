@@ -282,6 +282,9 @@ std::optional<std::string> fst_normalize(std::string_view lang, std::string_view
   if (!known) return std::nullopt;
   // White space alone has nothing to say, in every language.
   if (trim(text).empty()) return std::string();
+  // Japanese is written without spaces: a text that holds a space, a tab or a line break is
+  // mixed with other writing and is left as it came, untrimmed ("5 個", " x ").
+  if (lang == "ja" && text.find_first_of(" \t\r\n") != std::string_view::npos) return std::string(text);
   const Grammar *c = builtin(lang, Role::classify);
   const Grammar *v = builtin(lang, Role::verbalize);
   const Grammar *p = (lang == "en" || lang == "hi") ? builtin(lang, Role::postprocess) : nullptr;
