@@ -72,12 +72,19 @@ Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Tri
     const health::HealthStore *health = reach.health ? reach.health() : nullptr;
     if (health) {
         in.readiness = health::Readiness::assess(*health, now);
-        for (const health::DailyMetric &metric : health->series(health::MetricKind::Recovery, 6, now))
+        const health::HealthData data = health->data();
+        // The recovery week; heart-rate variability's when no recovery was ever kept (a recovery
+        // series with nothing this week stays empty).
+        const bool recoveryKept = std::ranges::any_of(data.metrics, [](const health::DailyMetric &m) {
+            return m.kind == health::MetricKind::Recovery;
+        });
+        for (const health::DailyMetric &metric :
+             health->series(recoveryKept ? health::MetricKind::Recovery : health::MetricKind::Hrv, 6, now))
             if (std::isfinite(metric.value))
                 in.recoveryWeek << metric.value;
         in.recoveryWeek = in.recoveryWeek.mid(std::max<qsizetype>(0, in.recoveryWeek.size() - 7));
         const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
-        in.training = trainingOf(health->data().workouts, now, zone, firstDay);
+        in.training = trainingOf(data.workouts, now, zone, firstDay);
         QList<health::LabMarker> markers = health->latestMarkers();
         std::stable_sort(markers.begin(), markers.end(), [](const health::LabMarker &a, const health::LabMarker &b) {
             return a.group != b.group ? a.group < b.group : a.name < b.name;

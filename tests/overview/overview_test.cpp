@@ -8,6 +8,7 @@
 #include "overview/overview.h"
 #include "overview/overviewmodel.h"
 #include "money/moneystore.h"
+#include "healthstore/healthstore.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -730,6 +731,37 @@ TEST(OverviewStores, TheMoneyCardStaysWhileTheLedgerHoldsSpending)
         EXPECT_EQ(tile.state, Tile::State::Ready) << c.name;
         EXPECT_EQ(tile.number, std::optional<double>(0)) << c.name;
         EXPECT_EQ(tile.detail, QStringLiteral("Nothing spent yet this month")) << c.name;
+    }
+}
+
+// The recovery week: the last seven days of recovery; heart-rate variability's when no recovery
+// was ever kept; a recovery kept only long ago gives an empty week, not the variability's.
+TEST(OverviewStores, TheRecoveryWeekFallsBackToVariabilityWithoutRecovery)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(20, 0));
+    using health::MetricKind;
+    const auto value = [](MetricKind kind, QDate day, double v) {
+        return health::DailyMetric{QDateTime(day, QTime(0, 0)), kind, v, QStringLiteral("WHOOP")};
+    };
+    const struct {
+        const char *name;
+        QList<health::DailyMetric> kept;
+        QList<double> week;
+    } cases[] = {
+        {"recovery and variability",
+         {value(MetricKind::Recovery, QDate(2026, 3, 9), 61), value(MetricKind::Recovery, QDate(2026, 3, 10), 70),
+          value(MetricKind::Hrv, QDate(2026, 3, 10), 48)},
+         {61, 70}},
+        {"variability only", {value(MetricKind::Hrv, QDate(2026, 3, 8), 44), value(MetricKind::Hrv, QDate(2026, 3, 10), 48)}, {44, 48}},
+        {"recovery long ago", {value(MetricKind::Recovery, QDate(2026, 1, 10), 55), value(MetricKind::Hrv, QDate(2026, 3, 10), 48)}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        health::HealthStore store(std::nullopt);
+        ASSERT_TRUE(store.change([&](health::HealthEdit &edit) { return edit.addMetrics(c.kept); }).has_value());
+        StoreReach reach;
+        reach.health = [&store]() -> const health::HealthStore * { return &store; };
+        EXPECT_EQ(readStores(reach, now, {}).recoveryWeek, c.week);
     }
 }
 
