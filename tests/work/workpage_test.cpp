@@ -951,11 +951,34 @@ TEST(WorkItems, TheDecisionsCardCapsFiltersAndBatches)
             ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
             QMetaObject::invokeMethod(showAll, "clicked");
             EXPECT_TRUE(card->property("easing").toBool()); // the longer list eases in
+            EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.25);
             QCoreApplication::processEvents();
             rows = 0;
             count(card);
             EXPECT_EQ(rows, c.showAll.mid(9).toInt());
             EXPECT_EQ(showAll->property("text").toString(), QStringLiteral("Show fewer"));
+        }
+        // A chip narrows the rows quicker than other changes come in; the next change (here the
+        // page's own filter written back) takes the usual time again.
+        QQuickItem *chips = findItem(card, QStringLiteral("kindChips"));
+        if (c.filter.isEmpty() && chips->isVisible()) {
+            QQuickItem *issues = nullptr;
+            const std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+                for (QQuickItem *child : at->childItems()) {
+                    if (child->objectName() == QLatin1String("kindChip") && child->property("text").toString() == QLatin1String("Issues"))
+                        issues = child;
+                    look(child);
+                }
+            };
+            look(chips);
+            ASSERT_TRUE(issues);
+            ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
+            QMetaObject::invokeMethod(issues, "clicked");
+            EXPECT_EQ(view.made->property("filter").toString(), QStringLiteral("issue"));
+            EXPECT_TRUE(card->property("easing").toBool());
+            EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.2);
+            view.made->setProperty("filter", QString());
+            EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.3);
         }
     }
 }

@@ -40,15 +40,23 @@ PageCard {
     objectName: "decisionsCard"
 
     // Another list of rows shown (a filter, "Show all", a row done or snoozed, a rebuild that
-    // changed them): the rows spring back in (response 0.3 s, critically damped), unless motion
-    // is off.
+    // changed them): the rows spring back in, critically damped, unless motion is off: quickest
+    // after a chip (response 0.2 s), then after "Show all"/"Show fewer" (0.25 s), else 0.3 s.
     readonly property string shownIds: shown.map(r => r.id).join("\n")
     property real rowsOpacity: 1
     readonly property bool easing: rowsSwap.running
+    readonly property real swapResponse: rowsSwap.response
+    property real nextResponse: 0.3
+    function changeWith(response, change) {
+        nextResponse = response
+        change()
+        nextResponse = 0.3
+    }
     onShownIdsChanged: {
         if (Design.still || Appearance.reduceMotion)
             return
         rowsSwap.stop()
+        rowsSwap.response = nextResponse
         rowsOpacity = 0.35
         rowsSwap.start()
     }
@@ -103,7 +111,7 @@ PageCard {
                     text: modelData.label
                     Accessible.name: modelData.label + (count >= 0 ? ", " + count : "")
                     Accessible.checked: picked
-                    onClicked: if (!picked) card.pick(modelData.kind)
+                    onClicked: if (!picked) card.changeWith(0.2, () => card.pick(modelData.kind))
                     background: Rectangle {
                         radius: 8
                         color: chip.picked ? Graphite.controlHigh : "transparent"
@@ -215,7 +223,7 @@ PageCard {
                 topPadding: 12
                 text: card.all ? "Show fewer" : "Show all " + card.filtered.length
                 Accessible.name: text
-                onClicked: card.all = !card.all
+                onClicked: card.changeWith(0.25, () => { card.all = !card.all })
                 contentItem: Words { text: showAll.text; color: showAll.hovered ? Graphite.text : Graphite.textTertiary; font.pixelSize: 12; Accessible.ignored: true }
                 background: null
             }
