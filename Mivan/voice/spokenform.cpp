@@ -4,8 +4,10 @@
 
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // The text normalization module (modules/textnormmodule.cpp): textnorm_tn_normalize_lang and
@@ -55,14 +57,11 @@ QString spokenForm(const QString &chunk, const QString &language)
     return spokenForm(chunk, language, found.normalize);
 }
 
-QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry entry)
+namespace {
+// One text through the library; none on its fault (logged with the text's length).
+std::optional<QString> readOne(const QString &text, const QString &language, NormalizeEntry entry)
 {
-    static const QStringList grammars{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"),
-                                      QStringLiteral("fr"), QStringLiteral("hi"), QStringLiteral("ja"),
-                                      QStringLiteral("zh")};
-    if (!grammars.contains(language) || chunk.isEmpty())
-        return chunk;
-    const QByteArray in = chunk.toUtf8();
+    const QByteArray in = text.toUtf8();
     const QByteArray lang = language.toLatin1();
     char *out = entry(in.constData(), lang.constData());
     if (!out) {
@@ -71,12 +70,54 @@ QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry
         qCWarning(lcSpokenForm).nospace() << "textnorm_tn_normalize_lang gave no text for a text of "
                                           << qstrlen(in.constData()) << " bytes in " << language
                                           << "; reading it as written";
-        return chunk;
+        return std::nullopt;
     }
     const QString spoken = QString::fromUtf8(out);
     if (const Library found = library(); found.release)
         found.release(out);
-    return spoken.trimmed().isEmpty() ? chunk : spoken;
+    return spoken;
+}
+} // namespace
+
+QString spokenForm(const QString &chunk, const QString &language, NormalizeEntry entry)
+{
+    static const QStringList grammars{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"),
+                                      QStringLiteral("fr"), QStringLiteral("hi"), QStringLiteral("ja"),
+                                      QStringLiteral("zh")};
+    if (!grammars.contains(language) || chunk.isEmpty())
+        return chunk;
+    std::optional<QString> spoken;
+    if (language == QLatin1String("ja")) {
+        // Japanese is written without spaces, and the library leaves a text with white space
+        // in it as it came; a chunk holds sentences and lines joined by spaces, so the pieces
+        // between white space are read one by one and the white space kept.
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        QString joined;
+        qsizetype at = 0;
+        const auto piece = [&](qsizetype end) {
+            if (end > at) {
+                const std::optional<QString> read = readOne(chunk.mid(at, end - at), language, entry);
+                if (!read)
+                    return false;
+                joined += *read;
+            }
+            return true;
+        };
+        bool whole = true;
+        for (auto it = space.globalMatch(chunk); whole && it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            whole = piece(m.capturedStart());
+            joined += m.captured();
+            at = m.capturedEnd();
+        }
+        if (whole && piece(chunk.size()))
+            spoken = joined;
+    } else {
+        spoken = readOne(chunk, language, entry);
+    }
+    if (!spoken || spoken->trimmed().isEmpty())
+        return chunk;
+    return *spoken;
 }
 
 } // namespace mivel

@@ -117,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Spoken{"de", "Ich habe 3 Katzen.", "Ich habe drei Katzen."},
                       Spoken{"es", "Tengo 3 gatos.", "Tengo tres gatos."},
                       Spoken{"fr", "J'ai 3 chats.", "J'ai trois chats."},
+                      // Japanese sentences joined by a space are read each.
+                      Spoken{"ja", "\u308A\u3093\u3054\u304C5\u500B\u3002 \u307F\u304B\u3093\u304C3\u500B\u3002",
+                             "\u308A\u3093\u3054\u304C\u4E94\u500B\u3002 \u307F\u304B\u3093\u304C\u4E09\u500B\u3002"},
                       // No grammar for the language: the text as written.
                       Spoken{"it", "Ho 3 gatti.", "Ho 3 gatti."},
                       Spoken{"en", "No numbers here.", "No numbers here."}));
@@ -137,7 +140,8 @@ TEST(SpokenForm, ALibraryFaultIsLoggedAndTheChunkReadAsWritten)
         const char *language;
         const char *length;
     };
-    const Row rows[] = {{"It costs $5.", "en", "12 bytes"}, {"5 \u500B", "ja", "5 bytes"}, {"x", "de", "1 bytes"}};
+    const Row rows[] = {{"It costs $5.", "en", "12 bytes"}, {"5\u500B", "ja", "4 bytes"}, {"5 \u500B", "ja", "1 bytes"},
+                        {"x", "de", "1 bytes"}};
     for (const Row &row : rows) {
         loggedWarnings.clear();
         const QtMessageHandler before = qInstallMessageHandler(keepWarning);
