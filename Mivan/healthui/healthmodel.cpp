@@ -935,7 +935,10 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
     releaseBusy(hold);
     QString text;
     if (!made) {
-        text = made.error();
+        // Nothing was written: said in an alert the user answers, not in the passing line.
+        m_alert = made.error().isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.") : made.error();
+        Q_EMIT alertChanged();
+        co_return;
     } else {
         // The reply: {"saved": path, "not_opened"?: why it didn't open}, or {"cancelled": true}
         // when the user closed the chooser (nothing to say).
@@ -950,6 +953,14 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
             text += QString::fromUtf8(" It didn't open: %1.").arg(notOpened);
     }
     setMessage(text);
+}
+
+void HealthModel::dismissAlert()
+{
+    if (m_alert.isEmpty())
+        return;
+    m_alert.clear();
+    Q_EMIT alertChanged();
 }
 
 void HealthModel::land(bool meal)

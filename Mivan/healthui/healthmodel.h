@@ -146,6 +146,9 @@ class HealthModel : public QObject
     // Whether "For my doctor" can make the summary (and one is being made).
     Q_PROPERTY(bool canSummarize READ canSummarize CONSTANT)
     Q_PROPERTY(bool summarizing READ summarizing NOTIFY syncChanged)
+    // A failure the user must see before going on (the summary that couldn't be written): the
+    // page shows it in a modal alert until `dismissAlert` (empty: none).
+    Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
     // Whether the page can open Settings › Health ("Connect WHOOP or Fitbit").
     Q_PROPERTY(bool canOpenSettings READ canOpenSettings CONSTANT)
 
@@ -310,6 +313,9 @@ public:
     Q_INVOKABLE void makeDoctorSummary();
     [[nodiscard]] bool canSummarize() const { return bool(m_services.doctorSummary); }
     [[nodiscard]] bool summarizing() const { return m_summarizing; }
+    [[nodiscard]] QString alert() const { return m_alert; }
+    // The alert's OK.
+    Q_INVOKABLE void dismissAlert();
     [[nodiscard]] int landed() const { return m_landed; }
     [[nodiscard]] int mealLanded() const { return m_mealLanded; }
     [[nodiscard]] bool onScreen() const { return m_onScreen; }
@@ -347,6 +353,7 @@ Q_SIGNALS:
     void reloadingChanged();
     void rangeChanged();
     void syncChanged();
+    void alertChanged();
     void onScreenChanged();
     void viewChanged();
     void removalChanged();
@@ -413,6 +420,7 @@ private:
     std::optional<bool> m_couldSync; // `canSync` as last told
     bool m_summarizing = false;
     QString m_message;
+    QString m_alert;
     std::optional<DropReading> m_reading;
     int m_landed = 0;
     int m_mealLanded = 0;

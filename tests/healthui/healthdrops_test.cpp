@@ -403,21 +403,23 @@ TEST(HealthDrops, AReportTheComputerCantReadGoesToTheSideChatAsQuotedData)
     }
 }
 
-// "For my doctor": the summary's place, or why there is none, in the page's notice; busy while it
-// is made.
+// "For my doctor": the summary's place in the page's notice, or why there is none in an alert the
+// user answers; busy while it is made; Cancel says nothing.
 TEST(HealthModel, ForMyDoctorSaysWhereTheSummaryWent)
 {
     const struct {
         const char *name;
         std::expected<QString, QString> reply;
         const char *message;
+        const char *alert;
     } cases[] = {
         {"saved and opened", QStringLiteral(R"({"questions":[],"saved":"/home/ann/Documents/Mivel/Health summary.pdf"})"),
-         "Your summary for the doctor is saved as /home/ann/Documents/Mivel/Health summary.pdf."},
+         "Your summary for the doctor is saved as /home/ann/Documents/Mivel/Health summary.pdf.", ""},
         {"saved, not opened", QStringLiteral(R"({"not_opened":"no PDF viewer opened it","saved":"/h/s.pdf"})"),
-         "Your summary for the doctor is saved as /h/s.pdf. It didn't open: no PDF viewer opened it."},
-        {"failed", std::unexpected(QStringLiteral("No summary was saved: the folder /h couldn't be made.")),
+         "Your summary for the doctor is saved as /h/s.pdf. It didn't open: no PDF viewer opened it.", ""},
+        {"failed", std::unexpected(QStringLiteral("No summary was saved: the folder /h couldn't be made.")), "",
          "No summary was saved: the folder /h couldn't be made."},
+        {"cancelled", QStringLiteral(R"({"cancelled":true})"), "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,8 +441,64 @@ TEST(HealthModel, ForMyDoctorSaysWhereTheSummaryWent)
         ASSERT_TRUE(test::waitUntil([&] { return !model.summarizing(); }));
         EXPECT_EQ(model.busy(), QString());
         EXPECT_EQ(model.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(model.alert(), QString::fromUtf8(c.alert));
         model.shutDown();
     }
+}
+
+// A summary that couldn't be written stands in a modal alert over the page, as plain text, until
+// its OK; the next failure shows it again.
+TEST(HealthPage, ASummaryNotWrittenIsAnAlertWithOk)
+{
+    test::TempFolder folder;
+    HealthStore store(folder.file(QStringLiteral("health.json")));
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_TRUE(store.change([&](HealthEdit &e) {
+        return e.addMetrics({DailyMetric{now, MetricKind::Recovery, 64, QStringLiteral("whoop")}});
+    }).has_value());
+    HealthModel::Services s;
+    s.store = [&store]() -> HealthStore & { return store; };
+    s.now = [now] { return now; };
+    s.doctorSummary = []() -> QCoro::Task<std::expected<QString, QString>> {
+        co_return std::unexpected(QStringLiteral("The summary wasn't saved: <b>/media/usb</b> is read-only."));
+    };
+    HealthModel model(std::move(s));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    QQmlEngine engine;
+    prepareHealthPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1100, 800);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}));
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    ASSERT_NE(page, nullptr) << component.errorString().toStdString();
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1100, 800));
+    window.show();
+    QObject *alert = test::findIn(page, QStringLiteral("healthAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_FALSE(alert->property("visible").toBool());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        model.makeDoctorSummary();
+        ASSERT_TRUE(test::waitUntil([&] { return alert->property("opened").toBool(); }));
+        EXPECT_TRUE(alert->property("modal").toBool());
+        QObject *text = test::findIn(alert, QStringLiteral("healthAlertText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), QStringLiteral("The summary wasn't saved: <b>/media/usb</b> is read-only."));
+        EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText));
+        EXPECT_EQ(model.message(), QString());
+        auto *ok = qobject_cast<QQuickItem *>(test::findIn(alert, QStringLiteral("healthAlertOk")));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->property("text").toString(), QStringLiteral("OK"));
+        QMetaObject::invokeMethod(ok, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return !alert->property("visible").toBool(); }));
+        EXPECT_EQ(model.alert(), QString());
+    }
+    model.shutDown();
 }
 
 // The page itself: a drag of web links is refused (no drop target lights up, nothing is read); a

@@ -1181,6 +1181,39 @@ SectionScroll {
         }
     }
 
+    // A failure the user must answer (the doctor's summary that wasn't written), in a modal alert
+    // with OK; closing it any way clears it.
+    Dialog {
+        id: healthAlert
+        objectName: "healthAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(420, parent ? parent.width - 40 : 420)
+        function follow() { if (root.health && root.health.alert.length > 0) open() }
+        Component.onCompleted: follow()
+        Connections {
+            target: root.health
+            ignoreUnknownSignals: true
+            function onAlertChanged() { healthAlert.follow() }
+        }
+        Label {
+            objectName: "healthAlertText"
+            width: healthAlert.availableWidth
+            text: root.health ? root.health.alert : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "healthAlertOk"
+                text: "OK"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onClosed: if (root.health) root.health.dismissAlert()
+    }
+
     // A drop anywhere on the page (over the whole page, not in its column).
     FileDrop {
         id: fileDrop
