@@ -387,6 +387,8 @@ TEST_GROUP(tn_address) {
       {"123 Main St,Springfield", "one twenty three Main Street, Springfield"},
       {"123 Main St, Portland, OR 97201-1234", "one twenty three Main Street, Portland, Oregon 97201-1234"},
       {"123 Main St, Apt 4", "one twenty three Main Street, Apt 4"},
+      // A direction in small letters is a word of the street's name.
+      {"123 n Main St", "one twenty three n Main Street"},
       // Words after the comma that no place holds are left to the sentence.
       {"123 Main St, then 5 kg", NONE}, {"123 Main St Apt 4", NONE}, {"123 Main, St", NONE}, {"12 N", NONE},
       {"4294967296 Main St", NONE}, {"12a Main St", NONE}, {"", NONE},

@@ -478,7 +478,11 @@ Answer parse(std::string_view text) {
       out.emplace_back("junior");
       continue;
     }
-    if (!(words[i][0] >= 'A' && words[i][0] <= 'Z') && !small) return std::nullopt;
+    // A direction's letter in small letters before the name is a word of the name, as written
+    // ("123 n Main St": one twenty three n Main Street).
+    const bool small_direction = i == 1 && last > 2 && words[i].size() == 1 &&
+                                 std::string_view("nsew").find(words[i][0]) != std::string_view::npos;
+    if (!(words[i][0] >= 'A' && words[i][0] <= 'Z') && !small && !small_direction) return std::nullopt;
     for (char c : words[i]) if (!is_alpha(c)) return std::nullopt;
     out.emplace_back(words[i]);
   }
