@@ -203,7 +203,7 @@ constexpr Entry kEntries[] = {
     {"heart", "favorite_border", 0xe87e},
     {"heart.circle.fill", "favorite", 0xe87d},
     {"heart.fill", "favorite", 0xe87d},
-    {"heart.text.square.fill", "health_and_safety", 0xe1d5},
+    {"heart.text.square.fill", "favorite", 0xe87d},
     {"hourglass", "hourglass_empty", 0xe88b},
     {"house", "house", 0xea44},
     {"house.and.flag.fill", "cottage", 0xe587},

@@ -58,6 +58,8 @@ TEST(Symbols, LookupAndFallback)
         {"arrow.up.forward.app", "open_in_new"},
         {"list.bullet.clipboard", "assignment"},
         {"snowflake", "ac_unit"},
+        // the health page's heart is a heart, not a shield
+        {"heart.text.square.fill", "favorite"},
         // shortened one part at a time until a name is known
         {"checkmark.circle.fill.badge.plus", "check_circle"},
         {"calendar.day.timeline.left", "calendar_today"},
