@@ -295,7 +295,7 @@ TEST_GROUP(tn_electronic) {
       {"john.doe@example.com", "john dot doe at example dot com"},
       {"user@mail.example.de", "user at mail dot example dot DE"},
       {"earlyaccess@example.com", "early access at example dot com"}, {"name@site.xyz", "name at site dot XYZ"},
-      {"@example.com", NONE}, {"user@", NONE}, {"a@b@example.com", NONE},
+      {"joe@host", "joe at host"}, {"@example.com", NONE}, {"user@", NONE}, {"a@b@example.com", NONE},
       {"192.168.0.1", "one nine two dot one six eight dot zero dot one"},
       {"999.999.999.999", "nine nine nine dot nine nine nine dot nine nine nine dot nine nine nine"},
       {"1.2.3", NONE}, {"web2.example.com", "web two dot example dot com"}, {"my-site.xyz", "my dash site dot xyz"},

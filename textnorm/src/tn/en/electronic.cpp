@@ -117,7 +117,9 @@ std::string read_domain(std::string_view t, bool url) {
   const size_t slash = t.find('/');
   const auto labels = split_on(t.substr(0, slash), '.');
   std::vector<std::string> out;
-  for (size_t i = 0; i < labels.size(); ++i) out.push_back(read_piece(labels[i], url, i + 1 == labels.size()));
+  // (a host of one label has no top-level label: "a@b" a at b)
+  for (size_t i = 0; i < labels.size(); ++i)
+    out.push_back(read_piece(labels[i], url, labels.size() >= 2 && i + 1 == labels.size()));
   std::string said = join(out, " dot ");
   if (slash != std::string_view::npos) said += " slash " + read_path(t.substr(slash + 1), url);
   return said;
