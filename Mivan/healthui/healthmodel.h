@@ -302,8 +302,6 @@ public:
     void setMessage(const QString &text);
     // The reading on show (none: the card goes); a reading equal to the one shown tells nobody.
     void setReading(const std::optional<DropReading> &reading);
-    // The card's tap: it goes (the reading's next step may show it again).
-    Q_INVOKABLE void dismissReading() { setReading(std::nullopt); }
     [[nodiscard]] QVariantMap reading() const { return m_reading ? m_reading->toVariant() : QVariantMap(); }
     [[nodiscard]] const std::optional<DropReading> &dropReading() const { return m_reading; }
     // Reads the store again and counts one more landing of blood results (`meal` false) or of a

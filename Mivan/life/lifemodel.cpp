@@ -374,11 +374,6 @@ void LifeModel::clearReading(const QUuid &id)
         setReading(std::nullopt);
 }
 
-void LifeModel::dismissReading()
-{
-    setReading(std::nullopt);
-}
-
 void LifeModel::noteDocumentLanded()
 {
     ++m_documentLanded;

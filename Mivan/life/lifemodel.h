@@ -206,7 +206,6 @@ public:
     // Lets the card go: clears `reading` only while it still shows the reading `id` (a second
     // drop's card is never cleared by the first one's landing).
     void clearReading(const QUuid &id);
-    Q_INVOKABLE void dismissReading();
 
     [[nodiscard]] int moneyLanded() const { return m_moneyLanded; }
     // Adds one landing; notifies.

@@ -11,7 +11,6 @@ Item {
 
     property var reading: ({})
     property bool dropping: false
-    signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined && reading.id !== undefined
     readonly property var spring: Motion.spring(0.3, 1)
@@ -87,7 +86,6 @@ Item {
                 reading: root.shownReading
                 tint: HealthKit.accent
                 dark: true
-                onDismiss: root.dismiss()
             }
         }
     }

@@ -1230,6 +1230,5 @@ SectionScroll {
         z: 6
         reading: root.health ? root.health.reading : ({})
         dropping: fileDrop.targeted
-        onDismiss: if (root.health) root.health.dismissReading()
     }
 }

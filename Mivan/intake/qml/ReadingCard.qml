@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Health
 import Mivel.Intake
@@ -8,13 +9,13 @@ import Mivel.Intake
 // (DropReading: name, path, doing, noun, found [{id, name, value, tint, alert, change, better}],
 // summary, failed) in `tint`: beside the file's first page, scanned while it is read and sealed
 // once it is, the wording of what is being done, then the count of what was found and its rows
-// in two columns of at most seven, the summary, or why it couldn't be read. A tap asks to let it go.
+// in two columns of at most seven, the summary, or why it couldn't be read. It takes no clicks:
+// everything passes through to the page below, and the reading's producer takes it away.
 HealthCard {
     id: root
 
     property var reading: null
     property color tint: Theme.green
-    signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined
     readonly property bool hasSummary: hasReading && reading.summary !== undefined
@@ -62,8 +63,63 @@ HealthCard {
         if (still) sealed = true
         else sealTimer.restart()
     }
-    Component.onCompleted: if (hasFound) sealed = true
+    Component.onCompleted: {
+        if (hasFound) sealed = true
+        enter()
+    }
     Timer { id: sealTimer; interval: 400; onTriggered: root.sealed = true }
+
+    // Seconds since the reading came, up to a second: the page settles flat in 0.7 s and drops
+    // in from 30 below with a small bounce in 0.6 s.
+    property real entered: 1
+    property string enteredId: ""
+    function enter() {
+        const id = hasReading ? String(reading.id) : ""
+        if (id === enteredId)
+            return
+        enteredId = id
+        entering.stop()
+        entered = 1
+        if (id !== "" && !still && !hasFound)
+            entering.restart()
+    }
+    onReadingChanged: enter()
+    NumberAnimation { id: entering; target: root; property: "entered"; from: 0; to: 1; duration: 1000 }
+    readonly property real tilt: 10 * Math.pow(1 - Math.min(entered / 0.7, 1), 3)
+    readonly property real drop: entered >= 1 ? 0 : 30 * Math.cos(9 * Math.min(entered / 0.6, 1)) * Math.exp(-6 * Math.min(entered / 0.6, 1))
+
+    // The count in the heading counts up to the rows found.
+    property int counted: hasFound ? found.length : 0
+    Behavior on counted { enabled: !root.still; NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+
+    // Below the card: its glow in the tint and its shadow, 20 down, in rings that fade outwards.
+    Item {
+        parent: root
+        z: -1
+        anchors.fill: parent
+        Repeater {
+            model: 6
+            Rectangle {
+                required property int index
+                readonly property real spread: 50 * (index + 1) / 6
+                x: -spread; y: -spread
+                width: root.width + 2 * spread; height: root.height + 2 * spread
+                radius: root.radius + spread
+                color: Theme.alpha(root.tint, 0.35 / 6 * (1 - index / 6))
+            }
+        }
+        Repeater {
+            model: 5
+            Rectangle {
+                required property int index
+                readonly property real spread: 30 * (index + 1) / 5
+                x: -spread; y: 20 - spread
+                width: root.width + 2 * spread; height: root.height + 2 * spread
+                radius: root.radius + spread
+                color: Theme.shadowAt(0.5 / 5 * (1 - index / 5))
+            }
+        }
+    }
 
     Row {
         width: root.contentWidth
@@ -79,55 +135,92 @@ HealthCard {
             width: aspect > 1 ? 330 : 230
             height: aspect > 1 ? 330 / aspect : 325
             anchors.verticalCenter: parent.verticalCenter
-            clip: true
+            // Tilted towards the reader as it comes, then flat; dropping in from below.
+            transform: [
+                Rotation {
+                    objectName: "readingTilt"
+                    origin.x: pane.width / 2
+                    origin.y: pane.height / 2
+                    axis { x: 1; y: -0.4; z: 0 }
+                    angle: root.tilt
+                },
+                Translate { objectName: "readingDrop"; y: root.drop }
+            ]
+            // Its shadow, 10 down.
+            Repeater {
+                model: 4
+                Rectangle {
+                    required property int index
+                    readonly property real spread: 18 * (index + 1) / 4
+                    x: -spread; y: 10 - spread
+                    width: pane.width + 2 * spread; height: pane.height + 2 * spread
+                    radius: 10 + spread
+                    color: Theme.shadowAt(0.45 / 4 * (1 - index / 4))
+                }
+            }
+            Item {
+                id: page
+                anchors.fill: parent
+                clip: true
+                // Rounded corners where the renderer draws the mask; square ones on the software one.
+                layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: OpacityMaskEffect { maskSource: pageMask }
+                Rectangle {
+                    objectName: "readingSheet"
+                    anchors.fill: parent
+                    radius: 10
+                    color: Theme.codeField
+                }
+                Image {
+                    id: preview
+                    objectName: "readingPreview"
+                    anchors.fill: parent
+                    source: root.hasReading && (root.reading.path || "") !== ""
+                            ? "image://droppreview/" + encodeURIComponent(root.reading.path) : ""
+                    asynchronous: true
+                    cache: false
+                    fillMode: Image.PreserveAspectCrop
+                    verticalAlignment: Image.AlignTop
+                    smooth: true
+                    mipmap: true
+                    visible: status === Image.Ready
+                }
+                // The scan: a wash down to the line, and the line.
+                Item {
+                    objectName: "readingScan"
+                    anchors.fill: parent
+                    visible: root.hasReading && !root.sealed
+                    Rectangle {
+                        width: parent.width
+                        height: root.sweep * parent.height
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
+                            GradientStop { position: 1; color: Theme.alpha(root.tint, 0.16) }
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 26
+                        y: root.sweep * parent.height - 13
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
+                            GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
+                            GradientStop { position: 0.5; color: Theme.onAccent }
+                            GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
+                            GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
+                        }
+                    }
+                }
+            }
             Rectangle {
-                objectName: "readingSheet"
+                id: pageMask
                 anchors.fill: parent
                 radius: 10
-                color: Theme.codeField
-            }
-            Image {
-                id: preview
-                objectName: "readingPreview"
-                anchors.fill: parent
-                source: root.hasReading && (root.reading.path || "") !== ""
-                        ? "image://droppreview/" + encodeURIComponent(root.reading.path) : ""
-                asynchronous: true
-                cache: false
-                fillMode: Image.PreserveAspectCrop
-                verticalAlignment: Image.AlignTop
-                smooth: true
-                mipmap: true
-                visible: status === Image.Ready
-            }
-            // The scan: a wash down to the line, and the line.
-            Item {
-                objectName: "readingScan"
-                anchors.fill: parent
-                visible: root.hasReading && !root.sealed
-                Rectangle {
-                    width: parent.width
-                    height: root.sweep * parent.height
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
-                        GradientStop { position: 1; color: Theme.alpha(root.tint, 0.16) }
-                    }
-                }
-                Rectangle {
-                    width: parent.width
-                    height: 26
-                    y: root.sweep * parent.height - 13
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
-                        GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
-                        GradientStop { position: 0.5; color: Theme.onAccent }
-                        GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
-                        GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
-                    }
-                }
+                visible: false
             }
             // The seal once the file is read.
             Rectangle {
+                id: seal
                 objectName: "readingSeal"
                 anchors.centerIn: parent
                 width: 64
@@ -139,7 +232,39 @@ HealthCard {
                 opacity: visible ? 1 : 0
                 Behavior on scale { enabled: !root.still; SpringAnimation { spring: 4; damping: 0.3 } }
                 Behavior on opacity { enabled: !root.still; NumberAnimation { duration: 150 } }
-                Symbol { anchors.centerIn: parent; name: "checkmark"; size: 28; color: Theme.onAccent }
+                // The check, drawing itself in 0.5 s, easing out.
+                property real drawn: 0
+                onVisibleChanged: {
+                    checking.stop()
+                    drawn = visible && root.still ? 1 : 0
+                    if (visible && !root.still)
+                        checking.restart()
+                }
+                Component.onCompleted: drawn = visible ? 1 : 0
+                NumberAnimation { id: checking; target: seal; property: "drawn"; from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
+                Shape {
+                    id: check
+                    objectName: "readingCheck"
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 22
+                    visible: seal.drawn > 0
+                    // Its length in line widths: the dash drawn is that much of it.
+                    readonly property real stroke: 5.5
+                    readonly property real length: (Math.hypot(0.36 * width, 0.45 * height) + Math.hypot(0.64 * width, height)) / stroke
+                    ShapePath {
+                        strokeColor: Theme.onAccent
+                        strokeWidth: check.stroke
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        strokeStyle: ShapePath.DashLine
+                        dashPattern: [check.length * seal.drawn, check.length * 2]
+                        startX: 0; startY: 0.55 * check.height
+                        PathLine { x: 0.36 * check.width; y: check.height }
+                        PathLine { x: check.width; y: 0 }
+                    }
+                }
             }
         }
 
@@ -200,7 +325,7 @@ HealthCard {
                 Text {
                     objectName: "readingCount"
                     visible: root.hasFound
-                    text: root.hasFound ? root.found.length + " " + (root.reading.noun || "results") + " found" : ""
+                    text: root.hasFound ? root.counted + " " + (root.reading.noun || "results") + " found" : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 19
                     font.weight: Font.Bold
@@ -236,9 +361,11 @@ HealthCard {
                 Layout.fillWidth: true
             }
 
+            // The rows: 217 high whether or not any is in yet, so the card keeps its size.
             RowLayout {
-                visible: root.hasFound
+                objectName: "foundBlock"
                 spacing: 14
+                Layout.preferredHeight: 217
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Repeater {
                     model: 2
@@ -326,6 +453,4 @@ HealthCard {
             }
         }
     }
-
-    TapHandler { onTapped: root.dismiss() }
 }

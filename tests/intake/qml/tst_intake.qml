@@ -78,6 +78,19 @@ Item {
         DropZone { width: 900; height: 600; title: "Drop it here"; subtitle: "Blood tests are read on this computer"; tint: Theme.violet }
     }
     Component {
+        id: pageUnderCardMaker
+        Item {
+            property int clicks: 0
+            width: 900; height: 500
+            MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
+            ReadingCard {
+                objectName: "cardOverPage"
+                width: 900
+                reading: root.paid
+            }
+        }
+    }
+    Component {
         id: zoneMaker
         DropZone { width: 300; height: 120; title: "Drop it here" }
     }
@@ -296,6 +309,59 @@ Item {
             const still = createTemporaryObject(stillGlowMaker, root)
             verify(!still.glowing)
             compare(findChild(still, "glowHalo").opacity, 0)
+        }
+
+        // The card and what lies behind it take no click: a press on it reaches the page below.
+        function test_clicksPassThroughTheCard() {
+            const page = createTemporaryObject(pageUnderCardMaker, root)
+            const made = findChild(page, "cardOverPage")
+            mouseClick(made, made.width / 2, made.height / 2)
+            compare(page.clicks, 1)
+            mouseClick(findChild(made, "readingPane"), 20, 20)
+            compare(page.clicks, 2)
+        }
+
+        // The count counts up to the rows found; the check draws itself in once the seal shows;
+        // the page comes tilted and below its place and settles flat in place.
+        function test_readingCardMovesInTime() {
+            const made = createTemporaryObject(cardMaker, root, { reading: { id: "t", name: "scan.pdf", doing: "Reading", noun: "results" } })
+            const tilt = findChild(made, "readingPane").transform[0]
+            const drop = findChild(made, "readingPane").transform[1]
+            verify(tilt.angle > 5, "it comes tilted: " + tilt.angle)
+            tryCompare(tilt, "angle", 0, 3000)
+            tryCompare(drop, "y", 0, 3000)
+            made.reading = { id: "t", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(12), foundAt: new Date() }
+            const count = findChild(made, "readingCount")
+            const seal = findChild(made, "readingSeal")
+            const check = findChild(made, "readingCheck")
+            let lower = false, partly = false
+            for (let i = 0; i < 150 && !(count.text === "12 results found" && seal.drawn === 1); ++i) {
+                lower = lower || /^([0-9]|1[01]) results found$/.test(count.text)
+                partly = partly || (seal.visible && seal.drawn > 0 && seal.drawn < 1 && check.visible)
+                wait(10)
+            }
+            verify(lower, "the count went through a smaller number")
+            verify(partly, "the check was once partly drawn")
+            tryCompare(count, "text", "12 results found", 3000)
+            tryCompare(seal, "drawn", 1, 3000)
+            verify(check.visible)
+            // Reduced motion: all at once.
+            const still = createTemporaryObject(stillCardMaker, root, { reading: { id: "u", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(3), foundAt: new Date() } })
+            compare(findChild(still, "readingCount").text, "3 results found")
+            compare(findChild(still, "readingSeal").drawn, 1)
+            compare(findChild(still, "readingPane").transform[0].angle, 0)
+        }
+
+        // The rows' block keeps its height, so the card doesn't grow when the rows come in.
+        function test_cardKeepsItsHeightAsRowsComeIn() {
+            const made = createTemporaryObject(stillCardMaker, root, { reading: { id: "h", name: "scan.pdf", doing: "Reading", noun: "results" } })
+            const reading = made.implicitHeight
+            compare(findChild(made, "foundBlock").height, 217)
+            for (const n of [1, 5, 14, 20]) {
+                made.reading = { id: "h", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(n), foundAt: new Date() }
+                compare(findChild(made, "foundBlock").height, 217, n + " rows")
+                compare(made.implicitHeight, reading, n + " rows")
+            }
         }
 
         function test_screenshots() {

@@ -11,7 +11,6 @@ Item {
 
     property var reading: null
     property bool dropping: false
-    signal dismiss()
 
     readonly property bool hasReading: reading !== null && reading !== undefined
     readonly property var spring: Motion.spring(0.3, 1)
@@ -99,7 +98,6 @@ Item {
             reading: root.shownReading
             tint: LifePageLook.green
             dark: true
-            onDismiss: root.dismiss()
         }
     }
 }

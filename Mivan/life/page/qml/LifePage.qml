@@ -514,6 +514,5 @@ Item {
         anchors.fill: parent
         reading: root.life ? root.life.reading : null
         dropping: root.dropping
-        onDismiss: if (root.life) root.life.dismissReading()
     }
 }
