@@ -147,8 +147,18 @@ SectionScroll {
             // new figures under the same headline change nothing of it.
             property real settle: 1
             readonly property string headline: d.headline || ""
-            onHeadlineChanged: if (!hero.Design.still) settling.restart()
-            NumberAnimation { id: settling; objectName: "heroSettle"; target: hero; property: "settle"; from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
+            onHeadlineChanged: if (!hero.Design.still) { settling.stop(); settle = 0; settling.restart() }
+            // Response 0.5 s, critically damped: Qt's spring adds `spring` × distance − `damping` ×
+            // velocity to the velocity every 16 ms, so ω = 2π / 0.5 gives ω² × 0.016 and 2ω × 0.016.
+            SpringAnimation {
+                id: settling
+                objectName: "heroSettle"
+                target: hero; property: "settle"; to: 1
+                readonly property real omega: 2 * Math.PI / 0.5
+                spring: omega * omega * 0.016
+                damping: 2 * omega * 0.016
+                epsilon: 0.002
+            }
             Row {
                 spacing: 28
                 width: parent.width
