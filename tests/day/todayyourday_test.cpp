@@ -4,7 +4,8 @@
 // nothing at all while live without picks, the learning period's "Suggested from last night" with
 // the review button that opens the morning window's review sheet; and "Plan it" on a pick the
 // day plan handles, which opens the day card's plan, or the pick's own button when the page
-// can't plan (no brief yet).
+// can't plan (no calendar access). The box sits in the needs-you card under its rows, and only
+// once there is a brief.
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "day/qml/dayviews.h"
@@ -230,14 +231,18 @@ TEST_F(TodayYourDay, NothingWithoutPicksAndTheLearningPeriodOpensTheReview)
         bool live;
         bool withBills;
         bool withReview;
+        bool withBrief;
         bool box;
     };
     const Case cases[] = {
-        {"live without picks", true, false, true, false},
-        {"learning without picks", false, false, true, false},
-        {"learning without a review sheet", false, true, false, false},
-        {"learning with picks", false, true, true, true},
+        {"live without picks", true, false, true, true, false},
+        {"learning without picks", false, false, true, true, false},
+        {"learning without a review sheet", false, true, false, true, false},
+        {"live with picks, no brief yet", true, true, true, false, false},
+        {"learning with picks", false, true, true, true, true},
     };
+    test::await(sources->load(now));
+    TodayModel today(services());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir caseDir;
@@ -253,13 +258,24 @@ TEST_F(TodayYourDay, NothingWithoutPicksAndTheLearningPeriodOpensTheReview)
                                          return in;
                                      },
                                      [this] { return now; }});
-        QQuickItem *item = showPage(nullptr, &model, c.withReview);
+        QQuickItem *item = showPage(c.withBrief ? &today : nullptr, &model, c.withReview);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return model.updated().has_value(); }));
         QTest::qWait(50);
-        EXPECT_EQ(itemIn(item, QStringLiteral("yourDayHolder"))->isVisible(), c.box);
+        QQuickItem *holder = itemIn(item, QStringLiteral("yourDayHolder"));
+        EXPECT_EQ(holder->isVisible(), c.box);
         if (!c.box)
             continue;
+        // Under the needs-you card's rows, 14 below the last of them.
+        QQuickItem *card = itemIn(item, QStringLiteral("needsYouCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->isAncestorOf(holder)) << "the box is the needs-you card's";
+        QQuickItem *lastRow = itemIn(card, QStringLiteral("need_rt1"));
+        ASSERT_NE(lastRow, nullptr);
+        ASSERT_TRUE(lastRow->isVisible());
+        const qreal rowBottom = lastRow->mapToItem(card, QPointF(0, lastRow->height())).y();
+        const qreal boxTop = itemIn(holder, QStringLiteral("todayYourDay"))->mapToItem(card, QPointF(0, 0)).y();
+        EXPECT_DOUBLE_EQ(boxTop - rowBottom, 14);
         EXPECT_EQ(itemIn(item, QStringLiteral("yourDayHeader"))->property("text").toString(), QStringLiteral("Suggested from last night"));
         EXPECT_TRUE(shownAll(item, QStringLiteral("todayYourDayRow")).isEmpty()) << "no rows in the learning period";
         QQuickItem *button = itemIn(item, QStringLiteral("yourDayReviewButton"));
@@ -328,11 +344,16 @@ TEST_F(TodayYourDay, PlanItOpensTheDayCardsPlanOrThePickKeepsItsOwnButton)
     EXPECT_EQ(itemIn(item, QStringLiteral("planTitle"))->property("text").toString(), QStringLiteral("1 to-do fitted into your free time"));
     EXPECT_TRUE(model->property("ran").toList().isEmpty()) << "Plan it runs no steps";
 
-    // Without a brief the page can't plan: the pick shows its own button, which runs its steps.
+    // Without calendar access the page can't plan: the pick shows its own button, which runs its
+    // steps.
+    brief.calendarBlocked = true;
+    test::await(sources->load(now));
+    TodayModel blocked(services());
+    ASSERT_TRUE(blocked.calendarBlocked());
     QQuickWindow bare;
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
     std::unique_ptr<QObject> other(component.createWithInitialProperties(
-        {{QStringLiteral("today"), QVariant::fromValue<QObject *>(nullptr)}, {QStringLiteral("yourDay"), QVariant::fromValue(model.get())}}));
+        {{QStringLiteral("today"), QVariant::fromValue<QObject *>(&blocked)}, {QStringLiteral("yourDay"), QVariant::fromValue(model.get())}}));
     ASSERT_NE(other, nullptr) << component.errorString().toStdString();
     auto *otherItem = qobject_cast<QQuickItem *>(other.get());
     bare.resize(1300, 1100);

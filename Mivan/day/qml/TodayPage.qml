@@ -11,9 +11,10 @@ import Mivel.Onboarding
 // line, the weekday and date, the day's load, the orb that opens the panel), then the day card
 // (its plan button and plan bar, the all-day events, the timeline of the day's busy events side
 // by side where they overlap, with the now line, the next event's countdown and Join, the
-// proposed blocks dashed, and the free time left) beside the needs-you card (the reminders due
-// and the promises still open) and the coming-up card (the next trips). Above them the day's
-// suggestions (`yourDay`, TodayYourDay.qml), whose "Plan it" opens the day card's plan. A card
+// proposed blocks dashed, and the free time left) beside the needs-you card (what waits on the
+// user, each settled from its row, and under the rows the day's suggestions, `yourDay`,
+// TodayYourDay.qml, whose "Plan it" opens the day card's plan) and the coming-up card (the next
+// trip and the parcels on their way). A card
 // without data is left out; without calendar access the day card says how to allow it. Text
 // from calendars, tasks and promises is plain text. The page is always on the dark dashboard.
 SectionScroll {
@@ -369,28 +370,6 @@ SectionScroll {
                     }
                 }
             }
-        }
-    }
-
-    // ---- the day's suggestions, framed; "Plan it" opens the day card's plan ----
-    Arrive {
-        objectName: "yourDayHolder"
-        index: 1
-        shown: root.shown
-        visible: yourDayBox.hasContent
-        width: parent ? parent.width : 0
-        height: yourDayBox.implicitHeight
-        TodayYourDay {
-            id: yourDayBox
-            width: parent.width
-            model: root.yourDay
-            reviewSource: root.yourDayReview
-            shown: root.shown
-            day: root.today ? root.today.dateText : ""
-            openPlan: root.loaded && !root.blocked ? function() {
-                if (!root.today.planOpen)
-                    root.today.openPlan()
-            } : null
         }
     }
 
@@ -1256,6 +1235,27 @@ SectionScroll {
                                     width: needsColumn.width
                                     today: root.today
                                     row: modelData
+                                }
+                            }
+                            // Under the rows, once there is a brief: the day's suggestions, framed;
+                            // "Plan it" opens the day card's plan.
+                            Item {
+                                objectName: "yourDayHolder"
+                                visible: root.loaded && yourDayBox.hasContent
+                                width: needsColumn.width
+                                height: visible ? yourDayBox.implicitHeight + 14 : 0
+                                TodayYourDay {
+                                    id: yourDayBox
+                                    y: 14
+                                    width: parent.width
+                                    model: root.yourDay
+                                    reviewSource: root.yourDayReview
+                                    shown: root.shown
+                                    day: root.today ? root.today.dateText : ""
+                                    openPlan: root.loaded && !root.blocked ? function() {
+                                        if (!root.today.planOpen)
+                                            root.today.openPlan()
+                                    } : null
                                 }
                             }
                         }
