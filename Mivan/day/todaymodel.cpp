@@ -186,10 +186,7 @@ QString planDetail(const DayPlan &plan, bool added)
     qint64 taken = 0;
     for (const PlanBlock &b : plan.blocks)
         taken += b.start.secsTo(b.end);
-    QString detail = QStringLiteral("Dashed below · takes %1 of %2 free").arg(hoursOf(taken), hoursOf(qint64(plan.free)));
-    if (!plan.left.isEmpty())
-        detail += QStringLiteral(" · %1 didn't fit").arg(plan.left.size());
-    return detail;
+    return QStringLiteral("Dashed below · takes %1 of %2 free").arg(hoursOf(taken), hoursOf(qint64(plan.free)));
 }
 
 QString dueLabel(const std::optional<QDateTime> &due, const QDateTime &now, const TripClock &clock)

@@ -87,9 +87,9 @@ FocusWeek focusComparison(const std::optional<QList<WorkDay>> &week)
     double sum = 0;
     int counted = 0;
     for (qsizetype i = 0; i + 1 < week->size(); ++i) {
-        // Only days with active time count: a day away from the computer isn't a usual one.
+        // Only days with focus count: a day without any isn't a usual one.
         const std::optional<DayStats> &stats = (*week)[i].stats;
-        if (!stats || !(stats->active > 0) || !std::isfinite(stats->focus))
+        if (!stats || !std::isfinite(stats->focus) || !(stats->focus > 0))
             continue;
         sum += stats->focus;
         ++counted;
@@ -126,11 +126,10 @@ std::optional<Trip> nextTrip(const std::optional<QList<Trip>> &trips, const QDat
 QStringList lifeLines(const overview::Inputs &in, const std::optional<BillDue> &bill)
 {
     QStringList lines;
-    // From the start of today: a charge already gone by isn't one to renew.
-    const QDateTime from = dayStart(localDate(in.now, in.clock.userZone()), in.clock.userZone());
+    // Every charge up to a week from now, one whose date has gone by too.
     const QDateTime until = in.now.addSecs(kRenewalWindow);
     const auto renewing = std::ranges::count_if(in.upcoming, [&](const Subscription &s) {
-        return s.next.isValid() && s.next >= from && s.next <= until;
+        return s.next.isValid() && s.next <= until;
     });
     if (renewing > 0)
         lines << QStringLiteral("%1 to renew").arg(renewing);
@@ -205,11 +204,13 @@ StatCardText statCard(const overview::Summary &summary, const overview::Inputs &
     const FocusWeek focus = summary.section == Section::Work ? focusComparison(in.week) : FocusWeek{};
     if (summary.section == Section::Work && focus.today) {
         const qint64 minutes = overview::rounded(*focus.today / 60.0);
-        card.headline = {{QString::number(minutes / 60), QStringLiteral("text")},
+        card.headline = {{QString::number(minutes / 60), QStringLiteral("plain")},
                          {QStringLiteral(" h "), QStringLiteral("muted")},
-                         {QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0')), QStringLiteral("text")}};
+                         {QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0')), QStringLiteral("plain")}};
     } else {
-        card.headline = {{figure(tile, locale), QStringLiteral("text")}};
+        // Only a number gathers from stardust, and never the trip's.
+        const bool dust = finiteNumber(tile) && summary.section != Section::Trips;
+        card.headline = {{figure(tile, locale), dust ? QStringLiteral("text") : QStringLiteral("plain")}};
     }
 
     const std::optional<Trip> next = summary.section == Section::Trips ? nextTrip(in.trips, in.now) : std::nullopt;

@@ -41,11 +41,12 @@ struct BillDue {
     QString payee;
     QDateTime due;
 };
-// The life card's lines in order: "3 to renew" (subscriptions charging from the start of today
-// to a week from now), "<payee> due tomorrow".
+// The life card's lines in order: "3 to renew" (subscriptions charging within a week from now,
+// or already due), "<payee> due tomorrow".
 [[nodiscard]] QStringList lifeLines(const overview::Inputs &in, const std::optional<BillDue> &bill);
 
-// A piece of a line with its tone: "text", "good", "bad", "warn", "muted", "tertiary".
+// A piece of a line with its tone: "text", "good", "bad", "warn", "muted", "tertiary". In the
+// headline "text" is a figure that gathers from stardust, "plain" the same look drawn at once.
 struct Piece {
     QString text;
     QString tone;

@@ -209,7 +209,7 @@ TEST(TodayTexts, PlanBarLines)
         const char *title;
         const char *detail;
     } cases[] = {
-        {two, false, "2 to-dos fitted into your free time", "Dashed below · takes 1 h 15 of 3 h free · 1 didn't fit"},
+        {two, false, "2 to-dos fitted into your free time", "Dashed below · takes 1 h 15 of 3 h free"},
         {one, false, "1 to-do fitted into your free time", "Dashed below · takes 1 h of 1 h 30 free"},
         {one, true, "In your calendar", "Undo takes them out again"},
         {none, false, "No free time left in today's calendar.", "Didn't fit: Write the report, Call the bank"},

@@ -81,7 +81,7 @@ Trip trip(const QString &from, const QString &to, QDateTime departs, std::option
     return t;
 }
 
-TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithActiveTime)
+TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithFocus)
 {
     const struct {
         const char *name;
@@ -90,14 +90,15 @@ TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithActiveTime)
     } cases[] = {
         {"no week", std::nullopt, {}},
         {"an empty week", QList<WorkDay>{}, {}},
-        // The day with focus but no active time is left out: the mean of 3,600 and 5,400.
+        // The day without focus and the one without statistics are left out, the one with focus
+        // but no active time counts: the mean of 3,600 and 5,400.
         {"five days",
-         QList<WorkDay>{day(4, {{7200, 3600}}), day(3, std::nullopt), day(2, {{0, 1800}}), day(1, {{9000, 5400}}),
+         QList<WorkDay>{day(4, {{7200, 3600}}), day(3, std::nullopt), day(2, {{7200, 0}}), day(1, {{0, 5400}}),
                         day(0, {{3000, 1200}})},
          {1200.0, 4500.0}},
         {"one day", QList<WorkDay>{day(0, {{3000, 600}})}, {600.0, std::nullopt}},
-        {"one earlier day with active time",
-         QList<WorkDay>{day(2, {{0, 1800}}), day(1, {{9000, 5400}}), day(0, {{3000, 0}})}, {0.0, std::nullopt}},
+        {"one earlier day with focus",
+         QList<WorkDay>{day(2, {{7200, 0}}), day(1, {{9000, 5400}}), day(0, {{3000, 0}})}, {0.0, std::nullopt}},
         {"today without statistics",
          QList<WorkDay>{day(2, {{7200, 3600}}), day(1, {{9000, 5400}}), day(0, std::nullopt)}, {std::nullopt, 4500.0}},
     };
@@ -208,6 +209,39 @@ TEST(StatCardTexts, EachSectionComparesOrFallsBackToTheDetail)
     }
 }
 
+// Only a number gathers from stardust ("text"); the focus hours, the trip and a value without a
+// number are drawn at once in the same look ("plain").
+TEST(StatCardTexts, OnlyANumberGathersFromStardust)
+{
+    using overview::Section;
+    const overview::Format percent{overview::Format::Kind::Percent, {}};
+    const QList<WorkDay> week{day(2, {{7200, 3600}}), day(1, {{7200, 3600}}), day(0, {{7200, 4800}})};
+    const struct {
+        const char *name;
+        overview::Summary summary;
+        bool withWeek;
+        QStringList tones;
+    } cases[] = {
+        {"recovery", summary(Section::Health, QStringLiteral("recovery"), 58, percent), false, {QStringLiteral("text")}},
+        {"a value without a number", summary(Section::Health, QStringLiteral("recovery"), std::nullopt), false,
+         {QStringLiteral("plain")}},
+        {"the focus hours", summary(Section::Work, QStringLiteral("work"), 5), true,
+         {QStringLiteral("plain"), QStringLiteral("muted"), QStringLiteral("plain")}},
+        {"work without today's statistics", summary(Section::Work, QStringLiteral("work"), 5), false, {QStringLiteral("text")}},
+        {"the trip's countdown", summary(Section::Trips, QStringLiteral("trip"), 3), false, {QStringLiteral("plain")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        overview::Inputs in = inputs();
+        if (c.withWeek)
+            in.week = week;
+        QStringList tones;
+        for (const Piece &p : statCard(c.summary, in).headline)
+            tones << p.tone;
+        EXPECT_EQ(tones, c.tones);
+    }
+}
+
 TEST(StatCardTexts, TheTripsCardNamesTheRouteAndTheNextTripNotOver)
 {
     overview::Summary s = summary(overview::Section::Trips, QStringLiteral("trip"), std::nullopt);
@@ -258,7 +292,7 @@ TEST(StatCardTexts, TheTripsCardNamesTheRouteAndTheNextTripNotOver)
     EXPECT_EQ(statCard(s, in).comparisonText(), QStringLiteral("the detail"));
 }
 
-TEST(StatCardTexts, TheLifeCardShowsRenewalsFromTodayOnThenTheNextBill)
+TEST(StatCardTexts, TheLifeCardShowsTheWeeksRenewalsThenTheNextBill)
 {
     const overview::Summary s = summary(overview::Section::Life, QStringLiteral("money"), 100, overview::Format::money(QStringLiteral("€")));
     auto subscription = [](QDateTime next) {
@@ -275,9 +309,11 @@ TEST(StatCardTexts, TheLifeCardShowsRenewalsFromTodayOnThenTheNextBill)
         QString extra;
     } cases[] = {
         {"three this week and a bill", {kNow.addDays(1), kNow.addDays(3), kNow.addDays(7)}, bill, QStringLiteral("3 to renew")},
-        // A charge a week and a minute away, or one gone by yesterday, isn't this week's renewal.
-        {"only the bill", {kNow.addDays(7).addSecs(60), kNow.addDays(-1)}, bill, QStringLiteral("City Power due tomorrow")},
+        // A charge a week and a minute away isn't this week's renewal; one whose date has gone by
+        // is still to renew.
+        {"only the bill", {kNow.addDays(7).addSecs(60)}, bill, QStringLiteral("City Power due tomorrow")},
         {"earlier today still counts", {QDateTime(kNow.date(), QTime(0, 30), kBerlin)}, std::nullopt, QStringLiteral("1 to renew")},
+        {"one gone by last week counts", {kNow.addDays(-8), kNow.addDays(8)}, bill, QStringLiteral("1 to renew")},
         {"nothing", {}, std::nullopt, QString()},
     };
     for (const auto &c : cases) {
