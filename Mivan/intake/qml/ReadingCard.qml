@@ -87,6 +87,9 @@ HealthCard {
     NumberAnimation { id: entering; target: root; property: "entered"; from: 0; to: 1; duration: 1000 }
     readonly property real tilt: 10 * Math.pow(1 - Math.min(entered / 0.7, 1), 3)
     readonly property real drop: entered >= 1 ? 0 : 30 * Math.cos(9 * Math.min(entered / 0.6, 1)) * Math.exp(-6 * Math.min(entered / 0.6, 1))
+    // The card itself grows from 0.9 with a damped spring in 0.55 s.
+    readonly property real grown: entered >= 1 ? 1 : 0.9 + 0.1 * (1 - Math.cos(9 * Math.min(entered / 0.55, 1)) * Math.exp(-6 * Math.min(entered / 0.55, 1)))
+    scale: grown
 
     // The count in the heading counts up to the rows found.
     property int counted: hasFound ? found.length : 0
@@ -392,7 +395,9 @@ HealthCard {
                                 radius: 7
                                 color: Theme.alpha(root.ink, 0.06)
                                 opacity: revealed ? 1 : 0
-                                Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 180 } }
+                                // Each slides in from 18 to the right as it shows.
+                                transform: Translate { objectName: "foundSlide"; x: 18 * (1 - foundRow.opacity) }
+                                Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
                                 RowLayout {
                                     anchors.fill: parent
                                     anchors.leftMargin: 10

@@ -130,9 +130,11 @@ Item {
             compare(rows.length, 4)
             // At first none is shown, then the first before the last.
             verify(!rows[3].revealed)
+            compare(rows[3].transform[0].x, 18)
             tryVerify(() => rows[0].revealed, 5000)
             verify(!rows[3].revealed)
             tryVerify(() => rows[3].revealed, 5000)
+            tryCompare(rows[3].transform[0], "x", 0, 3000)
             verify(!findChild(made, "readingSpinner").visible)
             compare(findChild(made, "readingSummary").text, "4 payments added to Money")
         }
@@ -328,7 +330,9 @@ Item {
             const tilt = findChild(made, "readingPane").transform[0]
             const drop = findChild(made, "readingPane").transform[1]
             verify(tilt.angle > 5, "it comes tilted: " + tilt.angle)
+            verify(made.scale < 1, "and small: " + made.scale)
             tryCompare(tilt, "angle", 0, 3000)
+            tryCompare(made, "scale", 1, 3000)
             tryCompare(drop, "y", 0, 3000)
             made.reading = { id: "t", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(12), foundAt: new Date() }
             const count = findChild(made, "readingCount")
