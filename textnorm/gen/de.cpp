@@ -245,6 +245,19 @@ F readings(const Kit &k, bool last) {
   const F sep = k.sep;
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
+  std::vector<std::pair<std::string, std::string>> clock_hours, clock_minutes, clock_seconds;
+  for (int h = 0; h < 24; ++h) {
+    const std::string said = (h == 1 ? std::string("ein") : cardinal(h)) + " uhr";
+    clock_hours.emplace_back(std::to_string(h) + ":", said);
+    if (h < 10) clock_hours.emplace_back("0" + std::to_string(h) + ":", said);
+  }
+  for (int m = 0; m < 60; ++m) {
+    const std::string two = (m < 10 ? "0" : "") + std::to_string(m);
+    clock_minutes.emplace_back(two + ":", m ? " " + cardinal(m) : std::string());
+    clock_seconds.emplace_back(two, m == 0 ? std::string()
+                                           : m == 1 ? std::string(" und eine sekunde")
+                                                    : " und " + cardinal(m) + " sekunden");
+  }
   // Decades (Duden: "die 1990er-Jahre", "in den 80ern"): the year or the tens with -er, the
   // dative -ern, Jahre after a hyphen ("1990er" neunzehnhundertneunziger, "20er-Jahre"
   // zwanziger jahre).
@@ -502,6 +515,12 @@ F readings(const Kit &k, bool last) {
       cat(k.said(cross("1", "eine")), sep,
           k.said(table({{"Mio.", "million"}, {"Mrd.", "milliarde"}, {"Million", "million"}, {"Milliarde", "milliarde"}})),
           k.punct),
+      // A time with its seconds ("13:45:10", "13:45:10 Uhr"): dreizehn uhr fünfundvierzig und
+      // zehn sekunden, as the speaking clock says it.
+      with(cat(k.said(optimize(cat(table(clock_hours), table(clock_minutes), table(clock_seconds),
+                                   opt(del(" Uhr"))))),
+               k.punct),
+           bonus),
       // Hours from and to before "Uhr" ("9–17 Uhr", "9-12 Uhr"): neun bis siebzehn uhr.
       with(cat(k.said(cat(k.number(25), uni(cross("-", " bis "), cross("\u2013", " bis ")), k.number(25))), sep,
                k.name(acc("Uhr")), k.punct),

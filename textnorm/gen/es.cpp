@@ -190,7 +190,10 @@ F context(const Kit &k) {
                                // masculine nouns in "-a"
                                "problema", "problemas", "programa", "programas", "sistema", "sistemas", "tema",
                                "temas", "mapa", "mapas", "idioma", "idiomas", "planeta", "planetas", "clima",
-                               "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas"});
+                               "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas",
+                               "dálmata", "dálmatas", "cometa", "cometas", "pijama", "pijamas", "diagrama",
+                               "diagramas", "telegrama", "telegramas", "síntoma", "síntomas", "fantasma",
+                               "fantasmas", "tranvía", "tranvías", "sofá", "sofás"});
   const F fem_nouns = listed({"persona", "personas", "libra", "libras", "hora", "horas", "semana", "semanas",
                               "vez", "veces", "página", "páginas", "mujer", "mujeres", "niña", "niñas", "casa",
                               "casas", "vivienda", "viviendas", "plaza", "plazas", "tonelada", "toneladas",
@@ -237,7 +240,9 @@ F context(const Kit &k) {
       "enero", "febrero", "marzo", "mayo", "junio", "julio", "agosto", "septiembre", "setiembre", "octubre",
       "noviembre", "diciembre", "día", "días", "problema", "problemas", "programa", "programas", "sistema",
       "sistemas", "tema", "temas", "mapa", "mapas", "idioma", "idiomas", "planeta", "planetas", "clima", "climas",
-      "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas", "mano", "manos", "foto",
+      "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas", "dálmata", "dálmatas",
+      "cometa", "cometas", "pijama", "pijamas", "diagrama", "diagramas", "telegrama", "telegramas", "síntoma",
+      "síntomas", "fantasma", "fantasmas", "tranvía", "tranvías", "mano", "manos", "foto",
       "fotos", "moto", "motos", "radio", "radios", "modelo", "modelos", "cuya", "cuyas", "cuyo", "cuyos",
       "tuya", "suya", "mía", "nuestra", "nuestras", "vuestra", "vuestras", "misma", "mismas", "mismo", "mismos",
       "tanto", "tantos", "tanta", "tantas", "cuanto", "cuantos", "muchos", "muchas", "pocos", "pocas", "varios",
@@ -317,6 +322,14 @@ F context(const Kit &k) {
       cat(eps(-0.3f), range_since, k.sep, range_las, range_time, k.sep, range_until, k.sep, range_las, range_time,
           k.punct),
       cat(eps(-0.3f), k.said(optimize(cat(table(range_times), range_dash, table(range_times)))), k.punct)});
+  // A fraction of "partes" (or "parte") is said with the feminine ordinal the noun asks
+  // for (RAE, Gramática 21.5: "2/3 partes" dos terceras partes, "1/4 parte" una cuarta parte).
+  std::vector<std::pair<std::string, std::string>> part_fractions;
+  for (long d = 3; d <= 10; ++d)
+    for (long n = 1; n < d; ++n)
+      part_fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
+                                  feminine(n) + " " + agree(ordinal(d, false), true, n > 1));
+  const F parts = k.name(uni(std::vector<F>{acc("partes"), acc("parte")}));
   const F dotted_time = uni(cat(k.name(uni(acc("las"), acc("Las"))), k.sep, k.said(table(dotted_las))),
                             cat(k.name(uni(acc("la"), acc("La"))), k.sep, k.said(table(dotted_la))));
   const F f_units = k.said(table({{"t", "toneladas"}, {"h", "horas"}, {"ha", "hectáreas"}, {"kcal", "kilocalorías"}}));
@@ -431,6 +444,7 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
                             time_range,
+                            cat(eps(-0.3f), k.said(table(part_fractions)), k.sep, parts, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
                             cat(eps(-0.3f), name, k.sep, k.said(table(regnal)), k.punct)});
 }

@@ -219,7 +219,15 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> unit_names;
   for (const auto &[w, names] : units()) unit_names.emplace_back(w, names.second);
   const F range_unit = cat(uni(k.sep, ins(" ")), k.said(table(unit_names)));
-  return uni(std::vector<F>{cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
+  // "St-" and "Ste-" joined to a place's or a saint's name are said in full ("St-Denis"
+  // Saint-Denis, "Ste-Foy-lès-Lyon" Sainte-Foy-lès-Lyon).
+  const F saint = k.said(cat(uni(cross("St-", "Saint-"), cross("Ste-", "Sainte-")),
+                             bytes([](int c) { return (c >= 'A' && c <= 'Z') || c >= 0x80; }),
+                             plus(bytes([](int c) {
+                               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '\'' || c >= 0x80;
+                             }))));
+  return uni(std::vector<F>{cat(eps(-0.3f), saint, k.punct),
+                            cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), k.said(day_range), k.sep, k.name(uni(month_words)), k.punct),
                             cat(eps(0.05f), k.said(range), opt(range_unit), k.punct),
                             cat(eps(-0.3f), k.said(height), k.punct),
