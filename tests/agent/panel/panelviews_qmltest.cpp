@@ -137,9 +137,10 @@ class ViewFixtures : public QObject
 public:
     // A new panel context; `answer` is what the engine says to any request. Its quick commands
     // are a "Settings" double, or with `quickCommands` false none that ever matches, or with
-    // `ownCommands` the panel's own.
+    // `ownCommands` the panel's own. With `everyPlace` every footer button shows, the menu
+    // button of a panel that is the app's window among them.
     Q_INVOKABLE QObject *context(const QString &answer = QStringLiteral("Sure."), bool quickCommands = true,
-                                 bool ownCommands = false, bool voice = false)
+                                 bool ownCommands = false, bool voice = false, bool everyPlace = false)
     {
         // The previous panel stays alive: views of the last test may still look at it.
         if (m_context)
@@ -164,6 +165,14 @@ public:
         if (voice)
             services.dictation = m_dictations.back().get();
         services.activityLog = std::make_shared<ActivityLog>(m_folder.file(QStringLiteral("activity.json")));
+        if (everyPlace) {
+            services.automationsPage = QUrl(QStringLiteral("qrc:/automations.qml"));
+            services.openToday = [] {};
+            services.openDashboard = [] {};
+            services.openSettings = [](const std::optional<QString> &) {};
+            services.showAppMenu = [] {};
+            m_state->setStandalone(true);
+        }
         if (quickCommands)
             services.quickCommands = [this](const QString &draft) -> std::optional<QList<QuickCommand>> {
             if (!draft.startsWith(u'/'))

@@ -20,6 +20,20 @@ RowLayout {
     // beside a long hot key.
     spacing: 2
 
+    // The engine's own name (the label before " · ", or the whole health summary) is never cut
+    // while the panel has room for it: the hot key's caps give way first, the model's name after.
+    readonly property real engineNameWidth: 6 + engineRow.spacing + Math.ceil(engineName.advanceWidth)
+                                            + engineRow.spacing + chevron.implicitWidth
+    readonly property real engineMinimum: Math.min(engineRow.implicitWidth, engineNameWidth, engineMaximum)
+    readonly property real engineMaximum: 220
+    readonly property real roomBesideButtons: width - buttons.implicitWidth - 3 * spacing
+    readonly property bool keycapsFit: roomBesideButtons - keycaps.implicitWidth >= engineMinimum
+    TextMetrics {
+        id: engineName
+        font: engineLabelText.font
+        text: root.footer.engineLabel.split(" \u00B7 ")[0]
+    }
+
     Shortcut {
         sequence: "Ctrl+N"
         onActivated: root.footer.newChatKey()
@@ -32,14 +46,15 @@ RowLayout {
     T.AbstractButton {
         id: engineButton
         objectName: "engineButton"
-        implicitWidth: engineRow.implicitWidth
+        implicitWidth: Math.max(24, Math.min(engineRow.implicitWidth, root.engineMaximum,
+                                             root.roomBesideButtons - (keycaps.visible ? keycaps.implicitWidth : 0)))
         implicitHeight: 22
         hoverEnabled: true
-        // The engine's name gives way first (elided) so the row never outgrows the panel: a
-        // row wider than the panel would widen the panel's whole column.
+        // Never wider than the room beside the buttons (and the caps while they show), so the row
+        // never outgrows the panel: a row wider than the panel would widen its whole column.
         Layout.fillWidth: true
-        Layout.minimumWidth: 24
-        Layout.maximumWidth: Math.min(220, implicitWidth)
+        Layout.minimumWidth: Math.max(24, Math.min(root.engineMinimum, implicitWidth))
+        Layout.maximumWidth: implicitWidth
         onClicked: {
             const items = root.footer.engineMenu().map((item, i) => item ? ({
                 title: item.title, checked: item.checked, enabled: item.enabled,
@@ -58,6 +73,7 @@ RowLayout {
                 color: root.footer.engineReady ? Theme.green : Theme.orange
             }
             Text {
+                id: engineLabelText
                 objectName: "engineLabel"
                 text: root.footer.engineLabel
                 textFormat: Text.PlainText
@@ -68,6 +84,7 @@ RowLayout {
                 Layout.fillWidth: true
             }
             Symbol {
+                id: chevron
                 name: "chevron.down"
                 size: 7
                 font.bold: true
@@ -87,7 +104,9 @@ RowLayout {
     Item { Layout.fillWidth: true }
 
     Row {
+        id: keycaps
         objectName: "keycaps"
+        visible: root.keycapsFit
         spacing: 3
         leftPadding: 4
         rightPadding: 4
@@ -97,76 +116,81 @@ RowLayout {
         }
     }
 
-    IconButton {
-        objectName: "automationsButton"
-        visible: root.footer.automationsAvailable
-        symbol: "bolt"
-        help: "Automations"
-        size: 12
-        on: root.panelState.showAutomations
-        onClicked: root.footer.toggleAutomations()
-    }
-    IconButton {
-        objectName: "dayButton"
-        visible: root.footer.dayAvailable
-        symbol: "sun.max"
-        help: "Your day — schedule, health, work, focus, payments"
-        size: 12
-        onClicked: root.footer.openDay()
-    }
-    IconButton {
-        objectName: "dashboardButton"
-        visible: root.footer.dashboardAvailable
-        symbol: "square.grid.2x2"
-        help: "Dashboard — today, health, work, life, trips, computer and home"
-        size: 12
-        onClicked: root.footer.openDashboard()
-    }
-    IconButton {
-        objectName: "historyButton"
-        symbol: "clock.arrow.circlepath"
-        help: "History"
-        size: 12
-        on: root.panelState.showHistory
-        onClicked: root.footer.toggleHistory()
-    }
-    IconButton {
-        objectName: "bigWindowFooterButton"
-        visible: root.context.bigWindowAvailable
-        symbol: "arrow.up.left.and.arrow.down.right"
-        help: root.footer.bigWindowHelp
-        size: 12
-        onClicked: root.footer.openInBigWindow()
-    }
-    IconButton {
-        objectName: "newChatButton"
-        symbol: "square.and.pencil"
-        help: "New chat  Ctrl+N"
-        size: 12
-        onClicked: root.footer.startNewChat()
-    }
-    IconButton {
-        objectName: "settingsButton"
-        visible: root.footer.settingsAvailable
-        symbol: "gearshape"
-        help: "Settings"
-        size: 12
-        onClicked: root.footer.openSettings()
-    }
-    IconButton {
-        // Where no status icon shows, the panel is a window and carries the status menu itself.
-        objectName: "appMenuButton"
-        visible: root.footer.appMenuAvailable && root.panelState.standalone
-        symbol: "ellipsis.circle"
-        help: "Menu \u2014 Quit Mivel  Ctrl+Q"
-        size: 12
-        onClicked: root.footer.openAppMenu()
-    }
-    IconButton {
-        objectName: "closeButton"
-        symbol: "xmark"
-        help: "Close  Esc"
-        size: 12
-        onClicked: root.footer.closePanel()
+    Row {
+        id: buttons
+        spacing: root.spacing
+
+        IconButton {
+            objectName: "automationsButton"
+            visible: root.footer.automationsAvailable
+            symbol: "bolt"
+            help: "Automations"
+            size: 12
+            on: root.panelState.showAutomations
+            onClicked: root.footer.toggleAutomations()
+        }
+        IconButton {
+            objectName: "dayButton"
+            visible: root.footer.dayAvailable
+            symbol: "sun.max"
+            help: "Your day — schedule, health, work, focus, payments"
+            size: 12
+            onClicked: root.footer.openDay()
+        }
+        IconButton {
+            objectName: "dashboardButton"
+            visible: root.footer.dashboardAvailable
+            symbol: "square.grid.2x2"
+            help: "Dashboard — today, health, work, life, trips, computer and home"
+            size: 12
+            onClicked: root.footer.openDashboard()
+        }
+        IconButton {
+            objectName: "historyButton"
+            symbol: "clock.arrow.circlepath"
+            help: "History"
+            size: 12
+            on: root.panelState.showHistory
+            onClicked: root.footer.toggleHistory()
+        }
+        IconButton {
+            objectName: "bigWindowFooterButton"
+            visible: root.context.bigWindowAvailable
+            symbol: "arrow.up.left.and.arrow.down.right"
+            help: root.footer.bigWindowHelp
+            size: 12
+            onClicked: root.footer.openInBigWindow()
+        }
+        IconButton {
+            objectName: "newChatButton"
+            symbol: "square.and.pencil"
+            help: "New chat  Ctrl+N"
+            size: 12
+            onClicked: root.footer.startNewChat()
+        }
+        IconButton {
+            objectName: "settingsButton"
+            visible: root.footer.settingsAvailable
+            symbol: "gearshape"
+            help: "Settings"
+            size: 12
+            onClicked: root.footer.openSettings()
+        }
+        IconButton {
+            // Where no status icon shows, the panel is a window and carries the status menu itself.
+            objectName: "appMenuButton"
+            visible: root.footer.appMenuAvailable && root.panelState.standalone
+            symbol: "ellipsis.circle"
+            help: "Menu \u2014 Quit Mivel  Ctrl+Q"
+            size: 12
+            onClicked: root.footer.openAppMenu()
+        }
+        IconButton {
+            objectName: "closeButton"
+            symbol: "xmark"
+            help: "Close  Esc"
+            size: 12
+            onClicked: root.footer.closePanel()
+        }
     }
 }

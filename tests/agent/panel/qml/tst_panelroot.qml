@@ -225,6 +225,33 @@ TestCase {
         verify(label.truncated, "the engine's name is cut short")
     }
 
+    // The engine's name is read whole in the 460 wide panel, also when the panel is the app's
+    // window and carries the menu button: the hot key's caps make room when both can't fit.
+    function test_theEngineNameIsNeverCutForTheKeyCaps_data() {
+        return [
+            { tag: "ready, every place", everyPlace: true, summary: "", caps: false },
+            { tag: "not ready, every place", everyPlace: true, summary: "Pick an Ollama model", caps: false },
+            { tag: "ready, few places", everyPlace: false, summary: "", caps: true },
+        ]
+    }
+    function test_theEngineNameIsNeverCutForTheKeyCaps(data) {
+        panel = fixtures.context("Sure.", true, false, false, data.everyPlace)
+        root = createTemporaryObject(rootComponent, testCase, { context: panel })
+        panel.state.shortcut = ["Ctrl", "Alt", "Space"]
+        if (data.summary !== "")
+            fixtures.setHealth(false, data.summary, "")
+        waitForRendering(root)
+        if (data.everyPlace)
+            for (const name of ["automationsButton", "dayButton", "dashboardButton", "settingsButton", "appMenuButton"])
+                verify(findChild(root, name).visible, name)
+        const label = findChild(root, "engineLabel")
+        compare(label.text, data.summary !== "" ? data.summary : "Scripted")
+        verify(!label.truncated, "the engine's label is cut to " + label.width + " points")
+        compare(findChild(root, "keycaps").visible, data.caps)
+        const footer = findChild(root, "footer")
+        verify(footer.mapToItem(root, footer.width, 0).x <= root.width)
+    }
+
     // Every shown item under `item` that ends past the panel's right edge, by name or type. The
     // inside of a clipping item is its own business (a code card scrolls sideways).
     function pastTheEdge(item, found) {
