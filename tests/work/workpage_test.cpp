@@ -1334,6 +1334,15 @@ TEST(WorkItems, TheAgentPicturesDrawTheirStates)
     EXPECT_EQ(drawn(terminal.get()), QStringLiteral("e\u0301\u258D")); // the accent comes with its letter
     terminal->setProperty("flat", true);
     EXPECT_EQ(drawn(terminal.get()), QStringLiteral("e\u0301x"));
+    // Made while motion is reduced (or the page stands still), the whole text stands with the
+    // cursor after it; once motion comes back it is typed, not left empty.
+    {
+        auto still = make("TypedTerminal", {{"text", "abc"}, {"width", 300}, {"reduceMotion", true}});
+        ASSERT_TRUE(still);
+        EXPECT_EQ(drawn(still.get()), QStringLiteral("abc\u258D"));
+        still->setProperty("reduceMotion", false);
+        EXPECT_TRUE(test::waitUntil([&] { return drawn(still.get()) == QStringLiteral("abc"); })) << drawn(still.get()).toStdString();
+    }
 
     // A line made again for the same agent (its list rebuilt) shows what it typed out already
     // whole; other words under that agent are typed anew.

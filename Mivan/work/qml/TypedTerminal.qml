@@ -3,10 +3,10 @@ import Mivel.Ui
 
 // A small dark terminal line: "›" in the agent's tint, then the text (plain, at most four lines)
 // typed one character (one user-perceived character) every 12 ms with "▍" in the tint at its end
-// until all of it shows. A new text
-// starts again from its first character; `flat` (or reduced motion) shows it all at once, and
-// `flat` draws no cursor. With a `store` (an object the caller keeps) and a `key`, a text typed
-// out once under that key shows whole when the line is made again, as when its list is rebuilt.
+// until all of it shows. A new text starts again from its first character; `flat` (or reduced
+// motion) shows it all at once, and `flat` draws no cursor; once neither holds, the typing
+// starts. With a `store` (an object the caller keeps) and a `key`, a text typed out once under
+// that key shows whole when the line is made again, as when its list is rebuilt.
 Rectangle {
     id: terminal
     property string text
@@ -53,6 +53,9 @@ Rectangle {
             typing.start()
     }
     onTextChanged: restart()
+    // Shown whole while the page stood still (its arrival, reduced motion), then moving again: the
+    // line types from the start rather than standing empty behind the cursor.
+    onWholeChanged: if (!whole) restart()
     Component.onCompleted: restart()
 
     Timer {
