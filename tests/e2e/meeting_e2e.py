@@ -4,7 +4,7 @@ a real notification server: a new user adds a calendar folder on the General tab
 Suggestions tab that Mivel doesn't act on its own (so the built-in meeting routine is off), keeps
 "Brief me before meetings" on and picks two minutes' lead; a meeting khal (a real peer) writes
 into that folder then brings "“Design review” at …" once at its lead time, and a click on it
-opens the panel with the request for the brief of the meeting at that start.
+opens the panel with the request for the brief of that meeting, by its title and start.
 
 Usage: meeting_e2e.py MIVEL_BINARY"""
 import datetime
@@ -22,7 +22,8 @@ from panel_e2e import Desktop, wait_for
 
 MIVEL = None
 TITLE = "Design review"
-REQUEST = ("Brief me for my meeting at %s. Use person for each attendee, mail_search, memory_search and "
+REQUEST = ("Brief me for my meeting \u201c" + TITLE + "\u201d at %s. Use person for each attendee, mail_search, "
+           "memory_search and "
            "calendar_events: what it's about, what we last discussed, open promises, and what I should prepare. "
            "Short.")
 
@@ -109,7 +110,8 @@ class MeetingEndToEnd(unittest.TestCase):
         user.hide_panel()
         subprocess.run(["dunstctl", "action", "0"], check=True, timeout=30, env=self.desktop.env)
         wait_for("the panel", lambda: user.search("^Mivel$") and find("text", name="Request"), 30)
-        # The request names the meeting by the start its notice showed.
+        # The request names the meeting by its title, as the calendar has it, and the start its
+        # notice showed (nobody invited: no " with ").
         wanted = REQUEST % start.strftime("%H:%M")
 
         def asked():
