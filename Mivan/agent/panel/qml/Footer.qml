@@ -22,17 +22,12 @@ RowLayout {
 
     // The engine's own name (the label before " · ", or the whole health summary) is never cut
     // while the panel has room for it: the hot key's caps give way first, the model's name after.
-    readonly property real engineNameWidth: 6 + engineRow.spacing + Math.ceil(engineName.advanceWidth)
+    readonly property real engineNameWidth: 6 + engineRow.spacing + Math.ceil(engineName.implicitWidth) + 1
                                             + engineRow.spacing + chevron.implicitWidth
     readonly property real engineMinimum: Math.min(engineRow.implicitWidth, engineNameWidth, engineMaximum)
     readonly property real engineMaximum: 220
     readonly property real roomBesideButtons: width - buttons.implicitWidth - 3 * spacing
     readonly property bool keycapsFit: roomBesideButtons - keycaps.implicitWidth >= engineMinimum
-    TextMetrics {
-        id: engineName
-        font: engineLabelText.font
-        text: root.footer.engineLabel.split(" \u00B7 ")[0]
-    }
 
     Shortcut {
         sequence: "Ctrl+N"
@@ -90,6 +85,14 @@ RowLayout {
                 font.bold: true
                 color: Theme.inkSoft
             }
+        }
+        // Measures the name as the label draws it.
+        Text {
+            id: engineName
+            visible: false
+            text: root.footer.engineLabel.split(" \u00B7 ")[0]
+            textFormat: Text.PlainText
+            font: engineLabelText.font
         }
         PlainToolTip {
             text: root.footer.engineHelp
