@@ -378,12 +378,20 @@ void TodayModel::rebuild()
     m_allDay.clear();
     const QList<brief::Event> all = m_brief ? m_brief->events : QList<brief::Event>{};
     for (const brief::Event &e : all) {
-        if (e.allDay)
-            m_allDay << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("title"), e.title}, {QStringLiteral("tint"), e.tint}};
+        if (e.allDay) {
+            QStringList help;
+            for (const QString &part : {e.title.trimmed(), e.place.trimmed()})
+                if (!part.isEmpty())
+                    help << part;
+            m_allDay << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("title"), e.title}, {QStringLiteral("tint"), e.tint},
+                                    {QStringLiteral("help"), help.join(QStringLiteral(" · "))}};
+        }
         else if (timedBusy(e))
             timed << e;
     }
     std::ranges::stable_sort(timed, [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
+    // One in the afternoon written without "13": a clock of AM and PM.
+    m_twelveHour = !shortTime(QDateTime(now.toTimeZone(zone).date(), QTime(13, 0), zone), clock).contains(QLatin1String("13"));
     m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, now) : QString();
 
     const QDate today = now.toTimeZone(zone).date();

@@ -199,9 +199,11 @@ class TodayModel : public QObject
     //   "countdown", "join", "planned", "past", "y", "height", "column", "columns"}] of the timed
     //   busy events, by start; whether a click on one opens the calendar app.
     Q_PROPERTY(QVariantList events READ events NOTIFY changed)
-    // [{"id", "title", "tint"}] of the all-day ones.
+    // [{"id", "title", "tint", "help" (the title and place joined by " · ")}] of the all-day ones;
+    // whether the clock writes hours with AM and PM.
     Q_PROPERTY(bool canOpenCalendar READ canOpenCalendar NOTIFY changed)
     Q_PROPERTY(QVariantList allDay READ allDay NOTIFY changed)
+    Q_PROPERTY(bool twelveHour READ twelveHour NOTIFY changed)
     // [{"label", "y"}]: the timeline's hour rows; its height, and the now line (-1: off the span).
     Q_PROPERTY(QVariantList hours READ hours NOTIFY changed)
     Q_PROPERTY(double timelineHeight READ timelineHeight NOTIFY changed)
@@ -276,6 +278,7 @@ public:
     [[nodiscard]] QString loadLineText() const { return m_loadLine; }
     [[nodiscard]] QVariantList events() const { return m_events; }
     [[nodiscard]] QVariantList allDay() const { return m_allDay; }
+    [[nodiscard]] bool twelveHour() const { return m_twelveHour; }
     [[nodiscard]] bool canOpenCalendar() const;
     [[nodiscard]] QVariantList hours() const { return m_hours; }
     [[nodiscard]] double timelineHeight() const { return m_timelineHeight; }
@@ -398,6 +401,7 @@ private:
     QString m_loadLine;
     QVariantList m_events;
     QVariantList m_allDay;
+    bool m_twelveHour = false;
     QVariantList m_hours;
     double m_timelineHeight = 0;
     double m_nowY = -1;

@@ -655,6 +655,67 @@ TEST_F(InBerlin, WhatMivelNoticedAndLearned)
     }
 }
 
+// The all-day row shows the first three events as chips, each telling its title and place on
+// hover, then how many more; a day with no timed event and nothing suggested says so.
+TEST_F(InBerlin, TheAllDayRowShowsThreeChipsThenTheRest)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const struct {
+        const char *name;
+        int allDay;
+        bool timed;
+        const char *more; // empty: no count
+        bool nothing;
+    } cases[] = {
+        {"three all-day events", 3, true, "", false},
+        {"five all-day events and no timed one", 5, false, "+2", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        // After the working day: nothing left to suggest.
+        rig.now = berlin("2026-03-10T19:30:00");
+        QList<brief::Event> events;
+        if (c.timed)
+            events << event("late", "Late call", berlin("2026-03-10T20:00:00"), 30);
+        for (int i = 0; i < c.allDay; ++i) {
+            brief::Event e = event(QByteArray("day") .append(QByteArray::number(i)).constData(), "Holiday", berlin("2026-03-10T00:00:00"), 24 * 60);
+            e.title = QStringLiteral("Holiday %1").arg(i);
+            e.place = i == 0 ? QStringLiteral("Rio") : QString();
+            e.allDay = true;
+            events << e;
+        }
+        rig.brief.events = events;
+        rig.load();
+        TodayModel model(rig.services());
+        ASSERT_TRUE(model.suggestions().isEmpty());
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr);
+        auto *row = qobject_cast<QQuickItem *>(test::findIn(made.get(), QStringLiteral("allDayRow")));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->isVisible());
+        QStringList titles;
+        for (QQuickItem *child : row->childItems())
+            if (child->objectName() == QLatin1String("allDayChip"))
+                titles << test::findIn(child, QStringLiteral("allDayTitle"))->property("text").toString();
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("Holiday 0"), QStringLiteral("Holiday 1"), QStringLiteral("Holiday 2")}));
+        QObject *more = test::findIn(row, QStringLiteral("allDayMore"));
+        EXPECT_EQ(more->property("visible").toBool(), *c.more != 0);
+        if (*c.more)
+            EXPECT_EQ(more->property("text").toString(), QString::fromLatin1(c.more));
+        EXPECT_EQ(model.allDay()[0].toMap().value(QStringLiteral("help")).toString(), QString::fromUtf8("Holiday 0 · Rio"));
+        EXPECT_EQ(model.allDay()[1].toMap().value(QStringLiteral("help")).toString(), QStringLiteral("Holiday 1"));
+        QObject *nothing = test::findIn(made.get(), QStringLiteral("nothingToday"));
+        ASSERT_NE(nothing, nullptr);
+        EXPECT_EQ(nothing->property("visible").toBool(), c.nothing);
+        EXPECT_EQ(nothing->property("text").toString(), QStringLiteral("Nothing on your calendar today"));
+    }
+}
+
 // The second block can't be written and the first can't be taken out again: the first stays, its
 // Undo is offered, and another click adds nothing.
 TEST_F(InBerlin, APartWayFailureOffersTheUndoItNames)

@@ -581,73 +581,84 @@ SectionScroll {
                         }
                     }
 
-                    // The last applied suggestion, with its Undo, and what went wrong (above the timeline,
-                    // where it is seen without scrolling).
+                    // All-day events: the first three as chips, then how many more.
                     RowLayout {
-                        objectName: "suggestionResult"
-                        visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
-                        Layout.fillWidth: true
-                        spacing: 12
-                        Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
-                        Text {
-                            objectName: "suggestionSaid"
-                            Layout.fillWidth: true
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            textFormat: Text.PlainText
-                            text: root.today ? root.today.suggestionResult : ""
-                            font.pixelSize: 14
-                            font.weight: Font.Medium
-                            color: Graphite.text
-                            elide: Text.ElideRight
-                        }
-                        GraphiteButton {
-                            objectName: "undoSuggestion"
-                            visible: root.today !== null && root.today.suggestionUndoable
-                            enabled: root.today !== null && !root.today.suggestionBusy
-                            controlSize: Graphite.Small
-                            text: "Undo"
-                            onClicked: root.today.undoSuggestion()
-                        }
-                    }
-                    Text {
-                        objectName: "suggestionProblem"
-                        visible: root.loaded && !root.blocked && text.length > 0
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        text: root.today ? root.today.suggestionProblem : ""
-                        font.pixelSize: 12
-                        color: Graphite.bad
-                    }
-
-                    // All-day events.
-                    Flow {
+                        objectName: "allDayRow"
                         visible: root.loaded && !root.blocked && root.today.allDay.length > 0
                         Layout.fillWidth: true
                         spacing: 6
+                        Text {
+                            Layout.preferredWidth: root.today && root.today.twelveHour ? 70 : 50
+                            textFormat: Text.PlainText
+                            text: "all day"
+                            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                            color: Graphite.textTertiary
+                        }
                         Repeater {
-                            model: root.today ? root.today.allDay : []
+                            model: root.today ? root.today.allDay.slice(0, 3) : []
                             delegate: Rectangle {
+                                id: chip
                                 required property var modelData
-                                radius: 8
+                                objectName: "allDayChip"
+                                Layout.maximumWidth: implicitWidth
+                                Layout.fillWidth: true
+                                radius: 7
                                 color: PageKit.white(0.06)
-                                implicitWidth: allDayText.implicitWidth + 18
-                                implicitHeight: allDayText.implicitHeight + 8
-                                Rectangle { width: 3; height: parent.height - 8; y: 4; x: 4; radius: 1.5; color: parent.modelData.tint }
-                                Text {
-                                    id: allDayText
-                                    x: 12
+                                implicitWidth: chipRow.implicitWidth + 18
+                                implicitHeight: chipRow.implicitHeight + 8
+                                Row {
+                                    id: chipRow
+                                    x: 9
+                                    width: parent.width - 18
                                     anchors.verticalCenter: parent.verticalCenter
-                                    textFormat: Text.PlainText
-                                    text: parent.modelData.title
-                                    font.pixelSize: 12
-                                    color: Graphite.textSecondary
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: "All day: " + text
+                                    spacing: 6
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 6; height: 6; radius: 3
+                                        color: PageKit.colour(chip.modelData.tint)
+                                    }
+                                    Text {
+                                        objectName: "allDayTitle"
+                                        width: Math.min(implicitWidth, chipRow.width - 12)
+                                        textFormat: Text.PlainText
+                                        text: chip.modelData.title
+                                        font.pixelSize: 12
+                                        font.weight: Font.Medium
+                                        color: Graphite.text
+                                        elide: Text.ElideRight
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: "All day: " + text
+                                    }
+                                }
+                                HoverHandler { id: chipHover }
+                                PlainToolTip {
+                                    visible: chipHover.hovered && chip.modelData.help.length > 0
+                                    delay: 600
+                                    text: chip.modelData.help
                                 }
                             }
                         }
+                        Text {
+                            objectName: "allDayMore"
+                            visible: root.today !== null && root.today.allDay.length > 3
+                            textFormat: Text.PlainText
+                            text: root.today ? "+" + (root.today.allDay.length - 3) : ""
+                            font.pixelSize: 12
+                            color: Graphite.textTertiary
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+
+                    // No timed events and nothing suggested.
+                    Text {
+                        objectName: "nothingToday"
+                        visible: root.loaded && !root.blocked && root.today.events.length === 0
+                                 && root.today.suggestions.length === 0 && root.today.planBlocks.length === 0
+                        Layout.bottomMargin: 4
+                        textFormat: Text.PlainText
+                        text: "Nothing on your calendar today"
+                        font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                        color: Graphite.textMuted
                     }
 
                     // The timeline.
@@ -665,8 +676,23 @@ SectionScroll {
                         // The id of the event under the pointer (empty: none).
                         property string hovered: ""
                         readonly property real lane: width - gutter - 4
-                        // The now line in view at first.
-                        Component.onCompleted: if (root.today && root.today.nowY > 0) contentY = Math.max(0, Math.min(root.today.nowY - 60, contentHeight - height))
+                        // The now line in view at first, 1.2 hours below the top.
+                        Component.onCompleted: if (root.today && root.today.nowY > 0) contentY = Math.max(0, Math.min(root.today.nowY - 1.2 * 54, contentHeight - height))
+                        // Fading in over the top 10 and out over the bottom 18 (the fade needs the
+                        // scene graph's shaders; the software renderer draws the plain edges).
+                        layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
+                        layer.effect: OpacityMaskEffect {
+                            maskSource: Rectangle {
+                                width: timeline.width
+                                height: timeline.height
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: "transparent" }
+                                    GradientStop { position: Math.min(1, 10 / Math.max(timeline.height, 1)); color: Theme.shadowAt(1) }
+                                    GradientStop { position: Math.max(0, 1 - 18 / Math.max(timeline.height, 1)); color: Theme.shadowAt(1) }
+                                    GradientStop { position: 1; color: "transparent" }
+                                }
+                            }
+                        }
 
                         Repeater {
                             model: root.today ? root.today.hours : []
@@ -1054,6 +1080,46 @@ SectionScroll {
                         text: "More below ↓"
                         font.pixelSize: 11
                         color: PageKit.white(0.4)
+                    }
+
+                    // The last applied suggestion, with its Undo, and what went wrong, under the
+                    // timeline.
+                    RowLayout {
+                        objectName: "suggestionResult"
+                        visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
+                        Text {
+                            objectName: "suggestionSaid"
+                            Layout.fillWidth: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.suggestionResult : ""
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: Graphite.text
+                            elide: Text.ElideRight
+                        }
+                        GraphiteButton {
+                            objectName: "undoSuggestion"
+                            visible: root.today !== null && root.today.suggestionUndoable
+                            enabled: root.today !== null && !root.today.suggestionBusy
+                            controlSize: Graphite.Small
+                            text: "Undo"
+                            onClicked: root.today.undoSuggestion()
+                        }
+                    }
+                    Text {
+                        objectName: "suggestionProblem"
+                        visible: root.loaded && !root.blocked && text.length > 0
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: root.today ? root.today.suggestionProblem : ""
+                        font.pixelSize: 12
+                        color: Graphite.bad
                     }
 
                     // The blocks "Keep it" left in place, each to be offered again.
