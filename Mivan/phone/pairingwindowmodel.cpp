@@ -106,7 +106,7 @@ QString PairingWindowModel::qrKey() const
 QString PairingWindowModel::pairedText() const
 {
     const std::optional<PairedPhone> phone = m_service.offer().justPaired();
-    return state() == State::Paired && phone ? QStringLiteral("Paired with %1.").arg(phone->name) : QString();
+    return state() == State::Paired && phone ? QStringLiteral("Paired with %1").arg(phone->name) : QString();
 }
 
 QString PairingWindowModel::problem() const

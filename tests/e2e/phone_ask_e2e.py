@@ -126,7 +126,7 @@ class PhoneAskEndToEnd(unittest.TestCase):
         self.assertNotEqual(fresh, code)
         paired = self.phone("pair-hangup", "--code", fresh.replace(" ", "-").lower(), "--name", "Ana's phone")
         self.assertEqual(paired.get("deviceKeyLength"), 32, paired)
-        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone\.$", WINDOW), 20)
+        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone$", WINDOW), 20)
         user.click(user.settled(lambda: find("push button", name="Done", window=WINDOW), "Done"))
 
         # A question streams the engine's answer.

@@ -216,7 +216,7 @@ class PhoneEndToEnd(unittest.TestCase):
         self.assertEqual(paired.get("deviceKeyLength"), 32, paired)
         self.assertEqual(paired["welcome"]["macID"], link.group(2))
         self.assertEqual(paired["welcome"]["mac"], urllib.parse.unquote(link.group(3)))
-        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone\.$", WINDOW), 20)
+        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone$", WINDOW), 20)
         self.in_dark("paired")
         phones = json.loads(read_text(os.path.join(self.data, "phones.json")))
         self.assertEqual([p["name"] for p in phones], ["Ana's phone"])

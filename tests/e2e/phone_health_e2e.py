@@ -148,7 +148,7 @@ class PhoneHealthEndToEnd(unittest.TestCase):
                                 capture_output=True, text=True, timeout=90)
         self.assertEqual(paired.returncode, 0, paired.stderr)
         self.assertEqual(json.loads(paired.stdout).get("deviceKeyLength"), 32, paired.stdout)
-        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone\.$", WINDOW), 20)
+        wait_for("Paired with …", lambda: shown(r"^Paired with Ana's phone$", WINDOW), 20)
         user.click(user.settled(lambda: find("push button", name="Done", window=WINDOW), "Done"))
         return port
 

@@ -175,7 +175,7 @@ TEST_F(PairingWindowTest, APhoneThatPairsIsNamedAndFiveWrongCodesUseTheCodeUp)
     const QString code = *service->offer().code();
     phone(QStringLiteral("pair-hangup"), code.toLower(), QStringLiteral("Ana's phone"));
     ASSERT_TRUE(test::waitUntil([&] { return model->state() == State::Paired; }));
-    EXPECT_EQ(model->pairedText(), QStringLiteral("Paired with Ana's phone."));
+    EXPECT_EQ(model->pairedText(), QStringLiteral("Paired with Ana's phone"));
 }
 
 TEST_F(PairingWindowTest, ClosingTheWindowWithdrawsTheCode)

@@ -206,7 +206,7 @@ TEST_F(PhoneViewsTest, APairedPhoneIsNamedAsPlainText)
            QStringLiteral("<b>Ana</b>'s phone")});
     QQuickItem *paired = named(view, QStringLiteral("pairedText"));
     ASSERT_TRUE(test::waitUntil([&] { return paired->isVisible(); }));
-    EXPECT_EQ(paired->property("text").toString(), QStringLiteral("Paired with <b>Ana</b>'s phone."));
+    EXPECT_EQ(paired->property("text").toString(), QStringLiteral("Paired with <b>Ana</b>'s phone"));
     EXPECT_EQ(paired->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_FALSE(named(view, QStringLiteral("pairingQr"))->isVisible());
 }
