@@ -20,6 +20,8 @@
 #include "platform/filepicker.h"
 #include "platform/memorysecretstore.h"
 #include "support/coro.h"
+#include "support/wait.h"
+#include "shelldoubles.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -368,5 +371,44 @@ TEST(HealthArea, ThePalettesHealthPlacesAreThePagesParts)
     for (const char *part : {"Recovery", "Sleep and heart", "Body and habits", "Food", "Blood work"})
         EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const PalettePlace &p) { return p.title == QLatin1String(part); }))
             << part;
+    area.shutDown();
+}
+
+// Settings › Health's "Import Health export…" opens the health page, whose busy line says the
+// import runs until it ends; then the page says what came in.
+TEST(HealthArea, AnExportImportedFromSettingsShowsOnTheHealthPage)
+{
+    TempFolder folder;
+    SettingsStore settings(folder.path(), "test");
+    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+    parts.signInPort = 0;
+    HealthArea area(std::move(parts));
+    FakeAreaShell shell;
+    area.attach(shell);
+    const QString day = QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HealthData locale=\"en_US\">\n"
+                           " <Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"iPhone\" unit=\"count\""
+                           " value=\"5200\" startDate=\"" + day.toLatin1() + " 09:00:00 +0100\" endDate=\""
+                           + day.toLatin1() + " 09:30:00 +0100\"/>\n</HealthData>\n";
+    QFile file(QDir(folder.path()).filePath(QStringLiteral("export.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+
+    QObject page;
+    const QList<AreaSettingsTab> tabs = area.settingsTabs();
+    ASSERT_FALSE(tabs.isEmpty());
+    QObject *section = tabs[0].properties(&page).value(QStringLiteral("section")).value<QObject *>();
+    ASSERT_NE(section, nullptr);
+    const QString importing = QString::fromUtf8("Importing Apple Health \u2014 big exports take a minute\u2026");
+    QStringList busyLines;
+    QObject::connect(&area.model(), &health::HealthModel::syncChanged, &page,
+                     [&] { busyLines << area.model().busy(); });
+    ASSERT_TRUE(QMetaObject::invokeMethod(section, "importHealthExport", Q_ARG(QUrl, QUrl::fromLocalFile(file.fileName()))));
+    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://health"))) << shell.calls.join(u'|').toStdString();
+    EXPECT_TRUE(busyLines.contains(importing)) << busyLines.join(u'|').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return area.model().busy().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(area.model().message().startsWith(QStringLiteral("Imported 1 day from Apple Health")))
+        << area.model().message().toStdString();
     area.shutDown();
 }
