@@ -100,6 +100,7 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     Rig rig;
     rig.result = sampleFeed();
+    (*rig.result)->mine[0].reviewerList = {{QStringLiteral("ana"), QStringLiteral("APPROVED")}, {QStringLiteral("bo"), std::nullopt}};
     Item tracker;
     tracker.id = QStringLiteral("linear:ENG-1");
     tracker.kind = ItemKind::Issue;
@@ -181,6 +182,25 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     visiblePills(card);
     EXPECT_TRUE(pills.contains(QStringLiteral("test failing"))) << pills.join(u'|').toStdString();
     EXPECT_EQ(findItem(card, QStringLiteral("checkStation")) != nullptr, true);
+    // A reviewer who approved wears a green check badge 10 across, over the face's bottom right
+    // corner and 2 past it; one only asked to review wears none.
+    QHash<QString, QQuickItem *> faces;
+    std::function<void(QQuickItem *)> faceItems = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("reviewerFace"))
+            faces.insert(at->property("modelData").toMap().value(QStringLiteral("login")).toString(), at);
+        for (QQuickItem *child : at->childItems())
+            faceItems(child);
+    };
+    faceItems(card);
+    ASSERT_TRUE(faces.contains(QStringLiteral("ana")) && faces.contains(QStringLiteral("bo")));
+    QQuickItem *approved = findItem(faces.value(QStringLiteral("ana")), QStringLiteral("reviewBadge"));
+    ASSERT_TRUE(approved);
+    EXPECT_TRUE(approved->isVisible());
+    EXPECT_EQ(approved->property("color").value<QColor>(), QColor(0x4a, 0xde, 0x80));
+    EXPECT_EQ(approved->width(), 10);
+    EXPECT_EQ(approved->x() + approved->width(), faces.value(QStringLiteral("ana"))->width() + 2);
+    EXPECT_EQ(approved->y() + approved->height(), faces.value(QStringLiteral("ana"))->height() + 2);
+    EXPECT_FALSE(findItem(faces.value(QStringLiteral("bo")), QStringLiteral("reviewBadge"))->isVisible());
     QMetaObject::invokeMethod(why, "clicked");
     ASSERT_EQ(rig.asked.size(), 1);
     EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));

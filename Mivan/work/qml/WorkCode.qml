@@ -188,6 +188,7 @@ PageCard {
                             Text { anchors.centerIn: parent; text: parent.modelData.initial; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 11; font.weight: Font.Bold }
                             // The review's badge over the bottom right corner, 2 past it each way.
                             Rectangle {
+                                objectName: "reviewBadge"
                                 visible: parent.modelData.badge.length > 0
                                 x: parent.width - 10 + 2; y: parent.height - 10 + 2
                                 width: 10; height: 10; radius: 5
