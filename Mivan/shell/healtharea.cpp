@@ -959,22 +959,11 @@ QList<AreaRoute> HealthArea::routes()
 
 namespace {
 
-// What an import of the phone's export brought, in a line for the user.
+// What an import of the phone's export brought, in a line for the user: the days it holds (0 too),
+// and why its estimates weren't kept when they weren't.
 QString importedText(const health::AppleHealthImport::Result &result)
 {
-    if (result.days == 0 && result.workouts == 0)
-        return QStringLiteral("That export holds nothing from the last 400 days, so nothing was imported.");
-    QStringList kinds;
-    for (const health::MetricKind kind : result.kinds)
-        kinds << QString::fromUtf8(health::info(kind).title);
-    QString text = QStringLiteral("Imported ");
-    text += result.days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(result.days);
-    text += QStringLiteral(" from Apple Health");
-    if (!kinds.isEmpty())
-        text += QStringLiteral(" (") + kinds.join(QStringLiteral(", ")) + u')';
-    if (result.workouts > 0)
-        text += (result.workouts == 1 ? QStringLiteral(" and 1 workout") : QStringLiteral(" and %1 workouts").arg(result.workouts));
-    text += u'.';
+    QString text = QStringLiteral("Imported %1 days from Apple Health.").arg(result.days);
     if (result.estimatesProblem)
         text += u' ' + *result.estimatesProblem;
     return text;

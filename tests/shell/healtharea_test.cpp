@@ -375,40 +375,50 @@ TEST(HealthArea, ThePalettesHealthPlacesAreThePagesParts)
 }
 
 // Settings › Health's "Import Health export…" opens the health page, whose busy line says the
-// import runs until it ends; then the page says what came in.
+// import runs until it ends; then the page says how many days came in, none too.
 TEST(HealthArea, AnExportImportedFromSettingsShowsOnTheHealthPage)
 {
-    TempFolder folder;
-    SettingsStore settings(folder.path(), "test");
-    HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
-    parts.signInPort = 0;
-    HealthArea area(std::move(parts));
-    FakeAreaShell shell;
-    area.attach(shell);
-    const QString day = QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
-    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HealthData locale=\"en_US\">\n"
-                           " <Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"iPhone\" unit=\"count\""
-                           " value=\"5200\" startDate=\"" + day.toLatin1() + " 09:00:00 +0100\" endDate=\""
-                           + day.toLatin1() + " 09:30:00 +0100\"/>\n</HealthData>\n";
-    QFile file(QDir(folder.path()).filePath(QStringLiteral("export.xml")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml);
-    file.close();
+    const struct {
+        const char *what;
+        int daysAgo;
+        const char *message;
+    } cases[] = {
+        {"a day of steps", 2, "Imported 1 days from Apple Health."},
+        {"nothing of the last 400 days", 500, "Imported 0 days from Apple Health."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        HealthArea::Parts parts{settings, std::make_shared<MemorySecretStore>(), folder.path(), true, {}, {}};
+        parts.signInPort = 0;
+        HealthArea area(std::move(parts));
+        FakeAreaShell shell;
+        area.attach(shell);
+        const QByteArray day = QDateTime::currentDateTime().addDays(-c.daysAgo).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HealthData locale=\"en_US\">\n"
+                               " <Record type=\"HKQuantityTypeIdentifierStepCount\" sourceName=\"iPhone\" unit=\"count\""
+                               " value=\"5200\" startDate=\"" + day + " 09:00:00 +0100\" endDate=\"" + day
+                               + " 09:30:00 +0100\"/>\n</HealthData>\n";
+        QFile file(QDir(folder.path()).filePath(QStringLiteral("export.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
 
-    QObject page;
-    const QList<AreaSettingsTab> tabs = area.settingsTabs();
-    ASSERT_FALSE(tabs.isEmpty());
-    QObject *section = tabs[0].properties(&page).value(QStringLiteral("section")).value<QObject *>();
-    ASSERT_NE(section, nullptr);
-    const QString importing = QString::fromUtf8("Importing Apple Health \u2014 big exports take a minute\u2026");
-    QStringList busyLines;
-    QObject::connect(&area.model(), &health::HealthModel::syncChanged, &page,
-                     [&] { busyLines << area.model().busy(); });
-    ASSERT_TRUE(QMetaObject::invokeMethod(section, "importHealthExport", Q_ARG(QUrl, QUrl::fromLocalFile(file.fileName()))));
-    EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://health"))) << shell.calls.join(u'|').toStdString();
-    EXPECT_TRUE(busyLines.contains(importing)) << busyLines.join(u'|').toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return area.model().busy().isEmpty(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(area.model().message().startsWith(QStringLiteral("Imported 1 day from Apple Health")))
-        << area.model().message().toStdString();
-    area.shutDown();
+        QObject page;
+        const QList<AreaSettingsTab> tabs = area.settingsTabs();
+        ASSERT_FALSE(tabs.isEmpty());
+        QObject *section = tabs[0].properties(&page).value(QStringLiteral("section")).value<QObject *>();
+        ASSERT_NE(section, nullptr);
+        const QString importing = QString::fromUtf8("Importing Apple Health \u2014 big exports take a minute\u2026");
+        QStringList busyLines;
+        QObject::connect(&area.model(), &health::HealthModel::syncChanged, &page,
+                         [&] { busyLines << area.model().busy(); });
+        ASSERT_TRUE(QMetaObject::invokeMethod(section, "importHealthExport", Q_ARG(QUrl, QUrl::fromLocalFile(file.fileName()))));
+        EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://health"))) << shell.calls.join(u'|').toStdString();
+        EXPECT_TRUE(busyLines.contains(importing)) << busyLines.join(u'|').toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return area.model().busy().isEmpty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(area.model().message(), QString::fromUtf8(c.message));
+        area.shutDown();
+    }
 }
