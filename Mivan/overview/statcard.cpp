@@ -87,9 +87,9 @@ FocusWeek focusComparison(const std::optional<QList<WorkDay>> &week)
     double sum = 0;
     int counted = 0;
     for (qsizetype i = 0; i + 1 < week->size(); ++i) {
-        // Only days with focus count: a day without any isn't a usual one.
+        // Only days with active time count: a day away from the computer isn't a usual one.
         const std::optional<DayStats> &stats = (*week)[i].stats;
-        if (!stats || !std::isfinite(stats->focus) || !(stats->focus > 0))
+        if (!stats || !(stats->active > 0) || !std::isfinite(stats->focus))
             continue;
         sum += stats->focus;
         ++counted;
