@@ -873,12 +873,16 @@ void TodayModel::placeBlocks()
         return;
     const TripClock clock = m_services.clock();
     for (const PlanBlock &b : std::as_const(m_plan->blocks)) {
+        // A quarter of an hour at least, and never under 30 points.
         const double top = m_span.y(b.start);
+        const QDateTime end = std::max(b.end, b.start.addSecs(900));
         m_planBlocks << QVariantMap{{QStringLiteral("title"), b.item.title},
+                                    {QStringLiteral("symbol"), b.item.source == PlanItem::Source::Promise ? QStringLiteral("quote.opening")
+                                                                                                           : QStringLiteral("checklist")},
                                     {QStringLiteral("time"), shortTime(b.start, clock) + QStringLiteral(" – ") + shortTime(b.end, clock)},
                                     {QStringLiteral("why"), b.why},
                                     {QStringLiteral("y"), top},
-                                    {QStringLiteral("height"), std::max(18.0, m_span.y(b.end) - top)}};
+                                    {QStringLiteral("height"), std::max(30.0, m_span.y(end) - top)}};
     }
 }
 

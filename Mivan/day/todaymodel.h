@@ -237,7 +237,8 @@ class TodayModel : public QObject
     Q_PROPERTY(QString planTitle READ planTitleText NOTIFY planChanged)
     Q_PROPERTY(QString planDetail READ planDetailText NOTIFY planChanged)
     Q_PROPERTY(QString planProblem READ planProblem NOTIFY planChanged)
-    // [{"title", "time", "why", "y", "height"}]: the proposed blocks, drawn dashed while proposed.
+    // [{"title", "symbol" ("checklist" for a to-do, "quote.opening" for a promise), "time", "why",
+    //   "y", "height" (30 at least)}]: the proposed blocks, drawn dashed while proposed.
     Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
     // The energy planner's suggestions on the timeline: [{"id", "kind" ("move", "focus"),
     // "title", "detail", "y", "height", "keep", "act", "keepHelp", "actHelp"}], and its dip

@@ -526,6 +526,15 @@ TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
     const qsizetype blocks = model.plan()->blocks.size();
     EXPECT_EQ(model.planBlocks().size(), blocks);
     EXPECT_EQ(model.planTitleText(), QStringLiteral("2 to-dos fitted into your free time"));
+    // Each dashed block: the to-do's symbol and title, why it goes there, 30 points tall at least.
+    for (qsizetype i = 0; i < blocks; ++i) {
+        const QVariantMap drawn = model.planBlocks()[i].toMap();
+        EXPECT_EQ(drawn.value(QStringLiteral("symbol")).toString(), QStringLiteral("checklist"));
+        EXPECT_EQ(drawn.value(QStringLiteral("title")).toString(), model.plan()->blocks[i].item.title);
+        EXPECT_FALSE(model.plan()->blocks[i].why.isEmpty());
+        EXPECT_EQ(drawn.value(QStringLiteral("why")).toString(), model.plan()->blocks[i].why);
+        EXPECT_GE(drawn.value(QStringLiteral("height")).toDouble(), 30);
+    }
 
     model.addToCalendar();
     ASSERT_TRUE(model.planAdded()) << model.planProblem().toStdString();
