@@ -1454,8 +1454,9 @@ TEST(WorkItems, SkipWalksTheQueueAndWraps)
         ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
         for (int i = 0; i < 4; ++i)
             QMetaObject::invokeMethod(skip, "clicked");
-        // The new item eases in.
+        // The new item eases in, a little quicker after a skip than after other changes.
         EXPECT_TRUE(card->property("easing").toBool());
+        EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.25);
         ASSERT_TRUE(test::waitUntil([&] { return title->property("text").toString() == QStringLiteral("Item b"); }));
         EXPECT_EQ(position->property("text").toString(), QStringLiteral("2 of 3"));
         // 79.9 is below the warm mark.
@@ -1469,6 +1470,7 @@ TEST(WorkItems, SkipWalksTheQueueAndWraps)
         // Pinned, it comes first (78 + 15) and says so; the skips stand, so two more come round to it.
         page.togglePin(QStringLiteral("c"));
         ASSERT_TRUE(test::waitUntil([&] { return !page.reloading() && page.items().first().id == QStringLiteral("c"); }));
+        EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.3); // the pin moved another in
         QMetaObject::invokeMethod(skip, "clicked");
         QMetaObject::invokeMethod(skip, "clicked");
         ASSERT_TRUE(test::waitUntil([&] { return why->property("text").toString().startsWith(QStringLiteral("always first · ")); }));

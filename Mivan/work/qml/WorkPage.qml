@@ -268,14 +268,17 @@ SectionScroll {
                 visible: todayRow.nextShown
                 readonly property var clear: root.work ? root.work.allClear : ({})
                 // Another item shown (a skip, a done, a new first) or the queue emptying or
-                // filling: the card's content springs back in (response 0.3 s, critically
-                // damped), unless motion is off.
+                // filling: the card's content springs back in, critically damped, unless motion
+                // is off: after "Skip" with a response of 0.25 s, else 0.3 s.
                 readonly property string shownId: root.work && root.work.loaded ? (root.hasNext ? root.next.id : "clear") : ""
                 readonly property bool easing: nextSwap.running
+                readonly property real swapResponse: nextSwap.response
+                property real nextResponse: 0.3
                 onShownIdChanged: {
                     if (root.settled || shownId.length === 0)
                         return
                     nextSwap.stop()
+                    nextSwap.response = nextResponse
                     nextContent.opacity = 0.35
                     nextSwap.start()
                 }
@@ -382,7 +385,11 @@ SectionScroll {
                                     visible: root.hasNext && root.next.count > 1
                                     controlSize: Graphite.Large
                                     text: "Skip"
-                                    onClicked: root.work.skip()
+                                    onClicked: {
+                                        nextCard.nextResponse = 0.25
+                                        root.work.skip()
+                                        nextCard.nextResponse = 0.3
+                                    }
                                 }
                                 WorkItemMenu {
                                     anchors.verticalCenter: parent.verticalCenter
