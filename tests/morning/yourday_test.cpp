@@ -5,11 +5,19 @@
 // "not for me" take the pick out, done keeps it with its check), the builders of bills and
 // returns, a busy day's three picks, the usual grocery day, the muted kinds' names and the aims.
 #include "app/settingsstore.h"
+#include "morning/qml/morningviews.h"
 #include "morning/yourday.h"
+#include "support/finditem.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QPromise>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -585,4 +593,46 @@ TEST(YourDayRefresh, WaitsForTheLedgersPartAndRunsOnceAtATime)
     keys.sort();
     EXPECT_EQ(keys, (QStringList{QStringLiteral("flag:ledger"), QStringLiteral("groceries:2026-03-20")}))
         << "the ledger's part replaces the input's flags";
+}
+
+// Settings › Suggestions › Your day is a page of the settings window: its aim chips and the kinds
+// offered again take the window's colours (light in the light look), not a dark chip on a light
+// page; the chosen aim still stands out from the others.
+TEST(YourDaySettings, TheChipsAreTheWindowsOwnButtonsInTheLightLook)
+{
+    FakeAppearanceSettings appearance;
+    appearance.setColorScheme(AppearanceSettings::ColorScheme::PreferLight);
+    appearance.setReduceMotion(true);
+    UiServices::instance().setAppearance(&appearance);
+    {
+        Fixture f;
+        f.model.toggleGoal(QStringLiteral("sleep"));
+        ASSERT_TRUE(f.outcomes.record(QStringLiteral("renew:passport"), QStringLiteral("renew"), Outcomes::Choice::NotForMe, f.now));
+        f.model.reload();
+        QQmlEngine engine;
+        prepareMorningViews(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Morning/YourDaySettings.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("model"), QVariant::fromValue<QObject *>(&f.model)}}));
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(720, 600);
+        page->setParentItem(window.contentItem());
+        page->setWidth(700);
+        window.show();
+        const auto fill = [&](const QString &name) {
+            auto *button = qobject_cast<QQuickItem *>(test::findIn(page, name));
+            EXPECT_TRUE(button) << name.toStdString();
+            auto *background = button ? button->property("background").value<QQuickItem *>() : nullptr;
+            EXPECT_TRUE(background) << name.toStdString();
+            return background ? background->property("color").value<QColor>() : QColor();
+        };
+        for (const char *name : {"aim_energy", "aim_money", "suggestAgain"}) {
+            SCOPED_TRACE(name);
+            EXPECT_GT(fill(QString::fromLatin1(name)).lightnessF(), 0.6);
+        }
+        EXPECT_NE(fill(QStringLiteral("aim_sleep")), fill(QStringLiteral("aim_energy"))) << "the chosen aim stands out";
+    }
+    UiServices::instance().setAppearance(nullptr);
 }

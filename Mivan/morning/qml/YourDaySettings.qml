@@ -45,18 +45,36 @@ FormSection {
             spacing: 6
             Repeater {
                 model: section.model ? section.model.aims : []
-                delegate: GraphiteButton {
+                // The settings window's own button, so a chip is light in the light look and
+                // dark in the dark one; a chosen aim is drawn highlighted.
+                delegate: Button {
                     id: aim
                     required property var modelData
                     objectName: "aim_" + modelData.goal
-                    controlSize: Graphite.Small
-                    prominent: modelData.chosen
-                    symbol: modelData.symbol
+                    highlighted: modelData.chosen
                     text: modelData.title
                     opacity: modelData.open ? 1 : 0.45
+                    contentItem: Row {
+                        spacing: 5
+                        Symbol {
+                            visible: aim.modelData.symbol.length > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: aim.modelData.symbol
+                            size: aim.font.pixelSize
+                            color: label.color
+                        }
+                        Text {
+                            id: label
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: aim.text
+                            textFormat: Text.PlainText
+                            font: aim.font
+                            color: aim.highlighted ? aim.palette.highlightedText : aim.palette.buttonText
+                        }
+                    }
                     PlainToolTip {
                         visible: aim.hovered
-                        text: modelData.help
+                        text: aim.modelData.help
                     }
                     onClicked: section.model.toggleGoal(modelData.goal)
                 }
@@ -100,14 +118,32 @@ FormSection {
             spacing: 6
             Repeater {
                 model: section.model ? section.model.muted : []
-                delegate: GraphiteButton {
+                delegate: Button {
+                    id: again
                     required property var modelData
                     objectName: "suggestAgain"
-                    controlSize: Graphite.Small
-                    symbol: "xmark"
                     text: modelData.label
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Suggest it again"
+                    contentItem: Row {
+                        spacing: 5
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "xmark"
+                            size: again.font.pixelSize
+                            color: againLabel.color
+                        }
+                        Text {
+                            id: againLabel
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: again.text
+                            textFormat: Text.PlainText
+                            font: again.font
+                            color: again.palette.buttonText
+                        }
+                    }
+                    PlainToolTip {
+                        visible: again.hovered
+                        text: "Suggest it again"
+                    }
                     onClicked: section.model.suggestAgain(modelData.kind)
                 }
             }
