@@ -39,10 +39,12 @@ Column {
             spacing: 4
             Repeater {
                 model: root.rows
+                // The pages are dark whatever the desktop's look: the rows read in the dark one.
                 delegate: BriefPromiseRow {
                     required property var modelData
                     width: stack.width
                     row: modelData
+                    light: false
                 }
             }
         }

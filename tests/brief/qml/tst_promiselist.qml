@@ -76,6 +76,15 @@ Item {
             tryVerify(() => !row.visible, 3000)
         }
 
+        // On a light desktop too the pages stay dark, and so do the rows: light words on them.
+        function test_theRowsReadOnTheDarkPageInEitherLook() {
+            for (const dark of [false, true]) {
+                fixture.setDark(dark)
+                const row = rowsOf(filled)[0]
+                verify(findChild(row, "mainText").color.hslLightness > 0.6, "look dark " + dark)
+            }
+        }
+
         function test_screenshot() {
             fixture.setDark(true)
             waitForRendering(root)
