@@ -44,6 +44,7 @@ QColor ThemeQml::red() const { return ThemeColours::red(current(m_appearance)); 
 QColor ThemeQml::glassShadow() const { return QColor::fromRgbF(0, 0, 0, 0.45f); }
 QColor ThemeQml::glassMaterial() const { return QColor::fromRgbF(0.11f, 0.11f, 0.12f, 0.85f); }
 QColor ThemeQml::glassFill() const { return QColor::fromRgbF(0x14 / 255.f, 0x14 / 255.f, 0x16 / 255.f, 0.72f); }
+QColor ThemeQml::readingFace() const { return QColor::fromRgbF(0x13 / 255.f, 0x11 / 255.f, 0x1C / 255.f, 0.92f); }
 QColor ThemeQml::glassEdge() const { return QColor::fromRgbF(0x17 / 255.f, 0x17 / 255.f, 0x19 / 255.f, 0.95f); }
 QColor ThemeQml::glassLightAt(double opacity) const { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 QColor ThemeQml::orange() const { return ThemeColours::orange(current(m_appearance)); }

@@ -91,6 +91,8 @@ class ThemeQml : public QObject
     Q_PROPERTY(QColor glassMaterial READ glassMaterial CONSTANT)
     Q_PROPERTY(QColor glassFill READ glassFill CONSTANT)
     Q_PROPERTY(QColor glassEdge READ glassEdge CONSTANT)
+    // The face of the card of a file being read, near-opaque over the dimmed page.
+    Q_PROPERTY(QColor readingFace READ readingFace CONSTANT)
 public:
     // No default: the engine makes its instance with create() (Qt 6.4 prefers a default
     // constructor to the factory).
@@ -154,6 +156,7 @@ public:
     [[nodiscard]] QColor glassShadow() const;
     [[nodiscard]] QColor glassMaterial() const;
     [[nodiscard]] QColor glassFill() const;
+    [[nodiscard]] QColor readingFace() const;
     [[nodiscard]] QColor glassEdge() const;
     // White at any opacity: the strokes and highlights on dark glass.
     Q_INVOKABLE QColor glassLightAt(double opacity) const;

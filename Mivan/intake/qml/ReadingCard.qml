@@ -95,6 +95,17 @@ HealthCard {
     property int counted: hasFound ? found.length : 0
     Behavior on counted { enabled: !root.still; NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
 
+    // The card's face under its glass edge: the page behind doesn't show through the texts.
+    Rectangle {
+        objectName: "readingFace"
+        parent: root
+        z: -0.5
+        visible: root.dark
+        anchors.fill: parent
+        radius: root.radius
+        color: Theme.readingFace
+    }
+
     // Below the card: its glow in the tint and its shadow, 20 down, in rings that fade outwards.
     Item {
         parent: root

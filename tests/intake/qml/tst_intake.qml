@@ -81,11 +81,14 @@ Item {
         id: pageUnderCardMaker
         Item {
             property int clicks: 0
+            property bool white: false
             width: 900; height: 500
+            Rectangle { anchors.fill: parent; visible: parent.white; color: Theme.codeField }
             MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
             ReadingCard {
                 objectName: "cardOverPage"
                 width: 900
+                dark: true
                 reading: root.paid
             }
         }
@@ -321,6 +324,18 @@ Item {
             compare(page.clicks, 1)
             mouseClick(findChild(made, "readingPane"), 20, 20)
             compare(page.clicks, 2)
+        }
+
+        // A white page behind the card doesn't show through its face.
+        function test_thePageDoesNotShowThroughTheCard() {
+            const page = createTemporaryObject(pageUnderCardMaker, root, { white: true })
+            const made = findChild(page, "cardOverPage")
+            waitForRendering(page)
+            const onWhite = grabImage(page).pixel(500, made.height - 16)
+            page.white = false
+            waitForRendering(page)
+            const onDark = grabImage(page).pixel(500, made.height - 16)
+            verify(onWhite.r - onDark.r < 0.08, "white shows through: " + onWhite + " over " + onDark)
         }
 
         // The count counts up to the rows found; the check draws itself in once the seal shows;
