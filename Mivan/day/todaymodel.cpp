@@ -525,7 +525,8 @@ void TodayModel::buildComingUp(const QDateTime &now, const TripClock &clock)
                       {QStringLiteral("route"), codeFirst(next->from) + QStringLiteral(" → ") + codeFirst(next->to)
                                                     + QStringLiteral(" · ") + placeWhen(next->departs, now, next->from, clock)},
                       {QStringLiteral("progress"), next->progress(now)},
-                      {QStringLiteral("tint"), next->kind == Trip::Kind::Train ? QStringLiteral("#60A5FA") : QStringLiteral("#F472B6")}};
+                      {QStringLiteral("tint"), next->kind == Trip::Kind::Train ? QStringLiteral("#60A5FA") : QStringLiteral("#F472B6")},
+                      {QStringLiteral("flight"), next->kind != Trip::Kind::Train}};
     }
     m_parcels.clear();
     m_parcelCount = 0;

@@ -214,7 +214,7 @@ class TodayModel : public QObject
     // The open promises' rows (BriefPromiseRowModel).
     Q_PROPERTY(QList<QObject *> promises READ promises NOTIFY changed)
     // The coming-up card: the next trip not over ({"headline", "status", "route", "progress",
-    // "tint"}; empty: none) and the parcels on their way ([{"id", "merchant", "detail", "share"}],
+    // "tint", "flight"}; empty: none) and the parcels on their way ([{"id", "merchant", "detail", "share"}],
     // six at most; "7 parcels" counts them all).
     Q_PROPERTY(QVariantMap nextTrip READ nextTrip NOTIFY changed)
     Q_PROPERTY(QVariantList parcels READ parcels NOTIFY changed)

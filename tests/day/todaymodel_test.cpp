@@ -512,6 +512,34 @@ TEST_F(InBerlin, TheComingUpTripLeavesOnItsDepartureAirportsClock)
     }
 }
 
+// The next trip's line takes its kind's tint and symbol: pink with a plane, blue with a train.
+TEST_F(InBerlin, TheComingUpTripsLineShowsItsKind)
+{
+    for (const Trip::Kind kind : {Trip::Kind::Flight, Trip::Kind::Train}) {
+        Rig rig;
+        Trip t;
+        t.kind = kind;
+        t.from = {QStringLiteral("BER"), QStringLiteral("Berlin")};
+        t.to = {QStringLiteral("HAM"), QStringLiteral("Hamburg")};
+        t.departs = rig.now.addSecs(3600);
+        rig.trips = {t};
+        rig.load();
+        TodayModel model(rig.services());
+        const bool flight = kind == Trip::Kind::Flight;
+        EXPECT_EQ(model.nextTrip().value(QStringLiteral("flight")).toBool(), flight);
+        EXPECT_EQ(model.nextTrip().value(QStringLiteral("tint")).toString(), flight ? QStringLiteral("#F472B6") : QStringLiteral("#60A5FA"));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr);
+        QObject *symbol = test::findIn(made.get(), QStringLiteral("tripKind"));
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->property("name").toString(), flight ? QStringLiteral("airplane") : QStringLiteral("tram.fill"));
+    }
+}
+
 TEST_F(InBerlin, PlanAddUndoWritesOnceAndAFailedUndoKeepsThePlanAdded)
 {
     Rig rig;

@@ -1461,7 +1461,7 @@ SectionScroll {
                             Item {
                                 Layout.fillWidth: true
                                 Layout.topMargin: 8
-                                implicitHeight: 14
+                                implicitHeight: 22
                                 Accessible.ignored: true
                                 readonly property real progress: Math.max(0, Math.min(1, tripRow.trip.progress || 0))
                                 Rectangle {
@@ -1478,10 +1478,13 @@ SectionScroll {
                                     radius: 1
                                     color: tripRow.trip.tint || Graphite.pink
                                 }
-                                Rectangle {
+                                // The kind's symbol at the trip's progress.
+                                Symbol {
+                                    objectName: "tripKind"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    x: parent.width * parent.progress - width / 2
-                                    width: 8; height: 8; radius: 4
+                                    x: Math.max(0, Math.min(parent.width - width, parent.width * parent.progress - width / 2))
+                                    name: tripRow.trip.flight === false ? "tram.fill" : "airplane"
+                                    size: 14
                                     color: tripRow.trip.tint || Graphite.pink
                                 }
                             }
