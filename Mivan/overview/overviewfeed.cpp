@@ -115,6 +115,7 @@ Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Tri
 void readDay(const day::TodaySources *sources, const StoreReach &reach, Inputs &in)
 {
     in.memoryOn = reach.settings && !reach.settings->boolValue(QLatin1String(MemorySettings::kPausedKey));
+    in.healthHolding = reach.healthHolding && reach.healthHolding();
     if (!sources)
         return;
     in.brief = sources->brief();

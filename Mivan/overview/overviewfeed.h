@@ -41,6 +41,9 @@ struct StoreReach {
     // The entry flags of the trips by trip id (main thread, from the answers stored); none: no
     // visa check.
     std::function<QHash<QString, VisaCheck::EntryFlag>(QList<Trip>, QDateTime)> entry;
+    // Whether the wearables' latest readings are still being fetched (main thread); none: no
+    // wearables.
+    std::function<bool()> healthHolding;
 };
 
 inline constexpr int kTrainingWeeks = 8;
@@ -57,7 +60,7 @@ inline constexpr int kSubscriptionDays = 30;
 [[nodiscard]] Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Trip> &trips);
 // The day's part, copied from the sources (main thread): the brief, the trips and the week once
 // loaded, the promises once the brief is (they come with it), whether the screen memory records,
-// and the trips' entry flags.
+// whether the latest health readings are still on their way, and the trips' entry flags.
 void readDay(const day::TodaySources *sources, const StoreReach &reach, Inputs &in);
 
 class OverviewPages

@@ -2590,6 +2590,12 @@ RootAreas::RootAreas(const RootParts &p)
             reach.documents = &documentsArea->documents();
         if (HealthArea *healthArea = areaPart<HealthArea>(list())) {
             reach.health = [healthArea]() -> const health::HealthStore * { return &healthArea->store(); };
+            // The recovery card waits while the latest readings are fetched (a pull that ends
+            // reloads the dashboard).
+            reach.healthHolding = [healthArea] {
+                const wearables::LatestHealth *latest = healthArea->latestHealth();
+                return latest && latest->holding();
+            };
             // The food card's meals and the newest one's photo from the health area's food log.
             if (food::MealStore *meals = healthArea->meals()) {
                 reach.meals = [meals](QDateTime now) { return meals->meals(now); };

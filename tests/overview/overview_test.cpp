@@ -806,6 +806,24 @@ TEST(OverviewStores, TheMealPhotoIsTheNewestWhoseFileIsThere)
     }
 }
 
+// The recovery card waits while the wearables' latest readings are on their way.
+TEST(OverviewInputs, TheDayTellsWhetherTheLatestHealthIsHolding)
+{
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding);
+        StoreReach reach;
+        reach.healthHolding = [holding] { return holding; };
+        Inputs in;
+        readDay(nullptr, reach, in);
+        EXPECT_EQ(in.healthHolding, holding);
+        EXPECT_EQ(recoveryTile(in).state == Tile::State::Loading, holding);
+    }
+    Inputs without;
+    without.healthHolding = true;
+    readDay(nullptr, StoreReach{}, without);
+    EXPECT_FALSE(without.healthHolding) << "no wearables: nothing to wait for";
+}
+
 TEST(OverviewModel, StoresReadOnAWorkerAndChangesToldOnce)
 {
     std::atomic<int> reads{0};
