@@ -550,3 +550,20 @@ TEST_F(LinkServiceTest, SettingsTellsPhonesApartLogsTheSwitchAndUndoesARemove)
     EXPECT_EQ(phones->phones().first().added, now);
     EXPECT_TRUE(section.removedText().isEmpty());
 }
+
+// A phone whose key is already gone from the keyring can't be put back as it was (it must pair
+// again anyway): Remove takes it off the list and offers no Undo that couldn't keep its promise.
+TEST_F(LinkServiceTest, ARemovedPhoneWhoseKeyWasGoneOffersNoUndo)
+{
+    ASSERT_TRUE(mivel::test::await(phones->add(kPhoneID, QStringLiteral("iPhone"), QByteArray(32, 'a'), QDateTime::currentDateTimeUtc())));
+    ASSERT_TRUE(mivel::test::await(secrets.remove(QStringLiteral("Mivel phone link"), keyAccount(kPhoneID))));
+    PhonesSection section({*service, *phones, *settings, [] {}});
+    section.remove(kPhoneID.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(test::waitUntil([&] { return !phones->isPaired(kPhoneID); }));
+    ASSERT_TRUE(test::waitUntil([&] { return logText().contains(QStringLiteral("removed iPhone")); })) << logText().toStdString();
+    EXPECT_TRUE(section.removedText().isEmpty()) << "no Undo offered";
+    section.undoRemove();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(section.phones().isEmpty());
+    EXPECT_FALSE(phones->isPaired(kPhoneID));
+}
