@@ -91,8 +91,13 @@ Inputs readStores(const StoreReach &reach, const QDateTime &now, const QList<Tri
         });
         in.markers = markers;
     }
-    if (reach.settings)
+    // Without health kept: 2,000 calories and 100 grams of protein.
+    if (health && reach.settings) {
         in.goals = food::NutritionGoals::load(*reach.settings, health, profile, now);
+    } else {
+        in.goals = food::NutritionGoals{};
+        in.goals.protein = 100;
+    }
     if (reach.meals) {
         in.meals = reach.meals(now);
         // The newest meal's photo whose file is still there: a deleted one gives way to the next.

@@ -806,6 +806,20 @@ TEST(OverviewStores, TheMealPhotoIsTheNewestWhoseFileIsThere)
     }
 }
 
+// Without health kept the inputs hold the plain goals and no readiness, meals or markers.
+TEST(OverviewInputs, WithoutHealthThePlainGoals)
+{
+    const Inputs in = readStores(StoreReach{}, at(2026, 3, 10, 9, 0), {});
+    EXPECT_EQ(in.goals.calories, 2000);
+    EXPECT_EQ(in.goals.protein, 100);
+    EXPECT_FALSE(in.goals.carbs.has_value());
+    EXPECT_FALSE(in.goals.fat.has_value());
+    EXPECT_TRUE(in.meals.isEmpty());
+    EXPECT_TRUE(in.markers.isEmpty());
+    EXPECT_FALSE(in.mealPhoto.has_value());
+    EXPECT_FALSE(in.hideCalories);
+}
+
 // The recovery card waits while the wearables' latest readings are on their way.
 TEST(OverviewInputs, TheDayTellsWhetherTheLatestHealthIsHolding)
 {
