@@ -1244,6 +1244,12 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     EXPECT_GE(buttonBox.top(), taskBox.bottom()) << "the buttons stand under the lines";
     EXPECT_GT(task->width(), row->width() / 2) << "the lines keep the row's width";
     EXPECT_LE(buttonBox.bottom(), row->mapToScene(QPointF(0, row->height())).y()) << "inside the row";
+    // Hovering the line says what a click does.
+    QObject *help = test::findIn(row, QStringLiteral("foldHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->property("text").toString(), QStringLiteral("Click to see what was said"));
+    QTest::mouseMove(&window, task->mapToScene(QPointF(task->width() / 2, task->height() / 2)).toPoint());
+    EXPECT_TRUE(test::waitUntil([&] { return help->property("visible").toBool(); }));
 }
 
 // The page's blocks come in one after another: the header first, each stat card after the one

@@ -19,6 +19,8 @@ Item {
     readonly property bool gone: row !== null && row.gone
     property bool hover: hoverHandler.hovered
     property bool light: !Appearance.dark
+    // What a click on the line does, shown on hover (empty: no help).
+    property string help: ""
     readonly property bool stacked: width < 400
     readonly property color ink: light ? Theme.primary : Graphite.text
     readonly property var spring: Motion.spring(0.46, 0.86)
@@ -78,6 +80,13 @@ Item {
             Accessible.name: root.row ? root.row.mainText : ""
             Accessible.description: root.open ? "Folds the promise away" : "Shows the whole promise"
             TapHandler { onTapped: if (root.row) root.row.toggleOpen() }
+            HoverHandler { id: foldHover }
+            PlainToolTip {
+                objectName: "foldHelp"
+                visible: foldHover.hovered && root.help.length > 0 && !root.open
+                delay: 600
+                text: root.help
+            }
 
             RowLayout {
                 id: line
