@@ -19,6 +19,15 @@ Item {
         DropOverlay { anchors.fill: parent }
     }
     Component {
+        id: pageUnderOverlayMaker
+        Item {
+            property int clicks: 0
+            anchors.fill: parent
+            MouseArea { anchors.fill: parent; onClicked: parent.clicks += 1 }
+            DropOverlay { objectName: "overlayOverPage"; anchors.fill: parent }
+        }
+    }
+    Component {
         id: stillOverlayMaker
         DropOverlay { anchors.fill: parent; Design.still: true }
     }
@@ -79,14 +88,20 @@ Item {
             compare(flight.p, 0)
         }
 
-        function test_tappingTheCardLetsItGo() {
-            const overlay = createTemporaryObject(overlayMaker, root)
-            const spy = createTemporaryObject(spyMaker, root, { target: overlay, signalName: "dismiss" })
+        // The card and the dimmed page take no click: it reaches the page, and the card stays
+        // until its reading is over.
+        function test_aClickOnTheCardReachesThePage() {
+            const page = createTemporaryObject(pageUnderOverlayMaker, root)
+            const overlay = findChild(page, "overlayOverPage")
             overlay.reading = root.pdf
             const card = findChild(overlay, "readingCard")
             tryCompare(findChild(overlay, "readingFlight"), "opacity", 1, 3000)
             mouseClick(card)
-            compare(spy.count, 1)
+            compare(page.clicks, 1)
+            mouseClick(overlay, 10, overlay.height - 10)
+            compare(page.clicks, 2)
+            verify(findChild(overlay, "readingFlight").visible)
+            compare(card.reading, root.pdf)
         }
 
         function test_stillOverlayLeavesAtOnce() {
@@ -120,11 +135,6 @@ Item {
             wait(400)
             waitForRendering(root)
             grabImage(root).save(screenshotFolder + "/lifepage-reading.png")
-        }
-
-        Component {
-            id: spyMaker
-            SignalSpy {}
         }
     }
 }
