@@ -4,7 +4,8 @@ import Mivel.Intake
 
 // Makes the card inside glow briefly in `tint` when something lands in it: each time `token`
 // changes, and once when first shown with `onAppear` (when something landed). The glow is a ring of light following the
-// card's corner `radius` that brightens and fades over about a second; where the view is still
+// card's corner `radius` that brightens in a quarter second and fades over 1.6 s while a sheen
+// crosses the card; where the view is still
 // there is none (the final state). `landedAt` is when the last glow began. The card goes inside
 // as the one child and takes the full size.
 Item {
@@ -58,13 +59,39 @@ Item {
         visible: opacity > 0
     }
 
-    SequentialAnimation {
+    // A sheen crossing the card from left to right in 1.1 s, turned 18°, then gone.
+    property real sweep: 1
+    Item {
+        objectName: "glowSheenClip"
+        anchors.fill: parent
+        clip: true
+        visible: root.sweep < 1
+        Rectangle {
+            objectName: "glowSheen"
+            width: 0.35 * root.width
+            height: root.height * 2
+            y: -root.height / 2
+            x: -0.6 * root.width + 1.4 * root.width * root.sweep
+            rotation: 18
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.alpha(Theme.onAccent, 0) }
+                GradientStop { position: 0.5; color: Theme.alpha(Theme.onAccent, 0.16) }
+                GradientStop { position: 1; color: Theme.alpha(Theme.onAccent, 0) }
+            }
+        }
+    }
+
+    // A rise in 0.25 s and a fade over 1.6 s; the sheen alongside.
+    ParallelAnimation {
         id: pulse
-        NumberAnimation { target: halo; property: "opacity"; to: 1; duration: 250; easing.type: Easing.OutQuad }
-        PauseAnimation { duration: 200 }
-        NumberAnimation { target: halo; property: "opacity"; to: 0; duration: 850; easing.type: Easing.InOutQuad }
+        SequentialAnimation {
+            NumberAnimation { target: halo; property: "opacity"; from: 0; to: 1; duration: 250 }
+            NumberAnimation { target: halo; property: "opacity"; to: 0; duration: 1600 }
+        }
+        NumberAnimation { target: root; property: "sweep"; from: 0; to: 1; duration: 1100 }
     }
     // A still view shows no glow, also one caught halfway.
     readonly property bool still: Design.still
-    onStillChanged: if (still) { pulse.stop(); halo.opacity = 0 }
+    onStillChanged: if (still) { pulse.stop(); halo.opacity = 0; sweep = 1 }
 }

@@ -308,6 +308,22 @@ Item {
             tryVerify(() => !glow.glowing, 5000)
         }
 
+        // A landing sends a sheen across the card from left to right, gone once it has crossed;
+        // the glow rises in a quarter second and is still fading after a second.
+        function test_glowSheenCrossesTheCard() {
+            const sheen = findChild(glow, "glowSheen")
+            const clip = findChild(glow, "glowSheenClip")
+            verify(!clip.visible)
+            glow.token = glow.token + 1
+            verify(clip.visible)
+            const first = sheen.x
+            tryVerify(() => sheen.x > first + glow.width / 2, 3000)
+            wait(1200)
+            verify(!clip.visible)
+            verify(findChild(glow, "glowHalo").opacity > 0, "the glow still fades")
+            tryCompare(findChild(glow, "glowHalo"), "opacity", 0, 5000)
+        }
+
         function test_glowOnAppearWhenAsked() {
             const made = createTemporaryObject(glowMaker, root)
             verify(made.glowing)
