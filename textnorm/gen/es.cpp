@@ -240,9 +240,7 @@ F context(const Kit &k) {
       "enero", "febrero", "marzo", "mayo", "junio", "julio", "agosto", "septiembre", "setiembre", "octubre",
       "noviembre", "diciembre", "día", "días", "problema", "problemas", "programa", "programas", "sistema",
       "sistemas", "tema", "temas", "mapa", "mapas", "idioma", "idiomas", "planeta", "planetas", "clima", "climas",
-      "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas", "dálmata", "dálmatas",
-      "cometa", "cometas", "pijama", "pijamas", "diagrama", "diagramas", "telegrama", "telegramas", "síntoma",
-      "síntomas", "fantasma", "fantasmas", "tranvía", "tranvías", "mano", "manos", "foto",
+      "poema", "poemas", "esquema", "esquemas", "drama", "dramas", "dilema", "dilemas", "mano", "manos", "foto",
       "fotos", "moto", "motos", "radio", "radios", "modelo", "modelos", "cuya", "cuyas", "cuyo", "cuyos",
       "tuya", "suya", "mía", "nuestra", "nuestras", "vuestra", "vuestras", "misma", "mismas", "mismo", "mismos",
       "tanto", "tantos", "tanta", "tantas", "cuanto", "cuantos", "muchos", "muchas", "pocos", "pocas", "varios",
@@ -295,20 +293,24 @@ F context(const Kit &k) {
   // Two times of a range ("de 9:00 a 14:00", "desde las 9:00 hasta las 14:00", "9:30-14:00")
   // are said without "en punto", which stresses a time alone: de nueve a catorce. Before
   // "horas" or "h" both are said as the 24-hour clock reads them, the minutes as a number
-  // ("de 9:30 a 14:30 horas" de nueve treinta a catorce treinta horas).
-  std::vector<std::pair<std::string, std::string>> range_times, range_hours;
-  for (int h = 0; h < 24; ++h)
-    for (int m = 0; m < 60; ++m)
-      for (const std::string &hour : {std::to_string(h), "0" + std::to_string(h)}) {
-        if (hour.size() > 2) continue;
-        const std::string said_hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
-        const std::string written = hour + ":" + (m < 10 ? "0" : "") + std::to_string(m);
-        range_times.emplace_back(written, m == 0 ? said_hour : clock_said(h, m));
-        range_hours.emplace_back(written, m == 0 ? said_hour
-                                                 : said_hour + " " + (m < 10 ? "cero " : "") + cardinal(m));
-      }
-  const F range_time = k.said(optimize(table(range_times)));
-  const F range_hour = k.said(optimize(table(range_hours)));
+  // ("de 9:30 a 14:30 horas" de nueve treinta a catorce treinta horas). (The hour and the
+  // minutes are two small tables one after the other.)
+  std::vector<std::pair<std::string, std::string>> range_hours, range_minutes, clock_minutes;
+  for (int h = 0; h < 24; ++h) {
+    const std::string said_hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
+    range_hours.emplace_back(std::to_string(h), said_hour);
+    if (h < 10) range_hours.emplace_back("0" + std::to_string(h), said_hour);
+  }
+  for (int m = 0; m < 60; ++m) {
+    const std::string written = std::string(":") + (m < 10 ? "0" : "") + std::to_string(m);
+    range_minutes.emplace_back(written, m == 0 ? std::string()
+                                               : " y " + (m == 15 ? std::string("cuarto")
+                                                          : m == 30 ? std::string("media") : cardinal(m)));
+    clock_minutes.emplace_back(written, m == 0 ? std::string() : " " + std::string(m < 10 ? "cero " : "") + cardinal(m));
+  }
+  const F range_clock = optimize(cat(table(range_hours), table(range_minutes)));
+  const F range_time = k.said(range_clock);
+  const F range_hour = k.said(optimize(cat(table(range_hours), table(clock_minutes))));
   const F range_from = k.name(uni(acc("de"), acc("De")));
   const F range_to = k.name(acc("a"));
   const F range_since = k.name(uni(acc("desde"), acc("Desde")));
@@ -316,12 +318,11 @@ F context(const Kit &k) {
   const F range_las = opt(cat(k.name(uni(std::vector<F>{acc("las"), acc("la"), acc("Las"), acc("La")})), k.sep));
   const F range_dash = uni(std::vector<F>{cross("-", " a "), cross("\u2013", " a "), cross("\u2014", " a ")});
   const F time_range = uni(std::vector<F>{
-      cat(eps(-0.3f), range_from, k.sep, range_time, k.sep, range_to, k.sep, range_time, k.punct),
+      cat(eps(-0.3f), uni(cat(range_from, k.sep), cat(range_since, k.sep, range_las)), range_time, k.sep,
+          uni(cat(range_to, k.sep), cat(range_until, k.sep, range_las)), range_time, k.punct),
       cat(eps(-0.4f), range_from, k.sep, range_hour, k.sep, range_to, k.sep, range_hour, k.sep,
           k.said(uni(acc("horas"), cross("h", "horas"))), k.punct),
-      cat(eps(-0.3f), range_since, k.sep, range_las, range_time, k.sep, range_until, k.sep, range_las, range_time,
-          k.punct),
-      cat(eps(-0.3f), k.said(optimize(cat(table(range_times), range_dash, table(range_times)))), k.punct)});
+      cat(eps(-0.3f), k.said(optimize(cat(range_clock, range_dash, range_clock))), k.punct)});
   // A fraction of "partes" (or "parte") is said with the feminine ordinal the noun asks
   // for (RAE, Gramática 21.5: "2/3 partes" dos terceras partes, "1/4 parte" una cuarta parte).
   std::vector<std::pair<std::string, std::string>> part_fractions;
