@@ -72,14 +72,16 @@ QString Store::secretAccount(const QString &id)
     return QStringLiteral("connection.") + id;
 }
 
-QByteArray Store::fileBytes(const SavedEntries &entries)
+QByteArray Store::fileBytes(const SavedEntries &entries, const QSet<QString> &keepSecrets)
 {
     QJsonObject object;
     for (const auto &[id, saved] : entries) {
         Saved visible = saved;
-        visible.tokens.reset();
-        if (visible.client)
-            visible.client->secret.reset();
+        if (!keepSecrets.contains(id)) {
+            visible.tokens.reset();
+            if (visible.client)
+                visible.client->secret.reset();
+        }
         if (auto value = json::toValue(visible, kDates))
             object.insert(id, *value);
     }
@@ -115,8 +117,10 @@ void Store::loadFile()
             rejected.insert(it.key(), it.value());
             continue;
         }
-        if (saved->tokens || (saved->client && saved->client->secret))
+        if (saved->tokens || (saved->client && saved->client->secret)) {
             m_fileHeldSecrets = true;
+            m_secretsInFile.insert(it.key());
+        }
         entries.emplace(it.key(), std::move(*saved));
     }
     QMutexLocker locker(&m_lock);
@@ -257,6 +261,8 @@ QCoro::Task<void> Store::saveOnce()
         for (const auto &[id, saved] : snapshot) {
             const QByteArray item = secretItem(saved);
             auto known = m_written.find(id);
+            if (item.isEmpty())
+                m_secretsInFile.remove(id); // nothing secret left to keep anywhere
             if (item.isEmpty()) {
                 if (known == m_written.end() || known->second.isEmpty())
                     continue; // nothing stored, or an item we couldn't read: left alone
@@ -267,15 +273,24 @@ QCoro::Task<void> Store::saveOnce()
                     logLine(QStringLiteral("couldn't remove the sign-in of %1 from the keyring: %2").arg(id, removed.error().message));
                 continue;
             }
-            if (known != m_written.end() && known->second == item)
+            if (known != m_written.end() && known->second == item) {
+                m_secretsInFile.remove(id);
                 continue;
+            }
             auto written = co_await m_secrets->write(m_secretService, secretAccount(id), QString::fromUtf8(item));
-            if (written)
+            if (written) {
                 m_written[id] = item;
-            else
+                m_secretsInFile.remove(id);
+            } else if (m_secretsInFile.contains(id)) {
+                logLine(QStringLiteral("couldn't move the sign-in of %1 into the keyring (%2); it stays in %3 until the keyring takes it")
+                            .arg(id, written.error().message, QFileInfo(m_file).fileName()));
+            } else {
                 logLine(QStringLiteral("couldn't keep the sign-in of %1 in the keyring (%2); it lasts until Mivel quits")
                             .arg(id, written.error().message));
+            }
         }
+        for (auto it = m_secretsInFile.begin(); it != m_secretsInFile.end();)
+            it = snapshot.contains(*it) ? std::next(it) : m_secretsInFile.erase(it);
         QStringList gone;
         for (const auto &[id, item] : m_written)
             if (!snapshot.contains(id))
@@ -291,7 +306,7 @@ QCoro::Task<void> Store::saveOnce()
             else
                 logLine(QStringLiteral("couldn't remove the sign-in of %1 from the keyring: %2").arg(id, removed.error().message));
         }
-        auto written = writeFileAtomically(m_file, fileBytes(snapshot), FileMode::OwnerOnly);
+        auto written = writeFileAtomically(m_file, fileBytes(snapshot, m_secretsInFile), FileMode::OwnerOnly);
         if (!written)
             logLine(QStringLiteral("Couldn't save %1: %2").arg(QFileInfo(m_file).fileName(), written.error()));
         m_savedVersion = std::max(m_savedVersion, version);

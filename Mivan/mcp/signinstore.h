@@ -5,6 +5,9 @@
 // client's secret) live in the secret store, one item per connection id, and never in the
 // file: every save writes the items first and then the file without them. Loading reads the
 // file at once and the items when loadSecrets() is awaited; until then entries have no tokens.
+// A file written by an older build may still hold an entry's secrets: they move to the secret
+// store at the first save, and leave the file only once the secret store has taken them (a
+// keyring that is missing or refuses keeps them where they were, never lost).
 //
 // A file that cannot be read is set aside as "locked", one that is not a JSON object as
 // "unreadable"; an entry that does not decode is set aside alone (into a file of its own, tag
@@ -17,6 +20,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -61,13 +65,16 @@ public:
     // Writes the secret items that changed (or removes them), then the file without secrets.
     // Saves run one after another; each writes the entries as they are when it starts or
     // later. A secret that cannot be stored is logged and stays in memory only: it is never
-    // written into the file. A failed file write is logged.
+    // written into the file, unless the file already held that entry's secrets (the older
+    // form), which then stay in it until the secret store takes them. A failed file write is
+    // logged.
     QCoro::Task<void> save();
 
     // The account of a connection's item.
     [[nodiscard]] static QString secretAccount(const QString &id);
-    // The file's JSON: entries without tokens and without client secrets.
-    [[nodiscard]] static QByteArray fileBytes(const SavedEntries &entries);
+    // The file's JSON: entries without tokens and without client secrets, but for the ids in
+    // `keepSecrets`, written whole.
+    [[nodiscard]] static QByteArray fileBytes(const SavedEntries &entries, const QSet<QString> &keepSecrets = {});
 
 Q_SIGNALS:
     // After any change was saved (and once the secrets were loaded).
@@ -89,6 +96,7 @@ private:
     enum class Secrets { NotLoaded, Loading, Loaded };
     Secrets m_secretsState = Secrets::NotLoaded;
     bool m_fileHeldSecrets = false;
+    QSet<QString> m_secretsInFile; // ids whose secrets the file still holds (an older form)
     std::map<QString, QByteArray> m_written; // id -> the item as last read or written
     bool m_saving = false;
     std::uint64_t m_savedVersion = 0;

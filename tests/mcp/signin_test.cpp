@@ -134,6 +134,66 @@ TEST(SignInStore, TokensStillInTheFileMoveToTheSecretStore)
     EXPECT_EQ(store.entry(QStringLiteral("linear")), saved);
 }
 
+// A keyring that reads but turns every write down, as a locked collection whose unlock the user
+// cancelled.
+namespace {
+class RefusingSecretStore : public MemorySecretStore
+{
+public:
+    QCoro::Task<std::expected<void, SecretFailure>> write(QString, QString, QString) override
+    {
+        co_return std::unexpected(SecretFailure{SecretFailure::Kind::Denied, QStringLiteral("The prompt was dismissed.")});
+    }
+};
+} // namespace
+
+TEST(SignInStore, TokensInTheFileStayThereUntilTheSecretStoreTakesThem)
+{
+    struct Case {
+        const char *name;
+        std::function<std::shared_ptr<MemorySecretStore>()> keyring;
+    };
+    const Case cases[] = {
+        {"no keyring running",
+         [] {
+             auto secrets = std::make_shared<MemorySecretStore>();
+             secrets->setUnavailable(true);
+             return secrets;
+         }},
+        {"a keyring refusing writes", [] { return std::make_shared<RefusingSecretStore>(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        MCPSignIn::Saved saved = sampleSaved(QUrl(QStringLiteral("https://linear.example")));
+        saved.client->secret = QStringLiteral("client-secret-1");
+        const QString path = folder.write(
+            QStringLiteral("connections.json"),
+            json::encode(std::map<QString, MCPSignIn::Saved>{{QStringLiteral("linear"), saved}}).value());
+        {
+            MCPSignIn::Store store(path, c.keyring(), kSecretService);
+            await(store.loadSecrets());
+            EXPECT_TRUE(store.isConnected(QStringLiteral("linear")));
+        }
+        for (const char *secret : {"access-1", "refresh-1", "client-secret-1"})
+            EXPECT_TRUE(readBytes(path).contains(secret)) << secret;
+        {
+            MCPSignIn::Store again(path, c.keyring(), kSecretService);
+            await(again.loadSecrets());
+            EXPECT_EQ(again.entry(QStringLiteral("linear")), saved);
+        }
+
+        // A keyring that answers at a later start takes them, and the file lets them go.
+        auto working = std::make_shared<MemorySecretStore>();
+        MCPSignIn::Store moved(path, working, kSecretService);
+        await(moved.loadSecrets());
+        for (const char *secret : {"access-1", "refresh-1", "client-secret-1"})
+            EXPECT_FALSE(readBytes(path).contains(secret)) << secret;
+        EXPECT_TRUE(working->items().value(kSecretService + QStringLiteral("/connection.linear")).contains(u"refresh-1"));
+        EXPECT_EQ(moved.entry(QStringLiteral("linear")), saved);
+    }
+}
+
 TEST(SignInStore, OneBadEntryIsSetAsideAndTheOthersAreKept)
 {
     TempFolder folder;
