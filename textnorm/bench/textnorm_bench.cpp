@@ -2,7 +2,8 @@
 // 20-word sentence, inputs of 10 to 5000 bytes in English and Hindi, 8 threads on one
 // grammar, and a 10,000-token text against 1,000 custom rules.
 // Exits 1 when a figure is above its target: English rule roads 200 us p50 for the sentence,
-// grammar roads 5 ms, a first call 100 ms (English) or 150 ms (others) and 20 MB.
+// grammar roads 5 ms, a first call 100 ms and 20 MB (English) or 150 ms and 30 MB (others, whose
+// grammars read many more classes: es and de load the largest).
 // Usage: textnorm-bench [first LANG | all]
 #include <textnorm.h>
 
@@ -72,12 +73,13 @@ int main(int argc, char **argv) {
     const char *lang = argc > 2 ? argv[2] : "en";
     const long rss0 = status_kb("VmRSS:");
     const auto s = Clock::now();
-    consume(textnorm_tn_normalize_lang("It costs $12.50 today", lang));
+    // Japanese text holding a space comes back as written, without its grammars: give it one without.
+    consume(textnorm_tn_normalize_lang(std::strcmp(lang, "ja") == 0 ? "2021年5月3日に12.50ドル払った" : "It costs $12.50 today", lang));
     const double ms = us_since(s) / 1000;
     const double mb = (status_kb("VmRSS:") - rss0) / 1024.0;
     std::printf("first %s call: %.1f ms, RSS +%.1f MB (peak %.1f MB)\n", lang, ms, mb, status_kb("VmHWM:") / 1024.0);
     held_to(ms, std::strcmp(lang, "en") == 0 ? 100 : 150, "first call ms");
-    held_to(mb, 20, "first call MB");
+    held_to(mb, std::strcmp(lang, "en") == 0 ? 20 : 30, "first call MB");
     return over_target ? 1 : 0;
   }
   const char *sentence =
