@@ -16,6 +16,10 @@
 #include "ui/uiservices.h"
 
 #include <QDir>
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -552,6 +556,38 @@ TEST(BodyHabitsCards, TheQuickLogAndSupplementsCardsDrawTheModel)
               QStringLiteral("Magnesium \u00B7 300 mg"));
     EXPECT_EQ(test::findIn(supplements.get(), QStringLiteral("supplementsEyebrow"))->property("trailing").toString(),
               QStringLiteral("1 taken"));
+}
+
+// Every mood face is drawn by an installed font: no glyph of its text, as the card's font and
+// its fallbacks lay it out, is the empty box.
+TEST(BodyHabitsCards, EveryMoodFaceHasAGlyph)
+{
+    Fixture f;
+    BodyHabitsModel model(f.services());
+    model.reload();
+    settle(model);
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    std::unique_ptr<QObject> quick = cardOf(engine, "QuickLogCard.qml", model);
+    ASSERT_TRUE(quick);
+    for (int value = 1; value <= 5; ++value) {
+        QObject *button = test::findIn(quick.get(), QStringLiteral("mood%1").arg(value));
+        ASSERT_NE(button, nullptr) << value;
+        auto *label = button->property("contentItem").value<QObject *>();
+        ASSERT_NE(label, nullptr) << value;
+        const QString face = label->property("text").toString();
+        ASSERT_FALSE(face.isEmpty()) << value;
+        QTextLayout layout(face, label->property("font").value<QFont>());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty()) << value;
+        for (const QGlyphRun &run : runs)
+            for (const quint32 glyph : run.glyphIndexes())
+                EXPECT_NE(glyph, 0u) << "mood " << value << " (" << face.toStdString() << ") has no glyph in "
+                                     << run.rawFont().familyName().toStdString();
+    }
 }
 
 // The weight card over two weigh-ins and a goal: the average, the goal's line and its rule.

@@ -112,8 +112,10 @@ HealthCard {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
+                    // Faces the desktop's fonts draw: no installed font has the slightly smiling
+                    // face (U+1F642), so "Good" is the white smiling face (U+263A).
                     model: [{ value: 1, face: "\u{1F623}", name: "Awful" }, { value: 2, face: "\u{1F615}", name: "Low" },
-                            { value: 3, face: "\u{1F610}", name: "Okay" }, { value: 4, face: "\u{1F642}", name: "Good" },
+                            { value: 3, face: "\u{1F610}", name: "Okay" }, { value: 4, face: "\u263A", name: "Good" },
                             { value: 5, face: "\u{1F604}", name: "Great" }]
                     delegate: AbstractButton {
                         id: face
