@@ -963,7 +963,8 @@ namespace {
 // and why its estimates weren't kept when they weren't.
 QString importedText(const health::AppleHealthImport::Result &result)
 {
-    QString text = QStringLiteral("Imported %1 days from Apple Health.").arg(result.days);
+    QString text = result.days == 1 ? QStringLiteral("Imported 1 day from Apple Health.")
+                                    : QStringLiteral("Imported %1 days from Apple Health.").arg(result.days);
     if (result.estimatesProblem)
         text += u' ' + *result.estimatesProblem;
     return text;

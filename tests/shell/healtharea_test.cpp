@@ -383,7 +383,7 @@ TEST(HealthArea, AnExportImportedFromSettingsShowsOnTheHealthPage)
         int daysAgo;
         const char *message;
     } cases[] = {
-        {"a day of steps", 2, "Imported 1 days from Apple Health."},
+        {"a day of steps", 2, "Imported 1 day from Apple Health."},
         {"nothing of the last 400 days", 500, "Imported 0 days from Apple Health."},
     };
     for (const auto &c : cases) {
