@@ -36,6 +36,16 @@ QString ConnectionsSettings::footer()
                           "first, every time.");
 }
 
+QString ConnectionsSettings::unkeptText(const MCPSignIn::Store::Unkept &unkept)
+{
+    const QString why = unkept.why.isEmpty() ? QString() : QStringLiteral(" (") + unkept.why + u')';
+    if (unkept.inFile)
+        return QStringLiteral("The keyring didn't take this sign-in%1, so it stays in connections.json for now; "
+                              "Mivel moves it once a keyring answers.")
+            .arg(why);
+    return QStringLiteral("The keyring didn't take this sign-in%1, so it lasts only until Mivel quits.").arg(why);
+}
+
 ConnectionsSettings::Row ConnectionsSettings::rowFor(const Connection &connection,
                                                      const std::optional<MCPSignIn::Saved> &saved, int toolCount,
                                                      const std::optional<QString> &busy,
@@ -83,7 +93,13 @@ void ConnectionsSettings::reload()
     for (const Connection &connection : m_catalogue->entries()) {
         const std::optional<MCPSignIn::Saved> saved = m_signIns->entry(connection.id);
         const int tools = m_signIns->isConnected(connection.id) ? m_tools->toolCount(connection.id) : 0;
-        rows << rowFor(connection, saved, tools, m_busy, m_problem, m_locale);
+        std::optional<std::pair<QString, QString>> problem = m_problem;
+        if (!problem || problem->first != connection.id) {
+            // A sign-in the keyring didn't take is said, as it won't outlast this run as it is.
+            if (auto unkept = m_signIns->unkept(connection.id); unkept && saved && saved->isConnected())
+                problem = std::pair(connection.id, unkeptText(*unkept));
+        }
+        rows << rowFor(connection, saved, tools, m_busy, problem, m_locale);
     }
     if (rows.size() != m_rows.size()) {
         beginResetModel();

@@ -10,6 +10,7 @@
 
 #include "mcp/connectionscatalogue.h"
 #include "mcp/signinrecords.h"
+#include "mcp/signinstore.h"
 
 #include <QAbstractListModel>
 #include <QLocale>
@@ -85,6 +86,8 @@ public:
     // "Disconnect".
     Q_INVOKABLE void disconnectService(const QString &id);
 
+    // What a row says of a sign-in the keyring didn't take.
+    [[nodiscard]] static QString unkeptText(const MCPSignIn::Store::Unkept &unkept);
     // The row of one entry. `saved` is its sign-in, `toolCount` its number of offered tools.
     [[nodiscard]] static Row rowFor(const Connection &connection, const std::optional<MCPSignIn::Saved> &saved,
                                     int toolCount, const std::optional<QString> &busy,

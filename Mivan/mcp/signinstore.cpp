@@ -159,6 +159,15 @@ bool Store::isConnected(const QString &id) const
     return it != m_entries.end() && it->second.isConnected();
 }
 
+std::optional<Store::Unkept> Store::unkept(const QString &id) const
+{
+    QMutexLocker locker(&m_lock);
+    auto it = m_unkept.find(id);
+    if (it == m_unkept.end())
+        return std::nullopt;
+    return it->second;
+}
+
 void Store::modify(const std::function<void(SavedEntries &)> &change)
 {
     QMutexLocker locker(&m_lock);
@@ -258,6 +267,7 @@ QCoro::Task<void> Store::saveOnce()
             version = m_version;
         }
         // Items first, so the file never names a sign-in whose secrets went nowhere.
+        std::map<QString, Unkept> unkept;
         for (const auto &[id, saved] : snapshot) {
             const QByteArray item = secretItem(saved);
             auto known = m_written.find(id);
@@ -282,15 +292,21 @@ QCoro::Task<void> Store::saveOnce()
                 m_written[id] = item;
                 m_secretsInFile.remove(id);
             } else if (m_secretsInFile.contains(id)) {
+                unkept[id] = Unkept{written.error().message, true};
                 logLine(QStringLiteral("couldn't move the sign-in of %1 into the keyring (%2); it stays in %3 until the keyring takes it")
                             .arg(id, written.error().message, QFileInfo(m_file).fileName()));
             } else {
+                unkept[id] = Unkept{written.error().message, false};
                 logLine(QStringLiteral("couldn't keep the sign-in of %1 in the keyring (%2); it lasts until Mivel quits")
                             .arg(id, written.error().message));
             }
         }
         for (auto it = m_secretsInFile.begin(); it != m_secretsInFile.end();)
             it = snapshot.contains(*it) ? std::next(it) : m_secretsInFile.erase(it);
+        {
+            QMutexLocker locker(&m_lock);
+            m_unkept = std::move(unkept);
+        }
         QStringList gone;
         for (const auto &[id, item] : m_written)
             if (!snapshot.contains(id))

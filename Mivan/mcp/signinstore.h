@@ -55,6 +55,13 @@ public:
     [[nodiscard]] SavedEntries entries() const;
     // Has an entry with tokens that is not marked expired.
     [[nodiscard]] bool isConnected(const QString &id) const;
+    // The last save couldn't put the secrets of `id` into the secret store: what the store
+    // said, and whether they are still in the file (the older form) rather than only in memory.
+    struct Unkept {
+        QString why;
+        bool inFile = false;
+    };
+    [[nodiscard]] std::optional<Unkept> unkept(const QString &id) const;
 
     // Runs `change` on the entries under the lock; keep it short. Call save() afterwards.
     void modify(const std::function<void(SavedEntries &)> &change);
@@ -88,8 +95,9 @@ private:
     const std::shared_ptr<SecretStore> m_secrets;
     const QString m_secretService;
 
-    mutable QMutex m_lock; // guards m_entries and m_version
+    mutable QMutex m_lock; // guards m_entries, m_version and m_unkept
     SavedEntries m_entries;
+    std::map<QString, Unkept> m_unkept;
     std::uint64_t m_version = 0;
 
     // Store thread only.

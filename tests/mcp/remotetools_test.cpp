@@ -538,6 +538,29 @@ TEST(ConnectionsSettings, AFailedConnectShowsUnderItsRowUntilTheNextConnect)
     EXPECT_EQ(page.rows()[1].problem.isEmpty(), false); // a disconnect leaves the problem as it was
 }
 
+TEST(ConnectionsSettings, ASignInTheKeyringDidNotTakeIsSaidUnderItsRow)
+{
+    Services s;
+    auto browser = std::make_shared<MCPSignIn::BrowserSignIn>(&s.network, std::make_shared<FollowingBrowser>(), freePort());
+    auto actions = std::make_shared<ConnectionsActions>(s.store.store, s.tools, browser, &s.network, s.activity);
+    ConnectionsSettings page(s.catalogue, s.store.store, s.tools, actions);
+    s.store.secrets->setUnavailable(true);
+    s.store.put(QStringLiteral("linear"), sampleSaved(QUrl(QStringLiteral("https://auth.example"))));
+    EXPECT_EQ(page.rows()[0].control, QStringLiteral("disconnect"));
+    EXPECT_EQ(page.rows()[0].problem, QStringLiteral("The keyring didn't take this sign-in (No secret service is running.), "
+                                                     "so it lasts only until Mivel quits."));
+    EXPECT_EQ(page.rows()[1].problem, QString());
+    EXPECT_EQ(ConnectionsSettings::unkeptText({QStringLiteral("Denied."), true}),
+              QStringLiteral("The keyring didn't take this sign-in (Denied.), so it stays in connections.json for now; "
+                             "Mivel moves it once a keyring answers."));
+
+    // Once a save gets it into the keyring, the row says nothing more.
+    s.store.secrets->setUnavailable(false);
+    s.store.store->modify([](MCPSignIn::SavedEntries &) {});
+    await(s.store.store->save());
+    EXPECT_EQ(page.rows()[0].problem, QString());
+}
+
 // ---- made together ---------------------------------------------------------------------------
 
 TEST(RemoteServices, MadeTogetherTheyLoadSignInsAndFollowTheUsersAddresses)

@@ -174,6 +174,9 @@ TEST(SignInStore, TokensInTheFileStayThereUntilTheSecretStoreTakesThem)
             MCPSignIn::Store store(path, c.keyring(), kSecretService);
             await(store.loadSecrets());
             EXPECT_TRUE(store.isConnected(QStringLiteral("linear")));
+            const auto unkept = store.unkept(QStringLiteral("linear"));
+            ASSERT_TRUE(unkept);
+            EXPECT_TRUE(unkept->inFile);
         }
         for (const char *secret : {"access-1", "refresh-1", "client-secret-1"})
             EXPECT_TRUE(readBytes(path).contains(secret)) << secret;
@@ -191,6 +194,7 @@ TEST(SignInStore, TokensInTheFileStayThereUntilTheSecretStoreTakesThem)
             EXPECT_FALSE(readBytes(path).contains(secret)) << secret;
         EXPECT_TRUE(working->items().value(kSecretService + QStringLiteral("/connection.linear")).contains(u"refresh-1"));
         EXPECT_EQ(moved.entry(QStringLiteral("linear")), saved);
+        EXPECT_FALSE(moved.unkept(QStringLiteral("linear")));
     }
 }
 
