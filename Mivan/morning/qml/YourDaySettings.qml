@@ -46,12 +46,15 @@ FormSection {
             Repeater {
                 model: section.model ? section.model.aims : []
                 // The settings window's own button, so a chip is light in the light look and
-                // dark in the dark one; a chosen aim is drawn highlighted.
+                // dark in the dark one; a chosen aim is drawn pressed in, as the chosen period of
+                // Settings › Memory is.
                 delegate: Button {
                     id: aim
                     required property var modelData
                     objectName: "aim_" + modelData.goal
-                    highlighted: modelData.chosen
+                    checkable: true
+                    checked: modelData.chosen
+                    highlighted: checked
                     text: modelData.title
                     opacity: modelData.open ? 1 : 0.45
                     contentItem: Row {
@@ -76,7 +79,10 @@ FormSection {
                         visible: aim.hovered
                         text: aim.modelData.help
                     }
-                    onClicked: section.model.toggleGoal(modelData.goal)
+                    onClicked: {
+                        section.model.toggleGoal(modelData.goal)
+                        checked = Qt.binding(function() { return aim.modelData.chosen })
+                    }
                 }
             }
         }
