@@ -128,8 +128,17 @@ void HouseholdCards::reload()
     m_upkeep = Household::upkeepCard(Household::homeItems(m_sources.upkeep()), m_now, region());
 }
 
+void HouseholdCards::read(const QDateTime &now)
+{
+    m_now = now;
+    reload();
+    readParcels();
+    Q_EMIT changed();
+}
+
 void HouseholdCards::readParcels()
 {
+    m_parcels.clear();
     if (!m_sources.hasParcels() || (m_sources.ordersOn && !m_sources.ordersOn()))
         return;
     QSet<QUuid> today;

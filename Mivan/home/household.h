@@ -79,7 +79,8 @@ struct ParcelRow {
 } // namespace Household
 
 // The cards' model, made with the page and the time it was drawn. The upkeep items are read then
-// and again after each Follow or Done; the parcels are read then.
+// and again after each Follow or Done; the parcels are read then. Both are read again, at that
+// moment, each time the page comes on screen (`read`), so a parcel shows only while Orders is on.
 class HouseholdCards : public QObject
 {
     Q_OBJECT
@@ -103,6 +104,9 @@ public:
     // Follow a template, Done an item (by its id); the card then shows the store as it is.
     Q_INVOKABLE void follow(const QString &templateId);
     Q_INVOKABLE void done(const QString &itemId);
+    // Reads the upkeep items and the parcels again as of `now`.
+    void read(const QDateTime &now);
+    Q_INVOKABLE void read() { read(QDateTime::currentDateTime()); }
 
 Q_SIGNALS:
     void changed();

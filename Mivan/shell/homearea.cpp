@@ -2,6 +2,8 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/lifeswitches.h"
+#include "app/settingsstore.h"
 #include "home/homehub.h"
 #include "home/homesection.h"
 #include "home/homestore.h"
@@ -114,9 +116,15 @@ QList<AreaDashboardPage> HomeArea::dashboardPages() const
             properties.insert(QStringLiteral("billsView"), self->m_bills.view.toString());
             properties.insert(QStringLiteral("billsModel"), QVariant::fromValue<QObject *>(self->m_bills.model));
         }
-        if (self->m_household.hasUpkeep() || self->m_household.hasParcels())
-            properties.insert(QStringLiteral("household"), QVariant::fromValue<QObject *>(new HouseholdCards(
-                                                                self->m_household, QDateTime::currentDateTime(), owner)));
+        if (self->m_household.hasUpkeep() || self->m_household.hasParcels()) {
+            auto *cards = new HouseholdCards(self->m_household, QDateTime::currentDateTime(), owner);
+            // Orders switched on or off in Settings › Life shows or takes away the parcels at once.
+            QObject::connect(&self->m_settings, &SettingsStore::changed, cards, [cards](const QString &key) {
+                if (key == lifeFeatureKey(LifeFeature::Orders))
+                    cards->read();
+            });
+            properties.insert(QStringLiteral("household"), QVariant::fromValue<QObject *>(cards));
+        }
         return properties;
     };
     page.prepareEngine = [self](QQmlEngine &engine) {

@@ -193,3 +193,28 @@ TEST(Household, WithOrdersOffNoParcelIsShown)
         EXPECT_EQ(cards.upkeepRows().size(), 1) << (on ? "on" : "off");
     }
 }
+
+// Orders switched while the cards are up: read again, the parcel goes and comes back with it.
+TEST(Household, ReadAgainFollowsOrdersSwitchedLater)
+{
+    Store store;
+    store.items = {job("Boiler service", 12, kNow.addMonths(-11))};
+    HouseholdSources sources = store.sources();
+    const Order coming = parcel("Shop A", Order::Status::InTransit, kNow.addDays(2));
+    sources.comingUp = [coming](const QDateTime &) { return std::vector<Order>{coming}; };
+    sources.arrivingToday = [](const QDateTime &) { return std::vector<Order>{}; };
+    bool on = true;
+    sources.ordersOn = [&on] { return on; };
+    HouseholdCards cards(sources, kNow);
+    ASSERT_EQ(cards.parcels().size(), 1);
+    int changed = 0;
+    QObject::connect(&cards, &HouseholdCards::changed, [&changed] { ++changed; });
+    on = false;
+    cards.read(kNow.addSecs(60));
+    EXPECT_TRUE(cards.parcels().isEmpty()) << "Orders off: no parcel card";
+    EXPECT_EQ(cards.upkeepRows().size(), 1);
+    EXPECT_EQ(changed, 1);
+    on = true;
+    cards.read(kNow.addSecs(120));
+    EXPECT_EQ(cards.parcels().size(), 1);
+}

@@ -25,7 +25,13 @@ SectionScroll {
     readonly property bool enabled_: home ? home.enabled : false
     readonly property bool rooms: home ? home.part === "rooms" : true
 
-    onOnScreenChanged: if (home) home.onScreen = onScreen
+    onOnScreenChanged: {
+        if (home)
+            home.onScreen = onScreen
+        // What is due and what is coming are read again whenever the page comes back.
+        if (onScreen && household)
+            household.read()
+    }
     onFlatChanged: if (home) home.flat = flat
     Component.onCompleted: if (home) { home.flat = flat; home.onScreen = onScreen }
     Component.onDestruction: if (home) home.onScreen = false

@@ -34,7 +34,10 @@ RowLayout {
         objectName: "lookAfterCard"
         visible: root.hasUpkeep
         radius: 22
+        // The two cards share the row's width evenly, whatever their lines would take.
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.minimumWidth: 0
         Layout.alignment: Qt.AlignTop
         implicitHeight: upkeepColumn.implicitHeight + 40
         ColumnLayout {
@@ -111,7 +114,10 @@ RowLayout {
         objectName: "comingToDoorCard"
         visible: root.hasParcels
         radius: 22
+        // The two cards share the row's width evenly, whatever their lines would take.
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.minimumWidth: 0
         Layout.alignment: Qt.AlignTop
         implicitHeight: parcelColumn.implicitHeight + 40
         ColumnLayout {
