@@ -2569,7 +2569,22 @@ RootAreas::RootAreas(const RootParts &p)
                     co_return health::Place{fix->latitude, fix->longitude};
                 };
             }
-            sources.failed = [](const QString &error) { logLine(QStringLiteral("The life record couldn't be saved: ") + error); };
+            // A failed save is told through the health notices, once a day (the sweep runs every
+            // ten minutes), and written to the log.
+            sources.failed = [healthArea, alive = QPointer<QObject>(healthArea->context())](const QString &error) {
+                logLine(QStringLiteral("The life record couldn't be saved: ") + error);
+                if (!alive)
+                    return;
+                const QDateTime now = QDateTime::currentDateTime();
+                HealthNotice notice;
+                notice.key = QStringLiteral("health.lifeRecord.unsaved|") + now.date().toString(Qt::ISODate);
+                notice.title = QStringLiteral("Your life record couldn't be saved");
+                notice.body = QStringLiteral("The travel days and weather your health insights use are kept only until "
+                                             "Mivel quits (%1).")
+                                  .arg(error);
+                notice.anyHour = true;
+                healthArea->notify(notice, now);
+            };
             auto feed = std::make_shared<health::LifeRecordFeed>(lifeRecord, std::move(sources));
             life->useLifeRecord([feed](QDateTime now) { return health::LifeRecordFeed::run(feed, now); });
         }

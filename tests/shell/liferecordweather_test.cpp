@@ -259,3 +259,31 @@ TEST_F(LifeRecordWeather, OffNothingIsAskedAndNothingIsSent)
         EXPECT_EQ(jq(QStringLiteral("[.days[] | select(has(\"outdoorHigh\") or has(\"rainMM\"))] | length")),
                   QStringLiteral("0"));
 }
+
+TEST_F(LifeRecordWeather, ASaveThatFailsIsToldTheUser)
+{
+    Root root;
+    root.settings.setValue(QLatin1String(lifekeys::kLocalWeather), true);
+    // The data folder is no longer one while the sweeps run: every write of the record fails.
+    const QString data = dataFolder();
+    const QString away = data + QStringLiteral(".away");
+    QDir(away).removeRecursively();
+    ASSERT_TRUE(QDir().rename(data, away));
+    QFile standIn(data);
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.close();
+    sweep(root);
+    sweep(root);
+    QFile::remove(data);
+    ASSERT_TRUE(QDir().rename(away, data));
+
+    ASSERT_FALSE(server->requests().isEmpty()) << "the weather was read";
+    QStringList told;
+    for (const DesktopNotification &posted : root.notices.posted)
+        if (posted.title == QStringLiteral("Your life record couldn't be saved"))
+            told << posted.body;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The travel days and weather your health insights use are kept only "
+                                                  "until Mivel quits (")))
+        << told[0].toStdString();
+}
