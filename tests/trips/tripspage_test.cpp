@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -938,6 +940,16 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     QMetaObject::invokeMethod(bar, "activated", Q_ARG(QVariant, QVariant(QStringLiteral("unsure"))));
     EXPECT_EQ(page.part(), "unsure");
     ASSERT_TRUE(waitUntil([&] { return unsure->isVisible() && !hero->isVisible(); }));
+    // The heading over the card is amber, the questions' card rounded 24.
+    auto *symbol = item->findChild<QQuickItem *>(QStringLiteral("unsureSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->property("color").value<QColor>(), QColor(QStringLiteral("#F59E0B")));
+    auto *card = item->findChild<QQuickItem *>(QStringLiteral("unsureCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_DOUBLE_EQ(card->property("radius").toDouble(), 24.0);
+    EXPECT_TRUE(waitUntil([&] {
+        return symbol->mapToScene(QPointF(0, symbol->height())).y() < card->mapToScene(QPointF(0, 0)).y();
+    })) << "the heading stands over the card";
 
     for (const QVariant &row : page.maybes())
         qobject_cast<MaybeRowModel *>(row.value<QObject *>())->confirm();

@@ -125,53 +125,67 @@ SectionScroll {
         visible: root.part === "unsure" && root.maybes.length > 0
         width: parent ? parent.width : 0
         height: visible ? unsure.implicitHeight : 0
-        Rectangle {
+        Column {
             id: unsure
             objectName: "unsureTrips"
             width: parent.width
-            implicitHeight: unsureColumn.implicitHeight + 24
-            radius: 14
-            color: PageKit.white(0.06)
-            Column {
-                id: unsureColumn
-                x: 12; y: 12
-                width: parent.width - 24
-                spacing: 2
-                Row {
-                    spacing: 6
-                    bottomPadding: 4
+            spacing: 14
+            // The heading over the card: an amber badge, the title and what an answer does.
+            Row {
+                spacing: 11
+                Rectangle {
+                    width: 30; height: 30; radius: 9
+                    color: Qt.rgba(0.961, 0.620, 0.043, 0.12)
+                    border.width: 1
+                    border.color: Qt.rgba(0.961, 0.620, 0.043, 0.28)
                     Symbol {
+                        objectName: "unsureSymbol"
+                        anchors.centerIn: parent
                         name: "questionmark.bubble"
                         size: 13
-                        color: PageKit.white(0.58)
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        text: "Mivel isn't sure"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
-                        color: PageKit.white(0.58)
-                    }
-                    Text {
-                        objectName: "unsureDetail"
-                        text: "Say yes or no \u2014 it learns what to leave out"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 12
-                        color: PageKit.white(0.45)
-                        anchors.verticalCenter: parent.verticalCenter
+                        color: "#F59E0B"
                     }
                 }
-                Repeater {
-                    model: root.maybes
-                    delegate: MaybeRow {
-                        required property var modelData
-                        width: unsureColumn.width
-                        row: modelData
-                        whyOpen: false
-                        // The dashboard is always dark.
-                        ink: PageKit.ink
-                        tick: PageKit.statusGreen
+                Text {
+                    text: "Mivel isn't sure"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 19
+                    font.weight: Font.DemiBold
+                    color: PageKit.ink
+                    anchors.verticalCenter: parent.verticalCenter
+                    Accessible.role: Accessible.Heading
+                }
+                Text {
+                    objectName: "unsureDetail"
+                    text: "Say yes or no \u2014 it learns what to leave out"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    color: PageKit.white(0.55)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+            Rectangle {
+                objectName: "unsureCard"
+                width: parent.width
+                height: unsureColumn.implicitHeight + 36
+                radius: 24
+                color: PageKit.white(0.06)
+                Column {
+                    id: unsureColumn
+                    x: 18; y: 18
+                    width: parent.width - 36
+                    spacing: 4
+                    Repeater {
+                        model: root.maybes
+                        delegate: MaybeRow {
+                            required property var modelData
+                            width: unsureColumn.width
+                            row: modelData
+                            whyOpen: false
+                            // The dashboard is always dark.
+                            ink: PageKit.ink
+                            tick: PageKit.statusGreen
+                        }
                     }
                 }
             }
