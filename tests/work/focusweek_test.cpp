@@ -18,10 +18,12 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QQmlListReference>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -543,4 +545,54 @@ TEST(FocusPage, EachPartIsPickedOnTheBar)
     for (const QString name : {QStringLiteral("leakName"), QStringLiteral("projectTimeName")})
         if (QQuickItem *text = findItem(item, name))
             EXPECT_EQ(text->property("textFormat").toInt(), int(Qt::PlainText)) << name.toStdString();
+}
+
+// The leak pool: each drop shades from the light orange at its top to the pool's orange at its
+// foot, and the pool under the drops is exactly as wide as their row.
+TEST(FocusPage, TheLeakPoolsDropsShadeToOrangeOverAPoolAsWideAsTheirRow)
+{
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/LeakPool.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const auto leak = [](const char *name, double size) {
+        return QVariantMap{{"name", QString::fromLatin1(name)}, {"time", QStringLiteral("20 min")}, {"size", size}};
+    };
+    for (const QVariantList &leaks : {QVariantList{leak("news.example", 30)},
+                                      QVariantList{leak("news.example", 30), leak("chat", 21), leak("a much longer site name", 16.5)}}) {
+        QQuickWindow window;
+        window.resize(600, 120);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("leaks"), leaks}}));
+        auto *view = qobject_cast<QQuickItem *>(made.get());
+        ASSERT_NE(view, nullptr);
+        view->setParentItem(window.contentItem());
+        view->setWidth(600);
+        view->setHeight(view->implicitHeight());
+        QQuickItem *pool = findItem(view, QStringLiteral("leakPool"));
+        ASSERT_NE(pool, nullptr);
+        QList<QQuickItem *> shades;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (i->objectName() == QLatin1String("leakDropShade"))
+                shades << i;
+            for (QQuickItem *c : i->childItems())
+                walk(c);
+        };
+        walk(view);
+        ASSERT_EQ(shades.size(), leaks.size());
+        QQuickItem *row = shades.first()->parentItem()->parentItem()->parentItem();
+        EXPECT_GT(row->width(), 0);
+        EXPECT_DOUBLE_EQ(pool->width(), row->width()) << leaks.size() << " leaks";
+        for (QQuickItem *shade : std::as_const(shades)) {
+            auto *gradient = shade->property("gradient").value<QObject *>();
+            ASSERT_NE(gradient, nullptr);
+            QQmlListReference stops(gradient, "stops");
+            ASSERT_EQ(stops.count(), 2);
+            EXPECT_EQ(stops.at(0)->property("position").toDouble(), 0);
+            EXPECT_EQ(stops.at(0)->property("color").value<QColor>(), QColor(QStringLiteral("#FDBA74")));
+            EXPECT_EQ(stops.at(1)->property("position").toDouble(), 1);
+            EXPECT_EQ(stops.at(1)->property("color").value<QColor>(), QColor(QStringLiteral("#F97316")));
+            // The drop's end point runs down its height: a vertical gradient.
+            EXPECT_EQ(shade->property("end").toPointF(), QPointF(0, shade->height()));
+        }
+    }
 }

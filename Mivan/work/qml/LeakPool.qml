@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Mivel.Ui
+import Mivel.Work
 import Mivel.Dashboard
 
 // What pulled the user away, as drops over an orange pool: one column per leak ({name, time,
@@ -16,7 +17,8 @@ Item {
 
     Shape {
         id: pool
-        width: Math.max(drops.width + 40, 120)
+        objectName: "leakPool"
+        width: drops.width
         height: 24
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -46,11 +48,29 @@ Item {
                 spacing: 4
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.name + ", " + modelData.time
-                Symbol {
+                // The drop, light at the top and the pool's orange at the foot.
+                Item {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    name: "drop.fill"
-                    size: leak.modelData.size
-                    color: Theme.emberPale
+                    width: drop.width
+                    height: drop.height
+                    Symbol {
+                        id: drop
+                        name: "drop.fill"
+                        size: leak.modelData.size
+                        color: WorkTheme.leakLight
+                    }
+                    GradientMaskEffect {
+                        objectName: "leakDropShade"
+                        anchors.fill: drop
+                        visible: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        maskSource: drop
+                        start: Qt.point(0, 0)
+                        end: Qt.point(0, height)
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: WorkTheme.leakLight }
+                            GradientStop { position: 1; color: Theme.ember }
+                        }
+                    }
                 }
                 Text {
                     objectName: "leakName"

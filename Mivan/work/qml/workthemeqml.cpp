@@ -45,6 +45,11 @@ QColor WorkThemeQml::coinEdge()
     return QColor::fromRgbF(0x9a / 255.f, 0x6a / 255.f, 0x16 / 255.f, 0.6f);
 }
 
+QColor WorkThemeQml::leakLight()
+{
+    return QColor(0xfd, 0xba, 0x74);
+}
+
 QString WorkThemeQml::brand(const QString &kind)
 {
     return agentBrand(kind);

@@ -10,7 +10,8 @@ namespace mivel::work {
 
 // The work page's own named colours: the three rings of "Your AI today" and their figures' dots
 // (the five-hour window blue, the busy violet, the waited amber) and the rings' track, and the
-// gold coins of the money stacks (their light top, deep foot and brown edge).
+// gold coins of the money stacks (their light top, deep foot and brown edge), and the light top of
+// the leak pool's drops (their foot is the theme's ember).
 class WorkThemeQml : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ class WorkThemeQml : public QObject
     Q_PROPERTY(QColor coinLight READ coinLight CONSTANT)
     Q_PROPERTY(QColor coinDeep READ coinDeep CONSTANT)
     Q_PROPERTY(QColor coinEdge READ coinEdge CONSTANT)
+    Q_PROPERTY(QColor leakLight READ leakLight CONSTANT)
 public:
     using QObject::QObject;
 
@@ -33,6 +35,7 @@ public:
     [[nodiscard]] static QColor coinLight();
     [[nodiscard]] static QColor coinDeep();
     [[nodiscard]] static QColor coinEdge();
+    [[nodiscard]] static QColor leakLight();
 
     // A coding agent's maker from its kind ("claude", "openai", "gemini", "cursor", "copilot",
     // "other"), the maker's title, and a model id's short label.
