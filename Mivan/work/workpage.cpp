@@ -875,6 +875,7 @@ QVariantMap WorkPage::nextMove() const
     const int at = shownIndex();
     QVariantMap row = itemRow(m_items[at], m_builtAt);
     row.insert(QStringLiteral("count"), int(m_items.size()));
+    row.insert(QStringLiteral("index"), at);
     row.insert(QStringLiteral("position"), m_items.size() >= 2 ? QStringLiteral("%1 of %2").arg(at + 1).arg(m_items.size()) : QString());
     return row;
 }

@@ -973,12 +973,45 @@ TEST(WorkItems, TheDecisionsCardCapsFiltersAndBatches)
             look(chips);
             ASSERT_TRUE(issues);
             ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
+            rows = 0;
+            count(card);
+            const int before = rows;
             QMetaObject::invokeMethod(issues, "clicked");
             EXPECT_EQ(view.made->property("filter").toString(), QStringLiteral("issue"));
+            // The rows the chip took away slide out towards the leading edge as they fade, then go.
+            QCoreApplication::processEvents();
+            rows = 0;
+            count(card);
+            QQuickItem *leavingRows = findItem(card, QStringLiteral("leavingRows"));
+            ASSERT_TRUE(leavingRows);
+            QStringList leaving;
+            for (QQuickItem *child : leavingRows->childItems())
+                if (child->objectName() == QLatin1String("leavingRow"))
+                    leaving << findItem(child, QStringLiteral("rowTitle"))->property("text").toString();
+            EXPECT_EQ(leaving.size(), before - rows) << made.size();
+            for (const QString &title : std::as_const(leaving))
+                EXPECT_TRUE(title.startsWith(QStringLiteral("Item meet"))) << title.toStdString();
+            EXPECT_TRUE(test::waitUntil([&] { return leavingRows->x() < -20 && leavingRows->opacity() < 0.8; }));
+            EXPECT_TRUE(test::waitUntil([&] {
+                const auto children = leavingRows->childItems();
+                return std::none_of(children.begin(), children.end(), [](QQuickItem *c) { return c->objectName() == QLatin1String("leavingRow"); });
+            }));
             EXPECT_TRUE(card->property("easing").toBool());
             EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.2);
             view.made->setProperty("filter", QString());
             EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.3);
+        }
+        // The header counts to a new number rather than standing there at once.
+        if (c.issues == 10 && c.projects == 0) {
+            QQuickItem *header = findItem(card, QStringLiteral("decisionsCount"));
+            const QVariantList queue = card->property("queue").toList();
+            ASSERT_EQ(queue.size(), 9);
+            card->setProperty("queue", queue.mid(0, 5));
+            EXPECT_EQ(header->property("text").toString(), QStringLiteral("9"));
+            EXPECT_TRUE(test::waitUntil([&] { return header->property("text").toString() == QStringLiteral("5"); }));
+            card->setProperty("queue", queue);
+            EXPECT_EQ(header->property("text").toString(), QStringLiteral("5"));
+            EXPECT_TRUE(test::waitUntil([&] { return header->property("text").toString() == QStringLiteral("9"); }));
         }
     }
 }
@@ -1457,8 +1490,10 @@ TEST(WorkItems, SkipWalksTheQueueAndWraps)
         // The new item eases in, a little quicker after a skip than after other changes.
         EXPECT_TRUE(card->property("easing").toBool());
         EXPECT_DOUBLE_EQ(card->property("swapResponse").toDouble(), 0.25);
+        // The place counts up to its new number rather than standing there at once.
+        EXPECT_EQ(position->property("text").toString(), QStringLiteral("1 of 3"));
         ASSERT_TRUE(test::waitUntil([&] { return title->property("text").toString() == QStringLiteral("Item b"); }));
-        EXPECT_EQ(position->property("text").toString(), QStringLiteral("2 of 3"));
+        EXPECT_TRUE(test::waitUntil([&] { return position->property("text").toString() == QStringLiteral("2 of 3"); }));
         // 79.9 is below the warm mark.
         EXPECT_NE(why->property("color").value<QColor>(), hot);
         // The page's refresh builds the queue again: the skips stand.

@@ -52,13 +52,32 @@ PageCard {
         change()
         nextResponse = 0.3
     }
+    // Where each row shown stood (its row and its top in the sections), so that the rows that go
+    // away can be drawn leaving from there: towards the leading edge, fading.
+    property var places: ({})
+    property var lastIds: []
+    property var leaving: []
     onShownIdsChanged: {
+        const now = shown.map(r => r.id)
+        const gone = lastIds.filter(id => now.indexOf(id) < 0 && places[id] !== undefined).map(id => places[id])
+        lastIds = now
         if (Design.still || Appearance.reduceMotion)
             return
+        if (gone.length > 0) {
+            leaveAway.stop()
+            leaving = gone
+            leaveAway.start()
+        }
         rowsSwap.stop()
         rowsSwap.response = nextResponse
         rowsOpacity = 0.35
         rowsSwap.start()
+    }
+    ParallelAnimation {
+        id: leaveAway
+        NumberAnimation { target: leavingLayer; property: "x"; from: 0; to: -48; duration: 300; easing.type: Easing.OutCubic }
+        NumberAnimation { target: leavingLayer; property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.OutCubic }
+        onFinished: { card.leaving = []; leavingLayer.x = 0 }
     }
     WorkSpring {
         id: rowsSwap
@@ -83,10 +102,26 @@ PageCard {
             height: needsTitle.implicitHeight
             Words { id: needsTitle; text: "Needs you"; color: Graphite.text; font.pixelSize: 16; font.weight: Font.DemiBold }
             Words {
+                id: headerCount
                 objectName: "decisionsCount"
                 anchors.right: parent.right
                 anchors.baseline: needsTitle.baseline
-                text: String(card.queue.length)
+                // Counts up (or down) to a new number; the first one stands at once.
+                property int shownCount: 0
+                readonly property int count: card.queue.length
+                onCountChanged: {
+                    counting.stop()
+                    if (shownCount === 0 || count === 0 || Design.still || Appearance.reduceMotion) {
+                        shownCount = count
+                        return
+                    }
+                    counting.from = shownCount
+                    counting.to = count
+                    counting.start()
+                }
+                Component.onCompleted: shownCount = count
+                NumberAnimation { id: counting; target: headerCount; property: "shownCount"; duration: 300; easing.type: Easing.OutCubic }
+                text: String(shownCount)
                 Accessible.name: card.queue.length + " waiting"
                 color: Graphite.textMuted
                 font.pixelSize: 13
@@ -171,8 +206,29 @@ PageCard {
 
         // The sections, the empty note and Show all.
         Column {
+            id: sections
             width: parent.width
             spacing: 0
+            // The rows that went away, where they stood, sliding out towards the leading edge.
+            Item {
+                id: leavingLayer
+                objectName: "leavingRows"
+                width: parent.width
+                height: 0
+                z: 1
+                Repeater {
+                    model: card.leaving
+                    DecisionRow {
+                        required property var modelData
+                        objectName: "leavingRow"
+                        y: modelData.y
+                        width: leavingLayer.width
+                        row: modelData.row
+                        enabled: false
+                        Accessible.ignored: true
+                    }
+                }
+            }
             Words {
                 objectName: "decisionsEmpty"
                 visible: card.filtered.length === 0
@@ -207,7 +263,11 @@ PageCard {
                         objectName: "decisionRows"
                         model: group.modelData.rows
                         DecisionRow {
+                            id: shownRow
                             required property var modelData
+                            readonly property real place: y + group.y
+                            onPlaceChanged: card.places[modelData.id] = { row: modelData, y: place }
+                            Component.onCompleted: card.places[modelData.id] = { row: modelData, y: place }
                             width: group.width
                             row: modelData
                             work: card.work

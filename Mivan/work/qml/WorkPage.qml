@@ -303,11 +303,33 @@ SectionScroll {
                             Words { text: "Next move"; color: PageKit.white(0.55); font.pixelSize: 13; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                         }
                         Words {
+                            id: nextPosition
                             objectName: "nextPosition"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             visible: text.length > 0
-                            text: root.hasNext ? root.next.position : ""
+                            // The shown place and the count count up to their new values; the
+                            // first ones stand at once.
+                            readonly property int place: root.hasNext ? root.next.index + 1 : 0
+                            readonly property int count: root.hasNext ? root.next.count : 0
+                            property int shownPlace: 0
+                            property int shownCount: 0
+                            function follow(animation, from, to) {
+                                animation.stop()
+                                if (from === 0 || to === 0 || root.settled)
+                                    return false
+                                animation.from = from
+                                animation.to = to
+                                animation.start()
+                                return true
+                            }
+                            onPlaceChanged: if (!follow(placeCounting, shownPlace, place)) shownPlace = place
+                            onCountChanged: if (!follow(countCounting, shownCount, count)) shownCount = count
+                            Component.onCompleted: { shownPlace = place; shownCount = count }
+                            NumberAnimation { id: placeCounting; target: nextPosition; property: "shownPlace"; duration: 250; easing.type: Easing.OutCubic }
+                            NumberAnimation { id: countCounting; target: nextPosition; property: "shownCount"; duration: 250; easing.type: Easing.OutCubic }
+                            text: count >= 2 ? shownPlace + " of " + shownCount : ""
+                            Accessible.name: root.hasNext ? root.next.position : ""
                             color: Graphite.textMuted
                             font.pixelSize: 12
                             wrapMode: Text.NoWrap
