@@ -220,7 +220,7 @@ std::expected<void, QString> Appointments::setCalendarEvent(const QUuid &id, con
 std::expected<CalendarAdd, QString> addAppointmentToCalendar(Appointments &appointments, const Appointment &appointment,
                                                              const SettingsStore &settings, const QTimeZone &zone)
 {
-    const QString where = QStringLiteral("Settings \u203A General \u203A Calendars & Reminders");
+    const QString where = QStringLiteral("Settings \u2192 General \u2192 Calendars & Reminders");
     if (calendarfolders::access(settings, false) == calendarfolders::Access::Denied)
         return std::unexpected(QStringLiteral("Mivel doesn't have access to Calendars. Turn on \u201cLet Mivel use your "
                                               "calendars\u201d in %1.")

@@ -485,7 +485,7 @@ std::optional<QDateTime> windDownTime(const QDateTime &now, const QTimeZone &zon
 
 namespace {
 
-const QString kWindDownSetting = QStringLiteral("Settings \u203A General \u203A Calendars & Reminders");
+const QString kWindDownSetting = QStringLiteral("Settings \u2192 General \u2192 Calendars & Reminders");
 
 VdirCalendar taskLists(const SettingsStore &settings, const QTimeZone &zone)
 {

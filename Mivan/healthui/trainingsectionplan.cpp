@@ -257,7 +257,7 @@ void TrainingPlanCard::add()
     }
     const std::optional<QString> folder = VdirCalendar(*in.calendars, in.zone).defaultFolder(false);
     if (!folder) {
-        m_problem = QStringLiteral("There's no calendar Mivel can write to. Add a calendar folder in Settings \u203A General.");
+        m_problem = QStringLiteral("There's no calendar Mivel can write to. Add a calendar folder in Settings \u2192 General.");
         m_note.clear();
         Q_EMIT changed();
         return;

@@ -64,7 +64,7 @@ class HealthStore;
 
 // The card's answer when calendars aren't allowed.
 inline constexpr auto kPlanNoCalendarAccess =
-    "Mivel doesn't have access to your calendars. Allow it in Settings \u203A General, under Calendars & Reminders.";
+    "Mivel doesn't have access to your calendars. Allow it in Settings \u2192 General, under Calendars & Reminders.";
 
 class TrainingPlanCard : public QObject
 {

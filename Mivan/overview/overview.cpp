@@ -447,7 +447,7 @@ Tile recoveryTile(const Inputs &in)
                 : r.tier == Tier::Steady ? QStringLiteral("#F59E0B")
                                          : QStringLiteral("#EF4444");
     if (r.tier == Tier::Unknown)
-        return emptyTile(tile, QStringLiteral("Connect a wearable, or import Apple Health, in Settings › Health"));
+        return emptyTile(tile, QStringLiteral("Connect WHOOP or Fitbit, or import Apple Health, in Settings → Health"));
     const QString phrase = r.tier == Tier::Push     ? QStringLiteral("Ready to push")
                            : r.tier == Tier::Steady ? QStringLiteral("A steady day")
                                                     : QStringLiteral("Take it easy today");

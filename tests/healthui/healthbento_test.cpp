@@ -423,7 +423,7 @@ TEST_F(WindDownReminder, ARefusalSaysWhyAndNamesTheSetting)
     m_settings->setValue(QLatin1String(calendarfolders::kRemindersAccessKey), false);
     const auto refused = saveWindDown(*m_settings, m_at, QString(), kLondon);
     ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().contains(QStringLiteral("Settings \u203A General \u203A Calendars & Reminders")))
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("Settings \u2192 General \u2192 Calendars & Reminders")))
         << qPrintable(refused.error());
     EXPECT_TRUE(tasks().isEmpty());
 }

@@ -352,7 +352,7 @@ TEST(OverviewTiles, RecoveryTile)
         {Tier::Easy, std::nullopt, std::nullopt, 6.0, Tile::State::Ready, std::nullopt, std::nullopt,
          "Take it easy today", "slept 6 h", "#EF4444"},
         {Tier::Unknown, std::nullopt, std::nullopt, std::nullopt, Tile::State::Empty, std::nullopt, std::nullopt, "",
-         nullptr, "#EF4444"},
+         "Connect WHOOP or Fitbit, or import Apple Health, in Settings → Health", "#EF4444"},
     };
     for (const Case &c : cases) {
         Inputs in = base();
