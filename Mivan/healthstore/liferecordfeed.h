@@ -39,7 +39,7 @@ struct LifeRecordSources {
     std::function<QString()> host;
     std::function<QCoro::Task<std::optional<Place>>()> place;
     std::function<QCoro::Task<std::optional<QByteArray>>(QUrl url)> fetch;
-    // Told a write of the record that failed (the log's).
+    // Told a write of the record that failed (the root logs it and tells the user).
     std::function<void(const QString &error)> failed;
 };
 
