@@ -196,7 +196,7 @@ constexpr Entry kEntries[] = {
     {"globe.europe.africa.fill", "public", 0xe80b},
     {"graduationcap.fill", "school", 0xe80c},
     {"hammer", "construction", 0xea3c},
-    {"hammer.fill", "build", 0xe869},
+    {"hammer.fill", "construction", 0xea3c},
     {"hand.raised.fill", "pan_tool", 0xe925},
     {"hand.tap.fill", "touch_app", 0xe913},
     {"hand.wave.fill", "waving_hand", 0xe766},

@@ -60,6 +60,8 @@ TEST(Symbols, LookupAndFallback)
         {"snowflake", "ac_unit"},
         // the health page's heart is a heart, not a shield
         {"heart.text.square.fill", "favorite"},
+        // hands-on work carries a hammer, not a wrench alone
+        {"hammer.fill", "construction"},
         // shortened one part at a time until a name is known
         {"checkmark.circle.fill.badge.plus", "check_circle"},
         {"calendar.day.timeline.left", "calendar_today"},
