@@ -61,6 +61,12 @@ PageCard {
         const now = shown.map(r => r.id)
         const gone = lastIds.filter(id => now.indexOf(id) < 0 && places[id] !== undefined).map(id => places[id])
         lastIds = now
+        // Only the rows shown now are kept track of.
+        const kept = {}
+        for (const id of now)
+            if (places[id] !== undefined)
+                kept[id] = places[id]
+        places = kept
         if (Design.still || Appearance.reduceMotion)
             return
         if (gone.length > 0) {
