@@ -11,6 +11,7 @@ BriefPromiseRowModel::BriefPromiseRowModel(Promise promise, BriefPromiseRowServi
 {
     Q_ASSERT(m_services.marks);
     m_sourceLine = brief::sourceLine(m_promise, m_services.now());
+    m_saidLine = brief::saidLine(m_promise, m_services.now());
     m_sampleTimer.setSingleShot(true);
     m_sampleTimer.setInterval(m_services.sampleOpenAfter);
     connect(&m_sampleTimer, &QTimer::timeout, this, [this] {
@@ -36,11 +37,19 @@ QString BriefPromiseRowModel::sourceLine() const
     return m_sourceLine;
 }
 
+QString BriefPromiseRowModel::saidLine() const
+{
+    return m_saidLine;
+}
+
 void BriefPromiseRowModel::refresh()
 {
-    const QString line = brief::sourceLine(m_promise, m_services.now());
-    if (line != m_sourceLine) {
+    const QDateTime now = m_services.now();
+    const QString line = brief::sourceLine(m_promise, now);
+    const QString said = brief::saidLine(m_promise, now);
+    if (line != m_sourceLine || said != m_saidLine) {
         m_sourceLine = line;
+        m_saidLine = said;
         Q_EMIT sourceLineChanged();
     }
 }

@@ -63,6 +63,7 @@ class BriefPromiseRowModel : public QObject
     // The whole promise, as the folded-out promise card takes it.
     Q_PROPERTY(QVariant promiseValue READ promiseValue CONSTANT)
     Q_PROPERTY(QString sourceLine READ sourceLine NOTIFY sourceLineChanged)
+    Q_PROPERTY(QString saidLine READ saidLine NOTIFY sourceLineChanged)
     Q_PROPERTY(bool open READ open NOTIFY openChanged)
     Q_PROPERTY(bool gone READ gone NOTIFY goneChanged)
     // False when a verdict came back undone: the row comes back without its leaving movement.
@@ -79,6 +80,8 @@ public:
     [[nodiscard]] QString replyLine() const;
     [[nodiscard]] QVariant promiseValue() const { return QVariant::fromValue(m_promise); }
     [[nodiscard]] QString sourceLine() const;
+    // Only when it was said: "you said this · yesterday".
+    [[nodiscard]] QString saidLine() const;
     [[nodiscard]] bool open() const { return m_open; }
     [[nodiscard]] bool gone() const { return m_gone; }
     [[nodiscard]] bool animateGone() const { return m_animateGone; }
@@ -115,6 +118,7 @@ private:
     bool m_animateGone = true;
     QString m_problem;
     QString m_sourceLine;
+    QString m_saidLine;
     QTimer m_sampleTimer;
 };
 

@@ -125,6 +125,17 @@ QString sourceLine(const Promise &promise, const QDateTime &now, const QLocale &
     return parts.join(QStringLiteral(" · "));
 }
 
+QString saidLine(const Promise &promise, const QDateTime &now, const QLocale &locale, const QTimeZone &zone,
+                 HourCycle hours)
+{
+    const QString said = QStringLiteral("you said this");
+    if (!promise.at.isValid())
+        return said;
+    if (promise.at.toTimeZone(zone).date() == now.toTimeZone(zone).date().addDays(-1))
+        return said + QStringLiteral(" · yesterday");
+    return said + QStringLiteral(" · ") + relativeDayTime(promise.at, now, locale, zone, hours);
+}
+
 namespace {
 
 // Letters and digits of the folded text.

@@ -75,6 +75,13 @@ inline constexpr std::array<const char *, 3> kChatWebHosts = {
                                  const QTimeZone &zone = QTimeZone::systemTimeZone(),
                                  HourCycle hours = desktopHourCycle());
 
+// "you said this · yesterday" when the promise was said on the day before `now`'s, else "you said
+// this · " and the relative day and time ("Today 9:41 AM", "Mon 6:05 PM"); "you said this" when
+// its time is unknown.
+[[nodiscard]] QString saidLine(const Promise &promise, const QDateTime &now, const QLocale &locale = QLocale(),
+                               const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                               HourCycle hours = desktopHourCycle());
+
 // A promise line without the chat time in front of it: "[9:41 AM] I'll call" and "09.41 I'll
 // call" give "I'll call"; trimmed.
 [[nodiscard]] QString stripTimestamp(const QString &text);

@@ -1206,6 +1206,7 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
         p.text = QStringLiteral("I'll send you the slides tonight");
         p.to = QStringLiteral("Anna Rossi");
         p.source = QStringLiteral("Messages");
+        p.at = berlin("2026-03-09T18:05:00"); // the evening before the day the page shows
         co_return QList<brief::Promise>{p};
     };
     rig.sources = std::make_unique<TodaySources>(loaders);
@@ -1239,6 +1240,13 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     EXPECT_EQ(task->property("text").toString(), QStringLiteral("Send Anna the slides tonight"));
     EXPECT_EQ(task->property("color").value<QColor>(), QColor(QStringLiteral("#F4F4F5")));
     EXPECT_EQ(test::findIn(row, QStringLiteral("sourceLine"))->property("color").value<QColor>(), QColor(QStringLiteral("#8E8E96")));
+    // Its second line says only when it was said, and its quote mark stands in a violet well.
+    EXPECT_EQ(test::findIn(row, QStringLiteral("sourceLine"))->property("text").toString(), QStringLiteral("you said this · yesterday"));
+    auto *well = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("promiseWell")));
+    ASSERT_NE(well, nullptr);
+    EXPECT_TRUE(well->isVisible());
+    EXPECT_EQ(well->property("symbol").toString(), QStringLiteral("quote.opening"));
+    EXPECT_EQ(well->property("tint").value<QColor>(), QColor(QStringLiteral("#8B5CF6")));
     const QRectF taskBox = task->mapRectToScene(QRectF(0, 0, task->width(), task->height()));
     const QRectF buttonBox = buttons->mapRectToScene(QRectF(0, 0, buttons->width(), buttons->height()));
     EXPECT_GE(buttonBox.top(), taskBox.bottom()) << "the buttons stand under the lines";

@@ -1,6 +1,8 @@
 // The promise value's area and the promise row's texts, as tables.
 #include "promises/briefpromise.h"
 
+#include "memory/insights/relativedaytime.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,40 @@ TEST(PromiseRowTexts, SourceLineLeavesOutEmptyParts)
     // The zone decides the day: 17:00 in Rome is 01:00 on Saturday in Tokyo.
     const QString tokyo = sourceLine(promise, now, english, QTimeZone("Asia/Tokyo"), HourCycle::Locale).replace(QChar(0x202F), QLatin1Char(' '));
     EXPECT_TRUE(tokyo.endsWith(QStringLiteral("due Sat 1:00 AM"))) << tokyo.toStdString();
+}
+
+// The short line of a promise among the day's other waiting rows: only when it was said.
+TEST(PromiseRowTexts, SaidLineSaysOnlyWhen)
+{
+    const QTimeZone rome("Europe/Rome");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now(QDate(2026, 3, 11), QTime(10, 0), rome); // a Wednesday
+    struct Case {
+        QDateTime at;
+        QString line;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2026, 3, 10), QTime(18, 5), rome), QStringLiteral("you said this · yesterday")},
+        {QDateTime(QDate(2026, 3, 10), QTime(0, 0), rome), QStringLiteral("you said this · yesterday")},
+        {QDateTime(QDate(2026, 3, 11), QTime(9, 41), rome),
+         QStringLiteral("you said this · ") + relativeDayTime(QDateTime(QDate(2026, 3, 11), QTime(9, 41), rome), now, english, rome, HourCycle::Locale)},
+        {QDateTime(QDate(2026, 3, 9), QTime(23, 59), rome),
+         QStringLiteral("you said this · ") + relativeDayTime(QDateTime(QDate(2026, 3, 9), QTime(23, 59), rome), now, english, rome, HourCycle::Locale)},
+        {QDateTime(), QStringLiteral("you said this")},
+    };
+    for (const Case &c : cases) {
+        Promise promise;
+        promise.to = QStringLiteral("Anna Rossi");
+        promise.app = QStringLiteral("Messages");
+        promise.at = c.at;
+        promise.due = QDateTime(QDate(2026, 3, 13), QTime(17, 0), rome);
+        EXPECT_EQ(saidLine(promise, now, english, rome, HourCycle::Locale), c.line) << c.at.toString(Qt::ISODate).toStdString();
+    }
+    // The day is the zone's: 20:00 on Tuesday in Rome is 04:00 on Wednesday in Tokyo, now's own day there.
+    Promise evening;
+    evening.at = QDateTime(QDate(2026, 3, 10), QTime(20, 0), rome);
+    EXPECT_EQ(saidLine(evening, now, english, rome, HourCycle::Locale), QStringLiteral("you said this · yesterday"));
+    EXPECT_NE(saidLine(evening, now, english, QTimeZone("Asia/Tokyo"), HourCycle::Locale), QStringLiteral("you said this · yesterday"));
 }
 
 } // namespace

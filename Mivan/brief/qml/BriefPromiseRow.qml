@@ -21,6 +21,9 @@ Item {
     property bool light: !Appearance.dark
     // What a click on the line does, shown on hover (empty: no help).
     property string help: ""
+    // As a row among others that wait on the user: the quote mark in a violet icon well, and the
+    // second line says only when it was said ("you said this · yesterday").
+    property bool saidOnly: false
     readonly property bool stacked: width < 400
     readonly property color ink: light ? Theme.primary : Graphite.text
     readonly property var spring: Motion.spring(0.46, 0.86)
@@ -93,11 +96,19 @@ Item {
                 width: parent.width
                 spacing: 10
                 Symbol {
+                    visible: !root.saidOnly
                     name: "quote.opening"
                     size: 13
                     font.weight: Font.Bold
                     color: Theme.violet
                     Layout.preferredWidth: 18
+                    Layout.alignment: Qt.AlignTop
+                }
+                IconWell {
+                    objectName: "promiseWell"
+                    visible: root.saidOnly
+                    symbol: "quote.opening"
+                    tint: Theme.violet
                     Layout.alignment: Qt.AlignTop
                 }
                 ColumnLayout {
@@ -132,7 +143,7 @@ Item {
                     }
                     Text {
                         objectName: "sourceLine"
-                        text: root.row ? root.row.sourceLine : ""
+                        text: root.row ? (root.saidOnly ? root.row.saidLine : root.row.sourceLine) : ""
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.weight: Font.Medium

@@ -1330,6 +1330,7 @@ SectionScroll {
                                     width: needsColumn.width
                                     row: modelData
                                     light: false
+                                    saidOnly: true
                                     help: "Click to see what was said"
                                     Rectangle { width: parent.width; height: 1; color: PageKit.white(0.06) }
                                 }
