@@ -165,9 +165,9 @@ void TripsPage::answer(const QString &maybeId)
     // The row's own timer called this: it goes once the call has returned.
     row->deleteLater();
     Q_EMIT maybesChanged();
+    // The last answer takes "To check" out of the bar but leaves the page where it is: nothing is
+    // chosen and nothing shows below the bar until the user picks another part.
     Q_EMIT partsChanged();
-    if (m_maybes.isEmpty())
-        setPart(QStringLiteral("trips"));
     if (m_services.answered)
         m_services.answered();
 }

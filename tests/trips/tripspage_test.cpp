@@ -958,8 +958,13 @@ TEST(TripsPageQuestions, TheToCheckPartHoldsTheQuestionsAndGivesWayWhenAllAreAns
     const std::optional<SignalMarks::Mark> kept = marks.latestMark(SignalKind::Health, link.key);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->confirmed);
-    EXPECT_EQ(page.part(), "trips");
+    // The last answer leaves the page on its emptied part: no item of the bar is chosen and
+    // nothing shows below it until another part is picked.
+    EXPECT_EQ(page.part(), "unsure");
     EXPECT_EQ(page.parts().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !hero->isVisible() && !unsure->isVisible(); }));
+    QMetaObject::invokeMethod(bar, "activated", Q_ARG(QVariant, QVariant(QStringLiteral("trips"))));
+    EXPECT_EQ(page.part(), "trips");
     ASSERT_TRUE(waitUntil([&] { return hero->isVisible() && !unsure->isVisible(); }));
 }
 

@@ -135,15 +135,15 @@ SectionScroll {
                 spacing: 11
                 Rectangle {
                     width: 30; height: 30; radius: 9
-                    color: Qt.rgba(0.961, 0.620, 0.043, 0.12)
+                    color: Theme.alpha(Graphite.amber, 0.12)
                     border.width: 1
-                    border.color: Qt.rgba(0.961, 0.620, 0.043, 0.28)
+                    border.color: Theme.alpha(Graphite.amber, 0.28)
                     Symbol {
                         objectName: "unsureSymbol"
                         anchors.centerIn: parent
                         name: "questionmark.bubble"
                         size: 13
-                        color: "#F59E0B"
+                        color: Graphite.amber
                     }
                 }
                 Text {
