@@ -8,6 +8,7 @@
 
 #include "support/zone.h"
 
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -217,6 +218,20 @@ TEST_F(DayStripTest, TheViewDrawsTheModelAtItsWidth)
     ASSERT_EQ(titles.size(), 2);
     EXPECT_TRUE(titles[0]->isVisible());  // 64.7 wide
     EXPECT_FALSE(titles[1]->isVisible()); // 14.7 wide
+    // Each layer in its own colour and strength: the track solid, free time faint and edged,
+    // meetings in their tint at 60 % with a white title, a kept slot filled at 55 %.
+    const auto colour = [](QQuickItem *i, const char *name) { return i->property(name).value<QColor>(); };
+    EXPECT_EQ(colour(named("stripTrack")[0], "color"), QColor(QStringLiteral("#1F1F23")));
+    QColor freeFill(QStringLiteral("#4ADE80"));
+    freeFill.setAlphaF(0.08);
+    QColor freeEdge(QStringLiteral("#4ADE80"));
+    freeEdge.setAlphaF(0.18);
+    EXPECT_NEAR(colour(named("stripFree")[0], "color").alphaF(), freeFill.alphaF(), 0.01);
+    EXPECT_EQ(colour(named("stripFree")[0], "color").rgb(), freeFill.rgb());
+    EXPECT_NEAR(named("stripFree")[0]->property("border").value<QObject *>()->property("color").value<QColor>().alphaF(),
+                freeEdge.alphaF(), 0.01);
+    EXPECT_NEAR(colour(meetings[0], "color").alphaF(), 0.6, 0.01);
+    EXPECT_EQ(colour(titles[0], "color"), QColor(Qt::white));
     EXPECT_EQ(named("stripSlotPlanned").size(), 1);
     EXPECT_EQ(named("stripSlotKept").size(), 1);
     EXPECT_EQ(named("stripFree").size(), 1);

@@ -54,7 +54,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 11; font.weight: Font.DemiBold
-                color: Graphite.fromHex(strip.colours.marker || "")
+                color: "white"
             }
             HoverHandler { id: meetingHover }
             PlainToolTip {
