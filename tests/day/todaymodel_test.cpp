@@ -1039,6 +1039,9 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("planBar"))->isVisible(); }));
     EXPECT_EQ(test::findIn(page, QStringLiteral("planTitle"))->property("text").toString(),
               QStringLiteral("2 to-dos fitted into your free time"));
+    // In the day card of this width the title reads whole: the buttons make room under it.
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("planTitle"))->width() > 0; }));
+    EXPECT_FALSE(test::findIn(page, QStringLiteral("planTitle"))->property("truncated").toBool());
     ASSERT_TRUE(test::waitUntil([&] { return test::findIn(page, QStringLiteral("ghost")) != nullptr; }));
     QQuickItem *add = shownItem(page, QStringLiteral("addToCalendar"));
     ASSERT_TRUE(test::waitUntil([&] { return add->isVisible() && add->width() > 0; }));

@@ -507,18 +507,30 @@ SectionScroll {
                             y: 9
                             width: parent.width - 24
                             spacing: 6
-                            RowLayout {
+                            // In a narrow card the buttons go under the lines, so the title reads whole. The
+                            // width alone decides, so the buttons don't move while the user uses them.
+                            GridLayout {
+                                id: planHead
+                                readonly property bool stacked: planColumn.width < 460
                                 Layout.fillWidth: true
-                                spacing: 10
+                                columns: 4
+                                columnSpacing: 10
+                                rowSpacing: 8
                                 Symbol {
+                                    Layout.row: 0
+                                    Layout.column: 0
                                     name: root.today && root.today.planAdded ? "checkmark.circle.fill" : "calendar.badge.clock"
                                     size: 14
                                     color: root.today && root.today.planAdded ? Graphite.good : Graphite.textTertiary
                                 }
                                 ColumnLayout {
+                                    Layout.row: 0
+                                    Layout.column: 1
+                                    Layout.columnSpan: planHead.stacked ? 2 : 1
                                     Layout.fillWidth: true
                                     spacing: 1
                                     Text {
+                                        id: planTitleText
                                         objectName: "planTitle"
                                         Layout.fillWidth: true
                                         textFormat: Text.PlainText
@@ -538,27 +550,39 @@ SectionScroll {
                                         elide: Text.ElideRight
                                     }
                                 }
-                                GraphiteButton {
-                                    objectName: "addToCalendar"
-                                    visible: root.today !== null && root.today.planHasBlocks && !root.today.planAdded
-                                    enabled: root.today !== null && !root.today.planBusy
-                                    prominent: true
-                                    controlSize: Graphite.Small
-                                    text: "Add to calendar"
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: "Nothing changes until you do"
-                                    onClicked: root.today.addToCalendar()
-                                }
-                                GraphiteButton {
-                                    objectName: "undoPlan"
-                                    visible: root.today !== null && root.today.planAdded
-                                    enabled: root.today !== null && !root.today.planBusy
-                                    controlSize: Graphite.Small
-                                    text: "Undo"
-                                    onClicked: root.today.undoPlan()
+                                Row {
+                                    id: planButtons
+                                    objectName: "planButtons"
+                                    Layout.row: planHead.stacked ? 1 : 0
+                                    Layout.column: planHead.stacked ? 1 : 2
+                                    Layout.columnSpan: planHead.stacked ? 3 : 1
+                                    Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
+                                    spacing: 10
+                                    GraphiteButton {
+                                        objectName: "addToCalendar"
+                                        visible: root.today !== null && root.today.planHasBlocks && !root.today.planAdded
+                                        enabled: root.today !== null && !root.today.planBusy
+                                        prominent: true
+                                        controlSize: Graphite.Small
+                                        text: "Add to calendar"
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: "Nothing changes until you do"
+                                        onClicked: root.today.addToCalendar()
+                                    }
+                                    GraphiteButton {
+                                        objectName: "undoPlan"
+                                        visible: root.today !== null && root.today.planAdded
+                                        enabled: root.today !== null && !root.today.planBusy
+                                        controlSize: Graphite.Small
+                                        text: "Undo"
+                                        onClicked: root.today.undoPlan()
+                                    }
                                 }
                                 GraphiteButton {
                                     objectName: "closePlan"
+                                    Layout.row: 0
+                                    Layout.column: 3
+                                    Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                                     controlSize: Graphite.Small
                                     symbol: "xmark"
                                     text: ""
