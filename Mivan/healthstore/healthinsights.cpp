@@ -103,11 +103,15 @@ void HealthInsights::shutDown()
     m_pool.waitForDone();
 }
 
-void HealthInsights::scheduleRefresh()
+void HealthInsights::scheduleRefresh(Change change)
 {
     if (m_shutDown)
         return;
     m_pending.stop();
+    if (change == Change::Many) {
+        refreshIfStale(m_services.clock(), 0);
+        return;
+    }
     int delay = kFirstDelaySeconds;
     if (m_updated.isValid()) {
         const qint64 age = m_updated.secsTo(m_services.clock());

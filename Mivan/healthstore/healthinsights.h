@@ -7,7 +7,8 @@
 //
 //   - `scheduleRefresh` on a change of the health store (or another source of the day table):
 //     a refresh 8 s later when there never was one, else once the last one is 10 minutes old (at
-//     least 8 s); each further change before then replaces the waiting one;
+//     least 8 s); each further change before then replaces the waiting one; a change of many
+//     days at once (an import) refreshes at once, whatever the age of the last refresh;
 //   - `refreshIfStale(now, minimumAge)`: views and tools ask with 3 hours, the area 20 s after
 //     launch and then every 3 hours with 3 hours, the scheduled refresh with 0.
 //
@@ -175,7 +176,9 @@ public:
     explicit HealthInsights(Services services, QObject *parent = nullptr);
     ~HealthInsights() override;
 
-    void scheduleRefresh();
+    // How much of the day table a change touched: `Many` (an import) doesn't wait.
+    enum class Change { Few, Many };
+    void scheduleRefresh(Change change = Change::Few);
     void refreshIfStale(const QDateTime &now, double minimumAgeSeconds);
     // Stops the waiting refresh and waits for the one running; nothing is applied afterwards.
     void shutDown();

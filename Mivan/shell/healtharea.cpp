@@ -973,7 +973,8 @@ QString importedText(const health::AppleHealthImport::Result &result)
 QCoro::Task<std::expected<QString, QString>> runHealthExport(std::shared_ptr<health::ImportWork> work,
                                                               std::function<health::HealthStore &()> store, QString path,
                                                               QString home, std::shared_ptr<health::ExportProgress> progress,
-                                                              std::shared_ptr<HealthArea::BusyHold> hold)
+                                                              std::shared_ptr<HealthArea::BusyHold> hold,
+                                                              std::function<void()> manyChanged)
 {
     (void)hold; // held until the import ends
     using Outcome = std::expected<health::AppleHealthImport::Result, QString>;
@@ -988,6 +989,8 @@ QCoro::Task<std::expected<QString, QString>> runHealthExport(std::shared_ptr<hea
     co_await running;
     if (!*outcome)
         co_return std::unexpected(outcome->error());
+    if ((*outcome)->days > 0 && manyChanged)
+        manyChanged();
     co_return importedText(**outcome);
 }
 
@@ -1030,7 +1033,13 @@ health::ExportRun HealthArea::importHealthExport(QString path)
     auto progress = std::make_shared<health::ExportProgress>();
     std::function<health::HealthStore &()> storeOf = [this]() -> health::HealthStore & { return store(); };
     health::ExportRun run{runHealthExport(m_importWork, std::move(storeOf), std::move(path), QDir::homePath(), progress,
-                                          std::make_shared<BusyHold>(holdBusy())),
+                                          std::make_shared<BusyHold>(holdBusy()),
+                                          [this, alive = QPointer<QObject>(m_context.get())] {
+                                              // The days the import brought are in the insights'
+                                              // table at once, not after the usual wait.
+                                              if (alive && m_insights)
+                                                  m_insights->scheduleRefresh(health::HealthInsights::Change::Many);
+                                          }),
                           [progress] { return progress->share(); }};
     return run;
 }

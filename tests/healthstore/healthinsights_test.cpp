@@ -434,6 +434,23 @@ TEST_F(HealthInsightsTest, ChangesWaitTenMinutesAfterARefreshAndEightSecondsOthe
     EXPECT_FALSE(insights.pendingDelaySeconds()) << "the shut-down stops the waiting refresh";
 }
 
+// A change of many days at once (an import) doesn't wait for the last refresh to be ten minutes old.
+TEST_F(HealthInsightsTest, AnImportRefreshesAtOnceAfterARecentRefresh)
+{
+    HealthInsights insights(services());
+    insights.refreshIfStale(clock, 0);
+    waitFor(insights, 1);
+    clock = clock.addSecs(60);
+    insights.scheduleRefresh(); // the store's own change hook, heard first
+    EXPECT_EQ(insights.pendingDelaySeconds(), 540);
+    insights.scheduleRefresh(HealthInsights::Change::Many);
+    EXPECT_FALSE(insights.pendingDelaySeconds()) << "nothing left waiting";
+    waitFor(insights, 1);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(insights.updated(), clock);
+    insights.shutDown();
+}
+
 // The wall clock set back before the last refresh: a change of the store still refreshes.
 TEST_F(HealthInsightsTest, AChangeRefreshesAfterTheClockWentBack)
 {

@@ -414,11 +414,25 @@ TEST(HealthArea, AnExportImportedFromSettingsShowsOnTheHealthPage)
         QStringList busyLines;
         QObject::connect(&area.model(), &health::HealthModel::syncChanged, &page,
                          [&] { busyLines << area.model().busy(); });
+        // The insights refreshed just before: an import still reaches their day table at once.
+        health::HealthInsights *insights = area.insights();
+        ASSERT_NE(insights, nullptr);
+        insights->refreshIfStale(QDateTime::currentDateTime(), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return insights->updated().isValid() && !insights->working(); },
+                                    std::chrono::seconds(10)));
+        const QDateTime refreshedBefore = insights->updated();
+        const QList<LifeDay> daysBefore = insights->days();
         ASSERT_TRUE(QMetaObject::invokeMethod(section, "importHealthExport", Q_ARG(QUrl, QUrl::fromLocalFile(file.fileName()))));
         EXPECT_TRUE(shell.calls.contains(QStringLiteral("open mivel://health"))) << shell.calls.join(u'|').toStdString();
         EXPECT_TRUE(busyLines.contains(importing)) << busyLines.join(u'|').toStdString();
         ASSERT_TRUE(test::waitUntil([&] { return area.model().busy().isEmpty(); }, std::chrono::seconds(30)));
         EXPECT_EQ(area.model().message(), QString::fromUtf8(c.message));
+        if (c.daysAgo < 400) {
+            EXPECT_TRUE(test::waitUntil([&] { return insights->updated() > refreshedBefore && !insights->working(); },
+                                        std::chrono::seconds(5)))
+                << "the import waits for the insights' usual ten minutes";
+            EXPECT_NE(insights->days(), daysBefore) << "the imported steps are in the day table";
+        }
         area.shutDown();
     }
 }
