@@ -611,6 +611,10 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
         QQuickItem *tile = findItem(view.item, QStringLiteral("projectTile"));
         ASSERT_TRUE(tile);
         EXPECT_EQ(tile->opacity(), 1.0);
+        // Tiles stand three to a row, 16 apart.
+        QQuickItem *grid = findItem(view.item, QStringLiteral("projectGrid"));
+        ASSERT_TRUE(grid);
+        EXPECT_DOUBLE_EQ(tile->width(), (grid->width() - 32) / 3);
     }
 
     // Reduced motion: in place before the page is even seen, and after.

@@ -865,9 +865,12 @@ SectionScroll {
                     color: PageKit.statusRed
                     font.pixelSize: 13
                 }
+                // Three columns of tiles, 16 apart.
                 Flow {
+                    id: projectGrid
+                    objectName: "projectGrid"
                     width: parent.width
-                    spacing: 12
+                    spacing: 16
                     HoverHandler { id: tilesHover }
                     Repeater {
                         objectName: "projectTiles"
@@ -876,18 +879,18 @@ SectionScroll {
                             id: tile
                             required property var modelData
                             objectName: "projectTile"
-                            width: Math.max(260, (projectsCard.width - 2 * projectsCard.padding - 12) / 2)
-                            height: tileColumn.implicitHeight + 24
-                            radius: 16
-                            color: tileHover.hovered ? PageKit.white(0.08) : PageKit.white(0.05)
+                            width: Math.max(10, (projectGrid.width - 2 * projectGrid.spacing) / 3)
+                            height: tileColumn.implicitHeight + 32
+                            radius: 14
+                            color: Theme.alpha(Qt.color("#1F1F23"), tileHover.hovered ? 0.9 : 0.6)
                             // Edged in its tint while an agent is on it; dimmed when quiet.
                             border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
                             opacity: tile.modelData.tone === "quiet" ? 0.72 : 1
                             Column {
                                 id: tileColumn
-                                x: 12; y: 12
-                                width: tile.width - 24
-                                spacing: 4
+                                x: 16; y: 16
+                                width: tile.width - 32
+                                spacing: 12
                                 Item {
                                     width: parent.width
                                     height: titleRow.implicitHeight
@@ -896,7 +899,7 @@ SectionScroll {
                                         spacing: 8
                                         width: Math.min(implicitWidth, parent.width - projectHours.implicitWidth - 8)
                                         clip: true
-                                        Rectangle { width: 10; height: 10; radius: 5; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
+                                        Rectangle { width: 8; height: 8; radius: 4; color: tile.modelData.tint; anchors.verticalCenter: parent.verticalCenter }
                                         Words { objectName: "projectName"; text: tile.modelData.name; color: PageKit.white(1); font.pixelSize: 15; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
                                     }
                                     // The week's screen time in it.
