@@ -615,6 +615,8 @@ TEST(WorkPage, TheBlocksArriveInOrderOnceAndStandStillUnderReducedMotion)
         QQuickItem *grid = findItem(view.item, QStringLiteral("projectGrid"));
         ASSERT_TRUE(grid);
         EXPECT_DOUBLE_EQ(tile->width(), (grid->width() - 32) / 3);
+        // The card's title, problem line and tiles stand 16 apart too.
+        EXPECT_EQ(grid->parentItem()->property("spacing").toDouble(), 16.0);
     }
 
     // Reduced motion: in place before the page is even seen, and after.

@@ -54,7 +54,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 11; font.weight: Font.DemiBold
-                color: "white"
+                color: Graphite.white
             }
             HoverHandler { id: meetingHover }
             PlainToolTip {

@@ -832,7 +832,7 @@ SectionScroll {
             width: parent ? parent.width : 0
             Column {
                 width: projectsCard.width - 2 * projectsCard.padding
-                spacing: 12
+                spacing: 16
                 // The title, and the question of what blocks the user, from the queue and these projects.
                 Item {
                     width: parent.width
@@ -882,7 +882,8 @@ SectionScroll {
                             width: Math.max(10, (projectGrid.width - 2 * projectGrid.spacing) / 3)
                             height: tileColumn.implicitHeight + 32
                             radius: 14
-                            color: Theme.alpha(Qt.color("#1F1F23"), tileHover.hovered ? 0.9 : 0.6)
+                            color: Theme.alpha(Graphite.raised, tileHover.hovered ? 0.9 : 0.6)
+                            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
                             // Edged in its tint while an agent is on it; dimmed when quiet.
                             border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
                             opacity: tile.modelData.tone === "quiet" ? 0.72 : 1
