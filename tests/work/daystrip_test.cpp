@@ -234,6 +234,15 @@ TEST_F(DayStripTest, TheViewDrawsTheModelAtItsWidth)
     EXPECT_EQ(colour(titles[0], "color"), QColor(Qt::white));
     EXPECT_EQ(named("stripSlotPlanned").size(), 1);
     EXPECT_EQ(named("stripSlotKept").size(), 1);
+    // A planned slot's dashed outline rounds its corners as the kept fill does.
+    ASSERT_EQ(named("stripSlotOutline").size(), 2);
+    int outlined = 0;
+    for (QQuickItem *outline : named("stripSlotOutline"))
+        if (outline->isVisible()) {
+            ++outlined;
+            EXPECT_NEAR(outline->property("corner").toDouble() + 0.7, 7.0, 0.01);
+        }
+    EXPECT_EQ(outlined, 1);
     EXPECT_EQ(named("stripFree").size(), 1);
     ASSERT_EQ(named("stripNowLabel").size(), 1);
     EXPECT_DOUBLE_EQ(named("stripNowLabel")[0]->x(), 400 - 48);

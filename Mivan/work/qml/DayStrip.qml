@@ -78,7 +78,13 @@ Item {
                 visible: slot.modelData.kept
                 color: Graphite.withOpacity(slot.tint, 0.55)
             }
+            // A planned slot: a dashed outline with the kept fill's rounded corners (radius 7 at
+            // the stroke's outer edge).
             Shape {
+                id: outline
+                objectName: "stripSlotOutline"
+                readonly property real inset: 0.7
+                readonly property real corner: Math.max(0, Math.min(7, slot.width / 2, slot.height / 2) - inset)
                 anchors.fill: parent
                 visible: !slot.modelData.kept
                 ShapePath {
@@ -88,11 +94,15 @@ Item {
                     dashPattern: [4 / 1.4, 3 / 1.4]
                     miterLimit: 10
                     fillColor: "transparent"
-                    startX: 0.7; startY: 0.7
-                    PathLine { x: slot.width - 0.7; y: 0.7 }
-                    PathLine { x: slot.width - 0.7; y: slot.height - 0.7 }
-                    PathLine { x: 0.7; y: slot.height - 0.7 }
-                    PathLine { x: 0.7; y: 0.7 }
+                    startX: outline.inset + outline.corner; startY: outline.inset
+                    PathLine { x: slot.width - outline.inset - outline.corner; y: outline.inset }
+                    PathArc { x: slot.width - outline.inset; y: outline.inset + outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+                    PathLine { x: slot.width - outline.inset; y: slot.height - outline.inset - outline.corner }
+                    PathArc { x: slot.width - outline.inset - outline.corner; y: slot.height - outline.inset; radiusX: outline.corner; radiusY: outline.corner }
+                    PathLine { x: outline.inset + outline.corner; y: slot.height - outline.inset }
+                    PathArc { x: outline.inset; y: slot.height - outline.inset - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+                    PathLine { x: outline.inset; y: outline.inset + outline.corner }
+                    PathArc { x: outline.inset + outline.corner; y: outline.inset; radiusX: outline.corner; radiusY: outline.corner }
                 }
             }
             HoverHandler { id: slotHover }
