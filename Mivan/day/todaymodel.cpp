@@ -140,7 +140,10 @@ std::optional<QString> eventZoneText(const brief::Event &event, const TripClock 
 
 bool joinShown(const brief::Event &event, const QDateTime &now)
 {
-    return event.join && now.secsTo(event.start) <= kJoinBeforeSeconds && event.end > now;
+    if (!event.join || now.secsTo(event.start) >= kJoinBeforeSeconds || event.end <= now)
+        return false;
+    const QUrl link(*event.join, QUrl::StrictMode);
+    return link.isValid() && !link.scheme().isEmpty();
 }
 
 QString planTitle(const DayPlan &plan, bool added)
@@ -409,6 +412,13 @@ void TodayModel::rebuild()
     suggest(timed, now, user, clock);
     m_events.clear();
     bool countdownGiven = false;
+    // The next event: the first, in start order, that has not ended. Only it offers Join.
+    QString nextId;
+    for (const brief::Event &e : std::as_const(timed))
+        if (e.end > now) {
+            nextId = e.id;
+            break;
+        }
     for (qsizetype i = 0; i < timed.size(); ++i) {
         const brief::Event &e = timed[i];
         QString countdown;
@@ -429,7 +439,8 @@ void TodayModel::rebuild()
                                 {QStringLiteral("video"), e.join.has_value()},
                                 {QStringLiteral("tint"), e.tint},
                                 {QStringLiteral("countdown"), countdown},
-                                {QStringLiteral("join"), joinShown(e, now)},
+                                {QStringLiteral("join"), e.id == nextId && joinShown(e, now)},
+                                {QStringLiteral("next"), e.id == nextId},
                                 {QStringLiteral("planned"), isPlanned(e)},
                                 {QStringLiteral("past"), e.end <= now},
                                 {QStringLiteral("dip"), likelyDip(e, m_energy)},
@@ -989,7 +1000,11 @@ void TodayModel::join(const QString &id)
         return;
     const QDateTime now = m_services.now();
     for (const brief::Event &e : std::as_const(m_brief->events))
-        if (e.id == id && joinShown(e, now)) {
+        if (e.id == id && joinShown(e, now)
+            && std::ranges::any_of(m_events, [&id](const QVariant &row) {
+                   const QVariantMap shown = row.toMap();
+                   return shown.value(QStringLiteral("id")).toString() == id && shown.value(QStringLiteral("join")).toBool();
+               })) {
             m_services.openExternal(QUrl(*e.join));
             return;
         }

@@ -382,6 +382,41 @@ QVariantMap rowOf(const QVariantList &rows, const QString &title)
     return {};
 }
 
+TEST_F(InBerlin, JoinIsOfferedOnlyOnTheNextEventWithinTheHourWithALink)
+{
+    const struct {
+        const char *now;
+        const char *link; // the call's link, "" to keep it
+        const char *title;
+        bool join;
+    } rows[] = {
+        // The standup has begun: it is the next event; the review starting in 10 min is not.
+        {"2026-03-10T10:05:00", "", "Standup", true},
+        {"2026-03-10T10:05:00", "", "Design review", false},
+        // Once the standup ends, the review is next.
+        {"2026-03-10T10:30:00", "", "Design review", true},
+        // The call at 15:00: at 59 min 59 s before it, and not at exactly an hour.
+        {"2026-03-10T14:00:01", "", "Call with New York", true},
+        {"2026-03-10T14:00:00", "", "Call with New York", false},
+        // A link that does not parse as a URL gives no button, but the card still says video call.
+        {"2026-03-10T14:30:00", "zoom meeting 123", "Call with New York", false},
+    };
+    for (const auto &r : rows) {
+        Rig rig;
+        // The review overlaps the standup and has a link of its own.
+        rig.brief.events[1].join = QStringLiteral("https://meet.example.org/review");
+        if (*r.link)
+            rig.brief.events[3].join = QString::fromUtf8(r.link);
+        rig.now = berlin(r.now);
+        rig.load();
+        TodayModel model(rig.services());
+        const QVariantMap row = rowOf(model.events(), QString::fromUtf8(r.title));
+        ASSERT_FALSE(row.isEmpty()) << r.title;
+        EXPECT_EQ(row.value(QStringLiteral("join")).toBool(), r.join) << r.title << " at " << r.now;
+        EXPECT_TRUE(row.value(QStringLiteral("video")).toBool()) << r.title;
+    }
+}
+
 TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
 {
     Rig rig;
