@@ -1017,6 +1017,13 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     ASSERT_NE(review, nullptr);
     EXPECT_GE(review->x(), standup->x() + standup->width()) << "overlapping events side by side";
     EXPECT_TRUE(shownItem(standup, QStringLiteral("join"))->isVisible());
+    // The next event is framed in amber, the one after it in faint white.
+    const QColor nextBorder = standup->property("border").value<QObject *>()->property("color").value<QColor>();
+    const QColor laterBorder = review->property("border").value<QObject *>()->property("color").value<QColor>();
+    EXPECT_GT(nextBorder.red(), nextBorder.blue() + 100) << nextBorder.name().toStdString();
+    EXPECT_NEAR(nextBorder.alphaF(), 0.55, 0.01);
+    EXPECT_EQ(laterBorder.red(), laterBorder.blue()) << laterBorder.name().toStdString();
+    EXPECT_NEAR(laterBorder.alphaF(), 0.07, 0.01);
     // The needs-you card has its reminders; the coming-up card says nothing is on the way.
     EXPECT_TRUE(shownItem(page, QStringLiteral("needsYouCard"))->isVisible());
     EXPECT_TRUE(shownItem(page, QStringLiteral("comingUpEmpty"))->isVisible());

@@ -788,9 +788,18 @@ SectionScroll {
                                 radius: 8
                                 clip: true
                                 opacity: modelData.past ? 0.5 : 1
-                                color: Theme.alpha(PageKit.colour(modelData.tint), 0.22)
+                                // The next event in amber; the others faint white, brighter under the pointer.
+                                color: modelData.next ? Theme.alpha(Graphite.amber, 0.09)
+                                                      : PageKit.white(timeline.hovered === modelData.id ? 0.10 : 0.06)
                                 border.width: 1
-                                border.color: Theme.alpha(PageKit.colour(modelData.tint), 0.5)
+                                border.color: modelData.next ? Theme.alpha(Graphite.amber, 0.55) : PageKit.white(0.07)
+                                // The calendar's tint, a bar down the leading edge.
+                                Rectangle {
+                                    objectName: "tintBar"
+                                    width: 3
+                                    height: parent.height
+                                    color: PageKit.colour(block.modelData.tint)
+                                }
                                 // The whole block: hovering shows its card, a click opens the calendar app.
                                 MouseArea {
                                     objectName: "eventArea"
@@ -805,20 +814,15 @@ SectionScroll {
                                     }
                                     onClicked: root.today.openCalendar()
                                 }
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 8
-                                    color: PageKit.white(timeline.hovered === block.modelData.id ? 0.06 : 0)
-                                }
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: modelData.title + ", " + modelData.time
                                                  + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
                                                  + (modelData.countdown.length > 0 ? ", " + modelData.countdown : "")
                                                  + (modelData.dip ? ", likely dip" : "")
                                 Column {
-                                    x: 8
+                                    x: 11
                                     y: 4
-                                    width: block.width - 16 - (joinButton.visible ? joinButton.width + 6 : 0)
+                                    width: block.width - 19 - (joinButton.visible ? joinButton.width + 6 : 0)
                                     spacing: 1
                                     Text {
                                         width: parent.width
