@@ -192,6 +192,23 @@ class TodayEndToEnd(unittest.TestCase):
                               capture_output=True, text=True, timeout=60).stdout
 
     def click(self, node):
+        """Clicks the node, first scrolling the page with the wheel, as a user would, while it lies
+        past the window's edge."""
+        frame = extents(dashboard())
+        for _ in range(20):
+            place = extents(node)
+            if frame is None or place is None:
+                break
+            fx, fy, fw, fh = frame
+            x, y, w, h = place
+            if y + h > fy + fh - 10:
+                wheel = "5"
+            elif y < fy:
+                wheel = "4"
+            else:
+                break
+            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat", "3", wheel)
+            time.sleep(0.5)
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
