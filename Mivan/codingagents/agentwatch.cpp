@@ -378,23 +378,8 @@ QHash<std::int32_t, AgentWatch::SocketUse> AgentWatch::socketUse(const QString &
         return out;
     const QByteArray root = QFile::encodeName(procRoot);
     for (const std::int32_t pid : pids) {
-        const QByteArray fds = root + '/' + QByteArray::number(pid) + "/fd";
-        DIR *dir = ::opendir(fds.constData());
-        if (!dir)
-            continue;
         SocketUse use;
-        char target[64];
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            const ssize_t n = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
-            // "socket:[<inode>]"
-            if (n < 10 || std::memcmp(target, "socket:[", 8) != 0 || target[n - 1] != ']')
-                continue;
-            bool ok = false;
-            const std::uint64_t inode = QByteArrayView(target + 8, n - 9).toULongLong(&ok);
-            if (!ok)
-                continue;
+        for (const std::uint64_t inode : socketInodes(root, pid)) {
             const auto hit = sockets.constFind(inode);
             if (hit == sockets.cend())
                 continue;
@@ -405,7 +390,6 @@ QHash<std::int32_t, AgentWatch::SocketUse> AgentWatch::socketUse(const QString &
                 ++use.established;
             }
         }
-        ::closedir(dir);
         if (use.listening.isEmpty() && use.established == 0)
             continue;
         std::sort(use.listening.begin(), use.listening.end());

@@ -181,20 +181,8 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
         std::pair<double, double> rate{0, 0};
         if (!next.sockets || next.sockets->isEmpty() || !m_last || !m_last->sockets)
             return rate;
-        const QByteArray fds = procRoot + '/' + QByteArray::number(pid) + "/fd";
-        DIR *dir = ::opendir(fds.constData());
-        if (!dir)
-            return rate;
-        char target[64];
-        while (const dirent *entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            const ssize_t n = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
-            if (n < 10 || std::memcmp(target, "socket:[", 8) != 0 || target[n - 1] != ']')
-                continue;
-            bool ok = false;
-            const std::uint64_t inode = QByteArrayView(target + 8, n - 9).toULongLong(&ok);
-            if (!ok || claimed.contains(inode))
+        for (const std::uint64_t inode : socketInodes(procRoot, pid)) {
+            if (claimed.contains(inode))
                 continue;
             const auto now = next.sockets->constFind(inode);
             if (now == next.sockets->cend() || now->local)
@@ -206,7 +194,6 @@ MacSnapshot MacSampler::sample(const QDateTime &now)
             if (now->sent >= before.sent)
                 rate.second += double(now->sent - before.sent) / dt;
         }
-        ::closedir(dir);
         return rate;
     };
 

@@ -788,4 +788,28 @@ std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic()
     return out;
 }
 
+
+QList<std::uint64_t> socketInodes(const QByteArray &procRoot, std::int32_t pid)
+{
+    QList<std::uint64_t> inodes;
+    const QByteArray fds = procRoot + '/' + QByteArray::number(pid) + "/fd";
+    DIR *dir = ::opendir(fds.constData());
+    if (!dir)
+        return inodes;
+    char target[64];
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const ssize_t n = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
+        if (n < 10 || std::memcmp(target, "socket:[", 8) != 0 || target[n - 1] != ']')
+            continue;
+        bool ok = false;
+        const std::uint64_t inode = QByteArrayView(target + 8, n - 9).toULongLong(&ok);
+        if (ok)
+            inodes.append(inode);
+    }
+    ::closedir(dir);
+    return inodes;
+}
+
 } // namespace mivel

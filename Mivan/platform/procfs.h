@@ -208,4 +208,8 @@ enum class DiagRead { More, Done, Failed };
 [[nodiscard]] DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq,
                                       QHash<std::uint64_t, TcpTraffic> &out);
 
+// The sockets a process holds open: the inodes its "<procRoot>/<pid>/fd" links name as
+// "socket:[<inode>]", in the folder's order (empty when the folder can't be read).
+[[nodiscard]] QList<std::uint64_t> socketInodes(const QByteArray &procRoot, std::int32_t pid);
+
 } // namespace mivel
