@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -399,6 +400,21 @@ TEST(WorkTime, TheRecapComesAtTheRecapHour)
         if (!c.shown)
             continue;
         EXPECT_EQ(recap->property("text").toString(), QStringLiteral("Your recap"));
+        EXPECT_TRUE(recap->property("prominent").toBool());
+        // The header draws only its actions: no line of its own, and no button beyond the two.
+        QQuickItem *header = findItem(view.item, QStringLiteral("workHeader"));
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(header->property("subtitle").toString().isEmpty());
+        QStringList buttons;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->isVisible() && item->metaObject()->indexOfSignal("clicked()") >= 0)
+                buttons << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(header);
+        buttons.removeAll(QStringLiteral("Ask about work"));
+        EXPECT_EQ(buttons, QStringList{QStringLiteral("Your recap")});
         QMetaObject::invokeMethod(recap, "clicked");
         EXPECT_EQ(opened, 1);
     }

@@ -103,13 +103,6 @@ SectionScroll {
             width: parent ? parent.width : 0
             eyebrow: "Work"
             title: "Work"
-            subtitle: {
-                if (!root.work || !root.work.loaded) return "Looking at your agents, projects and servers…"
-                const n = root.work.queue.length + (root.hasNext ? 1 : 0)
-                const done = root.work.doneToday
-                return (n === 0 ? "Nothing waits for you" : n === 1 ? "One thing waits for you" : n + " things wait for you") +
-                       (done > 0 ? " · done today " + done : "")
-            }
             art: "work"
             artHeight: 150
             // Work handed to the assistant: each item opens the panel on a fresh chat with the request.
@@ -170,17 +163,11 @@ SectionScroll {
             HeaderAction {
                 objectName: "recapButton"
                 visible: root.work !== null && root.work.late
+                prominent: true
                 text: "Your recap"
-                symbol: "moon.stars"
                 ToolTip.visible: hovered
                 ToolTip.text: "Where the day went, what's still open, and where to start tomorrow"
                 onClicked: root.work.openRecap()
-            }
-            HeaderAction {
-                objectName: "reloadButton"
-                text: "Look again"
-                symbol: "arrow.clockwise"
-                onClicked: if (root.work) root.work.reload()
             }
         }
     }
