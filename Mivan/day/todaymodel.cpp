@@ -72,9 +72,7 @@ bool likelyDip(const brief::Event &event, const EnergyDay::Plan &plan)
 
 QString countdownText(qint64 seconds)
 {
-    if (seconds < 60)
-        return QStringLiteral("now");
-    const qint64 minutes = (seconds + 59) / 60;
+    const qint64 minutes = std::max<qint64>(1, seconds / 60);
     if (minutes < 60)
         return QStringLiteral("in %1 min").arg(minutes);
     if (minutes % 60 == 0)
@@ -407,12 +405,14 @@ void TodayModel::rebuild()
 
     QList<Interval> spans;
     for (const brief::Event &e : std::as_const(timed))
-        spans << Interval{std::max(e.start, m_span.top), std::max(std::min(e.end, m_span.bottom), std::max(e.start, m_span.top))};
+        // Every event takes a quarter of an hour at least, in its column and when drawn.
+        spans << Interval{std::max(e.start, m_span.top),
+                          std::max(std::min(std::max(e.end, e.start.addSecs(900)), m_span.bottom), std::max(e.start, m_span.top))};
     const QList<Placed> placed = placeEvents(spans);
     suggest(timed, now, user, clock);
     m_events.clear();
-    bool countdownGiven = false;
-    // The next event: the first, in start order, that has not ended. Only it offers Join.
+    // The next event: the first, in start order, that has not ended. Only it has a countdown and
+    // offers Join.
     QString nextId;
     for (const brief::Event &e : std::as_const(timed))
         if (e.end > now) {
@@ -421,14 +421,11 @@ void TodayModel::rebuild()
         }
     for (qsizetype i = 0; i < timed.size(); ++i) {
         const brief::Event &e = timed[i];
-        QString countdown;
-        if (!countdownGiven && e.start > now) {
-            countdown = countdownText(now.secsTo(e.start));
-            countdownGiven = true;
-        } else if (e.start <= now && e.end > now) {
-            countdown = QStringLiteral("now");
-        }
+        const bool next = e.id == nextId;
+        const QString countdown = !next ? QString() : e.start <= now ? QStringLiteral("now") : countdownText(now.secsTo(e.start));
         const double top = m_span.y(spans[i].start);
+        // The block's frame; the page draws it 2 shorter, leaving a gap between back-to-back events.
+        const double height = std::max(20.0, m_span.y(spans[i].end) - top);
         m_events << QVariantMap{{QStringLiteral("id"), e.id},
                                 {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("Busy") : e.title},
                                 {QStringLiteral("time"), eventTimeText(e, clock)},
@@ -439,13 +436,13 @@ void TodayModel::rebuild()
                                 {QStringLiteral("video"), e.join.has_value()},
                                 {QStringLiteral("tint"), e.tint},
                                 {QStringLiteral("countdown"), countdown},
-                                {QStringLiteral("join"), e.id == nextId && joinShown(e, now)},
-                                {QStringLiteral("next"), e.id == nextId},
+                                {QStringLiteral("join"), next && height - 2 >= kJoinBlockHeight && joinShown(e, now)},
+                                {QStringLiteral("next"), next},
                                 {QStringLiteral("planned"), isPlanned(e)},
                                 {QStringLiteral("past"), e.end <= now},
                                 {QStringLiteral("dip"), likelyDip(e, m_energy)},
                                 {QStringLiteral("y"), top},
-                                {QStringLiteral("height"), std::max(18.0, m_span.y(spans[i].end) - top)},
+                                {QStringLiteral("height"), height},
                                 {QStringLiteral("column"), placed[i].column},
                                 {QStringLiteral("columns"), placed[i].columns}};
     }

@@ -55,8 +55,8 @@ namespace mivel::day {
 
 // ---- the page's texts and geometry, pure ----
 
-// "now" under a minute, "in 12 min" under an hour, else "in 1 h 05" (minutes two digits), "in
-// 3 h" on the hour; seconds are rounded up to the next minute.
+// How long until a start: whole minutes, cut, and 1 at least: "in 1 min", "in 12 min" under an
+// hour, else "in 1 h 05" (minutes two digits), "in 3 h" on the hour.
 [[nodiscard]] QString countdownText(qint64 seconds);
 // A length of time, to the nearest minute and a minute at least: "1 min", "45 min", "2 h",
 // "1 h 05".
@@ -83,6 +83,11 @@ inline constexpr qint64 kFreeCountsSeconds = 900;
 [[nodiscard]] std::optional<QString> eventZoneText(const brief::Event &event, const TripClock &clock);
 // Join shows from an hour before the start to the end, only for a meeting link.
 inline constexpr qint64 kJoinBeforeSeconds = 3600;
+// The shortest drawn block with room for Join under its lines, and the shortest with room for a
+// second line (the times) and for a title on two lines.
+inline constexpr double kJoinBlockHeight = 58;
+inline constexpr double kDetailBlockHeight = 34;
+inline constexpr double kTwoLineTitleBlockHeight = 56;
 [[nodiscard]] bool joinShown(const brief::Event &event, const QDateTime &now);
 // The plan bar's two lines ("3 to-dos fitted into your free time", "Dashed below · takes 1 h 15
 // of 4 h free"; added: "In your calendar", "Undo takes them out again").

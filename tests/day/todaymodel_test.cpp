@@ -73,8 +73,9 @@ TEST(TodayTexts, Countdowns)
     const struct {
         qint64 seconds;
         const char *text;
-    } cases[] = {{0, "now"},         {59, "now"},           {60, "in 1 min"}, {61, "in 2 min"}, {3540, "in 59 min"},
-                 {3541, "in 1 h"},   {3900, "in 1 h 05"},   {7200, "in 2 h"}, {4500, "in 1 h 15"}};
+    } cases[] = {// Whole minutes, cut, and one at least.
+                 {0, "in 1 min"},    {30, "in 1 min"},      {119, "in 1 min"}, {120, "in 2 min"}, {3599, "in 59 min"},
+                 {3600, "in 1 h"},   {3690, "in 1 h 01"},   {3900, "in 1 h 05"}, {7200, "in 2 h"}, {4500, "in 1 h 15"}};
     for (const auto &c : cases)
         EXPECT_EQ(countdownText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
@@ -394,7 +395,7 @@ TEST_F(InBerlin, JoinIsOfferedOnlyOnTheNextEventWithinTheHourWithALink)
         {"2026-03-10T10:05:00", "", "Standup", true},
         {"2026-03-10T10:05:00", "", "Design review", false},
         // Once the standup ends, the review is next.
-        {"2026-03-10T10:30:00", "", "Design review", true},
+        {"2026-03-10T11:15:00", "", "Design review", true},
         // The call at 15:00: at 59 min 59 s before it, and not at exactly an hour.
         {"2026-03-10T14:00:01", "", "Call with New York", true},
         {"2026-03-10T14:00:00", "", "Call with New York", false},
@@ -403,7 +404,10 @@ TEST_F(InBerlin, JoinIsOfferedOnlyOnTheNextEventWithinTheHourWithALink)
     };
     for (const auto &r : rows) {
         Rig rig;
-        // The review overlaps the standup and has a link of its own.
+        // Each block an hour and a quarter, tall enough for Join. The review overlaps the standup
+        // and has a link of its own.
+        for (const int i : {0, 1, 3})
+            rig.brief.events[i].end = rig.brief.events[i].start.addSecs(75 * 60);
         rig.brief.events[1].join = QStringLiteral("https://meet.example.org/review");
         if (*r.link)
             rig.brief.events[3].join = QString::fromUtf8(r.link);
@@ -415,6 +419,55 @@ TEST_F(InBerlin, JoinIsOfferedOnlyOnTheNextEventWithinTheHourWithALink)
         EXPECT_EQ(row.value(QStringLiteral("join")).toBool(), r.join) << r.title << " at " << r.now;
         EXPECT_TRUE(row.value(QStringLiteral("video")).toBool()) << r.title;
     }
+}
+
+TEST_F(InBerlin, AnEventsBlockIsAQuarterHourAtLeastAndJoinNeedsRoomUnderItsLines)
+{
+    // The next event, a call with a link, starting in 15 minutes; 54 points an hour.
+    const struct {
+        int minutes;
+        double frame; // the block's frame; drawn 2 shorter
+        bool join;
+    } rows[] = {
+        {5, 20, false},  // laid out as a quarter of an hour: 13.5 points, 20 at least
+        {30, 27, false}, // no room for the times
+        {45, 40.5, false},
+        {60, 54, false}, // an hour never has room for Join
+        {75, 67.5, true},
+    };
+    for (const auto &r : rows) {
+        Rig rig;
+        rig.now = berlin("2026-03-10T14:45:00");
+        rig.brief.events = {event("call", "Call", berlin("2026-03-10T15:00:00"), r.minutes)};
+        rig.brief.events[0].join = QStringLiteral("https://meet.example.org/call");
+        rig.load();
+        TodayModel model(rig.services());
+        const QVariantMap row = rowOf(model.events(), QStringLiteral("Call"));
+        ASSERT_FALSE(row.isEmpty()) << r.minutes;
+        EXPECT_DOUBLE_EQ(row.value(QStringLiteral("height")).toDouble(), r.frame) << r.minutes;
+        EXPECT_EQ(row.value(QStringLiteral("join")).toBool(), r.join) << r.minutes;
+        EXPECT_EQ(row.value(QStringLiteral("countdown")).toString(), QStringLiteral("in 15 min")) << r.minutes;
+    }
+    // Two five-minute events back to back share a quarter of an hour, so they stand side by side.
+    Rig rig;
+    rig.now = berlin("2026-03-10T14:45:00");
+    rig.brief.events = {event("a", "A", berlin("2026-03-10T15:00:00"), 5), event("b", "B", berlin("2026-03-10T15:05:00"), 5)};
+    rig.load();
+    TodayModel model(rig.services());
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("A")).value(QStringLiteral("columns")).toInt(), 2);
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("B")).value(QStringLiteral("column")).toInt(), 1);
+}
+
+TEST_F(InBerlin, OnlyTheNextEventHasACountdown)
+{
+    Rig rig;
+    // The standup has begun; the review starts in ten minutes but is not the next event.
+    rig.now = berlin("2026-03-10T10:05:00");
+    rig.load();
+    TodayModel model(rig.services());
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("Standup")).value(QStringLiteral("countdown")), QStringLiteral("now"));
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("Design review")).value(QStringLiteral("countdown")), QString());
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("countdown")), QString());
 }
 
 TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
@@ -441,7 +494,8 @@ TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
         int column;
         int columns;
     } rows[] = {
-        {"Standup", "10:00 – 10:30", "", "in 5 min", true, 0, 2},
+        // Half an hour is too short a block for Join.
+        {"Standup", "10:00 – 10:30", "", "in 5 min", false, 0, 2},
         {"Design review", "10:15 – 11:00", "", "", false, 1, 2},
         // Join shows only within the hour before the start.
         {"Call with New York", "15:00 – 15:30", "10:00 EDT", "", false, 0, 1},
@@ -467,7 +521,7 @@ TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
     EXPECT_FALSE(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("join")).toBool());
     rig.now = berlin("2026-03-10T14:05:00");
     model.refresh();
-    EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("join")).toBool());
+    EXPECT_EQ(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("countdown")), QStringLiteral("in 55 min"));
     EXPECT_TRUE(rowOf(model.events(), QStringLiteral("Standup")).value(QStringLiteral("past")).toBool());
 
     // The needs-you card's reminders with their due state; no trips, so no coming-up trip.
@@ -982,6 +1036,73 @@ void click(QQuickWindow &window, QQuickItem *item)
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
+TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const QString longTitle = QStringLiteral("Quarterly planning with the design, research and platform teams");
+    Rig rig;
+    rig.now = berlin("2026-03-10T09:00:00");
+    brief::Event sync = event("sync", "Sync", berlin("2026-03-10T09:30:00"), 30);
+    brief::Event review = event("review", "Review", berlin("2026-03-10T11:00:00"), 45);
+    review.place = QStringLiteral("Room 4");
+    brief::Event planning = event("planning", "", berlin("2026-03-10T13:00:00"), 75);
+    planning.title = longTitle;
+    planning.join = QStringLiteral("https://meet.example.org/planning");
+    rig.brief.events = {sync, review, planning};
+    rig.load();
+    TodayModel model(rig.services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const struct {
+        brief::Event event;
+        bool detail;
+        int titleLines;
+        const char *countdown;
+    } rows[] = {
+        {sync, false, 1, "in 30 min"}, // the next event: its countdown on the title's line
+        {review, true, 1, ""},
+        {planning, true, 2, ""},
+    };
+    for (const auto &r : rows) {
+        QQuickItem *block = shownItem(page, QStringLiteral("event_") + r.event.id);
+        ASSERT_NE(block, nullptr) << r.event.title.toStdString();
+        EXPECT_EQ(shownItem(block, QStringLiteral("eventDetail"))->isVisible(), r.detail) << r.event.title.toStdString();
+        EXPECT_EQ(shownItem(block, QStringLiteral("eventTitle"))->property("maximumLineCount").toInt(), r.titleLines)
+            << r.event.title.toStdString();
+        QQuickItem *countdown = shownItem(block, QStringLiteral("eventCountdown"));
+        EXPECT_EQ(countdown->isVisible(), *r.countdown != 0) << r.event.title.toStdString();
+        EXPECT_EQ(countdown->property("text").toString(), QString::fromUtf8(r.countdown));
+        if (*r.countdown) {
+            EXPECT_NEAR(countdown->mapToItem(block, QPointF(countdown->width(), 0)).x(), block->width() - 8, 1)
+                << "the countdown ends at the block's far edge";
+        }
+    }
+    // The long title takes two lines in the tall block, and Join stands under its lines there.
+    QQuickItem *tall = shownItem(page, QStringLiteral("event_") + planning.id);
+    EXPECT_EQ(shownItem(tall, QStringLiteral("eventTitle"))->property("lineCount").toInt(), 2);
+
+    // Within the hour the tall block is the next one and offers Join, under its times.
+    rig.now = berlin("2026-03-10T12:30:00");
+    model.refresh();
+    QTRY_VERIFY(shownItem(shownItem(page, QStringLiteral("event_") + planning.id), QStringLiteral("join"))->isVisible());
+    tall = shownItem(page, QStringLiteral("event_") + planning.id);
+    QQuickItem *join = shownItem(tall, QStringLiteral("join"));
+    QQuickItem *detail = shownItem(tall, QStringLiteral("eventDetail"));
+    EXPECT_GE(join->mapToItem(tall, QPointF(0, 0)).y(), detail->mapToItem(tall, QPointF(0, detail->height())).y() + 3);
+}
+
 TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1007,7 +1128,7 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // The busy events on the timeline, the declined one not; Join on the standup.
+    // The busy events on the timeline, the declined one not; no Join on the short standup.
     const QString standupId = brief::eventId(QStringLiteral("standup"), berlin("2026-03-10T10:00:00"));
     QQuickItem *standup = shownItem(page, QStringLiteral("event_") + standupId);
     ASSERT_NE(standup, nullptr);
@@ -1016,7 +1137,7 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     QQuickItem *review = shownItem(page, QStringLiteral("event_") + brief::eventId(QStringLiteral("review"), berlin("2026-03-10T10:15:00")));
     ASSERT_NE(review, nullptr);
     EXPECT_GE(review->x(), standup->x() + standup->width()) << "overlapping events side by side";
-    EXPECT_TRUE(shownItem(standup, QStringLiteral("join"))->isVisible());
+    EXPECT_FALSE(shownItem(standup, QStringLiteral("join"))->isVisible()) << "a half-hour block has no room for Join";
     // The next event is framed in amber, the one after it in faint white.
     const QColor nextBorder = standup->property("border").value<QObject *>()->property("color").value<QColor>();
     const QColor laterBorder = review->property("border").value<QObject *>()->property("color").value<QColor>();

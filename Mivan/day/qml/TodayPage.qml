@@ -819,47 +819,81 @@ SectionScroll {
                                                  + (modelData.zone.length > 0 ? " (" + modelData.zone + ")" : "")
                                                  + (modelData.countdown.length > 0 ? ", " + modelData.countdown : "")
                                                  + (modelData.dip ? ", likely dip" : "")
+                                // The title with the next event's countdown at its far end, the times,
+                                // place and dip under it once the block has room, and Join under those.
                                 Column {
+                                    objectName: "eventLines"
+                                    readonly property real pad: block.height >= 30 ? 5 : 2
                                     x: 11
-                                    y: 4
-                                    width: block.width - 19 - (joinButton.visible ? joinButton.width + 6 : 0)
+                                    y: pad
+                                    width: block.width - 19
                                     spacing: 1
-                                    Text {
+                                    Item {
                                         width: parent.width
-                                        textFormat: Text.PlainText
-                                        // A short block has no second line: its countdown goes on the first.
-                                        text: block.modelData.title
-                                              + (block.height <= 34 && block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
-                                        font.pixelSize: 13
-                                        font.weight: Font.Medium
-                                        color: Graphite.text
-                                        elide: Text.ElideRight
+                                        height: Math.max(titleText.height, countdownText.visible ? countdownText.height : 0)
+                                        Text {
+                                            id: titleText
+                                            objectName: "eventTitle"
+                                            width: parent.width - (countdownText.visible ? countdownText.width + 6 : 0)
+                                            textFormat: Text.PlainText
+                                            text: block.modelData.title
+                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            font.weight: block.modelData.next ? Font.DemiBold : Font.Medium
+                                            color: Graphite.text
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: block.height > 56 ? 2 : 1
+                                            elide: Text.ElideRight
+                                        }
+                                        Text {
+                                            id: countdownText
+                                            objectName: "eventCountdown"
+                                            visible: text.length > 0
+                                            anchors.right: parent.right
+                                            anchors.baseline: titleText.baseline
+                                            textFormat: Text.PlainText
+                                            text: block.modelData.countdown
+                                            font.pixelSize: 11
+                                            font.weight: Font.Medium
+                                            color: Graphite.amber
+                                        }
                                     }
-                                    Text {
+                                    Row {
+                                        objectName: "eventDetail"
+                                        visible: block.height >= 34
                                         width: parent.width
-                                        visible: block.height > 34
-                                        textFormat: Text.PlainText
-                                        text: block.modelData.time
-                                              + (block.modelData.zone.length > 0 ? " · " + block.modelData.zone : "")
-                                              + (block.modelData.countdown.length > 0 ? " · " + block.modelData.countdown : "")
-                                              + (block.modelData.place.length > 0 ? " · " + block.modelData.place : "")
-                                              + (block.modelData.dip ? " · likely dip" : "")
-                                        font.pixelSize: 11
-                                        color: Graphite.textTertiary
-                                        elide: Text.ElideRight
+                                        Text {
+                                            width: Math.min(implicitWidth, parent.width - (dipText.visible ? dipText.implicitWidth : 0))
+                                            textFormat: Text.PlainText
+                                            text: block.modelData.time
+                                                  + (block.modelData.place.length > 0 ? " · " + block.modelData.place : "")
+                                            font.pixelSize: 11
+                                            color: Graphite.textTertiary
+                                            elide: Text.ElideRight
+                                        }
+                                        Text {
+                                            id: dipText
+                                            objectName: "eventDip"
+                                            visible: block.modelData.dip
+                                            textFormat: Text.PlainText
+                                            text: " · likely dip"
+                                            font.pixelSize: 11
+                                            color: "#FDBA74"
+                                        }
                                     }
-                                }
-                                GraphiteButton {
-                                    id: joinButton
-                                    objectName: "join"
-                                    visible: block.modelData.join
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 6
-                                    y: 4
-                                    prominent: true
-                                    controlSize: Graphite.Mini
-                                    text: "Join"
-                                    onClicked: root.today.join(block.modelData.id)
+                                    Item {
+                                        visible: joinButton.visible
+                                        width: 1
+                                        height: 2 // with the column's 1, 3 above Join
+                                    }
+                                    GraphiteButton {
+                                        id: joinButton
+                                        objectName: "join"
+                                        visible: block.modelData.join
+                                        prominent: true
+                                        controlSize: Graphite.Small
+                                        text: "Join"
+                                        onClicked: root.today.join(block.modelData.id)
+                                    }
                                 }
                             }
                         }
