@@ -622,9 +622,21 @@ std::optional<double> ProcSource::gpuBusy() const
 
 namespace {
 
-// One dump of a family's TCP sockets in the listening and established states into `out`;
-// false when the kernel can't be asked or answers with an error.
-bool dumpTcpSockets(int fd, std::uint8_t family, std::vector<KernelTcpSocket> &out)
+// A sock_diag socket that gives up on a kernel that never answers, so a scan is never held;
+// -1 when there is none.
+int openSockDiag()
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return -1;
+    const timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    return fd;
+}
+
+// Asks the kernel for a dump of a family's TCP sockets in `states` (a bit per TCP state), with
+// the extensions in `extensions`, its answers tagged `seq`; false when the ask can't be sent.
+bool askTcpDump(int fd, std::uint8_t family, std::uint32_t seq, std::uint32_t states, std::uint8_t extensions)
 {
     struct {
         nlmsghdr header;
@@ -633,13 +645,21 @@ bool dumpTcpSockets(int fd, std::uint8_t family, std::vector<KernelTcpSocket> &o
     ask.header.nlmsg_len = sizeof ask;
     ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    ask.header.nlmsg_seq = family;
+    ask.header.nlmsg_seq = seq;
     ask.request.sdiag_family = family;
     ask.request.sdiag_protocol = IPPROTO_TCP;
-    ask.request.idiag_states = (1U << TCP_ESTABLISHED) | (1U << TCP_LISTEN);
+    ask.request.idiag_ext = extensions;
+    ask.request.idiag_states = states;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask))
+    return ::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) == ssize_t(sizeof ask);
+}
+
+// One dump of a family's TCP sockets in the listening and established states into `out`;
+// false when the kernel can't be asked or answers with an error.
+bool dumpTcpSockets(int fd, std::uint8_t family, std::vector<KernelTcpSocket> &out)
+{
+    if (!askTcpDump(fd, family, family, (1U << TCP_ESTABLISHED) | (1U << TCP_LISTEN), 0))
         return false;
     alignas(nlmsghdr) char buffer[32768];
     for (;;) {
@@ -672,12 +692,9 @@ bool dumpTcpSockets(int fd, std::uint8_t family, std::vector<KernelTcpSocket> &o
 
 std::optional<std::vector<KernelTcpSocket>> kernelTcpSockets()
 {
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    const int fd = openSockDiag();
     if (fd < 0)
         return std::nullopt;
-    // A kernel that never answers must not hold the scan.
-    const timeval wait{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::vector<KernelTcpSocket> out;
     const bool ok = dumpTcpSockets(fd, AF_INET, out) && dumpTcpSockets(fd, AF_INET6, out);
     ::close(fd);
@@ -743,29 +760,14 @@ DiagRead readTcpTraffic(const char *data, int length, std::uint32_t seq, QHash<s
 
 std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic()
 {
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    const int fd = openSockDiag();
     if (fd < 0)
         return std::nullopt;
-    const timeval wait{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     QHash<std::uint64_t, TcpTraffic> out;
     bool ok = true;
     for (const std::uint8_t family : {std::uint8_t(AF_INET), std::uint8_t(AF_INET6)}) {
-        struct {
-            nlmsghdr header;
-            inet_diag_req_v2 request;
-        } ask{};
-        ask.header.nlmsg_len = sizeof ask;
-        ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-        ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-        ask.header.nlmsg_seq = 100U + family;
-        ask.request.sdiag_family = family;
-        ask.request.sdiag_protocol = IPPROTO_TCP;
-        ask.request.idiag_ext = 1U << (INET_DIAG_INFO - 1);
-        ask.request.idiag_states = 0xFFFU & ~(1U << TCP_LISTEN);
-        sockaddr_nl kernel{};
-        kernel.nl_family = AF_NETLINK;
-        if (::sendto(fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask)) {
+        const std::uint32_t seq = 100U + family;
+        if (!askTcpDump(fd, family, seq, 0xFFFU & ~(1U << TCP_LISTEN), 1U << (INET_DIAG_INFO - 1))) {
             ok = false;
             break;
         }
@@ -775,7 +777,7 @@ std::optional<QHash<std::uint64_t, TcpTraffic>> kernelTcpTraffic()
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR)
                 continue;
-            read = n <= 0 ? DiagRead::Failed : readTcpTraffic(buffer, int(n), ask.header.nlmsg_seq, out);
+            read = n <= 0 ? DiagRead::Failed : readTcpTraffic(buffer, int(n), seq, out);
         }
         if (read == DiagRead::Failed) {
             ok = false;
