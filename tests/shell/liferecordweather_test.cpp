@@ -4,6 +4,8 @@
 // this process trusts), and the life sweep as the scheduler runs it. With "Weather where you
 // are" on, the sweep writes the past week's weather into "life-record.json" (read with jq, the
 // file private to the user); off, the position isn't asked and no request reaches the server.
+// The same sweep hands the record the trips that have left, past ones included: a flight that
+// landed days ago still marks its departure and arrival days.
 #include "agent/chat/activitylog.h"
 #include "agent/chat/runregistry.h"
 #include "agent/engines/backgroundaiturns.h"
@@ -28,7 +30,9 @@
 #include "support/privatebus.h"
 #include "support/rootareasrig.h"
 #include "support/testenv.h"
+#include "shell/tripsarea.h"
 #include "trips/tripprep.h"
+#include "trips/tripstore.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -286,4 +290,43 @@ TEST_F(LifeRecordWeather, ASaveThatFailsIsToldTheUser)
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The travel days and weather your health insights use are kept only "
                                                   "until Mivel quits (")))
         << told[0].toStdString();
+}
+
+// A flight kept from a booking mail that left three days ago and landed two days ago, with no
+// sweep near either: the next sweep still writes travelDay on both days and the four hours
+// between Dubai and Singapore on the arrival day.
+TEST_F(LifeRecordWeather, ATripThatLeftDaysAgoMarksItsTravelDaysAndItsZoneShift)
+{
+    const QString mailTrips = QDir(dataFolder()).filePath(QStringLiteral("mail-trips.json"));
+    QFile::remove(mailTrips);
+    {
+        Root root;
+        root.settings.setValue(QLatin1String(lifekeys::kLocalWeather), false);
+        auto *trips = areaPart<TripsArea>(root.areas.list());
+        ASSERT_NE(trips, nullptr);
+        Trip flight;
+        flight.kind = Trip::Kind::Flight;
+        flight.number = QStringLiteral("EK 354");
+        flight.carrier = QStringLiteral("Emirates");
+        flight.from = {QStringLiteral("DXB"), QStringLiteral("Dubai")};
+        flight.to = {QStringLiteral("SIN"), QStringLiteral("Singapore")};
+        flight.departs = now.addDays(-3);
+        flight.arrives = now.addDays(-2);
+        flight.confirmation = QStringLiteral("EK7Q2P");
+        flight.source = QStringLiteral("Mail \u00B7 Your Emirates booking");
+        flight.confidence = Confidence::High;
+        flight.score = 0.9;
+        ASSERT_TRUE(trips->mailTrips().store.update([&](QList<Trip> &kept) { kept = {flight}; }));
+        sweep(root);
+    }
+    QFile::remove(mailTrips);
+
+    const health::LifeRecordDays days = health::LifeRecord(record).days();
+    using M = std::map<DayFeature, double>;
+    const QDate left = now.addDays(-3).date();
+    const QDate landed = now.addDays(-2).date();
+    EXPECT_EQ(days.values.value(left), (M{{DayFeature::TravelDay, 1}})) << "the departure day";
+    EXPECT_EQ(days.values.value(landed), (M{{DayFeature::TravelDay, 1}, {DayFeature::ZoneShift, 4}}))
+        << "the arrival day";
+    EXPECT_EQ(days.since, today);
 }
