@@ -409,6 +409,41 @@ TEST(HealthVitals, EachStoryNamesWhoseValueItIs)
     EXPECT_TRUE(sourceOf("Activity").startsWith(QStringLiteral("Apple Health"))) << sourceOf("Activity").toStdString();
 }
 
+// Under each measure tile's value too: the source of the day shown, and no line for a value
+// summed from several sources.
+TEST(HealthVitals, EachMeasureTileNamesWhoseValueItIs)
+{
+    Ways w;
+    w.week();
+    QList<DailyMetric> values;
+    for (int back = 6; back >= 0; back -= 3)
+        values << DailyMetric{w.now.addDays(-back), MetricKind::Weight, 74.0, QStringLiteral("Apple Health")}
+               << DailyMetric{w.now.addDays(-back), MetricKind::RespiratoryRate, 15.0, QStringLiteral("WHOOP")}
+               << DailyMetric{w.now.addDays(-back), MetricKind::Spo2, 97.0, QString::fromLatin1(kSeveral)};
+    ASSERT_TRUE(w.store.change([&](HealthEdit &e) { return e.addMetrics(values); }).has_value());
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    w.model->setProperty("part", QStringLiteral("sleep"));
+    QObject *more = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (more = test::findIn(page.get(), QStringLiteral("allMeasures"))) != nullptr; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(more, "clicked"));
+    const struct {
+        const char *tile;
+        const char *source; // empty: no line
+    } cases[] = {{"measure_weight", "Apple Health"}, {"measure_respiratoryRate", "WHOOP"}, {"measure_spo2", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tile);
+        QObject *tile = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (tile = test::findIn(page.get(), QString::fromLatin1(c.tile))) != nullptr; }));
+        QObject *line = test::findIn(tile, QStringLiteral("sourceLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->property("visible").toBool(), *c.source != 0);
+        EXPECT_EQ(line->property("text").toString(), QString::fromUtf8(c.source));
+    }
+}
+
 // A sure finding that late dinners lower the next recovery marks the mornings after them on the
 // Heart story's chart, and the note under the value names the habit on a marked day in place of
 // the usual band.
