@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes
 import Mivel.Ui
 import Mivel.Intake
 
@@ -30,42 +31,68 @@ Item {
     }
     Component.onCompleted: glowState.appeared()
 
-    // Behind the card: a soft halo a little larger than it.
-    Rectangle {
-        id: halo
-        objectName: "glowHalo"
-        anchors.fill: parent
-        anchors.margins: -6
-        radius: root.radius + 6
-        color: Theme.alpha(root.tint, 0.18)
-        opacity: 0
-        visible: opacity > 0
-    }
     Item {
         id: holder
         width: root.width
         height: root.height
     }
-    // Over the card: its edge lit in the tint.
-    Rectangle {
-        id: ring
-        objectName: "glowRing"
+    // Shader effects where the renderer draws them; flat shapes on the software one.
+    readonly property bool drawnEffects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+
+    // Over the card, at the glow's strength: the tint's light, an 8 wide line inside the card's
+    // edge blurred by 12 at 80 %, and the edge itself, a 2 wide line going from the tint to green
+    // and back, top left to bottom right.
+    Item {
+        id: halo
+        objectName: "glowHalo"
         anchors.fill: parent
-        radius: root.radius
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.alpha(root.tint, 0.9)
-        opacity: halo.opacity
+        opacity: 0
         visible: opacity > 0
+        Item {
+            objectName: "glowLight"
+            anchors.fill: parent
+            opacity: root.drawnEffects ? 0.8 : 0.35
+            layer.enabled: root.drawnEffects && halo.visible
+            layer.effect: FastBlurEffect { radius: 12; transparentBorder: true }
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillRule: ShapePath.OddEvenFill
+                    fillColor: root.tint
+                    PathSvg { path: Graphite.ringPath(halo.width, halo.height, root.radius, 8) }
+                }
+            }
+        }
+        Shape {
+            id: ring
+            objectName: "glowRing"
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                fillRule: ShapePath.OddEvenFill
+                fillGradient: LinearGradient {
+                    x1: 0; y1: 0
+                    x2: ring.width; y2: ring.height
+                    GradientStop { position: 0; color: root.tint }
+                    GradientStop { position: 0.5; color: Theme.green }
+                    GradientStop { position: 1; color: root.tint }
+                }
+                PathSvg { path: Graphite.ringPath(ring.width, ring.height, root.radius, 2) }
+            }
+        }
     }
 
-    // A sheen crossing the card from left to right in 1.1 s, turned 18°, then gone.
+    // A sheen crossing the card from left to right in 1.1 s, turned 18°, then gone; held inside
+    // the card's rounded corners.
     property real sweep: 1
     Item {
         objectName: "glowSheenClip"
         anchors.fill: parent
         clip: true
         visible: root.sweep < 1
+        layer.enabled: root.drawnEffects && visible
+        layer.effect: OpacityMaskEffect { maskSource: sheenMask }
         Rectangle {
             objectName: "glowSheen"
             width: 0.35 * root.width
@@ -80,6 +107,12 @@ Item {
                 GradientStop { position: 1; color: Theme.alpha(Theme.onAccent, 0) }
             }
         }
+    }
+    Rectangle {
+        id: sheenMask
+        anchors.fill: parent
+        radius: root.radius
+        visible: false
     }
 
     // A rise in 0.25 s and a fade over 1.6 s; the sheen alongside.

@@ -106,6 +106,26 @@ HealthCard {
         color: Theme.readingFace
     }
 
+    // Its edge: a 1.2 line inside the card, the tint at 70 % at the top left going over to white
+    // at 8 % at the bottom right.
+    Shape {
+        objectName: "readingOutline"
+        parent: root
+        z: 1
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillRule: ShapePath.OddEvenFill
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: root.width; y2: root.height
+                GradientStop { position: 0; color: Theme.alpha(root.tint, 0.7) }
+                GradientStop { position: 1; color: Theme.alpha(Theme.onAccent, 0.08) }
+            }
+            PathSvg { path: Graphite.ringPath(root.width, root.height, root.radius, 1.2) }
+        }
+    }
+
     // Below the card: its glow in the tint and its shadow, 20 down, in rings that fade outwards.
     Item {
         parent: root
@@ -408,6 +428,9 @@ HealthCard {
                                 opacity: revealed ? 1 : 0
                                 // Each slides in from 18 to the right as it shows.
                                 transform: Translate { objectName: "foundSlide"; x: 18 * (1 - foundRow.opacity) }
+                                // and comes into focus: blurred by 4 at first, sharp once in place.
+                                layer.enabled: opacity > 0.01 && opacity < 0.99 && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                                layer.effect: FastBlurEffect { objectName: "foundBlur"; radius: 4 * (1 - foundRow.opacity); transparentBorder: true }
                                 Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: 350; easing.type: Easing.OutCubic } }
                                 RowLayout {
                                     anchors.fill: parent

@@ -94,6 +94,10 @@ Item {
         }
     }
     Component {
+        id: violetGlowMaker
+        LandingGlow { width: 300; height: 60; token: 0; radius: 22; tint: Theme.violet; Item { anchors.fill: parent } }
+    }
+    Component {
         id: zoneMaker
         DropZone { width: 300; height: 120; title: "Drop it here" }
     }
@@ -397,6 +401,45 @@ Item {
                 compare(findChild(made, "foundBlock").height, 217, n + " rows")
                 compare(made.implicitHeight, reading, n + " rows")
             }
+        }
+
+        // The card's edge is a line in the tint at the top left, fading to a faint white at the
+        // bottom right.
+        function test_readingCardEdgeGoesFromTheTintToWhite() {
+            const made = createTemporaryObject(stillCardMaker, root, { reading: root.paid, tint: Theme.violet, dark: true })
+            waitForRendering(made)
+            const image = grabImage(made)
+            verify(image.width >= 400, "grabbed " + image.width + " × " + image.height)
+            const top = image.pixel(100, 0)
+            const bottom = image.pixel(300, image.height - 1)
+            verify(top.b - top.g > 0.15, "the top edge is violet: " + top)
+            verify(Math.abs(bottom.b - bottom.g) < 0.1, "the bottom edge is no longer: " + bottom)
+        }
+
+        // A landing lights the card's edge from the tint at the top left to green halfway.
+        function test_landingLightsTheEdgeFromTheTintToGreen() {
+            const made = createTemporaryObject(violetGlowMaker, root)
+            const halo = findChild(made, "glowHalo")
+            made.token = 1
+            tryVerify(() => halo.opacity > 0.85, 3000)
+            const image = grabImage(made)
+            const left = image.pixel(26, 0)
+            const middle = image.pixel(150, 0)
+            verify(left.b > left.g, "violet at the top left: " + left)
+            verify(middle.g > middle.b, "green halfway: " + middle)
+        }
+
+        // Where effects are drawn, a row still coming in is blurred, and sharp once in place.
+        function test_rowsComeIntoFocus() {
+            if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
+                skip("this renderer draws no blur")
+            const made = createTemporaryObject(cardMaker, root, { reading: { id: "z", name: "scan.pdf", doing: "Reading", noun: "results" } })
+            made.reading = { id: "z", name: "scan.pdf", doing: "Reading", noun: "results", found: rowsOfMany(6), foundAt: new Date() }
+            const row = rowsOf(made)[5]
+            tryVerify(() => row.opacity > 0.1 && row.opacity < 0.9, 3000, "mid-way in")
+            verify(row.layer.enabled, "blurred while it comes")
+            tryCompare(row, "opacity", 1, 3000)
+            verify(!row.layer.enabled, "sharp once in place")
         }
 
         function test_screenshots() {
