@@ -299,4 +299,49 @@ TEST_F(Suggestions, ThePageOffersTheMoveAndItsUndo)
     ASSERT_TRUE(test::waitUntil([&] { return shown(page, QStringLiteral("suggestion_move")) != nullptr; }));
 }
 
+TEST_F(Suggestions, AClicksResultAndItsUndoComeIntoTheWindow)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    TodayModel model(services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    // A laptop's window: the day card's foot lies under the window's edge.
+    QQuickWindow window;
+    window.resize(1280, 560);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1280, 560));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QQuickItem *card = shown(page, QStringLiteral("suggestion_move"));
+    ASSERT_NE(card, nullptr);
+    QQuickItem *act = shown(card, QStringLiteral("suggestionAct"));
+    ASSERT_TRUE(test::waitUntil([&] { return act->isVisible() && act->width() > 0; }));
+    auto *timeline = shown(page, QStringLiteral("timeline"));
+    timeline->setProperty("contentY", std::max(0.0, card->y() - 20));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const double y = act->mapToScene(QPointF(0, 0)).y();
+        return y >= timeline->mapToScene(QPointF(0, 0)).y() && y + act->height() < window.height();
+    }));
+    const double dayCardFoot = shown(page, QStringLiteral("dayCard"))->mapToScene(QPointF(0, 0)).y()
+        + shown(page, QStringLiteral("dayCard"))->height();
+    ASSERT_GT(dayCardFoot, window.height()) << "the card's foot starts out of the window";
+    click(window, act);
+    ASSERT_TRUE(test::waitUntil([&] { return model.suggestionUndoable(); }));
+    QQuickItem *undo = shown(page, QStringLiteral("undoSuggestion"));
+    // The page scrolls until the result and its Undo show whole.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QRectF at = undo->mapRectToScene(QRectF(0, 0, undo->width(), undo->height()));
+        return undo->isVisible() && at.top() >= 0 && at.bottom() <= window.height();
+    })) << undo->mapToScene(QPointF(0, 0)).y();
+    click(window, undo);
+    ASSERT_TRUE(test::waitUntil([&] { return !model.suggestionUndoable() && !model.suggestionBusy(); }));
+    EXPECT_TRUE(written().contains("DTSTART;TZID=Europe/Berlin:20260310T140000"));
+}
+
 } // namespace

@@ -38,6 +38,24 @@ Item {
 
     implicitHeight: flat ? column.y + column.implicitHeight + 40 : 0
 
+    // Scrolls, gently, just far enough that `item` (a block of the page or a part of one) shows
+    // whole, 16 clear of the edges; its bottom edge wins when it is taller than the view.
+    function bringIntoView(item) {
+        if (flat || !item)
+            return
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        let y = flick.contentY
+        if (top - 16 < y)
+            y = top - 16
+        if (top + item.height + 16 > y + flick.height)
+            y = top + item.height + 16 - flick.height
+        y = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+        if (Math.abs(y - flick.contentY) < 0.5)
+            return
+        bringing.to = y
+        bringing.restart()
+    }
+
     function reveal() {
         if (!revealed && !flat)
             revealed = true
@@ -59,6 +77,7 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "pageFlick"
         anchors.fill: parent
         visible: !root.flat
         interactive: !root.flat
@@ -67,6 +86,12 @@ Item {
         contentHeight: column.y + column.implicitHeight + 40
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { objectName: "pageScrollBar"; policy: root.flat ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+        NumberAnimation on contentY {
+            id: bringing
+            running: false
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
     }
 
     Column {

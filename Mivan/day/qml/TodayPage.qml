@@ -1190,6 +1190,10 @@ SectionScroll {
                         visible: root.loaded && !root.blocked && root.today.suggestionResult.length > 0
                         Layout.fillWidth: true
                         spacing: 12
+                        // What a click on a suggestion did shows where the user looks: the page
+                        // scrolls the card whole into view, its foot first.
+                        readonly property string shownText: visible ? root.today.suggestionResult : ""
+                        onShownTextChanged: if (shownText.length > 0) Qt.callLater(root.bringIntoView, dayCard)
                         Symbol { name: "checkmark.circle.fill"; size: 14; color: Graphite.good }
                         Text {
                             objectName: "suggestionSaid"
@@ -1215,6 +1219,8 @@ SectionScroll {
                     Text {
                         objectName: "suggestionProblem"
                         visible: root.loaded && !root.blocked && text.length > 0
+                        readonly property string shownText: visible ? text : ""
+                        onShownTextChanged: if (shownText.length > 0) Qt.callLater(root.bringIntoView, dayCard)
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
