@@ -190,10 +190,12 @@ QString moneyText(double amount, const QString &currency, std::optional<int> dec
     const bool whole = std::fabs(size - std::round(size)) < 0.005;
     const int digits = std::min(decimals ? std::clamp(*decimals, 0, 2) : whole ? 0 : 2, minorDigits(code));
     const QString symbol = symbolForCurrencyCode(code);
-    // A sign of one character goes where the locale puts it ("€12.50", "12,50 €"); a code is
-    // written after the number ("1,250 EGP").
-    QString text = symbol.size() == 1 ? locale.toCurrencyString(size, symbol, digits)
-                                      : locale.toString(size, 'f', digits) + QLatin1Char(' ') + symbol;
+    // A sign of one character goes where the locale puts it ("€12.50", "12,50 €"), in front under
+    // the C locale, whose currency format puts it behind ("59.99$"); a code is written after the
+    // number ("1,250 EGP").
+    QString text = symbol.size() != 1 ? locale.toString(size, 'f', digits) + QLatin1Char(' ') + symbol
+                   : locale.language() == QLocale::C ? symbol + locale.toString(size, 'f', digits)
+                                                     : locale.toCurrencyString(size, symbol, digits);
     if (shown < 0)
         text.prepend(QChar(0x2212));
     return text;

@@ -58,7 +58,7 @@ struct HomeRegion {
 
 // The one way an amount is written with its currency: the currency text normalised to an ISO
 // code through the home region and shown by its sign ("€" "£" "$" "¥" "₹"), placed where the
-// locale puts it, or by its code after the number; no decimals for whole amounts and currencies
+// locale puts it (in front under the C locale), or by its code after the number; no decimals for whole amounts and currencies
 // without minor units, else two; "−" before a negative amount. "€120", "$15.50", "1,250 EGP",
 // "12,50 €" in Italian.
 [[nodiscard]] QString moneyString(double amount, const QString &currency, const QString &region = QString(),

@@ -151,6 +151,33 @@ TEST(FormatMoney, OneWayOfWritingMoneyInEveryLocale)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+// The sign in front under LANG=C (whose own currency format would write "59.99$"), where the
+// user's locale puts it in the others.
+TEST(FormatMoney, TheSignStandsWhereTheLocaleWritesIt)
+{
+    const struct {
+        QLocale locale;
+        double amount;
+        const char *currency;
+        const char *text;
+    } cases[] = {
+        {QLocale::c(), 59.99, "USD", "$59.99"},
+        {QLocale::c(), 1234.5, "EUR", "€1234.50"},
+        {QLocale::c(), -8.5, "GBP", "−£8.50"},
+        {QLocale::c(), 1250, "EGP", "1250 EGP"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 59.99, "USD", "$59.99"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), 1234.5, "EUR", "€1,234.50"},
+        {QLocale(QLocale::German, QLocale::Germany), 59.99, "USD", "59,99\u00a0$"},
+        {QLocale(QLocale::German, QLocale::Germany), 1234.5, "EUR", "1.234,50\u00a0€"},
+        {QLocale(QLocale::French, QLocale::France), 59.99, "USD", "59,99\u00a0$"},
+        {QLocale(QLocale::French, QLocale::France), -8.5, "EUR", "−8,50\u00a0€"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.currency);
+        EXPECT_EQ(moneyString(c.amount, QString::fromUtf8(c.currency), QString(), c.locale), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(CurrencySymbol, NormalisesKnownTextsAndKeepsOthers)
 {
     const struct {
