@@ -66,12 +66,13 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
 {
     const QDate today = now.toTimeZone(m_zone).date();
     const QDate cutoff = today.addDays(-kLifeRecordDays);
-    // Days older than the record keeps are never stored, so never compared either: they would
-    // make every call a write.
+    // Days older than the record keeps take part in the change check (one missing from the file
+    // makes a write, which prunes what aged out) but are never stored; the feeders leave them
+    // out, or each of their calls would write.
     QMap<QDate, std::map<DayFeature, double>> finite;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         for (const auto &[feature, value] : it.value())
-            if (std::isfinite(value) && it.key().isValid() && it.key() >= cutoff)
+            if (std::isfinite(value) && it.key().isValid())
                 finite[it.key()][feature] = value;
     if (finite.isEmpty())
         return false;
@@ -96,6 +97,8 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
         if (!saved.since)
             saved.since = today.startOfDay(m_zone);
         for (auto it = finite.cbegin(); it != finite.cend(); ++it) {
+            if (it.key() < cutoff)
+                continue;
             QJsonValue &stored = saved.days[dayKey(it.key())];
             QJsonObject day = stored.toObject();
             for (const auto &[feature, value] : it.value())
@@ -118,9 +121,10 @@ std::expected<bool, QString> LifeRecord::record(const QMap<QDate, std::map<DayFe
 std::expected<bool, QString> LifeRecord::recordWeather(const QList<WeatherDay> &days, const QDateTime &now)
 {
     const QDate today = now.toTimeZone(m_zone).date();
+    const QDate cutoff = today.addDays(-kLifeRecordDays);
     QMap<QDate, std::map<DayFeature, double>> values;
     for (const WeatherDay &weather : days) {
-        if (!weather.day.isValid() || weather.day >= today)
+        if (!weather.day.isValid() || weather.day >= today || weather.day < cutoff)
             continue;
         std::map<DayFeature, double> day;
         if (weather.high && std::isfinite(*weather.high))
@@ -135,14 +139,21 @@ std::expected<bool, QString> LifeRecord::recordWeather(const QList<WeatherDay> &
 
 std::expected<bool, QString> LifeRecord::recordTrips(const QList<TravelLeg> &legs, const QDateTime &now)
 {
+    // The days older than the record keeps are left out: the sweep hands in the same trips
+    // every time, and one such day would make each of its calls a write.
+    const QDate cutoff = now.toTimeZone(m_zone).date().addDays(-kLifeRecordDays);
     QMap<QDate, std::map<DayFeature, double>> values;
     for (const TravelLeg &leg : legs) {
         if (!leg.departs.isValid() || leg.departs > now)
             continue;
-        values[leg.departs.toTimeZone(m_zone).date()][DayFeature::TravelDay] = 1;
+        if (const QDate left = leg.departs.toTimeZone(m_zone).date(); left >= cutoff)
+            values[left][DayFeature::TravelDay] = 1;
         if (!leg.arrives || !leg.arrives->isValid() || *leg.arrives > now)
             continue;
-        std::map<DayFeature, double> &arrival = values[leg.arrives->toTimeZone(m_zone).date()];
+        const QDate landed = leg.arrives->toTimeZone(m_zone).date();
+        if (landed < cutoff)
+            continue;
+        std::map<DayFeature, double> &arrival = values[landed];
         arrival[DayFeature::TravelDay] = 1;
         if (leg.zoneShift && std::isfinite(*leg.zoneShift)) {
             const auto set = arrival.find(DayFeature::ZoneShift);

@@ -62,14 +62,17 @@ public:
     // The zone whose calendar days the record keeps.
     [[nodiscard]] const QTimeZone &zone() const { return m_zone; }
     // Sets each given feature of each given day (other features of the day kept); days older
-    // than 400 days before `now`'s day are dropped. Whether the file was written; the error of
-    // a save that failed (the values stay in memory).
+    // than 400 days before `now`'s day are never stored, but one the file lacks still makes a
+    // write (which drops the days that aged out). Whether the file was written; the error of a
+    // save that failed (the values stay in memory).
     std::expected<bool, QString> record(const QMap<QDate, std::map<DayFeature, double>> &values, const QDateTime &now);
-    // outdoorHigh and rainMM of each day before `now`'s day (a later entry of a day replaces an
-    // earlier one); today and later days, and days without either number, write nothing.
+    // outdoorHigh and rainMM of each day before `now`'s day and within the 400 days (a later
+    // entry of a day replaces an earlier one); other days, and days without either number,
+    // write nothing.
     std::expected<bool, QString> recordWeather(const QList<WeatherDay> &days, const QDateTime &now);
     // travelDay 1 on each departure day and each arrival day up to `now`, zoneShift on the
-    // arrival day (the largest of the day's arrivals); journeys that haven't left are skipped.
+    // arrival day (the largest of the day's arrivals); journeys that haven't left are skipped,
+    // and so are days older than the record keeps, so the same old trips again write nothing.
     std::expected<bool, QString> recordTrips(const QList<TravelLeg> &legs, const QDateTime &now);
     // Told after each write that reached the file, on the writing thread.
     void setOnChange(std::function<void()> onChange) { m_store.setOnChange(std::move(onChange)); }

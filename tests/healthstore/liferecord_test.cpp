@@ -116,6 +116,26 @@ TEST(LifeRecord, ADayTooOldToKeepWritesNothing)
     EXPECT_EQ(fileObject(path).value("days").toObject().keys(), QStringList{"2026-03-10"});
 }
 
+// Handed to the record itself, a day too old to keep that the file lacks still makes a write,
+// which drops the days that aged out meanwhile; the old day itself isn't kept.
+TEST(LifeRecord, AnOldDayTheFileLacksStillWritesAndPrunes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kLifeRecordFile));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"since": 1735686000, "days": {"2025-01-01": {"travelDay": 1}, "2026-03-01": {"rainMM": 2}}})");
+    }
+    LifeRecord record(path, kBerlin);
+    const QDateTime now = at(2026, 3, 12);
+    const QMap<QDate, std::map<DayFeature, double>> old{{QDate(2024, 12, 1), {{DayFeature::TravelDay, 1}}}};
+    ASSERT_EQ(record.record(old, now), true);
+    const QJsonObject saved = fileObject(path);
+    EXPECT_EQ(saved.value("since").toDouble(), 1735686000.0) << "since never moves";
+    EXPECT_EQ(saved.value("days").toObject().keys(), QStringList{"2026-03-01"}) << "the old day isn't kept; the aged one goes";
+}
+
 TEST(LifeRecord, TripsMarkTheirDaysAndTheLargestShiftOfAnArrivalDay)
 {
     LifeRecord record(std::nullopt, kBerlin);
