@@ -10,6 +10,7 @@
 #include "dashboard/palette/jumppalette.h"
 #include "dashboard/palette/opendashboard.h"
 #include "dashboard/palette/palettekit.h"
+#include "life/lifedrops.h"
 
 #include "platform/logindsessionwatch.h"
 
@@ -276,6 +277,33 @@ void DashboardArea::show(std::optional<DashboardSection> section, std::optional<
 {
     make();
     m_window->show(section, std::move(focus));
+}
+
+// The dashboard shown on the section with no place asked of it: a page keeps the part and the
+// scroll the user left it at (the life page, asked for nothing, would go back to its top).
+HandOverChat sideChatHandOver(DashboardArea *dashboard, DashboardSection section)
+{
+    HandOverChat chat;
+    chat.isRunning = [dashboard] {
+        SideChat *side = dashboard->sideChat();
+        return side && side->running();
+    };
+    chat.hasDraft = [dashboard] {
+        const SideChat *side = dashboard->sideChat();
+        return side && (!side->chat().draft().trimmed().isEmpty() || !side->chat().attachments().isEmpty());
+    };
+    chat.showPanel = [dashboard, section] { dashboard->show(section, QString()); };
+    chat.startFresh = [dashboard, section](const QString &request, const QString &context) {
+        dashboard->show(section, QString());
+        if (SideChat *side = dashboard->sideChat()) {
+            // A conversation in the drawer is kept (with whatever is typed there); a new one
+            // starts only when there is none.
+            if (!side->hasTurns())
+                side->newChat();
+            side->askFromPage(section, request, context);
+        }
+    };
+    return chat;
 }
 
 } // namespace mivel

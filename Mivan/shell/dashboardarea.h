@@ -22,6 +22,7 @@ class ChatPlaces;
 class DayClock;
 class SessionWatch;
 class DashboardWindow;
+struct HandOverChat;
 class JumpPalette;
 class SettingsStore;
 class SideChat;
@@ -108,5 +109,11 @@ private:
     std::unique_ptr<SessionWatch> m_session;
     std::unique_ptr<DayClock> m_dayClock;
 };
+
+// The hand-over of files a page couldn't read itself to the side chat over that page (the
+// dashboard's section): it waits while the chat's last turn runs, and words typed or files
+// attached in the drawer stay there (the hand-over waits for them). The page stays where the
+// user was: its part and its scroll are kept.
+[[nodiscard]] HandOverChat sideChatHandOver(DashboardArea *dashboard, DashboardSection section);
 
 } // namespace mivel

@@ -323,34 +323,6 @@ std::function<QCoro::Task<std::optional<QUrl>>()> signInBrowserPage(FrontAppRead
     return [reader, settings, pages] { return frontBrowserPage(reader, settings, pages); };
 }
 
-// The hand-over of files a page couldn't read itself to the side chat over that page (the
-// dashboard's section): it waits while the chat's last turn runs, and words typed or files
-// attached in the drawer stay there (the hand-over waits for them).
-HandOverChat sideChatHandOver(DashboardArea *dashboard, DashboardSection section)
-{
-    HandOverChat chat;
-    chat.isRunning = [dashboard] {
-        SideChat *side = dashboard->sideChat();
-        return side && side->running();
-    };
-    chat.hasDraft = [dashboard] {
-        const SideChat *side = dashboard->sideChat();
-        return side && (!side->chat().draft().trimmed().isEmpty() || !side->chat().attachments().isEmpty());
-    };
-    chat.showPanel = [dashboard, section] { dashboard->show(section); };
-    chat.startFresh = [dashboard, section](const QString &request, const QString &context) {
-        dashboard->show(section);
-        if (SideChat *side = dashboard->sideChat()) {
-            // A conversation in the drawer is kept (with whatever is typed there); a new one
-            // starts only when there is none.
-            if (!side->hasTurns())
-                side->newChat();
-            side->askFromPage(section, request, context);
-        }
-    };
-    return chat;
-}
-
 // The dashboard pass's pull of the latest health: the six seconds its pages hold for it at most.
 QCoro::Task<void> pullLatestHealth(QPointer<wearables::LatestHealth> latest, bool force,
                                    std::chrono::milliseconds budget = std::chrono::seconds(6))

@@ -12,6 +12,7 @@
 #include "app/undojournal.h"
 #include "dashboard/dashboardwindow.h"
 #include "dashboard/palette/jumppalette.h"
+#include "life/lifedrops.h"
 #include "mail/understanding/readingpasses.h"
 #include "mail/understanding/understandingstatus.h"
 #include "mail/views/updatecontrol.h"
@@ -250,6 +251,32 @@ TEST(DashboardPalettePlaced, PlanMyDayAsksTheSideChatFromThePageOnScreenWithoutA
     const QString context = side->chat().extraInstructions().value_or(QString());
     EXPECT_TRUE(context.contains(QStringLiteral("Life section"))) << context.toStdString();
     EXPECT_FALSE(context.contains(QStringLiteral("Today section"))) << context.toStdString();
+}
+
+// A file the life page couldn't read goes to the side chat over the page: the dashboard comes
+// forward on the page without handing it a place, so the page stays on the part the user was at
+// (handed "top", the life page would go back to Money).
+TEST(DashboardPalettePlaced, AFileHandedToTheSideChatLeavesThePageWhereTheUserWas)
+{
+    Desk life({lifePage()});
+    life.area->show(DashboardSection::Life, QStringLiteral("documents"));
+    QQuickWindow *window = life.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return life.pageFocus() == QStringLiteral("documents"); }, 10000));
+
+    const HandOverChat chat = sideChatHandOver(life.area.get(), DashboardSection::Life);
+    ASSERT_FALSE(chat.isRunning());
+    ASSERT_FALSE(chat.hasDraft());
+    chat.showPanel();
+    chat.startFresh(QStringLiteral("Read scan.pdf"), QStringLiteral("The file: /tmp/scan.pdf"));
+    SideChat *side = life.area->sideChat();
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return side->hasTurns(); }, 10000));
+    EXPECT_TRUE(side->isOpen());
+    QTest::qWait(200);
+    EXPECT_EQ(life.pageFocus(), QString());
+    EXPECT_EQ(life.area->dashboard()->model().title(), QStringLiteral("Life"));
 }
 
 // With the life page alone, neither the prompt's words on open_dashboard nor the tool's own
