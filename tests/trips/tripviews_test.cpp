@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMap>
+#include <QPolygonF>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -629,6 +630,51 @@ TEST(FlightMap, ThePictureFollowsTheAirportTable)
     EXPECT_EQ(model.view().value(QStringLiteral("fromLabel")).toString(), QStringLiteral("Rome"));
     EXPECT_EQ(model.view().value(QStringLiteral("toLabel")).toString(), QStringLiteral("QQQ"));
     EXPECT_EQ(model.view().value(QStringLiteral("distance")).toString(), QString());
+}
+
+namespace {
+
+// Whether a point of the view falls on one of the map's land outlines.
+bool onLand(const QVariantMap &marks, QPointF point)
+{
+    for (const QVariant &outline : marks.value(QStringLiteral("land")).toList()) {
+        QPolygonF ring;
+        for (const QVariant &p : outline.toList())
+            ring << p.toPointF();
+        if (ring.containsPoint(point, Qt::OddEvenFill))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(FlightMap, TheAirportsStandOnLandAndTheRouteCrossesTheSea)
+{
+    struct Case {
+        const char *from;
+        const char *to;
+    };
+    // Over the Atlantic, and over the Pacific where the view runs past the date line.
+    for (const Case &c : {Case{"LHR", "JFK"}, Case{"HND", "SFO"}, Case{"SFO", "HND"}}) {
+        FlightMapModel model;
+        Trip trip;
+        trip.from = {QString::fromLatin1(c.from), QString()};
+        trip.to = {QString::fromLatin1(c.to), QString()};
+        trip.departs = QDateTime::currentDateTimeUtc().addSecs(3600);
+        model.setValue(tripValue(trip));
+        const QVariantMap marks = model.mapMarks(600, 360);
+        ASSERT_FALSE(marks.value(QStringLiteral("land")).toList().isEmpty()) << c.from;
+        const QPointF from = marks.value(QStringLiteral("from")).toPointF();
+        const QPointF to = marks.value(QStringLiteral("to")).toPointF();
+        // Both airports in the picture: framed the short way, over the ocean between them.
+        for (const QPointF &p : {from, to})
+            EXPECT_TRUE(QRectF(0, 0, 600, 360).contains(p)) << c.from << " to " << c.to << ": " << p.x() << ", " << p.y();
+        EXPECT_TRUE(onLand(marks, from)) << c.from;
+        EXPECT_TRUE(onLand(marks, to)) << c.to;
+        const QVariantList line = marks.value(QStringLiteral("line")).toList();
+        EXPECT_FALSE(onLand(marks, line.at(line.size() / 2).toPointF())) << c.from << " to " << c.to;
+    }
 }
 
 TEST(TripValue, TheChatsTripCardReadsBackTheWholeTrip)

@@ -38,7 +38,7 @@ Item {
         }
     }
 
-    // The map: the graticule, the great-circle line and the two airports' pills.
+    // The map: sea and land, the great-circle line and the two airports' pills.
     Item {
         id: mapLayer
         objectName: "map"
@@ -48,20 +48,24 @@ Item {
         readonly property var marks: root.showsMap && root.picture.route !== undefined
                                      ? root.model.mapMarks(width, height) : ({})
 
-        Repeater {
-            model: mapLayer.marks.columns || []
-            delegate: Rectangle {
-                required property real modelData
-                x: modelData; y: 0; width: 1; height: root.height
-                color: TripLook.white(0.05)
-            }
+        Rectangle {
+            anchors.fill: parent
+            radius: 24
+            color: TripLook.mapSea
         }
         Repeater {
-            model: mapLayer.marks.rows || []
-            delegate: Rectangle {
-                required property real modelData
-                x: 0; y: modelData; width: root.width; height: 1
-                color: TripLook.white(0.05)
+            objectName: "land"
+            model: mapLayer.marks.land || []
+            delegate: Shape {
+                required property var modelData
+                anchors.fill: parent
+                ShapePath {
+                    fillColor: TripLook.mapLand
+                    strokeColor: TripLook.white(0.10)
+                    strokeWidth: 1
+                    joinStyle: ShapePath.RoundJoin
+                    PathPolyline { path: modelData }
+                }
             }
         }
         Shape {

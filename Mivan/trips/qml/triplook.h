@@ -44,6 +44,7 @@ class TripLook : public QObject
     Q_PROPERTY(QColor arcBottom READ arcBottom CONSTANT)  // #0B0B10
     Q_PROPERTY(QColor headerFill READ headerFill CONSTANT) // #0B0B0E at 75 %
     Q_PROPERTY(QColor mapLand READ mapLand CONSTANT)      // the map's muted dark ground
+    Q_PROPERTY(QColor mapSea READ mapSea CONSTANT)        // the map's darker water
 public:
     using QObject::QObject;
 
@@ -70,7 +71,8 @@ public:
     [[nodiscard]] static QColor arcTop() { return QColor(0x0F, 0x14, 0x24); }
     [[nodiscard]] static QColor arcBottom() { return QColor(0x0B, 0x0B, 0x10); }
     [[nodiscard]] static QColor headerFill() { return QColor(0x0B, 0x0B, 0x0E, 191); }
-    [[nodiscard]] static QColor mapLand() { return QColor(0x16, 0x1A, 0x26); }
+    [[nodiscard]] static QColor mapLand() { return QColor(0x23, 0x28, 0x36); }
+    [[nodiscard]] static QColor mapSea() { return QColor(0x0A, 0x0D, 0x16); }
 
     // `colour` at `opacity` (0 to 1) of its own alpha.
     Q_INVOKABLE [[nodiscard]] static QColor faded(const QColor &colour, double opacity);

@@ -6,9 +6,11 @@
 #include "trips/tripsteps.h"
 #include "trips/triptexts.h"
 #include "trips/tripvalue.h"
+#include "trips/worldland.h"
 
 #include <QJSValue>
 #include <QJsonObject>
+#include <QPolygonF>
 #include <QQmlEngine>
 #include <QVariantList>
 
@@ -299,7 +301,12 @@ QVariantMap FlightMapModel::mapMarks(double width, double height) const
         return {};
     const AirportInfo a = *airport(trip()->from.code);
     const AirportInfo b = *airport(trip()->to.code);
-    const QRectF camera = flightmap::cameraRect(flightmap::mapPoint(a.lat, a.lon), flightmap::mapPoint(b.lat, b.lon));
+    const QList<QPointF> circle = flightmap::greatCircle(a.lat, a.lon, b.lat, b.lon, 64);
+    // The arrival as the great circle reaches it: across the date line its longitude runs on past
+    // ±180, so the camera frames the short way over the ocean, not the long way round the world.
+    const double arrivalLon = circle.last().y();
+    const QRectF camera =
+        flightmap::cameraRect(flightmap::mapPoint(a.lat, a.lon), flightmap::mapPoint(b.lat, arrivalLon));
     // The whole camera rectangle shows, centred, at one scale on both axes.
     const double scale = std::min(width / camera.width(), height / camera.height());
     const QPointF centre = camera.center();
@@ -308,30 +315,33 @@ QVariantMap FlightMapModel::mapMarks(double width, double height) const
     };
     const auto shownPoint = [&](double lat, double lon) { return place(flightmap::mapPoint(lat, lon)); };
     QVariantList line;
-    const QList<QPointF> circle = flightmap::greatCircle(a.lat, a.lon, b.lat, b.lon, 64);
     for (const QPointF &ll : circle) {
         // A longitude carried past ±180 keeps the line continuous on the projected plane.
         const QPointF p = place(QPointF((ll.y() + 180.0) / 360.0 * flightmap::kWorld, flightmap::mapPoint(ll.x(), 0).y()));
         line << p;
     }
-    // Graticule lines every 10 degrees over what the view shows.
-    const double west = (centre.x() - width / 2 / scale) / flightmap::kWorld * 360.0 - 180.0;
-    const double east = (centre.x() + width / 2 / scale) / flightmap::kWorld * 360.0 - 180.0;
-    QVariantList columns;
-    for (double lon = std::ceil(west / 10) * 10; lon <= east && columns.size() < 400; lon += 10)
-        columns << shownPoint(0, lon).x();
-    QVariantList rows;
-    for (double lat = -80; lat <= 80; lat += 10) {
-        const double y = shownPoint(lat, 0).y();
-        if (y >= 0 && y <= height)
-            rows << y;
-    }
+    // The land under the route: each outline where it falls in the view, and again a world to the
+    // east or west when the view runs past the date line.
+    const QRectF shown(0, 0, width, height);
+    QVariantList land;
+    for (const QPolygonF &outline : flightmap::landOutlines())
+        for (const double shift : {-360.0, 0.0, 360.0}) {
+            QVariantList points;
+            QPolygonF placed;
+            for (const QPointF &lonLat : outline) {
+                const QPointF p = shownPoint(lonLat.y(), lonLat.x() + shift);
+                placed << p;
+                points << p;
+            }
+            if (!placed.boundingRect().intersects(shown))
+                continue;
+            points << placed.first();
+            land << QVariant(points);
+        }
     return {{QStringLiteral("from"), shownPoint(a.lat, a.lon)},
-            {QStringLiteral("to"), place(QPointF((circle.last().y() + 180.0) / 360.0 * flightmap::kWorld,
-                                                 flightmap::mapPoint(b.lat, 0).y()))},
+            {QStringLiteral("to"), shownPoint(b.lat, arrivalLon)},
             {QStringLiteral("line"), line},
-            {QStringLiteral("columns"), columns},
-            {QStringLiteral("rows"), rows}};
+            {QStringLiteral("land"), land}};
 }
 
 } // namespace mivel
