@@ -191,19 +191,27 @@ class NewUser:
     def scroll_into_view(self, finder, window):
         """Scrolls the settings page with the wheel until the control is inside its window."""
         top = wait_for(window, lambda: find("frame", name=window), 20)
-        fx, fy, fw, fh = extents(top)
+        return self.scroll_within(top, finder, window)
+
+    def scroll_within(self, frame, finder, what, top=60, bottom=4, notches=1, pause=0.2):
+        """Scrolls with the wheel over the middle of `frame` (an accessible window) until the node
+        `finder` gives lies inside it, `top` below its upper edge and `bottom` above its lower one;
+        the node once it has settled there. A node not there yet is looked for further down."""
+        fx, fy, fw, fh = extents(frame)
         for _ in range(40):
             node = finder()
-            if node is not None:
-                x, y, w, h = extents(node)
-                if y >= fy + 60 and y + h <= fy + fh - 4:
+            box = extents(node) if node is not None else None
+            if box is not None:
+                x, y, w, h = box
+                if y >= fy + top and y + h <= fy + fh - bottom:
                     return self.settled(finder)
-                button = "5" if y + h > fy + fh - 4 else "4"
+                button = "5" if y + h > fy + fh - bottom else "4"
             else:
                 button = "5"
-            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", button)
-            time.sleep(0.2)
-        raise AssertionError("couldn't scroll to the control in " + window)
+            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat", str(notches),
+                                 button)
+            time.sleep(pause)
+        raise AssertionError("couldn't scroll to the control in " + what)
 
     def type_into(self, field, text):
         """Types `text` into a text field in place of what it holds."""
@@ -233,6 +241,13 @@ class NewUser:
     def start(self, log=None, args=()):
         """Starts Mivel as the desktop's launcher would."""
         return self.desktop.start([self.mivel, *args], extra=self.env, log=log)
+
+    def quit(self, app):
+        """Quit Mivel (Ctrl+Q) typed in its panel; the app's process `app` ends."""
+        self.show_panel()
+        self.click(self.settled(lambda: find("text", name="Request"), "the panel"))
+        self.desktop.xdotool("key", "ctrl+q")
+        app.wait(60)
 
     def open_link(self, link):
         """A second start hands the link to the running Mivel and ends."""

@@ -29,6 +29,9 @@ birthday, dinner, party, cake or family (mum, mom, dad, kids), else "work".
 A meal photo's reading ("The photo is something I'm eating, at ...") is answered, in a little prose
 around a fenced block, with a cappuccino (150 ml) and a croissant (60 g) as breakfast when an image
 came with it, else with "food": false.
+An entry-rules question ("You check entry rules for a traveller. ...") is answered, whatever the
+passport and country, with a travel authorisation named "Test entry permit" whose official page is
+https://entry.example/.
 In a "call" message with files attached, the "Attached: ..." line after the arguments is no part of them.
 Ollama's own chat (/api/chat, not streamed) gets the same answers.
 Every request body is appended, one JSON line each, to the file named by STANDIN_LOG.
@@ -198,12 +201,19 @@ def promise_reading_answer(prompt):
     return json.dumps(answer)
 
 
+ENTRY_RULES = "You check entry rules for a traveller."
+ENTRY_ANSWER = {"need": "authorisation", "name": "Test entry permit", "max_stay_days": None, "passport_validity": None,
+                "note": "Apply online before you go.", "source": "https://entry.example/", "sure": True}
+
+
 def reply_text(last, results):
     fix = re.match(r"Selected text in [^\n]*:\n\u00ab(.*?)\u00bb\n\nFix spelling", last, flags=re.S)
     if fix and not results:
         return re.sub(r"\bteh\b", "the", fix.group(1))
     if last.startswith(READING):
         return reading_answer(last)
+    if ENTRY_RULES in last:
+        return json.dumps(ENTRY_ANSWER)
     if last.startswith(CONVERSATION):
         return conversation_answer(last)
     if PROMISE_READING in last.split("\n", 1)[0]:

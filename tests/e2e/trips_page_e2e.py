@@ -6,13 +6,12 @@ mail trips ("mail-trips.json"); a mivel://dashboard?section=trips link then open
 on its trips page, which lists the flight as its wide pass with the countdown "In 5 days" and
 names it on the departure board, which counts down to it. In Settings › Life the user picks the
 passport they travel on in Entry rules and sets the directions host in Trips (a host that isn't
-one is refused with its reason); the pass then shows the entry warning the visa check stored for
-that passport, the passport pill and the packing button, whose list opens and counts a ticked
+one is refused with its reason), then quits Mivel and starts it again; the pass then shows the entry
+warning the visa check kept from the stand-in AI's answer for that passport, the passport pill and the packing button, whose list opens and counts a ticked
 line off. Read through AT-SPI.
 
 Usage: trips_page_e2e.py MIVEL_BINARY"""
 import datetime
-import json
 import os
 import re
 import subprocess
@@ -52,16 +51,6 @@ class TripsPageEndToEnd(unittest.TestCase):
         subprocess.run(["notmuch", "new", "--quiet"], env=d.env, check=True, timeout=60)
         cls.settings_file = os.path.join(d.home, SETTINGS)
         cls.trips_file = os.path.join(d.home, "data/Mivan/mail-trips.json")
-        # What an earlier lookup of the visa check stored for a German passport visiting Portugal
-        # ("visas.json" in the data folder): a travel authorisation with its official page.
-        data = os.path.join(d.home, "data/Mivan")
-        os.makedirs(data, exist_ok=True)
-        visas = os.path.join(data, "visas.json")
-        with open(visas, "w") as f:
-            json.dump({"DE>PT>visit": {"need": "authorisation", "name": "Test entry permit",
-                                       "note": "Apply online before you go.", "source": "https://entry.example/",
-                                       "checked": datetime.datetime.now(datetime.timezone.utc).timestamp()}}, f)
-        os.chmod(visas, 0o600)
         cls.app, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
         cls.env = cls.user.env
 
@@ -142,6 +131,10 @@ class TripsPageEndToEnd(unittest.TestCase):
             self.shot("life-settings.png")
             raise
         user.close_settings()
+        # Quit and start again: the entry check, run at a start, asks the stand-in AI about the
+        # chosen passport and keeps what it says.
+        user.quit(self.app)
+        type(self).app = user.start(os.path.join(d.root, "mivel-again.log"))
 
         d.start([MIVEL, "mivel://dashboard?section=trips"], extra=dict(ENV, **self.env))
         wait_for("the dashboard window", dashboard, 30)
@@ -151,7 +144,7 @@ class TripsPageEndToEnd(unittest.TestCase):
             return [name for _, name in shown_names(frame)] if frame else []
         try:
             entry = wait_for("the entry warning on the pass",
-                             lambda: [n for n in names() if n.startswith("Test entry permit for ")] or None, 90)
+                             lambda: [n for n in names() if n.startswith("Test entry permit for ")] or None, 180)
             wait_for("the passport pill", lambda: "No passport date kept" in names() or None, 60)
             packing = wait_for("the packing button",
                                lambda: [n for n in names() if n.startswith("Packing \u00b7 ") and n.endswith(" left")] or None, 90)
