@@ -80,6 +80,17 @@ QString heatColour(double v)
     return mixed.name(QColor::HexArgb);
 }
 
+// A weekday's narrow name, the letter under its building. The C locale's narrow names are the
+// days' numbers ("1" for Monday): there the short name's first letter stands in.
+QString narrowDay(const QLocale &locale, int dow)
+{
+    const QString narrow = locale.dayName(dow, QLocale::NarrowFormat);
+    if (!narrow.isEmpty() && !narrow.front().isDigit())
+        return narrow;
+    const QString shortName = locale.dayName(dow, QLocale::ShortFormat);
+    return shortName.isEmpty() || shortName.front().isDigit() ? narrow : shortName.left(1);
+}
+
 QString spanWords(int span)
 {
     return span == 7 ? QStringLiteral("this week") : QStringLiteral("in the last %1 days").arg(span);
@@ -221,7 +232,7 @@ QVariantMap focusMap(const FocusInput &input)
             for (const double seconds : d.stats->hours)
                 litHours += finite(seconds) > 1800 ? 1 : 0;
         const int dow = d.day.date().dayOfWeek();
-        skyline << QVariantMap{{QStringLiteral("letter"), input.locale.dayName(dow, QLocale::NarrowFormat)},
+        skyline << QVariantMap{{QStringLiteral("letter"), narrowDay(input.locale, dow)},
                                {QStringLiteral("label"), hours(f)},
                                {QStringLiteral("tip"), input.locale.dayName(dow, QLocale::LongFormat) + QStringLiteral(": ") + hours(f) +
                                                            QStringLiteral(" of deep focus")},

@@ -198,6 +198,19 @@ TEST(FocusWeek, ThePartsFiguresComeFromTheDays)
     EXPECT_EQ(tuesday.value("lit").toInt(), 6); // 9:00, 10:00 and 22:00, not 11:00's 1,800 s
     EXPECT_EQ(tuesday.value("tip"), QStringLiteral("Tuesday: 4 h of deep focus"));
     EXPECT_EQ(skyline[5].toMap().value("floors").toInt(), 3);
+    EXPECT_EQ(skyline[4].toMap().value("letter"), QStringLiteral("T"));
+    // Each day's letter in the user's language; the C locale, whose narrow names are numbers,
+    // gets the short name's first letter.
+    const struct {
+        QLocale locale;
+        QString tuesday;
+    } letters[] = {{QLocale::c(), QStringLiteral("T")}, {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("D")},
+                   {QLocale(QLocale::French, QLocale::France), QStringLiteral("M")}};
+    for (const auto &l : letters) {
+        FocusInput other = input;
+        other.locale = l.locale;
+        EXPECT_EQ(focusMap(other).value("skyline").toList()[4].toMap().value("letter"), l.tuesday) << l.locale.name().toStdString();
+    }
     EXPECT_TRUE(skyline[6].toMap().value("today").toBool());
     EXPECT_FALSE(skyline[5].toMap().value("today").toBool());
 
