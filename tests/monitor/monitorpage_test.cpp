@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 
 #include <unistd.h>
 
@@ -239,6 +240,16 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
         EXPECT_EQ(detail->property("text").toString(), QStringLiteral("2.0 GB, idle in the background"));
         EXPECT_GT(detail->mapToScene(QPointF(0, 0)).y(), title->mapToScene(QPointF(0, 0)).y()) << "the detail sits under the title";
         EXPECT_LT(detail->property("font").value<QFont>().pixelSize(), title->property("font").value<QFont>().pixelSize());
+        // The title is drawn 12.5 high: wider on screen than at 12, narrower than at 13.
+        const QString titleText = title->property("text").toString();
+        QFont at12 = title->property("font").value<QFont>();
+        at12.setPixelSize(12);
+        QFont at13 = at12;
+        at13.setPixelSize(13);
+        const qreal drawn = title->mapRectToScene(QRectF(0, 0, title->implicitWidth(), title->implicitHeight())).width();
+        EXPECT_GT(drawn, QFontMetricsF(at12).horizontalAdvance(titleText) + 0.5) << titleText.toStdString();
+        EXPECT_LT(drawn, QFontMetricsF(at13).horizontalAdvance(titleText) - 0.5) << titleText.toStdString();
+        EXPECT_GE(title->parentItem()->width() + 0.01, drawn) << "the label holds it whole";
         auto *border = button->property("background").value<QQuickItem *>();
         ASSERT_TRUE(border);
         EXPECT_EQ(border->property("radius").toReal(), 10.0);

@@ -221,7 +221,21 @@ SectionScroll {
                                 contentItem: Column {
                                     id: suggestionLabel
                                     spacing: 1
-                                    Words { objectName: "suggestionTitle"; text: suggestion.modelData.title; color: suggestion.look.foreground; font.pixelSize: 13; font.weight: Font.DemiBold }
+                                    // 12.5 high: fonts come in whole pixels, so the 13 one is drawn at 12.5 / 13.
+                                    Item {
+                                        implicitWidth: suggestionTitle.implicitWidth * suggestionTitle.scale
+                                        implicitHeight: suggestionTitle.implicitHeight * suggestionTitle.scale
+                                        Words {
+                                            id: suggestionTitle
+                                            objectName: "suggestionTitle"
+                                            text: suggestion.modelData.title
+                                            color: suggestion.look.foreground
+                                            font.pixelSize: 13
+                                            font.weight: Font.DemiBold
+                                            scale: 12.5 / 13
+                                            transformOrigin: Item.TopLeft
+                                        }
+                                    }
                                     Words { objectName: "suggestionDetail"; text: suggestion.modelData.detail; color: PageKit.white(0.6); font.pixelSize: 11 }
                                 }
                                 onClicked: root.askSuggestion(modelData)
