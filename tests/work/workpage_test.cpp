@@ -1430,6 +1430,16 @@ TEST(WorkItems, TheLoaderDrawsItsPhase)
     loader->setProperty("still", false);
     loader->setProperty("t", 3.0);
     EXPECT_NEAR(loader->property("phase").toDouble(), 0.25, 1e-9);
+    // Moving, it keeps to the clock (seconds since 1 January 2001): a loader made later stands
+    // at the same point of the loop.
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    std::unique_ptr<QObject> later(component.createWithInitialProperties({{"kind", "code"}, {"text", "Reading your pull requests…"}, {"still", false}}));
+    ASSERT_TRUE(later);
+    (void)test::waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    const double since = double(QDateTime::currentMSecsSinceEpoch()) / 1000 - 978307200;
+    const auto apart = [](double a, double b) { return std::min(std::abs(a - b), 1 - std::abs(a - b)); };
+    EXPECT_LT(apart(loader->property("phase").toDouble(), later->property("phase").toDouble()), 0.04);
+    EXPECT_LT(apart(later->property("phase").toDouble(), std::fmod(since, 2.4) / 2.4), 0.04);
 
     // `tokens`: the muncher crosses its row once a loop, its ghost there only near the loop's
     // end; still, it stands 60 % along.

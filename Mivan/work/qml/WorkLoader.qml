@@ -27,9 +27,14 @@ PageCard {
         return (0.15 + 0.28 * b) * w
     }
 
-    NumberAnimation on t {
+    // The clock: 24 times a second, the seconds since 1 January 2001, so every loader on screen
+    // stands at the same point of its loop.
+    Timer {
+        interval: 1000 / 24
+        repeat: true
+        triggeredOnStart: true
         running: !loader.still && loader.visible
-        from: 0; to: 2.4; duration: 2400; loops: Animation.Infinite
+        onTriggered: loader.t = Date.now() / 1000 - 978307200
     }
 
     Accessible.role: Accessible.StaticText
