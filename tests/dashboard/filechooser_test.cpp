@@ -34,6 +34,53 @@ QPalette darkDesktop()
     return p;
 }
 
+// The chooser's path bar as drawn: its fill, the colours of the folder names on it and of the
+// marks between them; none before the bar shows.
+struct PathBar {
+    QColor fill;
+    QList<QColor> names, marks;
+};
+
+std::optional<PathBar> pathBar(QQuickWindow *window)
+{
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        pending << item->childItems();
+        if (!item->metaObject()->inherits(&QQuickItem::staticMetaObject)
+            || !QByteArray(item->metaObject()->className()).startsWith("FolderBreadcrumbBar") || !item->isVisible())
+            continue;
+        auto *fill = item->property("background").value<QQuickItem *>();
+        if (!fill)
+            continue;
+        PathBar bar;
+        bar.fill = fill->property("color").value<QColor>();
+        QList<QQuickItem *> inside = item->childItems();
+        while (!inside.isEmpty()) {
+            QQuickItem *child = inside.takeFirst();
+            inside << child->childItems();
+            if (child == fill || !child->isVisible() || !child->property("color").isValid())
+                continue;
+            const QByteArray kind = child->metaObject()->className();
+            if (kind.startsWith("QQuickIconLabel") && !child->property("text").toString().isEmpty())
+                bar.names << child->property("color").value<QColor>();
+            else if (kind.startsWith("QQuickIconImage"))
+                bar.marks << child->property("color").value<QColor>();
+        }
+        if (!bar.names.isEmpty())
+            return bar;
+    }
+    return std::nullopt;
+}
+
+// A colour drawn over an opaque fill, as it shows.
+QColor over(const QColor &colour, const QColor &fill)
+{
+    const double a = colour.alphaF();
+    return QColor::fromRgbF(float(a * colour.redF() + (1 - a) * fill.redF()), float(a * colour.greenF() + (1 - a) * fill.greenF()),
+                            float(a * colour.blueF() + (1 - a) * fill.blueF()));
+}
+
 class ChooserOnADashboardPage : public ::testing::TestWithParam<bool>
 {
 };
@@ -73,6 +120,19 @@ TEST_P(ChooserOnADashboardPage, ItsChosenRowReads)
         EXPECT_EQ(row->name, "april statement.csv");
         EXPECT_GE(test::contrast(row->text, row->fill), 4.5)
             << row->text.name().toStdString() << " on " << row->fill.name().toStdString();
+        // The path bar over the list: the folder names read on it, and the marks between them show.
+        std::optional<PathBar> bar;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (bar = pathBar(window)).has_value(); }, 10000));
+        EXPECT_EQ(bar->fill.alpha(), 255);
+        for (const QColor &name : bar->names)
+            EXPECT_GE(test::contrast(over(name, bar->fill), bar->fill), 4.5)
+                << name.name(QColor::HexArgb).toStdString() << " on " << bar->fill.name().toStdString();
+        // The up arrow and the separators; an icon drawn untinted (no colour) is the image's own
+        // black.
+        EXPECT_FALSE(bar->marks.isEmpty());
+        for (const QColor &mark : bar->marks)
+            EXPECT_GE(test::contrast(mark.alpha() == 0 ? QColor(Qt::black) : over(mark, bar->fill), bar->fill), 3.0)
+                << mark.name(QColor::HexArgb).toStdString() << " on " << bar->fill.name().toStdString();
         QMetaObject::invokeMethod(chooser, "close");
     }
     QGuiApplication::setPalette(before);

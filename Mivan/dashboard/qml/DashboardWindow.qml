@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Mivel.Ui
 import Mivel.Dashboard
@@ -27,6 +28,27 @@ Window {
     palette.light: Theme.groupFill
     palette.highlight: Theme.violet
     palette.highlightedText: Theme.primary
+    // Qt's chooser draws its path bar on a white box whatever the palette, under folder names in
+    // the window's text colour, with a black up arrow: the bar gets the list's fill, its
+    // separators and frame the secondary text colour and the arrow the text colour, so all read.
+    // The chooser lies in the window's overlay while it is open.
+    Connections {
+        target: window.Overlay.overlay
+        function onChildrenChanged() { window.tintPathBars(window.Overlay.overlay) }
+    }
+    function tintPathBars(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.upButton !== undefined && child.textField !== undefined && child.background) {
+                child.background.color = Theme.groupFill
+                child.palette.button = Theme.secondary
+                if (child.upButton)
+                    child.upButton.icon.color = Theme.primary
+            } else {
+                tintPathBars(child)
+            }
+        }
+    }
     // The page scrollers' reveal and the decorations follow whether the window is shown.
     DashboardView {
         id: view
