@@ -1101,6 +1101,9 @@ TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
     QQuickItem *join = shownItem(tall, QStringLiteral("join"));
     QQuickItem *detail = shownItem(tall, QStringLiteral("eventDetail"));
     EXPECT_GE(join->mapToItem(tall, QPointF(0, 0)).y(), detail->mapToItem(tall, QPointF(0, detail->height())).y() + 3);
+    // Join keeps its room: the title gives up its second line, and the button shows whole.
+    EXPECT_EQ(shownItem(tall, QStringLiteral("eventTitle"))->property("lineCount").toInt(), 1);
+    EXPECT_LE(join->mapToItem(tall, QPointF(0, join->height())).y(), tall->height());
 }
 
 TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)

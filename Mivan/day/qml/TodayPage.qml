@@ -822,6 +822,7 @@ SectionScroll {
                                 // The title with the next event's countdown at its far end, the times,
                                 // place and dip under it once the block has room, and Join under those.
                                 Column {
+                                    id: eventLines
                                     objectName: "eventLines"
                                     readonly property real pad: block.height >= 30 ? 5 : 2
                                     x: 11
@@ -841,7 +842,21 @@ SectionScroll {
                                             font.weight: block.modelData.next ? Font.DemiBold : Font.Medium
                                             color: Graphite.text
                                             wrapMode: Text.Wrap
-                                            maximumLineCount: block.height > 56 ? 2 : 1
+                                            // Two lines in a tall block, as long as the times and Join
+                                            // keep their room under them.
+                                            maximumLineCount: {
+                                                if (block.height <= 56)
+                                                    return 1
+                                                const line = fontMetrics.height
+                                                const under = (block.height >= 34 ? detailLine.implicitHeight + 1 : 0)
+                                                              + (block.modelData.join ? joinButton.implicitHeight + 3 : 0)
+                                                const room = block.height - 2 * eventLines.pad - under
+                                                return room >= 2 * line ? 2 : 1
+                                            }
+                                            FontMetrics {
+                                                id: fontMetrics
+                                                font: titleText.font
+                                            }
                                             elide: Text.ElideRight
                                         }
                                         Text {
@@ -858,6 +873,7 @@ SectionScroll {
                                         }
                                     }
                                     Row {
+                                        id: detailLine
                                         objectName: "eventDetail"
                                         visible: block.height >= 34
                                         width: parent.width
