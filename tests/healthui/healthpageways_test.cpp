@@ -14,6 +14,7 @@
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
 #include "platform/fakefilepicker.h"
+#include "training/strengthlog.h"
 #include "support/finditem.h"
 #include "support/testenv.h"
 #include "support/wait.h"
@@ -253,6 +254,35 @@ TEST(HealthFirstRun, TheHeroOffersABloodTestAWearableAndThePhonesExport)
     ASSERT_TRUE(test::waitUntil([&] { return w.imported.size() == 2; }));
     EXPECT_EQ(w.imported, (QStringList{first, second}));
     EXPECT_EQ(w.model->busy(), kImporting);
+}
+
+// Workouts alone: still the first run, the hero with the training section under it and no part
+// bar; the first daily value ends it.
+TEST(HealthFirstRun, WorkoutsAloneShowUnderTheHero)
+{
+    Ways w;
+    ASSERT_TRUE(strength::add(w.store, QStringLiteral("Bench press"), {{8, 60}, {8, 60}}, w.now.addDays(-2)));
+    w.load();
+    ASSERT_TRUE(w.model->hasTraining());
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::waitUntil([&] { return shown(page.get(), "trainingPart"); }));
+    auto *hero = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("firstRunHero")));
+    auto *training = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("trainingPart")));
+    ASSERT_TRUE(hero && training);
+    EXPECT_TRUE(hero->isVisible());
+    EXPECT_GT(training->mapToScene(QPointF(0, 0)).y(), hero->mapToScene(QPointF(0, hero->height())).y());
+    EXPECT_TRUE(test::waitUntil([&] { return test::findIn(training, QStringLiteral("strengthRow_0")) != nullptr; }));
+    EXPECT_FALSE(shown(page.get(), "healthTabs"));
+    EXPECT_TRUE(shown(page.get(), "privacyNote"));
+
+    w.week();
+    w.model->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return !shown(page.get(), "firstRunHero"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shown(page.get(), "healthTabs"); }));
+    EXPECT_NE(w.model->property("part").toString(), QStringLiteral("training"));
+    EXPECT_FALSE(shown(page.get(), "trainingPart"));
 }
 
 TEST(HealthPageFrame, TheSleepPartImportsAnExportAndEveryPartHasThePrivacyNote)

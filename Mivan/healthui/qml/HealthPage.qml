@@ -52,8 +52,10 @@ SectionScroll {
     // The food part is there with a meal store, also before the first meal (it says how they come).
     readonly property bool hasFood: health !== null && health.hasFood
     readonly property bool hasMealsLately: health !== null && health.hasMealsLately
-    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasTraining || hasBody
-    // Nothing at all yet: the first-run hero, with the food section under it.
+    // Workouts alone leave the page in its first run: they show under the hero.
+    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasBody
+    // No daily values, blood tests, recent meals or body readings yet: the first-run hero, with
+    // the food section under it and the training section when there are workouts.
     readonly property bool firstRun: loaded && !anything
     // The body part's readings cards: the cycle, and glucose with the month's meal rises.
     readonly property bool hasBody: health !== null && health.hasBody
@@ -79,7 +81,7 @@ SectionScroll {
         if (at.vitals !== now && (part === "sleep" || !vitalsPart.made)) { vitalsHeld = health.vitals; at.vitals = now }
         if (at.body !== now && (part === "body" || !bodyPart.made)) { bodyHeld = health.body; at.body = now }
         if (at.food !== now && (part === "food" || firstRun || !foodLoader.made)) { foodHeld = health.food; at.food = now }
-        if (at.training !== now && (part === "training" || !trainingLoader.made)) {
+        if (at.training !== now && (part === "training" || firstRun || !trainingLoader.made)) {
             trainingHeld = health.training
             strengthHeld = health.strength
             at.training = now
@@ -1040,14 +1042,14 @@ SectionScroll {
         objectName: "trainingPart"
         index: 1
         shown: root.shown
-        visible: root.hasTraining && root.part === "training"
+        visible: root.hasTraining && (root.part === "training" || root.firstRun)
         width: parent ? parent.width : 0
         height: visible ? (trainingLoader.item ? trainingLoader.item.implicitHeight : root.height) : 0
         PartWait { waiting: trainingLoader.waiting }
         PartLoader {
             id: trainingLoader
             width: parent.width
-            showing: root.hasTraining && root.part === "training"
+            showing: root.hasTraining && (root.part === "training" || root.firstRun)
             rest: foodLoader.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
@@ -1058,7 +1060,7 @@ SectionScroll {
                     strength: root.strengthHeld
                     plan: root.trainingPlan
                     showsTitle: true
-                    shown: root.shown && root.part === "training"
+                    shown: root.shown && (root.part === "training" || root.firstRun)
                 }
             }
         }
