@@ -1697,7 +1697,9 @@ QVariantMap WorkPage::timeCard() const
                                                              QLatin1Char(' ') + plainName(event.title)}};
     card.insert(QStringLiteral("sunEvents"), sunEvents);
     card.insert(QStringLiteral("now"), double(m_builtAt.toMSecsSinceEpoch()));
-    card.insert(QStringLiteral("dayStart"), double(m_builtAt.date().startOfDay(m_builtAt.timeZone()).toMSecsSinceEpoch()));
+    // The user's own day, whatever zone the clock gave the time in.
+    const QDateTime local = m_builtAt.toLocalTime();
+    card.insert(QStringLiteral("dayStart"), double(local.date().startOfDay(local.timeZone()).toMSecsSinceEpoch()));
     card.insert(QStringLiteral("problem"), m_timeProblem);
     card.insert(QStringLiteral("canKeep"), m_services.journal != nullptr);
     QVariantList rows;

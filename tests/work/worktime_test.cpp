@@ -15,6 +15,7 @@
 #include "workpageview.h"
 
 #include "support/wait.h"
+#include "support/zone.h"
 
 #include <QDir>
 #include <QFile>
@@ -501,4 +502,34 @@ TEST(WorkTime, MemoryOffOpensTheMemorySettings)
     ASSERT_TRUE(open && open->isVisible());
     QMetaObject::invokeMethod(open, "clicked");
     EXPECT_EQ(tabs, QStringList{QStringLiteral("memory")});
+}
+
+namespace {
+
+class WorkTimeInTokyo : public test::InZone
+{
+protected:
+    WorkTimeInTokyo()
+        : InZone("Asia/Tokyo")
+    {
+    }
+};
+
+} // namespace
+
+// The sun's path and the day strip are of the user's own day: at 05:35 UTC it is 14:35 in Tokyo,
+// the day began at 15:00 UTC the evening before, and the sun is up.
+TEST_F(WorkTimeInTokyo, TheSunsDayIsTheLocalDay)
+{
+    TimeRig rig;
+    WorkPage::Services services = rig.services();
+    const QDateTime now(QDate(2026, 6, 10), QTime(5, 35), Qt::UTC);
+    services.clock = [now] { return now; };
+    WorkPage page(std::move(services));
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    const QDateTime localStart(QDate(2026, 6, 10), QTime(0, 0));
+    ASSERT_EQ(localStart.toUTC(), QDateTime(QDate(2026, 6, 9), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(page.timeCard().value("dayStart").toDouble(), double(localStart.toMSecsSinceEpoch()));
+    EXPECT_EQ(page.timeCard().value("now").toDouble(), double(now.toMSecsSinceEpoch()));
 }
