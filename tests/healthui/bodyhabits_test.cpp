@@ -610,6 +610,50 @@ TEST(BodyHabitsCards, TheWeightCardDrawsTheGoal)
 }
 
 
+// A tap's new total rolls in from below while the old one leaves upwards; under reduced motion it
+// simply stands there.
+TEST(BodyHabitsCards, ANewTotalRollsIntoPlace)
+{
+    Fixture f;
+    BodyHabitsModel model(f.services());
+    model.reload();
+    settle(model);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "moving");
+        FakeAppearanceSettings appearance;
+        appearance.setReduceMotion(reduced);
+        UiServices::instance().setAppearance(&appearance);
+        const std::shared_ptr<void> restore(nullptr, [](void *) { UiServices::instance().setAppearance(nullptr); });
+        QQmlEngine engine;
+        prepareHealthAreaViews(engine);
+        std::unique_ptr<QObject> quick = cardOf(engine, "QuickLogCard.qml", model);
+        ASSERT_TRUE(quick);
+        QObject *tile = test::findIn(quick.get(), QStringLiteral("waterTile"));
+        ASSERT_NE(tile, nullptr);
+        QObject *total = test::findIn(tile, QStringLiteral("total"));
+        QObject *leaving = test::findIn(tile, QStringLiteral("leavingTotal"));
+        ASSERT_TRUE(total && leaving);
+        const QString before = total->property("text").toString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(quick.get(), QStringLiteral("logGlass")), "clicked"));
+        bool rising = false;
+        ASSERT_TRUE(test::waitUntil([&] {
+            rising = rising || total->property("y").toDouble() > 0.5;
+            return total->property("text").toString() != before;
+        }));
+        if (reduced) {
+            EXPECT_EQ(leaving->property("text").toString(), QString()) << "nothing leaves";
+            EXPECT_EQ(total->property("y").toDouble(), 0);
+            continue;
+        }
+        EXPECT_EQ(leaving->property("text").toString(), before) << "the old total leaves";
+        ASSERT_TRUE(test::waitUntil([&] {
+            rising = rising || total->property("y").toDouble() > 0.5;
+            return total->property("y").toDouble() == 0 && leaving->property("opacity").toDouble() == 0;
+        }));
+        EXPECT_TRUE(rising) << "the new total comes up from below";
+    }
+}
+
 // The weight curve draws in from the left only once its page is on screen, 0.1 s later, through
 // a widening clip (seen part-way); nothing waits while the page is away; under Design.still or
 // reduced motion it is drawn from the first frame.

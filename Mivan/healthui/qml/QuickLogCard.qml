@@ -6,7 +6,8 @@ import Mivel.Health
 
 // The "Today" quick log (BodyHabitsModel's `today`): today's caffeine and water with a tap for
 // an espresso, a coffee, a glass or a bottle, the mood faces (today's last one lit), and from
-// 14:00 what the insights found about late caffeine. The header says what the last tap noted.
+// 14:00 what the insights found about late caffeine. The header says what the last tap noted;
+// a changed total rolls upwards into place.
 HealthCard {
     id: root
 
@@ -60,13 +61,51 @@ HealthCard {
                             Symbol { name: tile.modelData.symbol; size: 16; color: tile.modelData.tint }
                             ColumnLayout {
                                 spacing: 0
-                                Text {
-                                    objectName: "total"
-                                    textFormat: Text.PlainText
-                                    text: root.today[tile.modelData.key] || ""
-                                    font.pixelSize: 20
-                                    font.weight: Font.DemiBold
-                                    color: HealthKit.text
+                                // A new total rolls in from below as the old one leaves upwards
+                                // (still under reduced motion); `total` holds the new text at once.
+                                Item {
+                                    id: totalBox
+                                    implicitWidth: Math.max(total.implicitWidth, leaving.implicitWidth)
+                                    implicitHeight: total.implicitHeight
+                                    clip: true
+                                    readonly property var spring: Motion.spring(0.5, 1)
+                                    property string shown: ""
+                                    Text {
+                                        id: leaving
+                                        objectName: "leavingTotal"
+                                        textFormat: Text.PlainText
+                                        font: total.font
+                                        color: total.color
+                                        opacity: 0
+                                    }
+                                    Text {
+                                        id: total
+                                        objectName: "total"
+                                        textFormat: Text.PlainText
+                                        text: root.today[tile.modelData.key] || ""
+                                        font.pixelSize: 20
+                                        font.weight: Font.DemiBold
+                                        color: HealthKit.text
+                                        onTextChanged: {
+                                            if (totalBox.shown !== "" && totalBox.shown !== total.text
+                                                    && !(Design.still || Appearance.reduceMotion)) {
+                                                leaving.text = totalBox.shown
+                                                roll.restart()
+                                            }
+                                            totalBox.shown = total.text
+                                        }
+                                    }
+                                    ParallelAnimation {
+                                        id: roll
+                                        NumberAnimation { target: leaving; property: "y"; from: 0; to: -totalBox.height
+                                                          duration: totalBox.spring.duration; easing.type: totalBox.spring.easingType }
+                                        NumberAnimation { target: leaving; property: "opacity"; from: 1; to: 0
+                                                          duration: totalBox.spring.duration }
+                                        NumberAnimation { target: total; property: "y"; from: totalBox.height; to: 0
+                                                          duration: totalBox.spring.duration; easing.type: totalBox.spring.easingType }
+                                        NumberAnimation { target: total; property: "opacity"; from: 0; to: 1
+                                                          duration: totalBox.spring.duration }
+                                    }
                                 }
                                 Text {
                                     textFormat: Text.PlainText
