@@ -1083,7 +1083,7 @@ void WorkPage::snoozeTomorrow(const QString &id)
         return;
     const QDateTime at = now();
     Rules rules = withoutPast(loadRules(*m_services.settings), at);
-    rules.snoozed.insert(id, tomorrow(at));
+    rules.snoozed.insert(id, tomorrow(at.toLocalTime()));
     saveRules(*m_services.settings, rules);
     build();
 }

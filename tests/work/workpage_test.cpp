@@ -21,6 +21,7 @@
 
 #include "support/devserver.h"
 #include "support/wait.h"
+#include "support/zone.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -708,6 +709,36 @@ TEST(WorkItems, TomorrowIsNineHoursAfterTheNextMidnight)
     for (const Case &c : cases)
         EXPECT_EQ(WorkPage::tomorrow(c.now), c.until) << c.now.toString(Qt::ISODate).toStdString();
     EXPECT_EQ(cases[0].now.secsTo(WorkPage::tomorrow(cases[0].now)), 32 * 3600 + 1800);
+}
+
+namespace {
+
+class WorkItemsInTokyo : public test::InZone
+{
+protected:
+    WorkItemsInTokyo()
+        : InZone("Asia/Tokyo")
+    {
+    }
+};
+
+} // namespace
+
+// "Tomorrow" from the menu is nine in the morning of the user's next day, not of the next day in
+// UTC (Tokyo is nine hours ahead: that would be six in the evening).
+TEST_F(WorkItemsInTokyo, TomorrowIsNineInTheMorningOfTheUsersNextDay)
+{
+    Rig rig;
+    rig.agents = {rig.agent};
+    WorkPage page(rig.services(nullptr, nullptr));
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded(); }));
+    ASSERT_EQ(page.items().size(), 1);
+    const QDate today = QDateTime::currentDateTime().date();
+    page.snoozeTomorrow(QStringLiteral("agent:4242"));
+    EXPECT_TRUE(page.items().isEmpty());
+    const QDateTime until = WorkPage::loadRules(rig.settings).snoozed.value(QStringLiteral("agent:4242"));
+    EXPECT_EQ(until, QDateTime(today.addDays(1), QTime(9, 0))) << until.toString(Qt::ISODate).toStdString();
 }
 
 // Each kind's main button says what it does and does it: Reply opens the waiting mail (its Gmail
