@@ -14,7 +14,8 @@ and "Booking ..." or "Booking reference ..." when written), a bill for an email 
 (with its payee and "Invoice ..." when written), a receipt for one that says "Receipt from SHOP: ITEM,
 total CUR 12.34" (with "Warranty until yyyy-mm-dd" and "Tags: a, b" when written; in the mail or its
 attached PDF), a shipped parcel for one that says "Your parcel
-<24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a statement for one that says "Closing balance:
+<24 digits> from SHOP is on its way with CARRIER" (with "Order ..." when written), a delivered order
+for one that says "Your order NUMBER from SHOP was delivered" (with "Return by yyyy-mm-dd" when written), a statement for one that says "Closing balance:
 CUR 12.34 on yyyy-mm-dd", one of the user's documents for one that says "Insurance policy ... valid until
 yyyy-mm-dd" (or a passport, ID card, driving licence, warranty or contract), an appointment for one
 that says "Appointment: KIND on yyyy-mm-dd HH:MM at PLACE" (KIND dentist, eyes, general, lab or
@@ -77,6 +78,7 @@ def reading_answer(prompt):
                            r"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}) arrives ([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2})",
                            block)
         parcel = re.search(r"Your parcel ([0-9]{24}) from (.+?) is on its way with ([A-Za-z]+)", block)
+        delivered = re.search(r"Your order ([A-Z0-9-]+) from (.+?) was delivered", block)
         receipt = re.search(r"Receipt from ([^:\n]+): ([^,\n]+), total ([A-Z]{3}) ([0-9]+(?:\.[0-9]+)?)", block)
         document = re.search(r"(%s)\b.*?valid until ([0-9]{4}-[0-9]{2}-[0-9]{2})" % "|".join(DOCUMENTS), block,
                              flags=re.S)
@@ -105,6 +107,13 @@ def reading_answer(prompt):
             finding = {"kind": "document", "certainty": "sure", "owner": "me", "quote": document.group(0)[:200],
                        "summary": "%s valid until %s" % (document.group(1), document.group(2)),
                        "document_kind": DOCUMENTS[document.group(1)], "due": document.group(2)}
+        elif delivered:
+            finding = {"kind": "order", "certainty": "sure", "owner": "me", "status": "delivered",
+                       "quote": delivered.group(0), "summary": "Order from %s delivered" % delivered.group(2),
+                       "order": delivered.group(1), "merchant": delivered.group(2)}
+            back = re.search(r"Return by ([0-9]{4}-[0-9]{2}-[0-9]{2})", block)
+            if back:
+                finding["return_by"] = back.group(1)
         elif parcel:
             order = re.search(r"Order ([A-Z0-9-]+)", block)
             finding = {"kind": "parcel", "certainty": "sure", "owner": "me", "status": "shipped",

@@ -6,10 +6,15 @@ mivel://dashboard?section=today link opens the page, which shows the events on t
 (the New York one also in its own time); Plan my day, Add to calendar clicked twice, then Undo:
 khal lists the planned block once, then not at all; the timeline's focus offer, Block it clicked
 twice, then Undo: khal lists one Focus event, then none, and the offer is back; the to-do's Done in
-the needs-you card (under a travel warning, kept from a booking mail and the visa check, and above
-a return), then the card's Undo clicked where it shows: todoman lists the to-do done, then open
-again, and its row is back; Done again and a click where Undo was once its eight seconds are over:
-the warning hasn't slid up under the pointer, so no trips page opens, and the to-do stays done.
+the needs-you card (under a travel warning and above a return), then the card's Undo clicked where
+it shows: todoman lists the to-do done, then open again, and its row is back; Done again and a
+click where Undo was once its eight seconds are over: the warning hasn't slid up under the
+pointer, so no trips page opens, and the to-do stays done.
+The warning and the return come as a user's do: the user says yes to mail reading, and the
+stand-in local engine reads a booking mail for a flight to Lisbon and a delivered Zalando order
+with the day to send it back by; the user picks a German passport in Settings › Life, marks the
+order "I might return it" on the life page's Orders part, then quits Mivel and starts it again,
+and the entry check asks the stand-in AI about Portugal and keeps its answer.
 Read through AT-SPI, driven with xdotool.
 
 The app runs in a fixed-offset zone where it is now nine o'clock, so the working day has free
@@ -29,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import newuser  # noqa: E402
 import panel_e2e  # noqa: E402
 from panel_e2e import Desktop, Panel, extents, mivel_frame, nodes, wait_for  # noqa: E402
+from mail_e2e import write_mail  # noqa: E402
 
 from icalendar import Calendar, Event  # noqa: E402
 
@@ -74,6 +80,22 @@ def write_event(folder, title, start, minutes, tzid=None, **extra):
         data = cal.to_ical()
     with open(os.path.join(folder, uid + ".ics"), "wb") as f:
         f.write(data)
+
+
+def stored_json(path):
+    """What the app keeps in a data file, read loosely: {} before it is written."""
+    try:
+        with open(path) as f:
+            value = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    return value if isinstance(value, dict) else {}
+
+
+def order(data, number):
+    """The kept order with that number; None before it is kept."""
+    kept = stored_json(os.path.join(data, "orders.json")).get("list", [])
+    return next((o for o in kept if o.get("number") == number), None)
 
 
 def dashboard():
@@ -136,33 +158,31 @@ class TodayEndToEnd(unittest.TestCase):
         subprocess.run(["todoman", "--config", cls.todo_conf, "new", "-l", "personal", TODO], env=cls.env,
                        check=True, capture_output=True, timeout=60)
         # Above the to-do in the card, a travel warning whose row opens the trips page; below it, a
-        # return. What an earlier reading of a booking mail kept ("mail-trips.json"): a flight to
-        # Lisbon in five days; what the visa check stored for a German passport visiting Portugal
-        # ("visas.json"), for the passport chosen below in Settings › Life; a parcel delivered three
-        # days ago that may go back within a week ("orders.json").
-        data = os.path.join(home, "data/Mivan")
-        os.makedirs(data, exist_ok=True)
+        # return. The mail the app reads: a booking of a flight to Lisbon in five days, and a
+        # Zalando order delivered three days ago that may go back within a week.
+        mail = os.path.join(home, "Mail")
         utc_now = datetime.datetime.now(datetime.timezone.utc)
-        departs = datetime.datetime.combine(utc_now.date() + datetime.timedelta(days=5), datetime.time(11, 0),
-                                            datetime.timezone.utc)
-        flight = {"kind": "flight", "number": "TP 841", "carrier": "TAP Air Portugal",
-                  "from": {"code": "FCO", "city": "Rome"}, "to": {"code": "LIS", "city": "Lisbon"},
-                  "departs": departs.timestamp(), "arrives": (departs + datetime.timedelta(hours=2, minutes=55)).timestamp(),
-                  "confirmation": "QX7TRP", "seat": "", "gate": "", "terminal": "",
-                  "source": "Mail \u00b7 Your flight to Lisbon", "confidence": 2, "score": 0.95}
-        shoes = {"id": str(uuid.uuid4()).upper(), "merchant": "Zalando", "number": "ZA-48213", "status": "delivered",
-                 "delivered": (utc_now - datetime.timedelta(days=3)).timestamp(), "returnDays": 7,
-                 "returnSource": "text", "mightReturn": True, "updated": (utc_now - datetime.timedelta(days=3)).timestamp()}
-        for name, value in (("mail-trips.json", [flight]), ("orders.json", {"list": [shoes], "maybes": [], "dismissed": []}),
-                            ("visas.json", {"DE>PT>visit": {"need": "authorisation", "name": "Test entry permit",
-                                                            "note": "Apply online before you go.",
-                                                            "source": "https://entry.example/",
-                                                            "checked": utc_now.timestamp()}})):
-            with open(os.path.join(data, name), "w") as f:
-                json.dump(value, f)
-            os.chmod(os.path.join(data, name), 0o600)
-        cls.mivel, user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), env={"TZ": cls.zone},
-                                        consent=False, calendars=cls.calendars, reminders=True)
+        day = (utc_now.date() + datetime.timedelta(days=5)).isoformat()
+        write_mail(os.path.join(mail, "personal/INBOX"), "TAP Air Portugal <booking@flytap.example>",
+                   "Your flight to Lisbon", 1,
+                   body="Thank you for flying with us.\n\nBooking reference QX7TRP\n"
+                   "Flight TP 841 from FCO to LIS departs %sT12:00 arrives %sT13:55\n" % (day, day))
+        back_by = (utc_now.date() + datetime.timedelta(days=4)).isoformat()
+        write_mail(os.path.join(mail, "personal/INBOX"), "Zalando <service@zalando.example>",
+                   "Your order has arrived", 3,
+                   body="Your order ZA-48213 from Zalando was delivered.\n\nNot right? Return by %s.\n" % back_by)
+        with open(os.path.join(home, ".notmuch-config"), "w") as f:
+            f.write("[database]\npath=%s\n[user]\nname=Me\nprimary_email=me@example.org\n"
+                    "[new]\ntags=unread;inbox;\n" % mail)
+        subprocess.run(["notmuch", "new", "--quiet"], env=cls.env, check=True, timeout=60)
+        data = os.path.join(home, "data/Mivan")
+        log = os.path.join(d.root, "mivel.log")
+        cls.mivel, user = newuser.ready(d, MIVEL, log=log, env={"TZ": cls.zone}, consent=True,
+                                        calendars=cls.calendars, reminders=True)
+        cls.user = user
+        wait_for("the flight kept", lambda: [t for t in newuser.json_list(os.path.join(data, "mail-trips.json"))
+                                             if t.get("number") == "TP 841"] or None, 180)
+        wait_for("the order kept", lambda: order(data, "ZA-48213"), 180)
         # Settings › Life › Entry rules: the passport the visa check reads, picked in its list by
         # its first letter.
         title = user.open_settings("life")
@@ -180,6 +200,22 @@ class TodayEndToEnd(unittest.TestCase):
                 pass
         wait_for("Germany chosen", lambda: user.stored_is("life.passport", "DE"), 15)
         user.close_settings()
+        # The order on the life page's Orders part: its "Return?" menu, "I might return it".
+        user.open_link("mivel://dashboard?section=life&focus=orders")
+        frame = wait_for("the dashboard window", dashboard, 30)
+        menu = lambda: user.scroll_within(  # noqa: E731
+            frame, lambda: shown(dashboard(), role="push button", name="Return?"), "the dashboard", top=0, bottom=10)
+        might = lambda: newuser.find("menu item", name="I might return it")  # noqa: E731
+        user.click_until("the return menu", menu, might, 15)
+        user.click_until("might return kept", might,
+                         lambda: (order(data, "ZA-48213") or {}).get("mightReturn") is True or None, 15)
+        user.close_window(frame.name)
+        # Quit and start again: the entry check, run at a start, asks the stand-in AI about the
+        # chosen passport and keeps what it says.
+        user.quit(cls.mivel)
+        cls.mivel = user.start(os.path.join(d.root, "mivel-again.log"))
+        wait_for("the entry answer kept", lambda: "DE>PT>visit" in stored_json(os.path.join(data, "visas.json")) or None,
+                 180)
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 
@@ -194,21 +230,8 @@ class TodayEndToEnd(unittest.TestCase):
     def click(self, node):
         """Clicks the node, first scrolling the page with the wheel, as a user would, while it lies
         past the window's edge."""
-        frame = extents(dashboard())
-        for _ in range(20):
-            place = extents(node)
-            if frame is None or place is None:
-                break
-            fx, fy, fw, fh = frame
-            x, y, w, h = place
-            if y + h > fy + fh - 10:
-                wheel = "5"
-            elif y < fy:
-                wheel = "4"
-            else:
-                break
-            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat", "3", wheel)
-            time.sleep(0.5)
+        node = self.user.scroll_within(dashboard(), lambda: node, "the dashboard", top=0, bottom=10, notches=3,
+                                       pause=0.5)
         x, y, w, h = extents(node)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
 
@@ -255,22 +278,11 @@ class TodayEndToEnd(unittest.TestCase):
         wait_for("the dashboard window", dashboard, 30)
         offer = wait_for("the focus offer", lambda: shown(dashboard(), contains="Suggestion: Your best stretch for focus"), 20)
         self.assertIn("estimated from a typical day", offer.name)
-        block = wait_for("Block it", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
+        wait_for("Block it", lambda: shown(dashboard(), role="push button", name="Block it"), 15)
         # The page may still be laying out what arrived after it showed, and the offer may sit
         # below the window's edge: scroll to it as a user would, then click where it stays.
-        frame = dashboard()
-        fx, fy, fw, fh = extents(frame)
-        for _ in range(20):
-            time.sleep(0.5)
-            again = shown(dashboard(), role="push button", name="Block it")
-            if again is None:
-                continue
-            x, y, w, h = extents(again)
-            if y + h > fy + fh - 10:
-                self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat", "3", "5")
-            elif extents(again) == extents(block):
-                break
-            block = again
+        block = self.user.scroll_within(dashboard(), lambda: shown(dashboard(), role="push button", name="Block it"),
+                                        "the dashboard", top=0, bottom=10, notches=3, pause=0.5)
         x, y, w, h = extents(block)
         self.desktop.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
         wait_for("the focus block in khal", lambda: "Focus" in self.khal_today() or None, 15)
