@@ -1,7 +1,7 @@
 // The health area's insights and nudges as the root and the scheduler reach them: the nudges'
-// refresh tells a due recheck through the area's queue once, the insights' refresh builds the
-// day table off the main thread, a change of the store schedules a refresh once its hook is
-// set, Settings › Health carries the nudges' switches, and the shut-down leaves nothing waiting.
+// refresh tells a due recheck, a dinner idea and a break reminder through the area's queue once
+// each, the insights' refresh builds the day table off the main thread, a change of the store
+// schedules a refresh once its hook is set, Settings › Health carries the nudges' switches, and the shut-down leaves nothing waiting.
 #include "shell/healtharea.h"
 
 #include "../agent/tooltestsupport.h"
@@ -111,6 +111,32 @@ TEST(HealthArea, TheInsightsAndNudgesRunOnTheSchedulersRefreshes)
     ASSERT_EQ(posted.size(), 2);
     EXPECT_EQ(posted[1].key, QStringLiteral("health:dinner:") + QString::number(evening.date().startOfDay().toSecsSinceEpoch()));
     EXPECT_TRUE(posted[1].title.startsWith(QStringLiteral("Dinner idea: "))) << posted[1].title.toStdString();
+
+    // Two hours at the computer with pauses of a minute or two, as the screen memory hands them
+    // over: one break reminder, never while the screen is locked.
+    const QDateTime noon(now.date().addDays(1), QTime(12, 0));
+    bool locked = true;
+    QList<std::pair<QDateTime, QDateTime>> asked;
+    area.useScreen(
+        [&](QDateTime from, QDateTime to) -> QCoro::Task<std::optional<QList<std::pair<QDateTime, QDateTime>>>> {
+            asked.append({from, to});
+            co_return QList<std::pair<QDateTime, QDateTime>>{
+                {QDateTime(noon.date(), QTime(10, 0)), QDateTime(noon.date(), QTime(10, 50))},
+                {QDateTime(noon.date(), QTime(10, 52)), QDateTime(noon.date(), QTime(11, 40))},
+                {QDateTime(noon.date(), QTime(11, 41)), QDateTime(noon.date(), QTime(11, 59, 30))}};
+        },
+        [&] { return locked; });
+    await(nudges->run(noon));
+    EXPECT_EQ(posted.size(), 2) << "the screen is locked";
+    EXPECT_TRUE(asked.isEmpty()) << "nothing is read while it is";
+    locked = false;
+    await(nudges->run(noon));
+    await(nudges->run(noon.addSecs(20)));
+    ASSERT_EQ(posted.size(), 3);
+    EXPECT_EQ(posted[2].key, QStringLiteral("health:break:") + QString::number(noon.date().startOfDay().toSecsSinceEpoch()));
+    EXPECT_EQ(posted[2].title, health::HealthNudges::breakTitle(7200));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first(), (std::pair{noon.addSecs(-14400), noon}));
 
     health::HealthInsights *model = area.insights();
     ASSERT_NE(model, nullptr);
