@@ -208,6 +208,10 @@ TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)
         EXPECT_EQ(findItem(shown.item, QStringLiteral("arc"))->isVisible(), !map) << code.toStdString();
         EXPECT_EQ(textOf(shown.item, "route"), QStringLiteral("Rome \u2192 Munich"));
         EXPECT_EQ(findItem(shown.item, QStringLiteral("distance"))->isVisible(), map) << code.toStdString();
+        // The map draws the land under Rome and Munich; the arc draws none.
+        QQuickItem *land = findItem(shown.item, QStringLiteral("land"));
+        ASSERT_TRUE(land);
+        EXPECT_EQ(land->property("count").toInt() > 0, map) << code.toStdString();
     }
 }
 
