@@ -15,6 +15,9 @@ namespace mivel::onboarding {
 namespace {
 
 constexpr std::array<const char *, 4> kExtensions{"png", "jpg", "jpeg", "webp"};
+// The app's own pictures are drawn as SVG, read after every raster file of the name, so a
+// picture the user puts in "Onboarding/" wins over the app's own.
+constexpr char kOwnExtension[] = "svg";
 
 struct Sheet {
     const char *name;
@@ -156,7 +159,10 @@ QImage ChoiceImages::readFile(const QString &name)
                 return theirs;
         }
     }
-    return {};
+    if (m_resources.isEmpty())
+        return {};
+    ++m_lookups;
+    return readImage(m_resources + u'/' + name + u'.' + QLatin1String(kOwnExtension));
 }
 
 std::optional<QImage> ChoiceImages::sheet(const QString &name)
@@ -175,6 +181,14 @@ std::optional<QImage> ChoiceImages::sheet(const QString &name)
         if (!read.isNull()) {
             m_sheets.insert(name, read);
             return read;
+        }
+    }
+    if (!m_resources.isEmpty()) {
+        ++m_lookups;
+        const QImage own = readImage(m_resources + u'/' + name + u'.' + QLatin1String(kOwnExtension));
+        if (!own.isNull()) {
+            m_sheets.insert(name, own);
+            return own;
         }
     }
     return std::nullopt;

@@ -3,10 +3,11 @@
 // The first run's illustrations by name ("area-focus", "job-tech", "time-lunch"…): a single
 // image file, or a cell of one of five sprite sheets. Files are looked for among the app's own
 // pictures, then as "Onboarding/<name>.<ext>" in the data folder, for each extension in turn
-// (png, jpg, jpeg, webp). Every picture but the "time-" scenes loses its black background. Each
-// name is read once: found pictures and misses are both remembered. The QML controls ask for
-// "image://onboarding/<name>"; a name with no picture fails to load, and the control draws its
-// symbol instead.
+// (png, jpg, jpeg, webp); the app's own sheets, drawn as SVG, come after all of those, so a
+// user's file of the same name wins. Every picture but the "time-" scenes loses its black
+// background. Each name is read once: found pictures and misses are both remembered. The QML
+// controls ask for "image://onboarding/<name>"; a name with no picture fails to load, and the
+// control draws its symbol instead.
 
 #include <QHash>
 #include <QImage>

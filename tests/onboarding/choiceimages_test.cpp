@@ -2,6 +2,7 @@
 // (tight cells re-centred on what is lit), the black taken out of every picture but the sky
 // scenes, a file of the name winning over its sheet, and misses remembered.
 #include "onboarding/choiceimages.h"
+#include "onboarding/onboardingmodel.h"
 
 #include "support/testenv.h"
 
@@ -138,4 +139,75 @@ TEST(ChoiceImages, TheLookupTakesAFileThenASheetCellAndRemembersMisses)
 
     ChoiceImages none({}, QString());
     EXPECT_FALSE(none.image("area-focus"));
+}
+
+// Every choice the first-run pages show as a picture has one of the app's own: light art whose
+// black is gone (the sky scenes keep their own sky); a choice in no sheet has none.
+TEST(ChoiceImages, EveryChoiceOnThePagesHasAPictureOfTheAppsOwn)
+{
+    test::TempFolder empty;
+    ChoiceImages images(QString::fromLatin1(kOwnPictures), empty.path());
+    const struct {
+        QVariantList choices;
+        const char *prefix;
+    } pages[] = {
+        {OnboardingModel::jobChoices(), "job-"},          {OnboardingModel::postureChoices(), "posture-"},
+        {OnboardingModel::areaChoices(), "area-"},        {OnboardingModel::toneChoices(), "tone-"},
+        {OnboardingModel::autonomyChoices(), "autonomy-"}, {OnboardingModel::activityChoices(), "move-"},
+        {OnboardingModel::goalChoices(), "goal-"},        {OnboardingModel::windowChoices(), "time-"},
+    };
+    QStringList names{"connect-calendar", "connect-ai", "connect-wearables"};
+    for (const auto &page : pages)
+        for (const QVariant &choice : page.choices)
+            names << QLatin1String(page.prefix) + choice.toMap().value("id").toString();
+    int pictured = 0;
+    for (const QString &name : names) {
+        const std::optional<QImage> picture = images.image(name);
+        const std::string shown = name.toStdString();
+        if (!sheetCellOf(name)) {
+            EXPECT_FALSE(picture) << shown << ": in no sheet";
+            continue;
+        }
+        ASSERT_TRUE(picture) << shown;
+        ++pictured;
+        EXPECT_GE(picture->width(), 96) << shown << ": large enough for a sharp 68-point tile";
+        const QImage rgba = picture->convertToFormat(QImage::Format_RGBA8888);
+        int lit = 0, clear = 0;
+        for (int y = 0; y < rgba.height(); y += 3)
+            for (int x = 0; x < rgba.width(); x += 3) {
+                const QRgb p = rgba.pixel(x, y);
+                lit += qAlpha(p) > 200 && qRed(p) + qGreen(p) + qBlue(p) > 400;
+                clear += qAlpha(p) == 0;
+            }
+        EXPECT_GT(lit, 20) << shown << ": something light is drawn";
+        if (name.startsWith("time-")) {
+            EXPECT_EQ(clear, 0) << shown << ": a sky scene fills its cell";
+            EXPECT_NE(QColor(rgba.pixel(rgba.width() / 2, 2)), QColor(Qt::black)) << shown;
+        } else {
+            EXPECT_EQ(qAlpha(rgba.pixel(0, 0)), 0) << shown << ": its black is taken out";
+            EXPECT_EQ(picture->width(), picture->height()) << shown << ": a tight cell, re-centred on a square";
+        }
+    }
+    EXPECT_EQ(pictured, names.size() - 1) << "all but the goal that no sheet holds";
+}
+
+// A picture the user puts in "Onboarding/", a file of the name or a sheet, wins over the app's own.
+TEST(ChoiceImages, TheUsersPicturesWinOverTheAppsOwn)
+{
+    test::TempFolder folder;
+    QImage own(64, 32, QImage::Format_RGB32);
+    own.fill(QColor(0, 200, 0));
+    save(own, folder.path(), "area-focus.png");
+    save(sheetImage(4, 4, 100, {0}, QPoint(30, 30), 40, Qt::white), folder.path(), "sheet-move.png");
+    ChoiceImages images(QString::fromLatin1(kOwnPictures), folder.path());
+
+    const std::optional<QImage> focus = images.image("area-focus");
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(focus->size(), QSize(64, 32)) << "the user's file";
+    const std::optional<QImage> gym = images.image("move-gym");
+    ASSERT_TRUE(gym);
+    EXPECT_EQ(gym->size(), QSize(44, 44)) << "the user's sheet's cell";
+    const std::optional<QImage> inbox = images.image("area-inbox");
+    ASSERT_TRUE(inbox) << "the app's own sheet for the rest";
+    EXPECT_GT(inbox->width(), 96);
 }

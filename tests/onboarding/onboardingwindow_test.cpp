@@ -17,6 +17,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -588,36 +589,142 @@ TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
 
 }
 
-// A scene of the user's own in the data folder fills its sky card under the title, with no
-// symbol; a card without one keeps its sky and floating symbol; a tile finds its picture too.
-TEST(OnboardingWindow, PicturesInTheDataFolderFillTheirCardsAndTiles)
+// The app's own pictures fill every tile at the size its kind asks (68 points compact, 54
+// regular) and every sky card under its title, with no symbol; a picture the user puts in the
+// data folder takes the place of the app's own.
+TEST(OnboardingWindow, EveryTileAndSkyCardCarriesItsPicture)
 {
     Fixture f;
     ASSERT_TRUE(QDir(f.folder.path()).mkpath("Onboarding"));
-    QImage scene(300, 340, QImage::Format_RGB32);
-    scene.fill(QColor(40, 120, 200));
-    ASSERT_TRUE(scene.save(QDir(f.folder.path()).filePath("Onboarding/time-lunch.png")));
-    QImage focus(80, 80, QImage::Format_RGB32);
-    focus.fill(Qt::white);
-    ASSERT_TRUE(focus.save(QDir(f.folder.path()).filePath("Onboarding/area-focus.png")));
+    QImage wide(80, 40, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    ASSERT_TRUE(wide.save(QDir(f.folder.path()).filePath("Onboarding/area-focus.png")));
     f.flow->show();
     f.flow->model().toggleArea("health");
     settle();
-    walkTo(f, "areas");
-    QStringList pictured;
-    for (QQuickItem *tile : itemsOf(f.flow->window(), QStringLiteral("ChoiceTile")))
-        if (tile->isVisible() && tile->property("hasArt").toBool())
-            pictured << tile->property("art").toString();
-    EXPECT_EQ(pictured, QStringList{"area-focus"}) << "only the focus tile has a picture";
+    const struct {
+        const char *step;
+        int tiles;
+        double side;
+    } pages[] = {{"job", 8, 68}, {"areas", 9, 54}, {"style", 3, 54}, {"activities", 8, 68}};
+    for (const auto &page : pages) {
+        walkTo(f, QString::fromLatin1(page.step));
+        int shown = 0;
+        for (QQuickItem *tile : itemsOf(f.flow->window(), QStringLiteral("ChoiceTile"))) {
+            if (!tile->isVisible())
+                continue;
+            ++shown;
+            const std::string art = tile->property("art").toString().toStdString();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tile->property("hasArt").toBool(); }, 3000)) << art;
+            QQuickItem *picture = namedItem(tile, "tilePicture");
+            QQuickItem *image = namedItem(tile, "tileArt");
+            ASSERT_TRUE(picture && image) << art;
+            EXPECT_EQ(picture->width(), page.side) << art;
+            EXPECT_EQ(picture->height(), page.side) << art;
+            EXPECT_TRUE(image->isVisible()) << art;
+            EXPECT_FALSE(namedItem(tile, "tileDisc")->isVisible()) << art << ": no symbol disc beside a picture";
+            const double painted = image->property("paintedHeight").toDouble();
+            if (art == "area-focus")
+                EXPECT_NEAR(painted, page.side / 2, 1) << "the user's own wide picture";
+            else
+                EXPECT_NEAR(painted, page.side, 1) << art << ": the app's own square one";
+        }
+        EXPECT_EQ(shown, page.tiles) << page.step;
+    }
     walkTo(f, "timing");
-    QQuickItem *lunch = namedItem(f.flow->window()->contentItem(), "sky-lunch");
-    QQuickItem *evening = namedItem(f.flow->window()->contentItem(), "sky-afterWork");
-    ASSERT_TRUE(lunch && evening);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lunch->property("hasArt").toBool(); }, 3000));
-    EXPECT_FALSE(namedItem(lunch, "skySymbol")->isVisible());
-    EXPECT_TRUE(namedItem(lunch, "scene")->isVisible());
-    EXPECT_FALSE(namedItem(lunch, "sky")->isVisible());
-    EXPECT_FALSE(evening->property("hasArt").toBool());
-    EXPECT_TRUE(namedItem(evening, "skySymbol")->isVisible());
-    EXPECT_TRUE(namedItem(evening, "sky")->isVisible());
+    const QList<QQuickItem *> cards = itemsOf(f.flow->window(), QStringLiteral("SkyCard"));
+    ASSERT_EQ(cards.size(), 4);
+    for (QQuickItem *card : cards) {
+        const std::string art = card->property("art").toString().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->property("hasArt").toBool(); }, 3000)) << art;
+        EXPECT_FALSE(namedItem(card, "skySymbol")->isVisible()) << art;
+        EXPECT_TRUE(namedItem(card, "scene")->isVisible()) << art;
+        EXPECT_FALSE(namedItem(card, "sky")->isVisible()) << art;
+    }
+}
+
+// A chosen tile grows, carries its check mark and its gradient edge, and leans towards the
+// pointer: at the top leading corner of a nominal tile −4 degrees across and +4 up; flat again
+// once the pointer leaves.
+TEST(OnboardingWindow, AChosenTileIsMarkedAndATileLeansTowardsThePointer)
+{
+    Fixture f;
+    f.flow->show();
+    settle();
+    walkTo(f, "job");
+    const QList<QQuickItem *> tiles = itemsOf(f.flow->window(), QStringLiteral("ChoiceTile"));
+    ASSERT_EQ(tiles.size(), 8);
+    QQuickItem *tech = tiles.first();
+    QQuickItem *design = tiles.at(1);
+    EXPECT_FALSE(namedItem(tech, "tileCheck")->isVisible());
+    EXPECT_FALSE(namedItem(tech, "tileEdge")->isVisible());
+    QMetaObject::invokeMethod(tech, "clicked");
+    settle();
+    EXPECT_EQ(f.flow->model().job(), "tech");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(tech->scale() - 1.03) < 0.002; }, 3000)) << tech->scale();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return namedItem(tech, "tileCheck")->opacity() > 0.99; }, 3000));
+    EXPECT_TRUE(namedItem(tech, "tileEdge")->isVisible());
+    EXPECT_FALSE(namedItem(design, "tileCheck")->isVisible()) << "one job at a time";
+    EXPECT_EQ(design->scale(), 1);
+
+    const QPointF corner = design->mapToScene(QPointF(0.5, 0.5));
+    QTest::mouseMove(f.flow->window(), corner.toPoint());
+    QTest::qWait(600); // the lean springs over
+    EXPECT_NEAR(design->property("turnAcross").toDouble(), -4, 0.15);
+    EXPECT_NEAR(design->property("turnUp").toDouble(), 4, 0.15);
+    QTest::mouseMove(f.flow->window(), QPoint(2, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(design->property("turnAcross").toDouble()) < 0.01; }, 3000));
+    EXPECT_NEAR(design->property("turnUp").toDouble(), 0, 0.01);
+}
+
+// A connect row shows its picture at 48 points when one is found (calendar, AI apps), else its
+// symbol on a 42-point tile of its tint (mail has no picture).
+TEST(OnboardingWindow, AConnectRowShowsItsPictureOrElseItsSymbolTile)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}, {}, {}};
+    services.showPanel = [] {};
+    services.openSettings = [](const QString &) {};
+    services.dataFolder = folder.path();
+    services.accountFirstName = [] { return QStringLiteral("Robin"); };
+    services.readMail = []() -> QCoro::Task<std::optional<OnboardingModel::MailFound>> { co_return std::nullopt; };
+    OnboardingWindow flow(services);
+    flow.show();
+    ASSERT_NE(flow.window(), nullptr) << flow.problem().toStdString();
+    QObject *primary = flow.window()->findChild<QObject *>("primary");
+    ASSERT_NE(primary, nullptr);
+    while (flow.model().currentStepName() != "connect" && !flow.model().lastStep()) {
+        QMetaObject::invokeMethod(primary, "clicked");
+        settle();
+    }
+    ASSERT_EQ(flow.model().currentStepName(), "connect");
+    QObject *pages = flow.window()->findChild<QObject *>("pages");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
+    settle();
+    QList<QQuickItem *> arts;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == QLatin1String("connectArt"))
+                arts << child;
+            look(child);
+        }
+    };
+    look(flow.window()->contentItem());
+    ASSERT_EQ(arts.size(), 3) << "mail, calendar and the AI apps";
+    int pictured = 0;
+    for (QQuickItem *art : arts) {
+        QQuickItem *tile = namedItem(art->parentItem(), "connectTile");
+        ASSERT_NE(tile, nullptr);
+        QTest::qWaitFor([&] { return art->isVisible(); }, 1000);
+        if (art->isVisible()) {
+            ++pictured;
+            EXPECT_EQ(art->width(), 48);
+            EXPECT_FALSE(tile->isVisible());
+        } else {
+            EXPECT_TRUE(tile->isVisible());
+            EXPECT_EQ(tile->width(), 42);
+        }
+    }
+    EXPECT_EQ(pictured, 2) << "the calendar's and the AI apps' rows have pictures, mail has none";
 }

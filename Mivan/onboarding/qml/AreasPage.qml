@@ -16,9 +16,18 @@ Column {
     Grid {
         id: grid
         columns: 3
-        spacing: 10
+        columnSpacing: 10
+        // Three rows of tiles under the header, above the bottom bar.
+        rowSpacing: 7
         width: parent.width
-        readonly property real cell: (width - 2 * spacing) / 3
+        readonly property real cell: (width - 2 * columnSpacing) / 3
+        // Every tile as tall as the tallest, so the rows line up.
+        readonly property real tallest: {
+            let h = 0
+            for (let i = 0; i < children.length; ++i)
+                h = Math.max(h, children[i].implicitHeight)
+            return h
+        }
         Repeater {
             model: page.flow.areaChoices
             ChoiceTile {
@@ -26,7 +35,7 @@ Column {
                 art: "area-" + modelData.id
                 flow: page.flow
                 width: grid.cell
-                implicitHeight: 76
+                height: grid.tallest
                 text: modelData.title
                 detail: modelData.detail
                 symbol: modelData.symbol

@@ -49,34 +49,54 @@ Column {
         onClicked: page.flow.connectRow(link.rowData.id)
     }
 
+    // A source: its picture ("connect-" + its id, when one is found) or else its symbol on a
+    // tile of its tint, what it is and what it gives, then "Connected" or a "Connect" button.
     component SourceRow: Rectangle {
         id: row
         required property var rowData
+        readonly property bool hasArt: rowArt.status === Image.Ready
         width: 520
-        height: 56
+        height: Math.max(48, texts.implicitHeight) + 28
         radius: 16
         color: Graphite.withOpacity(page.flow.colours.text, 0.05)
         Row {
             anchors.fill: parent
-            anchors.leftMargin: 14
-            anchors.rightMargin: 14
-            spacing: 12
-            Rectangle {
+            anchors.margins: 14
+            spacing: 14
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 36
-                height: 36
-                radius: 10
-                color: Graphite.withOpacity(row.rowData.tint, 0.25)
-                Symbol {
-                    anchors.centerIn: parent
-                    name: row.rowData.symbol
-                    size: 18
-                    color: row.rowData.tint
+                width: row.hasArt ? 48 : 42
+                height: width
+                Image {
+                    id: rowArt
+                    objectName: "connectArt"
+                    anchors.fill: parent
+                    visible: row.hasArt
+                    source: page.flow.hasPicture("connect-" + row.rowData.id) ? "image://onboarding/connect-" + row.rowData.id : ""
+                    sourceSize: Qt.size(96, 96)
+                    fillMode: Image.PreserveAspectFit
+                }
+                Rectangle {
+                    objectName: "connectTile"
+                    anchors.fill: parent
+                    visible: !row.hasArt
+                    radius: 12
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Graphite.blend(row.rowData.tint, "#FFFFFF", 0.18) }
+                        GradientStop { position: 1; color: row.rowData.tint }
+                    }
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: row.rowData.symbol
+                        size: 17
+                        color: page.flow.colours.text
+                    }
                 }
             }
             Column {
+                id: texts
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - 36 - 120 - 2 * parent.spacing
+                width: parent.width - (row.hasArt ? 48 : 42) - 110 - 2 * parent.spacing
                 spacing: 2
                 Text {
                     textFormat: Text.PlainText
@@ -84,7 +104,7 @@ Column {
                     elide: Text.ElideRight
                     text: row.rowData.title
                     color: page.flow.colours.text
-                    font.pixelSize: 14
+                    font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }
                 Text {
@@ -95,38 +115,67 @@ Column {
                     elide: Text.ElideRight
                     text: row.rowData.detail
                     color: Graphite.withOpacity(page.flow.colours.text, 0.55)
-                    font.pixelSize: 12
+                    font.pixelSize: 13
                 }
             }
             Item {
-                width: 120
+                width: 110
                 height: parent.height
-                Text {
-                    textFormat: Text.PlainText
+                Row {
+                    objectName: "connected"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.rowData.done
-                    text: row.rowData.doneText
-                    // Heard with the row it belongs to and what the row says.
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: row.rowData.title + ": " + row.rowData.doneText.toLowerCase()
-                    Accessible.description: row.rowData.detail
-                    color: row.rowData.doneText === "Connected" ? page.flow.colours.done
-                                                                : Graphite.withOpacity(page.flow.colours.text, 0.6)
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
+                    spacing: 4
+                    readonly property color ink: row.rowData.doneText === "Connected" ? page.flow.colours.done
+                                                                                       : Graphite.withOpacity(page.flow.colours.text, 0.6)
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: row.rowData.doneText === "Connected"
+                        name: "checkmark.circle.fill"
+                        size: 13
+                        color: parent.ink
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: row.rowData.doneText
+                        // Heard with the row it belongs to and what the row says.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.rowData.title + ": " + row.rowData.doneText.toLowerCase()
+                        Accessible.description: row.rowData.detail
+                        color: parent.ink
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
                 }
-                Pill {
+                AbstractButton {
+                    id: connectButton
+                    objectName: "connectButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !row.rowData.done
-                    flow: page.flow
+                    enabled: visible
                     text: "Connect"
-                    // An action, not a choice: a plain button to screen readers.
-                    checkable: false
+                    hoverEnabled: true
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 7
+                    bottomPadding: 7
                     Accessible.role: Accessible.Button
                     Accessible.name: "Connect " + row.rowData.title
                     Accessible.description: row.rowData.detail
+                    background: Rectangle {
+                        radius: height / 2
+                        color: Graphite.withOpacity(page.flow.colours.text, connectButton.hovered ? 0.18 : 0.12)
+                    }
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: connectButton.text
+                        color: page.flow.colours.text
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
                     onClicked: page.flow.connectRow(row.rowData.id)
                 }
             }

@@ -19,6 +19,13 @@ Column {
         spacing: 10
         width: parent.width
         readonly property real cell: (width - 3 * spacing) / 4
+        // Every tile as tall as the tallest, so the rows line up.
+        readonly property real tallest: {
+            let h = 0
+            for (let i = 0; i < children.length; ++i)
+                h = Math.max(h, children[i].implicitHeight)
+            return h
+        }
         Repeater {
             model: page.flow.jobChoices
             ChoiceTile {
@@ -26,6 +33,7 @@ Column {
                 art: "job-" + modelData.id
                 flow: page.flow
                 width: grid.cell
+                height: grid.tallest
                 text: modelData.title
                 symbol: modelData.symbol
                 tint: modelData.tint

@@ -62,6 +62,8 @@ Window {
             id: pageArea
             width: parent.width
             height: parent.height - hero.height - bottomBar.height
+            // Clipped here, not at the pages' margins: a chosen tile grows past its column.
+            clip: true
 
             StackView {
                 id: pages
@@ -69,7 +71,6 @@ Window {
                 anchors.fill: parent
                 anchors.leftMargin: 56
                 anchors.rightMargin: 56
-                clip: true
                 // A page turns in about its leading edge from 28 degrees and 84 points aside, and
                 // the page before turns out the other way; going back, the other way round.
                 readonly property real turn: root.flow.forward ? 28 : -28
@@ -93,14 +94,13 @@ Window {
         Item {
             id: bottomBar
             width: parent.width
-            height: 44 + 30 + 10
+            height: 44 + 30
 
             Item {
                 anchors.fill: parent
                 anchors.leftMargin: 40
                 anchors.rightMargin: 40
                 anchors.bottomMargin: 30
-                anchors.topMargin: 10
 
                 AbstractButton {
                     id: skipButton

@@ -23,15 +23,16 @@ AbstractButton {
     onToggled: checked = Qt.binding(function() { return pill.selected })
     Accessible.name: text
     hoverEnabled: true
-    implicitHeight: 38
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 9
+    bottomPadding: 9
 
     background: Rectangle {
         radius: height / 2
-        color: Graphite.withOpacity(pill.ink, pill.hovered ? 0.1 : 0.06)
-        border.width: pill.selected ? 0 : 1
-        border.color: Graphite.withOpacity(pill.ink, 0.1)
+        color: Graphite.withOpacity(pill.ink, 0.07)
+        layer.enabled: Appearance.effects && pill.selected
+        layer.effect: DropShadowEffect { color: Graphite.withOpacity(pill.flow.colours.shadow, 0.5); radius: 10; samples: 21 }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
@@ -61,15 +62,15 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             visible: pill.symbol !== "" && !pill.hasArt
             name: pill.symbol
-            size: 14
-            color: pill.ink
+            size: 12
+            color: pill.selected ? pill.ink : Graphite.withOpacity(pill.ink, 0.7)
         }
         Text {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
-            color: pill.selected ? pill.ink : Graphite.withOpacity(pill.ink, 0.8)
-            font.pixelSize: 14
+            color: pill.selected ? pill.ink : Graphite.withOpacity(pill.ink, 0.7)
+            font.pixelSize: 13
             font.weight: Font.DemiBold
         }
     }
