@@ -136,6 +136,18 @@ std::optional<QString> eventZoneText(const brief::Event &event, const TripClock 
     return shortTime(event.start, there) + u' ' + zoneName(own, event.start);
 }
 
+QString hourLabel(const QDateTime &at, int hour, bool twelveHour, const TripClock &clock)
+{
+    if (!twelveHour)
+        return QStringLiteral("%1").arg(hour % 24, 2, 10, QLatin1Char('0'));
+    // The clock's own hour with its AM or PM, the minutes left out: "9 AM".
+    QString text = shortTime(at, clock);
+    const qsizetype colon = text.indexOf(u':');
+    if (colon > 0 && colon + 3 <= text.size())
+        text.remove(colon, 3);
+    return text;
+}
+
 bool joinShown(const brief::Event &event, const QDateTime &now)
 {
     if (!event.join || now.secsTo(event.start) >= kJoinBeforeSeconds || event.end <= now)
@@ -220,12 +232,19 @@ double TimelineSpan::y(const QDateTime &at) const
     return double(top.secsTo(at)) / 3600.0 * kHourHeight;
 }
 
-TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day, const QTimeZone &zone)
+TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day, const QTimeZone &zone,
+                          const std::optional<QDateTime> &now)
 {
     int first = std::clamp(profile.workStart, 0, 23);
     int last = std::clamp(std::max(profile.workEnd, profile.workStart + 1), 1, 24);
     const QDateTime dayTop = dayStart(day, zone);
     const QDateTime dayBottom = dayStart(day.addDays(1), zone);
+    // Half an hour at least on either side of now, within the day.
+    if (now && *now >= dayTop && *now < dayBottom) {
+        const double hour = double(dayTop.secsTo(*now)) / 3600.0;
+        first = std::min(first, std::max(0, int(std::floor(hour - 0.5))));
+        last = std::max(last, std::min(24, int(std::ceil(hour + 0.5))));
+    }
     for (const brief::Event &e : timed) {
         const QDateTime start = std::max(e.start, dayTop).toTimeZone(zone);
         const QDateTime end = std::min(e.end, dayBottom).toTimeZone(zone);
@@ -396,12 +415,13 @@ void TodayModel::rebuild()
     m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, now) : QString();
 
     const QDate today = now.toTimeZone(zone).date();
-    m_span = timelineSpan(timed, user, today, zone);
+    m_span = timelineSpan(timed, user, today, zone, now);
     m_hours.clear();
     for (const auto &[at, hour] : std::as_const(m_span.hours))
-        m_hours << QVariantMap{{QStringLiteral("label"), shortTime(at, clock)}, {QStringLiteral("y"), m_span.y(at)}};
+        m_hours << QVariantMap{{QStringLiteral("label"), hourLabel(at, hour, m_twelveHour, clock)}, {QStringLiteral("y"), m_span.y(at)}};
     m_timelineHeight = m_span.height();
     m_nowY = now >= m_span.top && now <= m_span.bottom ? m_span.y(now) : -1;
+    m_nowLabel = shortTime(now, clock);
 
     QList<Interval> spans;
     for (const brief::Event &e : std::as_const(timed))

@@ -89,6 +89,9 @@ inline constexpr double kJoinBlockHeight = 58;
 inline constexpr double kDetailBlockHeight = 34;
 inline constexpr double kTwoLineTitleBlockHeight = 56;
 [[nodiscard]] bool joinShown(const brief::Event &event, const QDateTime &now);
+// An hour row's label: the hour in two digits ("09") on a 24-hour clock, else the clock's hour
+// with its AM or PM ("9 AM").
+[[nodiscard]] QString hourLabel(const QDateTime &at, int hour, bool twelveHour, const TripClock &clock);
 // The plan bar's two lines ("3 to-dos fitted into your free time", "Dashed below · takes 1 h 15
 // of 4 h free"; added: "In your calendar", "Undo takes them out again").
 [[nodiscard]] QString planTitle(const DayPlan &plan, bool added);
@@ -116,9 +119,11 @@ struct TimelineSpan {
     [[nodiscard]] double height() const { return y(bottom); }
 };
 // From the earlier of the working day's start and the first timed event's hour to the later of
-// its end and the last event's end (rounded up to the hour); a skipped hour has no row.
+// its end and the last event's end (rounded up to the hour), and half an hour at least on either
+// side of `now`; a skipped hour has no row.
 [[nodiscard]] TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day,
-                                        const QTimeZone &zone);
+                                        const QTimeZone &zone,
+                                        const std::optional<QDateTime> &now = std::nullopt);
 // Where the label of a free stretch from `top` to `bottom` (timeline points) goes: its middle,
 // moved 13 points off an hour line it would sit on (above it when below runs out of the
 // stretch); none for a stretch under 24 points.
@@ -213,6 +218,8 @@ class TodayModel : public QObject
     Q_PROPERTY(QVariantList hours READ hours NOTIFY changed)
     Q_PROPERTY(double timelineHeight READ timelineHeight NOTIFY changed)
     Q_PROPERTY(double nowY READ nowY NOTIFY changed)
+    // The time now, on the user's clock, by the now line.
+    Q_PROPERTY(QString nowLabel READ nowLabel NOTIFY changed)
     // [{"y", "height", "labelY", "text" ("free 1 h 30")}]: the free stretches of 30 minutes or
     // more left in the working day, around the events and the suggestions and proposed blocks.
     Q_PROPERTY(QVariantList freeGaps READ freeGaps NOTIFY freeChanged)
@@ -289,6 +296,7 @@ public:
     [[nodiscard]] QVariantList hours() const { return m_hours; }
     [[nodiscard]] double timelineHeight() const { return m_timelineHeight; }
     [[nodiscard]] double nowY() const { return m_nowY; }
+    [[nodiscard]] QString nowLabel() const { return m_nowLabel; }
     [[nodiscard]] QVariantList freeGaps() const { return m_freeGaps; }
     [[nodiscard]] QList<QObject *> promises() const;
     [[nodiscard]] QVariantMap nextTrip() const { return m_nextTrip; }
@@ -411,6 +419,7 @@ private:
     QVariantList m_hours;
     double m_timelineHeight = 0;
     double m_nowY = -1;
+    QString m_nowLabel;
     TimelineSpan m_span;
     QVariantList m_freeGaps;
     QList<brief::Event> m_timed;

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <ctime>
 
 using namespace mivel;
@@ -285,6 +287,19 @@ TEST(TodayTimeline, HourRowsAndEventsAgreeWhenTheClocksChange)
     EXPECT_EQ(day.hours.first().second, 7);
     EXPECT_EQ(day.hours.last().second, 20);
     EXPECT_EQ(day.bottom, berlin("2026-03-10T21:00:00"));
+
+    // Half an hour at least on either side of now: at 07:10 the day opens at 06, at 22:40 it runs
+    // to midnight.
+    const struct {
+        const char *now;
+        int first;
+        int last; // the last row's hour
+    } nows[] = {{"2026-03-10T07:10:00", 6, 17}, {"2026-03-10T22:40:00", 9, 23}, {"2026-03-10T12:00:00", 9, 17}};
+    for (const auto &n : nows) {
+        const TimelineSpan around = timelineSpan({}, work, QDate(2026, 3, 10), kBerlin, berlin(n.now));
+        EXPECT_EQ(around.hours.first().second, n.first) << n.now;
+        EXPECT_EQ(around.hours.last().second, n.last) << n.now;
+    }
 }
 
 brief::Event event(const char *id, const char *title, const QDateTime &start, int minutes)
@@ -456,6 +471,38 @@ TEST_F(InBerlin, AnEventsBlockIsAQuarterHourAtLeastAndJoinNeedsRoomUnderItsLines
     TodayModel model(rig.services());
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("A")).value(QStringLiteral("columns")).toInt(), 2);
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("B")).value(QStringLiteral("column")).toInt(), 1);
+}
+
+TEST_F(InBerlin, HourRowsReadTheHourOnTheUsersClock)
+{
+    const struct {
+        HourCycle hours;
+        const char *first; // the 09:00 row's label
+        const char *afternoon; // the 15:00 row's
+        const char *now;
+    } rows[] = {
+        {HourCycle::TwentyFour, "09", "15", "09:55"},
+        {HourCycle::Twelve, "9\u202FAM", "3\u202FPM", "9:55\u202FAM"}, // a narrow space before AM and PM
+    };
+    for (const auto &r : rows) {
+        Rig rig;
+        rig.load();
+        TodayServices services = rig.services();
+        services.clock = [&r] {
+            TripClock clock = clockOf();
+            clock.hours = r.hours;
+            return clock;
+        };
+        TodayModel model(std::move(services));
+        QStringList labels;
+        for (const QVariant &hour : model.hours())
+            labels << hour.toMap().value(QStringLiteral("label")).toString();
+        ASSERT_GE(labels.size(), 7) << labels.join(u',').toStdString();
+        EXPECT_EQ(labels[0], QString::fromUtf8(r.first)) << labels.join(u',').toStdString();
+        EXPECT_EQ(labels[6], QString::fromUtf8(r.afternoon)) << labels.join(u',').toStdString();
+        EXPECT_EQ(model.nowLabel(), QString::fromUtf8(r.now));
+        EXPECT_EQ(model.twelveHour(), r.hours == HourCycle::Twelve);
+    }
 }
 
 TEST_F(InBerlin, OnlyTheNextEventHasACountdown)
@@ -1089,6 +1136,20 @@ TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
                 << "the countdown ends at the block's far edge";
         }
     }
+    // Now, 09:00, by the line in the gutter; the 09 row's label gives it the place, the 08's stays.
+    EXPECT_EQ(shownItem(page, QStringLiteral("nowTime"))->property("text").toString(), QStringLiteral("09:00"));
+    QStringList hourLabels;
+    const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+        if (item->objectName() == QLatin1String("hourLabel") && item->isVisible())
+            hourLabels << item->property("text").toString();
+        for (QQuickItem *child : item->childItems())
+            gather(child);
+    };
+    gather(page);
+    EXPECT_TRUE(hourLabels.contains(QStringLiteral("08"))) << hourLabels.join(u',').toStdString();
+    EXPECT_FALSE(hourLabels.contains(QStringLiteral("09"))) << hourLabels.join(u',').toStdString();
+    EXPECT_TRUE(hourLabels.contains(QStringLiteral("10"))) << hourLabels.join(u',').toStdString();
+
     // The long title takes two lines in the tall block, and Join stands under its lines there.
     QQuickItem *tall = shownItem(page, QStringLiteral("event_") + planning.id);
     EXPECT_EQ(shownItem(tall, QStringLiteral("eventTitle"))->property("lineCount").toInt(), 2);

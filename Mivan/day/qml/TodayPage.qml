@@ -696,7 +696,8 @@ SectionScroll {
                         contentWidth: width
                         contentHeight: root.today ? root.today.timelineHeight + 12 : 0
                         boundsBehavior: Flickable.StopAtBounds
-                        readonly property real gutter: 58
+                        // Wider for a clock with AM and PM.
+                        readonly property real gutter: root.today && root.today.twelveHour ? 78 : 58
                         // The id of the event under the pointer (empty: none).
                         property string hovered: ""
                         readonly property real lane: width - gutter - 4
@@ -724,14 +725,16 @@ SectionScroll {
                                 required property var modelData
                                 y: modelData.y + 6
                                 width: timeline.width
+                                // The now line's time takes the place of an hour's label next to it.
                                 Text {
-                                    y: -height / 2
-                                    width: timeline.gutter - 10
-                                    horizontalAlignment: Text.AlignRight
+                                    objectName: "hourLabel"
+                                    visible: !(root.today.nowY >= 0 && Math.abs(parent.modelData.y - root.today.nowY) < 14)
+                                    y: Math.max(-parent.y, -7)
+                                    width: timeline.gutter - 8
                                     textFormat: Text.PlainText
                                     text: parent.modelData.label
-                                    font.pixelSize: 11
-                                    color: PageKit.white(0.35)
+                                    font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                                    color: Graphite.textTertiary
                                 }
                                 Rectangle { x: timeline.gutter; width: timeline.lane; height: 1; color: PageKit.white(0.06) }
                             }
@@ -1080,15 +1083,45 @@ SectionScroll {
                             }
                         }
 
-                        // Now.
-                        Rectangle {
+                        // Now: an amber line with a soft glow, a dot at its start and the time in
+                        // the gutter.
+                        Item {
                             objectName: "nowLine"
                             visible: root.today !== null && root.today.nowY >= 0
-                            x: timeline.gutter - 4
                             y: (root.today ? root.today.nowY : 0) + 6
-                            width: timeline.lane + 4
-                            height: 2
-                            color: Theme.red
+                            width: timeline.width
+                            Rectangle {
+                                x: timeline.gutter - 4
+                                y: -2.75
+                                width: timeline.lane + 4
+                                height: 5.5
+                                radius: 2.75
+                                color: Theme.alpha(Graphite.amber, 0.18)
+                            }
+                            Rectangle {
+                                x: timeline.gutter - 4
+                                y: -0.75
+                                width: timeline.lane + 4
+                                height: 1.5
+                                color: Graphite.amber
+                            }
+                            Rectangle {
+                                x: timeline.gutter - 8
+                                y: -4
+                                width: 8; height: 8; radius: 4
+                                color: Graphite.amber
+                            }
+                            Text {
+                                objectName: "nowTime"
+                                y: -7
+                                width: timeline.gutter - 10
+                                textFormat: Text.PlainText
+                                text: root.today ? root.today.nowLabel : ""
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: Graphite.amber
+                                elide: Text.ElideRight
+                            }
                         }
 
                         // The hovered event's card: below its block when it fits in view, else above.
