@@ -45,6 +45,29 @@ HealthCard {
     Accessible.role: Accessible.Grouping
     Accessible.name: hasReading ? reading.name : ""
 
+    // A line of text `size` high where that falls between whole pixels: fonts come in whole
+    // pixels, so the next one up is drawn scaled down to it.
+    component SizedText: Item {
+        id: sized
+        property real size: 12.5
+        property alias text: label.text
+        property alias color: label.color
+        property alias weight: label.font.weight
+        property alias elide: label.elide
+        readonly property real drawnScale: size / Math.ceil(size)
+        implicitWidth: label.implicitWidth * drawnScale
+        implicitHeight: label.implicitHeight * drawnScale
+        Text {
+            id: label
+            width: sized.width / sized.drawnScale
+            textFormat: Text.PlainText
+            font.pixelSize: Math.ceil(sized.size)
+            maximumLineCount: 1
+            scale: sized.drawnScale
+            transformOrigin: Item.TopLeft
+        }
+    }
+
     RowReveal {
         id: reveal
         total: root.shown.length
@@ -370,28 +393,22 @@ HealthCard {
             }
 
             // What was made of it, or the file's name until then.
-            Text {
+            SizedText {
                 objectName: "readingName"
                 visible: !root.hasSummary
                 text: root.hasReading ? root.reading.name : ""
-                textFormat: Text.PlainText
-                font.pixelSize: 13
-                font.weight: Font.Medium
+                weight: Font.Medium
                 color: root.quiet
                 elide: Text.ElideMiddle
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
-            Text {
+            SizedText {
                 objectName: "readingSummary"
                 visible: root.hasSummary
                 text: root.hasSummary ? root.reading.summary : ""
-                textFormat: Text.PlainText
-                font.pixelSize: 13
-                font.weight: Font.Medium
+                weight: Font.Medium
                 color: root.quiet
                 elide: Text.ElideRight
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
 
@@ -443,32 +460,27 @@ HealthCard {
                                         radius: 3.5
                                         color: foundRow.tinted ? foundRow.modelData.tint : Theme.alpha(root.ink, 0.4)
                                     }
-                                    Text {
+                                    SizedText {
+                                        objectName: "foundName"
                                         text: foundRow.modelData.name
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 13
-                                        font.weight: Font.DemiBold
+                                        weight: Font.DemiBold
                                         color: root.ink
                                         elide: Text.ElideRight
-                                        maximumLineCount: 1
                                         Layout.fillWidth: true
                                         Layout.minimumWidth: 4
                                     }
-                                    Text {
+                                    SizedText {
                                         objectName: "foundValue"
                                         text: foundRow.modelData.value
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 13
-                                        font.weight: Font.Bold
+                                        weight: Font.Bold
                                         color: foundRow.modelData.alert ? root.red : root.ink
                                     }
-                                    Text {
+                                    SizedText {
                                         objectName: "foundChange"
                                         visible: foundRow.modelData.change !== undefined
                                         text: visible ? foundRow.modelData.change : ""
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 11
-                                        font.weight: Font.Bold
+                                        size: 10.5
+                                        weight: Font.Bold
                                         color: foundRow.modelData.better === true ? root.green
                                              : foundRow.modelData.better === false ? root.orange : Theme.alpha(root.ink, 0.5)
                                     }

@@ -97,6 +97,7 @@ Item {
         id: violetGlowMaker
         LandingGlow { width: 300; height: 60; token: 0; radius: 22; tint: Theme.violet; Item { anchors.fill: parent } }
     }
+    TextMetrics { id: metrics }
     Component {
         id: zoneMaker
         DropZone { width: 300; height: 120; title: "Drop it here" }
@@ -414,6 +415,34 @@ Item {
             const bottom = image.pixel(300, image.height - 1)
             verify(top.b - top.g > 0.15, "the top edge is violet: " + top)
             verify(Math.abs(bottom.b - bottom.g) < 0.1, "the bottom edge is no longer: " + bottom)
+        }
+
+        // Sizes between whole pixels are drawn as given: wider than the pixel below, narrower
+        // than the pixel above.
+        function test_halfPixelSizes_data() {
+            return [
+                { tag: "subtitle", name: "readingSummary", size: 12.5, weight: Font.Medium },
+                { tag: "row name", name: "foundName", size: 12.5, weight: Font.DemiBold },
+                { tag: "change", name: "foundChange", size: 10.5, weight: Font.Bold },
+            ]
+        }
+        function test_halfPixelSizes(data) {
+            const made = createTemporaryObject(stillCardMaker, root, { reading: root.paid })
+            let text = findChild(made, data.name)
+            if (data.name === "foundChange")
+                text = findChild(rowsOf(made).find(r => r.modelData.change === "+12%"), "foundChange")
+            verify(text && text.text !== "", data.name)
+            const width = size => {
+                metrics.font.pixelSize = size
+                metrics.font.weight = data.weight
+                metrics.text = text.text
+                return metrics.advanceWidth
+            }
+            // The glyphs as laid out and drawn, through every scale between them and the window.
+            const label = text.children[0]
+            const drawn = label.mapToItem(null, label.implicitWidth, 0).x - label.mapToItem(null, 0, 0).x
+            verify(drawn > width(Math.floor(data.size)) + 0.3, drawn + " over " + width(Math.floor(data.size)))
+            verify(drawn < width(Math.ceil(data.size)) - 0.3, drawn + " under " + width(Math.ceil(data.size)))
         }
 
         // A landing lights the card's edge from the tint at the top left to green halfway.
