@@ -1237,7 +1237,8 @@ void WorkPage::openSettings(const QString &tab)
 
 bool WorkPage::late() const
 {
-    return m_services.recapHour && m_services.openRecap && m_builtAt.isValid() && m_builtAt.time().hour() >= m_services.recapHour();
+    return m_services.recapHour && m_services.openRecap && m_builtAt.isValid() &&
+           m_builtAt.toLocalTime().time().hour() >= m_services.recapHour();
 }
 
 void WorkPage::openRecap()

@@ -533,3 +533,24 @@ TEST_F(WorkTimeInTokyo, TheSunsDayIsTheLocalDay)
     EXPECT_EQ(page.timeCard().value("dayStart").toDouble(), double(localStart.toMSecsSinceEpoch()));
     EXPECT_EQ(page.timeCard().value("now").toDouble(), double(now.toMSecsSinceEpoch()));
 }
+
+// "Your recap" comes at the recap hour of the user's own clock: 18:00 in Tokyo is 09:00 UTC.
+TEST_F(WorkTimeInTokyo, TheRecapComesAtTheLocalRecapHour)
+{
+    const struct {
+        QTime utc;
+        bool late;
+    } cases[] = {{QTime(8, 59), false}, {QTime(9, 0), true}, {QTime(14, 30), true}};
+    for (const auto &c : cases) {
+        TimeRig rig;
+        WorkPage::Services services = rig.services();
+        const QDateTime now(QDate(2026, 6, 10), c.utc, Qt::UTC);
+        services.clock = [now] { return now; };
+        services.recapHour = [] { return 18; };
+        services.openRecap = [] {};
+        WorkPage page(std::move(services));
+        page.reload();
+        ASSERT_TRUE(settle(page));
+        EXPECT_EQ(page.late(), c.late) << c.utc.toString().toStdString();
+    }
+}
