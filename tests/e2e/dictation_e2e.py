@@ -6,8 +6,9 @@ PocketSphinx recognizes go to the stand-in engine as the panel's request by them
 a key pressed. Its answer is read aloud with the microphone still on, and "stop" said over it
 interrupts it and starts the next request. Typing into the composer while the recognized words
 wait there keeps them from being sent. Settings › Voice's snap switch (off at first) opens the
-microphone for the snap listener, and a double finger snap played into it (made with sox) listens
-for a request, which is sent. The voice log says what happened and is private. Settings › Voice's
+microphone for the snap listener, and a double finger snap played into it (made with sox), with
+the panel away, shows the small cue strip and listens; the first words put the strip away and
+open the panel, and the request is sent. The voice log says what happened and is private. Settings › Voice's
 switch takes the microphone button away and brings it back. Read through AT-SPI, driven with
 xdotool.
 
@@ -103,6 +104,20 @@ class DictationEndToEnd(unittest.TestCase):
         subprocess.run(["flite", "-voice", "awb", "-t", text, "-o", wav], check=True, timeout=30)
         return subprocess.run(["sox", wav, "-t", "raw", "-r", str(RATE), "-c", "1", "-b", "16", "-e", "signed-integer",
                                "-"], check=True, capture_output=True, timeout=30).stdout
+
+    def cue_shown(self):
+        """Whether one of Mivel's windows on screen is the snap cue: the small strip, 420 wide."""
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.desktop.env, capture_output=True, text=True,
+                              timeout=10).stdout
+        for line in tree.splitlines():
+            parts = line.split()
+            if not parts or not parts[0].startswith("0x") or not any(p.startswith("420x") for p in parts):
+                continue
+            info = subprocess.run(["xwininfo", "-id", parts[0]], env=self.desktop.env, capture_output=True,
+                                  text=True, timeout=10).stdout
+            if "Map State: IsViewable" in info:
+                return True
+        return False
 
     def prompts(self):
         found = []
@@ -210,8 +225,12 @@ class DictationEndToEnd(unittest.TestCase):
         before = len(self.prompts())
         self.microphone.say(self.snaps())
         wait_for("the double snap heard", lambda: "snap: double snap heard" in self.voice_log() or None, 20)
+        # With the panel away the snap shows the small cue strip while it listens.
+        wait_for("the snap cue", lambda: self.cue_shown() or None, 10, step=0.1)
         time.sleep(0.8)  # the listening starts just after the snap
         self.microphone.say(self.speech)
+        # The first words put the cue away and open the panel, where the request is sent.
+        wait_for("the cue gone", lambda: not self.cue_shown() or None, 20)
         wait_for("the request after the snap at the engine",
                  lambda: any(REQUEST in p for p in self.prompts()[before:]) or None, 60)
         # Turned off again, the snap listener lets the microphone go.
