@@ -5,7 +5,8 @@ import Mivel.Ui
 Column {
     id: page
     required property QtObject flow
-    spacing: 22
+    // Closer than the other pages: eight tiles and two rows of goals under the header.
+    spacing: 16
 
     PageHeader {
         flow: page.flow
@@ -34,7 +35,6 @@ Column {
                 flow: page.flow
                 width: grid.cell
                 height: grid.tallest
-                implicitHeight: 70
                 text: modelData.title
                 symbol: modelData.symbol
                 tint: modelData.tint

@@ -12,6 +12,7 @@ Column {
     Component.onCompleted: flow.refreshConnect()
 
     PageHeader {
+        id: header
         flow: page.flow
         title: "Connect your world"
         subtitle: "The more I can see, the more I can do. Everything stays on this computer."
@@ -182,22 +183,38 @@ Column {
         }
     }
 
-    Column {
+    // The rows scroll when they are more than the page holds (mail with its link, calendar,
+    // AI apps and wearables under the tall hero).
+    Flickable {
+        id: rowsView
+        objectName: "connectRows"
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
-        Repeater {
-            model: page.flow.connectRows
-            Loader {
-                id: slot
-                required property var modelData
-                sourceComponent: slot.modelData.link ? linkRow : sourceRow
-                Component {
-                    id: linkRow
-                    AddLink { rowData: slot.modelData }
-                }
-                Component {
-                    id: sourceRow
-                    SourceRow { rowData: slot.modelData }
+        width: rows.width + 28
+        height: Math.max(0, page.height - header.height - page.spacing)
+        contentHeight: rows.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: rowsView.contentHeight > rowsView.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        Column {
+            id: rows
+            x: 14
+            spacing: 8
+            Repeater {
+                model: page.flow.connectRows
+                Loader {
+                    id: slot
+                    required property var modelData
+                    sourceComponent: slot.modelData.link ? linkRow : sourceRow
+                    Component {
+                        id: linkRow
+                        AddLink { rowData: slot.modelData }
+                    }
+                    Component {
+                        id: sourceRow
+                        SourceRow { rowData: slot.modelData }
+                    }
                 }
             }
         }

@@ -73,8 +73,10 @@ AbstractButton {
             visible: card.hasArt
             opacity: card.selected ? 1 : 0.55
             Behavior on opacity { NumberAnimation { duration: 250 } }
-            layer.enabled: card.hasArt
+            // Rounded through the mask where effects are drawn; square, and still seen, where not.
+            layer.enabled: card.hasArt && Appearance.effects
             layer.effect: OpacityMaskEffect { maskSource: sceneMask }
+            clip: !Appearance.effects
             Image {
                 id: scene
                 anchors.fill: parent
