@@ -610,9 +610,9 @@ TEST(BodyHabitsCards, TheWeightCardDrawsTheGoal)
 }
 
 
-// A tap's new total rolls in from below while the old one leaves upwards; under reduced motion it
-// simply stands there.
-TEST(BodyHabitsCards, ANewTotalRollsIntoPlace)
+// A tap's new total rolls in from below while the old one leaves upwards, and a mood noted lights
+// its face up gradually; under reduced motion the total simply stands there.
+TEST(BodyHabitsCards, ATapsChangesMoveIntoPlace)
 {
     Fixture f;
     BodyHabitsModel model(f.services());
@@ -651,6 +651,20 @@ TEST(BodyHabitsCards, ANewTotalRollsIntoPlace)
             return total->property("y").toDouble() == 0 && leaving->property("opacity").toDouble() == 0;
         }));
         EXPECT_TRUE(rising) << "the new total comes up from below";
+
+        // The face noted lights up through the shades between, not at once.
+        QObject *face = test::findIn(quick.get(), QStringLiteral("mood2"));
+        QObject *fill = test::findIn(face, QStringLiteral("moodFill"));
+        ASSERT_NE(fill, nullptr);
+        const double dim = fill->property("color").value<QColor>().alphaF();
+        ASSERT_TRUE(QMetaObject::invokeMethod(face, "clicked"));
+        bool between = false;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const double alpha = fill->property("color").value<QColor>().alphaF();
+            between = between || (alpha > dim + 0.01 && alpha < 0.24);
+            return face->property("current").toBool() && std::abs(alpha - 0.25) < 0.002;
+        }));
+        EXPECT_TRUE(between) << "the highlight eases in";
     }
 }
 

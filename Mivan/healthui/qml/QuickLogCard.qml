@@ -169,8 +169,14 @@ HealthCard {
                         Accessible.name: "Mood " + modelData.value + " of 5, " + modelData.name
                         Accessible.checked: current
                         background: Rectangle {
+                            objectName: "moodFill"
                             radius: 10
                             color: face.current ? Theme.alpha(Theme.yellow, 0.25) : Theme.alpha(HealthKit.text, face.hovered ? 0.09 : 0.05)
+                            // The face noted lights up, and the one before fades, with the tap's spring.
+                            Behavior on color {
+                                enabled: !(Design.still || Appearance.reduceMotion)
+                                ColorAnimation { duration: Motion.spring(0.5, 1).duration; easing.type: Motion.spring(0.5, 1).easingType }
+                            }
                         }
                         contentItem: Text {
                             textFormat: Text.PlainText
