@@ -424,10 +424,13 @@ Item {
                 { tag: "subtitle", name: "readingSummary", size: 12.5, weight: Font.Medium },
                 { tag: "row name", name: "foundName", size: 12.5, weight: Font.DemiBold },
                 { tag: "change", name: "foundChange", size: 10.5, weight: Font.Bold },
+                { tag: "drop target's second line", name: "zoneSubtitle", size: 13.5, weight: Font.Medium },
             ]
         }
         function test_halfPixelSizes(data) {
-            const made = createTemporaryObject(stillCardMaker, root, { reading: root.paid })
+            const made = data.name === "zoneSubtitle"
+                ? createTemporaryObject(stillZoneMaker, root, { subtitle: "Statements and receipts go to Money", width: 500 })
+                : createTemporaryObject(stillCardMaker, root, { reading: root.paid })
             let text = findChild(made, data.name)
             if (data.name === "foundChange")
                 text = findChild(rowsOf(made).find(r => r.modelData.change === "+12%"), "foundChange")
