@@ -344,4 +344,46 @@ TEST_F(Suggestions, AClicksResultAndItsUndoComeIntoTheWindow)
     EXPECT_TRUE(written().contains("DTSTART;TZID=Europe/Berlin:20260310T140000"));
 }
 
+TEST_F(Suggestions, APlannedBlockLiesOverTheSuggestionsAndHidesWhatItCovers)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    brief::Reminder report;
+    report.id = QStringLiteral("t1");
+    report.title = QStringLiteral("Write the report");
+    report.due = at(18);
+    brief.reminders = {report};
+    test::await(sources->load(now));
+    TodayModel model(services());
+    model.openPlan();
+    ASSERT_FALSE(model.planBlocks().isEmpty());
+    ASSERT_FALSE(model.suggestions().isEmpty());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 1400);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 1400));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QQuickItem *planned = shown(page, QStringLiteral("ghost"));
+    // The day's best stretch for focus, offered where the plan's block also goes.
+    QQuickItem *move = shown(page, QStringLiteral("suggestion_") + model.suggestions()[0].toMap().value(QStringLiteral("kind")).toString());
+    ASSERT_NE(planned, nullptr);
+    ASSERT_NE(move, nullptr);
+    ASSERT_EQ(planned->parentItem(), move->parentItem());
+    const QList<QQuickItem *> layers = planned->parentItem()->childItems();
+    EXPECT_GT(layers.indexOf(planned), layers.indexOf(move)) << "the planned block is drawn over the suggestion";
+    // Its solid base shows only where it covers a suggestion.
+    const bool overlaps = planned->y() < move->y() + move->height() && move->y() < planned->y() + planned->height();
+    QQuickItem *base = shown(planned, QStringLiteral("ghostBase"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->isVisible(), overlaps);
+}
+
 } // namespace

@@ -917,86 +917,6 @@ SectionScroll {
                             }
                         }
 
-                        // The proposed blocks, dashed.
-                        Repeater {
-                            model: root.today ? root.today.planBlocks : []
-                            delegate: Item {
-                                id: ghost
-                                required property var modelData
-                                objectName: "ghost"
-                                x: timeline.gutter + 2
-                                y: modelData.y + 6
-                                width: timeline.lane - 4
-                                height: modelData.height - 2
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: "Proposed: " + modelData.title + ", " + modelData.time
-                                // White, dashed, on a faint white fill; the to-do's or the
-                                // promise's symbol before its title, and why it goes there.
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 8
-                                    color: PageKit.white(0.06)
-                                }
-                                Shape {
-                                    anchors.fill: parent
-                                    ShapePath {
-                                        strokeColor: PageKit.white(0.5)
-                                        strokeWidth: 1
-                                        strokeStyle: ShapePath.DashLine
-                                        dashPattern: [4, 3]
-                                        fillColor: "transparent"
-                                        startX: 8; startY: 0.5
-                                        PathLine { x: ghost.width - 8; y: 0.5 }
-                                        PathArc { x: ghost.width - 0.5; y: 8; radiusX: 7.5; radiusY: 7.5 }
-                                        PathLine { x: ghost.width - 0.5; y: ghost.height - 8 }
-                                        PathArc { x: ghost.width - 8; y: ghost.height - 0.5; radiusX: 7.5; radiusY: 7.5 }
-                                        PathLine { x: 8; y: ghost.height - 0.5 }
-                                        PathArc { x: 0.5; y: ghost.height - 8; radiusX: 7.5; radiusY: 7.5 }
-                                        PathLine { x: 0.5; y: 8 }
-                                        PathArc { x: 8; y: 0.5; radiusX: 7.5; radiusY: 7.5 }
-                                    }
-                                }
-                                Column {
-                                    x: 9
-                                    y: 6
-                                    width: parent.width - 18
-                                    height: parent.height - 12
-                                    clip: true
-                                    spacing: 4
-                                    Row {
-                                        width: parent.width
-                                        spacing: 6
-                                        Symbol {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: ghost.modelData.symbol
-                                            size: 10
-                                            color: Graphite.textTertiary
-                                        }
-                                        Text {
-                                            objectName: "ghostTitle"
-                                            width: parent.width - 16
-                                            textFormat: Text.PlainText
-                                            text: ghost.modelData.title
-                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
-                                            font.weight: Font.Medium
-                                            color: Graphite.text
-                                            elide: Text.ElideRight
-                                        }
-                                    }
-                                    Text {
-                                        objectName: "ghostWhy"
-                                        width: parent.width
-                                        visible: text.length > 0
-                                        textFormat: Text.PlainText
-                                        text: ghost.modelData.why
-                                        font.pixelSize: 11
-                                        color: Graphite.textTertiary
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                            }
-                        }
-
                         // The energy planner's suggestions: a focus block at a better time, or
                         // a new one in the day's best stretch, dashed in amber with two buttons.
                         Repeater {
@@ -1078,6 +998,95 @@ SectionScroll {
                                             }
                                             onClicked: root.today.acceptSuggestion(suggestion.modelData.id)
                                         }
+                                    }
+                                }
+                            }
+                        }
+
+                        // The proposed blocks, dashed, over the suggestions.
+                        Repeater {
+                            model: root.today ? root.today.planBlocks : []
+                            delegate: Item {
+                                id: ghost
+                                required property var modelData
+                                objectName: "ghost"
+                                x: timeline.gutter + 2
+                                y: modelData.y + 6
+                                width: timeline.lane - 4
+                                height: modelData.height - 2
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "Proposed: " + modelData.title + ", " + modelData.time
+                                // White, dashed, on a faint white fill; the to-do's or the
+                                // promise's symbol before its title, and why it goes there.
+                                // Over a suggestion it lies on top and hides what is under it.
+                                Rectangle {
+                                    objectName: "ghostBase"
+                                    anchors.fill: parent
+                                    radius: 8
+                                    visible: (root.today ? root.today.suggestions : []).some(
+                                                 s => s.y < ghost.modelData.y + ghost.modelData.height && ghost.modelData.y < s.y + s.height)
+                                    color: Graphite.sheet
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 8
+                                    color: PageKit.white(0.06)
+                                }
+                                Shape {
+                                    anchors.fill: parent
+                                    ShapePath {
+                                        strokeColor: PageKit.white(0.5)
+                                        strokeWidth: 1
+                                        strokeStyle: ShapePath.DashLine
+                                        dashPattern: [4, 3]
+                                        fillColor: "transparent"
+                                        startX: 8; startY: 0.5
+                                        PathLine { x: ghost.width - 8; y: 0.5 }
+                                        PathArc { x: ghost.width - 0.5; y: 8; radiusX: 7.5; radiusY: 7.5 }
+                                        PathLine { x: ghost.width - 0.5; y: ghost.height - 8 }
+                                        PathArc { x: ghost.width - 8; y: ghost.height - 0.5; radiusX: 7.5; radiusY: 7.5 }
+                                        PathLine { x: 8; y: ghost.height - 0.5 }
+                                        PathArc { x: 0.5; y: ghost.height - 8; radiusX: 7.5; radiusY: 7.5 }
+                                        PathLine { x: 0.5; y: 8 }
+                                        PathArc { x: 8; y: 0.5; radiusX: 7.5; radiusY: 7.5 }
+                                    }
+                                }
+                                Column {
+                                    x: 9
+                                    y: 6
+                                    width: parent.width - 18
+                                    height: parent.height - 12
+                                    clip: true
+                                    spacing: 4
+                                    Row {
+                                        width: parent.width
+                                        spacing: 6
+                                        Symbol {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: ghost.modelData.symbol
+                                            size: 10
+                                            color: Graphite.textTertiary
+                                        }
+                                        Text {
+                                            objectName: "ghostTitle"
+                                            width: parent.width - 16
+                                            textFormat: Text.PlainText
+                                            text: ghost.modelData.title
+                                            font.pixelSize: 13 // 12.5 points, rounded to whole pixels
+                                            font.weight: Font.Medium
+                                            color: Graphite.text
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                    Text {
+                                        objectName: "ghostWhy"
+                                        width: parent.width
+                                        visible: text.length > 0
+                                        textFormat: Text.PlainText
+                                        text: ghost.modelData.why
+                                        font.pixelSize: 11
+                                        color: Graphite.textTertiary
+                                        elide: Text.ElideRight
                                     }
                                 }
                             }
