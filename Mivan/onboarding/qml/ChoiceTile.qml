@@ -78,41 +78,14 @@ AbstractButton {
             Behavior on color { ColorAnimation { duration: 200 } }
         }
         // The chosen tile's edge: 1.6 points, from its tint at the top leading corner to pink.
-        Shape {
-            id: edge
+        GradientEdge {
             objectName: "tileEdge"
             anchors.fill: parent
             visible: tile.selected
-            // A rounded rectangle's outline, clockwise; `back` runs it the other way round, so
-            // that inside another it cuts a hole under either fill rule.
-            function rounded(x, y, width, height, radius, back) {
-                const l = x, t = y, r = x + width, b = y + height, k = radius
-                if (!back)
-                    return "M" + (l + k) + "," + t + " H" + (r - k) + " A" + k + "," + k + " 0 0 1 " + r + "," + (t + k)
-                        + " V" + (b - k) + " A" + k + "," + k + " 0 0 1 " + (r - k) + "," + b
-                        + " H" + (l + k) + " A" + k + "," + k + " 0 0 1 " + l + "," + (b - k)
-                        + " V" + (t + k) + " A" + k + "," + k + " 0 0 1 " + (l + k) + "," + t + " Z"
-                return "M" + (l + k) + "," + t + " A" + k + "," + k + " 0 0 0 " + l + "," + (t + k)
-                    + " V" + (b - k) + " A" + k + "," + k + " 0 0 0 " + (l + k) + "," + b
-                    + " H" + (r - k) + " A" + k + "," + k + " 0 0 0 " + r + "," + (b - k)
-                    + " V" + (t + k) + " A" + k + "," + k + " 0 0 0 " + (r - k) + "," + t + " Z"
-            }
-            ShapePath {
-                strokeWidth: -1
-                fillRule: ShapePath.OddEvenFill
-                fillGradient: LinearGradient {
-                    x1: 0; y1: 0
-                    x2: tile.width; y2: tile.height
-                    GradientStop { position: 0; color: tile.tint }
-                    GradientStop { position: 1; color: "#EC4899" }
-                }
-                PathSvg {
-                    path: tile.width > 4 && tile.height > 4
-                          ? edge.rounded(0, 0, tile.width, tile.height, 18, false)
-                            + " " + edge.rounded(1.6, 1.6, tile.width - 3.2, tile.height - 3.2, 16.4, true)
-                          : ""
-                }
-            }
+            radius: 18
+            edgeWidth: 1.6
+            from: tile.tint
+            to: "#EC4899"
         }
         // The check mark of a chosen tile, top trailing, white on the tint.
         Item {

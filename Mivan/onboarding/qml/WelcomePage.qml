@@ -44,8 +44,18 @@ Column {
             background: Rectangle {
                 radius: 18
                 color: Graphite.withOpacity(page.flow.colours.text, 0.06)
-                border.width: 1.2
-                border.color: Graphite.withOpacity(page.flow.colours.dotStart, nameField.activeFocus ? 0.8 : 0.4)
+                layer.enabled: Appearance.effects
+                layer.effect: DropShadowEffect { color: Graphite.withOpacity(page.flow.colours.shadow, 0.35); radius: 20; samples: 41 }
+                GradientEdge {
+                    objectName: "nameEdge"
+                    anchors.fill: parent
+                    radius: 18
+                    edgeWidth: 1.2
+                    start: Qt.point(0, height / 2)
+                    end: Qt.point(width, height / 2)
+                    from: Graphite.withOpacity(page.flow.colours.dotStart, 0.4)
+                    to: Graphite.withOpacity(page.flow.colours.dotEnd, 0.4)
+                }
             }
             Component.onCompleted: forceActiveFocus()
         }
