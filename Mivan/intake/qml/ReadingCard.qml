@@ -36,6 +36,8 @@ HealthCard {
     readonly property color green: Theme.green
     readonly property color orange: Theme.orange
     readonly property color red: Theme.red
+    // Shader effects where the renderer draws them (blurs and shadows); none on the software one.
+    readonly property bool drawnEffects: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
 
     objectName: "readingCard"
     radius: 30
@@ -255,16 +257,25 @@ HealthCard {
                             GradientStop { position: 1; color: Theme.alpha(root.tint, 0.16) }
                         }
                     }
-                    Rectangle {
+                    // The line, blurred by 3, casting the tint's light 14 around.
+                    Item {
+                        objectName: "readingScanLine"
                         width: parent.width
                         height: 26
                         y: root.sweep * parent.height - 13
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
-                            GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
-                            GradientStop { position: 0.5; color: Theme.onAccent }
-                            GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
-                            GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
+                        layer.enabled: root.drawnEffects
+                        layer.effect: DropShadowEffect { color: root.tint; radius: 14; samples: 29; transparentBorder: true }
+                        Rectangle {
+                            anchors.fill: parent
+                            layer.enabled: root.drawnEffects
+                            layer.effect: FastBlurEffect { radius: 3; transparentBorder: true }
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Theme.alpha(root.tint, 0) }
+                                GradientStop { position: 0.3; color: Theme.alpha(root.tint, 0.85) }
+                                GradientStop { position: 0.5; color: Theme.onAccent }
+                                GradientStop { position: 0.7; color: Theme.alpha(root.tint, 0.85) }
+                                GradientStop { position: 1; color: Theme.alpha(root.tint, 0) }
+                            }
                         }
                     }
                 }
@@ -285,6 +296,9 @@ HealthCard {
                 radius: 32
                 color: root.green
                 visible: root.sealed && !root.hasFailed
+                // Its glow: green at 70 %, 18 around.
+                layer.enabled: visible && root.drawnEffects
+                layer.effect: DropShadowEffect { objectName: "readingSealGlow"; color: Theme.alpha(root.green, 0.7); radius: 18; samples: 37; transparentBorder: true }
                 scale: visible ? 1 : 0.6
                 opacity: visible ? 1 : 0
                 Behavior on scale { enabled: !root.still; SpringAnimation { spring: 4; damping: 0.3 } }
@@ -455,10 +469,14 @@ HealthCard {
                                     anchors.rightMargin: 10
                                     spacing: 8
                                     Rectangle {
+                                        objectName: "foundDot"
                                         implicitWidth: 7
                                         implicitHeight: 7
                                         radius: 3.5
                                         color: foundRow.tinted ? foundRow.modelData.tint : Theme.alpha(root.ink, 0.4)
+                                        // A tinted dot glows in its tint at 80 %, 4 around.
+                                        layer.enabled: foundRow.tinted && root.drawnEffects
+                                        layer.effect: DropShadowEffect { color: Theme.alpha(foundRow.modelData.tint, 0.8); radius: 4; samples: 9; transparentBorder: true }
                                     }
                                     SizedText {
                                         objectName: "foundName"

@@ -461,6 +461,19 @@ Item {
             verify(middle.g > middle.b, "green halfway: " + middle)
         }
 
+        // Where effects are drawn, the seal glows green onto the white page around it.
+        function test_sealGlowsGreen() {
+            if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
+                skip("this renderer draws no glow")
+            const made = createTemporaryObject(stillCardMaker, root, { reading: root.paid, dark: true })
+            const seal = findChild(made, "readingSeal")
+            verify(seal.visible)
+            waitForRendering(made)
+            const at = seal.mapToItem(made, seal.width + 6, seal.height / 2)
+            const near = grabImage(made).pixel(Math.round(at.x), Math.round(at.y))
+            verify(near.g - near.r > 0.03 && near.g - near.b > 0.02, "green beside the seal: " + near)
+        }
+
         // Where effects are drawn, a row still coming in is blurred, and sharp once in place.
         function test_rowsComeIntoFocus() {
             if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
