@@ -1,6 +1,7 @@
 #include "work/agenttoday.h"
 
 #include "healthcoach/readiness.h"
+#include "money/moneywatch.h"
 #include "monitor/devserverrows.h"
 #include "work/workcommand.h"
 #include "work/workglyphs.h"
@@ -139,9 +140,7 @@ QString tokenCountText(std::int64_t count)
 
 QString dollarText(double amount, const QLocale &locale)
 {
-    const QString digits = locale.toString(std::abs(amount), 'f', 2);
-    const bool negative = amount < 0 && digits != locale.toString(0.0, 'f', 2);
-    return (negative ? locale.negativeSign() : QString()) + QLatin1Char('$') + digits;
+    return moneyStringFixed(amount, QStringLiteral("USD"), 2, QString(), locale);
 }
 
 std::optional<QString> todayCostText(const std::optional<TokenUsage::Summary> &tokens, const QLocale &locale)

@@ -73,8 +73,8 @@ struct Muncher {
 // waits in the last 40 minutes of the loop.
 [[nodiscard]] Muncher loaderMuncher(double phase, double now);
 
-// "$3.76": US dollars with the sign in front in every locale (the C locale's currency format puts
-// it behind: "3.76$"), the digits and separators of `locale`; a minus in front of the sign.
+// "$3.76": US dollars with two decimals as `locale` writes money ("3,76 $" in French; "$3.76"
+// under the C locale), through the app's one money formatter.
 [[nodiscard]] QString dollarText(double amount, const QLocale &locale);
 
 // "$4.27 today": today's cost of the token logs at the makers' list prices, as US dollars in

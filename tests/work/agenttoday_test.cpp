@@ -267,17 +267,18 @@ TEST(AgentToday, TodaysCostOnlyWhenEveryModelIsPriced)
     summary.today.totals.unpriced = 1;
     EXPECT_EQ(todayCostText(summary, us), std::nullopt);
     EXPECT_EQ(todayCostText(std::nullopt, us), std::nullopt);
-    // The user's own locale gives the digits; the sign stands in front in every one.
+    // The user's own locale gives the digits and where the sign stands.
     summary.today.totals.unpriced = 0;
     summary.today.totals.cost = 1234.5;
-    EXPECT_EQ(todayCostText(summary, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("$1.234,50 today"));
+    EXPECT_EQ(todayCostText(summary, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("1.234,50\u00A0$ today"));
     summary.today.totals.cost = 3.76;
     EXPECT_EQ(todayCostText(summary, QLocale::c()), QStringLiteral("$3.76 today"));
 }
 
 // Dollars read "$3.76" under LANG=C (whose currency format puts the sign behind) as in English,
-// French or German; a cost below a cent that rounds to nothing has no minus.
-TEST(AgentToday, DollarsCarryTheSignInFrontInEveryLocale)
+// and "3,76 $" in French, as the locale writes money; a cost below a cent that rounds to nothing
+// has no minus.
+TEST(AgentToday, DollarsAreWrittenAsTheLocaleWritesMoney)
 {
     const QLocale c = QLocale::c();
     const QLocale us(QLocale::English, QLocale::UnitedStates);
@@ -291,10 +292,10 @@ TEST(AgentToday, DollarsCarryTheSignInFrontInEveryLocale)
         {0, c, QStringLiteral("$0.00")},
         {1234.5, c, QStringLiteral("$1234.50")},
         {-0.001, c, QStringLiteral("$0.00")},
-        {-2.5, c, QStringLiteral("-$2.50")},
+        {-2.5, c, QStringLiteral("\u2212$2.50")},
         {3.76, us, QStringLiteral("$3.76")},
         {1234.5, us, QStringLiteral("$1,234.50")},
-        {3.76, french, QStringLiteral("$3,76")},
+        {3.76, french, QStringLiteral("3,76\u00A0$")},
     };
     for (const auto &row : cases)
         EXPECT_EQ(dollarText(row.amount, row.locale), row.text) << row.amount << " " << row.locale.name().toStdString();
