@@ -24,11 +24,11 @@ Column {
                 required property var modelData
                 width: parent.width
                 spacing: 12
-                Rectangle {
-                    width: 30
-                    height: 30
-                    radius: 9
-                    color: Graphite.withOpacity(line.modelData.tint, 0.22)
+                // The symbol in a narrow column, level with the first line of the text.
+                Item {
+                    objectName: "promiseSymbol"
+                    width: 26
+                    height: promiseText.font.pixelSize * 1.3
                     Symbol {
                         anchors.centerIn: parent
                         name: line.modelData.symbol
@@ -37,15 +37,16 @@ Column {
                     }
                 }
                 Text {
+                    id: promiseText
                     textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 42
+                    width: parent.width - 26 - parent.spacing
                     wrapMode: Text.WordWrap
                     text: line.modelData.text
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     color: Graphite.withOpacity(page.flow.colours.text, 0.85)
-                    font.pixelSize: 14
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
                 }
             }
         }
