@@ -18,7 +18,7 @@ AbstractButton {
     }
     contentItem: Symbol {
         name: button.symbol
-        size: 16
+        size: 15
         color: button.flow.colours.text
     }
 }
