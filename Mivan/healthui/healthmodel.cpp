@@ -977,8 +977,10 @@ QCoro::Task<void> HealthModel::runSync()
     QStringList results;
     const int hold = holdBusy(QStringLiteral("Syncing\u2026"));
     // One after the other, never together; a failure doesn't stop the next one.
-    for (const QString &name : m_services.wearables()) {
-        const std::expected<int, QString> done = co_await m_services.sync(name);
+    const QStringList names = m_services.wearables();
+    for (const QString &name : names) {
+        QCoro::Task<std::expected<int, QString>> syncing = m_services.sync(name);
+        const std::expected<int, QString> done = co_await std::move(syncing);
         if (!*alive || !self)
             co_return;
         results << (done ? name + u' ' + QString::number(*done) + QStringLiteral(" values")

@@ -727,8 +727,10 @@ HealthArea::HealthArea(Parts parts)
         if (!m_firstSync)
             co_return std::unexpected(QStringLiteral("this build can't sync it"));
         const BusyHold hold = holdBusy();
-        co_return co_await m_firstSync(name == QStringLiteral("WHOOP") ? QString::fromLatin1(wearables::kWhoopKey)
-                                                                      : QString::fromLatin1(wearables::kFitbitKey));
+        // Named first: g++ 12 destroys a conditional's temporaries inside a co_await operand twice.
+        QString key = QString::fromLatin1(name == QLatin1String("WHOOP") ? wearables::kWhoopKey : wearables::kFitbitKey);
+        QCoro::Task<std::expected<int, QString>> syncing = m_firstSync(std::move(key));
+        co_return co_await std::move(syncing);
     };
     // The food section over the one meal store, the goals in force read on the model's worker.
     modelServices.meals = [this]() -> food::MealStore & { return *meals(); };

@@ -4,7 +4,8 @@ user does: in the WHOOP form they type the Client ID and secret of their own app
 WHOOP", the browser (a stand-in that follows redirects, as mail_e2e.py's) signs in at a loopback
 WHOOP (tests/wearables/fake_wearables.py, which checks PKCE and the secret) and comes back to
 Mivel's sign-in wait; Mivel takes the tokens, brings in the last 30 days and says so; the health
-page of the dashboard then shows the recovery WHOOP gave for today, and when WHOOP stops taking
+page of the dashboard then shows the recovery WHOOP gave for today, its Sync says how many values
+WHOOP gave ("WHOOP 630 values"), and when WHOOP stops taking
 the token, "Update" says what its pull couldn't get. The secret goes into the
 keyring (gnome-keyring, as the sign-ins keep it), never into a file; health.json holds the 30
 days once, read back with python's json that refuses NaN. Read through AT-SPI, driven with
@@ -84,6 +85,20 @@ class HealthSettingsEndToEnd(unittest.TestCase):
             print("shown:", [t for t in shown() if t.strip()][:200])
             raise
         user.shot("health-page-after-connect.png")
+
+        # The page's Sync, shown now that WHOOP is connected, syncs it again and says how many
+        # values came in.
+        sync = lambda: find("push button", name="Sync", window="Health")
+        wait_for("the page's Sync", sync, 30)
+        user.click(sync())
+        try:
+            wait_for("the sync's count", lambda: any(t.startswith("WHOOP ") and t.endswith(" values") for t in shown())
+                     or None, 90)
+        except AssertionError:
+            user.shot("health-sync-failed.png")
+            print("shown:", [t for t in shown() if t.strip()][:200])
+            raise
+        user.shot("health-page-synced.png")
 
         # WHOOP stops taking the token: "Update" (Ctrl+R) pulls anyway, and the section bar says
         # what WHOOP's pull couldn't get.
