@@ -1482,6 +1482,26 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     EXPECT_GE(buttonBox.top(), taskBox.bottom()) << "the buttons stand under the lines";
     EXPECT_GT(task->width(), row->width() / 2) << "the lines keep the row's width";
     EXPECT_LE(buttonBox.bottom(), row->mapToScene(QPointF(0, row->height())).y()) << "inside the row";
+    // It stands as the rows around it do: its title in their type, its well and lines where theirs
+    // are, its buttons under its lines.
+    QQuickItem *todo = shownItem(page, QStringLiteral("need_rt2"));
+    ASSERT_NE(todo, nullptr);
+    auto *todoTitle = shownItem(todo, QStringLiteral("needTitle"));
+    auto *todoWell = shownItem(todo, QStringLiteral("needWell"));
+    EXPECT_EQ(task->property("font").value<QFont>().pixelSize(), todoTitle->property("font").value<QFont>().pixelSize());
+    EXPECT_EQ(task->property("font").value<QFont>().weight(), todoTitle->property("font").value<QFont>().weight());
+    EXPECT_NEAR(well->mapToScene(QPointF(0, 0)).x(), todoWell->mapToScene(QPointF(0, 0)).x(), 0.5);
+    EXPECT_NEAR(taskBox.left(), todoTitle->mapToScene(QPointF(0, 0)).x(), 0.5);
+    EXPECT_NEAR(buttonBox.left(), taskBox.left(), 0.5);
+    auto *said = shownItem(row, QStringLiteral("sourceLine"));
+    auto *todoDetail = shownItem(todo, QStringLiteral("needDetail"));
+    auto *todoDone = shownItem(todo, QStringLiteral("needButton_done"));
+    ASSERT_NE(todoDone, nullptr);
+    EXPECT_NEAR(buttonBox.top() - said->mapToScene(QPointF(0, said->height())).y(),
+                todoDone->mapToScene(QPointF(0, 0)).y() - todoDetail->mapToScene(QPointF(0, todoDetail->height())).y(), 1)
+        << "the buttons as far under the lines";
+    EXPECT_NEAR(task->mapToScene(QPointF(0, 0)).y() - row->mapToScene(QPointF(0, 0)).y(),
+                todoTitle->mapToScene(QPointF(0, 0)).y() - todo->mapToScene(QPointF(0, 0)).y(), 0.5);
     // Hovering the line says what a click does.
     QObject *help = test::findIn(row, QStringLiteral("foldHelp"));
     ASSERT_NE(help, nullptr);

@@ -31,7 +31,7 @@ Item {
 
     objectName: "briefPromiseRow"
     implicitWidth: 420
-    implicitHeight: gone ? 0 : body.implicitHeight + 12
+    implicitHeight: gone ? 0 : body.implicitHeight + 2 * body.y
     clip: true
     visible: !gone || leaving.running
     Behavior on implicitHeight {
@@ -69,8 +69,10 @@ Item {
 
     ColumnLayout {
         id: body
-        x: 6; y: 6
-        width: root.width - 12
+        // Among the other rows it stands as they do: from the edge, 12 above and below.
+        x: root.saidOnly ? 0 : 6
+        y: root.saidOnly ? 12 : 6
+        width: root.width - 2 * x
         spacing: 8
 
         // The fold button: the whole line takes clicks.
@@ -78,7 +80,9 @@ Item {
             id: fold
             objectName: "foldButton"
             Layout.fillWidth: true
-            implicitHeight: line.implicitHeight + (root.stacked && !root.open ? settleRow.implicitHeight + 8 : 0)
+            // (The well, centred on the lines and the buttons, doesn't add to the lines' height.)
+            implicitHeight: (root.saidOnly && root.stacked && !root.open ? Math.max(lines.implicitHeight, promiseWell.implicitHeight) : line.implicitHeight)
+                            + (root.stacked && !root.open ? settleRow.implicitHeight + 8 : 0)
             Accessible.role: Accessible.Button
             Accessible.name: root.row ? root.row.mainText : ""
             Accessible.description: root.open ? "Folds the promise away" : "Shows the whole promise"
@@ -94,7 +98,7 @@ Item {
             RowLayout {
                 id: line
                 width: parent.width
-                spacing: 10
+                spacing: root.saidOnly ? 12 : 10
                 Symbol {
                     visible: !root.saidOnly
                     name: "quote.opening"
@@ -105,13 +109,18 @@ Item {
                     Layout.alignment: Qt.AlignTop
                 }
                 IconWell {
+                    id: promiseWell
                     objectName: "promiseWell"
                     visible: root.saidOnly
                     symbol: "quote.opening"
                     tint: Theme.violet
                     Layout.alignment: Qt.AlignTop
+                    // Centred on the lines and the buttons under them, as the other rows' wells.
+                    Layout.topMargin: root.stacked && !root.open
+                                      ? Math.max(0, (lines.implicitHeight + settleRow.implicitHeight + 8 - implicitHeight) / 2) : 0
                 }
                 ColumnLayout {
+                    id: lines
                     spacing: 2
                     Layout.fillWidth: true
                     Layout.rightMargin: root.open || root.stacked ? 0 : 172
@@ -120,8 +129,8 @@ Item {
                         objectName: "mainText"
                         text: root.row ? root.row.mainText : ""
                         textFormat: Text.PlainText
-                        font.pixelSize: 14
-                        font.weight: Font.Medium
+                        font.pixelSize: root.saidOnly ? 15 : 14
+                        font.weight: root.saidOnly ? Font.DemiBold : Font.Medium
                         color: root.ink
                         wrapMode: Text.Wrap
                         maximumLineCount: root.open ? 4 : 2
@@ -188,7 +197,8 @@ Item {
                 anchors.right: root.stacked ? undefined : parent.right
                 anchors.left: root.stacked ? parent.left : undefined
                 anchors.rightMargin: 22
-                anchors.leftMargin: 28
+                // Under the lines, past the quote mark or the well.
+                anchors.leftMargin: root.saidOnly ? promiseWell.implicitWidth + line.spacing : 28
                 spacing: 6
                 opacity: root.hover ? 1 : 0.85
                 GraphiteButton {
