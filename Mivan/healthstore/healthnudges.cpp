@@ -90,7 +90,7 @@ void dinner(const Services &services, const QDateTime &now, qint64 day)
     const UserProfile profile = UserProfile::load(settings);
     if (profile.noDiet.value_or(false))
         return;
-    const std::optional<std::pair<double, double>> goals = services.goals();
+    const std::optional<std::pair<double, double>> goals = services.goals(now);
     if (!goals)
         return;
     std::optional<NoticeText> idea = dinnerIdea(services.meals(now), now, goals->first, goals->second);

@@ -129,8 +129,8 @@ struct Services {
     std::function<QList<LabMarker>()> latestMarkers;
     // The meals logged on `now`'s day; none: no meal log in this build.
     std::function<QList<Meal>(const QDateTime &now)> meals;
-    // The energy (kcal) and protein (g) goals of the day.
-    std::function<std::optional<std::pair<double, double>>()> goals;
+    // The energy (kcal) and protein (g) goals in force at `now`.
+    std::function<std::optional<std::pair<double, double>>(const QDateTime &now)> goals;
     // The screen memory's sessions overlapping [from, to]; none while it can't say.
     std::function<QCoro::Task<std::optional<QList<UseSpan>>>(QDateTime from, QDateTime to)> sessions;
     std::function<bool()> screenLocked;

@@ -510,9 +510,9 @@ private:
                 }
                 return day;
             };
-            made.goals = [area]() -> std::optional<std::pair<double, double>> {
-                const food::NutritionGoals goals = food::NutritionGoals::load(
-                    area->settings(), &area->store(), UserProfile::load(area->settings()), QDateTime::currentDateTime());
+            made.goals = [area](const QDateTime &now) -> std::optional<std::pair<double, double>> {
+                const food::NutritionGoals goals
+                    = food::NutritionGoals::load(area->settings(), &area->store(), UserProfile::load(area->settings()), now);
                 return std::pair{goals.calories, goals.protein};
             };
         }

@@ -248,11 +248,16 @@ TEST_F(HealthNudgesCheck, TheDinnerIdeaFollowsTheProfile)
 {
     Services s = services();
     s.meals = [](const QDateTime &) { return QList<Meal>{meal(local(6, 3, 12, 40), 1200, 40)}; };
-    s.goals = [] { return std::optional<std::pair<double, double>>({2200.0, 130.0}); };
+    QDateTime goalsAt; // the goals in force at the check's time, not the wall clock's
+    s.goals = [&goalsAt](const QDateTime &at) {
+        goalsAt = at;
+        return std::optional<std::pair<double, double>>({2200.0, 130.0});
+    };
     UserProfile profile;
     profile.hideCalories = true;
     profile.save(settings);
     run(local(6, 3, 18, 30), s);
+    EXPECT_EQ(goalsAt, local(6, 3, 18, 30));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].key, QStringLiteral("health:dinner:") + QString::number(dayOf(local(6, 3, 18, 30))));
     EXPECT_EQ(sent[0].body, QStringLiteral("You have 90 g of protein to go today — this brings about 52 g."));
