@@ -641,6 +641,16 @@ TEST(OnboardingWindow, EveryTileAndSkyCardCarriesItsPicture)
         EXPECT_TRUE(namedItem(card, "scene")->isVisible()) << art;
         EXPECT_FALSE(namedItem(card, "sky")->isVisible()) << art;
     }
+    // The lunch scene is drawn, not a dark card: its sky near the top is a clear blue.
+    QQuickItem *lunch = namedItem(f.flow->window()->contentItem(), "sky-lunch");
+    ASSERT_NE(lunch, nullptr);
+    QTest::qWait(600);
+    const QImage shot = f.flow->window()->grabWindow();
+    const qreal ratio = f.flow->window()->devicePixelRatio();
+    const QPointF at = lunch->mapToScene(QPointF(lunch->width() / 2, lunch->height() * 0.2)) * ratio;
+    const QColor sky = shot.pixelColor(at.toPoint());
+    EXPECT_GT(sky.blue(), 120) << sky.name().toStdString();
+    EXPECT_GT(sky.blue(), sky.red() + 40) << sky.name().toStdString();
 }
 
 // A chosen tile grows, carries its check mark and its gradient edge, and leans towards the
