@@ -1167,6 +1167,38 @@ TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
     EXPECT_LE(join->mapToItem(tall, QPointF(0, join->height())).y(), tall->height());
 }
 
+TEST_F(InBerlin, BeforeTheBriefBothCardsShowTheSameLoadingRows)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig; // nothing loaded
+    TodayModel model(rig.services());
+    ASSERT_FALSE(model.loaded());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char *name : {"dayLoading", "needsLoading"}) {
+        QQuickItem *rows = shownItem(page, QString::fromLatin1(name));
+        ASSERT_NE(rows, nullptr) << name;
+        EXPECT_TRUE(rows->isVisible()) << name;
+        QList<double> widths;
+        for (QQuickItem *row : rows->childItems())
+            if (row->objectName() == QLatin1String("loadingRow"))
+                widths << shownItem(row, QStringLiteral("loadingBar"))->width();
+        EXPECT_EQ(widths, (QList<double>{220, 170, 250})) << name;
+        EXPECT_EQ(rows->property("topPadding").toDouble(), 4) << name;
+    }
+}
+
 TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

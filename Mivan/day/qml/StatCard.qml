@@ -83,10 +83,12 @@ Item {
         // Loading.
         Column {
             visible: root.state_ === "loading"
+            objectName: "statLoading"
             Layout.topMargin: 10
-            spacing: 10
+            spacing: 12
             Rectangle { width: 120; height: 30; radius: 8; color: PageKit.white(0.08) }
-            Rectangle { width: 170; height: 12; radius: 5; color: PageKit.white(0.06) }
+            Rectangle { width: 180; height: 11; radius: 5; color: PageKit.white(0.08) }
+            Rectangle { width: 130; height: 11; radius: 5; color: PageKit.white(0.08) }
         }
 
         // Nothing to show yet: what would give it data, and the way to the section.

@@ -435,18 +435,9 @@ SectionScroll {
                     }
 
                     // No brief yet.
-                    Column {
+                    LoadingRows {
+                        objectName: "dayLoading"
                         visible: !root.loaded
-                        spacing: 12
-                        Repeater {
-                            model: [220, 170, 250]
-                            delegate: Row {
-                                required property int modelData
-                                spacing: 12
-                                Rectangle { width: 44; height: 12; radius: 5; color: PageKit.white(0.08) }
-                                Rectangle { width: modelData; height: 12; radius: 5; color: PageKit.white(0.08) }
-                            }
-                        }
                     }
 
                     // The calendars can't be read.
@@ -1418,19 +1409,9 @@ SectionScroll {
                             id: needsColumn
                             width: needsScroll.width
                             // No brief yet.
-                            Column {
+                            LoadingRows {
+                                objectName: "needsLoading"
                                 visible: !root.loaded
-                                spacing: 12
-                                Repeater {
-                                    model: [200, 150, 180]
-                                    delegate: Rectangle {
-                                        required property int modelData
-                                        width: modelData
-                                        height: 12
-                                        radius: 5
-                                        color: PageKit.white(0.08)
-                                    }
-                                }
                             }
                             NeedRow {
                                 objectName: "allClear"
@@ -1757,6 +1738,24 @@ SectionScroll {
 
     // One row of the needs-you card: its picture (the art, else an icon well with the symbol and
     // tint), the title and detail, and its buttons; a row with somewhere to go takes clicks.
+    // Grey shapes where rows will be, while the brief is on its way: three rows of a short and a
+    // long bar.
+    component LoadingRows: Column {
+        spacing: 12
+        topPadding: 4
+        bottomPadding: 4
+        Repeater {
+            model: [220, 170, 250]
+            delegate: Row {
+                required property int modelData
+                objectName: "loadingRow"
+                spacing: 12
+                Rectangle { width: 44; height: 12; radius: 5; color: PageKit.white(0.08) }
+                Rectangle { objectName: "loadingBar"; width: parent.modelData; height: 12; radius: 5; color: PageKit.white(0.08) }
+            }
+        }
+    }
+
     component NeedRow: Item {
         id: needRow
         property var row
