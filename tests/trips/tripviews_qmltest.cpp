@@ -7,6 +7,7 @@
 
 #include "support/wait.h"
 
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -213,6 +214,57 @@ TEST(TripViewsQml, TheFlightMapDrawsTheMapForKnownAirportsAndTheArcOtherwise)
         ASSERT_TRUE(land);
         EXPECT_EQ(land->property("count").toInt() > 0, map) << code.toStdString();
     }
+}
+
+// The route line runs from pale pink at the departure to the accent at the arrival: the
+// pink pixels near its start are paler (more green in them) than those near its end.
+TEST(TripViewsQml, TheMapsRouteLineFadesFromPalePinkToTheAccent)
+{
+    Shown shown;
+    shown.show("FlightMap.qml", {{QStringLiteral("value"), tripValue(booked(QStringLiteral("MUC")))}}, QSizeF(600, 360));
+    if (HasFatalFailure())
+        return;
+    QQuickItem *line = findItem(shown.item, QStringLiteral("routeLine"));
+    ASSERT_TRUE(line);
+    const QVariantList points = line->property("points").toList();
+    ASSERT_GE(points.size(), 20);
+    QImage image;
+    // the canvas paints once it is shown
+    ASSERT_TRUE(mivel::test::waitUntil([&] {
+        image = shown.window.grabWindow();
+        const QPointF mid = points[points.size() / 2].toPointF() * image.devicePixelRatio();
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (QColor(image.pixel(QPoint(int(mid.x()) + dx, int(mid.y()) + dy))).red() > 200)
+                    return true;
+        return false;
+    }));
+    // The mean green of the pink pixels about the points of one stretch of the line.
+    const auto green = [&](qsizetype from, qsizetype to) {
+        double sum = 0;
+        int count = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const QPointF at = points[i].toPointF() * image.devicePixelRatio();
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QPoint p(int(at.x()) + dx, int(at.y()) + dy);
+                    if (!image.rect().contains(p))
+                        continue;
+                    const QColor c(image.pixel(p));
+                    if (c.red() > 230 && c.blue() > 160) {
+                        sum += c.green();
+                        ++count;
+                    }
+                }
+        }
+        return count ? sum / count : -1.0;
+    };
+    const qsizetype n = points.size();
+    // Clear of the two airports' pills.
+    const double start = green(n / 8, n / 4), end = green(n - n / 4, n - n / 8);
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, 0);
+    EXPECT_GT(start, end + 15) << start << " " << end;
 }
 
 TEST(TripViewsQml, TheRouteBandLoadsWithBothEnds)

@@ -68,19 +68,36 @@ Item {
                 }
             }
         }
-        Shape {
+        // The great circle, from pale pink at the departure to the accent at the arrival;
+        // dashed until the trip is under way.
+        Canvas {
+            id: routeLine
+            objectName: "routeLine"
             anchors.fill: parent
-            ShapePath {
-                objectName: "routeLine"
-                strokeWidth: 3
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.MiterJoin
-                miterLimit: 10
-                strokeColor: TripLook.flight
-                strokeStyle: root.picture.dashed ? ShapePath.DashLine : ShapePath.SolidLine
-                dashPattern: [2, 2] // 6 and 6 points at a width of 3
-                PathPolyline { path: mapLayer.marks.line || [] }
+            readonly property var points: mapLayer.marks.line || []
+            readonly property bool dashed: root.picture.dashed === true
+            onPointsChanged: requestPaint()
+            onDashedChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                if (points.length < 2)
+                    return
+                const first = points[0], last = points[points.length - 1]
+                const gradient = ctx.createLinearGradient(first.x, first.y, last.x, last.y)
+                gradient.addColorStop(0, TripLook.routeStart)
+                gradient.addColorStop(1, TripLook.flight)
+                ctx.strokeStyle = gradient
+                ctx.lineWidth = 3
+                ctx.lineCap = "round"
+                ctx.lineJoin = "miter"
+                ctx.miterLimit = 10
+                ctx.setLineDash(dashed ? [2, 2] : []) // 6 and 6 points at a width of 3
+                ctx.beginPath()
+                ctx.moveTo(first.x, first.y)
+                for (let i = 1; i < points.length; ++i)
+                    ctx.lineTo(points[i].x, points[i].y)
+                ctx.stroke()
             }
         }
         TripLabelPill {

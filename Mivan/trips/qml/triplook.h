@@ -36,6 +36,7 @@ class TripLook : public QObject
     Q_PROPERTY(QColor track READ track CONSTANT)               // white at 10 %
     Q_PROPERTY(QString emptyTint READ emptyTint CONSTANT)      // "#EC4899", as the empty card takes it
     Q_PROPERTY(QColor flight READ flight CONSTANT)        // #F472B6
+    Q_PROPERTY(QColor routeStart READ routeStart CONSTANT) // #F9A8D4, where the map's route line starts
     Q_PROPERTY(QColor train READ train CONSTANT)          // #60A5FA
     Q_PROPERTY(QColor trainCard READ trainCard CONSTANT)  // #3B82F6, the trip card's train
     Q_PROPERTY(QColor green READ green CONSTANT)          // #4ADE80
@@ -64,6 +65,7 @@ public:
     [[nodiscard]] static QColor track() { return white(0.10); }
     [[nodiscard]] static QString emptyTint() { return QStringLiteral("#EC4899"); }
     [[nodiscard]] static QColor flight() { return QColor(0xF4, 0x72, 0xB6); }
+    [[nodiscard]] static QColor routeStart() { return QColor(0xF9, 0xA8, 0xD4); }
     [[nodiscard]] static QColor train() { return QColor(0x60, 0xA5, 0xFA); }
     [[nodiscard]] static QColor trainCard() { return QColor(0x3B, 0x82, 0xF6); }
     [[nodiscard]] static QColor green() { return QColor(0x4A, 0xDE, 0x80); }
