@@ -714,6 +714,7 @@ struct PreparedRig {
         services.clock = [this] { return now; };
         services.open = [this](const QUrl &link) { opened << link; };
         services.preparation = &prep;
+        services.remind = [](const Trip &, const QDateTime &) {};
         services.tripClock = TripClock{QTimeZone(QByteArrayLiteral("Europe/Rome")), QLocale(QLocale::English, QLocale::UnitedKingdom)};
         page = std::make_unique<TripsPage>(std::move(services));
     }
@@ -877,6 +878,77 @@ TEST(TripsPageView, TheWidePassDrawsTheEntryTilePillDetailsAndPacking)
     ASSERT_EQ(bottom.size(), 1);
     EXPECT_FALSE(bottom[0]->isVisible());
     EXPECT_TRUE(shown(itemsNamed(tall[0], QStringLiteral("passPacking"))).isEmpty());
+}
+
+// Nothing on a pass runs past its edge or is cut short in a wide dashboard: the wide pass's stub
+// holds "Remind me", the packing button and the jet-lag pill inside its 300 points, and a tall
+// pass keeps its next step whole beside or above its passport pill.
+TEST(TripsPageView, NothingOnAPassRunsPastItsEdgeOrIsCutShort)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    PreparedRig rig;
+    Trip later = rig.trip;
+    later.number = QStringLiteral("LH 716");
+    later.to = {QStringLiteral("HND"), QStringLiteral("Tokyo")};
+    later.departs = utc("2027-03-20T10:00:00Z");
+    later.arrives = utc("2027-03-21T02:00:00Z");
+    rig.page->setTrips({rig.trip, later});
+    ASSERT_TRUE(waitUntil([&] { return !rig.page->preparing(); }));
+
+    QQmlEngine engine;
+    prepareTripViews(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Trips/TripsPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1240, 900);
+    std::unique_ptr<QObject> made(
+        component.createWithInitialProperties({{QStringLiteral("trips"), QVariant::fromValue<QObject *>(rig.page.get())}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *item = qobject_cast<QQuickItem *>(made.get());
+    item->setParentItem(window.contentItem());
+    item->setSize(QSizeF(1240, 900));
+    window.show();
+
+    const auto shown = [](QQuickItem *under, const char *name) {
+        QList<QQuickItem *> items = itemsNamed(under, QLatin1String(name));
+        items.removeIf([](const QQuickItem *i) { return !i->isVisible(); });
+        return items;
+    };
+    const auto within = [](QQuickItem *part, QQuickItem *pass) {
+        const QRectF box = part->mapRectToItem(pass, QRectF(0, 0, part->width(), part->height()));
+        return box.left() >= 0 && box.right() <= pass->width() && box.width() > 0;
+    };
+
+    auto *hero = item->findChild<QQuickItem *>(QStringLiteral("heroPass"));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return hero->height() > 100; }));
+    QQuickItem *stub = itemsNamed(hero, QStringLiteral("passStub")).value(0);
+    ASSERT_NE(stub, nullptr);
+    for (const char *name : {"passAction", "passPacking", "jetLagButton"}) {
+        const QList<QQuickItem *> parts = shown(hero, name);
+        ASSERT_EQ(parts.size(), 1) << name;
+        EXPECT_TRUE(within(parts[0], stub)) << name << ' ' << parts[0]->property("text").toString().toStdString();
+    }
+    EXPECT_TRUE(shown(hero, "jetLagButton")[0]->property("text").toString().startsWith(QStringLiteral("Jet lag")));
+
+    const QList<QQuickItem *> tall = itemsNamed(item, QStringLiteral("tallPass"));
+    ASSERT_EQ(tall.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return tall[0]->height() > 100; }));
+    const QList<QQuickItem *> value = shown(tall[0], "bottomValue");
+    ASSERT_EQ(value.size(), 1);
+    EXPECT_TRUE(value[0]->property("text").toString().startsWith(QStringLiteral("Check-in opens ")))
+        << value[0]->property("text").toString().toStdString();
+    EXPECT_FALSE(value[0]->property("truncated").toBool()) << value[0]->width();
+    const QList<QQuickItem *> pill = shown(tall[0], "passPassportPill");
+    ASSERT_EQ(pill.size(), 1);
+    EXPECT_EQ(pill[0]->property("text").toString(), "Passport runs out soon");
+    EXPECT_TRUE(within(pill[0], tall[0]));
+    EXPECT_TRUE(within(shown(tall[0], "passAction").value(0, tall[0]), tall[0]));
+    // the pill and the text never lie over each other
+    const QRectF pillBox = pill[0]->mapRectToItem(tall[0], QRectF(0, 0, pill[0]->width(), pill[0]->height()));
+    const QRectF valueBox = value[0]->mapRectToItem(tall[0], QRectF(0, 0, value[0]->implicitWidth(), value[0]->height()));
+    EXPECT_FALSE(pillBox.intersects(valueBox));
+    EXPECT_LE(pillBox.bottom(), tall[0]->height());
 }
 
 // The To check part: the bar offers it while questions wait, the questions show only on it, and

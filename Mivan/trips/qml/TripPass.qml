@@ -379,11 +379,34 @@ Item {
             Accessible.name: text
         }
         Item { width: 1; height: 16 }
-        Row {
+        // The action row: the action, the packing button and the jet-lag pill, centred on one
+        // line; what the stub has no room for beside them goes on to a line under them, so
+        // nothing runs past the stub.
+        Flow {
+            id: stubButtons
+            objectName: "stubButtons"
+            width: parent.width
             spacing: 8
-            ActionButton { emphasised: true; pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
-            PackingButton { pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
-            JetLagPill { plan: root.pass.jetLag || ({}); anchors.verticalCenter: parent.verticalCenter }
+            readonly property real lineHeight: Math.max(stubAction.implicitHeight, stubPacking.implicitHeight,
+                                                        stubJetLag.implicitHeight)
+            Item {
+                visible: (root.pass.actionTitle || "").length > 0
+                width: stubAction.implicitWidth
+                height: stubButtons.lineHeight
+                ActionButton { id: stubAction; emphasised: true; pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Item {
+                visible: (root.pass.packingTitle || "").length > 0
+                width: stubPacking.implicitWidth
+                height: stubButtons.lineHeight
+                PackingButton { id: stubPacking; pass: root.pass; page: root.page; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Item {
+                visible: (((root.pass.jetLag || ({})).text) || "").length > 0
+                width: stubJetLag.implicitWidth
+                height: stubButtons.lineHeight
+                JetLagPill { id: stubJetLag; plan: root.pass.jetLag || ({}); anchors.verticalCenter: parent.verticalCenter }
+            }
         }
     }
 
@@ -415,7 +438,16 @@ Item {
         y: root.topHeight + 2
         x: 24
         width: root.width - 48
-        implicitHeight: (root.hasEntry ? tallEntry.implicitHeight : bottomRow.implicitHeight) + 14 + 18
+        // The passport pill stands at the row's end while the next step's text fits beside it
+        // whole, and under the row where it doesn't.
+        readonly property real valueWidth: Math.max(bottomLabel.implicitWidth, bottomValue.implicitWidth)
+        readonly property bool pillBelow: root.hasPill
+                                          && (seatColumn.visible ? seatColumn.width + bottomRow.spacing : 0) + valueWidth
+                                             + bottomRow.spacing + belowPill.implicitWidth
+                                             + (tallAction.visible ? tallAction.width + bottomRow.spacing : 0) > width
+        implicitHeight: (root.hasEntry ? tallEntry.implicitHeight
+                                       : bottomRow.implicitHeight + (belowPill.visible ? 10 + belowPill.implicitHeight : 0))
+                        + 14 + 18
         EntryTile {
             id: tallEntry
             visible: root.hasEntry
@@ -443,6 +475,7 @@ Item {
                                    - (seatColumn.visible ? seatColumn.width + 24 : 0)
                                    - (tallPill.visible ? tallPill.width + 24 : 0))
                 Label {
+                    id: bottomLabel
                     textFormat: Text.PlainText
                     objectName: "bottomLabel"
                     text: root.pass.nowLabel || ""
@@ -451,6 +484,7 @@ Item {
                     color: TripLook.muted
                 }
                 Label {
+                    id: bottomValue
                     textFormat: Text.PlainText
                     objectName: "bottomValue"
                     width: parent.width
@@ -460,13 +494,24 @@ Item {
                     color: TripLook.strong
                 }
             }
-            PassportPill { id: tallPill; pass: root.pass; anchors.verticalCenter: parent.verticalCenter }
+            PassportPill {
+                id: tallPill
+                pass: root.pass
+                visible: root.hasPill && !bottomPart.pillBelow
+                anchors.verticalCenter: parent.verticalCenter
+            }
             ActionButton {
                 id: tallAction
                 pass: root.pass
                 page: root.page
                 anchors.verticalCenter: parent.verticalCenter
             }
+        }
+        PassportPill {
+            id: belowPill
+            pass: root.pass
+            visible: !root.hasEntry && bottomPart.pillBelow
+            y: bottomRow.y + bottomRow.height + 10
         }
     }
 }
