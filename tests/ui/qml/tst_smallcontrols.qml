@@ -12,6 +12,8 @@ Item {
     Component { id: keycap; Keycap {} }
     Component { id: appIcon; AppIcon { size: 26 } }
     Component { id: fileIcon; FileIcon { size: 26 } }
+    Component { id: sizedText; SizedText { text: "Quit Firefox and 2 others" } }
+    Component { id: wholeText; Text { text: "Quit Firefox and 2 others"; textFormat: Text.PlainText } }
 
     TestCase {
         name: "SmallControls"
@@ -97,6 +99,27 @@ Item {
             compare(icon.width, 40)
             compare(icon.children[0].width, 40)
             verify(icon.Accessible.ignored)
+        }
+
+        // A half size is drawn between the two whole sizes around it, and the item measures
+        // what is drawn; a whole size is drawn as it is.
+        function test_sizedTextDrawsBetweenWholeSizes_data() {
+            return [ { tag: "12.5", size: 12.5, below: 12, above: 13 },
+                     { tag: "10.5", size: 10.5, below: 10, above: 11 },
+                     { tag: "13", size: 13, below: 13, above: 13 } ]
+        }
+        function test_sizedTextDrawsBetweenWholeSizes(data) {
+            const sized = createTemporaryObject(sizedText, scene, { size: data.size })
+            const low = createTemporaryObject(wholeText, scene, { "font.pixelSize": data.below })
+            const high = createTemporaryObject(wholeText, scene, { "font.pixelSize": data.above })
+            verify(sized.implicitWidth >= low.implicitWidth - 0.5, sized.implicitWidth + " < " + low.implicitWidth)
+            verify(sized.implicitWidth <= high.implicitWidth + 0.5, sized.implicitWidth + " > " + high.implicitWidth)
+            if (data.below !== data.above) {
+                verify(sized.implicitWidth > low.implicitWidth && sized.implicitWidth < high.implicitWidth)
+                verify(sized.implicitHeight < high.implicitHeight)
+            }
+            compare(sized.label.textFormat, Text.PlainText)
+            compare(sized.Accessible.name, "Quit Firefox and 2 others")
         }
     }
 }
