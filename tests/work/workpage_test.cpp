@@ -744,7 +744,8 @@ TEST_F(WorkItemsInTokyo, TomorrowIsNineInTheMorningOfTheUsersNextDay)
 // Each kind's main button says what it does and does it: Reply opens the waiting mail (its Gmail
 // page, else its "mid:" link in the mail client that handles it, else the mail client), a
 // promise opens its link, else (a link that isn't one) the app it was made in, a meeting without
-// a link asks for its preparation, a project resumes in its folder.
+// a link asks for its preparation, a project resumes in its folder, an issue opens its page (and
+// without one, nothing).
 TEST(WorkItems, EachKindsButtonOpensItsPlace)
 {
     Rig rig;
@@ -778,6 +779,9 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     atlas.name = QStringLiteral("atlas");
     atlas.path = rig.repo;
     project.project = atlas;
+    Item issue = madeItem(QStringLiteral("issue:7"), ItemKind::Issue, 60, 30);
+    issue.url = QUrl(QStringLiteral("https://tracker.example.org/issue/7"));
+    Item bareIssue = madeItem(QStringLiteral("issue:8"), ItemKind::Issue, 60, 30);
 
     WorkPage::Services services = rig.services(nullptr, nullptr);
     services.mail = mail;
@@ -792,10 +796,10 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     services.ask = [&asked](const QString &text) { asked << text; };
     services.waiting = [&] { return QList<LooseEnd>{byId, byGmail, stored, none}; };
     services.promises = [&](QDateTime) -> QCoro::Task<QList<brief::Promise>> { co_return QList<brief::Promise>{linked, unlinked}; };
-    services.issues = [&](QDateTime) -> QCoro::Task<QList<Item>> { co_return QList<Item>{meeting, project}; };
+    services.issues = [&](QDateTime) -> QCoro::Task<QList<Item>> { co_return QList<Item>{meeting, project, issue, bareIssue}; };
     WorkPage page(std::move(services));
     page.reload();
-    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 8; }));
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == 10; }));
 
     const auto rowOf = [&](const QString &id) {
         for (const QVariant &row : page.queueRows() + QVariantList{page.nextMove()})
@@ -812,6 +816,7 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     struct Case {
         QString id;
         QString action;
+        bool acts = true;
     };
     const QString linkedId = idOf([](const Item &i) { return i.promise && i.promise->url == QStringLiteral("https://chat.example.org/t/1"); });
     const QString unlinkedId = idOf([](const Item &i) { return i.promise && i.promise->bundleID == QStringLiteral("org.example.Chat"); });
@@ -820,10 +825,11 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
         {QStringLiteral("person:k3"), QStringLiteral("Reply")}, {QStringLiteral("person:k4"), QStringLiteral("Reply")},
         {linkedId, QStringLiteral("Open")}, {unlinkedId, QStringLiteral("Open")},
         {QStringLiteral("meeting:1"), QStringLiteral("Prepare")}, {QStringLiteral("project:atlas"), QStringLiteral("Resume")},
+        {QStringLiteral("issue:7"), QStringLiteral("Open")}, {QStringLiteral("issue:8"), QStringLiteral("Open"), false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(rowOf(c.id).value("action").toString(), c.action) << c.id.toStdString();
-        EXPECT_TRUE(page.act(c.id)) << c.id.toStdString();
+        EXPECT_EQ(page.act(c.id), c.acts) << c.id.toStdString();
     }
     ASSERT_TRUE(test::waitUntil([&] { return mail->opened.size() == 3 && mail->launched.size() == 1; }));
     // The Message-ID's link in the mail client; the Gmail page even with a Message-ID; the
@@ -832,7 +838,8 @@ TEST(WorkItems, EachKindsButtonOpensItsPlace)
     EXPECT_EQ(mail->opened[1].host(), QStringLiteral("mail.google.com"));
     EXPECT_EQ(mail->opened[2], QUrl(QStringLiteral("mid:m3@example.org")));
     EXPECT_EQ(mail->launched, QStringList{QStringLiteral("thunderbird.desktop")});
-    EXPECT_EQ(rig.opened, QList<QUrl>{QUrl(QStringLiteral("https://chat.example.org/t/1"))});
+    // The promise's own link and the issue's page; an issue without a page opens nothing.
+    EXPECT_EQ(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("https://chat.example.org/t/1")), QUrl(QStringLiteral("https://tracker.example.org/issue/7"))}));
     EXPECT_EQ(apps, QStringList{QStringLiteral("org.example.Chat")});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("Design review")));
