@@ -674,7 +674,6 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
                          const TripClock &clock)
 {
     m_suggestions.clear();
-    m_dip.clear();
     m_energy = {};
     // Nothing to suggest over a calendar Mivel can't read, and nothing new while an applied
     // suggestion can still be taken back.
@@ -727,10 +726,6 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
             {QStringLiteral("act"), QStringLiteral("Block it")},
             {QStringLiteral("keepHelp"), QStringLiteral("Quiet until tomorrow")},
             {QStringLiteral("actHelp"), QStringLiteral("Adds a Focus event to your calendar. Undo takes it out.")}};
-    }
-    if (m_energy.dip) {
-        const double top = m_span.y(m_energy.dip->start);
-        m_dip = {{QStringLiteral("y"), top}, {QStringLiteral("height"), m_span.y(m_energy.dip->end) - top}};
     }
 }
 

@@ -253,10 +253,9 @@ class TodayModel : public QObject
     //   "y", "height" (30 at least)}]: the proposed blocks, drawn dashed while proposed.
     Q_PROPERTY(QVariantList planBlocks READ planBlocks NOTIFY planChanged)
     // The energy planner's suggestions on the timeline: [{"id", "kind" ("move", "focus"),
-    // "title", "detail", "y", "height", "keep", "act", "keepHelp", "actHelp"}], and its dip
-    // ({"y", "height"}; empty: none). None while a suggestion's result is shown.
+    // "title", "detail", "y", "height", "keep", "act", "keepHelp", "actHelp"}]. None while a suggestion's result is
+    // shown.
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
-    Q_PROPERTY(QVariantMap dip READ dip NOTIFY suggestionsChanged)
     // The last applied suggestion's sentence, whether Undo can take it back, and the last error.
     Q_PROPERTY(QString suggestionResult READ suggestionResult NOTIFY suggestionsChanged)
     Q_PROPERTY(bool suggestionUndoable READ suggestionUndoable NOTIFY suggestionsChanged)
@@ -319,7 +318,6 @@ public:
     [[nodiscard]] const std::optional<DayPlan> &plan() const { return m_plan; }
     [[nodiscard]] const std::optional<Added> &added() const { return m_added; }
     [[nodiscard]] QVariantList suggestions() const { return m_suggestions; }
-    [[nodiscard]] QVariantMap dip() const { return m_dip; }
     [[nodiscard]] QString suggestionResult() const { return m_result ? m_result->said : QString(); }
     [[nodiscard]] bool suggestionUndoable() const { return m_result && m_result->undo; }
     [[nodiscard]] bool suggestionBusy() const { return m_suggestionBusy; }
@@ -446,7 +444,6 @@ private:
     EnergyPlanner m_planner;
     EnergyDay::Plan m_energy;
     QVariantList m_suggestions;
-    QVariantMap m_dip;
     std::optional<EnergyApplied> m_result;
     QString m_suggestionProblem;
     bool m_suggestionBusy = false;

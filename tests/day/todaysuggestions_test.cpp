@@ -150,7 +150,6 @@ TEST_F(Suggestions, MoveItMovesTodaysOccurrenceOnceAndUndoBringsTheSuggestionBac
     EXPECT_EQ(move.value(QStringLiteral("title")).toString(), QStringLiteral("Better time for deep work"));
     EXPECT_TRUE(move.value(QStringLiteral("detail")).toString().endsWith(QStringLiteral(" · estimated from a typical day")));
     EXPECT_GE(move.value(QStringLiteral("height")).toDouble(), 74);
-    ASSERT_FALSE(model.dip().isEmpty());
     ASSERT_EQ(model.events().size(), 1);
     EXPECT_TRUE(model.events().first().toMap().value(QStringLiteral("dip")).toBool()) << "proposed and in the dip";
 
@@ -162,7 +161,6 @@ TEST_F(Suggestions, MoveItMovesTodaysOccurrenceOnceAndUndoBringsTheSuggestionBac
     EXPECT_TRUE(model.suggestionProblem().isEmpty());
     EXPECT_EQ(journal.entries().size(), 1) << "a second click moves nothing twice";
     EXPECT_TRUE(model.suggestions().isEmpty());
-    EXPECT_TRUE(model.dip().isEmpty());
     EXPECT_FALSE(model.events().first().toMap().value(QStringLiteral("dip")).toBool());
     EXPECT_TRUE(written().contains("RECURRENCE-ID;TZID=Europe/Berlin:20260310T140000")) << written().constData();
     EXPECT_EQ(reloads, 1);
@@ -381,6 +379,8 @@ TEST_F(Suggestions, APlannedBlockLiesOverTheSuggestionsAndHidesWhatItCovers)
     EXPECT_GT(layers.indexOf(planned), layers.indexOf(move)) << "the planned block is drawn over the suggestion";
     // Its solid base shows only where it covers a suggestion.
     const bool overlaps = planned->y() < move->y() + move->height() && move->y() < planned->y() + planned->height();
+    // The afternoon dip shows only as the mark on a block the planner would move, not as a band.
+    EXPECT_EQ(test::findIn(page, QStringLiteral("dip")), nullptr);
     QQuickItem *base = shown(planned, QStringLiteral("ghostBase"));
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->isVisible(), overlaps);

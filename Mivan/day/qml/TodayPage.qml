@@ -731,26 +731,6 @@ SectionScroll {
                             }
                         }
 
-                        // The afternoon dip the planner expects, behind the events.
-                        Rectangle {
-                            objectName: "dip"
-                            visible: root.today !== null && root.today.dip.height !== undefined && root.today.dip.height > 0
-                            x: timeline.gutter
-                            y: (visible ? root.today.dip.y : 0) + 6
-                            width: timeline.lane
-                            height: visible ? root.today.dip.height : 0
-                            color: Theme.alpha(Graphite.amber, 0.05)
-                            Text {
-                                anchors.right: parent.right
-                                anchors.rightMargin: 6
-                                y: 3
-                                textFormat: Text.PlainText
-                                text: "likely dip"
-                                font.pixelSize: 10
-                                color: Theme.alpha(Graphite.amber, 0.6)
-                            }
-                        }
-
                         // The free stretches, labelled between the events.
                         Repeater {
                             model: root.today ? root.today.freeGaps : []
