@@ -99,18 +99,24 @@ class UnsurePromiseEndToEnd(unittest.TestCase):
             self.user.shot("trips-bar.png")
             raise AssertionError("shown: %s" % shown_names())
         self.click(to_check)
-        # The row's words are drawn text, not named controls: its buttons say which kind it asks.
+        # The row asks its question over what was found and where, and its buttons say which kind
+        # it asks.
         try:
             wait_for("the promise asked", lambda: shown("push button", "Yes, I did"), 20)
         except AssertionError:
             self.user.shot("to-check.png")
             raise AssertionError("shown: %s" % shown_names())
-        self.assertIn("Not right", shown_names())
-        self.assertNotIn("Yes, mine", shown_names())
+        names = shown_names()
+        self.assertIn("DID YOU PROMISE THIS?", names)
+        self.assertTrue([n for n in names if "bring the cake for mum" in n.lower()], names)
+        self.assertIn("Telegram \u00b7 " + CHAT_TITLE, names)
+        self.assertIn("Not right", names)
+        self.assertNotIn("Yes, mine", names)
         self.user.shot("unsure-promise.png")
 
         self.click(self.user.settled(lambda: shown("push button", "Yes, I did"), "the yes button"))
         # The row thanks the user, then leaves with the bar's item.
+        wait_for("the thanks", lambda: shown("label", "Thanks \u2014 Mivel will keep it."), 5, step=0.05)
         wait_for("the question gone", lambda: shown("push button", "Yes, I did") is None or None, 15)
         try:
             wait_for("the bar's item gone", lambda: shown(None, "To check 1") is None or None, 15)

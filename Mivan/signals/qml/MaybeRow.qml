@@ -48,6 +48,8 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 Text {
                     objectName: "maybeQuestion"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: root.row ? root.row.question : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 11
@@ -58,6 +60,8 @@ Item {
                 }
                 Text {
                     objectName: "maybeText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: root.row ? root.row.text : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 13
@@ -70,6 +74,8 @@ Item {
                 }
                 Text {
                     objectName: "maybeSource"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: root.row ? root.row.source : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 12
@@ -129,6 +135,8 @@ Item {
             }
             Text {
                 objectName: "thanksText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: root.row ? root.row.answer : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 12
