@@ -277,6 +277,45 @@ TEST_F(TripRow, TheQmlRowLoadsAndShowsItsParts)
     EXPECT_TRUE(button->property("text").toString().startsWith(QStringLiteral("Packing 1/")));
 }
 
+// In a chat's narrow trip card the pills that don't fit go on to a second line: every part of the
+// strip stays inside it, the jet-lag pill and the packing button at its trailing end.
+TEST_F(TripRow, ANarrowRowKeepsEveryPartInsideIt)
+{
+    const Trip t = flightTo("LH 400", "FRA", "JFK", clock.addDays(5));
+    upcoming = {t};
+    storeAnswer(QStringLiteral("DE>US>visit"), VisaCheck::Need::Authorisation, QStringLiteral("https://esta.cbp.dhs.gov/"));
+    documents = {TravelDocument{true, clock.addDays(30), QStringLiteral("DE")}};
+    QQmlEngine engine;
+    prepareTripViews(engine, {&prep, {}});
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Window\nimport Mivel.Trips\nWindow { width: 420; height: 400; "
+                      "visible: true; property alias row: row\nTripAutopilotRow { id: row; width: parent.width; clip: true } }",
+                      QUrl(QStringLiteral("qrc:/test/RowHost.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> host(component.create());
+    ASSERT_TRUE(host) << component.errorString().toStdString();
+    auto *row = host->property("row").value<QQuickItem *>();
+    ASSERT_TRUE(row);
+    row->setProperty("trip", json::toValue(t)->toObject().toVariantMap());
+    auto *facts = row->property("model").value<TripAutopilotRowModel *>();
+    ASSERT_TRUE(facts);
+    ASSERT_TRUE(test::waitUntil([&] { return facts->packingShown() && facts->visaShown() && !facts->loading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return row->height() > 0; }));
+    for (const char *name : {"visaPill", "checkInPill", "passportPill", "jetLagButton", "packingButton"}) {
+        auto *part = host->findChild<QQuickItem *>(QLatin1String(name));
+        ASSERT_TRUE(part) << name;
+        EXPECT_TRUE(part->isVisible()) << name;
+        const QRectF box = part->mapRectToItem(row, QRectF(0, 0, part->width(), part->height()));
+        EXPECT_GE(box.left(), 0) << name;
+        EXPECT_LE(box.right(), row->width()) << name << " ends at " << box.right();
+        EXPECT_LE(box.bottom(), row->height()) << name;
+    }
+    auto *jetLag = host->findChild<QQuickItem *>(QStringLiteral("jetLagButton"));
+    auto *packing = host->findChild<QQuickItem *>(QStringLiteral("packingButton"));
+    EXPECT_NEAR(packing->mapToItem(row, QPointF(packing->width(), 0)).x(), row->width(), 0.5);
+    EXPECT_LT(jetLag->mapToItem(row, QPointF(jetLag->width(), 0)).x(), packing->mapToItem(row, QPointF(0, 0)).x());
+}
+
 // A screen reader hears the packing list's title as a heading and each row as a check box
 // named by its item; its toggle ticks the item as a click does, and the row says it is ticked.
 TEST_F(TripRow, ThePackingListReadsAsCheckBoxesAScreenReaderTicks)

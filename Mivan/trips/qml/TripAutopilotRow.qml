@@ -19,6 +19,10 @@ RowLayout {
     property bool entryShown: false
     property bool showList: false
     readonly property alias model: facts
+    // The first line's height: the pills and the buttons are centred on it.
+    readonly property real pillHeight: weatherPill.implicitHeight
+    readonly property real buttonHeight: Math.max(jetLagPill.visible ? jetLagPill.implicitHeight : 0,
+                                                 packingButton.visible ? packingButton.implicitHeight : 0)
 
     spacing: 6
 
@@ -34,66 +38,75 @@ RowLayout {
         onTriggered: facts.refreshClock()
     }
 
-    VisaPill {
-        objectName: "visaPill"
-        visible: facts.visaShown
-        text: facts.visaText
-        symbol: facts.visaSymbol
-        tint: facts.visaTint
-        tooltip: facts.visaTooltip
-        onActivated: facts.openVisaPage()
-        Layout.alignment: Qt.AlignVCenter
+    // The pills, leading; past them the flexible space. Where the strip is narrower than its pills
+    // they go on to a second line, so the jet-lag pill and the packing button at the trailing
+    // end always keep their place.
+    Flow {
+        id: pills
+        objectName: "preparationPills"
+        spacing: 6
+        Layout.fillWidth: true
+        Layout.preferredWidth: 0
+        Layout.minimumWidth: 0
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: Math.max(0, (root.buttonHeight - root.pillHeight) / 2)
+        VisaPill {
+            objectName: "visaPill"
+            visible: facts.visaShown
+            text: facts.visaText
+            symbol: facts.visaSymbol
+            tint: facts.visaTint
+            tooltip: facts.visaTooltip
+            onActivated: facts.openVisaPage()
+        }
+        GraphiteButton {
+            objectName: "checkInButton"
+            visible: facts.checkInState === "open"
+            text: "Check in"
+            symbol: "checkmark.seal"
+            controlSize: Graphite.Small
+            enabled: facts.checkInEnabled
+            onClicked: facts.checkIn()
+        }
+        TripPill {
+            objectName: "checkInPill"
+            visible: facts.checkInState === "soon"
+            text: facts.checkInPhrase
+            symbol: "clock"
+            tint: facts.neutralTint
+        }
+        TripPill {
+            objectName: "passportPill"
+            visible: facts.passportText !== ""
+            text: facts.passportText
+            symbol: facts.passportSymbol
+            tint: facts.passportTint
+        }
+        Item {
+            objectName: "whichPassportPill"
+            visible: facts.whichPassport
+            implicitWidth: which.implicitWidth
+            implicitHeight: which.implicitHeight
+            TripPill { id: which; text: "Which passport? Settings › Life"; symbol: "person.text.rectangle"; tint: facts.neutralTint }
+            HoverHandler { id: whichHover }
+            ToolTip.visible: whichHover.hovered
+            ToolTip.delay: 500
+            ToolTip.text: "Passports of more than one country are kept. Choose the one you travel on, and Mivel checks the entry rules for it."
+        }
+        TripPill {
+            id: weatherPill
+            objectName: "weatherPill"
+            visible: facts.weatherText !== ""
+            text: facts.weatherText
+            symbol: "cloud.sun"
+            tint: facts.weatherTint
+        }
     }
-    GraphiteButton {
-        objectName: "checkInButton"
-        visible: facts.checkInState === "open"
-        text: "Check in"
-        symbol: "checkmark.seal"
-        controlSize: Graphite.Small
-        enabled: facts.checkInEnabled
-        onClicked: facts.checkIn()
-        Layout.alignment: Qt.AlignVCenter
-    }
-    TripPill {
-        objectName: "checkInPill"
-        visible: facts.checkInState === "soon"
-        text: facts.checkInPhrase
-        symbol: "clock"
-        tint: facts.neutralTint
-        Layout.alignment: Qt.AlignVCenter
-    }
-    TripPill {
-        objectName: "passportPill"
-        visible: facts.passportText !== ""
-        text: facts.passportText
-        symbol: facts.passportSymbol
-        tint: facts.passportTint
-        Layout.alignment: Qt.AlignVCenter
-    }
-    Item {
-        objectName: "whichPassportPill"
-        visible: facts.whichPassport
-        implicitWidth: which.implicitWidth
-        implicitHeight: which.implicitHeight
-        Layout.alignment: Qt.AlignVCenter
-        TripPill { id: which; text: "Which passport? Settings › Life"; symbol: "person.text.rectangle"; tint: facts.neutralTint }
-        HoverHandler { id: whichHover }
-        ToolTip.visible: whichHover.hovered
-        ToolTip.delay: 500
-        ToolTip.text: "Passports of more than one country are kept. Choose the one you travel on, and Mivel checks the entry rules for it."
-    }
-    TripPill {
-        objectName: "weatherPill"
-        visible: facts.weatherText !== ""
-        text: facts.weatherText
-        symbol: "cloud.sun"
-        tint: facts.weatherTint
-        Layout.alignment: Qt.AlignVCenter
-    }
-    Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
     JetLagPill {
+        id: jetLagPill
         plan: facts.jetLag
-        Layout.alignment: Qt.AlignVCenter
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: Math.max(0, (root.pillHeight - implicitHeight) / 2)
     }
     GraphiteButton {
         id: packingButton
@@ -103,7 +116,8 @@ RowLayout {
         symbol: "suitcase"
         controlSize: Graphite.Small
         onClicked: root.showList = !root.showList
-        Layout.alignment: Qt.AlignVCenter
+        Layout.alignment: Qt.AlignTop
+        Layout.topMargin: Math.max(0, (root.pillHeight - implicitHeight) / 2)
 
         Popup {
             id: popover
