@@ -1566,3 +1566,86 @@ TEST(WorkItems, SkipWalksTheQueueAndWraps)
         EXPECT_EQ(why->property("text").toString(), QStringLiteral("always first · why c"));
     }
 }
+
+namespace {
+
+// The items under `root` named `name`, in the order they are drawn from the top.
+QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+        for (QQuickItem *child : at->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                found << child;
+            look(child);
+        }
+    };
+    look(root);
+    std::stable_sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return found;
+}
+
+} // namespace
+
+// "Needs you" in its sections: an issue of 80 and one of 75 under "Today", one of 74 under
+// "Waiting on you", a project under "When there's time", only the first heading flush with the
+// top; an age of 80 or more in the warm colour. Five titles done today: "Done today · 5" and
+// the three newest, newest first, struck through. Under the pointer a row's buttons take the
+// age's place; away from it, the age is back and the buttons let clicks through.
+TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    QList<Item> made{madeItem(QStringLiteral("first"), ItemKind::Issue, 95, 30), madeItem(QStringLiteral("hot"), ItemKind::Issue, 80, 30),
+                     madeItem(QStringLiteral("today"), ItemKind::Issue, 75, 30), madeItem(QStringLiteral("waiting"), ItemKind::Issue, 74, 30),
+                     madeItem(QStringLiteral("proj"), ItemKind::Project, 40, 60)};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 1; i <= 5; ++i)
+        WorkPage::addDone(rig.settings, QStringLiteral("Done %1").arg(i), now);
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.issues = [made](QDateTime) -> QCoro::Task<QList<Item>> { co_return made; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == made.size(); }));
+    QQuickItem *card = findItem(view.item, QStringLiteral("decisionsCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return !card->property("easing").toBool(); }));
+
+    QStringList headings;
+    for (QQuickItem *title : allNamed(card, QStringLiteral("groupTitle")))
+        headings << title->property("text").toString() + QLatin1Char('@') + QString::number(title->y());
+    EXPECT_EQ(headings, (QStringList{"Today@0", "Waiting on you@16", "When there's time@16"}));
+    const QList<QQuickItem *> rows = allNamed(card, QStringLiteral("decisionRow"));
+    QStringList titles;
+    for (QQuickItem *row : rows)
+        titles << findItem(row, QStringLiteral("rowTitle"))->property("text").toString();
+    ASSERT_EQ(titles, (QStringList{"Item hot", "Item today", "Item waiting", "Item proj"}));
+    QQuickItem *hotAge = findItem(rows[0], QStringLiteral("rowAge"));
+    QQuickItem *coolAge = findItem(rows[1], QStringLiteral("rowAge"));
+    EXPECT_EQ(hotAge->property("color").value<QColor>(), QColor(QStringLiteral("#FDBA74")));
+    EXPECT_EQ(coolAge->property("color").value<QColor>(), QColor(QStringLiteral("#8E8E96")));
+
+    QQuickItem *done = findItem(card, QStringLiteral("doneToday"));
+    ASSERT_TRUE(done && done->isVisible());
+    EXPECT_EQ(findItem(done, QStringLiteral("doneCount"))->property("text").toString(), QStringLiteral("Done today \u00B7 5"));
+    QStringList struck;
+    for (QQuickItem *title : allNamed(done, QStringLiteral("doneTitle"))) {
+        EXPECT_TRUE(title->property("font").value<QFont>().strikeOut());
+        struck << title->property("text").toString();
+    }
+    EXPECT_EQ(struck, (QStringList{"Done 5", "Done 4", "Done 3"}));
+
+    // The pointer over the first row: its buttons, not its age; then away again.
+    QQuickItem *buttons = findItem(rows[0], QStringLiteral("rowButtons"));
+    ASSERT_TRUE(buttons);
+    EXPECT_FALSE(buttons->isEnabled());
+    const QPointF middle = rows[0]->mapToScene(QPointF(rows[0]->width() / 2, rows[0]->height() / 2));
+    QTest::mouseMove(&view.window, middle.toPoint());
+    EXPECT_TRUE(test::waitUntil([&] { return buttons->isEnabled() && buttons->opacity() == 1.0 && hotAge->opacity() == 0.0; }));
+    EXPECT_EQ(findItem(rows[1], QStringLiteral("rowAge"))->opacity(), 1.0);
+    QTest::mouseMove(&view.window, QPoint(2, int(view.window.height()) - 2));
+    EXPECT_TRUE(test::waitUntil([&] { return !buttons->isEnabled() && buttons->opacity() == 0.0 && hotAge->opacity() == 1.0; }));
+}
