@@ -554,3 +554,50 @@ TEST_F(WorkTimeInTokyo, TheRecapComesAtTheLocalRecapHour)
         EXPECT_EQ(page.late(), c.late) << c.utc.toString().toStdString();
     }
 }
+
+// The card's line on the free time left: from 15 minutes on their length and " free", below it
+// "no free time left"; a free span that began before now counts from now. Without a slot planned
+// the card says the calendar is full; with more slots than five, five rows.
+TEST(WorkTime, TheFreeTimeLeftAndAtMostFiveSlots)
+{
+    const struct {
+        QList<FreeSpan> free;
+        QString status;
+        bool full;
+    } cases[] = {
+        {{{at(9), at(9, 15)}}, durationText(900) + QStringLiteral(" free"), true}, // no slot that short
+        {{{at(9), at(9, 15).addSecs(-1)}}, QStringLiteral("no free time left"), true}, // too short for a slot
+        {{{at(8), at(8, 45)}}, durationText(900) + QStringLiteral(" free"), false}, // from 08:30
+        {{}, QStringLiteral("no free time left"), true},
+    };
+    for (const auto &c : cases) {
+        TimeRig rig;
+        WorkPage::Services services = rig.services();
+        services.freeTime = [free = c.free](const QList<brief::Event> &, const QDateTime &) { return free; };
+        WorkPage page(std::move(services));
+        WorkPageView view;
+        ASSERT_TRUE(view.open(page));
+        ASSERT_TRUE(settle(page));
+        QQuickItem *card = findItem(view.item, QStringLiteral("timeCard"));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(page.timeCard().value("status").toString(), c.status) << c.free.size();
+        EXPECT_EQ(findItem(card, QStringLiteral("calendarFull"))->isVisible(), c.full) << c.free.value(0).start.toString().toStdString();
+    }
+
+    // Seven free hours apart, a slot in each: five rows.
+    TimeRig rig;
+    WorkPage::Services services = rig.services();
+    QList<FreeSpan> free;
+    for (int h = 9; h < 16; ++h)
+        free << FreeSpan{at(h), at(h, 30)};
+    services.freeTime = [free](const QList<brief::Event> &, const QDateTime &) { return free; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(settle(page));
+    QQuickItem *card = findItem(view.item, QStringLiteral("timeCard"));
+    ASSERT_TRUE(card);
+    ASSERT_EQ(plan(page.items(), free, {}).size(), 7);
+    EXPECT_EQ(visibleNamed(card, QStringLiteral("slotRow")).size(), 5);
+    EXPECT_FALSE(findItem(card, QStringLiteral("calendarFull"))->isVisible());
+}
