@@ -23,6 +23,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace mivel;
@@ -633,18 +635,41 @@ TEST(BodyHabitsCards, ATapsChangesMoveIntoPlace)
         QObject *total = test::findIn(tile, QStringLiteral("total"));
         QObject *leaving = test::findIn(tile, QStringLiteral("leavingTotal"));
         ASSERT_TRUE(total && leaving);
+        QObject *said = test::findIn(test::findIn(quick.get(), QStringLiteral("quickLogEyebrow")), QStringLiteral("trailing"));
+        ASSERT_NE(said, nullptr);
         const QString before = total->property("text").toString();
         ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(quick.get(), QStringLiteral("logGlass")), "clicked"));
         bool rising = false;
+        bool fading = false; // the header's confirmation part-way in
         ASSERT_TRUE(test::waitUntil([&] {
             rising = rising || total->property("y").toDouble() > 0.5;
+            fading = fading || (said->property("opacity").toDouble() > 0.02 && said->property("opacity").toDouble() < 0.98);
             return total->property("text").toString() != before;
         }));
+        EXPECT_EQ(said->property("text").toString(), QStringLiteral("+glass noted"));
         if (reduced) {
             EXPECT_EQ(leaving->property("text").toString(), QString()) << "nothing leaves";
             EXPECT_EQ(total->property("y").toDouble(), 0);
+            EXPECT_EQ(said->property("opacity").toDouble(), 1) << "the confirmation stands there at once";
+            for (const auto &clear : std::exchange(f.pending, {}))
+                clear();
+            EXPECT_EQ(said->property("text").toString(), QString()) << "and goes at once";
             continue;
         }
+        ASSERT_TRUE(test::waitUntil([&] {
+            fading = fading || (said->property("opacity").toDouble() > 0.02 && said->property("opacity").toDouble() < 0.98);
+            return said->property("opacity").toDouble() == 1;
+        }));
+        EXPECT_TRUE(fading) << "the confirmation comes in with the spring";
+        for (const auto &clear : std::exchange(f.pending, {}))
+            clear();
+        bool leavingSlowly = false;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const double opacity = said->property("opacity").toDouble();
+            leavingSlowly = leavingSlowly || (said->property("text").toString() == QStringLiteral("+glass noted") && opacity > 0.02 && opacity < 0.98);
+            return said->property("text").toString().isEmpty();
+        }));
+        EXPECT_TRUE(leavingSlowly) << "the confirmation fades out with the spring";
         EXPECT_EQ(leaving->property("text").toString(), before) << "the old total leaves";
         ASSERT_TRUE(test::waitUntil([&] {
             rising = rising || total->property("y").toDouble() > 0.5;

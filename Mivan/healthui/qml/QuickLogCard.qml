@@ -20,17 +20,79 @@ HealthCard {
     padding: 20
     implicitHeight: column.implicitHeight + 2 * padding
 
+    // What the header says the last tap noted: it comes in, and goes, with the tap's spring (at
+    // once under reduced motion); a later tap's text takes the place of the one on show.
+    property string confirmation: ""
+    onHabitsChanged: confirmation = habits ? habits.logged : ""
+    Component.onCompleted: confirmation = habits ? habits.logged : ""
+    readonly property bool moving: !(Design.still || Appearance.reduceMotion)
+    readonly property var confirmSpring: Motion.spring(0.5, 1)
+    readonly property Item confirmationText: {
+        const kids = eyebrow.children
+        for (let i = 0; i < kids.length; ++i)
+            if (kids[i].objectName === "trailing")
+                return kids[i]
+        return null
+    }
+    function showConfirmation(text) {
+        if (text !== "") {
+            confirmGoes.stop()
+            const appearing = confirmation === ""
+            confirmation = text
+            if (confirmationText && appearing && moving)
+                confirmComes.restart()
+            else if (confirmationText && !confirmComes.running)
+                confirmationText.opacity = 1
+        } else if (confirmation !== "" && moving && confirmationText) {
+            confirmComes.stop()
+            confirmGoes.restart()
+        } else {
+            confirmation = ""
+        }
+    }
+    Connections {
+        target: root.habits
+        function onLoggedChanged() { root.showConfirmation(root.habits.logged) }
+    }
+    NumberAnimation {
+        id: confirmComes
+        target: root.confirmationText
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: root.confirmSpring.duration
+        easing.type: root.confirmSpring.easingType
+    }
+    SequentialAnimation {
+        id: confirmGoes
+        NumberAnimation {
+            target: root.confirmationText
+            property: "opacity"
+            to: 0
+            duration: root.confirmSpring.duration
+            easing.type: root.confirmSpring.easingType
+        }
+        ScriptAction {
+            script: {
+                root.confirmation = ""
+                root.confirmationText.opacity = 1
+            }
+        }
+    }
+
     ColumnLayout {
         id: column
         width: root.contentWidth
         spacing: 14
+        // The shared heading draws no symbol ("hand.tap.fill" is taken, not drawn).
         Eyebrow {
+            id: eyebrow
             objectName: "quickLogEyebrow"
             Layout.fillWidth: true
             text: "Today"
             symbol: "hand.tap.fill"
             tint: Theme.teal
-            trailing: root.habits ? root.habits.logged : ""
+            trailing: root.confirmation
         }
         RowLayout {
             Layout.fillWidth: true
