@@ -344,6 +344,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
                                          QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp")};
         const bool canOpen = !file.filePath().isEmpty() && file.isFile() && !file.isExecutable()
             && kOpened.contains(file.suffix().toLower());
+        // Open and remove are offered only while the report's file is on disk.
+        row.insert(QStringLiteral("onDisk"), !file.filePath().isEmpty() && file.isFile());
         row.insert(QStringLiteral("canOpen"), canOpen);
         if (canOpen)
             row.insert(QStringLiteral("url"), QUrl::fromLocalFile(file.absoluteFilePath()));

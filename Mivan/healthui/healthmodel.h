@@ -101,7 +101,7 @@ class HealthModel : public QObject
     // A focus key handed to a page before the store had been read, kept here until a page takes
     // it up once read: the dashboard may make the page again meanwhile (at start, for one).
     Q_PROPERTY(QString waitingFocus MEMBER m_waitingFocus NOTIFY viewChanged)
-    // A report's removal (the page asks first): what the last one did, {text, canUndo, failed}
+    // A removal (a report's values or a meal, at once): what the last one did, {text, canUndo, failed}
     // (empty: nothing to say), and whether one is under way.
     Q_PROPERTY(QVariantMap removal READ removal NOTIFY removalChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)

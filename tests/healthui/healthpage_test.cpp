@@ -582,12 +582,15 @@ QVariantList reportsOf(const HealthModel &model)
     return model.blood().value(QStringLiteral("reports")).toList();
 }
 
-// Removing a report takes its values from every marker's history, asks first on the page, can be
-// undone, and a save that fails says so and loses nothing.
-TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
+// Removing a report takes its values from every marker's history at once, only for a report whose
+// file is on disk, can be undone from a notice in sight, and a save that fails says so and loses
+// nothing.
+TEST(HealthPage, AReportIsRemovedAtOnceAndComesBackWithUndo)
 {
     Fixture f;
     f.bloodTests();
+    // The newest report's file is on disk; the older one's is gone.
+    f.folder.write(QStringLiteral("new.pdf"), "%PDF-1.4\n");
     HealthModel model(f.services());
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
@@ -613,7 +616,7 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
     qobject_cast<QQuickItem *>(page.get())->setParentItem(window.contentItem());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The newest report (today's LDL and ferritin): Remove asks, and only the confirmation removes.
+    // The newest report (today's LDL and ferritin): its trash removes at once.
     QObject *row = test::findIn(page.get(), QStringLiteral("report_0"));
     ASSERT_NE(row, nullptr);
     const auto press = [row](const char *name) {
@@ -651,15 +654,32 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
             EXPECT_LE(box.right(), chart->width()) << date->property("text").toString().toStdString();
         }
     }
-    // The file is gone from disk: still removable.
-    EXPECT_FALSE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
+    // The older report's file is gone from disk: neither Open nor Remove.
+    {
+        QObject *older = test::findIn(page.get(), QStringLiteral("report_1"));
+        ASSERT_NE(older, nullptr);
+        // Scrolled to the foot of the page, where the reports are drawn.
+        QObject *flick = test::findIn(page.get(), QStringLiteral("pageFlick"));
+        ASSERT_NE(flick, nullptr);
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->property("height").toDouble()));
+        ASSERT_TRUE(test::waitUntil([&] { return older->property("near").toBool(); }));
+        EXPECT_FALSE(test::findIn(older, QStringLiteral("openReport"))->property("visible").toBool());
+        EXPECT_FALSE(test::findIn(older, QStringLiteral("removeReport"))->property("visible").toBool());
+    }
+    EXPECT_TRUE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
+    {
+        // A trash symbol alone, named for what it does.
+        QObject *remove = test::findIn(row, QStringLiteral("removeReport"));
+        EXPECT_EQ(remove->property("text").toString(), QString());
+        EXPECT_EQ(remove->property("symbol").toString(), QStringLiteral("trash"));
+        QObject *tip = nullptr;
+        for (QObject *child : remove->findChildren<QObject *>())
+            if (QByteArray(child->metaObject()->className()).contains("PlainToolTip"))
+                tip = child;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Remove this report's values"));
+    }
     press("removeReport");
-    EXPECT_TRUE(test::findIn(row, QStringLiteral("removeQuestion"))->property("visible").toBool());
-    EXPECT_EQ(test::findIn(row, QStringLiteral("removeQuestion"))->property("text").toString(), QStringLiteral("Remove its 2 values?"));
-    press("cancelRemove");
-    EXPECT_EQ(f.store.data().markers.size(), 3);
-    press("removeReport");
-    press("confirmRemove");
     ASSERT_TRUE(test::waitUntil([&] { return !model.removing() && !model.reloading() && reportsOf(model).size() == 1; }));
     // Gone from the histories too: LDL keeps its older result, ferritin and its panel go.
     EXPECT_EQ(f.store.markers(QStringLiteral("ldl")).size(), 1);
@@ -672,6 +692,14 @@ TEST(HealthPage, AReportIsRemovedAfterAskingAndComesBackWithUndo)
     EXPECT_TRUE(test::waitUntil([&] { return ldlPoints() == 1; })) << ldlPoints();
     QObject *notice = test::findIn(page.get(), QStringLiteral("healthRemoval"));
     ASSERT_TRUE(notice->property("visible").toBool());
+    {
+        // In sight where the user pressed the trash, at the foot of the view.
+        auto *box = qobject_cast<QQuickItem *>(notice);
+        auto *view = qobject_cast<QQuickItem *>(page.get());
+        const QRectF at = box->mapRectToItem(view, QRectF(0, 0, box->width(), box->height()));
+        EXPECT_GE(at.top(), view->height() / 2);
+        EXPECT_LE(at.bottom(), view->height());
+    }
     EXPECT_TRUE(test::findIn(notice, QStringLiteral("removalText"))->property("text").toString().startsWith(QStringLiteral("Removed 2 values")));
     {
         HealthStore onDisk(f.folder.file(QStringLiteral("health.json")));

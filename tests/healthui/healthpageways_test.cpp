@@ -10,6 +10,7 @@
 #include "healthui/healthuiviews.h"
 
 #include "app/settingsstore.h"
+#include "food/mealstore.h"
 #include "healthstore/followups.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
@@ -53,11 +54,16 @@ struct Ways {
     std::unique_ptr<HealthModel> model;
     std::unique_ptr<HealthDrops> drops;
     std::shared_ptr<FakeFilePicker> picker = std::make_shared<FakeFilePicker>();
+    std::unique_ptr<food::MealStore> meals; // with `withMeals` only
 
-    Ways()
+    explicit Ways(bool withMeals = false)
     {
         HealthModel::Services s;
         s.store = [this]() -> HealthStore & { return store; };
+        if (withMeals) {
+            meals = std::make_unique<food::MealStore>(folder.file(QStringLiteral("meals.json")), std::nullopt, store.zone());
+            s.meals = [this]() -> food::MealStore & { return *meals; };
+        }
         s.now = [this] { return now; };
         s.wearables = [this] { return wearables; };
         s.sync = [this](QString name) -> QCoro::Task<std::expected<int, QString>> {
@@ -283,6 +289,55 @@ TEST(HealthFirstRun, WorkoutsAloneShowUnderTheHero)
     EXPECT_TRUE(test::waitUntil([&] { return shown(page.get(), "healthTabs"); }));
     EXPECT_NE(w.model->property("part").toString(), QStringLiteral("training"));
     EXPECT_FALSE(shown(page.get(), "trainingPart"));
+}
+
+// Meals alone: still the first run, today's meal under the hero with no part bar; its removal's
+// Undo floats at the foot of the view, in sight of the meal, and puts it back.
+TEST(HealthFirstRun, MealsAloneShowUnderTheHeroAndTheirUndoIsInSight)
+{
+    Ways w(true);
+    food::Meal lunch;
+    lunch.title = QStringLiteral("Chicken salad");
+    lunch.kind = food::Meal::Kind::Lunch;
+    lunch.date = w.now.addSecs(-1800);
+    food::FoodItem item;
+    item.name = lunch.title;
+    item.calories = 640;
+    lunch.items << item;
+    const auto added = w.meals->add(lunch);
+    ASSERT_TRUE(added.has_value());
+    w.load();
+    ASSERT_TRUE(w.model->hasMealsLately());
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("focusKey"), QStringLiteral("food")}});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(test::waitUntil([&] { return shown(page.get(), "foodPart"); }));
+    auto *hero = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("firstRunHero")));
+    auto *food = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("foodPart")));
+    ASSERT_TRUE(hero && food);
+    EXPECT_TRUE(hero->isVisible());
+    EXPECT_GT(food->mapToScene(QPointF(0, 0)).y(), hero->mapToScene(QPointF(0, hero->height())).y());
+    EXPECT_FALSE(shown(page.get(), "healthTabs"));
+    EXPECT_TRUE(shown(page.get(), "privacyNote"));
+
+    QString id;
+    for (const QVariant &meal : w.model->food().value(QStringLiteral("meals")).toList())
+        id = meal.toMap().value(QStringLiteral("id")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    w.model->removeMeal(id);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.model->removing() && !w.model->reloading() && !w.model->hasMealsLately(); }));
+    auto *notice = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("healthRemoval")));
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->isVisible());
+    auto *view = qobject_cast<QQuickItem *>(page.get());
+    const QRectF at = notice->mapRectToItem(view, QRectF(0, 0, notice->width(), notice->height()));
+    EXPECT_GE(at.top(), view->height() / 2);
+    EXPECT_LE(at.bottom(), view->height());
+    QObject *undo = test::findIn(notice, QStringLiteral("undoRemoval"));
+    ASSERT_TRUE(undo && undo->property("visible").toBool());
+    QMetaObject::invokeMethod(undo, "clicked");
+    EXPECT_TRUE(test::waitUntil([&] { return !w.model->removing() && !w.model->reloading() && w.model->hasMealsLately(); }));
+    EXPECT_TRUE(shown(page.get(), "firstRunHero"));
 }
 
 TEST(HealthPageFrame, TheSleepPartImportsAnExportAndEveryPartHasThePrivacyNote)

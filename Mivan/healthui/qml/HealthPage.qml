@@ -52,10 +52,10 @@ SectionScroll {
     // The food part is there with a meal store, also before the first meal (it says how they come).
     readonly property bool hasFood: health !== null && health.hasFood
     readonly property bool hasMealsLately: health !== null && health.hasMealsLately
-    // Workouts alone leave the page in its first run: they show under the hero.
-    readonly property bool anything: hasData || hasBlood || hasMealsLately || hasBody
-    // No daily values, blood tests, recent meals or body readings yet: the first-run hero, with
-    // the food section under it and the training section when there are workouts.
+    // Meals and workouts alone leave the page in its first run: they show under the hero.
+    readonly property bool anything: hasData || hasBlood || hasBody
+    // No daily values, blood tests or body readings yet: the first-run hero, with the food
+    // section under it and the training section when there are workouts.
     readonly property bool firstRun: loaded && !anything
     // The body part's readings cards: the cycle, and glucose with the month's meal rises.
     readonly property bool hasBody: health !== null && health.hasBody
@@ -294,7 +294,7 @@ SectionScroll {
                 Layout.fillWidth: true
                 headline: root.health ? root.health.headline : ({})
                 fallback: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : root.hasBlood ? (root.blood.lastTest || "")
-                                       : root.hasMealsLately ? "Your meals of the last seven days are under Food"
+                                       : root.hasMealsLately && !root.firstRun ? "Your meals of the last seven days are under Food"
                                        : "No health numbers yet"
             }
         PageHeader {
@@ -361,21 +361,33 @@ SectionScroll {
         symbol: "info.circle.fill"
     }
 
-    // What a report's removal did, with its undo, on whichever part shows (the last report's
-    // removal takes the blood work away).
-    HealthCard {
+    // What a removal (a report's values, a meal) did, with its undo: floating at the foot of the
+    // view over whichever part shows, so it is in sight where the user removed it (the last
+    // report's removal takes the blood work away).
+    Rectangle {
         id: removalCard
         objectName: "healthRemoval"
         readonly property var removal: root.health ? root.health.removal : ({})
+        readonly property real padding: 14
+        parent: root
+        z: 4
         visible: (removal.text || "").length > 0
-        width: parent ? parent.width : 0
-        height: visible ? removalRow.implicitHeight + 2 * padding : 0
-        dark: true
+        width: Math.min(720, root.width - 64)
+        height: removalRow.implicitHeight + 2 * padding
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.bottom: parent ? parent.bottom : undefined
+        anchors.bottomMargin: 20
         radius: 16
-        padding: 14
+        color: "#1E1C28"
+        border.width: 1
+        border.color: PageKit.white(0.1)
+        // Clicks on it stay on it.
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true }
         RowLayout {
             id: removalRow
-            width: parent.width
+            x: removalCard.padding
+            y: removalCard.padding
+            width: parent.width - 2 * removalCard.padding
             spacing: 12
             Symbol {
                 name: removalCard.removal.failed ? "exclamationmark.triangle.fill" : "trash"
@@ -761,7 +773,6 @@ SectionScroll {
                                         required property var modelData
                                         required property int index
                                         objectName: "report_" + index
-                                        property bool asking: false
                                         // Drawn only near the view, as the marker rows.
                                         readonly property real rowTop: reportsColumn.y + reportsCard.y + y
                                         readonly property bool near: !bloodColumn.culls
@@ -802,48 +813,33 @@ SectionScroll {
                                                     color: HealthKit.secondaryText
                                                 }
                                             }
+                                            // Both only for a report whose file is still on disk.
                                             GraphiteButton {
                                                 objectName: "openReport"
-                                                visible: report.modelData.canOpen === true && !report.asking
+                                                visible: report.modelData.onDisk === true && report.modelData.canOpen === true
                                                 text: "Open"
                                                 controlSize: Graphite.Small
+                                                cornerRadius: 7
                                                 onClicked: Qt.openUrlExternally(report.modelData.url)
                                             }
-                                            // Asks first; the file itself stays.
+                                            // Removes the values at once, the file stays; the notice at
+                                            // the foot of the view offers them back.
                                             GraphiteButton {
+                                                id: removeButton
                                                 objectName: "removeReport"
-                                                visible: !report.asking
+                                                visible: report.modelData.onDisk === true
                                                 enabled: root.health !== null && !root.health.removing
-                                                text: "Remove"
                                                 symbol: "trash"
                                                 controlSize: Graphite.Small
-                                                ToolTip.visible: hovered
-                                                ToolTip.text: "Remove this report's values"
-                                                onClicked: report.asking = true
-                                            }
-                                            Text {
-                                                objectName: "removeQuestion"
-                                                visible: report.asking
-                                                textFormat: Text.PlainText
-                                                text: "Remove its " + report.modelData.count + (report.modelData.count === 1 ? " value?" : " values?")
-                                                font.pixelSize: 12
-                                                color: HealthKit.text
-                                            }
-                                            GraphiteButton {
-                                                objectName: "confirmRemove"
-                                                visible: report.asking
-                                                enabled: root.health !== null && !root.health.removing
-                                                text: "Remove"
-                                                prominent: true
-                                                controlSize: Graphite.Small
-                                                onClicked: { report.asking = false; root.health.removeReport(report.modelData.key) }
-                                            }
-                                            GraphiteButton {
-                                                objectName: "cancelRemove"
-                                                visible: report.asking
-                                                text: "Cancel"
-                                                controlSize: Graphite.Small
-                                                onClicked: report.asking = false
+                                                cornerRadius: 7
+                                                rightPadding: look.horizontalPadding - 5
+                                                Accessible.name: "Remove this report's values"
+                                                PlainToolTip {
+                                                    visible: removeButton.hovered
+                                                    delay: 600
+                                                    text: "Remove this report's values"
+                                                }
+                                                onClicked: root.health.removeReport(report.modelData.key)
                                             }
                                         }
                                     }
