@@ -53,6 +53,10 @@ Item {
             compare(findChild(zone, "zoneTitle").text, "Drop it here")
             compare(findChild(zone, "zoneSubtitle").text, "Statements and receipts go to Money · documents are kept with the date they run out")
             compare(zone.tint, LifePageLook.green)
+            // On the Documents part the line speaks of documents alone.
+            overlay.documents = true
+            compare(findChild(zone, "zoneSubtitle").text, "Kept with the date it runs out \u2014 never its number")
+            overlay.documents = false
             // A reading hides the target.
             overlay.reading = root.pdf
             tryVerify(() => findChild(overlay, "dropZone") === null, 3000)
@@ -111,6 +115,17 @@ Item {
             compare(flight.opacity, 1)
             overlay.reading = null
             verify(!flight.visible)
+        }
+
+        // The page tells the overlay when its Documents part shows, and only then.
+        function test_theDocumentsPartHasItsOwnDropLine() {
+            fixture.life.part = "records"
+            const page = createTemporaryObject(pageMaker, root)
+            const overlay = findChild(page, "dropOverlay")
+            verify(overlay !== null)
+            verify(overlay.documents)
+            fixture.life.part = "money"
+            verify(!overlay.documents)
         }
 
         function test_latestPaymentsGlowWhenMoneyLands() {

@@ -11,6 +11,8 @@ Item {
 
     property var reading: null
     property bool dropping: false
+    // Whether the page shows its Documents part: the drop target then speaks of documents alone.
+    property bool documents: false
 
     readonly property bool hasReading: reading !== null && reading !== undefined
     readonly property var spring: Motion.spring(0.3, 1)
@@ -64,8 +66,9 @@ Item {
             active: zoneHolder.visible
             sourceComponent: DropZone {
                 title: "Drop it here"
-                // One target for the whole page, whichever part shows: every file is routed by what it is.
-                subtitle: "Statements and receipts go to Money · documents are kept with the date they run out"
+                // Every file is routed by what it is; on the Documents part the line speaks of documents.
+                subtitle: root.documents ? "Kept with the date it runs out — never its number"
+                                         : "Statements and receipts go to Money · documents are kept with the date they run out"
                 symbol: "arrow.down.doc.fill"
                 tint: LifePageLook.green
                 dark: true

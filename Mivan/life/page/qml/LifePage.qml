@@ -511,8 +511,10 @@ Item {
 
     // While files are dragged over the page, or a dropped file is read.
     DropOverlay {
+        objectName: "dropOverlay"
         anchors.fill: parent
         reading: root.life ? root.life.reading : null
         dropping: root.dropping
+        documents: root.part === "records"
     }
 }
