@@ -6,8 +6,8 @@ reads it on this computer (no AI), and health.json holds its values dated the da
 taken, not the day the file came. A chat's lab link with a percent-encoded marker key
 (mivel://dashboard?section=health&focus=vitamin%5Fd) opens the window cold on the blood work
 with that marker's row in view, far down the page. Then the report is removed from the page's
-reports: Remove asks, Cancel keeps every value, the confirmation takes them all (jq on
-health.json), and Undo puts the same results back. Read through AT-SPI, driven with xdotool.
+reports: its trash takes them all at once (jq on health.json), the file stays, and the Undo in
+view puts the same results back. Read through AT-SPI, driven with xdotool.
 
 Usage: health_page_e2e.py MIVEL_BINARY"""
 import datetime
@@ -129,23 +129,16 @@ class HealthPageEndToEnd(unittest.TestCase):
         self.assertIsNotNone(frame)
         user.shot("health-page-vitamin-d.png")
 
-        # The reports: Remove asks first; Cancel keeps every value.
+        # The reports: the report's trash takes every value at once, the file stays.
         user.open_link("mivel://dashboard?section=health&focus=reports")
-        remove = lambda: find("push button", name="Remove", window="Health")
-        wait_for("the report's Remove in view", lambda: self.in_window(remove()) or None, 30)
-        user.click_until("the question", remove, lambda: find("push button", name="Cancel", window="Health"), 15)
-        user.shot("health-page-remove-asks.png")
+        remove = lambda: find("push button", name="Remove this report's values", window="Health")
+        wait_for("the report's trash in view", lambda: self.in_window(remove()) or None, 30)
         self.assertEqual(len(self.markers()), 11)
-        user.click_until("the question gone", lambda: find("push button", name="Cancel", window="Health"),
-                         lambda: find("push button", name="Cancel", window="Health") is None or None, 15)
-        self.assertEqual(len(self.markers()), 11)
-        # Asked again and confirmed: every value goes, the file stays.
-        user.click_until("the question", remove, lambda: find("push button", name="Cancel", window="Health"), 15)
-        user.click(user.settled(remove, "the confirmation"))
-        wait_for("the values gone from health.json", lambda: self.markers() == [] or None, 30)
+        user.click_until("the values gone from health.json", remove, lambda: self.markers() == [] or None, 30)
         self.assertTrue(os.path.exists(os.path.join(self.downloads, "blood-test.pdf")))
         undo = lambda: find("push button", name="Undo", window="Health")
-        wait_for("the removal said, with Undo", undo, 30)
+        # In sight where the trash was pressed.
+        wait_for("the removal said, with Undo in view", lambda: self.in_window(undo()) or None, 30)
         user.shot("health-page-removed.png")
         user.click_until("the values back", undo, lambda: len(self.markers()) == 11 or None, 30)
         self.assertEqual(sorted(m["id"] for m in self.markers()), sorted(m["id"] for m in stored))
