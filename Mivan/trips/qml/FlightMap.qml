@@ -179,7 +179,7 @@ Item {
                 name: "airplane"
                 size: 18
                 font.bold: true
-                color: TripLook.strong
+                color: TripLook.white(1)
                 rotation: -12
             }
         }

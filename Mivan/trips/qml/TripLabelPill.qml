@@ -29,6 +29,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.bold: true
-        color: TripLook.strong
+        color: TripLook.white(1)
     }
 }
