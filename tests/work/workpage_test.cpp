@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -1648,4 +1649,40 @@ TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
     EXPECT_EQ(findItem(rows[1], QStringLiteral("rowAge"))->opacity(), 1.0);
     QTest::mouseMove(&view.window, QPoint(2, int(view.window.height()) - 2));
     EXPECT_TRUE(test::waitUntil([&] { return !buttons->isEnabled() && buttons->opacity() == 0.0 && hotAge->opacity() == 1.0; }));
+}
+
+// Sizes between whole pixels (the next move's reason at 13.5, its footer and a section's heading
+// at 11.5) are drawn at that size: wider than the whole size below, narrower than the one above,
+// with a box that holds the text whole.
+TEST(WorkItems, HalfSizesAreDrawnBetweenWholePixels)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    const QList<Item> made{madeItem(QStringLiteral("a"), ItemKind::Issue, 90, 30), madeItem(QStringLiteral("b"), ItemKind::Issue, 60, 30)};
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.issues = [made](QDateTime) -> QCoro::Task<QList<Item>> { co_return made; };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() == made.size(); }));
+    const struct {
+        const char *name;
+        double size;
+    } cases[] = {{"nextWhy", 13.5}, {"nextFooter", 11.5}, {"groupTitle", 11.5}};
+    for (const auto &c : cases) {
+        QQuickItem *box = findItem(view.item, QString::fromLatin1(c.name));
+        ASSERT_TRUE(box && box->isVisible()) << c.name;
+        QQuickItem *words = box->childItems().value(0);
+        ASSERT_TRUE(words) << c.name;
+        const QString text = box->property("text").toString();
+        ASSERT_FALSE(text.isEmpty()) << c.name;
+        QFont below = box->property("font").value<QFont>();
+        below.setPixelSize(int(std::floor(c.size)));
+        QFont above = below;
+        above.setPixelSize(int(std::ceil(c.size)));
+        const qreal drawn = words->mapRectToScene(QRectF(0, 0, words->implicitWidth(), words->implicitHeight())).width();
+        EXPECT_GT(drawn, QFontMetricsF(below).horizontalAdvance(text) + 0.3) << c.name;
+        EXPECT_LT(drawn, QFontMetricsF(above).horizontalAdvance(text) - 0.3) << c.name;
+        EXPECT_GE(box->implicitWidth() + 0.01, drawn) << c.name;
+    }
 }

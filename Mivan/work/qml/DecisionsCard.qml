@@ -107,7 +107,7 @@ PageCard {
             width: parent.width
             height: needsTitle.implicitHeight
             Words { id: needsTitle; text: "Needs you"; color: Graphite.text; font.pixelSize: 16; font.weight: Font.DemiBold }
-            Words {
+            HalfSizeText {
                 id: headerCount
                 objectName: "decisionsCount"
                 anchors.right: parent.right
@@ -130,7 +130,7 @@ PageCard {
                 text: String(shownCount)
                 Accessible.name: card.queue.length + " waiting"
                 color: Graphite.textMuted
-                font.pixelSize: 13
+                size: 12.5
             }
         }
 
@@ -195,8 +195,8 @@ PageCard {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32 - keepButton.width - 24
                     spacing: 2
-                    Words { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: Graphite.text; font.pixelSize: 14; font.weight: Font.DemiBold }
-                    Words { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: Graphite.textMuted; font.pixelSize: 12 }
+                    HalfSizeText { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: Graphite.text; size: 13.5; font.weight: Font.DemiBold }
+                    HalfSizeText { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: Graphite.textMuted; size: 11.5 }
                 }
                 GraphiteButton {
                     id: keepButton
@@ -235,13 +235,18 @@ PageCard {
                     }
                 }
             }
-            Words {
-                objectName: "decisionsEmpty"
+            Item {
                 visible: card.filtered.length === 0
-                topPadding: 12; bottomPadding: 12
-                text: "Nothing is waiting on you"
-                color: Graphite.textTertiary
-                font.pixelSize: 14
+                width: parent.width
+                height: emptyNote.implicitHeight + 24
+                HalfSizeText {
+                    id: emptyNote
+                    objectName: "decisionsEmpty"
+                    y: 12
+                    text: "Nothing is waiting on you"
+                    color: Graphite.textTertiary
+                    size: 13.5
+                }
             }
             Repeater {
                 objectName: "decisionGroups"
@@ -255,15 +260,15 @@ PageCard {
                     Item {
                         width: parent.width
                         height: groupTitle.implicitHeight + 4 + (group.index === 0 ? 0 : 16)
-                        Words {
+                        HalfSizeText {
                             id: groupTitle
                             objectName: "groupTitle"
                             y: group.index === 0 ? 0 : 16
                             text: group.modelData.title
                             color: group.modelData.title === "Now" ? Graphite.warn : Graphite.textMuted
-                            font.pixelSize: 12
+                            size: 11.5
                         }
-                        Words { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: Graphite.textMuted; font.pixelSize: 12 }
+                        HalfSizeText { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: Graphite.textMuted; size: 11.5 }
                     }
                     Repeater {
                         objectName: "decisionRows"
@@ -303,7 +308,7 @@ PageCard {
             spacing: 8
             topPadding: 12
             Rectangle { width: parent.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
-            Words { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: Graphite.good; font.pixelSize: 12 }
+            HalfSizeText { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: Graphite.good; size: 11.5 }
             Repeater {
                 objectName: "doneRows"
                 model: card.done.slice(-3).reverse()
@@ -311,7 +316,7 @@ PageCard {
                     required property var modelData
                     spacing: 8
                     Symbol { name: "checkmark"; size: 10; color: Graphite.good; anchors.verticalCenter: parent.verticalCenter }
-                    Words { objectName: "doneTitle"; text: parent.modelData; color: Graphite.textMuted; font.pixelSize: 13; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
+                    HalfSizeText { objectName: "doneTitle"; text: parent.modelData; color: Graphite.textMuted; size: 12.5; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
                 }
             }
         }

@@ -363,14 +363,15 @@ SectionScroll {
                                 font.weight: Font.Medium
                                 font.letterSpacing: -0.8
                             }
-                            Words {
+                            HalfSizeText {
                                 objectName: "nextWhy"
                                 width: parent.width
+                                wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
                                 text: root.hasNext ? root.next.reason : ""
                                 color: root.hasNext && root.next.hot ? Graphite.warn : Graphite.textTertiary
-                                font.pixelSize: 14
+                                size: 13.5
                             }
                             Row {
                                 spacing: 8
@@ -425,7 +426,7 @@ SectionScroll {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
                             Words { objectName: "allClearTitle"; text: "All clear"; color: Graphite.text; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
-                            Words { objectName: "allClearLine"; width: parent.width; text: nextCard.clear.line || ""; color: Graphite.textTertiary; font.pixelSize: 14 }
+                            HalfSizeText { objectName: "allClearLine"; width: parent.width; wrapMode: Text.Wrap; text: nextCard.clear.line || ""; color: Graphite.textTertiary; size: 13.5 }
                             Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
                             GraphiteButton {
                                 objectName: "keepDeepButton"
@@ -450,12 +451,13 @@ SectionScroll {
                             MivelMark { anchors.centerIn: parent; size: 84 }
                         }
                     }
-                    Words {
+                    HalfSizeText {
                         objectName: "nextFooter"
                         width: parent.width
+                        wrapMode: Text.Wrap
                         text: "Ranked by who's waiting and for how long, what's due, and what's about to start"
                         color: Graphite.textMuted
-                        font.pixelSize: 12
+                        size: 11.5
                     }
                 }
             }
@@ -480,15 +482,14 @@ SectionScroll {
                         readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
                         height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
                         Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        Words {
+                        HalfSizeText {
                             id: timeStatus
                             objectName: "timeStatus"
                             x: parent.fits ? parent.width - width : 0
                             y: parent.fits ? timeTitle.baselineOffset - baselineOffset : timeTitle.implicitHeight + 2
                             text: timeCard.time.status || ""
                             color: PageKit.white(0.55)
-                            font.pixelSize: 13
-                            wrapMode: Text.NoWrap
+                            size: 12.5
                         }
                     }
                     // The day as the sun's path, then from 8 to 8; dimmed while the calendar can't be read.
@@ -583,20 +584,23 @@ SectionScroll {
                             }
                         }
                     }
-                    Words {
+                    HalfSizeText {
                         objectName: "calendarFull"
                         visible: timeCard.time.full === true
+                        width: parent.width
+                        wrapMode: Text.Wrap
                         text: "Your calendar is full for the rest of the day"
                         color: PageKit.white(0.55)
-                        font.pixelSize: 13
+                        size: 12.5
                     }
-                    Words {
+                    HalfSizeText {
                         objectName: "timeProblem"
                         visible: text.length > 0
                         width: parent.width
+                        wrapMode: Text.Wrap
                         text: timeCard.time.problem || ""
                         color: PageKit.statusAmber
-                        font.pixelSize: 12
+                        size: 11.5
                     }
                 }
             }
