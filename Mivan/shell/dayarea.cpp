@@ -7,6 +7,7 @@
 #include "day/dailybrieftool.h"
 #include "day/qml/dayviews.h"
 #include "healthcoach/estimates.h"
+#include "phone/requests/todayday.h"
 #include "brief/eventcache.h"
 #include "day/rhythm.h"
 #include "day/todaymodel.h"
@@ -88,7 +89,10 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         services.undo = self->m_planning.undo;
         services.reloadDashboard = self->m_planning.reloadDashboard;
         services.log = self->m_planning.log;
-        services.findings = self->m_planning.findings;
+        // The header's note and the learned card tell what reaches past health: a plain health
+        // finding is the health page's.
+        if (self->m_planning.findings)
+            services.findings = [findings = self->m_planning.findings] { return phone::beyondHealth(findings()); };
         services.marks = self->m_marks.get();
         services.focusReading = self->m_planning.focusReading;
         services.readFocus = self->m_planning.readFocus;

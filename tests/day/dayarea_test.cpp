@@ -12,6 +12,8 @@
 #include "apps/music.h"
 #include "computer/scriptrunner.h"
 #include "computer/systemsettings.h"
+#include "day/todaymodel.h"
+#include "healthstore/healthinsights.h"
 #include "healthcoach/estimates.h"
 #include "platform/fakedesktopsettings.h"
 #include "shell/dayarea.h"
@@ -230,6 +232,47 @@ TEST_F(WindDownInTheApp, NamesTheStepsThatFailed)
     const auto *card = context->shown.last().as<Card::Done>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->title, QStringLiteral("Night mode: 1 step failed"));
+}
+
+// The today page as the day area makes it: the header's note and the learned card leave a plain
+// health finding to the health page and keep the ones that reach past it, a work habit's among them.
+TEST(TodayPageInTheApp, TheNoticedNoteTellsWhatReachesPastHealth)
+{
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("test")};
+    FakeDesktopSettings desktop;
+    UndoJournal journal{std::nullopt};
+    DayArea area(settings, desktop, journal, day::TodayLoaders{});
+    auto finding = [](const char *title, const char *family, DayFeature driver, DayFeature outcome) {
+        health::LifeFinding f;
+        f.title = QString::fromUtf8(title);
+        f.basis = QStringLiteral("6 weeks of your days");
+        f.family = QString::fromLatin1(family);
+        f.driver = driver;
+        f.outcome = outcome;
+        return f;
+    };
+    DayArea::Planning planning;
+    planning.findings = [&] {
+        return QList<health::LifeFinding>{
+            finding("Late coffee comes before your shortest nights", "health", DayFeature::LateCaffeine, DayFeature::Sleep),
+            finding("Screens late at night cut your sleep", "health", DayFeature::LateScreen, DayFeature::Sleep),
+            finding("You focus longest the day after a long walk", "work", DayFeature::Steps, DayFeature::Focus),
+        };
+    };
+    area.usePlanning(std::move(planning));
+    const QList<AreaDashboardPage> pages = area.dashboardPages();
+    ASSERT_FALSE(pages.isEmpty());
+    QObject owner;
+    auto *today = qobject_cast<day::TodayModel *>(pages[0].properties(&owner).value(QStringLiteral("today")).value<QObject *>());
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->noticed().value(QStringLiteral("title")).toString(), QStringLiteral("Screens late at night cut your sleep"));
+    QStringList learned;
+    for (const QVariant &row : today->learned())
+        learned << row.toMap().value(QStringLiteral("title")).toString();
+    EXPECT_EQ(learned, (QStringList{"Screens late at night cut your sleep", "You focus longest the day after a long walk"}));
+    today->shutDown();
+    area.shutDown();
 }
 
 } // namespace

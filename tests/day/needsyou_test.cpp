@@ -2,7 +2,8 @@
 // flagged trips, reminders by due date, three loose ends, returns closing within a week), and
 // the card over the real bills, orders and loose-end stores: a settled row leaves at once and
 // its undo brings it back, a store that refuses leaves the row and says why, a paid bill stays
-// paid after a restart; the card on the page (the icon wells, "All clear", a click that settles).
+// paid after a restart; the card on the page (the icon wells, "All clear", a click that settles);
+// the coming-up card's parcels beside it.
 #include "day/needsyou.h"
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
@@ -516,6 +517,74 @@ TEST_F(InBerlin, TheRowsDontSlideUnderAClickMeantForUndo)
 
 // "Not needed" or "Done" on a travel warning keeps the trip's own key in the handled list on
 // disk, so that trip is not warned again after a restart; Undo takes it out again on disk.
+// The coming-up card beside it over the real orders store: the parcels on their way, six rows at
+// most under a count of them all; with neither a trip nor a parcel, its empty text alone.
+TEST_F(InBerlin, ComingUpCountsTheParcelsAndShowsSixAtMost)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const struct {
+        const char *name;
+        int parcels;
+        bool trip;
+        const char *count;
+        int rows;
+        bool empty;
+    } cases[] = {{"nothing", 0, false, "", 0, true},
+                 {"one parcel", 1, false, "1 parcel", 1, false},
+                 {"seven parcels", 7, false, "7 parcels", 6, false},
+                 {"a trip alone", 0, true, "", 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Card card;
+        std::vector<Finding<Order>> shipped;
+        const char *shops[] = {"Thalia", "IKEA", "Otto", "Fnac", "Bol", "Galaxus", "Lidl"};
+        for (int i = 0; i < c.parcels; ++i) {
+            Order parcel;
+            parcel.merchant = QString::fromLatin1(shops[i]);
+            parcel.number = QStringLiteral("N-%1").arg(i);
+            parcel.status = Order::Status::Shipped;
+            parcel.eta = kNow.addDays(2);
+            shipped.push_back({parcel, 0.9, {}});
+        }
+        card.orders.list().add(shipped);
+        const QList<Trip> trips = c.trip ? QList<Trip>{trip("TP 841", "Lisbon", "LIS", berlin("2026-03-15T10:00:00"))} : QList<Trip>{};
+        TodayLoaders loaders;
+        loaders.brief = [&card](QDateTime) -> QCoro::Task<brief::Brief> { co_return card.brief; };
+        loaders.trips = [trips](QDateTime) -> QCoro::Task<QList<Trip>> { co_return trips; };
+        card.sources = std::make_unique<TodaySources>(loaders);
+        test::await(card.sources->load(kNow));
+        TodayModel model(card.services());
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(1300, 1200);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1300, 1200));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QObject *coming = test::findIn(page, QStringLiteral("comingUpCard"));
+        ASSERT_NE(coming, nullptr);
+        EXPECT_EQ(test::findIn(coming, QStringLiteral("parcelCount"))->property("text").toString(), QString::fromLatin1(c.count));
+        int rows = 0;
+        const std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("parcelRow"))
+                    ++rows;
+                count(child);
+            }
+        };
+        count(qobject_cast<QQuickItem *>(coming));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(qobject_cast<QQuickItem *>(test::findIn(coming, QStringLiteral("comingUpEmpty")))->isVisible(), c.empty);
+        EXPECT_EQ(qobject_cast<QQuickItem *>(test::findIn(coming, QStringLiteral("tripRow")))->isVisible(), c.trip);
+    }
+}
+
 TEST(EntryWarning, PuttingItAsideKeepsTheTripsKeyOnDiskAndUndoTakesItOut)
 {
     QTemporaryDir folder;
