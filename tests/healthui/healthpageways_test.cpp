@@ -529,6 +529,39 @@ TEST(HealthVitals, EachMeasureTileNamesWhoseValueItIs)
     }
 }
 
+// The source line says when the phone's steps were counted up to on a day still running, and
+// names the usual source that had nothing on a day another one filled.
+TEST(HealthVitals, ASourceLineSaysUntilWhenAndWhoHadNothing)
+{
+    Ways w;
+    w.week(); // WHOOP's recovery values each day, the phone's steps
+    const QDateTime today = w.now.toTimeZone(w.store.zone()).date().startOfDay(w.store.zone());
+    AppleBatch batch;
+    batch.dayMarks << DayThrough{today, today.addSecs(9 * 3600 + 30 * 60)};
+    ASSERT_TRUE(w.store.change([&](HealthEdit &e) { return e.importAppleHealth(batch, w.now); }).has_value());
+    const QList<DailyMetric> oxygen{DailyMetric{w.now.addDays(-1), MetricKind::Spo2, 96.0, QStringLiteral("WHOOP")},
+                                    DailyMetric{w.now, MetricKind::Spo2, 97.0, QStringLiteral("Apple Health")}};
+    ASSERT_TRUE(w.store.change([&](HealthEdit &e) { return e.addMetrics(oxygen); }).has_value());
+    w.load();
+    QQmlEngine engine;
+    std::unique_ptr<QObject> page = w.page(engine);
+    ASSERT_TRUE(page);
+    w.model->setProperty("part", QStringLiteral("sleep"));
+    QObject *more = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (more = test::findIn(page.get(), QStringLiteral("allMeasures"))) != nullptr; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(more, "clicked"));
+    const auto lineOf = [&](const char *name) {
+        QObject *tile = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (tile = test::findIn(page.get(), QString::fromLatin1(name))) != nullptr; })) << name;
+        QObject *line = tile ? test::findIn(tile, QStringLiteral("sourceLine")) : nullptr;
+        return line && line->property("visible").toBool() ? line->property("text").toString() : QString();
+    };
+    const QString steps = lineOf("story_Activity");
+    EXPECT_TRUE(steps.startsWith(QStringLiteral("Apple Health \u00B7 until "))) << steps.toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("9:30")) || steps.contains(QStringLiteral("09:30"))) << steps.toStdString();
+    EXPECT_EQ(lineOf("measure_spo2"), QStringLiteral("Apple Health \u2014 WHOOP had nothing that day"));
+}
+
 // A sure finding that late dinners lower the next recovery marks the mornings after them on the
 // Heart story's chart, and the note under the value names the habit on a marked day in place of
 // the usual band.
