@@ -118,17 +118,26 @@ Item {
                     opacity: (1 - q) * 0.7
                 }
             }
+            // The halo: a 96 disc of the tint blurred by 18 where effects are drawn; elsewhere a
+            // wider, fainter disc stands in for its soft edge.
             Rectangle {
                 objectName: "zoneHalo"
                 anchors.centerIn: parent
-                width: 120; height: 120; radius: 60
-                color: Theme.alpha(root.tint, 0.2)
+                width: Appearance.effects ? 96 : 120
+                height: width
+                radius: width / 2
+                color: Theme.alpha(root.tint, Appearance.effects ? 0.28 : 0.2)
+                layer.enabled: Appearance.effects
+                layer.effect: FastBlurEffect { radius: 18; transparentBorder: true }
             }
+            // The icon's disc, casting the tint (70 %, 22 around) where effects are drawn.
             Rectangle {
                 objectName: "zoneDisc"
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: root.moving ? 5 * Math.sin(3.2 * root.t) : 0
                 width: 92; height: 92; radius: 46
+                layer.enabled: Appearance.effects
+                layer.effect: DropShadowEffect { color: Theme.alpha(root.tint, 0.7); radius: 22; samples: 45; transparentBorder: true }
                 gradient: Gradient {
                     GradientStop { position: 0; color: root.tint }
                     GradientStop { position: 1; color: Theme.alpha(root.tint, 0.65) }

@@ -74,6 +74,13 @@ Item {
         DropZone { width: 300; height: 120; title: "Drop it here"; Design.still: true }
     }
     Component {
+        id: zoneOnBlackMaker
+        Rectangle {
+            width: 500; height: 420; color: "black"
+            DropZone { anchors.fill: parent; title: "Drop it here"; tint: "#FF2D55"; dark: true; Design.still: true }
+        }
+    }
+    Component {
         id: pageZoneMaker
         DropZone { width: 900; height: 600; title: "Drop it here"; subtitle: "Blood tests are read on this computer"; tint: Theme.violet }
     }
@@ -485,6 +492,25 @@ Item {
             verify(row.layer.enabled, "blurred while it comes")
             tryCompare(row, "opacity", 1, 3000)
             verify(!row.layer.enabled, "sharp once in place")
+        }
+
+        // Where effects are drawn, the icon's disc lights the page just around it in the tint,
+        // through its soft halo and its shadow, fading before the next ring.
+        function test_dropZoneDiscCastsTheTint() {
+            if (!Appearance.effects || GraphicsInfo.api === GraphicsInfo.Software)
+                skip("this renderer draws no blur or shadow")
+            const made = createTemporaryObject(zoneOnBlackMaker, root)
+            const disc = findChild(made, "zoneDisc")
+            waitForRendering(made)
+            const image = grabImage(made)
+            const at = (distance) => {
+                const p = disc.mapToItem(made, disc.width / 2 + distance, disc.height / 2)
+                return image.pixel(Math.round(p.x), Math.round(p.y))
+            }
+            // Past the disc's edge (46) the tint fades away smoothly, no flat disc with an edge.
+            const edge = at(50), beyond = at(56), page = at(76)
+            verify(edge.r - beyond.r > 0.04, "the glow fades from the disc: " + edge + " to " + beyond)
+            verify(beyond.r - page.r > 0.01, "and reaches past it: " + beyond + " over " + page)
         }
 
         function test_screenshots() {
