@@ -291,4 +291,15 @@ const QList<QPolygonF> &landOutlines() {
     return outlines;
 }
 
+const QList<QPolygonF> &lakeOutlines() {
+    static const QList<QPolygonF> outlines{
+        // Caspian Sea
+        ring({{46.9, 44.8}, {47.5, 45.6}, {49.2, 46.4}, {51.2, 47.1}, {53.0, 46.8}, {53.2, 45.3}, {51.3, 44.5},
+              {51.0, 43.2}, {52.7, 42.5}, {53.0, 41.8}, {52.8, 40.6}, {53.9, 39.9}, {53.9, 37.3}, {51.5, 36.8},
+              {50.3, 37.1}, {49.0, 37.6}, {48.9, 38.5}, {49.3, 40.2}, {50.4, 40.4}, {49.5, 40.7}, {48.6, 41.8},
+              {47.5, 43.0}, {47.4, 44.4}}),
+    };
+    return outlines;
+}
+
 } // namespace mivel::flightmap

@@ -12,5 +12,7 @@ namespace mivel::flightmap {
 
 // The land outlines, continents first, then the larger islands. x is the longitude, y the latitude.
 [[nodiscard]] const QList<QPolygonF> &landOutlines();
+// The inland seas drawn as water over the land: the Caspian.
+[[nodiscard]] const QList<QPolygonF> &lakeOutlines();
 
 } // namespace mivel::flightmap

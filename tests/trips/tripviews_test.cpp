@@ -634,10 +634,10 @@ TEST(FlightMap, ThePictureFollowsTheAirportTable)
 
 namespace {
 
-// Whether a point of the view falls on one of the map's land outlines.
-bool onLand(const QVariantMap &marks, QPointF point)
+// Whether a point of the view falls in one of the map's outlines of that kind.
+bool within(const QVariantMap &marks, const char *kind, QPointF point)
 {
-    for (const QVariant &outline : marks.value(QStringLiteral("land")).toList()) {
+    for (const QVariant &outline : marks.value(QLatin1String(kind)).toList()) {
         QPolygonF ring;
         for (const QVariant &p : outline.toList())
             ring << p.toPointF();
@@ -645,6 +645,12 @@ bool onLand(const QVariantMap &marks, QPointF point)
             return true;
     }
     return false;
+}
+
+// Whether a point of the view is drawn as land: in a land outline and not in an inland sea.
+bool onLand(const QVariantMap &marks, QPointF point)
+{
+    return within(marks, "land", point) && !within(marks, "lakes", point);
 }
 
 } // namespace
@@ -675,6 +681,25 @@ TEST(FlightMap, TheAirportsStandOnLandAndTheRouteCrossesTheSea)
         const QVariantList line = marks.value(QStringLiteral("line")).toList();
         EXPECT_FALSE(onLand(marks, line.at(line.size() / 2).toPointF())) << c.from << " to " << c.to;
     }
+}
+
+// An inland sea reads as water: from Baku the route to Tashkent first crosses the Caspian, then
+// runs on over land.
+TEST(FlightMap, TheCaspianIsWaterUnderTheRoute)
+{
+    FlightMapModel model;
+    Trip trip;
+    trip.from = {QStringLiteral("GYD"), QString()};
+    trip.to = {QStringLiteral("TAS"), QString()};
+    trip.departs = QDateTime::currentDateTimeUtc().addSecs(3600);
+    model.setValue(tripValue(trip));
+    const QVariantMap marks = model.mapMarks(600, 360);
+    EXPECT_TRUE(onLand(marks, marks.value(QStringLiteral("from")).toPointF()));
+    EXPECT_TRUE(onLand(marks, marks.value(QStringLiteral("to")).toPointF()));
+    const QVariantList line = marks.value(QStringLiteral("line")).toList();
+    ASSERT_GE(line.size(), 32);
+    EXPECT_FALSE(onLand(marks, line.at(line.size() / 16).toPointF()));
+    EXPECT_TRUE(onLand(marks, line.at(line.size() / 2).toPointF()));
 }
 
 TEST(TripValue, TheChatsTripCardReadsBackTheWholeTrip)

@@ -68,6 +68,21 @@ Item {
                 }
             }
         }
+        Repeater {
+            objectName: "lakes"
+            model: mapLayer.marks.lakes || []
+            delegate: Shape {
+                required property var modelData
+                anchors.fill: parent
+                ShapePath {
+                    fillColor: TripLook.mapSea
+                    strokeColor: TripLook.white(0.10)
+                    strokeWidth: 1
+                    joinStyle: ShapePath.RoundJoin
+                    PathPolyline { path: modelData }
+                }
+            }
+        }
         // The great circle, from pale pink at the departure to the accent at the arrival;
         // dashed until the trip is under way.
         Canvas {

@@ -323,25 +323,30 @@ QVariantMap FlightMapModel::mapMarks(double width, double height) const
     // The land under the route: each outline where it falls in the view, and again a world to the
     // east or west when the view runs past the date line.
     const QRectF shown(0, 0, width, height);
-    QVariantList land;
-    for (const QPolygonF &outline : flightmap::landOutlines())
-        for (const double shift : {-360.0, 0.0, 360.0}) {
-            QVariantList points;
-            QPolygonF placed;
-            for (const QPointF &lonLat : outline) {
-                const QPointF p = shownPoint(lonLat.y(), lonLat.x() + shift);
-                placed << p;
-                points << p;
+    const auto inView = [&](const QList<QPolygonF> &outlines) {
+        QVariantList rings;
+        for (const QPolygonF &outline : outlines)
+            for (const double shift : {-360.0, 0.0, 360.0}) {
+                QVariantList points;
+                QPolygonF placed;
+                for (const QPointF &lonLat : outline) {
+                    const QPointF p = shownPoint(lonLat.y(), lonLat.x() + shift);
+                    placed << p;
+                    points << p;
+                }
+                if (!placed.boundingRect().intersects(shown))
+                    continue;
+                points << placed.first();
+                rings << QVariant(points);
             }
-            if (!placed.boundingRect().intersects(shown))
-                continue;
-            points << placed.first();
-            land << QVariant(points);
-        }
+        return rings;
+    };
     return {{QStringLiteral("from"), shownPoint(a.lat, a.lon)},
             {QStringLiteral("to"), shownPoint(b.lat, arrivalLon)},
             {QStringLiteral("line"), line},
-            {QStringLiteral("land"), land}};
+            {QStringLiteral("land"), inView(flightmap::landOutlines())},
+            // inland seas, drawn as water over the land
+            {QStringLiteral("lakes"), inView(flightmap::lakeOutlines())}};
 }
 
 } // namespace mivel

@@ -152,8 +152,9 @@ public:
     [[nodiscard]] bool flat() const { return m_flat; }
     void setFlat(bool flat);
     // The map's marks in a view `width` by `height`: the camera rectangle fitted inside it;
-    // "from", "to" (points), "line" (the great circle, points) and "land" (the land outlines in
-    // view, each a closed list of points). Empty when the map isn't shown.
+    // "from", "to" (points), "line" (the great circle, points), "land" (the land outlines in
+    // view, each a closed list of points) and "lakes" (the inland seas in view, drawn over the
+    // land). Empty when the map isn't shown.
     Q_INVOKABLE [[nodiscard]] QVariantMap mapMarks(double width, double height) const;
 Q_SIGNALS:
     void flatChanged();
