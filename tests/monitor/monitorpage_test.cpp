@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QFont>
 #include <QFontMetricsF>
 
@@ -540,6 +542,23 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
             }
             const QRectF pid = sceneRect(findItem(line, QStringLiteral("processPid")));
             EXPECT_LT(pid.right(), sceneRect(findItem(line, QStringLiteral("processCpu"))).left());
+            // The name and figures are drawn 11.5 high and the pid 10.5: wider than the whole
+            // pixel size under them, narrower than the one over them.
+            for (const auto &[name, size] : {std::pair{"processName", 11.5}, std::pair{"processPid", 10.5},
+                                             std::pair{"processCpu", 11.5}}) {
+                QQuickItem *text = findItem(line, QLatin1String(name));
+                ASSERT_TRUE(text) << name;
+                const qreal laid = text->property("contentWidth").toReal();
+                const qreal right = text->property("horizontalAlignment").toInt() == Qt::AlignRight ? text->width() : laid;
+                const qreal drawn = text->mapToScene(QPointF(right, 0)).x() - text->mapToScene(QPointF(right - laid, 0)).x();
+                QFont font = text->property("font").value<QFont>();
+                const auto advance = [&](int pixels) {
+                    font.setPixelSize(pixels);
+                    return QFontMetricsF(font).horizontalAdvance(text->property("text").toString());
+                };
+                EXPECT_GT(drawn, advance(int(std::floor(size))) + 0.3) << name;
+                EXPECT_LT(drawn, advance(int(std::ceil(size))) - 0.3) << name;
+            }
         }
         QTest::mouseClick(&window, Qt::LeftButton, {}, middle);
         EXPECT_TRUE(test::waitUntil([&] { return std::abs(chevron->rotation()) < 0.5; })) << chevron->rotation();

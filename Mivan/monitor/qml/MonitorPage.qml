@@ -593,30 +593,50 @@ SectionScroll {
                                     x: 36
                                     height: 18
                                     spacing: 12
+                                    // 11.5 and 10.5 high: fonts come in whole pixels, so the 12 and
+                                    // 11 ones are drawn scaled down to them.
                                     Row {
+                                        id: processNameRow
                                         width: appsCard.nameWidth - 36
                                         height: 18
                                         spacing: 6
-                                        Words {
-                                            id: processName
-                                            objectName: "processName"
+                                        Item {
+                                            id: processNameBox
+                                            readonly property real drawn: 11.5 / 12
                                             anchors.verticalCenter: parent.verticalCenter
-                                            width: Math.min(implicitWidth, parent.width - processPid.implicitWidth - 6)
-                                            text: processLine.modelData.name
-                                            textFormat: Text.PlainText
-                                            elide: Text.ElideRight
-                                            maximumLineCount: 1
-                                            color: Graphite.textSecondary
-                                            font.pixelSize: 12 // 11.5 points, rounded to whole pixels
+                                            width: processName.width * drawn
+                                            height: processName.implicitHeight * drawn
+                                            Words {
+                                                id: processName
+                                                objectName: "processName"
+                                                width: Math.min(implicitWidth,
+                                                                (processNameRow.width - processPidBox.width - processNameRow.spacing) / processNameBox.drawn)
+                                                scale: processNameBox.drawn
+                                                transformOrigin: Item.TopLeft
+                                                text: processLine.modelData.name
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                maximumLineCount: 1
+                                                color: Graphite.textSecondary
+                                                font.pixelSize: 12
+                                            }
                                         }
-                                        Words {
-                                            id: processPid
-                                            objectName: "processPid"
+                                        Item {
+                                            id: processPidBox
+                                            readonly property real drawn: 10.5 / 11
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: String(processLine.modelData.pid)
-                                            textFormat: Text.PlainText
-                                            color: Graphite.textTertiary
-                                            font.pixelSize: 11 // 10.5 points
+                                            width: processPid.implicitWidth * drawn
+                                            height: processPid.implicitHeight * drawn
+                                            Words {
+                                                id: processPid
+                                                objectName: "processPid"
+                                                scale: processPidBox.drawn
+                                                transformOrigin: Item.TopLeft
+                                                text: String(processLine.modelData.pid)
+                                                textFormat: Text.PlainText
+                                                color: Graphite.textTertiary
+                                                font.pixelSize: 11
+                                            }
                                         }
                                     }
                                     Words {
@@ -624,6 +644,8 @@ SectionScroll {
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 86
                                         horizontalAlignment: Text.AlignRight
+                                        scale: 11.5 / 12
+                                        transformOrigin: Item.Right
                                         text: processLine.modelData.cpuText
                                         textFormat: Text.PlainText
                                         color: Graphite.textSecondary
@@ -634,6 +656,8 @@ SectionScroll {
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 86
                                         horizontalAlignment: Text.AlignRight
+                                        scale: 11.5 / 12
+                                        transformOrigin: Item.Right
                                         text: processLine.modelData.memoryText
                                         textFormat: Text.PlainText
                                         color: Graphite.textSecondary
