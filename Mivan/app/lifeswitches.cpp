@@ -26,7 +26,7 @@ constexpr FeatureText kFeatures[] = {
      u"Keeps receipts and invoices in a private vault you can search, with warranty dates."},
     {LifeFeature::Trips, "trips", u"Trip autopilot", u"Check-in reminders, a passport check and a packing list for each trip."},
     {LifeFeature::FollowUps, "followUps", u"Health follow-ups",
-     u"Rechecks, check-ups, appointments and refills, kept on this computer only."},
+     u"Rechecks, check-ups, appointments and refills \u2014 read and kept on this computer only."},
     {LifeFeature::Upkeep, "upkeep", u"Car and home upkeep",
      u"Car inspection, road tax, insurance and servicing; boiler and home checks."},
     {LifeFeature::LooseEnds, "looseEnds", u"Loose ends", u"People waiting for your reply, and what you said you'd do."},
