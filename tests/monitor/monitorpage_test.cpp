@@ -949,6 +949,18 @@ TEST(PowerCard, ThePowerPartHoldsTheServersBesideThePowerCard)
     ASSERT_TRUE(face);
     EXPECT_TRUE(face->isVisible());
     EXPECT_EQ(face->property("name").toString(), QStringLiteral("terminal.fill"));
+    // Its name is drawn 12.5 high: wider than at 12 pixels, narrower than at 13.
+    QQuickItem *name = findItem(energy, QStringLiteral("energyName"));
+    ASSERT_TRUE(name && !name->childItems().isEmpty());
+    QQuickItem *label = name->childItems().first();
+    const QString text = label->property("text").toString();
+    EXPECT_EQ(text, QStringLiteral("Editor"));
+    const qreal drawn = label->mapToScene(QPointF(label->implicitWidth(), 0)).x() - label->mapToScene(QPointF(0, 0)).x();
+    QFont font = label->property("font").value<QFont>();
+    font.setPixelSize(12);
+    EXPECT_GT(drawn, QFontMetricsF(font).horizontalAdvance(text) + 0.2);
+    font.setPixelSize(13);
+    EXPECT_LT(drawn, QFontMetricsF(font).horizontalAdvance(text) - 0.2);
 }
 
 // An app's CPU is on the machine's scale: 35.7 % of one core on an 8-core machine is 4.5 % of the

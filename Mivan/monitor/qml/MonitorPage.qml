@@ -54,6 +54,27 @@ SectionScroll {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
+    // A text drawn at a size between whole pixels (12.5, 10.5): fonts come in whole pixels, so
+    // the next one up is drawn scaled down to it, in a box the size it is drawn.
+    component ScaledWords: Item {
+        id: scaled
+        property alias text: scaledLabel.text
+        property alias color: scaledLabel.color
+        property alias elide: scaledLabel.elide
+        property alias weight: scaledLabel.font.weight
+        property real size: 12.5
+        readonly property real drawn: size / Math.ceil(size)
+        implicitWidth: scaledLabel.implicitWidth * drawn
+        implicitHeight: scaledLabel.implicitHeight * drawn
+        Words {
+            id: scaledLabel
+            width: scaled.width / scaled.drawn
+            maximumLineCount: 1
+            font.pixelSize: Math.ceil(scaled.size)
+            scale: scaled.drawn
+            transformOrigin: Item.TopLeft
+        }
+    }
 
     onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
     Component.onCompleted: if (monitor) monitor.onScreen = onScreen
@@ -894,7 +915,7 @@ SectionScroll {
                             objectName: "batteryStat"
                             spacing: 1
                             Words { objectName: "statValue"; text: modelData.value; color: PageKit.white(1); font.pixelSize: 18; font.weight: Font.DemiBold }
-                            Words { objectName: "statLabel"; text: modelData.label; color: PageKit.white(0.6); font.pixelSize: 11 }
+                            ScaledWords { objectName: "statLabel"; text: modelData.label; color: PageKit.white(0.6); size: 10.5 }
                         }
                     }
                 }
@@ -917,7 +938,7 @@ SectionScroll {
                             spacing: 8
                             anchors.verticalCenter: parent.verticalCenter
                             Symbol { name: "moon.zzz"; size: 13; color: PageKit.white(0.6); anchors.verticalCenter: parent.verticalCenter }
-                            Words { id: holdName; text: holdRow.modelData.process; textFormat: Text.PlainText; color: PageKit.white(1); font.pixelSize: 13; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+                            ScaledWords { id: holdName; objectName: "holdName"; text: holdRow.modelData.process; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
                             Words {
                                 objectName: "holdReason"
                                 width: Math.max(0, holdRow.width - holdName.implicitWidth - holdHeld.implicitWidth - 48)
@@ -958,7 +979,7 @@ SectionScroll {
                                     color: Graphite.textSecondary
                                 }
                             }
-                            Words { width: energyRow.width - 90; text: energyRow.modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; color: PageKit.white(1); font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                            ScaledWords { objectName: "energyName"; width: energyRow.width - 90; text: energyRow.modelData.name; elide: Text.ElideRight; color: PageKit.white(1); size: 12.5; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: energyRow.modelData.energy; color: PageKit.white(1); font.pixelSize: 12; font.weight: Font.DemiBold }
                     }
