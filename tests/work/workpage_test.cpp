@@ -1593,8 +1593,9 @@ QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
 // "Needs you" in its sections: an issue of 80 and one of 75 under "Today", one of 74 under
 // "Waiting on you", a project under "When there's time", only the first heading flush with the
 // top; an age of 80 or more in the warm colour. Five titles done today: "Done today · 5" and
-// the three newest, newest first, struck through. Under the pointer a row's buttons take the
-// age's place; away from it, the age is back and the buttons let clicks through.
+// the three newest, newest first, struck through in grey at half strength. Under the pointer a
+// row's buttons take the age's place; away from it, the age is back and the buttons let clicks
+// through.
 TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1634,7 +1635,15 @@ TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
     EXPECT_EQ(findItem(done, QStringLiteral("doneCount"))->property("text").toString(), QStringLiteral("Done today \u00B7 5"));
     QStringList struck;
     for (QQuickItem *title : allNamed(done, QStringLiteral("doneTitle"))) {
-        EXPECT_TRUE(title->property("font").value<QFont>().strikeOut());
+        // The strike: across the title, inside its line, in its grey at half strength.
+        QQuickItem *strike = findItem(title, QStringLiteral("doneStrike"));
+        ASSERT_TRUE(strike && strike->isVisible());
+        EXPECT_DOUBLE_EQ(strike->width(), title->width());
+        EXPECT_GT(strike->y(), title->height() * 0.3);
+        EXPECT_LT(strike->y(), title->height() * 0.8);
+        const QColor line = strike->property("color").value<QColor>();
+        EXPECT_EQ(line.rgb(), QColor(QStringLiteral("#8E8E96")).rgb());
+        EXPECT_NEAR(line.alphaF(), 0.5, 0.01);
         struck << title->property("text").toString();
     }
     EXPECT_EQ(struck, (QStringList{"Done 5", "Done 4", "Done 3"}));

@@ -302,13 +302,20 @@ PageCard {
 
         // Done today: the count and the three newest, struck through.
         Column {
+            id: doneToday
             objectName: "doneToday"
             visible: card.done.length > 0
             width: parent.width
             spacing: 8
             topPadding: 12
-            Rectangle { width: parent.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
-            HalfSizeText { objectName: "doneCount"; text: "Done today \u00B7 " + card.done.length; color: Graphite.good; size: 11.5 }
+            HalfSizeText {
+                objectName: "doneCount"
+                text: "Done today \u00B7 " + card.done.length
+                color: Graphite.good
+                size: 11.5
+                // The hairline along the list's top edge, above its 12 points of space.
+                Rectangle { objectName: "doneRule"; y: -doneToday.topPadding; width: doneToday.width; height: 1; color: Theme.alpha(Graphite.white, 0.06) }
+            }
             Repeater {
                 objectName: "doneRows"
                 model: card.done.slice(-3).reverse()
@@ -316,7 +323,24 @@ PageCard {
                     required property var modelData
                     spacing: 8
                     Symbol { name: "checkmark"; size: 10; color: Graphite.good; anchors.verticalCenter: parent.verticalCenter }
-                    HalfSizeText { objectName: "doneTitle"; text: parent.modelData; color: Graphite.textMuted; size: 12.5; font.strikeout: true; elide: Text.ElideRight; width: Math.min(implicitWidth, card.width - 80) }
+                    HalfSizeText {
+                        id: doneTitle
+                        objectName: "doneTitle"
+                        text: parent.modelData
+                        color: Graphite.textMuted
+                        size: 12.5
+                        elide: Text.ElideRight
+                        width: Math.min(implicitWidth, card.width - 80)
+                        // Struck through in the same grey at half strength, where the font strikes.
+                        FontMetrics { id: doneMetrics; font: doneTitle.font }
+                        Rectangle {
+                            objectName: "doneStrike"
+                            width: parent.width
+                            height: 1
+                            y: Math.round(doneTitle.baselineOffset - doneMetrics.strikeOutPosition * doneTitle.drawnScale)
+                            color: Theme.alpha(Graphite.textMuted, 0.5)
+                        }
+                    }
                 }
             }
         }
