@@ -828,6 +828,36 @@ TEST_F(InBerlin, WhatMivelNoticedAndLearned)
     }
 }
 
+// The note fades out when its finding goes, still telling it while it fades.
+TEST_F(InBerlin, TheNoticedNoteFadesOutWithItsFinding)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.load();
+    TodayServices services = rig.services();
+    QList<health::LifeFinding> found(1);
+    found[0].title = QStringLiteral("Late coffee comes before your shortest nights");
+    found[0].basis = QStringLiteral("6 weeks of your days");
+    services.findings = [&found] { return found; };
+    TodayModel model(std::move(services));
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr);
+    QObject *note = test::findIn(made.get(), QStringLiteral("noticedNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->property("visible").toBool());
+    found.clear();
+    model.refresh();
+    EXPECT_TRUE(model.noticed().isEmpty());
+    EXPECT_TRUE(note->property("visible").toBool()) << "fading out";
+    EXPECT_EQ(test::findIn(note, QStringLiteral("noticedTitle"))->property("text").toString(),
+              QStringLiteral("Late coffee comes before your shortest nights"));
+    ASSERT_TRUE(test::waitUntil([&] { return !note->property("visible").toBool(); }));
+}
+
 // The all-day row shows the first three events as chips, each telling its title and place on
 // hover, then how many more; a day with no timed event and nothing suggested says so.
 TEST_F(InBerlin, TheAllDayRowShowsThreeChipsThenTheRest)

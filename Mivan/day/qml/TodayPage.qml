@@ -137,7 +137,14 @@ SectionScroll {
                 id: noticedNote
                 objectName: "noticedNote"
                 readonly property var note: root.today ? root.today.noticed : ({})
-                visible: note.title !== undefined
+                // The note it shows: the last one while it fades out.
+                property var shownNote: ({})
+                onNoteChanged: if (note.title !== undefined) shownNote = note
+                Component.onCompleted: if (note.title !== undefined) shownNote = note
+                // It fades in and out as the findings come and go.
+                opacity: note.title !== undefined ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
                 Layout.preferredWidth: 330
                 Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
                 implicitHeight: noticedColumn.implicitHeight + 24
@@ -163,7 +170,7 @@ SectionScroll {
                         width: parent.width
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        text: noticedNote.note.title || ""
+                        text: noticedNote.shownNote.title || ""
                         font.pixelSize: 14
                         lineHeight: 1.1
                         color: Graphite.textBright
@@ -172,7 +179,7 @@ SectionScroll {
                         width: parent.width
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        text: noticedNote.note.basis || ""
+                        text: noticedNote.shownNote.basis || ""
                         font.pixelSize: 12
                         color: Graphite.textTertiary
                     }
@@ -181,7 +188,7 @@ SectionScroll {
                 PlainToolTip {
                     visible: noticedHover.hovered
                     delay: 600
-                    text: noticedNote.note.help || ""
+                    text: noticedNote.shownNote.help || ""
                 }
             }
             // The orb: the panel. A violet glow, two tilted glass rings and the particle cloud,
@@ -1775,10 +1782,18 @@ SectionScroll {
                 visible: needRow.row.art.length > 0
                 Layout.preferredWidth: 36
                 Layout.preferredHeight: 36
-                // The passport drawn as a small glass booklet in the row's tint.
+                // The passport drawn as a small glass booklet in the row's tint, casting a soft
+                // shadow of it.
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: 2
+                    layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.effect: DropShadowEffect {
+                        color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : Graphite.accent, 0.5)
+                        radius: 8
+                        samples: 17
+                        transparentBorder: true
+                    }
                     radius: 7
                     gradient: Gradient {
                         GradientStop { position: 0; color: Theme.alpha(needRow.row.tint.length > 0 ? needRow.row.tint : Graphite.accent, 0.55) }
