@@ -126,20 +126,28 @@ ColumnLayout {
             visible: page.has("weather") && (page.settings ? page.settings.brief !== "off" : true)
             Layout.fillWidth: true
             Label { text: "City for the weather"; color: Theme.primary; Layout.fillWidth: true }
-            TextField {
-                objectName: "briefCity"
-                implicitWidth: 220
-                placeholderText: "Uses your location if allowed"
-                placeholderTextColor: Theme.secondary
-                text: page.settings ? page.settings.briefCity : ""
-                Accessible.name: "City for the weather"
-                onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
-            }
-            Button {
-                objectName: "useMyLocation"
-                visible: page.location !== null && page.location.offered
-                text: "Use my location"
-                onClicked: page.location.ask()
+            // The field and its button in a positioner, which places the button the moment the
+            // desktop's answer brings it, also when that comes while the page is being made.
+            Row {
+                spacing: 6
+                Layout.alignment: Qt.AlignVCenter
+                TextField {
+                    objectName: "briefCity"
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 220
+                    placeholderText: "Uses your location if allowed"
+                    placeholderTextColor: Theme.secondary
+                    text: page.settings ? page.settings.briefCity : ""
+                    Accessible.name: "City for the weather"
+                    onEditingFinished: if (page.settings && text !== page.settings.briefCity) page.settings.briefCity = text
+                }
+                Button {
+                    objectName: "useMyLocation"
+                    visible: page.location !== null && page.location.offered
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Use my location"
+                    onClicked: page.location.ask()
+                }
             }
         }
     }
