@@ -164,8 +164,8 @@ PageCard {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: 6
-                            Words { text: chip.modelData.label; color: chip.picked ? Graphite.text : Graphite.textTertiary; font.pixelSize: 13; font.weight: Font.Medium; Accessible.ignored: true }
-                            Words { visible: chip.count >= 0; text: String(chip.count); color: Graphite.textMuted; font.pixelSize: 12; anchors.baseline: parent.children[0].baseline; Accessible.ignored: true }
+                            HalfSizeText { id: chipLabel; text: chip.modelData.label; color: chip.picked ? Graphite.text : Graphite.textTertiary; size: 12.5; font.weight: Font.Medium; Accessible.ignored: true }
+                            HalfSizeText { visible: chip.count >= 0; text: String(chip.count); color: Graphite.textMuted; size: 11.5; anchors.baseline: chipLabel.baseline; Accessible.ignored: true }
                         }
                     }
                 }

@@ -542,7 +542,7 @@ SectionScroll {
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 12
-                                    Words { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); font.pixelSize: 13; wrapMode: Text.NoWrap }
+                                    HalfSizeText { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); size: 12.5 }
                                     Rectangle {
                                         width: 3; height: 28; radius: 2
                                         anchors.verticalCenter: parent.verticalCenter
@@ -554,8 +554,8 @@ SectionScroll {
                                         spacing: 2
                                         // What the time, the bar and the buttons leave (the texts elide).
                                         width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
-                                        Words { objectName: "slotTitle"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); font.pixelSize: 14; font.weight: Font.DemiBold }
-                                        Words { objectName: "slotDetail"; width: parent.width; maximumLineCount: 1; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); font.pixelSize: 12 }
+                                        HalfSizeText { objectName: "slotTitle"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); size: 13.5; font.weight: Font.DemiBold }
+                                        HalfSizeText { objectName: "slotDetail"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); size: 11.5 }
                                     }
                                 }
                                 Row {
