@@ -124,7 +124,7 @@ HealthCard {
                             ColumnLayout {
                                 spacing: 0
                                 // A new total rolls in from below as the old one leaves upwards
-                                // (still under reduced motion); `total` holds the new text at once.
+                                // (nothing moves under reduced motion); `total` holds the new text at once.
                                 Item {
                                     id: totalBox
                                     implicitWidth: Math.max(total.implicitWidth, leaving.implicitWidth)
