@@ -26,6 +26,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -311,6 +313,12 @@ TEST(HealthFirstRun, MealsAloneShowUnderTheHeroAndTheirUndoIsInSight)
     QQmlEngine engine;
     std::unique_ptr<QObject> page = w.page(engine, {{QStringLiteral("focusKey"), QStringLiteral("food")}});
     ASSERT_TRUE(page);
+    // In a window: the page lays itself out again as the notice comes and goes.
+    QQuickWindow window;
+    window.resize(1100, 800);
+    qobject_cast<QQuickItem *>(page.get())->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(test::waitUntil([&] { return shown(page.get(), "foodPart"); }));
     auto *hero = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("firstRunHero")));
     auto *food = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("foodPart")));
@@ -333,6 +341,16 @@ TEST(HealthFirstRun, MealsAloneShowUnderTheHeroAndTheirUndoIsInSight)
     const QRectF at = notice->mapRectToItem(view, QRectF(0, 0, notice->width(), notice->height()));
     EXPECT_GE(at.top(), view->height() / 2);
     EXPECT_LE(at.bottom(), view->height());
+    {
+        // Scrolled to the end, the privacy note at the foot stands clear above it.
+        QObject *flick = test::findIn(page.get(), QStringLiteral("pageFlick"));
+        ASSERT_NE(flick, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] {
+            flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - flick->property("height").toDouble()));
+            auto *note = qobject_cast<QQuickItem *>(test::findIn(page.get(), QStringLiteral("privacyNote")));
+            return note && note->mapRectToItem(view, QRectF(0, 0, note->width(), note->height())).bottom() <= at.top();
+        }));
+    }
     QObject *undo = test::findIn(notice, QStringLiteral("undoRemoval"));
     ASSERT_TRUE(undo && undo->property("visible").toBool());
     QMetaObject::invokeMethod(undo, "clicked");

@@ -1091,6 +1091,14 @@ SectionScroll {
         }
     }
 
+    // Room under the foot while the removal's notice floats there, so nothing stays under it.
+    Item {
+        objectName: "removalRoom"
+        visible: removalCard.visible
+        width: 1
+        height: visible ? removalCard.height + removalCard.anchors.bottomMargin - 24 : 0
+    }
+
     // A blood test or a meal that landed brings its part up (not on the page's first showing:
     // the counters only grow after it).
     // The counters as the page first saw them (no binding: a handler would see them moved already).
