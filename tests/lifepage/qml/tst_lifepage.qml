@@ -294,6 +294,19 @@ Item {
             verify(findChild(tab, "regionLine").text.indexOf("EUR") >= 0 || findChild(tab, "regionLine").text.length > 0)
         }
 
+        // The switches stand in the features' own order, from bills down to the week brief.
+        function test_theSwitchesStandInTheFeaturesOrder() {
+            const order = ["bills", "orders", "receipts", "followUps", "upkeep", "looseEnds", "moneyAlerts", "weekBrief"]
+            let last = -1
+            for (const raw of order) {
+                const row = findChild(tab, "feature_" + raw)
+                verify(row !== null, raw)
+                const y = row.mapToItem(tab, 0, 0).y
+                verify(y > last, raw + " stands above the feature before it")
+                last = y
+            }
+        }
+
         function test_theWeekBriefSwitchAndItsDay() {
             const row = findChild(tab, "feature_weekBrief")
             verify(row !== null)

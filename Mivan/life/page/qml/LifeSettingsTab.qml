@@ -17,8 +17,9 @@ ColumnLayout {
     // LeaveBySettings (Mivan/life/weekbrief/leavebysettings.h): the routing folder and the geocoder.
     property var routes: null
     property int routesRevision: 0
-    // The features with a switch here: those whose work the app does.
-    property var features: ["bills", "moneyAlerts", "orders", "receipts", "followUps", "upkeep", "looseEnds", "weekBrief"]
+    // The features with a switch here, in the order the features are listed everywhere; the trip
+    // autopilot's switch stands with the other trip settings on the Trips tab.
+    property var features: ["bills", "orders", "receipts", "followUps", "upkeep", "looseEnds", "moneyAlerts", "weekBrief"]
     property int revision: 0
     // Counts the home address's changes (it is kept apart from the settings).
     property int homeRevision: 0
