@@ -1229,6 +1229,43 @@ TEST_F(InBerlin, BeforeTheBriefBothCardsShowTheSameLoadingRows)
     }
 }
 
+// A stat card whose tile is still loading shows its three grey bars, the same sizes in a narrow
+// card and a wide one, and no figure.
+TEST_F(InBerlin, ALoadingStatCardShowsItsThreeBars)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/StatCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    for (const int width : {240, 560}) {
+        SCOPED_TRACE(width);
+        QQuickWindow window;
+        window.resize(width, 260);
+        const QVariantMap card{{QStringLiteral("state"), QStringLiteral("loading")},
+                               {QStringLiteral("title"), QStringLiteral("Recovery")},
+                               {QStringLiteral("name"), QStringLiteral("Health")}};
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("card"), card}, {QStringLiteral("shown"), true}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *item = qobject_cast<QQuickItem *>(made.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(width, 260));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QQuickItem *bars = shownItem(item, QStringLiteral("statLoading"));
+        ASSERT_NE(bars, nullptr);
+        EXPECT_TRUE(bars->isVisible());
+        QList<QSizeF> sizes;
+        for (QQuickItem *bar : bars->childItems())
+            sizes << bar->size();
+        EXPECT_EQ(sizes, (QList<QSizeF>{{120, 30}, {180, 11}, {130, 11}}));
+        // Right under the header, not halfway down the card.
+        QQuickItem *title = shownItem(item, QStringLiteral("statTitle"));
+        EXPECT_LE(bars->mapToItem(item, QPointF(0, 0)).y() - title->mapToItem(item, QPointF(0, title->height())).y(), 16);
+        EXPECT_FALSE(shownItem(item, QStringLiteral("statHeadline"))->isVisible());
+    }
+}
+
 TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

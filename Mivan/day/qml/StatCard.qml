@@ -90,6 +90,11 @@ Item {
             Rectangle { width: 180; height: 11; radius: 5; color: PageKit.white(0.08) }
             Rectangle { width: 130; height: 11; radius: 5; color: PageKit.white(0.08) }
         }
+        // Under the header, the rest of the card left empty.
+        Item {
+            visible: root.state_ === "loading"
+            Layout.fillHeight: true
+        }
 
         // Nothing to show yet: what would give it data, and the way to the section.
         ColumnLayout {
