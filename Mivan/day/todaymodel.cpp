@@ -120,7 +120,7 @@ QString eventTimeText(const brief::Event &event, const TripClock &clock)
 {
     if (event.allDay)
         return QStringLiteral("All day");
-    return shortTime(event.start, clock) + QStringLiteral(" – ") + shortTime(event.end, clock);
+    return shortTime(event.start, clock) + QStringLiteral("–") + shortTime(event.end, clock);
 }
 
 std::optional<QString> eventZoneText(const brief::Event &event, const TripClock &clock)

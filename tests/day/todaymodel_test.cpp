@@ -13,6 +13,7 @@
 #include "signals/signalmarks.h"
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
+#include "ui/designattached.h"
 
 #include "support/coro.h"
 #include "support/finditem.h"
@@ -542,10 +543,10 @@ TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
         int columns;
     } rows[] = {
         // Half an hour is too short a block for Join.
-        {"Standup", "10:00 – 10:30", "", "in 5 min", false, 0, 2},
-        {"Design review", "10:15 – 11:00", "", "", false, 1, 2},
+        {"Standup", "10:00–10:30", "", "in 5 min", false, 0, 2},
+        {"Design review", "10:15–11:00", "", "", false, 1, 2},
         // Join shows only within the hour before the start.
-        {"Call with New York", "15:00 – 15:30", "10:00 EDT", "", false, 0, 1},
+        {"Call with New York", "15:00–15:30", "10:00 EDT", "", false, 0, 1},
     };
     for (const auto &r : rows) {
         const QVariantMap row = rowOf(events, QString::fromUtf8(r.title));
@@ -1417,6 +1418,85 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 
 }
 
+// The timeline first shows now 1.2 hours below its top and says when more of the day lies below
+// the part in view. A hovered block's card opens under it when 124 points fit between the block
+// and the foot of the part in view, otherwise 124 points above the block's top, but never above
+// the part in view; a flat page shows the timeline without scrolling.
+TEST_F(InBerlin, AnEventsCardOpensWhereItHasRoomInView)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.now = berlin("2026-03-10T11:00:00");
+    const brief::Event standup = event("standup", "Standup", berlin("2026-03-10T10:00:00"), 30);
+    const brief::Event offsite = event("offsite", "Offsite", berlin("2026-03-10T11:00:00"), 6 * 60);
+    const brief::Event call = event("call", "Call", berlin("2026-03-10T15:00:00"), 30);
+    rig.brief.events = {standup, offsite, call};
+    rig.load();
+    TodayModel model(rig.services());
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(1300, 900);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+    auto *page = qobject_cast<QQuickItem *>(made.get());
+    page->setParentItem(window.contentItem());
+    page->setSize(QSizeF(1300, 900));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QQuickItem *timeline = shownItem(page, QStringLiteral("timeline"));
+    QQuickItem *card = shownItem(page, QStringLiteral("eventCard"));
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return timeline->height() > 300; })) << timeline->height();
+    const double view = timeline->height();
+    // The day opens at 09:00; now, 11:00, is 108 points down.
+    EXPECT_NEAR(timeline->property("contentY").toDouble(), 108 - 1.2 * 54, 0.5);
+    QQuickItem *more = shownItem(page, QStringLiteral("moreBelow"));
+    EXPECT_TRUE(more->property("shown").toBool());
+    timeline->setProperty("contentY", timeline->property("contentHeight").toDouble() - view);
+    EXPECT_FALSE(more->property("shown").toBool()) << "the end of the day is in view";
+    EXPECT_EQ(timeline->height(), view) << "the timeline keeps its height";
+    const auto block = [&](const brief::Event &e) { return shownItem(page, QStringLiteral("event_") + e.id); };
+    // The block's frame: its drawn rectangle and the 2-point gap under it.
+    const auto top = [&](const brief::Event &e) { return block(e)->y(); };
+    const auto bottom = [&](const brief::Event &e) { return block(e)->y() + block(e)->height() + 2; };
+    enum Where { Below, Above, AtTheTop };
+    const struct {
+        const char *name;
+        brief::Event event;
+        double scrolled;
+        Where where;
+    } cases[] = {
+        {"room under the standup", standup, 0, Below},
+        // 110 points under the call: its card's height fits, the 124 points don't.
+        {"little room under the call", call, bottom(call) + 110 - view, Above},
+        {"the long offsite", offsite, bottom(call) + 110 - view, AtTheTop},
+    };
+    for (const auto &c : cases) {
+        QTest::mouseMove(&window, QPoint(1290, 890));
+        ASSERT_TRUE(test::waitUntil([&] { return !card->isVisible(); })) << c.name;
+        timeline->setProperty("contentY", c.scrolled);
+        QQuickItem *hovered = block(c.event);
+        QTest::mouseMove(&window, hovered->mapToScene(QPointF(hovered->width() / 2, 4)).toPoint());
+        ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); })) << c.name;
+        ASSERT_LT(card->height(), 110 - 4) << c.name;
+
+        const double expected = c.where == Below ? bottom(c.event) + 4
+                                : c.where == Above ? top(c.event) - 124
+                                                   : c.scrolled;
+        EXPECT_DOUBLE_EQ(card->y(), expected) << c.name;
+    }
+
+    // Flat: the part of the day in view stands still.
+    EXPECT_TRUE(timeline->property("interactive").toBool());
+    qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(page))->setFlat(true);
+    EXPECT_FALSE(timeline->property("interactive").toBool());
+}
+
 // The next trip's status stays inside the coming-up card, at the end of the headline's line.
 TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
 {
@@ -1501,6 +1581,9 @@ TEST_F(InBerlin, AllowCalendarAccessAllowsOnceAndReloads)
         QQuickItem *allow = shownItem(page, QStringLiteral("allowCalendar"));
         QQuickItem *openSettings = shownItem(page, QStringLiteral("openCalendarSettings"));
         EXPECT_TRUE(openSettings->isVisible());
+        // Right under the heading, at the top of the card, not half-way down it.
+        QQuickItem *prompt = shownItem(page, QStringLiteral("calendarPrompt"));
+        EXPECT_LT(prompt->mapToItem(shownItem(page, QStringLiteral("dayCard")), QPointF(0, 0)).y(), 90);
         if (decided) {
             EXPECT_FALSE(allow->isVisible()) << "a decision is changed in Settings only";
             click(window, openSettings);

@@ -694,6 +694,8 @@ SectionScroll {
                         contentWidth: width
                         contentHeight: root.today ? root.today.timelineHeight + 12 : 0
                         boundsBehavior: Flickable.StopAtBounds
+                        // A flat page shows the same part of the day without scrolling.
+                        interactive: !root.Design.flat
                         // Wider for a clock with AM and PM.
                         readonly property real gutter: root.today && root.today.twelveHour ? 78 : 58
                         // The id of the event under the pointer (empty: none).
@@ -1111,10 +1113,17 @@ SectionScroll {
                             }
                         }
 
-                        // The hovered event's card: below its block when it fits in view, else above.
+                        // The hovered event's card: below its block when 124 points fit under it in
+                        // view, else 124 points above its top, never above the part in view.
                         Rectangle {
                             id: eventCard
                             objectName: "eventCard"
+                            readonly property real room: 124
+                            // Read out whole, as a tooltip.
+                            Accessible.role: Accessible.ToolTip
+                            Accessible.name: !shownEvent ? "" : [shownEvent.title, shownEvent.range,
+                                shownEvent.zone.length > 0 ? shownEvent.zone + " there" : "", shownEvent.place,
+                                shownEvent.video ? "Video call" : ""].filter(t => t.length > 0).join(", ")
                             readonly property var shownEvent: {
                                 const list = root.today ? root.today.events : []
                                 for (let i = 0; i < list.length; ++i)
@@ -1128,8 +1137,8 @@ SectionScroll {
                             readonly property real blockBottom: shownEvent ? shownEvent.y + 6 + shownEvent.height : 0
                             x: shownEvent ? Math.max(0, Math.min(timeline.width - width,
                                    timeline.gutter + (shownEvent.column + 0.5) * laneWidth - width / 2)) : 0
-                            y: blockBottom + 4 + height <= timeline.contentY + timeline.height
-                               ? blockBottom + 4 : Math.max(timeline.contentY, blockTop - height - 4)
+                            y: blockBottom + 4 + room <= timeline.contentY + timeline.height
+                               ? blockBottom + 4 : Math.max(timeline.contentY, blockTop - room)
                             z: 10
                             width: 236
                             height: cardColumn.implicitHeight + 20
@@ -1137,6 +1146,14 @@ SectionScroll {
                             color: Theme.alpha(Graphite.sheet, 0.96)
                             border.width: 1
                             border.color: PageKit.white(0.12)
+                            layer.enabled: Appearance.effects && visible
+                            layer.effect: DropShadowEffect {
+                                color: Theme.shadowAt(0.45)
+                                radius: 12
+                                samples: 25
+                                verticalOffset: 4
+                                transparentBorder: true
+                            }
                             Column {
                                 id: cardColumn
                                 x: 12
@@ -1211,7 +1228,12 @@ SectionScroll {
                     // More of the day lies below the part in view.
                     Text {
                         objectName: "moreBelow"
-                        visible: timeline.visible && timeline.contentY + timeline.height < timeline.contentHeight - 4
+                        // Its line is kept while it is faded out, so the timeline's height doesn't
+                        // change as it scrolls to its end.
+                        readonly property bool shown: timeline.contentY + timeline.height < timeline.contentHeight - 4
+                        visible: timeline.visible
+                        opacity: shown ? 1 : 0
+                        Accessible.ignored: !shown
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
                         text: "More below ↓"
@@ -1295,6 +1317,12 @@ SectionScroll {
                         }
                     }
 
+                    // Without the timeline (no calendar access, no brief yet) what shows stands at
+                    // the top of the card.
+                    Item {
+                        visible: !timeline.visible
+                        Layout.fillHeight: true
+                    }
                 }
             }
 
