@@ -9,7 +9,8 @@ twice, then Undo: khal lists one Focus event, then none, and the offer is back; 
 the needs-you card (under a travel warning and above a return), then the card's Undo clicked where
 it shows: todoman lists the to-do done, then open again, and its row is back; Done again and a
 click where Undo was once its eight seconds are over: the warning hasn't slid up under the
-pointer, so no trips page opens, and the to-do stays done.
+pointer, so no trips page opens, and the to-do stays done; a call with a meeting link written into
+the folder 20 minutes ahead counts down and offers Join, and the pointer on it shows its card.
 The warning and the return come as a user's do: the user says yes to mail reading, and the
 stand-in local engine reads a booking mail for a flight to Lisbon and a delivered Zalando order
 with the day to send it back by; the user picks a German passport in Settings › Life, marks the
@@ -244,12 +245,12 @@ class TodayEndToEnd(unittest.TestCase):
         frame = wait_for("the dashboard window", dashboard, 30)
         self.assertEqual(frame.name, "Mivel")  # the today page's title
         standup = wait_for("the standup on the timeline", lambda: shown(dashboard(), contains="Team standup,"), 30)
-        self.assertIn(self.standup.strftime("%H:%M") + " \u2013 ", standup.name)
+        self.assertIn(self.standup.strftime("%H:%M") + "\u2013", standup.name)
         self.assertRegex(standup.name, r"in [12] h")
         # The call on the user's clock and on the office's.
         call = wait_for("the office call", lambda: shown(dashboard(), contains=self.call_title + ","), 10)
         office_time = self.call.astimezone(self.city_zone)
-        self.assertIn("15:00 \u2013 15:45 (%s " % office_time.strftime("%H:%M"), call.name)
+        self.assertIn("15:00\u201315:45 (%s " % office_time.strftime("%H:%M"), call.name)
         self.assertIsNotNone(shown(dashboard(), role="heading", name="Needs you"))
         self.assertIsNone(shown(dashboard(), contains="isn't in Mivel yet"))
         # A stat card per section, each a button; the work card compares today's focus.
@@ -375,6 +376,42 @@ class TodayEndToEnd(unittest.TestCase):
         fx, fy, fw, fh = extents(dashboard())
         self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + 60))
         wait_for("the warning moved up", lambda: extents(self.need_row("Test entry permit for Lisbon"))[1] < uy or None, 10)
+
+    def test_6_a_call_within_the_hour_offers_join(self):
+        # A call with a meeting link written into the calendar folder 20 minutes from now, long
+        # enough for its block to hold Join under its times: the folder's change reloads the page,
+        # the call is the next event, counts down and offers Join; the pointer on its block shows
+        # its card, which says it is a video call.
+        wait_for("the dashboard window", dashboard, 30)
+        start = (datetime.datetime.now(self.tz) + datetime.timedelta(minutes=20)).replace(second=0, microsecond=0)
+        write_event(self.calendar, "Design review", start, 75, location="https://meet.google.com/rev-iewd-sgn")
+        review = wait_for("the review on the timeline", lambda: shown(dashboard(), contains="Design review,"), 30)
+        self.assertIn(start.strftime("%H:%M") + "\u2013", review.name)
+        self.assertRegex(review.name, r", in (1[0-9]|20) min")
+        review = self.user.scroll_within(dashboard(), lambda: shown(dashboard(), contains="Design review,"),
+                                         "the dashboard", top=0, bottom=10, notches=3, pause=0.5)
+        bx, by, bw, bh = extents(review)
+        try:
+            join = wait_for("Join on the review", lambda: next(
+                (n for n in nodes(dashboard()) if n.getRoleName() == "push button" and n.name == "Join" and extents(n)
+                 and bx <= extents(n)[0] and extents(n)[1] + extents(n)[3] <= by + bh + 1), None), 15)
+        except AssertionError:
+            print(review.name, (bx, by, bw, bh), [(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
+                                                  if n.name and "Join" in n.name])
+            raise
+        self.assertGreater(extents(join)[1], by + 20, "Join stands under the title and the times")
+        self.desktop.xdotool("mousemove", str(bx + bw // 2), str(by + 6))
+        self.desktop.xdotool("mousemove", str(bx + bw // 2 + 2), str(by + 8))
+        try:
+            card = wait_for("the review's card", lambda: shown(dashboard(), role="tool tip", contains="Design review, "), 10)
+        except AssertionError:
+            self.desktop.screenshot(os.path.join(self.desktop.root, "review-card.png"))
+            print(self.desktop.root, [(n.getRoleName(), n.name, extents(n)) for n in nodes(dashboard())
+                                      if n.name and ("review" in n.name.lower() or "call" in n.name.lower())])
+            raise
+        self.assertIn(start.strftime("%H:%M") + "\u2013", card.name)
+        self.assertIn(" \u00b7 1 h 15", card.name)
+        self.assertTrue(card.name.endswith(", Video call"), card.name)
 
 if __name__ == "__main__":
     MIVEL = sys.argv.pop(1)
