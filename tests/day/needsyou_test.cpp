@@ -8,6 +8,7 @@
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
 #include "money/bills.h"
+#include "app/looseends.h"
 
 #include "support/coro.h"
 #include "support/finditem.h"
@@ -517,6 +518,66 @@ TEST_F(InBerlin, TheRowsDontSlideUnderAClickMeantForUndo)
 
 // "Not needed" or "Done" on a travel warning keeps the trip's own key in the handled list on
 // disk, so that trip is not warned again after a restart; Undo takes it out again on disk.
+// Where a row leads: a travel warning's click to the trips page, a return's to the orders on
+// the life page, "Choose" to Settings › Life, "Reply" to the waiting mail; the other rows' clicks
+// lead nowhere, and none of these settles anything.
+TEST_F(InBerlin, TheRowsOpenWhereTheyPoint)
+{
+    Card card;
+    LooseEndStore ends(card.folder.path(), kNow.toUTC());
+    ASSERT_TRUE(ends.saveAll({LooseEnd{QStringLiteral("m1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"),
+                                       QStringLiteral("The lease"), kNow.addDays(-1), {}, QStringLiteral("mail"), {},
+                                       QStringLiteral("<m1@example.org>")}}));
+    const Trip lisbon = trip("TP 841", "Lisbon", "LIS", berlin("2026-03-15T10:00:00"), berlin("2026-03-15T13:00:00"));
+    TodayLoaders loaders;
+    loaders.brief = [&card](QDateTime) -> QCoro::Task<brief::Brief> { co_return card.brief; };
+    loaders.trips = [lisbon](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{lisbon}; };
+    card.sources = std::make_unique<TodaySources>(loaders);
+    test::await(card.sources->load(kNow));
+    TodayServices services = card.services();
+    services.needs.looseEnds = &ends;
+    services.entryFlags = [](QList<Trip> trips, QDateTime) {
+        QHash<QString, VisaCheck::EntryFlag> flags;
+        for (const Trip &t : trips)
+            flags.insert(t.id(), flag(false, QStringLiteral("Test entry permit")));
+        return flags;
+    };
+    services.passportQuestion = [](QList<Trip>, QDateTime) { return true; };
+    QList<QUrl> opened;
+    services.openUrl = [&opened](const QUrl &url) { opened << url; };
+    QStringList replied;
+    services.reply = [&replied](const LooseEnd &end) { replied << end.messageID.value_or(QString()); };
+    TodayModel model(std::move(services));
+    const struct {
+        const char *title;
+        const char *button; // empty: a click on the row
+        const char *url;    // empty: nothing opened
+        bool reply;
+    } cases[] = {{"Test entry permit for Lisbon", "", "mivel://dashboard?section=trips", false},
+                 {"Return Zalando", "", "mivel://dashboard?section=life&focus=orders", false},
+                 {"Which passport do you travel with?", "choose", "mivel://settings?tab=life", false},
+                 {"Ada is waiting", "reply", "", true},
+                 {"Pay Gas Co · €42.50", "", "", false},
+                 {"Renew the permit", "", "", false}};
+    const int count = model.needsCount();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        opened.clear();
+        replied.clear();
+        const QString key = keyOf(model, QString::fromUtf8(c.title));
+        ASSERT_FALSE(key.isEmpty());
+        if (*c.button)
+            model.needsAction(key, QString::fromLatin1(c.button));
+        else
+            model.needsTap(key);
+        EXPECT_EQ(opened, *c.url ? QList<QUrl>{QUrl(QString::fromLatin1(c.url))} : QList<QUrl>{});
+        EXPECT_EQ(replied, c.reply ? QStringList{QStringLiteral("<m1@example.org>")} : QStringList{});
+        EXPECT_EQ(model.needsCount(), count) << "nothing settled";
+        EXPECT_FALSE(model.needsUndoBar().shown());
+    }
+    EXPECT_EQ(card.reloads, 0);
+}
+
 // The coming-up card beside it over the real orders store: the parcels on their way, six rows at
 // most under a count of them all; with neither a trip nor a parcel, its empty text alone.
 TEST_F(InBerlin, ComingUpCountsTheParcelsAndShowsSixAtMost)
