@@ -738,3 +738,80 @@ TEST(OnboardingWindow, AConnectRowShowsItsPictureOrElseItsSymbolTile)
     }
     EXPECT_EQ(pictured, 2) << "the calendar's and the AI apps' rows have pictures, mail has none";
 }
+
+namespace {
+
+// The colour drawn at `point` of `item` (its own coordinates) in a grab of its window.
+QColor drawnAt(QQuickItem *item, QPointF point)
+{
+    const QImage shot = item->window()->grabWindow();
+    const QPointF at = item->mapToScene(point) * item->window()->devicePixelRatio();
+    return shot.pixelColor(at.toPoint());
+}
+
+} // namespace
+
+// The name field's edge is drawn just inside it, violet at the leading side running to pink at
+// the trailing one, over the field's own fill.
+TEST(OnboardingWindow, TheNameFieldsEdgeRunsVioletToPink)
+{
+    Fixture f;
+    f.flow->show();
+    settle();
+    QObject *pages = f.find("pages");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
+    auto *field = qobject_cast<QQuickItem *>(f.find("name"));
+    ASSERT_NE(field, nullptr);
+    QTest::qWait(300);
+    const double middle = field->height() / 2;
+    const QColor leading = drawnAt(field, {0.6, middle});
+    const QColor trailing = drawnAt(field, {field->width() - 0.6, middle});
+    const QColor inside = drawnAt(field, {6, middle});
+    const auto name = [](QColor c) { return c.name().toStdString(); };
+    EXPECT_GT(leading.blue(), leading.red() + 8) << "violet at the leading side: " << name(leading);
+    EXPECT_GT(trailing.red(), trailing.blue() + 8) << "pink at the trailing side: " << name(trailing);
+    EXPECT_GT(leading.lightness(), inside.lightness() + 6) << name(leading) << " over " << name(inside);
+    EXPECT_GT(trailing.lightness(), inside.lightness() + 6) << name(trailing) << " over " << name(inside);
+}
+
+// Each promise on the closing page carries its tinted symbol in a narrow column level with its
+// first line, and a long promise wraps whole beside it.
+TEST(OnboardingWindow, ThePromisesCarryTheirTintedSymbolLevelWithTheFirstLine)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    walkTo(f, "ready");
+    QList<QQuickItem *> symbols;
+    std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == QLatin1String("promiseSymbol") && child->isVisible())
+                symbols << child;
+            look(child);
+        }
+    };
+    look(f.flow->window()->contentItem());
+    ASSERT_EQ(symbols.size(), 4);
+    QTest::qWait(300);
+    for (QQuickItem *symbol : symbols) {
+        QQuickItem *line = symbol->parentItem();
+        QQuickItem *text = nullptr;
+        for (QQuickItem *child : line->childItems())
+            if (child != symbol && child->property("lineCount").isValid())
+                text = child;
+        ASSERT_NE(text, nullptr);
+        const std::string said = text->property("text").toString().toStdString();
+        EXPECT_EQ(symbol->width(), 26) << said;
+        EXPECT_LT(symbol->x(), text->x()) << said;
+        EXPECT_EQ(symbol->y(), text->y()) << said << ": level with the first line";
+        const double lineHeight = text->height() / std::max(1, text->property("lineCount").toInt());
+        EXPECT_LE(symbol->height(), lineHeight * 1.5) << said << ": one line high, not the whole text's";
+        EXPECT_GE(text->height() + 0.5, text->implicitHeight()) << said << ": never cut short";
+    }
+    // The morning's promise comes first; its symbol is the sun in amber.
+    QQuickItem *morning = symbols.first();
+    const QColor sun = drawnAt(morning, {morning->width() / 2, morning->height() / 2});
+    EXPECT_GT(sun.red(), sun.blue() + 60) << sun.name().toStdString();
+    EXPECT_GT(sun.green(), sun.blue() + 30) << sun.name().toStdString();
+}
