@@ -727,6 +727,14 @@ TEST(OnboardingWindow, AConnectRowShowsItsPictureOrElseItsSymbolTile)
         QQuickItem *tile = namedItem(art->parentItem(), "connectTile");
         ASSERT_NE(tile, nullptr);
         QTest::qWaitFor([&] { return art->isVisible(); }, 1000);
+        // The row's title is drawn 14.5 high: the 15 pixel font scaled down to it.
+        QQuickItem *title = namedItem(art->parentItem()->parentItem(), "connectTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_NEAR(title->property("size").toDouble(), 14.5, 0.01);
+        QQuickItem *label = qvariant_cast<QQuickItem *>(title->property("label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->property("font").value<QFont>().pixelSize() * label->scale(), 14.5, 0.01);
+        EXPECT_NEAR(title->height(), label->implicitHeight() * label->scale(), 0.5) << "as high as it is drawn";
         if (art->isVisible()) {
             ++pictured;
             EXPECT_EQ(art->width(), 48);

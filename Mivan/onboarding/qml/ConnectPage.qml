@@ -99,14 +99,14 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - (row.hasArt ? 48 : 42) - 110 - 2 * parent.spacing
                 spacing: 2
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "connectTitle"
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.rowData.title
                     color: page.flow.colours.text
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
+                    size: 14.5
+                    weight: Font.DemiBold
                 }
                 Text {
                     textFormat: Text.PlainText
