@@ -1595,7 +1595,7 @@ QList<QQuickItem *> allNamed(QQuickItem *root, const QString &name)
 // top; an age of 80 or more in the warm colour. Five titles done today: "Done today · 5" and
 // the three newest, newest first, struck through in grey at half strength. Under the pointer a
 // row's buttons take the age's place; away from it, the age is back and the buttons let clicks
-// through.
+// through. Tab opens a row too, and the next Tab reaches its buttons.
 TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1658,6 +1658,20 @@ TEST(WorkItems, TheDecisionsCardSortsItsSectionsAndListsWhatWasDone)
     EXPECT_EQ(findItem(rows[1], QStringLiteral("rowAge"))->opacity(), 1.0);
     QTest::mouseMove(&view.window, QPoint(2, int(view.window.height()) - 2));
     EXPECT_TRUE(test::waitUntil([&] { return !buttons->isEnabled() && buttons->opacity() == 0.0 && hotAge->opacity() == 1.0; }));
+
+    // The keyboard: Tab onto a row opens it, and the next Tab lands on its first button with the
+    // row still open.
+    view.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window));
+    rows[1]->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem *keyed = findItem(rows[1], QStringLiteral("rowButtons"));
+    ASSERT_TRUE(keyed);
+    EXPECT_TRUE(test::waitUntil([&] { return keyed->isEnabled(); }));
+    QTest::keyClick(&view.window, Qt::Key_Tab);
+    ASSERT_TRUE(view.window.activeFocusItem());
+    EXPECT_EQ(view.window.activeFocusItem()->objectName(), QStringLiteral("rowAction"));
+    EXPECT_TRUE(keyed->isEnabled());
+    EXPECT_TRUE(test::waitUntil([&] { return keyed->opacity() == 1.0; }));
 }
 
 // Sizes between whole pixels (the next move's reason at 13.5, its footer and a section's heading

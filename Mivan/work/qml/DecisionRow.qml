@@ -14,6 +14,8 @@ Item {
     readonly property bool open: hover.hovered || activeFocus || buttons.activeFocus
 
     objectName: "decisionRow"
+    // Tab reaches the row, which then offers its buttons to the next Tab.
+    activeFocusOnTab: true
     height: Math.max(texts.implicitHeight, 32) + 24
     Accessible.role: Accessible.ListItem
     Accessible.name: (row.title || "") + ", " + (row.reason || "")
@@ -77,35 +79,43 @@ Item {
         font.pixelSize: 12
         Behavior on opacity { enabled: !Design.still && !Appearance.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
     }
-    Row {
+    // A focus scope, so that the row stays open while the keyboard is on one of its buttons.
+    FocusScope {
         id: buttons
         objectName: "rowButtons"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        implicitWidth: buttonRow.implicitWidth
+        implicitHeight: buttonRow.implicitHeight
+        width: implicitWidth
+        height: implicitHeight
         opacity: decision.open ? 1 : 0
         enabled: decision.open
         Behavior on opacity { enabled: !Design.still && !Appearance.reduceMotion; NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-        GraphiteButton {
-            objectName: "rowDone"
-            visible: decision.row.canFinish === true
-            controlSize: Graphite.Small
-            text: "Done"
-            Accessible.name: "Done: " + (decision.row.title || "")
-            onClicked: decision.work.done(decision.row.id)
-        }
-        GraphiteButton {
-            objectName: "rowAction"
-            controlSize: Graphite.Small
-            text: decision.row.action || ""
-            Accessible.name: (decision.row.action || "") + ": " + (decision.row.title || "")
-            onClicked: decision.work.act(decision.row.id)
-        }
-        WorkItemMenu {
-            work: decision.work
-            row: decision.row
-            anchors.verticalCenter: parent.verticalCenter
-            onAsking: plan => decision.asking(plan)
+        Row {
+            id: buttonRow
+            spacing: 4
+            GraphiteButton {
+                objectName: "rowDone"
+                visible: decision.row.canFinish === true
+                controlSize: Graphite.Small
+                text: "Done"
+                Accessible.name: "Done: " + (decision.row.title || "")
+                onClicked: decision.work.done(decision.row.id)
+            }
+            GraphiteButton {
+                objectName: "rowAction"
+                controlSize: Graphite.Small
+                text: decision.row.action || ""
+                Accessible.name: (decision.row.action || "") + ": " + (decision.row.title || "")
+                onClicked: decision.work.act(decision.row.id)
+            }
+            WorkItemMenu {
+                work: decision.work
+                row: decision.row
+                anchors.verticalCenter: parent.verticalCenter
+                onAsking: plan => decision.asking(plan)
+            }
         }
     }
 }
