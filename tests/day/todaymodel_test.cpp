@@ -518,6 +518,30 @@ TEST_F(InBerlin, OnlyTheNextEventHasACountdown)
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("Call with New York")).value(QStringLiteral("countdown")), QString());
 }
 
+// The page's title: the weekday, then the day and the month in the order of the user's locale.
+TEST_F(InBerlin, TheTitleIsTheWeekdayThenTheDayAndMonthInTheLocalesOrder)
+{
+    const struct {
+        const char *locale;
+        const char *weekday;
+        const char *date;
+    } cases[] = {{"en_GB", "Monday", "15 June"}, {"en_US", "Monday", "June 15"}, {"de_DE", "Montag", "15. Juni"}};
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.now = berlin("2026-06-15T09:00:00");
+        rig.load();
+        TodayServices services = rig.services();
+        services.clock = [&c] {
+            TripClock clock = clockOf();
+            clock.locale = QLocale(QString::fromLatin1(c.locale));
+            return clock;
+        };
+        TodayModel model(std::move(services));
+        EXPECT_EQ(model.weekday(), QString::fromUtf8(c.weekday)) << c.locale;
+        EXPECT_EQ(model.dateText(), QString::fromUtf8(c.date)) << c.locale;
+    }
+}
+
 TEST_F(InBerlin, TheModelShowsTheBusyDayWithItsCountdownJoinAndOtherZones)
 {
     Rig rig;
