@@ -4,15 +4,18 @@ import Mivel.Ui
 
 // The button of nearly every window: a graphite chip, or the violet prominent one. Its metrics
 // follow `controlSize` (Graphite.Mini ... Graphite.ExtraLarge); an optional leading `symbol`.
+// A plain `destructive` button (one that deletes) draws its symbol and label in the desktop's red.
 T.Button {
     id: control
 
     property bool prominent: false
+    property bool destructive: false
     property int controlSize: Graphite.Regular
     property string symbol
     readonly property var look: Graphite.buttonStyle(prominent, controlSize, hovered, pressed, enabled)
     // The border's corner radius; the style's own unless a place asks for another.
     property real cornerRadius: look.cornerRadius
+    readonly property color foreground: destructive && !prominent ? Theme.red : look.foreground
 
     hoverEnabled: true
     implicitHeight: look.height
@@ -30,7 +33,7 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             name: control.symbol
             size: control.look.fontSize
-            color: control.look.foreground
+            color: control.foreground
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -40,7 +43,7 @@ T.Button {
             wrapMode: Text.NoWrap
             font.pixelSize: Math.round(control.look.fontSize)
             font.weight: control.look.semibold ? Font.DemiBold : Font.Medium
-            color: control.look.foreground
+            color: control.foreground
         }
     }
 

@@ -830,6 +830,7 @@ SectionScroll {
                                                 visible: report.modelData.onDisk === true
                                                 enabled: root.health !== null && !root.health.removing
                                                 symbol: "trash"
+                                                destructive: true
                                                 controlSize: Graphite.Small
                                                 cornerRadius: 7
                                                 rightPadding: look.horizontalPadding - 5

@@ -58,6 +58,22 @@ Item {
             compare(b.Accessible.name, "A rather long label for a small button")
         }
 
+        // A destructive plain button draws its symbol and label in the desktop's red; others keep the
+        // style's foreground.
+        function test_aDestructiveButtonIsRed() {
+            const data = [
+                [{ destructive: true, symbol: "trash" }, Theme.red],
+                [{ destructive: true, symbol: "trash", text: "" }, Theme.red],
+                [{ destructive: false, symbol: "trash" }, Graphite.buttonStyle(false, Graphite.Regular, false, false, true).foreground]
+            ]
+            for (const [props, colour] of data) {
+                const b = createTemporaryObject(button, scene, props)
+                sameColour(b.contentItem.children[0].color, colour, "symbol " + JSON.stringify(props))
+                sameColour(b.contentItem.children[1].color, colour, "label " + JSON.stringify(props))
+            }
+            verify(!Qt.colorEqual(Theme.red, Graphite.buttonStyle(false, Graphite.Regular, false, false, true).foreground))
+        }
+
         function test_iconWells() {
             const plain = createTemporaryObject(well, scene)
             sameColour(plain.color, Graphite.raised)
