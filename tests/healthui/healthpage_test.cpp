@@ -668,10 +668,20 @@ TEST(HealthPage, AReportIsRemovedAtOnceAndComesBackWithUndo)
     }
     EXPECT_TRUE(test::findIn(row, QStringLiteral("openReport"))->property("visible").toBool());
     {
-        // A trash symbol alone, named for what it does.
+        // A trash symbol alone, named for what it does, in the red of a destructive action.
         QObject *remove = test::findIn(row, QStringLiteral("removeReport"));
         EXPECT_EQ(remove->property("text").toString(), QString());
         EXPECT_EQ(remove->property("symbol").toString(), QStringLiteral("trash"));
+        QQmlComponent red(&engine);
+        red.setData("import QtQuick\nimport Mivel.Ui\nQtObject { property color red: Theme.red }", QUrl());
+        std::unique_ptr<QObject> theme(red.create());
+        ASSERT_TRUE(theme) << red.errorString().toStdString();
+        QObject *symbol = nullptr;
+        for (QObject *child : remove->findChildren<QObject *>())
+            if (QByteArray(child->metaObject()->className()).startsWith("Symbol"))
+                symbol = child;
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->property("color").value<QColor>(), theme->property("red").value<QColor>());
         QObject *tip = nullptr;
         for (QObject *child : remove->findChildren<QObject *>())
             if (QByteArray(child->metaObject()->className()).contains("PlainToolTip"))
@@ -715,6 +725,78 @@ TEST(HealthPage, AReportIsRemovedAtOnceAndComesBackWithUndo)
     EXPECT_EQ(back, ids); // the same results, saved
     EXPECT_FALSE(undo->property("visible").toBool());
     EXPECT_TRUE(test::waitUntil([&] { return ldlPoints() == 2; })) << ldlPoints();
+}
+
+// With one result the open chart asks for another report over its middle; the result's point and
+// its value stand wherever the value falls, and the line steps aside from them, inside the chart
+// and clear of the date under the plot.
+TEST(HealthPage, TheAskForAnotherReportClearsTheOneResult)
+{
+    for (const double value : {21.0, 30.0, 65.0, 100.0, 140.0}) {
+        SCOPED_TRACE(value);
+        Fixture f;
+        LabMarker m;
+        m.key = QStringLiteral("vitamin_d");
+        m.name = QStringLiteral("Vitamin D");
+        m.value = value;
+        m.unit = QStringLiteral("ng/mL");
+        m.low = 30;
+        m.high = 100;
+        m.date = f.now.addDays(-3);
+        m.group = QStringLiteral("Vitamins & minerals");
+        ASSERT_TRUE(f.store.importMarkers({m}).has_value());
+        HealthModel model(f.services());
+        model.reload();
+        ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+        QQmlEngine engine;
+        prepareHealthPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(1100, 800);
+        std::unique_ptr<QObject> page(component.createWithInitialProperties(
+            {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}, {QStringLiteral("focusKey"), QStringLiteral("vitamin_d")},
+             {QStringLiteral("width"), 1100}, {QStringLiteral("height"), 800}}));
+        ASSERT_TRUE(page) << component.errorString().toStdString();
+        qobject_cast<QQuickItem *>(page.get())->setParentItem(window.contentItem());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QObject *row = test::findIn(page.get(), QStringLiteral("row-vitamin_d"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->property("expanded").toBool());
+        auto *chart = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("markerChart")));
+        ASSERT_NE(chart, nullptr);
+        QQuickItem *label = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            label = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("markerPointValue")));
+            return chart->width() > 0 && label && label->width() > 0;
+        }));
+        const auto box = [chart](QQuickItem *item) { return item->mapRectToItem(chart, QRectF(0, 0, item->width(), item->height())); };
+        auto *ask = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("markerAnother")));
+        ASSERT_NE(ask, nullptr);
+        ASSERT_TRUE(ask->isVisible());
+        EXPECT_EQ(ask->property("text").toString(), QStringLiteral("Add another report to see how Vitamin D changes over time."));
+        const QRectF asked = box(ask);
+        EXPECT_EQ(label->property("text").toString(), QString::number(value));
+        EXPECT_FALSE(asked.intersects(box(label))) << "the value at " << box(label).y() << ", the line at " << asked.y();
+        // The point: the value label's parent is the point's place, its dot 8 points across.
+        const QPointF point = label->parentItem()->mapToItem(chart, QPointF(0, 0));
+        EXPECT_FALSE(asked.intersects(QRectF(point.x() - 4, point.y() - 4, 8, 8))) << point.y();
+        EXPECT_GE(asked.top(), 0);
+        EXPECT_LE(asked.bottom(), chart->height());
+        EXPECT_LE(std::abs(asked.center().x() - chart->width() / 2), 1);
+        QList<QQuickItem *> dates;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == QLatin1String("tickText"))
+                    dates << child;
+                collect(child);
+            }
+        };
+        collect(chart);
+        for (QQuickItem *date : dates)
+            EXPECT_FALSE(asked.intersects(box(date))) << date->property("text").toString().toStdString();
+    }
 }
 
 TEST(HealthModel, ARemovalWhoseSaveFailsSaysSoAndLosesNothing)

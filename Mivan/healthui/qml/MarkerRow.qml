@@ -244,12 +244,19 @@ Item {
         }
         // The results over time: the range as a band, a line through the results, each with its value.
         Rectangle {
+            id: chart
             objectName: "markerChart"
             visible: root.expanded
             Layout.fillWidth: true
             implicitHeight: root.history.length >= 2 ? 180 : 90
             radius: 14
             color: PageKit.white(0.035)
+            // Where a value stands, from the chart's top: the plot keeps 22 points above and below.
+            function valueY(v) {
+                const scale = root.marker.scale || { lo: 0, hi: 1 }
+                const h = height - 44
+                return 22 + h - (v - scale.lo) / (scale.hi - scale.lo) * h
+            }
             // Made only while the row is open (a panel of closed rows builds no charts), and
             // drawn in from the left each time it opens.
             Loader {
@@ -273,7 +280,7 @@ Item {
                             readonly property var scale: root.marker.scale || { lo: 0, hi: 1, ticks: [] }
                             // By date (the figures place each test between the first and the last).
                             function xAt(i) { return (root.history[i].x !== undefined ? root.history[i].x : 0.5) * width }
-                            function yAt(v) { return height - (v - scale.lo) / (scale.hi - scale.lo) * height }
+                            function yAt(v) { return chart.valueY(v) - y }
                             readonly property bool hasLow: !!(root.marker.bar && root.marker.bar.hasLow && root.marker.low !== undefined)
                             readonly property bool hasHigh: !!(root.marker.bar && root.marker.bar.hasHigh && root.marker.high !== undefined)
                             readonly property bool banded: root.history.length > 0 && (hasLow || hasHigh)
@@ -391,6 +398,7 @@ Item {
                                     // Centred on the point, kept inside the chart at its two ends.
                                     function labelX(label) { return Math.max(-x - 8, Math.min(-label.width / 2, plot.width - x + 8 - label.width)) }
                                     Text {
+                                        objectName: "markerPointValue"
                                         x: parent.labelX(this)
                                         y: -20
                                         textFormat: Text.PlainText
@@ -431,7 +439,23 @@ Item {
             Text {
                 objectName: "markerAnother"
                 visible: root.history.length <= 1
-                anchors.centerIn: parent
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Over the middle of the chart, unless the one result stands there: then just above
+                // or below its point and value (20 points above the point to 4 below), whichever is
+                // nearer the middle and clear of the date under the plot.
+                y: {
+                    const middle = (parent.height - height) / 2
+                    if (root.history.length !== 1)
+                        return middle
+                    const at = chart.valueY(root.history[0].value)
+                    const top = at - 20 - 2, bottom = at + 4 + 2
+                    if (middle + height <= top || middle >= bottom)
+                        return middle
+                    const above = top - height, below = bottom
+                    const fits = t => t >= 0 && t + height <= parent.height - 22
+                    const picks = [above, below].filter(fits).sort((a, b) => Math.abs(a - middle) - Math.abs(b - middle))
+                    return picks.length > 0 ? picks[0] : middle
+                }
                 width: Math.min(implicitWidth, parent.width - 32)
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
