@@ -1442,10 +1442,10 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
 
 }
 
-// The timeline first shows now 1.2 hours below its top and says when more of the day lies below
-// the part in view. A hovered block's card opens under it when 124 points fit between the block
-// and the foot of the part in view, otherwise 124 points above the block's top, but never above
-// the part in view; a flat page shows the timeline without scrolling.
+// The timeline shows now 1.2 hours below its top each time the page is shown, and says when more
+// of the day lies below the part in view. A hovered block's card opens under it when 124 points
+// fit between the block and the foot of the part in view, otherwise 124 points above the block's
+// top, but never above the part in view; a flat page shows the timeline without scrolling.
 TEST_F(InBerlin, AnEventsCardOpensWhereItHasRoomInView)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -1478,6 +1478,12 @@ TEST_F(InBerlin, AnEventsCardOpensWhereItHasRoomInView)
     ASSERT_TRUE(test::waitUntil([&] { return timeline->height() > 300; })) << timeline->height();
     const double view = timeline->height();
     // The day opens at 09:00; now, 11:00, is 108 points down.
+    EXPECT_NEAR(timeline->property("contentY").toDouble(), 108 - 1.2 * 54, 0.5);
+    // Shown again after another page: now comes back into view.
+    auto *design = qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(page));
+    design->setPageOnScreen(false);
+    timeline->setProperty("contentY", 0);
+    design->setPageOnScreen(true);
     EXPECT_NEAR(timeline->property("contentY").toDouble(), 108 - 1.2 * 54, 0.5);
     QQuickItem *more = shownItem(page, QStringLiteral("moreBelow"));
     EXPECT_TRUE(more->property("shown").toBool());
@@ -1517,7 +1523,7 @@ TEST_F(InBerlin, AnEventsCardOpensWhereItHasRoomInView)
 
     // Flat: the part of the day in view stands still.
     EXPECT_TRUE(timeline->property("interactive").toBool());
-    qobject_cast<DesignAttached *>(qmlAttachedPropertiesObject<DesignAttached>(page))->setFlat(true);
+    design->setFlat(true);
     EXPECT_FALSE(timeline->property("interactive").toBool());
 }
 

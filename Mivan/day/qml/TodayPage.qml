@@ -701,8 +701,15 @@ SectionScroll {
                         // The id of the event under the pointer (empty: none).
                         property string hovered: ""
                         readonly property real lane: width - gutter - 4
-                        // The now line in view at first, 1.2 hours below the top.
-                        Component.onCompleted: if (root.today && root.today.nowY > 0) contentY = Math.max(0, Math.min(root.today.nowY - 1.2 * 54, contentHeight - height))
+                        // The now line in view, 1.2 hours below the top, each time the page is
+                        // shown; the clock moving on doesn't scroll it.
+                        function scrollToNow() {
+                            if (root.today && root.today.nowY > 0)
+                                contentY = Math.max(0, Math.min(root.today.nowY - 1.2 * 54, contentHeight - height))
+                        }
+                        readonly property bool pageShown: root.Design.pageOnScreen
+                        onPageShownChanged: if (pageShown) scrollToNow()
+                        Component.onCompleted: scrollToNow()
                         // Fading in over the top 10 and out over the bottom 18 (the fade needs the
                         // scene graph's shaders; the software renderer draws the plain edges).
                         layer.enabled: Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software && width > 0 && height > 0
