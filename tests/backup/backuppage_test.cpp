@@ -108,3 +108,32 @@ TEST(BackupPageQml, TheSetUpSheetsConfirmWaitsForWhatItNeeds)
         EXPECT_EQ(hint->property("visible").toBool(), *c.hint != 0);
     }
 }
+
+// "Change" in the password sheet can't be pressed until the model says the new password will do
+// (8 characters, typed twice alike, not already working), and then it can.
+TEST(BackupPageQml, ThePasswordSheetsChangeWaitsForAnAcceptablePassword)
+{
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/mivel/qml");
+    prepareUiKit(engine);
+    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Backup/BackupPasswordSheet.qml"));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(640, 520);
+    QQmlPropertyMap model;
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"password", ""}, {"again", ""}, {"error", ""}, {"working", false}, {"canChange", false}})
+        model.insert(QLatin1String(key), value);
+    std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
+        {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
+    ASSERT_TRUE(sheet) << component.errorString().toStdString();
+    window.show();
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    QObject *change = sheet->findChild<QObject *>("change");
+    ASSERT_NE(change, nullptr);
+    for (const bool can : {false, true, false}) {
+        model.insert("canChange", can);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(change->property("enabled").toBool(), can);
+    }
+}
