@@ -9,6 +9,19 @@
 #include <limits>
 
 namespace mivel::health {
+
+QList<LifeFinding> beyondHealth(const QList<LifeFinding> &findings)
+{
+    const auto work = [](DayFeature f) {
+        return f == DayFeature::Focus || f == DayFeature::Meetings || f == DayFeature::LateScreen
+            || f == DayFeature::MacHours || f == DayFeature::LateMeetings;
+    };
+    QList<LifeFinding> kept;
+    for (const LifeFinding &f : findings)
+        if (f.family != QLatin1String("health") || work(f.driver) || work(f.outcome))
+            kept << f;
+    return kept;
+}
 namespace {
 
 constexpr auto kWarningTint = "#F97316";

@@ -75,6 +75,11 @@ struct LifeFinding {
     bool operator==(const LifeFinding &) const = default;
 };
 
+// The findings that reach past health: every one not of the health family, and the health ones
+// whose driver or outcome is a work habit (focus, meetings, late screen, hours at the computer,
+// late meetings). Order kept.
+[[nodiscard]] QList<LifeFinding> beyondHealth(const QList<LifeFinding> &findings);
+
 struct EarlyWarningResult {
     QStringList signs;
     QString title;

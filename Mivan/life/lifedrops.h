@@ -20,6 +20,7 @@
 // waits (1 s at a time, about an hour at most); when the user has a draft typed in the panel,
 // the request is not sent over it: the message says to send or clear the draft and drop again.
 
+#include "agent/sidechat/handoverchat.h"
 #include "life/dropreading.h"
 #include "mail/filereading.h"
 #include "life/liferouting.h"
@@ -50,20 +51,11 @@ struct QuietRun {
     bool failed = false;
 };
 
-// The chat the hand-over sends to (the dashboard's side chat). Every member may be empty: then nothing is
-// sent and the queued files are dropped with a message.
-struct HandOverChat {
-    std::function<bool()> isRunning;     // the chat's last turn still runs
-    std::function<bool()> hasDraft;      // the user typed something or attached files not sent yet
-    std::function<void()> showPanel;
-    // Sends `request` as the user's words (all the chat shows) with `context` for the AI beside
-    // them (the files' full paths and the tools to read them with), never shown as the user's.
-    std::function<void(const QString &request, const QString &context)> startFresh;
-};
-
 struct LifeDropServices {
     // Runs a tool by name with JSON arguments and no chat (the registry's quiet road).
     std::function<QCoro::Task<QuietRun>(QString name, QJsonObject arguments)> runTool;
+    // The chat the hand-over sends to (the dashboard's side chat). Every member may be empty:
+    // then nothing is sent and the queued files are dropped with a message.
     HandOverChat chat;
     // Waits (tests give a fake clock); empty: a real timer.
     std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep;

@@ -1,5 +1,6 @@
 #include "shell/dashboardarea.h"
 
+#include "agent/sidechat/handoverchat.h"
 #include "agent/sidechat/sidechat.h"
 #include "agent/sidechat/sidechatservices.h"
 #include "agent/tools/toolcatalogue.h"
@@ -10,7 +11,6 @@
 #include "dashboard/palette/jumppalette.h"
 #include "dashboard/palette/opendashboard.h"
 #include "dashboard/palette/palettekit.h"
-#include "life/lifedrops.h"
 
 #include "platform/logindsessionwatch.h"
 

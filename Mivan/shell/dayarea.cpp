@@ -7,7 +7,7 @@
 #include "day/dailybrieftool.h"
 #include "day/qml/dayviews.h"
 #include "healthcoach/estimates.h"
-#include "phone/requests/todayday.h"
+#include "healthstore/healthinsights.h"
 #include "brief/eventcache.h"
 #include "day/rhythm.h"
 #include "day/todaymodel.h"
@@ -92,7 +92,7 @@ QList<AreaDashboardPage> DayArea::dashboardPages() const
         // The header's note and the learned card tell what reaches past health: a plain health
         // finding is the health page's.
         if (self->m_planning.findings)
-            services.findings = [findings = self->m_planning.findings] { return phone::beyondHealth(findings()); };
+            services.findings = [findings = self->m_planning.findings] { return health::beyondHealth(findings()); };
         services.marks = self->m_marks.get();
         services.focusReading = self->m_planning.focusReading;
         services.readFocus = self->m_planning.readFocus;

@@ -124,19 +124,6 @@ QList<TodaySnapshot::DayItem> dayItems(const QList<LifeSuggestion> &picks, const
     return items;
 }
 
-QList<health::LifeFinding> beyondHealth(const QList<health::LifeFinding> &findings)
-{
-    const auto work = [](DayFeature f) {
-        return f == DayFeature::Focus || f == DayFeature::Meetings || f == DayFeature::LateScreen
-            || f == DayFeature::MacHours || f == DayFeature::LateMeetings;
-    };
-    QList<health::LifeFinding> kept;
-    for (const health::LifeFinding &f : findings)
-        if (f.family != QLatin1String("health") || work(f.driver) || work(f.outcome))
-            kept << f;
-    return kept;
-}
-
 void fillSections(TodaySnapshot &snapshot, const overview::Inputs &in)
 {
     const QList<overview::Tile> tiles = overview::tiles(in);

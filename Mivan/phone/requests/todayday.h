@@ -64,11 +64,6 @@ void fillBrief(TodaySnapshot &snapshot, const brief::Brief &brief);
 // the pick is done (never false). `outcomes` may be null (no answers known).
 [[nodiscard]] QList<TodaySnapshot::DayItem> dayItems(const QList<LifeSuggestion> &picks, const Outcomes *outcomes);
 
-// The findings that reach past health: every one not of the health family, and the health ones
-// whose driver or outcome is a work habit (focus, meetings, late screen, hours at the computer,
-// late meetings). Order kept.
-[[nodiscard]] QList<health::LifeFinding> beyondHealth(const QList<health::LifeFinding> &findings);
-
 // The section cards and the summary line of the dashboard's overview over `in`.
 void fillSections(TodaySnapshot &snapshot, const overview::Inputs &in);
 

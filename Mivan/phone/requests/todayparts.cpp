@@ -436,7 +436,7 @@ QCoro::Task<TodaySnapshot> todaySnapshot(TodaySources sources, QDateTime now)
         fillSections(snapshot, in);
     }
     if (sources.findings)
-        if (const QList<health::LifeFinding> noticed = beyondHealth(sources.findings()); !noticed.isEmpty())
+        if (const QList<health::LifeFinding> noticed = health::beyondHealth(sources.findings()); !noticed.isEmpty())
             snapshot.noticed = noticed.first().title;
     if (!sure.isEmpty()) {
         std::optional<VisaCheck::Known> entries;
