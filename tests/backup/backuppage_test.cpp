@@ -135,5 +135,9 @@ TEST(BackupPageQml, ThePasswordSheetsChangeWaitsForAnAcceptablePassword)
         model.insert("canChange", can);
         QCoreApplication::processEvents();
         EXPECT_EQ(change->property("enabled").toBool(), can);
+        // Its label reads as one that can't be pressed until then.
+        auto *label = qvariant_cast<QQuickItem *>(change->property("contentItem"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->opacity() < 0.75, !can) << label->opacity();
     }
 }

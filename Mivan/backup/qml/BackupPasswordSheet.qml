@@ -65,6 +65,8 @@ Popup {
             Item { Layout.fillWidth: true }
             Button { text: "Cancel"; onClicked: sheet.close() }
             Button {
+                // Dimmed while it can't be pressed, as the set-up sheet's confirm button.
+                contentItem: ControlText { horizontalAlignment: Text.AlignHCenter }
                 objectName: "change"
                 text: sheet.model && sheet.model.working ? "" : "Change"
                 highlighted: true
