@@ -378,7 +378,7 @@ SectionScroll {
         anchors.bottom: parent ? parent.bottom : undefined
         anchors.bottomMargin: 20
         radius: 16
-        color: "#1E1C28"
+        color: Theme.alpha(Theme.pillFill, 1)
         border.width: 1
         border.color: PageKit.white(0.1)
         // Clicks on it stay on it.
