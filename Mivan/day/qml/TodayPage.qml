@@ -883,7 +883,7 @@ SectionScroll {
                                             textFormat: Text.PlainText
                                             text: " · likely dip"
                                             font.pixelSize: 11
-                                            color: "#FDBA74"
+                                            color: Graphite.warn
                                         }
                                     }
                                     Item {
