@@ -85,7 +85,7 @@ AbstractButton {
             radius: 18
             edgeWidth: 1.6
             from: tile.tint
-            to: "#EC4899"
+            to: Theme.pink
         }
         // The check mark of a chosen tile, top trailing, white on the tint.
         Item {
@@ -117,7 +117,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 name: "checkmark"
                 size: 11
-                color: "#FFFFFF"
+                color: Graphite.white
             }
         }
     }
@@ -162,7 +162,7 @@ AbstractButton {
                 visible: !tile.hasArt
                 radius: width / 2
                 gradient: Gradient {
-                    GradientStop { position: 0; color: Graphite.blend(tile.tint, "#FFFFFF", 0.18) }
+                    GradientStop { position: 0; color: Graphite.blend(tile.tint, Graphite.white, 0.18) }
                     GradientStop { position: 1; color: tile.tint }
                 }
                 layer.enabled: Appearance.effects
@@ -175,7 +175,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     name: tile.symbol
                     size: tile.compact ? 20 : 17
-                    color: "#FFFFFF"
+                    color: Graphite.white
                 }
             }
         }

@@ -83,7 +83,7 @@ Column {
                     visible: !row.hasArt
                     radius: 12
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Graphite.blend(row.rowData.tint, "#FFFFFF", 0.18) }
+                        GradientStop { position: 0; color: Graphite.blend(row.rowData.tint, Graphite.white, 0.18) }
                         GradientStop { position: 1; color: row.rowData.tint }
                     }
                     Symbol {
