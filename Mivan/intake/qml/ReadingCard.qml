@@ -47,29 +47,6 @@ HealthCard {
     Accessible.role: Accessible.Grouping
     Accessible.name: hasReading ? reading.name : ""
 
-    // A line of text `size` high where that falls between whole pixels: fonts come in whole
-    // pixels, so the next one up is drawn scaled down to it.
-    component SizedText: Item {
-        id: sized
-        property real size: 12.5
-        property alias text: label.text
-        property alias color: label.color
-        property alias weight: label.font.weight
-        property alias elide: label.elide
-        readonly property real drawnScale: size / Math.ceil(size)
-        implicitWidth: label.implicitWidth * drawnScale
-        implicitHeight: label.implicitHeight * drawnScale
-        Text {
-            id: label
-            width: sized.width / sized.drawnScale
-            textFormat: Text.PlainText
-            font.pixelSize: Math.ceil(sized.size)
-            maximumLineCount: 1
-            scale: sized.drawnScale
-            transformOrigin: Item.TopLeft
-        }
-    }
-
     RowReveal {
         id: reveal
         total: root.shown.length

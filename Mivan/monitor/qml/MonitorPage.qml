@@ -54,27 +54,6 @@ SectionScroll {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    // A text drawn at a size between whole pixels (12.5, 10.5): fonts come in whole pixels, so
-    // the next one up is drawn scaled down to it, in a box the size it is drawn.
-    component ScaledWords: Item {
-        id: scaled
-        property alias text: scaledLabel.text
-        property alias color: scaledLabel.color
-        property alias elide: scaledLabel.elide
-        property alias weight: scaledLabel.font.weight
-        property real size: 12.5
-        readonly property real drawn: size / Math.ceil(size)
-        implicitWidth: scaledLabel.implicitWidth * drawn
-        implicitHeight: scaledLabel.implicitHeight * drawn
-        Words {
-            id: scaledLabel
-            width: scaled.width / scaled.drawn
-            maximumLineCount: 1
-            font.pixelSize: Math.ceil(scaled.size)
-            scale: scaled.drawn
-            transformOrigin: Item.TopLeft
-        }
-    }
 
     onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
     Component.onCompleted: if (monitor) monitor.onScreen = onScreen
@@ -242,20 +221,12 @@ SectionScroll {
                                 contentItem: Column {
                                     id: suggestionLabel
                                     spacing: 1
-                                    // 12.5 high: fonts come in whole pixels, so the 13 one is drawn at 12.5 / 13.
-                                    Item {
-                                        implicitWidth: suggestionTitle.implicitWidth * suggestionTitle.scale
-                                        implicitHeight: suggestionTitle.implicitHeight * suggestionTitle.scale
-                                        Words {
-                                            id: suggestionTitle
-                                            objectName: "suggestionTitle"
-                                            text: suggestion.modelData.title
-                                            color: suggestion.look.foreground
-                                            font.pixelSize: 13
-                                            font.weight: Font.DemiBold
-                                            scale: 12.5 / 13
-                                            transformOrigin: Item.TopLeft
-                                        }
+                                    SizedText {
+                                        objectName: "suggestionTitle"
+                                        text: suggestion.modelData.title
+                                        color: suggestion.look.foreground
+                                        size: 12.5
+                                        weight: Font.DemiBold
                                     }
                                     Words { objectName: "suggestionDetail"; text: suggestion.modelData.detail; color: PageKit.white(0.6); font.pixelSize: 11 }
                                 }
@@ -915,7 +886,7 @@ SectionScroll {
                             objectName: "batteryStat"
                             spacing: 1
                             Words { objectName: "statValue"; text: modelData.value; color: PageKit.white(1); font.pixelSize: 18; font.weight: Font.DemiBold }
-                            ScaledWords { objectName: "statLabel"; text: modelData.label; color: PageKit.white(0.6); size: 10.5 }
+                            SizedText { objectName: "statLabel"; text: modelData.label; color: PageKit.white(0.6); size: 10.5 }
                         }
                     }
                 }
@@ -938,7 +909,7 @@ SectionScroll {
                             spacing: 8
                             anchors.verticalCenter: parent.verticalCenter
                             Symbol { name: "moon.zzz"; size: 13; color: PageKit.white(0.6); anchors.verticalCenter: parent.verticalCenter }
-                            ScaledWords { id: holdName; objectName: "holdName"; text: holdRow.modelData.process; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
+                            SizedText { id: holdName; objectName: "holdName"; text: holdRow.modelData.process; color: PageKit.white(1); size: 12.5; weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
                             Words {
                                 objectName: "holdReason"
                                 width: Math.max(0, holdRow.width - holdName.implicitWidth - holdHeld.implicitWidth - 48)
@@ -979,7 +950,7 @@ SectionScroll {
                                     color: Graphite.textSecondary
                                 }
                             }
-                            ScaledWords { objectName: "energyName"; width: energyRow.width - 90; text: energyRow.modelData.name; elide: Text.ElideRight; color: PageKit.white(1); size: 12.5; anchors.verticalCenter: parent.verticalCenter }
+                            SizedText { objectName: "energyName"; width: energyRow.width - 90; text: energyRow.modelData.name; elide: Text.ElideRight; color: PageKit.white(1); size: 12.5; anchors.verticalCenter: parent.verticalCenter }
                         }
                         Words { anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; text: energyRow.modelData.energy; color: PageKit.white(1); font.pixelSize: 12; font.weight: Font.DemiBold }
                     }

@@ -107,7 +107,7 @@ PageCard {
             width: parent.width
             height: needsTitle.implicitHeight
             Words { id: needsTitle; text: "Needs you"; color: Graphite.text; font.pixelSize: 16; font.weight: Font.DemiBold }
-            HalfSizeText {
+            SizedText {
                 id: headerCount
                 objectName: "decisionsCount"
                 anchors.right: parent.right
@@ -164,8 +164,8 @@ PageCard {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: 6
-                            HalfSizeText { id: chipLabel; text: chip.modelData.label; color: chip.picked ? Graphite.text : Graphite.textTertiary; size: 12.5; font.weight: Font.Medium; Accessible.ignored: true }
-                            HalfSizeText { visible: chip.count >= 0; text: String(chip.count); color: Graphite.textMuted; size: 11.5; anchors.baseline: chipLabel.baseline; Accessible.ignored: true }
+                            SizedText { id: chipLabel; text: chip.modelData.label; color: chip.picked ? Graphite.text : Graphite.textTertiary; size: 12.5; font.weight: Font.Medium; Accessible.ignored: true }
+                            SizedText { visible: chip.count >= 0; text: String(chip.count); color: Graphite.textMuted; size: 11.5; anchors.baseline: chipLabel.baseline; Accessible.ignored: true }
                         }
                     }
                 }
@@ -195,8 +195,8 @@ PageCard {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32 - keepButton.width - 24
                     spacing: 2
-                    HalfSizeText { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: Graphite.text; size: 13.5; font.weight: Font.DemiBold }
-                    HalfSizeText { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: Graphite.textMuted; size: 11.5 }
+                    SizedText { objectName: "quickLine"; width: parent.width; elide: Text.ElideRight; text: card.quick.line || ""; color: Graphite.text; size: 13.5; font.weight: Font.DemiBold }
+                    SizedText { objectName: "quickWhen"; width: parent.width; elide: Text.ElideRight; text: card.quick.when || ""; color: Graphite.textMuted; size: 11.5 }
                 }
                 GraphiteButton {
                     id: keepButton
@@ -239,7 +239,7 @@ PageCard {
                 visible: card.filtered.length === 0
                 width: parent.width
                 height: emptyNote.implicitHeight + 24
-                HalfSizeText {
+                SizedText {
                     id: emptyNote
                     objectName: "decisionsEmpty"
                     y: 12
@@ -260,7 +260,7 @@ PageCard {
                     Item {
                         width: parent.width
                         height: groupTitle.implicitHeight + 4 + (group.index === 0 ? 0 : 16)
-                        HalfSizeText {
+                        SizedText {
                             id: groupTitle
                             objectName: "groupTitle"
                             y: group.index === 0 ? 0 : 16
@@ -268,7 +268,7 @@ PageCard {
                             color: group.modelData.title === "Now" ? Graphite.warn : Graphite.textMuted
                             size: 11.5
                         }
-                        HalfSizeText { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: Graphite.textMuted; size: 11.5 }
+                        SizedText { anchors.right: parent.right; y: groupTitle.y; text: String(group.modelData.rows.length); color: Graphite.textMuted; size: 11.5 }
                     }
                     Repeater {
                         objectName: "decisionRows"
@@ -308,7 +308,7 @@ PageCard {
             width: parent.width
             spacing: 8
             topPadding: 12
-            HalfSizeText {
+            SizedText {
                 objectName: "doneCount"
                 text: "Done today \u00B7 " + card.done.length
                 color: Graphite.good
@@ -323,7 +323,7 @@ PageCard {
                     required property var modelData
                     spacing: 8
                     Symbol { name: "checkmark"; size: 10; color: Graphite.good; anchors.verticalCenter: parent.verticalCenter }
-                    HalfSizeText {
+                    SizedText {
                         id: doneTitle
                         objectName: "doneTitle"
                         text: parent.modelData

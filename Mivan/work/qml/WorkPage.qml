@@ -363,7 +363,7 @@ SectionScroll {
                                 font.weight: Font.Medium
                                 font.letterSpacing: -0.8
                             }
-                            HalfSizeText {
+                            SizedText {
                                 objectName: "nextWhy"
                                 width: parent.width
                                 wrapMode: Text.Wrap
@@ -426,7 +426,7 @@ SectionScroll {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 12
                             Words { objectName: "allClearTitle"; text: "All clear"; color: Graphite.text; font.pixelSize: 34; font.weight: Font.Medium; font.letterSpacing: -0.8 }
-                            HalfSizeText { objectName: "allClearLine"; width: parent.width; wrapMode: Text.Wrap; text: nextCard.clear.line || ""; color: Graphite.textTertiary; size: 13.5 }
+                            SizedText { objectName: "allClearLine"; width: parent.width; wrapMode: Text.Wrap; text: nextCard.clear.line || ""; color: Graphite.textTertiary; size: 13.5 }
                             Words { objectName: "allClearDeep"; visible: text.length > 0; width: parent.width; text: nextCard.clear.deep || ""; color: Graphite.textMuted; font.pixelSize: 13 }
                             GraphiteButton {
                                 objectName: "keepDeepButton"
@@ -451,7 +451,7 @@ SectionScroll {
                             MivelMark { anchors.centerIn: parent; size: 84 }
                         }
                     }
-                    HalfSizeText {
+                    SizedText {
                         objectName: "nextFooter"
                         width: parent.width
                         wrapMode: Text.Wrap
@@ -482,7 +482,7 @@ SectionScroll {
                         readonly property bool fits: timeTitle.implicitWidth + 12 + timeStatus.implicitWidth <= width
                         height: fits ? timeTitle.implicitHeight : timeTitle.implicitHeight + 2 + timeStatus.implicitHeight
                         Words { id: timeTitle; text: "Your time today"; color: PageKit.white(1); font.pixelSize: 16; font.weight: Font.DemiBold; wrapMode: Text.NoWrap }
-                        HalfSizeText {
+                        SizedText {
                             id: timeStatus
                             objectName: "timeStatus"
                             x: parent.fits ? parent.width - width : 0
@@ -542,7 +542,7 @@ SectionScroll {
                                 Row {
                                     anchors.verticalCenter: parent.verticalCenter
                                     spacing: 12
-                                    HalfSizeText { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); size: 12.5 }
+                                    SizedText { objectName: "slotTime"; width: 56; anchors.verticalCenter: parent.verticalCenter; text: slotRow.modelData.time; color: PageKit.white(0.65); size: 12.5 }
                                     Rectangle {
                                         width: 3; height: 28; radius: 2
                                         anchors.verticalCenter: parent.verticalCenter
@@ -554,8 +554,8 @@ SectionScroll {
                                         spacing: 2
                                         // What the time, the bar and the buttons leave (the texts elide).
                                         width: Math.max(60, slotRow.width - 56 - 3 - 2 * 12 - (slotButtons.width > 0 ? slotButtons.width + 12 : 0))
-                                        HalfSizeText { objectName: "slotTitle"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); size: 13.5; font.weight: Font.DemiBold }
-                                        HalfSizeText { objectName: "slotDetail"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); size: 11.5 }
+                                        SizedText { objectName: "slotTitle"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.title; color: slotRow.modelData.free ? PageKit.white(0.65) : PageKit.white(0.95); size: 13.5; font.weight: Font.DemiBold }
+                                        SizedText { objectName: "slotDetail"; width: parent.width; elide: Text.ElideRight; text: slotRow.modelData.detail; color: PageKit.white(0.55); size: 11.5 }
                                     }
                                 }
                                 Row {
@@ -584,7 +584,7 @@ SectionScroll {
                             }
                         }
                     }
-                    HalfSizeText {
+                    SizedText {
                         objectName: "calendarFull"
                         visible: timeCard.time.full === true
                         width: parent.width
@@ -593,7 +593,7 @@ SectionScroll {
                         color: PageKit.white(0.55)
                         size: 12.5
                     }
-                    HalfSizeText {
+                    SizedText {
                         objectName: "timeProblem"
                         visible: text.length > 0
                         width: parent.width
