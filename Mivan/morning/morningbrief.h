@@ -82,6 +82,9 @@ struct MorningBrief {
     // The day's work from the screen memory: the day before in a morning brief made before noon,
     // else the day so far; none without a minute of activity or without the memory.
     std::optional<day::DayStats> work;
+    // The day an end-of-day recap looks back on: the card is headed by it, not by the next
+    // morning the evening part plans for. None for a brief.
+    std::optional<QDate> recapOf;
     bool operator==(const MorningBrief &) const = default;
 };
 

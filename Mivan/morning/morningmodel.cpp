@@ -159,7 +159,7 @@ void MorningModel::shutDown()
 QString MorningModel::dateText() const
 {
     const TripClock clock = m_services.clock();
-    return dayWords(briefDay(m_day, clock, m_services.now()), clock.locale);
+    return dayWords(m_day.recapOf ? *m_day.recapOf : briefDay(m_day, clock, m_services.now()), clock.locale);
 }
 
 QVariantMap MorningModel::weather() const

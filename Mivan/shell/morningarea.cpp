@@ -128,9 +128,11 @@ QCoro::Task<void> MorningArea::openBuilt(QPointer<QObject> context, MorningArea 
     // The area shut down meanwhile: nothing opens.
     if (!context)
         co_return;
-    if (evening)
-        self->showEvening(day);
-    else
+    // The recap looks back on the day it was asked on.
+    if (evening) {
+        if (self->m_context)
+            self->m_endOfDay->showRecap(day, now.toTimeZone(TripClock::desktop().userZone()).date());
+    } else
         self->show(day, openPlan, false);
 }
 

@@ -2,7 +2,7 @@
 
 // The morning window as an area of the root: "Your Day" in the status menu and mivel://today
 // open it on today's brief, the clash notices' "mivel:plan-my-day" with the plan open, the recap
-// notice's "mivel:recap" the end-of-day panel on the evening brief, and "--show-brief-sample"
+// notice's "mivel:recap" the end-of-day panel on the evening brief as that day's recap, and "--show-brief-sample"
 // opens it on a sample brief at the start. The briefs, the card's services and the views'
 // set-up come from the root; the proactive scheduler shows the briefs it builds through `show`.
 
@@ -64,7 +64,8 @@ public:
 
     // Builds today's brief and opens the window on it (the plan open when asked).
     void openToday(bool openPlan);
-    // Builds the evening brief and opens the end-of-day panel on it.
+    // Builds the evening brief and opens the end-of-day panel on it as the recap of the day the
+    // clock reads (headed by that day).
     void openEndOfDay();
     void openSample();
     // Opens the window on a brief already built, reading it aloud when asked; the end-of-day

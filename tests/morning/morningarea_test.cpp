@@ -10,9 +10,11 @@
 #include "platform/memorysecretstore.h"
 #include "shell/healtharea.h"
 #include "shell/morningarea.h"
+#include "morning/qml/morningviews.h"
 
 #include "support/coro.h"
 #include "support/testenv.h"
+#include "support/wait.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -161,3 +163,36 @@ TEST(YourDayDinner, TheEveningsIdeaWhileItsSwitchIsOn)
 }
 
 } // namespace
+
+// "Your recap" and the recap notice open the end-of-day panel on the evening brief, which plans
+// for the next morning; the panel is that day's recap, so at 19:50 on a Saturday it is headed by
+// the Saturday, not the Sunday.
+TEST(EndOfDayRecap, IsHeadedByTheDayItIsOpenedOn)
+{
+    const QDateTime saturday(QDate(2027, 1, 2), QTime(19, 50));
+    ASSERT_EQ(saturday.date().dayOfWeek(), 6);
+    MorningArea::Parts parts;
+    parts.prepare = [](QQmlEngine &engine) { morning::prepareMorningViews(engine); };
+    parts.clock = [saturday] { return saturday; };
+    parts.services = [saturday] {
+        morning::MorningServices s;
+        s.now = [saturday] { return saturday; };
+        s.clock = [] { return TripClock{QTimeZone::systemTimeZone(), QLocale::c(), HourCycle::Locale}; };
+        return s;
+    };
+    parts.evening = [](QDateTime now) -> QCoro::Task<morning::MorningBrief> {
+        morning::MorningBrief evening;
+        evening.brief.greeting = QStringLiteral("Good evening");
+        evening.brief.date = now;
+        // Tonight's bedtime for Sunday morning's wake-up.
+        const QDateTime wake(now.date().addDays(1), QTime(7, 0));
+        evening.brief.evening = brief::Evening{wake.addSecs(-8 * 3600 - 900), wake, 8, QStringLiteral("a 7:00 start"), {}};
+        co_return evening;
+    };
+    MorningArea area(std::move(parts));
+    area.openEndOfDay();
+    ASSERT_TRUE(test::waitUntil([&] { return area.endOfDay().panel().card() != nullptr; }));
+    EXPECT_EQ(area.endOfDay().panel().card()->dateText(), QStringLiteral("Saturday, 2 January"));
+    EXPECT_TRUE(area.endOfDay().panel().card()->evening()) << "tonight's bedtime and tomorrow stay in the recap";
+    area.shutDown();
+}
