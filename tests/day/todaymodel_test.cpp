@@ -1573,6 +1573,106 @@ TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
 
 }
 
+// A long destination stays inside the coming-up card, however narrow the window makes it: the
+// headline is cut short with an ellipsis before the trip's status, never drawn past the edge.
+TEST_F(InBerlin, ALongDestinationStaysInsideTheComingUpCard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const int wide : {1300, 1000, 820}) {
+        SCOPED_TRACE(wide);
+        Rig rig;
+        Trip t;
+        t.number = QStringLiteral("TP 237");
+        t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+        t.to = {QStringLiteral("SFO"), QStringLiteral("San Francisco")};
+        t.departs = rig.now.addDays(3);
+        t.arrives = t.departs.addSecs(13 * 3600);
+        rig.trips = {t};
+        rig.load();
+        TodayModel model(rig.services());
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(wide, 900);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(wide, 900));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QQuickItem *card = shownItem(page, QStringLiteral("comingUpCard"));
+        QQuickItem *row = shownItem(page, QStringLiteral("tripRow"));
+        QQuickItem *headline = shownItem(page, QStringLiteral("tripHeadline"));
+        QQuickItem *status = shownItem(page, QStringLiteral("tripStatus"));
+        ASSERT_TRUE(card && row && headline && status);
+        ASSERT_TRUE(test::waitUntil([&] { return row->isVisible() && row->width() > 0; }));
+        EXPECT_EQ(headline->property("text").toString(), QStringLiteral("San Francisco"));
+        QTest::qWait(50);
+        // What is drawn of the headline ends before the status and inside the card's padding.
+        const double drawn = std::min(headline->width(), headline->property("contentWidth").toDouble());
+        ASSERT_GT(drawn, 0);
+        const double headlineEnd = headline->mapToItem(card, QPointF(drawn, 0)).x();
+        EXPECT_LE(headlineEnd, card->width() - 24 + 0.5);
+        EXPECT_LE(headlineEnd, status->mapToItem(card, QPointF(0, 0)).x() + 0.5);
+        EXPECT_LE(status->mapToItem(card, QPointF(status->implicitWidth(), 0)).x(), card->width() - 24 + 0.5);
+        // The card itself lies inside the page.
+        EXPECT_LE(card->mapToItem(page, QPointF(card->width(), 0)).x(), wide + 0.5);
+    }
+}
+
+// A stat card's headline is one line: a long destination shrinks to fit the card, down to half
+// its size, and a short figure keeps its full size.
+TEST(StatCardHeadline, ALongHeadlineShrinksToFitTheCard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    struct Case {
+        const char *text;
+        double wide;
+        bool shrinks;
+    } cases[] = {
+        {"San Francisco", 232, true},
+        {"San Francisco", 300, true},
+        {"San Francisco", 520, false},
+        {"12", 232, false},
+    };
+    QQmlEngine engine;
+    prepareTodayPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/StatCard.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(int(c.wide)));
+        const QVariantMap card{{QStringLiteral("state"), QStringLiteral("ready")},
+                               {QStringLiteral("name"), QStringLiteral("Trips")},
+                               {QStringLiteral("title"), QStringLiteral("Next trip")},
+                               {QStringLiteral("headline"), QVariantList{QVariantMap{{QStringLiteral("text"), QString::fromUtf8(c.text)},
+                                                                                     {QStringLiteral("tone"), QStringLiteral("plain")}}}}};
+        QQuickWindow window;
+        window.resize(int(c.wide) + 40, 300);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("card"), card}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *view = qobject_cast<QQuickItem *>(made.get());
+        view->setParentItem(window.contentItem());
+        view->setSize(QSizeF(c.wide, 200));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto *headline = qobject_cast<QQuickItem *>(test::findIn(view, QStringLiteral("statHeadline")));
+        auto *row = qobject_cast<QQuickItem *>(test::findIn(view, QStringLiteral("statHeadlineRow")));
+        ASSERT_TRUE(headline && row);
+        ASSERT_TRUE(test::waitUntil([&] { return headline->width() > 0 && row->implicitWidth() > 0; }));
+        const double right = row->mapToItem(view, QPointF(row->implicitWidth(), 0)).x();
+        EXPECT_LE(right, headline->mapToItem(view, QPointF(headline->width(), 0)).x() + 0.5);
+        EXPECT_LE(right, c.wide);
+        EXPECT_GE(row->scale(), 0.5);
+        if (c.shrinks)
+            EXPECT_LT(row->scale(), 1.0);
+        else
+            EXPECT_DOUBLE_EQ(row->scale(), 1.0);
+    }
+}
+
 // Without calendar access and never asked, the card offers "Allow calendar access" beside
 // "Open Settings": a click allows the calendar folders and reloads the dashboard once, and
 // then the button is gone. Once decided (allowed or refused) only "Open Settings" is offered.

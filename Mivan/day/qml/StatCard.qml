@@ -137,7 +137,16 @@ Item {
             Layout.topMargin: 2
             Layout.fillWidth: true
             implicitHeight: big.height
+            // One line, shrinking to no less than half its size when it doesn't fit (a long
+            // destination); what still doesn't fit at half size is cut at the card's edge.
+            clip: headlineRow.scale * headlineRow.implicitWidth > width + 0.5
             Row {
+                id: headlineRow
+                objectName: "statHeadlineRow"
+                scale: headlineRow.implicitWidth > 0 && headline.width > 0
+                       ? Math.max(0.5, Math.min(1, headline.width / headlineRow.implicitWidth)) : 1
+                transformOrigin: Item.TopLeft
+                y: (1 - scale) * big.ascent
                 Repeater {
                     model: root.card.headline || []
                     // The figure gathers from stardust the first time the card is shown; the
