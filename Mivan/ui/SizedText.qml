@@ -16,6 +16,7 @@ Item {
     property alias maximumLineCount: label.maximumLineCount
     property alias horizontalAlignment: label.horizontalAlignment
     readonly property alias truncated: label.truncated
+    readonly property alias lineCount: label.lineCount
     readonly property alias label: label
     readonly property real drawnScale: size / Math.ceil(size)
     implicitWidth: label.implicitWidth * drawnScale

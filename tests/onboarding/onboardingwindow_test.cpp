@@ -783,6 +783,62 @@ TEST(OnboardingWindow, TheNameFieldsEdgeRunsVioletToPink)
     EXPECT_GT(trailing.lightness(), inside.lightness() + 6) << name(trailing) << " over " << name(inside);
 }
 
+// The first run's texts are drawn at their sizes, the ones between whole pixels by the kit's
+// scaled text: a tile's title and detail, the week ring's count and its unit, a working hour,
+// a connect row's detail and the closing page's promises.
+TEST(OnboardingWindow, ItsTextsAreDrawnAtTheirSizes)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    // The first shown item of that name with a text, and the height its glyphs are drawn at.
+    const auto shown = [&](const QString &name) -> QQuickItem * {
+        QQuickItem *found = nullptr;
+        std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                if (found)
+                    return;
+                if (child->objectName() == name && child->isVisible() && !child->property("text").toString().isEmpty())
+                    found = child;
+                else
+                    look(child);
+            }
+        };
+        look(f.flow->window()->contentItem());
+        return found;
+    };
+    const auto drawn = [](QQuickItem *item) {
+        QQuickItem *text = item;
+        if (auto *label = qvariant_cast<QQuickItem *>(item->property("label")))
+            text = label;
+        return text->property("font").value<QFont>().pixelSize() * text->scale();
+    };
+    const struct {
+        const char *step;
+        const char *name;
+        double size;
+        bool bold;
+    } cases[] = {
+        {"day", "hour-start", 26, true},
+        {"areas", "tileTitle", 13.5, false},
+        {"areas", "tileDetail", 11.5, false},
+        {"training", "ringCount", 46, true},
+        {"training", "ringUnit", 12, false},
+        {"connect", "connectDetail", 12.5, false},
+        {"ready", "promiseText", 14.5, false},
+    };
+    for (const auto &c : cases) {
+        walkTo(f, QString::fromLatin1(c.step));
+        QQuickItem *item = shown(QString::fromLatin1(c.name));
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_NEAR(drawn(item), c.size, 0.01) << c.name;
+        if (c.bold) {
+            EXPECT_TRUE(item->property("font").value<QFont>().bold()) << c.name;
+        }
+    }
+}
+
 // Each promise on the closing page carries its tinted symbol in a narrow column level with its
 // first line, and a long promise wraps whole beside it.
 TEST(OnboardingWindow, ThePromisesCarryTheirTintedSymbolLevelWithTheFirstLine)

@@ -182,9 +182,8 @@ AbstractButton {
         Column {
             width: parent.width
             spacing: 2
-            Text {
+            SizedText {
                 objectName: "tileTitle"
-                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: tile.compact ? Text.AlignHCenter : Text.AlignLeft
                 wrapMode: Text.WordWrap
@@ -192,16 +191,15 @@ AbstractButton {
                 elide: Text.ElideRight
                 text: tile.text
                 color: tile.ink
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
+                size: 13.5
+                weight: Font.DemiBold
                 // The system face runs taller than the tiles were laid out for: lines kept to
                 // their size, so three rows of area tiles fit under the header.
-                lineHeightMode: Text.FixedHeight
-                lineHeight: 14
+                label.lineHeightMode: Text.FixedHeight
+                label.lineHeight: 14 / drawnScale
             }
-            Text {
+            SizedText {
                 objectName: "tileDetail"
-                textFormat: Text.PlainText
                 width: parent.width
                 visible: tile.detail !== ""
                 horizontalAlignment: tile.compact ? Text.AlignHCenter : Text.AlignLeft
@@ -210,10 +208,10 @@ AbstractButton {
                 elide: Text.ElideRight
                 text: tile.detail
                 color: Graphite.withOpacity(tile.ink, 0.5)
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                lineHeightMode: Text.FixedHeight
-                lineHeight: 12
+                size: 11.5
+                weight: Font.Medium
+                label.lineHeightMode: Text.FixedHeight
+                label.lineHeight: 12 / drawnScale
             }
         }
     }

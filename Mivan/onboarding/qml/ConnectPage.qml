@@ -36,13 +36,13 @@ Column {
                     size: 14
                     color: Graphite.withOpacity(page.flow.colours.text, link.hovered ? 0.85 : 0.6)
                 }
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "addMailText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: link.rowData.title
                     color: Graphite.withOpacity(page.flow.colours.text, link.hovered ? 0.85 : 0.6)
-                    font.pixelSize: 13
-                    font.weight: Font.Medium
+                    size: 12.5
+                    weight: Font.Medium
                 }
             }
         }
@@ -108,15 +108,15 @@ Column {
                     size: 14.5
                     weight: Font.DemiBold
                 }
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "connectDetail"
                     width: parent.width
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     text: row.rowData.detail
                     color: Graphite.withOpacity(page.flow.colours.text, 0.55)
-                    font.pixelSize: 13
+                    size: 12.5
                 }
             }
             Item {

@@ -39,12 +39,12 @@ Column {
                     textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData.label
-                    color: Graphite.withOpacity(page.flow.colours.text, 0.6)
+                    color: Graphite.withOpacity(page.flow.colours.text, 0.5)
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
                 Row {
-                    spacing: 10
+                    spacing: 12
                     RoundButton {
                         flow: page.flow
                         symbol: "minus"
@@ -64,8 +64,8 @@ Column {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.spoken + " at " + text
                         color: page.flow.colours.text
-                        font.pixelSize: 20
-                        font.weight: Font.DemiBold
+                        font.pixelSize: 26
+                        font.bold: true
                     }
                     RoundButton {
                         flow: page.flow

@@ -28,7 +28,7 @@ Column {
                 Item {
                     objectName: "promiseSymbol"
                     width: 26
-                    height: promiseText.font.pixelSize * 1.3
+                    height: promiseText.size * 1.3
                     Symbol {
                         anchors.centerIn: parent
                         name: line.modelData.symbol
@@ -36,17 +36,15 @@ Column {
                         color: line.modelData.tint
                     }
                 }
-                Text {
+                SizedText {
                     id: promiseText
-                    textFormat: Text.PlainText
+                    objectName: "promiseText"
                     width: parent.width - 26 - parent.spacing
                     wrapMode: Text.WordWrap
                     text: line.modelData.text
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     color: Graphite.withOpacity(page.flow.colours.text, 0.85)
-                    font.pixelSize: 15
-                    font.weight: Font.Medium
+                    size: 14.5
+                    weight: Font.Medium
                 }
             }
         }

@@ -63,7 +63,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: String(ring.count)
             color: ring.textColour
-            font.pixelSize: 36
+            font.pixelSize: 46
             font.bold: true
         }
         Text {
@@ -73,7 +73,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: ring.count === 1 ? "day a week" : "days a week"
             color: Theme.alpha(ring.textColour, 0.55)
-            font.pixelSize: 11
+            font.pixelSize: 12
             font.weight: Font.DemiBold
         }
     }
