@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -405,9 +406,33 @@ TEST_F(InBerlin, TheCardOnThePage)
     auto *count = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("needsCount")));
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("3"));
     // The count stands at the header's trailing end.
-    const double countStart = count->width() - count->property("contentWidth").toDouble();
+    const double countStart = count->width() - count->implicitWidth();
     EXPECT_GT(count->mapToScene(QPointF(countStart, 0)).x(), billRow->mapToScene(QPointF(billRow->width() / 2, 0)).x());
     EXPECT_FALSE(qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("allClear")))->isVisible());
+    // The row title (14.5) and the count (13.5) are drawn at their sizes, between the widths of
+    // the whole sizes around them, not at the next whole size.
+    struct Sized {
+        QQuickItem *item;
+        int below;
+    } sized[] = {
+        {qobject_cast<QQuickItem *>(test::findIn(billRow, QStringLiteral("needTitle"))), 14},
+        {count, 13},
+        {qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("parcelCount"))), 13},
+    };
+    for (const Sized &s : sized) {
+        ASSERT_NE(s.item, nullptr);
+        const QString text = s.item->property("text").toString();
+        if (text.isEmpty())
+            continue;
+        SCOPED_TRACE(text.toStdString());
+        QFont font = s.item->property("font").value<QFont>();
+        font.setPixelSize(s.below);
+        const double low = QFontMetricsF(font).horizontalAdvance(text);
+        font.setPixelSize(s.below + 1);
+        const double high = QFontMetricsF(font).horizontalAdvance(text);
+        EXPECT_GT(s.item->implicitWidth(), low + 0.01);
+        EXPECT_LT(s.item->implicitWidth(), high - 0.01);
+    }
 
     auto *paid = qobject_cast<QQuickItem *>(test::findIn(billRow, QStringLiteral("needButton_paid")));
     ASSERT_NE(paid, nullptr);

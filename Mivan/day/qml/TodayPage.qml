@@ -80,12 +80,11 @@ SectionScroll {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Text {
+                SizedText {
                     objectName: "weatherLine"
                     visible: text.length > 0
-                    textFormat: Text.PlainText
                     text: root.today ? root.today.weatherLine : ""
-                    font.pixelSize: 13
+                    size: 12.5
                     color: Graphite.textTertiary
                     HoverHandler { id: weatherHover }
                     PlainToolTip {
@@ -415,13 +414,12 @@ SectionScroll {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        SizedText {
                             objectName: "loadLine"
                             Layout.fillWidth: true
                             visible: root.loaded && !root.blocked
-                            textFormat: Text.PlainText
                             text: root.today ? root.today.loadLine : ""
-                            font.pixelSize: 14
+                            size: 13.5
                             color: PageKit.white(0.4)
                             // Beside the heading and Plan my day it may take a second line
                             // rather than lose its free time.
@@ -1362,14 +1360,13 @@ SectionScroll {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        SizedText {
                             objectName: "needsCount"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignRight
                             opacity: root.loaded ? 1 : 0
-                            textFormat: Text.PlainText
                             text: root.today ? String(root.today.needsCount) : ""
-                            font.pixelSize: 14
+                            size: 13.5
                             color: PageKit.white(0.4)
                         }
                     }
@@ -1522,13 +1519,12 @@ SectionScroll {
                             Accessible.role: Accessible.Heading
                             Accessible.name: text
                         }
-                        Text {
+                        SizedText {
                             objectName: "parcelCount"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignRight
-                            textFormat: Text.PlainText
                             text: root.today ? root.today.parcelCount : ""
-                            font.pixelSize: 14
+                            size: 13.5
                             color: PageKit.white(0.4)
                         }
                     }
@@ -1681,12 +1677,11 @@ SectionScroll {
                                     }
                                 }
                             }
-                            Text {
+                            SizedText {
                                 objectName: "comingUpEmpty"
                                 visible: root.today !== null && tripRow.trip.headline === undefined && root.today.parcels.length === 0
-                                textFormat: Text.PlainText
                                 text: "No trips or parcels on the way"
-                                font.pixelSize: 14
+                                size: 13.5
                                 color: PageKit.white(0.4)
                             }
                         }
@@ -1848,16 +1843,15 @@ SectionScroll {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Text {
+                SizedText {
                     objectName: "needTitle"
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
                     text: needRow.row.title
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
+                    size: 14.5
+                    weight: Font.DemiBold
                     color: Graphite.text
                 }
                 Text {
