@@ -18,6 +18,9 @@
 #include "support/zone.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -418,6 +421,44 @@ TEST(WorkTime, TheRecapComesAtTheRecapHour)
         EXPECT_EQ(buttons, QStringList{QStringLiteral("Your recap")});
         QMetaObject::invokeMethod(recap, "clicked");
         EXPECT_EQ(opened, 1);
+    }
+}
+
+// The header's actions ("Ask about work", "Your recap") draw their labels at the regular
+// button's 12.5, between the 12 and 13 pixel widths, and measure them as drawn.
+TEST(WorkTime, TheHeaderActionsDrawTheirLabelsAtTwelveAndAHalf)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    TimeRig rig;
+    WorkPage::Services services = rig.services();
+    services.clock = [] { return at(19, 50); };
+    services.recapHour = [] { return 18; };
+    services.openRecap = [] {};
+    services.ask = [](const QString &) {};
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(settle(page));
+    for (const char *name : {"askButton", "recapButton"}) {
+        QQuickItem *button = findItem(view.item, QString::fromLatin1(name));
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QQuickItem *box = findItem(button, QStringLiteral("headerActionLabel"));
+        ASSERT_TRUE(box && box->isVisible()) << name;
+        QQuickItem *words = box->childItems().value(0);
+        ASSERT_TRUE(words) << name;
+        const QString text = box->property("text").toString();
+        EXPECT_EQ(text, button->property("text").toString()) << name;
+        QFont below = box->property("font").value<QFont>();
+        below.setPixelSize(12);
+        QFont above = below;
+        above.setPixelSize(13);
+        const qreal drawn = words->mapRectToScene(QRectF(0, 0, words->implicitWidth(), words->implicitHeight())).width();
+        EXPECT_GT(drawn, QFontMetricsF(below).horizontalAdvance(text) + 0.3) << name;
+        EXPECT_LT(drawn, QFontMetricsF(above).horizontalAdvance(text) - 0.3) << name;
+        // The header's fit is reckoned on what is drawn.
+        const qreal padding = button->property("leftPadding").toReal() + button->property("rightPadding").toReal();
+        const qreal symbol = button->property("symbol").toString().isEmpty() ? 0 : 12.5 + 5;
+        EXPECT_NEAR(button->property("fullWidth").toReal(), drawn + symbol + padding, 0.6) << name;
     }
 }
 

@@ -8,16 +8,17 @@ GraphiteButton {
 
     property bool iconOnly: false
     // The width with its label, whatever it shows now.
-    readonly property real fullWidth: labelMetrics.advanceWidth + (symbol.length > 0 ? look.fontSize + 5 : 0)
+    readonly property real fullWidth: labelMetrics.advanceWidth * look.fontSize / Math.ceil(look.fontSize) + (symbol.length > 0 ? look.fontSize + 5 : 0)
                                       + leftPadding + rightPadding
     readonly property string label: text
 
     Accessible.name: label
 
+    // Measured as drawn: laid out at the next whole size, scaled down to the style's size.
     TextMetrics {
         id: labelMetrics
         text: control.label
-        font.pixelSize: Math.round(control.look.fontSize)
+        font.pixelSize: Math.ceil(control.look.fontSize)
         font.weight: control.look.semibold ? Font.DemiBold : Font.Medium
     }
 
@@ -30,15 +31,15 @@ GraphiteButton {
             size: control.look.fontSize
             color: control.look.foreground
         }
-        Text {
+        // The style's size, 12.5 for a regular button, drawn between whole pixels.
+        SizedText {
+            objectName: "headerActionLabel"
             visible: !(control.iconOnly && control.symbol.length > 0)
             anchors.verticalCenter: parent.verticalCenter
             text: control.label
-            textFormat: Text.PlainText
+            size: control.look.fontSize
             maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            font.pixelSize: Math.round(control.look.fontSize)
-            font.weight: control.look.semibold ? Font.DemiBold : Font.Medium
+            weight: control.look.semibold ? Font.DemiBold : Font.Medium
             color: control.look.foreground
         }
     }

@@ -311,6 +311,7 @@ SectionScroll {
             HeaderAction {
                 id: syncButton
                 objectName: "syncButton"
+                controlSize: Graphite.Large
                 visible: root.health !== null && root.health.canSync
                 enabled: root.health !== null && root.health.busy.length === 0
                 text: "Sync"
@@ -320,6 +321,7 @@ SectionScroll {
             HeaderAction {
                 id: doctorButton
                 objectName: "doctorButton"
+                controlSize: Graphite.Large
                 visible: root.health !== null && root.health.canSummarize && (root.hasData || root.hasBlood)
                 enabled: root.health !== null && !root.health.summarizing
                 text: "For my doctor"
@@ -331,6 +333,7 @@ SectionScroll {
             HeaderAction {
                 id: addBloodTest
                 objectName: "addBloodTest"
+                controlSize: Graphite.Large
                 visible: root.drops !== null
                 enabled: root.drops !== null && !root.drops.picking
                 text: "Add blood test"
