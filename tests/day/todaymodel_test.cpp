@@ -14,6 +14,8 @@
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
 #include "ui/designattached.h"
+#include "ui/fakeappearancesettings.h"
+#include "ui/uiservices.h"
 
 #include "support/coro.h"
 #include "support/finditem.h"
@@ -1620,6 +1622,66 @@ TEST_F(InBerlin, ALongDestinationStaysInsideTheComingUpCard)
         EXPECT_LE(status->mapToItem(card, QPointF(status->implicitWidth(), 0)).x(), card->width() - 24 + 0.5);
         // The card itself lies inside the page.
         EXPECT_LE(card->mapToItem(page, QPointF(card->width(), 0)).x(), wide + 0.5);
+    }
+}
+
+// The date heads the page at 56 on one line, shrinking (to 60 % at least) rather than running
+// past the header in a narrow window. When the weather line comes, the header springs open to
+// it; under reduced motion it stands open at once.
+TEST_F(InBerlin, TheDateFitsAndTheHeaderSpringsToTheWeather)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "reduced motion" : "moving");
+        FakeAppearanceSettings appearance;
+        appearance.setReduceMotion(still);
+        UiServices::instance().setAppearance(&appearance);
+        Rig rig;
+        rig.brief.weather.reset();
+        rig.load();
+        TodayModel model(rig.services());
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QQuickWindow window;
+        window.resize(560, 900);
+        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(560, 900));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QQuickItem *weekday = shownItem(page, QStringLiteral("todayWeekday"));
+        QQuickItem *date = shownItem(page, QStringLiteral("todayDate"));
+        QQuickItem *dateRow = shownItem(page, QStringLiteral("todayDateRow"));
+        ASSERT_TRUE(weekday && date && dateRow);
+        EXPECT_EQ(weekday->property("font").value<QFont>().pixelSize(), 56);
+        ASSERT_TRUE(test::waitUntil([&] { return date->width() > 0; }));
+        EXPECT_LE(dateRow->implicitWidth() * dateRow->scale(), date->width() + 0.5) << "inside the header";
+        EXPECT_GE(dateRow->scale(), 0.6);
+
+        QQuickItem *slot = shownItem(page, QStringLiteral("weatherSlot"));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_FALSE(slot->isVisible()) << "no weather, no line";
+        rig.brief.weather = brief::Weather{QStringLiteral("Berlin"), 12, 14, 8, 0, QStringLiteral("sun"), QStringLiteral("Clear")};
+        rig.load();
+        model.refresh();
+        QQuickItem *line = shownItem(page, QStringLiteral("weatherLine"));
+        ASSERT_TRUE(test::waitUntil([&] { return line->property("text").toString() == QString::fromUtf8("12° · Berlin"); }));
+        const double full = line->implicitHeight();
+        ASSERT_GT(full, 0);
+        QTest::qWait(60);
+        if (still) {
+            EXPECT_DOUBLE_EQ(slot->height(), full);
+        } else {
+            EXPECT_GT(slot->height(), 0);
+            EXPECT_LT(slot->height(), full - 0.5) << "on its way, not there at once";
+            EXPECT_TRUE(test::waitUntil([&] { return std::abs(slot->height() - full) < 0.5; }));
+        }
+        UiServices::instance().setAppearance(nullptr);
     }
 }
 

@@ -80,36 +80,65 @@ SectionScroll {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                SizedText {
-                    objectName: "weatherLine"
-                    visible: text.length > 0
-                    text: root.today ? root.today.weatherLine : ""
-                    size: 12.5
-                    color: Graphite.textTertiary
-                    HoverHandler { id: weatherHover }
-                    PlainToolTip {
-                        visible: weatherHover.hovered && text.length > 0
-                        delay: 600
-                        text: root.today ? root.today.weatherHelp : ""
+                // The weather line comes and goes with a critically damped spring of half a
+                // second, and at once when the desktop asks for reduced motion.
+                Item {
+                    id: weatherSlot
+                    objectName: "weatherSlot"
+                    property real shownHeight: weatherLine.text.length > 0 ? weatherLine.implicitHeight : 0
+                    Behavior on shownHeight {
+                        enabled: !Appearance.reduceMotion
+                        // Response 0.5 s, damping fraction 1: a stiffness of (2π / 0.5)² and a
+                        // damping of 2·(2π / 0.5) per second, in Qt's 16 ms steps.
+                        SpringAnimation { spring: 2.527; damping: 0.402; epsilon: 0.01 }
+                    }
+                    visible: shownHeight > 0.5
+                    clip: true
+                    implicitWidth: weatherLine.implicitWidth
+                    Layout.preferredHeight: shownHeight
+                    SizedText {
+                        id: weatherLine
+                        objectName: "weatherLine"
+                        text: root.today ? root.today.weatherLine : ""
+                        size: 12.5
+                        color: Graphite.textTertiary
+                        HoverHandler { id: weatherHover }
+                        PlainToolTip {
+                            visible: weatherHover.hovered && text.length > 0
+                            delay: 600
+                            text: root.today ? root.today.weatherHelp : ""
+                        }
                     }
                 }
-                Row {
-                    spacing: 14
-                    Text {
-                        objectName: "todayWeekday"
-                        textFormat: Text.PlainText
-                        text: root.today ? root.today.weekday : ""
-                        font.pixelSize: 52
-                        font.letterSpacing: -1.4
-                        color: Graphite.text
-                    }
-                    Text {
-                        anchors.baseline: parent.children[0].baseline
-                        textFormat: Text.PlainText
-                        text: root.today ? root.today.dateText : ""
-                        font.pixelSize: 52
-                        font.letterSpacing: -1.4
-                        color: Graphite.textFaint
+                // The date on one line, shrinking to no less than 60 % of its size when it
+                // doesn't fit.
+                Item {
+                    objectName: "todayDate"
+                    Layout.fillWidth: true
+                    implicitWidth: dateRow.implicitWidth
+                    implicitHeight: dateRow.implicitHeight * dateRow.scale
+                    Row {
+                        id: dateRow
+                        objectName: "todayDateRow"
+                        spacing: 14
+                        transformOrigin: Item.TopLeft
+                        scale: implicitWidth > 0 && parent.width > 0 ? Math.max(0.6, Math.min(1, parent.width / implicitWidth)) : 1
+                        Text {
+                            objectName: "todayWeekday"
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.weekday : ""
+                            font.pixelSize: 56
+                            font.letterSpacing: -1.6
+                            color: Graphite.text
+                        }
+                        Text {
+                            anchors.baseline: parent.children[0].baseline
+                            textFormat: Text.PlainText
+                            text: root.today ? root.today.dateText : ""
+                            font.pixelSize: 56
+                            font.letterSpacing: -1.6
+                            color: Graphite.textFaint
+                        }
                     }
                 }
                 Text {
