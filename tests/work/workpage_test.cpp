@@ -689,6 +689,30 @@ QStringList shownEntries(QObject *menu)
     return out;
 }
 
+// A menu drawn on the page's dark: its fill dark, each entry's words light and plain text; its
+// submenus the same.
+void expectDarkMenu(QObject *menu, const QString &label)
+{
+    auto *fill = menu->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(fill) << label.toStdString();
+    const QColor ground = fill->property("color").value<QColor>();
+    EXPECT_LT(ground.lightness(), 60) << label.toStdString() << " " << ground.name().toStdString();
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        if (!entry || QByteArray(entry->metaObject()->className()).contains("Separator"))
+            continue;
+        auto *words = entry->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(words) << label.toStdString();
+        EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText)) << entry->property("text").toString().toStdString();
+        const QColor ink = words->property("color").value<QColor>();
+        EXPECT_GT(ink.lightness(), 200) << entry->property("text").toString().toStdString() << " " << ink.name().toStdString();
+        if (auto *sub = entry->property("subMenu").value<QObject *>())
+            expectDarkMenu(sub, label + QStringLiteral(" › ") + entry->property("text").toString());
+    }
+}
+
 } // namespace
 
 // "Tomorrow" is nine hours after the next midnight: 09:00 on an ordinary day (about 32.5 hours
@@ -912,6 +936,11 @@ TEST(WorkItems, TheItemMenuOffersWhatEachKindCanDo)
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }));
         EXPECT_EQ(shownEntries(menu), c.entries) << c.id.toStdString();
+        // Dark as the page, whatever the desktop's scheme: a near-black fill under light,
+        // plain-text entries.
+        expectDarkMenu(menu, c.id);
+        if (c.id == QStringLiteral("person:k1") && qEnvironmentVariableIsSet("MIVEL_SHOT_DIR"))
+            window.grabWindow().save(qEnvironmentVariable("MIVEL_SHOT_DIR") + QStringLiteral("/work-item-menu.png"));
         QMetaObject::invokeMethod(menu, "close");
     }
 

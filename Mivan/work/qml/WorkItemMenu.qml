@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Mivel.Ui
+import Mivel.Dashboard
 
 // The ellipsis at the end of a work item's buttons, with its secondary choices: "Done" (promises
 // and people), "Later today" (three hours), "Tomorrow" (09:00), always put it first or no
@@ -26,22 +27,29 @@ IconButton {
     Accessible.role: Accessible.ButtonMenu
     onClicked: menu.popup(more, 0, more.height + 4)
 
-    component PlainItem: MenuItem {
-        id: plainItem
+    // Titles and project names come from outside: plain text.
+    component PlainItem: PlainMenuItem {
         height: visible ? implicitHeight : 0
-        // Titles and project names come from outside: plain text.
-        contentItem: Text {
-            text: plainItem.text
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: plainItem.font
-            color: plainItem.palette.windowText
-            verticalAlignment: Text.AlignVCenter
-            leftPadding: plainItem.indicator && plainItem.indicator.visible ? plainItem.indicator.width + plainItem.spacing : 0
-        }
+    }
+    // The menu drawn dark, as the page it opens on, whatever the desktop's light or dark: the
+    // page's ink on a near-black fill, the hovered entry a little lighter.
+    component DarkMenu: Menu {
+        palette.window: PageKit.colour("#1C1C21")
+        palette.base: PageKit.colour("#1C1C21")
+        palette.button: PageKit.colour("#1C1C21")
+        palette.windowText: PageKit.colour("#F4F4F5")
+        palette.text: PageKit.colour("#F4F4F5")
+        palette.buttonText: PageKit.colour("#F4F4F5")
+        palette.light: PageKit.colour("#3A3A42")
+        palette.midlight: PageKit.colour("#46464F")
+        palette.highlight: PageKit.colour("#3A3A42")
+        palette.highlightedText: PageKit.colour("#FFFFFF")
+        palette.mid: PageKit.white(0.12)
+        palette.dark: PageKit.white(0.14)
+        palette.shadow: PageKit.black(0.8)
     }
 
-    Menu {
+    DarkMenu {
         id: menu
         objectName: "workItemMenu"
         PlainItem {
@@ -65,7 +73,7 @@ IconButton {
             onTriggered: more.work.prepareItem(more.row.id)
         }
         // Only with a project to hand it to: the entry that opens it shows or not as the menu opens.
-        Menu {
+        DarkMenu {
             id: handOff
             objectName: "menuHandOff"
             title: "Hand to an agent in…"
