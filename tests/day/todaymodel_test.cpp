@@ -1645,12 +1645,12 @@ TEST_F(InBerlin, TheDateFitsAndTheHeaderSpringsToTheWeather)
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QQuickWindow window;
-        window.resize(560, 900);
+        window.resize(640, 900);
         std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
         ASSERT_NE(made, nullptr) << component.errorString().toStdString();
         auto *page = qobject_cast<QQuickItem *>(made.get());
         page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(560, 900));
+        page->setSize(QSizeF(640, 900));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

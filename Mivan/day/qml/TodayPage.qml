@@ -117,6 +117,8 @@ SectionScroll {
                     Layout.fillWidth: true
                     implicitWidth: dateRow.implicitWidth
                     implicitHeight: dateRow.implicitHeight * dateRow.scale
+                    // Narrower still: cut at the header's edge rather than drawn under the orb.
+                    clip: dateRow.implicitWidth * dateRow.scale > width + 0.5
                     Row {
                         id: dateRow
                         objectName: "todayDateRow"
