@@ -516,6 +516,7 @@ TEST(OnboardingWindow, TheTimeControlsShowTheirValues)
         ASSERT_NE(content, nullptr);
         EXPECT_FALSE(QString::fromLatin1(content->metaObject()->className()).startsWith("ControlText"))
             << qPrintable(button->property("text").toString());
+        EXPECT_EQ(content->property("size").toInt(), 15) << qPrintable(button->property("text").toString());
     }
     QQuickItem *sun = namedItem(arc, "sun");
     QQuickItem *moon = namedItem(arc, "moon");

@@ -49,7 +49,6 @@ Column {
                         flow: page.flow
                         symbol: "minus"
                         text: modelData.verb + " an hour earlier"
-                        contentItem: Symbol { name: "minus"; size: 16; color: page.flow.colours.text }
                         enabled: modelData.value > modelData.low
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(-1) : page.flow.stepWorkEnd(-1)
                     }
@@ -71,7 +70,6 @@ Column {
                         flow: page.flow
                         symbol: "plus"
                         text: modelData.verb + " an hour later"
-                        contentItem: Symbol { name: "plus"; size: 16; color: page.flow.colours.text }
                         enabled: modelData.value < modelData.high
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(1) : page.flow.stepWorkEnd(1)
                     }
