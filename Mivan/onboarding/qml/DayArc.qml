@@ -64,6 +64,9 @@ Item {
         name: "sun.max.fill"
         size: 18
         color: Graphite.yellow
+        // The sun glows orange; the moon doesn't.
+        layer.enabled: Appearance.effects
+        layer.effect: DropShadowEffect { color: Graphite.withOpacity(Graphite.orange, 0.8); radius: 10; samples: 21 }
     }
     Symbol {
         objectName: "moon"
