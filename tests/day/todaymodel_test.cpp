@@ -1882,6 +1882,16 @@ TEST_F(InBerlin, APromiseRowReadsOnTheDarkCard)
     EXPECT_EQ(help->property("text").toString(), QStringLiteral("Click to see what was said"));
     QTest::mouseMove(&window, task->mapToScene(QPointF(task->width() / 2, task->height() / 2)).toPoint());
     EXPECT_TRUE(test::waitUntil([&] { return help->property("visible").toBool(); }));
+
+    // Opened, what was said lies on a raised graphite panel of corner 12, not on the glass.
+    QObject *promise = row->property("row").value<QObject *>();
+    ASSERT_NE(promise, nullptr);
+    QMetaObject::invokeMethod(promise, "toggleOpen");
+    auto *details = qobject_cast<QQuickItem *>(test::findIn(row, QStringLiteral("details")));
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return details->height() > 0 && details->isVisible(); }));
+    EXPECT_EQ(details->property("color").value<QColor>(), QColor(QStringLiteral("#1F1F23")));
+    EXPECT_DOUBLE_EQ(details->property("radius").toDouble(), 12);
 }
 
 // The page's blocks come in one after another: the header first, each stat card after the one

@@ -240,8 +240,11 @@ Item {
                 objectName: "details"
                 width: parent.width
                 implicitHeight: cardLoader.item ? cardLoader.item.implicitHeight + 24 : 0
-                radius: 14
-                color: root.light ? Theme.alpha(Theme.primary, 0.06) : Theme.glassLightAt(0.05)
+                // Among the rows that wait on the user it lies on the raised graphite of the
+                // card's wells, corner 12.
+                radius: root.saidOnly ? 12 : 14
+                color: root.saidOnly ? Graphite.raised
+                       : root.light ? Theme.alpha(Theme.primary, 0.06) : Theme.glassLightAt(0.05)
                 opacity: root.open ? 1 : 0
                 Behavior on opacity { enabled: !Design.still; NumberAnimation { duration: root.spring.duration } }
                 Loader {
