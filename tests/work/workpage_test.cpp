@@ -49,6 +49,10 @@ using namespace mivel;
 using namespace mivel::work;
 
 namespace {
+void expectDarkMenu(QObject *menu, const QString &label);
+} // namespace
+
+namespace {
 
 using mivel::test::ProcView;
 using mivel::test::PythonServer;
@@ -503,6 +507,8 @@ TEST(WorkPage, TheAskMenuHandsThePagesWorkToAFreshChat)
     QMetaObject::invokeMethod(button, "clicked");
     const auto item = [&](const char *name) { return view.made->findChild<QObject *>(QString::fromLatin1(name)); };
     ASSERT_TRUE(test::waitUntil([&] { return item("askPrepareItem") != nullptr; }));
+    // Drawn dark as the page, with plain-text entries.
+    expectDarkMenu(item("askMenu"), QStringLiteral("Ask about work"));
     EXPECT_EQ(item("askPrepareItem")->property("text").toString(), QStringLiteral("Prepare me for Design review"));
     QMetaObject::invokeMethod(item("askPlanItem"), "triggered");
     QMetaObject::invokeMethod(item("askPrepareItem"), "triggered");

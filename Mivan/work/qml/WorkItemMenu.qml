@@ -31,25 +31,8 @@ IconButton {
     component PlainItem: PlainMenuItem {
         height: visible ? implicitHeight : 0
     }
-    // The menu drawn dark, as the page it opens on, whatever the desktop's light or dark: the
-    // page's ink on a near-black fill, the hovered entry a little lighter.
-    component DarkMenu: Menu {
-        palette.window: PageKit.colour("#1C1C21")
-        palette.base: PageKit.colour("#1C1C21")
-        palette.button: PageKit.colour("#1C1C21")
-        palette.windowText: PageKit.colour("#F4F4F5")
-        palette.text: PageKit.colour("#F4F4F5")
-        palette.buttonText: PageKit.colour("#F4F4F5")
-        palette.light: PageKit.colour("#3A3A42")
-        palette.midlight: PageKit.colour("#46464F")
-        palette.highlight: PageKit.colour("#3A3A42")
-        palette.highlightedText: PageKit.colour("#FFFFFF")
-        palette.mid: PageKit.white(0.12)
-        palette.dark: PageKit.white(0.14)
-        palette.shadow: PageKit.black(0.8)
-    }
 
-    DarkMenu {
+    WorkMenu {
         id: menu
         objectName: "workItemMenu"
         PlainItem {
@@ -73,7 +56,7 @@ IconButton {
             onTriggered: more.work.prepareItem(more.row.id)
         }
         // Only with a project to hand it to: the entry that opens it shows or not as the menu opens.
-        DarkMenu {
+        WorkMenu {
             id: handOff
             objectName: "menuHandOff"
             title: "Hand to an agent in…"

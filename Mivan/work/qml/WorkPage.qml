@@ -116,20 +116,20 @@ SectionScroll {
                 ToolTip.visible: hovered
                 ToolTip.text: "Asks your AI, with what's on this page"
                 onClicked: askMenu.popup(askButton, 0, askButton.height + 4)
-                Menu {
+                WorkMenu {
                     id: askMenu
                     objectName: "askMenu"
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: "askPlanItem"
                         text: "Plan the rest of my day"
                         onTriggered: root.work.askPlan()
                     }
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: "askStatusItem"
                         text: "Write my status update"
                         onTriggered: root.work.askStatus()
                     }
-                    MenuItem {
+                    PlainMenuItem {
                         objectName: "askBlockingItem"
                         text: "What's blocking me?"
                         onTriggered: root.work.askBlocking()
