@@ -533,6 +533,12 @@ TEST(HealthPage, OnlyLocalFilesCanBeDroppedAndTheirCardShowsOverThePage)
     QObject *fileDrop = test::findIn(page, QStringLiteral("healthFileDrop"));
     ASSERT_NE(fileDrop, nullptr);
     EXPECT_TRUE(test::findIn(page, QStringLiteral("addBloodTest"))->property("visible").toBool());
+    // The header's actions are large buttons: their labels are drawn at 13, not the regular 12.5.
+    {
+        QObject *label = test::findIn(test::findIn(page, QStringLiteral("addBloodTest")), QStringLiteral("headerActionLabel"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_DOUBLE_EQ(label->property("size").toDouble(), 13.0);
+    }
 
     const auto drag = [&](const QByteArray &uriList) {
         QMimeData mime;
