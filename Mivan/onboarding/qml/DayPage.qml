@@ -49,6 +49,7 @@ Column {
                         flow: page.flow
                         symbol: "minus"
                         text: modelData.verb + " an hour earlier"
+                        contentItem: Symbol { name: "minus"; size: 15; color: page.flow.colours.text }
                         enabled: modelData.value > modelData.low
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(-1) : page.flow.stepWorkEnd(-1)
                     }
@@ -70,6 +71,7 @@ Column {
                         flow: page.flow
                         symbol: "plus"
                         text: modelData.verb + " an hour later"
+                        contentItem: Symbol { name: "plus"; size: 15; color: page.flow.colours.text }
                         enabled: modelData.value < modelData.high
                         onClicked: modelData.which === "start" ? page.flow.stepWorkStart(1) : page.flow.stepWorkEnd(1)
                     }
