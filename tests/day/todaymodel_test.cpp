@@ -1662,6 +1662,13 @@ TEST_F(InBerlin, TheDateFitsAndTheHeaderSpringsToTheWeather)
         ASSERT_TRUE(test::waitUntil([&] { return date->width() > 0; }));
         EXPECT_LE(dateRow->implicitWidth() * dateRow->scale(), date->width() + 0.5) << "inside the header";
         EXPECT_GE(dateRow->scale(), 0.6);
+        // The coming-up card's empty text is cut short with an ellipsis inside the narrow card.
+        QQuickItem *coming = shownItem(page, QStringLiteral("comingUpCard"));
+        QQuickItem *empty = shownItem(page, QStringLiteral("comingUpEmpty"));
+        ASSERT_TRUE(coming && empty);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_LE(empty->mapToItem(coming, QPointF(empty->width(), 0)).x(), coming->width() - 24 + 0.5);
+        EXPECT_TRUE(empty->property("truncated").toBool());
 
         QQuickItem *slot = shownItem(page, QStringLiteral("weatherSlot"));
         ASSERT_NE(slot, nullptr);

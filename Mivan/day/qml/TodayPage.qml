@@ -1710,6 +1710,8 @@ SectionScroll {
                             }
                             SizedText {
                                 objectName: "comingUpEmpty"
+                                width: parent.width
+                                elide: Text.ElideRight
                                 visible: root.today !== null && tripRow.trip.headline === undefined && root.today.parcels.length === 0
                                 text: "No trips or parcels on the way"
                                 size: 13.5
