@@ -1134,6 +1134,34 @@ QQuickItem *shownItem(QQuickItem *root, const QString &name)
     return qobject_cast<QQuickItem *>(test::findIn(root, name));
 }
 
+// The today page over `model`, shown in a window of `size`; `page` stays null when it can't be made.
+struct ShownToday {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *page = nullptr;
+
+    explicit ShownToday(TodayModel &model, QSize size = QSize(1300, 900))
+    {
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        window.resize(size);
+        made.reset(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
+        page = qobject_cast<QQuickItem *>(made.get());
+        if (!page) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(size));
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) {
+            ADD_FAILURE() << "the window never showed";
+            page = nullptr;
+        }
+    }
+};
+
 void click(QQuickWindow &window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -1155,19 +1183,10 @@ TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
     rig.brief.events = {sync, review, planning};
     rig.load();
     TodayModel model(rig.services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 900);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 900));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownToday shown(model);
+    ASSERT_NE(shown.page, nullptr);
+    QQuickItem *page = shown.page;
+    QQuickWindow &window = shown.window;
 
     const struct {
         brief::Event event;
@@ -1230,19 +1249,10 @@ TEST_F(InBerlin, BeforeTheBriefBothCardsShowTheSameLoadingRows)
     Rig rig; // nothing loaded
     TodayModel model(rig.services());
     ASSERT_FALSE(model.loaded());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 900);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 900));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownToday shown(model);
+    ASSERT_NE(shown.page, nullptr);
+    QQuickItem *page = shown.page;
+    QQuickWindow &window = shown.window;
     for (const char *name : {"dayLoading", "needsLoading"}) {
         QQuickItem *rows = shownItem(page, QString::fromLatin1(name));
         ASSERT_NE(rows, nullptr) << name;
@@ -1304,19 +1314,10 @@ TEST_F(InBerlin, ThePageDrawsTheDayAndItsButtonsWork)
     services.calendarApp = [] { return true; };
     services.openCalendar = [&calendarOpened] { ++calendarOpened; };
     TodayModel model(std::move(services));
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 900);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 900));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownToday shown(model);
+    ASSERT_NE(shown.page, nullptr);
+    QQuickItem *page = shown.page;
+    QQuickWindow &window = shown.window;
 
     // The busy events on the timeline, the declined one not; no Join on the short standup.
     const QString standupId = brief::eventId(QStringLiteral("standup"), berlin("2026-03-10T10:00:00"));
@@ -1459,19 +1460,10 @@ TEST_F(InBerlin, AnEventsCardOpensWhereItHasRoomInView)
     rig.brief.events = {standup, offsite, call};
     rig.load();
     TodayModel model(rig.services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 900);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 900));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownToday shown(model);
+    ASSERT_NE(shown.page, nullptr);
+    QQuickItem *page = shown.page;
+    QQuickWindow &window = shown.window;
 
     QQuickItem *timeline = shownItem(page, QStringLiteral("timeline"));
     QQuickItem *card = shownItem(page, QStringLiteral("eventCard"));
@@ -1542,19 +1534,10 @@ TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
     t.arrives = t.departs.addSecs(8 * 3600);
     rig.load();
     TodayModel model(rig.services());
-    QQmlEngine engine;
-    prepareTodayPage(engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(1300, 900);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    page->setParentItem(window.contentItem());
-    page->setSize(QSizeF(1300, 900));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ShownToday shown(model);
+    ASSERT_NE(shown.page, nullptr);
+    QQuickItem *page = shown.page;
+    QQuickWindow &window = shown.window;
     // The trip arrives with a later pass, after the card was laid out without one.
     QTest::qWait(100);
     rig.trips = {t};
@@ -1592,19 +1575,10 @@ TEST_F(InBerlin, ALongDestinationStaysInsideTheComingUpCard)
         rig.trips = {t};
         rig.load();
         TodayModel model(rig.services());
-        QQmlEngine engine;
-        prepareTodayPage(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QQuickWindow window;
-        window.resize(wide, 900);
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-        auto *page = qobject_cast<QQuickItem *>(made.get());
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(wide, 900));
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ShownToday shown(model, QSize(int(wide), int(900)));
+        ASSERT_NE(shown.page, nullptr);
+        QQuickItem *page = shown.page;
+        QQuickWindow &window = shown.window;
         QQuickItem *card = shownItem(page, QStringLiteral("comingUpCard"));
         QQuickItem *row = shownItem(page, QStringLiteral("tripRow"));
         QQuickItem *headline = shownItem(page, QStringLiteral("tripHeadline"));
@@ -1640,19 +1614,10 @@ TEST_F(InBerlin, TheDateFitsAndTheHeaderSpringsToTheWeather)
         rig.brief.weather.reset();
         rig.load();
         TodayModel model(rig.services());
-        QQmlEngine engine;
-        prepareTodayPage(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QQuickWindow window;
-        window.resize(640, 900);
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-        auto *page = qobject_cast<QQuickItem *>(made.get());
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(640, 900));
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ShownToday shown(model, QSize(int(640), int(900)));
+        ASSERT_NE(shown.page, nullptr);
+        QQuickItem *page = shown.page;
+        QQuickWindow &window = shown.window;
 
         QQuickItem *weekday = shownItem(page, QStringLiteral("todayWeekday"));
         QQuickItem *date = shownItem(page, QStringLiteral("todayDate"));
@@ -1763,19 +1728,10 @@ TEST_F(InBerlin, AllowCalendarAccessAllowsOnceAndReloads)
         QList<QUrl> opened;
         services.openUrl = [&opened](const QUrl &url) { opened << url; };
         TodayModel model(std::move(services));
-        QQmlEngine engine;
-        prepareTodayPage(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QQuickWindow window;
-        window.resize(1300, 900);
-        std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}));
-        ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-        auto *page = qobject_cast<QQuickItem *>(made.get());
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(1300, 900));
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ShownToday shown(model, QSize(int(1300), int(900)));
+        ASSERT_NE(shown.page, nullptr);
+        QQuickItem *page = shown.page;
+        QQuickWindow &window = shown.window;
         ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("calendarPrompt"))->isVisible(); }));
         QQuickItem *allow = shownItem(page, QStringLiteral("allowCalendar"));
         QQuickItem *openSettings = shownItem(page, QStringLiteral("openCalendarSettings"));
