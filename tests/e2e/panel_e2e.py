@@ -105,6 +105,14 @@ def end_all(processes):
             os.killpg(process.pid, signal.SIGKILL)
 
 
+def briefs_off(home):
+    """The morning brief and the evening wind-down off in a fresh home's settings (a run turns
+    them on itself): each opens its window over everything 20 s after a start in its hours, so a
+    run would meet it or not by the hour it happens to start."""
+    with open(os.path.join(home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
+        json.dump({"pro.brief": "off", "pro.evening": "off"}, f)
+
+
 class Desktop:
     """Xvfb, openbox, a session bus and the stand-in model server, in a fresh home."""
 
@@ -113,11 +121,7 @@ class Desktop:
         self.home = os.path.join(self.root, "home")
         for sub in ("config/Mivan", "data", "run"):
             os.makedirs(os.path.join(self.home, sub), mode=0o700)
-        # The morning brief and the evening wind-down start off (a run turns them on itself): each
-        # opens its window over everything 20 s after a start in its hours, so a run would meet it
-        # or not by the hour it happens to start.
-        with open(os.path.join(self.home, "config/Mivan/com.daliq.mivan.assistant.json"), "w") as f:
-            json.dump({"pro.brief": "off", "pro.evening": "off"}, f)
+        briefs_off(self.home)
         self.processes = []
         self.env = {k: v for k, v in os.environ.items()
                     if not k.startswith(("XDG_", "DBUS_", "QT_", "WAYLAND", "MIVEL"))}

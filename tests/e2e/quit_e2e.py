@@ -19,7 +19,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from panel_e2e import Desktop, extents, ocr_text, wait_for  # noqa: E402
+from panel_e2e import Desktop, briefs_off, extents, ocr_text, wait_for  # noqa: E402
 from backup_e2e import WindowControls, find, windows  # noqa: E402
 from newuser import APP_ENV, NewUser  # noqa: E402
 
@@ -43,6 +43,7 @@ class QuitEndToEnd(WindowControls, unittest.TestCase):
         for sub in ("config/Mivan", "data", "backups"):
             shutil.rmtree(os.path.join(home, sub), ignore_errors=True)
         os.makedirs(os.path.join(home, "config/Mivan"), mode=0o700)
+        briefs_off(home)
         self.data = os.path.join(home, "data/Mivan")
         os.makedirs(self.data, mode=0o700)
         self.env = dict(APP_ENV)
