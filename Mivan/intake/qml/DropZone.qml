@@ -166,29 +166,16 @@ Item {
                 font.weight: Font.Bold
                 color: root.dark ? HealthKit.text : Theme.primary
             }
-            // 13.5 high: fonts come in whole pixels, so the 14 one is drawn at 13.5 / 14.
-            Item {
-                id: subtitle
+            SizedText {
                 objectName: "zoneSubtitle"
-                readonly property real drawnScale: 13.5 / 14
-                property alias text: subtitleLabel.text
-                property alias color: subtitleLabel.color
-                visible: subtitleLabel.text.length > 0
+                visible: text.length > 0
                 width: parent.width
-                implicitHeight: subtitleLabel.implicitHeight * drawnScale
-                Text {
-                    id: subtitleLabel
-                    width: subtitle.width / subtitle.drawnScale
-                    scale: subtitle.drawnScale
-                    transformOrigin: Item.TopLeft
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: root.subtitle
-                    textFormat: Text.PlainText
-                    font.pixelSize: 14
-                    font.weight: Font.Medium
-                    color: root.dark ? Theme.alpha(HealthKit.text, 0.7) : Theme.alpha(Theme.primary, 0.7)
-                }
+                size: 13.5
+                weight: Font.Medium
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: root.subtitle
+                color: root.dark ? Theme.alpha(HealthKit.text, 0.7) : Theme.alpha(Theme.primary, 0.7)
             }
         }
     }
