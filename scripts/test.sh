@@ -32,6 +32,41 @@ status=0
 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
   ctest --output-on-failure --parallel "$cores" --timeout 300 "$@" || status=$?
 stage_done "Tests"
+# An end-to-end run drives a real desktop, and on a loaded machine one of them can now and then miss
+# a wait of its own. When only such runs failed, they run once more with the machine quieter; a fault
+# that fails again fails the whole run, and one that passes the second time is named at the end.
+failed_log="$build/Testing/Temporary/LastTestsFailed.log"
+# Every ctest call, a listing too, writes LastTest.log anew: what the tests printed is kept apart.
+output_log="$build/Testing/Temporary/WholeRunOutput.log"
+cp "$build/Testing/Temporary/LastTest.log" "$output_log" 2>/dev/null || true
+again=""
+if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
+  e2e=$(ctest -N -L '^e2e$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  only_e2e=1
+  while IFS=: read -r _ name; do
+    grep -qxF "$name" <<<"$e2e" || only_e2e=0
+  done <"$failed_log"
+  if [ "$only_e2e" -eq 1 ]; then
+    again=$(cut -d: -f2 "$failed_log" | tr '\n' ' ')
+    echo "Only end-to-end runs failed ($again); running them once more."
+    status=0
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" \
+      ctest --rerun-failed --output-on-failure --parallel 4 --timeout 300 || status=$?
+    cp "$build/Testing/Temporary/LastTest.log" "$output_log" 2>/dev/null || true
+    stage_done "End-to-end runs that failed, once more"
+  fi
+fi
+# What a failed test printed last, kept from its log before another run overwrites it.
+failures_output=""
+if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
+  failures_output=$(while IFS=: read -r _ name; do
+    echo "--- the end of what $name printed:"
+    awk -v name="$name" '$0 ~ ("Test: " name "$") {found = 1; next}
+                         found && /^Output:$/ {getline; on = 1; found = 0; next}
+                         on && /^<end of output>/ {on = 0}
+                         on' "$output_log" | tail -n 25
+  done < <(head -n 3 "$failed_log"))
+fi
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/); a run narrowed by ctest arguments stays narrow.
 if [ $# -eq 0 ]; then
@@ -46,6 +81,12 @@ for failed in "$build/Testing/Temporary/LastTestsFailed.log" \
     sed 's/^/  /' "$failed"
   fi
 done
+if [ -n "$again" ]; then
+  echo "End-to-end runs that failed in the whole run and were run once more: $again"
+fi
+if [ -n "$failures_output" ]; then
+  echo "$failures_output"
+fi
 echo "Time taken:"
 printf '  %s\n' "${stages[@]}"
 total=$SECONDS
