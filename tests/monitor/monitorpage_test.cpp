@@ -546,7 +546,10 @@ TEST(MonitorPage, TheAppsKeyPickerRanksTheRowsAndTheHeadingsStandOverTheirColumn
             // pixel size under them, narrower than the one over them.
             for (const auto &[name, size] : {std::pair{"processName", 11.5}, std::pair{"processPid", 10.5},
                                              std::pair{"processCpu", 11.5}}) {
-                QQuickItem *text = findItem(line, QLatin1String(name));
+                QQuickItem *cell = findItem(line, QLatin1String(name));
+                ASSERT_TRUE(cell) << name;
+                // The words as laid out, inside the cell that draws them.
+                auto *text = cell->property("label").value<QQuickItem *>();
                 ASSERT_TRUE(text) << name;
                 const qreal laid = text->property("contentWidth").toReal();
                 const qreal right = text->property("horizontalAlignment").toInt() == Qt::AlignRight ? text->width() : laid;

@@ -585,75 +585,48 @@ SectionScroll {
                                     x: 36
                                     height: 18
                                     spacing: 12
-                                    // 11.5 and 10.5 high: fonts come in whole pixels, so the 12 and
-                                    // 11 ones are drawn scaled down to them.
+                                    // The name and figures 11.5 high, the pid 10.5.
                                     Row {
                                         id: processNameRow
                                         width: appsCard.nameWidth - 36
                                         height: 18
                                         spacing: 6
-                                        Item {
-                                            id: processNameBox
-                                            readonly property real drawn: 11.5 / 12
+                                        SizedText {
+                                            objectName: "processName"
                                             anchors.verticalCenter: parent.verticalCenter
-                                            width: processName.width * drawn
-                                            height: processName.implicitHeight * drawn
-                                            Words {
-                                                id: processName
-                                                objectName: "processName"
-                                                width: Math.min(implicitWidth,
-                                                                (processNameRow.width - processPidBox.width - processNameRow.spacing) / processNameBox.drawn)
-                                                scale: processNameBox.drawn
-                                                transformOrigin: Item.TopLeft
-                                                text: processLine.modelData.name
-                                                textFormat: Text.PlainText
-                                                elide: Text.ElideRight
-                                                maximumLineCount: 1
-                                                color: Graphite.textSecondary
-                                                font.pixelSize: 12
-                                            }
+                                            width: Math.min(implicitWidth, processNameRow.width - processPid.width - processNameRow.spacing)
+                                            size: 11.5
+                                            text: processLine.modelData.name
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            color: Graphite.textSecondary
                                         }
-                                        Item {
-                                            id: processPidBox
-                                            readonly property real drawn: 10.5 / 11
+                                        SizedText {
+                                            id: processPid
+                                            objectName: "processPid"
                                             anchors.verticalCenter: parent.verticalCenter
-                                            width: processPid.implicitWidth * drawn
-                                            height: processPid.implicitHeight * drawn
-                                            Words {
-                                                id: processPid
-                                                objectName: "processPid"
-                                                scale: processPidBox.drawn
-                                                transformOrigin: Item.TopLeft
-                                                text: String(processLine.modelData.pid)
-                                                textFormat: Text.PlainText
-                                                color: Graphite.textTertiary
-                                                font.pixelSize: 11
-                                            }
+                                            size: 10.5
+                                            text: String(processLine.modelData.pid)
+                                            color: Graphite.textTertiary
                                         }
                                     }
-                                    Words {
+                                    SizedText {
                                         objectName: "processCpu"
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 86
                                         horizontalAlignment: Text.AlignRight
-                                        scale: 11.5 / 12
-                                        transformOrigin: Item.Right
+                                        size: 11.5
                                         text: processLine.modelData.cpuText
-                                        textFormat: Text.PlainText
                                         color: Graphite.textSecondary
-                                        font.pixelSize: 12
                                     }
-                                    Words {
+                                    SizedText {
                                         objectName: "processMemory"
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 86
                                         horizontalAlignment: Text.AlignRight
-                                        scale: 11.5 / 12
-                                        transformOrigin: Item.Right
+                                        size: 11.5
                                         text: processLine.modelData.memoryText
-                                        textFormat: Text.PlainText
                                         color: Graphite.textSecondary
-                                        font.pixelSize: 12
                                     }
                                 }
                             }
