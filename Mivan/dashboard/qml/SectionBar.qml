@@ -116,7 +116,8 @@ Item {
                     delay: 700
                     text: root.menu ? root.menu.help : ""
                 }
-                Menu {
+                // Dark as the page under it, whatever the desktop's light or dark.
+                DarkMenu {
                     id: menuPopup
                     objectName: "captionMenuPopup"
                     Repeater {

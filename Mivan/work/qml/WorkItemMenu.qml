@@ -32,7 +32,7 @@ IconButton {
         height: visible ? implicitHeight : 0
     }
 
-    WorkMenu {
+    DarkMenu {
         id: menu
         objectName: "workItemMenu"
         PlainItem {
@@ -56,7 +56,7 @@ IconButton {
             onTriggered: more.work.prepareItem(more.row.id)
         }
         // Only with a project to hand it to: the entry that opens it shows or not as the menu opens.
-        WorkMenu {
+        DarkMenu {
             id: handOff
             objectName: "menuHandOff"
             title: "Hand to an agent in…"

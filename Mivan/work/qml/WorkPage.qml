@@ -116,7 +116,7 @@ SectionScroll {
                 ToolTip.visible: hovered
                 ToolTip.text: "Asks your AI, with what's on this page"
                 onClicked: askMenu.popup(askButton, 0, askButton.height + 4)
-                WorkMenu {
+                DarkMenu {
                     id: askMenu
                     objectName: "askMenu"
                     PlainMenuItem {

@@ -155,6 +155,44 @@ Item {
             compare(menu.visible, false)
         }
 
+        // The page's menu is drawn dark as the page under it, its entries in light plain text,
+        // under a light desktop's colours and a dark one's.
+        function test_thePagesMenuIsDarkOnEitherDesktop_data() {
+            return [
+                { tag: "light desktop", window: "#EFEFEF", text: "#101010" },
+                { tag: "dark desktop", window: "#303030", text: "#F0F0F0" },
+            ]
+        }
+
+        function test_thePagesMenuIsDarkOnEitherDesktop(data) {
+            // The desktop's colours reach a popup through the window it opens in.
+            const desktop = scene.Window.window.palette
+            const roles = { window: data.window, base: data.window, button: data.window,
+                            windowText: data.text, text: data.text, buttonText: data.text }
+            const before = {}
+            for (const role in roles) {
+                before[role] = desktop[role]
+                desktop[role] = roles[role]
+            }
+            slide.position = 2
+            bar.menu = partMenu
+            mouseClick(find("captionMenu"))
+            const popup = findChild(bar, "captionMenuPopup")
+            tryVerify(() => popup.opened)
+            const fill = popup.background.color
+            verify(fill.hslLightness < 0.24, "fill " + fill)
+            compare(popup.count, 3)
+            for (let i = 0; i < popup.count; ++i) {
+                const words = popup.itemAt(i).contentItem
+                compare(words.textFormat, Text.PlainText)
+                verify(words.color.hslLightness > 0.8, popup.itemAt(i).text + " " + words.color)
+            }
+            popup.close()
+            tryVerify(() => !popup.visible)
+            for (const role in before)
+                desktop[role] = before[role]
+        }
+
         // Without a menu the mail reading's status stands in for the subtitle, one line of at
         // most 190 points; with no status the subtitle comes back.
         function test_theStatusLineStandsInForTheSubtitle() {

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Mivel.Ui
+
+// A menu drawn dark as the dashboard's pages it opens on, whatever the desktop's light or dark:
+// the pages' ink on a near-black fill, the hovered entry a little lighter. A popup keeps the
+// palette it was made with rather than the page's, so every colour its entries and submenus
+// read is set here. Entries with outside text are PlainMenuItem.
+Menu {
+    palette.window: Graphite.raised
+    palette.base: Graphite.raised
+    palette.button: Graphite.raised
+    palette.windowText: Graphite.text
+    palette.text: Graphite.text
+    palette.buttonText: Graphite.text
+    palette.light: Graphite.badge
+    palette.midlight: Graphite.controlHigh
+    palette.highlight: Graphite.badge
+    palette.highlightedText: Graphite.white
+    palette.mid: Qt.rgba(1, 1, 1, 0.12)
+    palette.dark: Qt.rgba(1, 1, 1, 0.14)
+    palette.shadow: Qt.rgba(0, 0, 0, 0.8)
+}
