@@ -56,18 +56,26 @@ def engine_requests(path):
 
 
 def tool_replies(path, tool):
-    """What the tool named `tool` answered the model in the requests logged so far, in order,
-    each once."""
+    """What the tool named `tool` answered the model in the requests logged so far, in order, one
+    for each call (two calls can answer alike). The app sends the answers of the calls it ran at
+    the end of the request that asks on; later requests of the chat repeat them earlier on."""
     replies = []
     for request in engine_requests(path):
+        messages = request["body"].get("messages", [])
         calls = {}
-        for m in request["body"].get("messages", []):
+        for m in messages:
             for call in m.get("tool_calls") or []:
                 calls[call.get("id")] = call.get("function", {}).get("name")
+        fresh = []
+        for m in reversed(messages):
+            if m.get("role") != "tool":
+                break
+            fresh.insert(0, m)
+        for m in fresh:
             content = m.get("content")
             if isinstance(content, list):
                 content = "".join(part.get("text", "") for part in content if isinstance(part, dict))
-            if m.get("role") == "tool" and calls.get(m.get("tool_call_id")) == tool and content not in replies:
+            if calls.get(m.get("tool_call_id")) == tool:
                 replies.append(content)
     return replies
 
