@@ -6,7 +6,8 @@ spending card with its total; a balance typed in the forecast card shows in its 
 and in money_forecast; a password-locked statement (made with qpdf --encrypt) opens once its
 password is typed on the page; the side chat answers over the page from the stand-in engine;
 and a budget typed the Italian way in the budgets card ("1.234,56", after a typo it refuses in
-words) moves the safe-to-spend amount to what the card's rules give. The user writes numbers as
+words) moves the safe-to-spend amount to what the card's rules give; removing a statement asks
+first and takes only its payments, another bank's staying as they were. The user writes numbers as
 Italians do (the app's locale is it_IT). Read through AT-SPI, driven with xdotool; the ledger and
 the settings file are checked with jq.
 
@@ -52,6 +53,12 @@ STATEMENT = "\n".join([
     "%s;%s;TRENITALIA;-29,90;EUR" % (day(0), day(0)),
 ]) + "\n"
 STATEMENT_PAYMENTS = 6
+# Another bank's export with one payment of a year ago: what removing the first statement must
+# leave as it is.
+OTHER_STATEMENT = "\n".join([
+    "Data operazione;Data valuta;Descrizione;Importo;Divisa",
+    "%s;%s;LIBRERIA FELTRINELLI;-12,00;EUR" % (day(-400), day(-400)),
+]) + "\n"
 
 
 def text_pdf(lines):
@@ -161,16 +168,25 @@ class LifeEndToEnd(unittest.TestCase):
         subprocess.run(["localedef", "-i", "it_IT", "-f", "UTF-8", os.path.join(locales, "it_IT.UTF-8")],
                        check=True, timeout=60, capture_output=True)
         ENV["LOCPATH"] = locales
+        # The statements are kept outside Downloads: the app reads what lands there by itself and
+        # says so in desktop notices, which stand over the window's top right corner, where "Add
+        # statement" is, while they show (a click there closes the notice). This run adds them by
+        # hand only.
         downloads = os.path.join(d.home, "Downloads")
         os.makedirs(downloads)
-        cls.statement = os.path.join(downloads, "estratto.csv")
+        folder = os.path.join(d.home, "Documenti", "banca")
+        os.makedirs(folder)
+        cls.statement = os.path.join(folder, "estratto.csv")
         with open(cls.statement, "w", encoding="utf-8") as f:
             f.write(STATEMENT)
+        cls.other_statement = os.path.join(folder, "altra-banca.csv")
+        with open(cls.other_statement, "w", encoding="utf-8") as f:
+            f.write(OTHER_STATEMENT)
         # A PDF statement locked with a password, as banks send them.
         plain = os.path.join(d.root, "conto.pdf")
         with open(plain, "wb") as f:
             f.write(text_pdf(["Estratto conto", "%s FARMACIA CENTRALE 18,40" % day(0).replace("/", "/")]))
-        cls.locked = os.path.join(downloads, "conto-bloccato.pdf")
+        cls.locked = os.path.join(folder, "conto-bloccato.pdf")
         subprocess.run(["qpdf", "--encrypt", "s3greto", "owner-pw", "256", "--", plain, cls.locked], check=True,
                        timeout=30)
         # The desktop's file chooser: a stand-in portal that answers with the files listed here.
@@ -179,7 +195,7 @@ class LifeEndToEnd(unittest.TestCase):
         d.start(["/usr/bin/python3", os.path.join(HERE, "standin_portal.py"), cls.answer, cls.portal_log],
                 log=os.path.join(d.root, "portal.log"))
         cls.mivel_log = os.path.join(d.root, "mivel.log")
-        cls.mivel, _ = newuser.ready(d, MIVEL, log=cls.mivel_log, env=ENV, consent=False, country=("Italy", "IT"))
+        cls.mivel, cls.user = newuser.ready(d, MIVEL, log=cls.mivel_log, env=ENV, consent=False, country=("Italy", "IT"))
         cls.panel = Panel()
         wait_for("the panel", lambda: cls.panel.find("text", name="Request"), 30)
 
@@ -199,9 +215,39 @@ class LifeEndToEnd(unittest.TestCase):
         path = os.path.join(self.desktop.home, "data", "Mivan", "money.json")
         return subprocess.run(["jq", "-c", program, path], capture_output=True, text=True, timeout=10).stdout.strip()
 
+    def asked(self):
+        """How many times the file chooser was asked."""
+        try:
+            with open(self.portal_log) as f:
+                return sum(1 for line in f if line.strip())
+        except FileNotFoundError:
+            return 0
+
     def add_statement(self, path):
+        """Chooses the file through "Add statement": the button is clicked once it stands still,
+        and again while the chooser hasn't been asked (a click can land on something over the
+        window, or before the window takes input)."""
         self.choose(path)
-        self.click(wait_for("Add statement", lambda: find("push button", name="Add statement"), 20))
+        before = self.asked()
+        self.user.click_until("the file chooser", lambda: find("push button", name="Add statement"),
+                              lambda: self.asked() > before or None, timeout=10)
+
+    def wait_landed(self, path):
+        """Waits until the reading card of the statement at `path` has let go and its payments
+        landed in the Money part (the next steps start once they have, else the landing takes the
+        page back to Money)."""
+        name = os.path.basename(path)
+
+        def landed():
+            frame = life_page()
+            if frame is None:
+                return None
+            for node in nodes(frame):
+                if node.name == name and node.getRoleName() in ("panel", "grouping", "filler"):
+                    return None
+            money = find("push button", name="Money")
+            return money if money is not None and money.getState().contains(pyatspi.STATE_SELECTED) else None
+        wait_for("the statement's payments to land", landed, 40)
 
     def test_1_the_link_opens_the_life_page(self):
         self.desktop.start([MIVEL, "mivel://money"], extra=ENV)
@@ -217,20 +263,8 @@ class LifeEndToEnd(unittest.TestCase):
         # The spend line of the spending card names the month's total so far.
         line = wait_for("the spending card's total", lambda: find("image", starts="78,60\u00a0€"), 40)
         self.assertIn("by today", line.name)
-        # The reading card shows what it found, lets go and lands the payments in the Money part;
-        # the next steps start once it has (else the landing takes the page back to Money).
-        name = os.path.basename(self.statement)
-
-        def landed():
-            frame = life_page()
-            if frame is None:
-                return None
-            for node in nodes(frame):
-                if node.name == name and node.getRoleName() in ("panel", "grouping", "filler"):
-                    return None
-            money = find("push button", name="Money")
-            return money if money is not None and money.getState().contains(pyatspi.STATE_SELECTED) else None
-        wait_for("the statement's payments to land", landed, 40)
+        # The reading card shows what it found, lets go and lands the payments in the Money part.
+        self.wait_landed(self.statement)
         with open(self.portal_log) as f:
             asked = json.loads(f.readlines()[-1])
         self.assertEqual(asked["title"], "Add statement")
@@ -298,6 +332,9 @@ class LifeEndToEnd(unittest.TestCase):
         self.desktop.xdotool("key", "Return")
         wait_for("its payment in the ledger",
                  lambda: self.ledger('[.[] | select(.merchant | test("FARMACIA"; "i"))] | length') == "1" or None, 40)
+        # Its payee as the statement wrote it.
+        self.assertEqual(self.ledger('[.[] | select(.merchant | test("FARMACIA"; "i")) | .merchant]'),
+                         '["FARMACIA CENTRALE"]')
         # The spending card adds it: 78.60 + 18.40; the field and the notice are gone.
         wait_for("the new total", lambda: find("image", starts="97\u00a0€"), 30)
         self.assertIsNone(find("password text"))
@@ -442,6 +479,16 @@ class LifeEndToEnd(unittest.TestCase):
                          {category: {"amount": 1234.56, "currency": "EUR"}})
 
     def test_6_removing_a_statement_asks_and_removes_only_its_payments(self):
+        # Another bank's statement is added first, so that another source is in the ledger
+        # whatever the runs before left there.
+        self.click(wait_for("the Money part", lambda: find("push button", name="Money"), 20))
+        self.add_statement(self.other_statement)
+        wait_for("the other statement's payment in the ledger",
+                 lambda: self.ledger('[.[] | select(.source == "%s")] | length' % self.other_statement) == "1" or None,
+                 40)
+        self.wait_landed(self.other_statement)
+        others = json.loads(self.ledger('[.[] | select(.source != "%s")]' % self.statement))
+        self.assertIn("LIBRERIA FELTRINELLI", [p["merchant"] for p in others])
         self.click(wait_for("the Payments part", lambda: find("push button", name="Payments"), 20))
         name = os.path.basename(self.statement)
         self.click(wait_for("the statement's remove button",
@@ -453,9 +500,9 @@ class LifeEndToEnd(unittest.TestCase):
                             lambda: find("push button", name="Remove %d payments" % STATEMENT_PAYMENTS), 10))
         wait_for("the payments to go", lambda: self.ledger('[.[] | select(.source == "%s")] | length'
                                                            % self.statement) == "0" or None, 20)
-        # Only that statement's payments went; the ledger is still valid JSON with the other one,
-        # its payee as the statement wrote it.
-        self.assertEqual(self.ledger('[.[] | .merchant]'), '["FARMACIA CENTRALE"]')
+        # Only that statement's payments went; the ledger is still valid JSON with every other
+        # payment in it as it was, the other statement's with its payee as the statement wrote it.
+        self.assertEqual(json.loads(self.ledger('.')), others)
         wait_for("the statement to leave the list",
                  lambda: find("push button", name="Remove the payments of " + name) is None or None, 20)
 
