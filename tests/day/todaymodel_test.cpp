@@ -11,6 +11,7 @@
 #include "brief/signalpromisemarks.h"
 #include "promises/briefpromise.h"
 #include "signals/signalmarks.h"
+#include "dashboard/dashboardwindow.h"
 #include "day/qml/dayviews.h"
 #include "day/todaymodel.h"
 #include "ui/designattached.h"
@@ -1556,6 +1557,105 @@ TEST_F(InBerlin, TheNextTripsStatusSitsInsideTheComingUpCard)
     EXPECT_LE(end.x(), row->width() + 0.5);
     EXPECT_GT(status->mapToItem(row, QPointF(0, 0)).x(), headline->mapToItem(row, QPointF(0, 0)).x());
 
+}
+
+// Every card the page shows: the shared dark card and the overview's section cards.
+QList<QQuickItem *> visibleCards(QQuickItem *root)
+{
+    QList<QQuickItem *> cards;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return;
+        if (QByteArray(item->metaObject()->className()).startsWith("PageCard")
+            || item->objectName().startsWith(QLatin1String("overviewCard_"))) {
+            cards << item;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return cards;
+}
+
+// What of `card` is drawn outside it: each shown item (a clipping item stands for what it holds)
+// reaching past the card's edges, named with how far.
+QStringList drawnOutside(QQuickItem *card)
+{
+    const QRectF edge = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList out;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (!child->isVisible() || child->opacity() <= 0 || child->width() <= 0 || child->height() <= 0)
+                continue;
+            const QRectF at = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+            if (!edge.contains(at)) {
+                const QString text = child->property("text").toString();
+                out << QStringLiteral("%1 \"%2\" [%3, %4 %5x%6] past [%7, %8 %9x%10]")
+                           .arg(child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className()) : child->objectName(), text)
+                           .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                           .arg(edge.x()).arg(edge.y()).arg(edge.width()).arg(edge.height());
+            }
+            if (!child->clip())
+                walk(child);
+        }
+    };
+    walk(card);
+    return out;
+}
+
+// At the narrowest the dashboard window goes and at a common width, the page's cards lie side
+// by side and under each other without meeting, and what each card shows stays inside it: the
+// calendar prompt's two buttons, a day with meetings, reminders and a trip.
+TEST_F(InBerlin, TheCardsKeepApartAndHoldWhatTheyShowFromTheNarrowestWindowUp)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const bool blocked : {true, false}) {
+        for (const int wide : {int(DashboardWindow::kMinimumWidth), 1280}) {
+            SCOPED_TRACE(std::string(blocked ? "calendar never asked, " : "a full day, ") + std::to_string(wide));
+            Rig rig;
+            if (blocked) {
+                rig.brief.calendarBlocked = true;
+                rig.brief.events.clear();
+            } else {
+                Trip t;
+                t.number = QStringLiteral("TP 237");
+                t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+                t.to = {QStringLiteral("SFO"), QStringLiteral("San Francisco")};
+                t.departs = rig.now.addDays(3);
+                t.arrives = t.departs.addSecs(13 * 3600);
+                rig.trips = {t};
+            }
+            rig.load();
+            QTemporaryDir config;
+            SettingsStore settings(config.path(), QStringLiteral("test"));
+            TodayServices services = rig.services();
+            services.settings = &settings;
+            TodayModel model(std::move(services));
+            ShownToday shown(model, QSize(wide, int(DashboardWindow::kMinimumHeight)));
+            ASSERT_NE(shown.page, nullptr);
+            QQuickItem *page = shown.page;
+            if (blocked)
+                ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("allowCalendar"))->isVisible(); }));
+            else
+                ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("tripRow"))->isVisible(); }));
+            QTest::qWait(50);
+            const QList<QQuickItem *> cards = visibleCards(page);
+            ASSERT_GE(cards.size(), 3) << "the three of the lower row";
+            for (int i = 0; i < cards.size(); ++i) {
+                const QRectF a = cards[i]->mapRectToScene(QRectF(0, 0, cards[i]->width(), cards[i]->height()));
+                EXPECT_LE(a.right(), wide + 0.5) << cards[i]->objectName().toStdString();
+                for (int j = i + 1; j < cards.size(); ++j) {
+                    const QRectF b = cards[j]->mapRectToScene(QRectF(0, 0, cards[j]->width(), cards[j]->height()));
+                    const QRectF both = a.intersected(b);
+                    EXPECT_TRUE(both.width() < 0.5 || both.height() < 0.5)
+                        << cards[i]->objectName().toStdString() << " meets " << cards[j]->objectName().toStdString();
+                }
+                const QStringList outside = drawnOutside(cards[i]);
+                EXPECT_TRUE(outside.isEmpty()) << cards[i]->objectName().toStdString() << ": " << outside.join(u'\n').toStdString();
+            }
+        }
+    }
 }
 
 // A long destination stays inside the coming-up card, however narrow the window makes it: the

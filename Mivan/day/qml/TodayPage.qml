@@ -500,7 +500,9 @@ SectionScroll {
                             font.pixelSize: 13
                             color: Graphite.textTertiary
                         }
-                        Row {
+                        // "Open Settings" goes under "Allow calendar access" in a narrow card.
+                        Flow {
+                            width: parent.width
                             spacing: 8
                             GraphiteButton {
                                 objectName: "allowCalendar"
