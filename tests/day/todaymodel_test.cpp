@@ -1606,18 +1606,25 @@ QStringList drawnOutside(QQuickItem *card)
 
 // At the narrowest the dashboard window goes and at a common width, the page's cards lie side
 // by side and under each other without meeting, and what each card shows stays inside it: the
-// calendar prompt's two buttons, a day with meetings, reminders and a trip.
+// calendar prompt's two buttons, a day with meetings, reminders and a trip, that day's plan.
 TEST_F(InBerlin, TheCardsKeepApartAndHoldWhatTheyShowFromTheNarrowestWindowUp)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    for (const bool blocked : {true, false}) {
+    const struct {
+        const char *name;
+        bool blocked;
+        bool plan;
+    } cases[] = {{"calendar never asked", true, false}, {"a full day", false, false}, {"a full day's plan", false, true}};
+    for (const auto &c : cases) {
+        const bool blocked = c.blocked;
         for (const int wide : {int(DashboardWindow::kMinimumWidth), 1280}) {
-            SCOPED_TRACE(std::string(blocked ? "calendar never asked, " : "a full day, ") + std::to_string(wide));
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(wide));
             Rig rig;
             if (blocked) {
                 rig.brief.calendarBlocked = true;
                 rig.brief.events.clear();
             } else {
+                rig.brief.reminders[1].title = QStringLiteral("Send the signed lease agreement back to the landlord before the end of the month");
                 Trip t;
                 t.number = QStringLiteral("TP 237");
                 t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
@@ -1639,6 +1646,11 @@ TEST_F(InBerlin, TheCardsKeepApartAndHoldWhatTheyShowFromTheNarrowestWindowUp)
                 ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("allowCalendar"))->isVisible(); }));
             else
                 ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("tripRow"))->isVisible(); }));
+            if (c.plan) {
+                model.openPlan();
+                ASSERT_TRUE(model.planHasBlocks());
+                ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("planBar"))->isVisible(); }));
+            }
             QTest::qWait(50);
             const QList<QQuickItem *> cards = visibleCards(page);
             ASSERT_GE(cards.size(), 3) << "the three of the lower row";
