@@ -28,8 +28,11 @@ MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
 READING = "You read a person's email for their personal assistant."
 CONSENT = "Let your AI read everything?"
-# The reader's ticker starts its first pass a minute after launch.
-TICK_SECONDS = 60
+# The app's minute check (the first a minute after launch) starts the reader's scheduled pass,
+# then the subscription finder's look, whose start is stamped in the settings at once.
+FIRST_TICK_STAMP = "subscriptions.lastLook"
+# How long a pass that minute's check started has to show (its mail listed, a reading asked).
+PASS_SHOWS_SECONDS = 10
 
 
 class MailReadingEndToEnd(MailApp, unittest.TestCase):
@@ -54,7 +57,6 @@ class MailReadingEndToEnd(MailApp, unittest.TestCase):
         self.bills_file = os.path.join(d.home, "data/Mivan/bills.json")
         # A new user's first start: the first-run window skipped, the stand-in chosen as the local
         # engine in Settings › AI; the mail question not answered yet.
-        self.started = time.monotonic()
         self.app, self.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"))
         self.env = self.user.env
 
@@ -100,10 +102,10 @@ class MailReadingEndToEnd(MailApp, unittest.TestCase):
 
     def test_a_bill_is_read_only_after_yes(self):
         d = self.desktop
-        # Past the reader's first tick, with no answer given: nothing listed, nothing asked.
-        remaining = TICK_SECONDS + 10 - (time.monotonic() - self.started)
-        if remaining > 0:
-            time.sleep(remaining)
+        # Past the reader's first tick, with no answer given: nothing listed, nothing asked. The
+        # tick is waited for by what it leaves (on a loaded machine it comes well after a minute).
+        wait_for("the app's first minute check", lambda: FIRST_TICK_STAMP in self.stored() or None, 180)
+        time.sleep(PASS_SHOWS_SECONDS)
         self.assertEqual(self.reading_requests(), [])
         self.assertFalse(self.sql("SELECT key FROM mail"), "mail was listed before the user said yes")
         self.assertNotIn("understanding.consent", self.stored())
