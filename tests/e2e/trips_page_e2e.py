@@ -12,6 +12,7 @@ line off. Read through AT-SPI.
 
 Usage: trips_page_e2e.py MIVEL_BINARY"""
 import datetime
+import json
 import os
 import re
 import subprocess
@@ -28,6 +29,8 @@ from newuser import find  # noqa: E402
 
 MIVEL = None
 SETTINGS = "config/Mivan/com.daliq.mivan.assistant.json"
+# Stamped by the app's first minute check after a start (the subscription finder's look).
+FIRST_CHECK_STAMP = "subscriptions.lastLook"
 
 
 class TripsPageEndToEnd(unittest.TestCase):
@@ -53,6 +56,14 @@ class TripsPageEndToEnd(unittest.TestCase):
         cls.trips_file = os.path.join(d.home, "data/Mivan/mail-trips.json")
         cls.app, cls.user = newuser.ready(d, MIVEL, log=os.path.join(d.root, "mivel.log"), consent=True)
         cls.env = cls.user.env
+
+    def visas(self):
+        try:
+            with open(os.path.join(self.desktop.home, "data/Mivan/visas.json")) as f:
+                found = json.load(f)
+        except (OSError, ValueError):
+            return {}
+        return found if isinstance(found, dict) else {}
 
     def mail_trips(self):
         return newuser.json_list(self.trips_file)
@@ -95,11 +106,15 @@ class TripsPageEndToEnd(unittest.TestCase):
         wait_for("the flight kept", lambda: [t for t in self.mail_trips() if t.get("number") == "TP 841"] or None, 180)
 
         title = user.open_settings("life")
+        window = wait_for(title, lambda: find("frame", name=title), 20)
+
+        def scrolled(finder):
+            """The control once the long page is scrolled to it, three notches a turn (each look
+            reads the whole page over the bus), and it stands still there."""
+            return user.scroll_within(window, finder, title, notches=3, pause=0.3)
         try:
             # Entry rules: the passport the visa check reads, picked in its list by its first letter.
-            passport = lambda: user.scroll_into_view(  # noqa: E731
-                lambda: find("combo box", name="Passport", window=title), title)
-            user.click(user.settled(passport))
+            user.click(scrolled(lambda: find("combo box", name="Passport", window=title)))
             d.xdotool("key", "Escape")
             for _ in range(40):
                 if user.stored_is("life.passport", "DE"):
@@ -113,26 +128,31 @@ class TripsPageEndToEnd(unittest.TestCase):
             self.assertTrue(user.settled(lambda: find("check box", name="Check visas and entry permits", window=title)))
 
             # Trips: a directions host that isn't one says why and stores nothing; a host is kept.
-            host = lambda: user.scroll_into_view(  # noqa: E731
-                lambda: find("text", name="Directions open at", window=title), title)
-            user.type_into(host, "maps.example.org/?daddr=x")
+            host = lambda: scrolled(lambda: find("text", name="Directions open at", window=title))  # noqa: E731
+            user.type_into(host(), "maps.example.org/?daddr=x")
             d.xdotool("key", "Tab")
             wait_for("the host's reason", lambda: find("label", contains="A host name such as", window=title), 15)
             self.assertNotIn("trips.mapsHost", user.stored())
-            user.type_into(host, "www.openstreetmap.org")
+            user.type_into(host(), "www.openstreetmap.org")
             d.xdotool("key", "Tab")
             wait_for("the host stored", lambda: user.stored_is("trips.mapsHost", "www.openstreetmap.org"), 15)
             wait_for("the reason gone", lambda: find("label", contains="A host name such as", window=title) is None or None, 15)
             # the other controls the trips read are there
             for role, name in (("check box", "Trip autopilot"), ("combo box", "Be at the airport"),
                                ("check box", "Destination weather"), ("text", "Destination forecast from")):
-                self.assertTrue(user.scroll_into_view(lambda: find(role, name=name, window=title), title), name)
+                self.assertTrue(scrolled(lambda: find(role, name=name, window=title)), name)
         except AssertionError:
             self.shot("life-settings.png")
             raise
         user.close_settings()
-        # Quit and start again: the entry check, run at a start, asks the stand-in AI about the
-        # chosen passport and keeps what it says.
+        # The entry check runs at the app's minute checks: the first a minute after a start, then
+        # every quarter of an hour. When this start's first check is still to come (that check
+        # stamps the subscription finder's look in the settings), it asks the stand-in AI about the
+        # chosen passport and keeps the answer: that is waited for here, rather than a minute past
+        # the next start. Either way the pass after the restart shows what was kept.
+        if FIRST_CHECK_STAMP not in user.stored():
+            wait_for("the entry rules kept for the passport",
+                     lambda: any(key.startswith("DE>") for key in self.visas()) or None, 150)
         user.quit(self.app)
         type(self).app = user.start(os.path.join(d.root, "mivel-again.log"))
 
