@@ -109,7 +109,7 @@ class DocumentsEndToEnd(unittest.TestCase):
         wait_for("the keyring", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
              "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
-            capture_output=True).returncode == 0 or None, 10)
+            capture_output=True).returncode == 0 or None, 30)
         # The desktop's application for pictures: a viewer that writes down what it was given.
         cls.opened = os.path.join(d.root, "viewer-opened")
         viewer = os.path.join(d.root, "viewer.sh")
@@ -185,14 +185,18 @@ class DocumentsEndToEnd(unittest.TestCase):
     def scroll_to(self, finder):
         """The control `finder` gives, once the life page is scrolled with the wheel until it is
         inside the page's window and has stood still for a second (the page scrolls itself to a
-        part a moment after it is chosen)."""
+        part a moment after it is chosen). A read of the whole page over the bus takes a second
+        or more, so the control found is then watched by its own box."""
         def still():
-            boxes = []
-            for _ in range(5):
-                node = finder()
-                boxes.append(extents(node) if node is not None else None)
+            node = finder()
+            box = extents(node) if node is not None else None
+            if box is None:
+                return None
+            for _ in range(4):
                 time.sleep(0.25)
-            return boxes[0] is not None and boxes.count(boxes[0]) == len(boxes)
+                if extents(node) != box:
+                    return None
+            return node
         for _ in range(40):
             frame = life_page()
             node = finder()
@@ -200,8 +204,7 @@ class DocumentsEndToEnd(unittest.TestCase):
                 fx, fy, fw, fh = extents(frame)
                 x, y, w, h = extents(node)
                 if y >= fy + 60 and y + h <= fy + fh - 4:
-                    wait_for("the control to stand still", still, 10)
-                    return finder()
+                    return wait_for("the control to stand still", still, 10)
                 button = "5" if y + h > fy + fh - 4 else "4"
                 self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", button)
             time.sleep(0.3)
