@@ -52,7 +52,7 @@ class PhoneAskEndToEnd(unittest.TestCase):
         wait_for("the keyring", lambda: subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
              "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"], env=d.env,
-            capture_output=True).returncode == 0 or None, 10)
+            capture_output=True).returncode == 0 or None, 30)
         self.data = os.path.join(d.home, "data", "Mivan")
         self.link_log = os.path.join(self.data, "link.log")
         # A calendar folder khal reads, allowed to Mivel on the General tab.
@@ -167,9 +167,12 @@ class PhoneAskEndToEnd(unittest.TestCase):
         declined = json.loads(out)
         self.assertEqual(len(declined["confirmations"]), 1, declined["events"])
         self.assertEqual(declined["confirmations"][0]["confirm"]["id"].upper(), SILENT_ID)
-        # Declined at the limit, not before: the answer goes on with the tool's decline.
+        # Declined at the limit, not before and not long after: the answer goes on with the tool's
+        # decline. The limit counts from the question on the phone; the phone's own start, its
+        # session and the agent's turn before it take longer on a loaded machine.
         self.assertGreaterEqual(declined["confirmations"][0]["secondsToNext"], CONFIRM_LIMIT - 2, declined)
-        self.assertLess(waited, CONFIRM_LIMIT + 30)
+        self.assertLess(declined["confirmations"][0]["secondsToNext"], CONFIRM_LIMIT + 20, declined)
+        self.assertLess(waited, CONFIRM_LIMIT + 60)
         self.assertNotIn("error", declined["events"][-1]["finished"])
         self.assertIn("The user declined", declined["text"], declined)
         self.assertNotIn("Dentist", self.khal("list", self.day, "1d"))
