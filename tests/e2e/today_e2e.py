@@ -133,7 +133,10 @@ class TodayEndToEnd(unittest.TestCase):
         cls.env = dict(d.env, TZ=cls.zone)
         now = datetime.datetime.now(cls.tz)
         base = now.replace(minute=0, second=0, microsecond=0)
-        cls.standup = base + datetime.timedelta(hours=2)
+        # On a whole hour between one and three hours after the page is first read: the set-up
+        # takes minutes, so a run that starts at 9:58 reaches the page after ten, when an 11:00
+        # standup would be "in 58 min".
+        cls.standup = base + datetime.timedelta(hours=2 if now.minute < 30 else 3)
         write_event(cls.calendar, "Team standup", cls.standup, 30, location="https://meet.google.com/abc-defg-hij")
         # At 15:00 on the user's clock, written on New York's; when the user's zone is New York's
         # offset (at 14:00 UTC in winter), on Tokyo's, so that the two clocks differ.
@@ -187,16 +190,22 @@ class TodayEndToEnd(unittest.TestCase):
         # Settings › Life › Entry rules: the passport the visa check reads, picked in its list by
         # its first letter.
         title = user.open_settings("life")
-        passport = lambda: user.scroll_into_view(  # noqa: E731
-            lambda: newuser.find("combo box", name="Passport", window=title), title)
+        window = wait_for(title, lambda: newuser.find("frame", name=title), 20)
+        passport = lambda: user.scroll_within(  # noqa: E731
+            window, lambda: newuser.find("combo box", name="Passport", window=title), title, notches=3, pause=0.3)
         user.click(user.settled(passport))
         d.xdotool("key", "Escape")
-        for _ in range(40):
-            if user.stored_is("life.passport", "DE"):
+        # Each "g" moves the choice to the next country of that letter, which the app keeps at
+        # once: the next key waits for that, so that a slow machine doesn't run past Germany (a
+        # key the list didn't take is typed again).
+        kept = lambda: user.stored().get("life.passport")  # noqa: E731
+        for _ in range(12):
+            before = kept()
+            if before == "DE":
                 break
             d.xdotool("key", "g")
             try:
-                wait_for("the next country", lambda: user.stored_is("life.passport", "DE"), 1)
+                wait_for("the next country", lambda: kept() not in (None, before) or None, 10)
             except AssertionError:
                 pass
         wait_for("Germany chosen", lambda: user.stored_is("life.passport", "DE"), 15)
@@ -205,7 +214,8 @@ class TodayEndToEnd(unittest.TestCase):
         user.open_link("mivel://dashboard?section=life&focus=orders")
         frame = wait_for("the dashboard window", dashboard, 30)
         menu = lambda: user.scroll_within(  # noqa: E731
-            frame, lambda: shown(dashboard(), role="push button", name="Return?"), "the dashboard", top=0, bottom=10)
+            frame, lambda: shown(dashboard(), role="push button", name="Return?"), "the dashboard", top=0, bottom=10,
+            notches=3, pause=0.3)
         might = lambda: newuser.find("menu item", name="I might return it")  # noqa: E731
         user.click_until("the return menu", menu, might, 15)
         user.click_until("might return kept", might,
@@ -331,10 +341,9 @@ class TodayEndToEnd(unittest.TestCase):
             raise
         self.click(done)
         wait_for("the to-do done in todoman", lambda: TODO not in self.pending_todos() or None, 15)
-        undo = wait_for("the needs-you Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
+        wait_for("the needs-you Undo", lambda: shown(dashboard(), role="push button", name="Undo"), 15)
         # Where the bar settles once it has come in.
-        time.sleep(1.5)
-        return shown(dashboard(), role="push button", name="Undo") or undo
+        return self.user.settled(lambda: shown(dashboard(), role="push button", name="Undo"), "the needs-you Undo")
 
     def test_4_done_then_undo_in_needs_you(self):
         # The to-do's Done in the needs-you card, then the card's Undo: todoman has the to-do
