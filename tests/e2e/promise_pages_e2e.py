@@ -18,6 +18,8 @@ import sys
 import time
 import unittest
 
+from gi.repository import GLib
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from panel_e2e import Desktop, extents, nodes, wait_for  # noqa: E402
@@ -82,18 +84,25 @@ class PromisePagesEndToEnd(unittest.TestCase):
         """Scrolls the dashboard's page with the wheel until the control stands inside the window."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            frame = dashboard()
-            node = finder()
-            if frame is not None and node is not None:
-                fx, fy, fw, fh = extents(frame)
-                x, y, w, h = extents(node)
+            try:
+                frame = dashboard()
+                node = finder()
+                frame_box = extents(frame) if frame is not None else None
+                box = extents(node) if node is not None else None
+            except GLib.GError:
+                # A node went away while the page was read (its rows are being made): read it again.
+                time.sleep(0.2)
+                continue
+            if frame_box is not None and box is not None:
+                fx, fy, fw, fh = frame_box
+                x, y, w, h = box
                 if y >= fy + 60 and y + h <= fy + fh - 4:
                     return node
                 button = "5" if y + h > fy + fh - 4 else "4"
                 self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", button)
-            elif frame is not None:
+            elif frame_box is not None:
                 # Not made yet, or further down the page.
-                fx, fy, fw, fh = extents(frame)
+                fx, fy, fw, fh = frame_box
                 self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "5")
             time.sleep(0.4)
         self.user.shot(what.replace(" ", "-") + ".png")
