@@ -225,9 +225,11 @@ class DictationEndToEnd(unittest.TestCase):
         before = len(self.prompts())
         self.microphone.say(self.snaps())
         wait_for("the double snap heard", lambda: "snap: double snap heard" in self.voice_log() or None, 20)
+        heard = self.voice_log().index("snap: double snap heard")
         # With the panel away the snap shows the small cue strip while it listens.
         wait_for("the snap cue", lambda: self.cue_shown() or None, 10, step=0.1)
-        time.sleep(0.8)  # the listening starts just after the snap
+        # The user speaks once the microphone is taken for the request.
+        wait_for("the listening after the snap", lambda: "  input: " in self.voice_log()[heard:] or None, 10, step=0.1)
         self.microphone.say(self.speech)
         # The first words put the cue away and open the panel, where the request is sent.
         wait_for("the cue gone", lambda: not self.cue_shown() or None, 20)
