@@ -18,7 +18,7 @@ import subprocess
 import time
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 from panel_e2e import extents, nodes, wait_for
 
@@ -199,8 +199,13 @@ class NewUser:
         the node once it has settled there. A node not there yet is looked for further down."""
         fx, fy, fw, fh = extents(frame)
         for _ in range(40):
-            node = finder()
-            box = extents(node) if node is not None else None
+            try:
+                node = finder()
+                box = extents(node) if node is not None else None
+            except GLib.GError:
+                # A node went away while the window was read (the view changed): read it again.
+                time.sleep(pause)
+                continue
             if box is not None:
                 x, y, w, h = box
                 if y >= fy + top and y + h <= fy + fh - bottom:
