@@ -1604,6 +1604,18 @@ QStringList drawnOutside(QQuickItem *card)
     return out;
 }
 
+// A flight from Lisbon to San Francisco three days after `now`.
+Trip flightToSanFrancisco(const QDateTime &now)
+{
+    Trip t;
+    t.number = QStringLiteral("TP 237");
+    t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
+    t.to = {QStringLiteral("SFO"), QStringLiteral("San Francisco")};
+    t.departs = now.addDays(3);
+    t.arrives = t.departs.addSecs(13 * 3600);
+    return t;
+}
+
 // At the narrowest the dashboard window goes and at a common width, the page's cards lie side
 // by side and under each other without meeting, and what each card shows stays inside it: the
 // calendar prompt's two buttons, a day with meetings, reminders and a trip, that day's plan.
@@ -1625,13 +1637,7 @@ TEST_F(InBerlin, TheCardsKeepApartAndHoldWhatTheyShowFromTheNarrowestWindowUp)
                 rig.brief.events.clear();
             } else {
                 rig.brief.reminders[1].title = QStringLiteral("Send the signed lease agreement back to the landlord before the end of the month");
-                Trip t;
-                t.number = QStringLiteral("TP 237");
-                t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
-                t.to = {QStringLiteral("SFO"), QStringLiteral("San Francisco")};
-                t.departs = rig.now.addDays(3);
-                t.arrives = t.departs.addSecs(13 * 3600);
-                rig.trips = {t};
+                rig.trips = {flightToSanFrancisco(rig.now)};
             }
             rig.load();
             QTemporaryDir config;
@@ -1678,13 +1684,7 @@ TEST_F(InBerlin, ALongDestinationStaysInsideTheComingUpCard)
     for (const int wide : {1300, 1000, 820}) {
         SCOPED_TRACE(wide);
         Rig rig;
-        Trip t;
-        t.number = QStringLiteral("TP 237");
-        t.from = {QStringLiteral("LIS"), QStringLiteral("Lisbon")};
-        t.to = {QStringLiteral("SFO"), QStringLiteral("San Francisco")};
-        t.departs = rig.now.addDays(3);
-        t.arrives = t.departs.addSecs(13 * 3600);
-        rig.trips = {t};
+        rig.trips = {flightToSanFrancisco(rig.now)};
         rig.load();
         TodayModel model(rig.services());
         ShownToday shown(model, QSize(int(wide), int(900)));
