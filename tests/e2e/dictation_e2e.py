@@ -187,21 +187,54 @@ class DictationEndToEnd(unittest.TestCase):
         quiet = lambda seconds: b"\0" * (int(RATE * seconds) * 2)  # noqa: E731
         return quiet(0.5) + snap + quiet(0.3) + snap + quiet(0.5)
 
+    def answer_and_its_reply_over(self, since):
+        """Whether the spoken answer to the request sent at `since` in the voice log has ended, and
+        with it the listening for a reply that may follow it (restarted once, if need be)."""
+        text = self.voice_log()[since:]
+        finished = text.find("Mivel finished speaking")
+        if finished < 0:
+            return None
+        after = text[finished:]
+        if "listening for a reply" in after:
+            return "no reply \u2014 the conversation is over" in after or None
+        return "stopped (heard sound" in after or None
+
     def test_c_typing_while_the_spoken_words_wait_keeps_them_from_being_sent(self):
+        # A spoken request answered before this one is read aloud and then listened after for a
+        # reply: the words said here are for the capture the click starts, so that ends first.
+        sent = self.voice_log().rfind("  sent: ")
+        if sent >= 0:
+            wait_for("the answer read aloud and the listening for a reply over",
+                     lambda: self.answer_and_its_reply_over(sent), 60)
+        wait_for("the microphone let go", lambda: not self.pactl("list", "short", "source-outputs") or None, 20)
+        corrected = self.spoken(CORRECTED)  # ready before the microphone opens
         composer = self.user.focus_composer()
         self.desktop.xdotool("key", "ctrl+n")
         before = len(self.prompts())
         mic = wait_for("the microphone button", lambda: newuser.find("push button", name="Talk instead of typing"), 20)
+        clicked = len(self.voice_log())
+        if sent >= 0:
+            self.assertTrue(self.answer_and_its_reply_over(sent), "still listening for a reply at the click")
         self.user.click(mic)
         wait_for("listening", lambda: newuser.find("push button", name="Stop listening"), 20)
         self.user.focus_composer()
         time.sleep(0.5)
-        self.microphone.say(self.spoken(CORRECTED))
+        self.microphone.say(corrected)
         # The recognized words show in the composer; the user puts one right before they go.
         wait_for("the spoken words in the composer", lambda: composer().queryText().getText(0, -1).strip() or None, 30)
         self.desktop.xdotool("key", "End")
         self.desktop.xdotool("type", "--delay", "8", " please")
-        wait_for("the send stopped", lambda: "the draft was changed" in self.voice_log() or None, 20)
+        wait_for("the send stopped", lambda: "the draft was changed" in self.voice_log()[clicked:] or None, 20)
+        # The words came from the one capture the click started, not from any other listening.
+        since_click = [line.split("  ", 1)[-1] for line in self.voice_log()[clicked:].splitlines()]
+        starts = [i for i, line in enumerate(since_click) if line.startswith("input: ")]
+        self.assertEqual(len(starts), 1, "not one capture from the click:\n" + "\n".join(since_click))
+        heard = next((i for i, line in enumerate(since_click) if line.startswith("first words after")), None)
+        self.assertIsNotNone(heard, "no words heard since the click:\n" + "\n".join(since_click))
+        self.assertLess(starts[0], heard, "the words were heard before the click's capture began")
+        for other in ("listening for a reply", "silent microphone, restarting", "stopped (heard sound", "snap: "):
+            self.assertFalse(any(line.startswith(other) for line in since_click[:heard]),
+                             "the click's capture did not hear the words by itself:\n" + "\n".join(since_click))
         time.sleep(6)  # well past any settle time
         self.assertEqual(len(self.prompts()), before, "the corrected words were sent without the user")
         self.assertIn("please", composer().queryText().getText(0, -1))
