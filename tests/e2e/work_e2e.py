@@ -236,7 +236,12 @@ class WorkEndToEnd(unittest.TestCase):
             fx, fy, fw, fh = max(frames, key=lambda f: f[2] * f[3])
             if y >= fy + 60 and y + h <= fy + fh - 4:
                 return node
-            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "5" if y + h > fy + fh - 4 else "4")
+            # Other agents of the user (of other runs on the machine too) can make the page long: a
+            # control more than a window away is neared five notches a turn, each turn a read of
+            # the whole page.
+            far = y + h > fy + 2 * fh or y < fy - fh
+            self.desktop.xdotool("mousemove", str(fx + fw // 2), str(fy + fh // 2), "click", "--repeat",
+                                 "5" if far else "1", "5" if y + h > fy + fh - 4 else "4")
             time.sleep(0.2)
         return None
 
