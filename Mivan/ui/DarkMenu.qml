@@ -17,7 +17,7 @@ Menu {
     palette.midlight: Graphite.controlHigh
     palette.highlight: Graphite.badge
     palette.highlightedText: Graphite.white
-    palette.mid: Qt.rgba(1, 1, 1, 0.12)
-    palette.dark: Qt.rgba(1, 1, 1, 0.14)
-    palette.shadow: Qt.rgba(0, 0, 0, 0.8)
+    palette.mid: Graphite.withOpacity(Graphite.white, 0.12)
+    palette.dark: Graphite.withOpacity(Graphite.white, 0.14)
+    palette.shadow: Graphite.withOpacity(Graphite.canvas, 0.8)
 }
