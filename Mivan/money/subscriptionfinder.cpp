@@ -519,8 +519,18 @@ QCoro::Task<FinderResult> SubscriptionFinder::run(QDateTime now)
         co_return busy;
     }
     QFuture<FinderResult> work = QtConcurrent::run([this, now] { return runNow(now); });
+    m_passes.removeIf([](const QFuture<FinderResult> &pass) { return pass.isFinished(); });
+    m_passes.append(work);
     FinderResult result = co_await work;
     co_return result;
+}
+
+void SubscriptionFinder::finish()
+{
+    // A pass not started yet runs here, on this thread, before the wait ends.
+    for (QFuture<FinderResult> &pass : m_passes)
+        pass.waitForFinished();
+    m_passes.clear();
 }
 
 } // namespace mivel

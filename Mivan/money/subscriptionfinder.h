@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QLocale>
 #include <QMutex>
@@ -100,6 +101,9 @@ public:
     // The same pass, synchronously on the calling thread (the worker's body).
     FinderResult runNow(const QDateTime &now);
     [[nodiscard]] bool running() const { return m_running.load(); }
+    // Waits for the passes `run` put on a worker, begun or still queued: its owner calls it before
+    // the stores the pass reads go. On the thread that calls `run`.
+    void finish();
 
     [[nodiscard]] const Services &services() const { return m_services; }
 
@@ -108,6 +112,7 @@ private:
 
     Services m_services;
     std::atomic_bool m_running{false};
+    QList<QFuture<FinderResult>> m_passes; // on the thread that calls `run`
     QMutex m_applying; // one apply at a time: each reads the store afresh and writes it back
 };
 

@@ -25,7 +25,18 @@ YearPackSection::YearPackSection(Services services, QObject *parent)
     reload();
 }
 
-YearPackSection::~YearPackSection() = default;
+YearPackSection::~YearPackSection()
+{
+    finish();
+}
+
+void YearPackSection::finish()
+{
+    // A pass not started yet runs here, on this thread, before the wait ends.
+    for (QFuture<void> &pass : m_passes)
+        pass.waitForFinished();
+    m_passes.clear();
+}
 
 yearpack::Year YearPackSection::shownYear() const
 {
@@ -131,7 +142,10 @@ void YearPackSection::reload()
         m_lines = watcher->result();
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([pack, year, keep = m_s.keep] { return pack->lines(year); }));
+    const QFuture<std::vector<yearpack::Line>> work = QtConcurrent::run([pack, year, keep = m_s.keep] { return pack->lines(year); });
+    m_passes.removeIf([](const QFuture<void> &pass) { return pass.isFinished(); });
+    m_passes.append(QFuture<void>(work));
+    watcher->setFuture(work);
 }
 
 void YearPackSection::setClaimed(const QString &id, bool on)
@@ -181,7 +195,11 @@ void YearPackSection::exportTo(const QUrl &folder)
         }
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([lines, label, destination] { return yearpack::exportPack(lines, label, destination); }));
+    const QFuture<std::expected<yearpack::Exported, QString>> work =
+        QtConcurrent::run([lines, label, destination] { return yearpack::exportPack(lines, label, destination); });
+    m_passes.removeIf([](const QFuture<void> &pass) { return pass.isFinished(); });
+    m_passes.append(QFuture<void>(work));
+    watcher->setFuture(work);
 }
 
 void YearPackSection::pickFolder(QWindow *window)

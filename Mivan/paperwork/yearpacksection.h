@@ -8,6 +8,7 @@
 
 #include "paperwork/yearpack.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
@@ -85,6 +86,9 @@ public:
 
     [[nodiscard]] const std::vector<yearpack::Line> &gathered() const { return m_lines; }
     [[nodiscard]] bool idle() const { return m_loading == 0 && !m_exporting; }
+    // Waits for the gatherings and the export under way, which read the pack and the stores
+    // behind it: their owner calls it before those go, and the section as it goes.
+    void finish();
     [[nodiscard]] yearpack::Year shownYear() const;
 
 Q_SIGNALS:
@@ -108,6 +112,7 @@ private:
     std::vector<yearpack::Line> m_lines;
     int m_loading = 0;
     quint64 m_ask = 0;
+    QList<QFuture<void>> m_passes;
 };
 
 } // namespace mivel

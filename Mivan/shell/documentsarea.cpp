@@ -176,7 +176,13 @@ void DocumentsArea::useLedger(VaultLedger ledger)
     m_vault->useLedger(std::move(ledger));
 }
 
-DocumentsArea::~DocumentsArea() = default;
+DocumentsArea::~DocumentsArea()
+{
+    // The year's pack gathers on a worker from the vault, the ledger and the settings, which go
+    // with the areas: a pass still under way ends first.
+    if (auto *pack = qobject_cast<YearPackSection *>(m_packSection.data()))
+        pack->finish();
+}
 
 QString DocumentsArea::region() const
 {

@@ -321,6 +321,7 @@ MoneyArea::~MoneyArea()
     // Work on a worker thread reads the stores this area owns: it ends before they go.
     m_ledger->setOnChange({});
     m_settling.waitForFinished();
+    m_finder->finish();
     while (m_finder->running())
         QThread::msleep(2);
     {

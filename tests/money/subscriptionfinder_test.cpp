@@ -11,6 +11,7 @@
 #include "support/testenv.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -291,6 +292,32 @@ TEST(SubscriptionFinderApply, OnePassAtATime)
     EXPECT_EQ(first.result().added.size(), 1u);
     EXPECT_EQ(d.logged.size(), 1) << "the refused pass writes no log entry";
     EXPECT_FALSE(d.finder.running());
+}
+
+// A pass still queued on the workers runs before the finder's owner goes on: `finish` runs it
+// on the calling thread when no worker is free, so nothing reads the ledger after its store is gone.
+TEST(SubscriptionFinderApply, FinishRunsAPassStillQueued)
+{
+    FinderDesk d;
+    d.ledger = monthly("Netflix", {9.99, 9.99, 9.99}, romeAt(2026, 1, 5));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held, release;
+    pool->start([&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    QCoro::Task<FinderResult> pass = d.finder.run(d.now);
+    EXPECT_TRUE(d.logged.isEmpty()) << "the only worker is busy";
+    d.finder.finish();
+    EXPECT_EQ(d.logged.size(), 1);
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(await(std::move(pass)).added.size(), 1u);
+    EXPECT_EQ(d.logged.size(), 1);
 }
 
 // Findings applied at once from several threads (a pass, mail understanding's task) each read the

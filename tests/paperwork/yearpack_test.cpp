@@ -18,9 +18,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -463,4 +467,40 @@ TEST(YearPackTotals, OneCurrencyIsOneTotalHoweverItIsWritten)
     const std::vector<Line> l = lines(kStart, kEnd, {unnamed}, {}, s("IT"), s("€"), {});
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].currency, s("EUR"));
+}
+
+// A gathering still queued on the workers when the section goes is run before the section is
+// gone: it reads the ledger, which goes with its owner right after.
+TEST(YearPackSectionEnd, AGatheringStillQueuedRunsBeforeTheSectionIsGone)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held, release;
+    pool->start([&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
+    std::atomic_int read{0};
+    VaultLedger ledger;
+    ledger.expenses = [&read] {
+        ++read;
+        return QList<Expense>{};
+    };
+    QTemporaryDir dir;
+    Vault vault(dir.path(), std::move(ledger));
+    YearPack pack(vault, dir.path());
+    YearPackSection::Services services;
+    services.pack = &pack;
+    services.now = [] { return QDateTime(QDate(2026, 3, 10), QTime(10, 0)); };
+    {
+        YearPackSection section(std::move(services));
+        EXPECT_EQ(read.load(), 0) << "the only worker is busy";
+    }
+    EXPECT_EQ(read.load(), 1);
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(read.load(), 1);
 }
