@@ -8,10 +8,10 @@
 
 #include "moneytestsupport.h"
 #include "support/coro.h"
+#include "support/heldworkers.h"
 #include "support/testenv.h"
 
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -300,22 +300,12 @@ TEST(SubscriptionFinderApply, FinishRunsAPassStillQueued)
 {
     FinderDesk d;
     d.ledger = monthly("Netflix", {9.99, 9.99, 9.99}, romeAt(2026, 1, 5));
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    QSemaphore held, release;
-    pool->start([&] {
-        held.release();
-        release.acquire();
-    });
-    held.acquire();
+    test::HeldWorkers workers;
     QCoro::Task<FinderResult> pass = d.finder.run(d.now);
     EXPECT_TRUE(d.logged.isEmpty()) << "the only worker is busy";
     d.finder.finish();
     EXPECT_EQ(d.logged.size(), 1);
-    release.release();
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
+    workers.release();
     EXPECT_EQ(await(std::move(pass)).added.size(), 1u);
     EXPECT_EQ(d.logged.size(), 1);
 }

@@ -8,6 +8,7 @@
 
 #include "money/moneywatch.h"
 #include "platform/fakefilepicker.h"
+#include "support/heldworkers.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
@@ -18,9 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -473,15 +472,7 @@ TEST(YearPackTotals, OneCurrencyIsOneTotalHoweverItIsWritten)
 // gone: it reads the ledger, which goes with its owner right after.
 TEST(YearPackSectionEnd, AGatheringStillQueuedRunsBeforeTheSectionIsGone)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    pool->setMaxThreadCount(1);
-    QSemaphore held, release;
-    pool->start([&] {
-        held.release();
-        release.acquire();
-    });
-    held.acquire();
+    test::HeldWorkers workers;
     std::atomic_int read{0};
     VaultLedger ledger;
     ledger.expenses = [&read] {
@@ -499,8 +490,6 @@ TEST(YearPackSectionEnd, AGatheringStillQueuedRunsBeforeTheSectionIsGone)
         EXPECT_EQ(read.load(), 0) << "the only worker is busy";
     }
     EXPECT_EQ(read.load(), 1);
-    release.release();
-    pool->waitForDone();
-    pool->setMaxThreadCount(threads);
+    workers.release();
     EXPECT_EQ(read.load(), 1);
 }
