@@ -60,28 +60,48 @@ TEST(BackupPageQml, TheDailySwitchOffStandsOutInLightAndDark)
     }
 }
 
+namespace {
+
+// A sheet of the backup page opened over a window, its model holding `values`.
+struct OpenSheet {
+    OpenSheet(const char *file, std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        engine.addImportPath("qrc:/mivel/qml");
+        prepareUiKit(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/mivel/qml/Mivel/Backup/") + QLatin1String(file)));
+        window.resize(640, 520);
+        for (const auto &[key, value] : values)
+            model.insert(QLatin1String(key), value);
+        if (component.isReady())
+            sheet.reset(component.createWithInitialProperties(
+                {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
+        error = component.errorString();
+        if (!sheet)
+            return;
+        window.show();
+        QMetaObject::invokeMethod(sheet.get(), "open");
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    QQmlPropertyMap model;
+    std::unique_ptr<QObject> sheet;
+    QString error;
+};
+
+} // namespace
+
 // "Set Up" (or "Use This Folder") can't be pressed while no folder is picked, while the passwords
 // aren't acceptable (the hint says why) or while it works; the hint shows beside it.
 TEST(BackupPageQml, TheSetUpSheetsConfirmWaitsForWhatItNeeds)
 {
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/mivel/qml");
-    prepareUiKit(engine);
-    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Backup/BackupSetUpSheet.qml"));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(640, 520);
-    QQmlPropertyMap model;
-    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+    OpenSheet open("BackupSetUpSheet.qml", {
              {"folderText", "No folder chosen"}, {"folderPicked", false}, {"asksPassword", true}, {"password", ""},
              {"again", ""}, {"error", ""}, {"hint", ""}, {"working", false}, {"confirmText", "Set Up"},
-             {"canConfirm", false}})
-        model.insert(QLatin1String(key), value);
-    std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
-        {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
-    ASSERT_TRUE(sheet) << component.errorString().toStdString();
-    window.show();
-    QMetaObject::invokeMethod(sheet.get(), "open");
+             {"canConfirm", false}});
+    ASSERT_TRUE(open.sheet) << open.error.toStdString();
+    QQmlPropertyMap &model = open.model;
+    QObject *sheet = open.sheet.get();
     QObject *confirm = sheet->findChild<QObject *>("confirm");
     QObject *hint = sheet->findChild<QObject *>("hint");
     ASSERT_TRUE(confirm && hint);
@@ -113,22 +133,11 @@ TEST(BackupPageQml, TheSetUpSheetsConfirmWaitsForWhatItNeeds)
 // (8 characters, typed twice alike, not already working), and then it can.
 TEST(BackupPageQml, ThePasswordSheetsChangeWaitsForAnAcceptablePassword)
 {
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/mivel/qml");
-    prepareUiKit(engine);
-    QQmlComponent component(&engine, QUrl("qrc:/mivel/qml/Mivel/Backup/BackupPasswordSheet.qml"));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    QQuickWindow window;
-    window.resize(640, 520);
-    QQmlPropertyMap model;
-    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"password", ""}, {"again", ""}, {"error", ""}, {"working", false}, {"canChange", false}})
-        model.insert(QLatin1String(key), value);
-    std::unique_ptr<QObject> sheet(component.createWithInitialProperties(
-        {{"model", QVariant::fromValue<QObject *>(&model)}, {"parent", QVariant::fromValue<QObject *>(window.contentItem())}}));
-    ASSERT_TRUE(sheet) << component.errorString().toStdString();
-    window.show();
-    QMetaObject::invokeMethod(sheet.get(), "open");
+    OpenSheet open("BackupPasswordSheet.qml", {
+             {"password", ""}, {"again", ""}, {"error", ""}, {"working", false}, {"canChange", false}});
+    ASSERT_TRUE(open.sheet) << open.error.toStdString();
+    QQmlPropertyMap &model = open.model;
+    QObject *sheet = open.sheet.get();
     QObject *change = sheet->findChild<QObject *>("change");
     ASSERT_NE(change, nullptr);
     for (const bool can : {false, true, false}) {
