@@ -239,7 +239,7 @@ QCoro::Task<void> BackupSetUpSheet::run(QPointer<BackupSetUpSheet> self)
         Q_EMIT self->changed();
         co_return;
     }
-    self->m_error.clear();
+    // The last attempt's error stays on the sheet through this one: it goes only with the sheet.
     self->m_working = true;
     Q_EMIT self->changed();
     BackupStore *store = &self->m_store;
@@ -547,6 +547,13 @@ QString RestoreView::doneText() const
     const QLocale locale;
     return QStringLiteral("Restored ") + locale.toString(m_done->files) + QStringLiteral(" files from ")
         + shortDateMinutesTime(m_done->created.toLocalTime(), locale) + QLatin1Char('.');
+}
+
+QString RestoreView::introText() const
+{
+    return QStringLiteral("Everything comes back: memory, health, meals, money, documents, chats and settings. "
+                          "You may need to turn the desktop's permissions on again (Settings \u203A General), and "
+                          "you'll pair your iPhone again: its keys are never in a backup.");
 }
 
 QString RestoreView::heldBackText() const

@@ -202,6 +202,7 @@ class RestoreView : public QObject
     Q_PROPERTY(bool done READ isDone NOTIFY changed)
     Q_PROPERTY(QString doneText READ doneText NOTIFY changed)
     Q_PROPERTY(QString heldBackText READ heldBackText CONSTANT)
+    Q_PROPERTY(QString introText READ introText CONSTANT)
 public:
     RestoreView(BackupStore &store, BackupDesktop desktop, QObject *parent = nullptr);
 
@@ -216,6 +217,8 @@ public:
     [[nodiscard]] bool isDone() const { return m_done.has_value(); }
     [[nodiscard]] QString doneText() const;
     [[nodiscard]] QString heldBackText() const;
+    // What comes back and what the user does again.
+    [[nodiscard]] QString introText() const;
     [[nodiscard]] QString file() const { return m_file; }
 
     Q_INVOKABLE void chooseFile();

@@ -29,13 +29,6 @@ std::optional<QDateTime> wallMinute(const QDate &day, qint64 minutes, const QTim
     return wallClockTime(day, QTime(int(minutes / 60), int(minutes % 60)), zone);
 }
 
-bool isWorkday(const UserProfile &profile, const CoachClock &clock)
-{
-    const int today = clock.now.toTimeZone(clock.zone).date().dayOfWeek();
-    return std::ranges::any_of(profile.workdays,
-                               [&](int d) { return d >= 1 && d <= 7 && UserProfile::qtDayOfWeek(d) == today; });
-}
-
 // The window's [from, to] in minutes after midnight.
 std::pair<qint64, qint64> windowMinutes(MoveWindow window, const UserProfile &profile, bool workday)
 {
@@ -64,6 +57,14 @@ bool busy(const CalendarEvent &event)
 }
 
 } // namespace
+
+bool isWorkday(const UserProfile &profile, const CoachClock &clock)
+{
+    const int today = clock.now.toTimeZone(clock.zone).date().dayOfWeek();
+    return std::ranges::any_of(profile.workdays,
+                               [&](int d) { return d >= 1 && d <= 7 && UserProfile::qtDayOfWeek(d) == today; });
+}
+
 
 // ---- ranking
 

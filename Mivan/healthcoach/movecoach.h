@@ -60,6 +60,9 @@ namespace mivel::health {
 // The link a booked session of `activity` carries: "mivel://train/walk".
 [[nodiscard]] QString coachSessionLink(Movement activity);
 
+// Whether the day of the clock's now is one of the profile's workdays.
+[[nodiscard]] bool isWorkday(const UserProfile &profile, const CoachClock &clock);
+
 struct MovePlan {
     Movement activity = Movement::Walk;
     QDateTime start;

@@ -180,11 +180,13 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
         int settled = 0;
         std::vector<BillExpense> payments;
     };
-    QFuture<Settled> settling = QtConcurrent::run([ledger, bills, home] {
+    const bool settle = !m_steps.billsOn || m_steps.billsOn();
+    QFuture<Settled> settling = QtConcurrent::run([ledger, bills, home, settle] {
         Settled done;
         done.merged = bills->list().mergeDuplicateBills();
         done.payments = ledgerPayments(*ledger);
-        done.settled = bills->settleFromSpending(done.payments, home);
+        if (settle)
+            done.settled = bills->settleFromSpending(done.payments, home);
         return done;
     });
     const Settled counts = co_await settling;
@@ -205,7 +207,7 @@ QCoro::Task<LifeSweepResult> LifeSweep::pass()
         m_steps.reloadPage();
         result.reloaded = true;
     }
-    if (m_steps.tellBills)
+    if (m_steps.tellBills && settle)
         m_steps.tellBills(now, counts.payments);
     if (m_steps.tellFlags) {
         QCoro::Task<void> telling = m_steps.tellFlags(now);

@@ -46,6 +46,9 @@ struct LifeSweepSteps {
     std::function<QCoro::Task<void>(QDateTime now)> reapplyMail;
     // The home currency bills are settled in (regionCurrency of homeRegion).
     std::function<QString()> homeCurrency;
+    // Whether the bills feature is on; while it is off no bill is settled from spending and no
+    // bill is told. None: on.
+    std::function<bool()> billsOn;
     // Whether the life page is on screen, and its model's reload.
     std::function<bool()> pageVisible;
     std::function<void()> reloadPage;

@@ -1,5 +1,6 @@
 #include "mail/looseends.h"
 
+#include "agent/tools/mailsender.h"
 #include "mail/gmail/gmailmessage.h"
 #include "mail/maillister.h"
 #include "mail/senderdomain.h"
@@ -44,7 +45,7 @@ LooseEnd LooseEndFinder::make(const MailHeader &header, const MailSense::Reading
     LooseEnd end;
     end.id = header.messageKey();
     end.person = looseEndPerson(header.sender);
-    end.address = gmail::senderAddress(header.sender);
+    end.address = senderAddress(header.sender);
     end.subject = cleanSubject(header.subject);
     end.received = header.received;
     end.question = reading.ask.value_or(QString());

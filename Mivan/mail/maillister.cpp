@@ -1,5 +1,7 @@
 #include "mail/maillister.h"
 
+#include "agent/tools/mailsender.h"
+
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "mail/subjects.h"
@@ -39,20 +41,6 @@ QStringList namesToTest(const QString &mailbox)
 bool anyIn(const QStringList &names, const QSet<QString> &set)
 {
     return std::any_of(names.begin(), names.end(), [&](const QString &n) { return set.contains(n); });
-}
-
-QString senderAddress(const QString &sender)
-{
-    const qsizetype open = sender.lastIndexOf(u'<');
-    QString address = open >= 0 ? sender.mid(open + 1) : sender;
-    static const QString trimmed = QStringLiteral("<> \"\t\r\n");
-    qsizetype start = 0;
-    qsizetype end = address.size();
-    while (start < end && trimmed.contains(address.at(start)))
-        ++start;
-    while (end > start && trimmed.contains(address.at(end - 1)))
-        --end;
-    return address.mid(start, end - start).toLower();
 }
 
 QStringList skippedAccounts(SettingsStore *settings)

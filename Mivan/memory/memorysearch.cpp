@@ -1253,20 +1253,31 @@ std::optional<QString> MemorySearch::nearestTermInVocabulary(const QString &toke
 
 void MemorySearch::attachSnippets(QList<Candidate> &list)
 {
-    auto statement = m_db.prepare(QStringLiteral("SELECT body FROM fts WHERE rowid = ?"));
+    // The excerpt is of the body; when the match lies in another indexed column (the title, the
+    // app), of that column, so every excerpt shows what matched.
+    auto statement = m_db.prepare(QStringLiteral("SELECT body, title, app FROM fts WHERE rowid = ?"));
     for (qsizetype i = 0; i < list.size(); ++i) {
         Candidate &c = list[i];
-        QString text;
+        QStringList columns;
         if (statement) {
             if (i > 0)
                 statement->reset();
             if (statement->bind({c.rowid})) {
                 auto row = statement->step();
                 if (row && *row)
-                    text = statement->text(0);
+                    columns = {statement->text(0), statement->text(1), statement->text(2)};
             }
         }
-        const WordMatches matches = matchWords(text, c.query);
+        QString text = columns.value(0);
+        WordMatches matches = matchWords(text, c.query);
+        const auto matched = [](const WordMatches &m) { return std::ranges::any_of(m.marks, [](int g) { return g >= 0; }); };
+        for (qsizetype column = 1; column < columns.size() && !matched(matches); ++column) {
+            WordMatches other = matchWords(columns[column], c.query);
+            if (matched(other)) {
+                text = columns[column];
+                matches = std::move(other);
+            }
+        }
         c.hit.snippet = snippetWindow(kSnippetWords, SnippetMarks::Guillemets, text, matches);
         c.hit.context = snippetWindow(kContextWords, SnippetMarks::None, text, matches);
     }

@@ -174,8 +174,11 @@ BillDueState Bill::dueState(const QDateTime &now, std::span<const BillExpense> e
     const QDate today = now.toLocalTime().date();
     const QDate dueDay = due->toLocalTime().date();
     const int days = (today.isValid() && dueDay.isValid()) ? int(today.daysTo(dueDay)) : 0;
+    // A direct debit is taken on its day: past it, the bill counts as paid.
+    if (autopay == true)
+        return days >= 0 ? BillDueState{Kind::DirectDebit, 0} : BillDueState{Kind::Paid, 0};
     if (days >= 0)
-        return autopay == true ? BillDueState{Kind::DirectDebit, 0} : BillDueState{Kind::DueIn, days};
+        return {Kind::DueIn, days};
     const QDateTime reach = due->addSecs(3 * kDay);
     const bool ledgerReaches = std::any_of(expenses.begin(), expenses.end(), [&](const BillExpense &e) {
         return e.date.isValid() && e.date >= reach;

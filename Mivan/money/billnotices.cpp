@@ -146,7 +146,7 @@ void tellNewBills(const std::vector<Bill> &added, const QDateTime &now, const Bi
     if (!sink)
         return;
     for (const Bill &bill : added) {
-        if (bill.due && bill.due->toLocalTime().date() < now.toLocalTime().date())
+        if (bill.due && *bill.due < now)
             continue;
         if (sink.post(newBillNotice(bill, texts), now))
             sink.deliver(now);

@@ -555,7 +555,12 @@ void MorningModel::addPlan()
     const day::CalendarTarget target = m_services.target ? m_services.target() : day::CalendarTarget{};
     std::expected<day::Added, QString> added = day::addToCalendar(m_plan->blocks, *m_services.journal, target, m_services.write);
     m_planBusy = false;
-    if (added) {
+    if (added && !added->problem.isEmpty()) {
+        // Part of the plan couldn't be written and the rest was taken out again: what stayed
+        // keeps its Undo, the problem is shown, and nothing is logged as planned.
+        m_planEntry = added->undo;
+        m_planProblem = added->problem;
+    } else if (added) {
         m_planEntry = added->undo;
         m_planProblem.clear();
         if (m_services.activity) {

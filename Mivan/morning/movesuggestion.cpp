@@ -16,6 +16,7 @@ using health::Decision;
 using health::DecisionLog;
 using health::MovePlan;
 using health::Movement;
+using health::MoveWindow;
 using health::Readiness;
 
 QList<CalendarEvent> coachEvents(const QList<brief::Event> &events)
@@ -149,7 +150,15 @@ QString MoveSuggestion::timeLine() const
     // A session found in the calendar has no window of its own.
     if (m_plan->booked)
         return times;
-    return times + QStringLiteral(" \u00B7 ") + UserProfile::title(m_plan->window).toLower();
+    // Away from work the windows are parts of the day, not of the working one.
+    QString when = UserProfile::title(m_plan->window).toLower();
+    if (m_services.settings && !health::isWorkday(UserProfile::load(*m_services.settings), coachClock())) {
+        if (m_plan->window == MoveWindow::AfterWork)
+            when = QStringLiteral("this afternoon");
+        else if (m_plan->window == MoveWindow::BeforeWork)
+            when = QStringLiteral("this morning");
+    }
+    return times + QStringLiteral(" \u00B7 ") + when;
 }
 
 QString MoveSuggestion::symbol() const

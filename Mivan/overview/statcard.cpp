@@ -87,9 +87,10 @@ FocusWeek focusComparison(const std::optional<QList<WorkDay>> &week)
     double sum = 0;
     int counted = 0;
     for (qsizetype i = 0; i + 1 < week->size(); ++i) {
-        // Only days with active time count: a day away from the computer isn't a usual one.
+        // Only days with some focus count: a day away from the computer, or one of nothing but
+        // short bursts, isn't a usual one.
         const std::optional<DayStats> &stats = (*week)[i].stats;
-        if (!stats || !(stats->active > 0) || !std::isfinite(stats->focus))
+        if (!stats || !std::isfinite(stats->focus) || !(stats->focus > 0))
             continue;
         sum += stats->focus;
         ++counted;

@@ -67,6 +67,7 @@ LifeArea::LifeArea(SettingsStore &settings, UndoJournal &journal, MoneyParts mon
     m_model->setShowPage([this](const QString &focus) { showLife(focus); });
     LifeSweepSteps steps;
     steps.homeCurrency = [s = &settings] { return LifePageParts::homeCurrency(*s); };
+    steps.billsOn = [s = &settings] { return isLifeFeatureOn(*s, LifeFeature::Bills); };
     steps.pageVisible = [this] { return m_page && m_page->onScreen(); };
     steps.reloadPage = [this] { m_model->reload(); };
     // The week brief over the money stores now and the other areas' once the root hands them.

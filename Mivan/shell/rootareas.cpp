@@ -2787,10 +2787,9 @@ RootAreas::RootAreas(const RootParts &p)
         if (MoneyArea *money = areaPart<MoneyArea>(list())) {
             money->useBillNotices(sink);
             if (LifeArea *life = areaPart<LifeArea>(list()))
-                life->useBillNotices([sink, bills = &money->bills(), settings = &p.settings](
+                life->useBillNotices([sink, bills = &money->bills()](
                                          QDateTime now, const std::vector<BillExpense> &payments) {
-                    if (!isLifeFeatureOn(*settings, LifeFeature::Bills))
-                        return;
+                    // The sweep tells the bills only while the bills feature is on.
                     const BillNoticeTexts texts{BillToolServices{}.currency()};
                     for (const BillNotice &n : dueBillNotices(bills->listed(), now, payments, texts))
                         sink.post(n, now);

@@ -205,7 +205,15 @@ TEST_F(Views, SetUpSheetFailureStaysThenSucceeds)
     EXPECT_EQ(sheet.password(), "long enough"); // kept for another try
     EXPECT_FALSE(store->hasPassword());
     sheet.pickFolder(dir.file("dest"));
+    // The error stays in view through the next attempt.
+    QStringList errorsWhileWorking;
+    QObject::connect(&sheet, &BackupSetUpSheet::changed, &sheet, [&] {
+        if (sheet.working())
+            errorsWhileWorking << sheet.error();
+    });
     await(sheet.confirmed());
+    ASSERT_FALSE(errorsWhileWorking.isEmpty());
+    EXPECT_TRUE(errorsWhileWorking.first().contains("couldn't be made"));
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(store->isSetUp());
     EXPECT_EQ(backuprun::list(dir.file("dest/Mivel Backups")).size(), 1);
@@ -309,4 +317,7 @@ TEST_F(Views, RestoreWindowModel)
     EXPECT_TRUE(view.doneText().startsWith("Restored 1 files from "));
     EXPECT_EQ(view.password(), "");
     EXPECT_TRUE(view.heldBackText().contains("asks for them again"));
+    // Everything a backup holds comes back, and the phone is paired again.
+    for (const char *part : {"memory", "health", "meals", "money", "documents", "chats", "settings", "pair your iPhone"})
+        EXPECT_TRUE(view.introText().contains(QString::fromLatin1(part))) << part;
 }

@@ -3,6 +3,7 @@
 // from the ledger, and the page reloads only when something changed while it is on screen.
 
 #include "life/lifesweep.h"
+#include "money/billnotices.h"
 #include "money/mailexpenses.h"
 
 #include "lifetestsupport.h"
@@ -152,6 +153,69 @@ TEST_F(LifeSweepTest, BillsAreSettledFromTheLedger)
     const LifeSweepResult again = runOnce();
     EXPECT_EQ(again.settled, 0);
     EXPECT_FALSE(again.billsChanged);
+}
+
+// One bill through a pass, as the app tells it (the root hands the sweep the due notices of the
+// open bills): whether it is paid by direct debit, past its day, paid in the ledger, and whether
+// the bills feature is on decide whether it is settled and what is said of it.
+TEST_F(LifeSweepTest, WhatABillSaysDependsOnItsPaymentItsDayAndTheBillsFeature)
+{
+    mail.clear();
+    struct Case {
+        const char *what;
+        bool directDebit;
+        int dueInDays;
+        bool paidInLedger;
+        bool featureOn;
+        bool paidAfter;
+        const char *notice; // the kind of notice told; empty: none
+    } cases[] = {
+        {"paid in the ledger", false, -5, true, true, true, ""},
+        {"past due, no payment", false, -5, false, true, false, "bill.late|"},
+        {"direct debit past its day", true, -5, false, true, false, ""},
+        {"direct debit still to come", true, 1, false, true, false, ""},
+        {"due tomorrow", false, 1, false, true, false, "bill.1|"},
+        {"feature off, paid in the ledger", false, -5, true, false, false, ""},
+        {"feature off, past due", false, -5, false, false, false, ""},
+        {"feature off, due tomorrow", false, 1, false, false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bill bill;
+        bill.id = QUuid::createUuid();
+        bill.payee = QStringLiteral("Acme Energia S.p.A.");
+        bill.amount = 50;
+        bill.currency = QStringLiteral("EUR");
+        bill.due = stores.now.addDays(c.dueInDays);
+        bill.status = Bill::Status::Due;
+        if (c.directDebit)
+            bill.autopay = true;
+        stores.bills.list().store().modify([&](FoundKept<Bill> &k) { k.list = {bill}; });
+        stores.bills.list().store().save();
+        ASSERT_TRUE(stores.ledger.removeSource(QStringLiteral("/tmp/march.csv")).has_value());
+        // The ledger reaches well past the due date either way.
+        QList<Expense> ledger{spend("Bar Centrale", -4, stores.now.addDays(-1), "€", ExpenseCategory::EatingOut,
+                                    std::nullopt, "/tmp/march.csv")};
+        if (c.paidInLedger)
+            ledger << spend("SEPA DD ACME ENERGIA", -50, stores.now.addDays(c.dueInDays + 1), "€",
+                            ExpenseCategory::Bills, std::nullopt, "/tmp/march.csv");
+        ASSERT_TRUE(stores.ledger.add(ledger).has_value());
+        QStringList told;
+        LifeSweepSteps steps;
+        steps.homeCurrency = [] { return QStringLiteral("EUR"); };
+        steps.billsOn = [on = c.featureOn] { return on; };
+        steps.now = [this] { return stores.now; };
+        sweep = std::make_unique<LifeSweep>(stores.ledger, stores.bills, steps);
+        sweep->setTellBills([&](QDateTime now, const std::vector<BillExpense> &payments) {
+            const BillNoticeTexts texts{QStringLiteral("EUR")};
+            for (const BillNotice &n : dueBillNotices(stores.bills.listed(), now, payments, texts))
+                told << n.key.section(QLatin1Char('|'), 0, 0) + QLatin1Char('|');
+        });
+        runOnce();
+        ASSERT_EQ(stores.bills.listed().size(), 1u);
+        EXPECT_EQ(stores.bills.listed().front().isPaid(), c.paidAfter);
+        EXPECT_EQ(told, *c.notice ? QStringList{QString::fromLatin1(c.notice)} : QStringList{});
+    }
 }
 
 TEST_F(LifeSweepTest, TheBillsAreToldAfterTheyWereSettledWithTheLedgersPayments)

@@ -211,6 +211,28 @@ TEST(LooseEnds, RecordOfALocalMail)
     EXPECT_EQ(d.asked, (QList<qint64>{7}));
 }
 
+// The address kept is the text after the last "<", trimmed and lower-cased: a sender without
+// brackets is kept whole, so the loose end still says who it was from.
+TEST(LooseEnds, TheAddressIsTheSendersLastBracketedPart)
+{
+    const struct {
+        const char *sender;
+        const char *address;
+    } cases[] = {
+        {"Ana Lima <Ana@Example.org>", "ana@example.org"},
+        {"\"Lima, Ana\" <ana@example.org>", "ana@example.org"},
+        {"ana@example.org", "ana@example.org"},
+        {"Ana Lima", "ana lima"},
+        {"Ana <old@example.org> <ana@example.org>", "ana@example.org"},
+    };
+    for (const auto &c : cases) {
+        const MailHeader header = localHeader(1, QStringLiteral("<m@x>"), kNow, QString::fromUtf8(c.sender));
+        EXPECT_EQ(LooseEndFinder::make(header, waiting(QStringLiteral("q"), QStringLiteral("sure"))).address,
+                  QString::fromUtf8(c.address))
+            << c.sender;
+    }
+}
+
 TEST(LooseEnds, AnsweredMailIsLeftOut)
 {
     struct Case {

@@ -107,6 +107,34 @@ TEST_P(MemorySearchTest, FindsWordsStemsAndPrefixesWithSnippets)
     EXPECT_TRUE(search(QStringLiteral("invoice"), 0).isEmpty());
 }
 
+// Whichever indexed column holds the match, the excerpt shows it.
+TEST_P(MemorySearchTest, EveryExcerptShowsWhatMatched)
+{
+    const struct {
+        const char *word;
+        const char *app;
+        const char *title;
+        const char *body;
+        const char *snippet;
+    } cases[] = {
+        {"zarbolite", "Editor", "Notes", "the zarbolite order went out", "the «zarbolite» order went out"},
+        {"quenvolt", "Editor", "Quenvolt budget", "hotel server berberfen", "«Quenvolt» budget"},
+        {"plimsarra", "Plimsarra", "Draft", "hotel server berberfen", "«Plimsarra»"},
+    };
+    QDateTime when = at("2025-03-19T10:00:00");
+    for (const auto &c : cases) {
+        when = when.addSecs(60);
+        ASSERT_TRUE(db.insertScreen(std::nullopt, when, QString::fromUtf8(c.app), QStringLiteral("org.example.app"),
+                                    QString::fromUtf8(c.title), QString::fromUtf8(c.body)));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const QList<MemoryHit> hits = search(QString::fromUtf8(c.word));
+        ASSERT_EQ(hits.size(), 1);
+        EXPECT_EQ(hits.first().snippet, QString::fromUtf8(c.snippet));
+    }
+}
+
 TEST_P(MemorySearchTest, AMisspeltWordIsCorrectedFromTheVocabulary)
 {
     clip(QStringLiteral("Please receive the parcel at the door"), at("2025-03-19T10:00:00"));

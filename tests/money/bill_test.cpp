@@ -186,9 +186,9 @@ TEST(BillDueState, StandsAgainstToday)
         {-4, false, {recent}, {K::WasDuePaid, 0}, "Was due — paid?"},
         {-10, false, {old}, {K::WasDuePaid, 0}, "Was due — paid?"},
         {-10, false, {}, {K::WasDuePaid, 0}, "Was due — paid?"},
-        // A direct debit can fail: past its day it is judged by the ledger like any bill.
-        {-10, true, {recent}, {K::Overdue, 10}, "Overdue by 10 days"},
-        {-1, true, {}, {K::WasDuePaid, 0}, "Was due — paid?"},
+        // A direct debit is taken on its day: past it, it counts as paid whatever the ledger shows.
+        {-10, true, {recent}, {K::Paid, 0}, "Paid"},
+        {-1, true, {}, {K::Paid, 0}, "Paid"},
     };
     for (const Case &c : cases) {
         Bill b = bill(QStringLiteral("Acme"), 10, localAt(2026, 3, 10, 9, 0).addDays(c.dueInDays));

@@ -137,10 +137,14 @@ TEST(BillNotices, ANewBillIsToldOnceUnlessItsDayHasPassed)
     const Bill debit = bill("Acme", 42.5, at(2026, 3, 20), true);
     const Bill late = bill("Late Co", 10, at(2026, 3, 1));
     const Bill undated = bill("Undated", std::nullopt, std::nullopt);
-    tellNewBills({debit, late, undated}, now, kTexts, sink);
+    // Due earlier today is before now: no longer news. Due later today still is.
+    const Bill earlierToday = bill("Earlier Co", 7, at(2026, 3, 10, 8, 59));
+    const Bill laterToday = bill("Later Co", 7, at(2026, 3, 10, 12, 0));
+    tellNewBills({debit, late, undated, earlierToday, laterToday}, now, kTexts, sink);
     tellNewBills({debit}, now, kTexts, sink);
-    EXPECT_EQ(told, (QStringList{QStringLiteral("bill.new|") + debit.key(), QStringLiteral("bill.new|") + undated.key()}));
-    EXPECT_EQ(deliveries, 2);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("bill.new|") + debit.key(), QStringLiteral("bill.new|") + undated.key(),
+                                 QStringLiteral("bill.new|") + laterToday.key()}));
+    EXPECT_EQ(deliveries, 3);
     const BillNotice n = newBillNotice(debit, kTexts);
     EXPECT_EQ(n.kind, BillNotice::Kind::Info);
     EXPECT_EQ(n.title, QStringLiteral("Acme bill added"));

@@ -603,6 +603,37 @@ TEST_F(MorningWindowTest, AFailedPlanWriteSaysWhyAndLeavesNothing)
     EXPECT_TRUE(visible("addPlanButton")) << "the add can be tried again";
 }
 
+// The second block can't be written and the first can't be taken out again: the first keeps its
+// Undo, the problem is shown, nothing is logged as planned and another press adds nothing.
+TEST_F(MorningWindowTest, APartWayFailureShowsTheProblemAndLogsNothing)
+{
+    now = at(9, 0);
+    int writes = 0;
+    window = std::make_unique<MorningWindow>([](QQmlEngine &engine) { prepareMorningViews(engine); }, [&] {
+        MorningServices s = services();
+        s.write = [&](const QString &folder, const NewEvent &, const QTimeZone &) -> std::expected<QString, QString> {
+            if (++writes > 1)
+                return std::unexpected(QStringLiteral("the disk is full"));
+            // A folder at the event's name: it can't be removed as a file.
+            QDir().mkpath(QDir(folder).filePath(QStringLiteral("stuck.ics/inside")));
+            return QStringLiteral("stuck");
+        };
+        return s;
+    });
+    window->show(dayWithTodos(), false);
+    MorningModel *card = window->card();
+    card->togglePlan();
+    ASSERT_GE(card->planBlocks().size(), 2);
+    card->addPlan();
+    EXPECT_TRUE(card->planAdded()) << "what stayed keeps its Undo";
+    EXPECT_TRUE(card->planProblem().contains(QStringLiteral("stayed in the calendar; Undo takes it out")))
+        << card->planProblem().toStdString();
+    EXPECT_TRUE(activity.entries.isEmpty()) << "the plan wasn't added";
+    ASSERT_EQ(journal.entries().size(), 1);
+    card->addPlan();
+    EXPECT_EQ(writes, 2) << "nothing written twice";
+}
+
 TEST_F(MorningWindowTest, ATickedToDoLeavesWithItsUndoAndAFailureKeepsIt)
 {
     QStringList completed;

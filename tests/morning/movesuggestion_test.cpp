@@ -154,6 +154,17 @@ protected:
     bool undoFails = false;
 };
 
+// On a day off the after-work window is the afternoon, and the card says so.
+TEST_F(MoveSuggestionTest, OnADayOffTheWindowIsNamedForThePartOfTheDay)
+{
+    now = kMonday.addDays(5);
+    auto move = card();
+    ASSERT_EQ(move->state(), QStringLiteral("plan"));
+    ASSERT_EQ(move->plan()->window, health::MoveWindow::AfterWork);
+    EXPECT_GE(move->plan()->start.toTimeZone(kBerlin).time(), QTime(15, 0));
+    EXPECT_TRUE(move->timeLine().endsWith(QStringLiteral(" \u00B7 this afternoon"))) << move->timeLine().toStdString();
+}
+
 TEST_F(MoveSuggestionTest, OtherTimeWalksStartsAnHourApartAndSomethingElseTheDaysRanking)
 {
     auto move = card();

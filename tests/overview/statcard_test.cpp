@@ -81,7 +81,7 @@ Trip trip(const QString &from, const QString &to, QDateTime departs, std::option
     return t;
 }
 
-TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithActiveTime)
+TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithFocus)
 {
     const struct {
         const char *name;
@@ -90,14 +90,15 @@ TEST(StatCardBaselines, UsualFocusCountsEarlierDaysWithActiveTime)
     } cases[] = {
         {"no week", std::nullopt, {}},
         {"an empty week", QList<WorkDay>{}, {}},
-        // The day with focus but no active time is left out: the mean of 3,600 and 5,400.
-        {"five days",
-         QList<WorkDay>{day(4, {{7200, 3600}}), day(3, std::nullopt), day(2, {{0, 1800}}), day(1, {{9000, 5400}}),
-                        day(0, {{3000, 1200}})},
-         {1200.0, 4500.0}},
+        // Days without statistics or without focus are left out, active time or not: the mean
+        // of 3,600, 1,800 and 5,400.
+        {"six days",
+         QList<WorkDay>{day(5, {{7200, 0}}), day(4, {{7200, 3600}}), day(3, std::nullopt), day(2, {{0, 1800}}),
+                        day(1, {{9000, 5400}}), day(0, {{3000, 1200}})},
+         {1200.0, 3600.0}},
         {"one day", QList<WorkDay>{day(0, {{3000, 600}})}, {600.0, std::nullopt}},
-        {"one earlier day with active time",
-         QList<WorkDay>{day(2, {{0, 1800}}), day(1, {{9000, 5400}}), day(0, {{3000, 0}})}, {0.0, std::nullopt}},
+        {"one earlier day with focus",
+         QList<WorkDay>{day(2, {{9000, 0}}), day(1, {{9000, 5400}}), day(0, {{3000, 0}})}, {0.0, std::nullopt}},
         {"today without statistics",
          QList<WorkDay>{day(2, {{7200, 3600}}), day(1, {{9000, 5400}}), day(0, std::nullopt)}, {std::nullopt, 4500.0}},
     };

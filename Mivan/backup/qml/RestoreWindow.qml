@@ -66,7 +66,8 @@ Window {
             spacing: 16
 
             Label {
-                text: "Everything comes back: memory, money, documents, chats and settings. The desktop's permissions (Settings \u203a General) may need turning on again."
+                text: window.view.introText
+                textFormat: Text.PlainText
                 color: Theme.secondary
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true

@@ -85,8 +85,12 @@ bool Person::holdsAsWholeWords(const QString &text, const QString &part)
 
 bool Person::involves(const CalendarEvent &event, const QString &name)
 {
+    // An attendee's name holds the name anywhere ("Rusa" is in "Rusan Stone"); a title is free
+    // text, so there the name must be whole words ("Al" is not in "Sales review").
+    if (name.isEmpty())
+        return false;
     for (const QString &attendee : event.attendees)
-        if (holdsAsWholeWords(attendee, name))
+        if (attendee.contains(name, Qt::CaseInsensitive))
             return true;
     return holdsAsWholeWords(event.title, name);
 }

@@ -196,7 +196,7 @@ TEST(EventRow, DescribesTheEventAsCalendarRowsDo)
     EXPECT_EQ(allDay.icon, (Card::ListCard::Icon{Card::ListCard::Icon::Symbol{QStringLiteral("calendar"), QStringLiteral("#EF4444")}}));
 }
 
-TEST(PersonMatching, TheNameMustBeWholeWords)
+TEST(PersonMatching, AttendeesHoldTheNameAnywhereTitlesAsWholeWords)
 {
     const struct {
         const char *attendee;
@@ -204,12 +204,13 @@ TEST(PersonMatching, TheNameMustBeWholeWords)
         const char *name;
         bool involved;
     } cases[] = {
-        {"Rusa Levi", "", "Rusa", true},   {"Rusan Stone", "", "rusa", false},
+        {"Rusa Levi", "", "Rusa", true},   {"Rusan Stone", "", "rusa", true},
         {"Levi, Rusa", "", "Rusa Levi", false}, {"", "Lunch with Rusa", "Rusa", true},
         {"", "Sales review", "Al", false}, {"", "Quarterly all-hands", "Al", false},
         {"", "All-hands", "Al", false},  {"", "Coffee with Al.", "Al", true},
         {"", "Al's farewell", "al", true}, {"Ana Rusa Levi", "", "rusa levi", true},
-        {"Mara", "", "Al", false},
+        {"Mara", "", "Al", false}, {"Valerie Ng", "Sales review", "al", true},
+        {"", "", "", false},
     };
     for (const auto &c : cases) {
         CalendarEvent event;
