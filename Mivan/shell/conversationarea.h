@@ -61,6 +61,7 @@ public:
     // What the panel reaches on this desktop, with the chats window as its big window.
     [[nodiscard]] PanelServices panelServices();
     // Answers are read aloud with these (the voice area's speaker, handed over by the root).
+    void useRecentActivity(ConversationWiring::RecentActivity recent) { m_wiring.useRecentActivity(std::move(recent)); }
     void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak)
     {
         m_wiring.useSpeech(std::move(speaking), std::move(stop), std::move(speak));

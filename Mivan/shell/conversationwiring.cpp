@@ -119,8 +119,17 @@ public:
         return UserProfile::load(settingsDefaults()).promptText(QLocale());
     }
 
+    QCoro::Task<std::optional<QString>> recentActivity(QDateTime now) const override
+    {
+        if (!m_recent)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<QString>> reading = m_recent(now);
+        co_return co_await std::move(reading);
+    }
+
     std::optional<ToolRegistry> m_registry;
     AccessibilityStatus *m_accessibility = nullptr;
+    ConversationWiring::RecentActivity m_recent;
 };
 
 // The remembered facts of the desktop services' facts file.
@@ -205,6 +214,11 @@ void ConversationWiring::installToolHost(const ToolRegistry &registry)
     RunRegistry *runs = &m_runs;
     m_engineSettings.setToolHost(std::make_shared<RegistryToolHost>(
         registry, [runs](const QString &token) { return runs->context(token); }));
+}
+
+void ConversationWiring::useRecentActivity(RecentActivity recent)
+{
+    m_environment->m_recent = std::move(recent);
 }
 
 void ConversationWiring::installChatTools(const ToolRegistry &registry, std::function<bool()> panelShown)

@@ -20,7 +20,11 @@
 #include "agent/chat/chatports.h"
 #include "agent/panel/panelservices.h"
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace mivel {
@@ -63,6 +67,9 @@ public:
     // Reading answers aloud (the voice area's speaker, through the root); every panel services
     // made after this carry it.
     void useSpeech(std::function<bool()> speaking, std::function<void()> stop, std::function<void(const QString &)> speak);
+    // The last minutes of the screen memory for the standing instructions (the memory area's).
+    using RecentActivity = std::function<QCoro::Task<std::optional<QString>>(QDateTime now)>;
+    void useRecentActivity(RecentActivity recent);
     // Voice input (the voice area's dictation and its warm-up); every panel services made after
     // this show the voice strip and the microphone button.
     void useVoiceInput(QObject *dictation, std::function<void()> warmUp)

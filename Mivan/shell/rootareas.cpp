@@ -625,6 +625,19 @@ QCoro::Task<std::optional<UsageMap>> screenUsage(MemoryArea *memory, QDateTime n
     co_return usage;
 }
 
+// The last `minutes` of the screen memory as the standing instructions' lines; none while the
+// memory is paused, isn't open or can't be read.
+QCoro::Task<std::optional<QString>> recentMemoryActivity(MemoryArea *memory, QDateTime now)
+{
+    MemoryStore *store = memory->openStore();
+    if (!store || memory->paused())
+        co_return std::nullopt;
+    RecentActivityOptions options;
+    options.home = QDir::homePath();
+    QCoro::Task<std::optional<QString>> reading = recentActivityText(store, 20, now, std::move(options));
+    co_return co_await std::move(reading);
+}
+
 // The screen memory's sessions overlapping [from, to], for the focus nudge; none while the
 // memory isn't open or can't be read.
 QCoro::Task<std::optional<QList<Proactive::ScreenSession>>> recentScreenSessions(MemoryArea *memory, QDateTime from,
@@ -991,6 +1004,10 @@ RootAreas::RootAreas(const RootParts &p)
     }
     measured(std::make_unique<McpArea>(p.desktop, p.settings, p.journal, p.runs, p.engines.secretStore(), p.activity));
     measured(std::make_unique<MemoryArea>(p.desktop, p.settings, p.notices, mentions, opener));
+    // The standing instructions carry what the user did in the last 20 minutes.
+    if (MemoryArea *memory = areaPart<MemoryArea>(list()))
+        areaPart<ConversationArea>(list())->useRecentActivity(
+            [memory](QDateTime now) { return recentMemoryActivity(memory, now); });
     // The meeting notes' lines go into the screen memory by its rules (pause, redaction).
     if (VoiceArea *voice = areaPart<VoiceArea>(list()))
         if (MemoryArea *memory = areaPart<MemoryArea>(list()))

@@ -423,6 +423,27 @@ TEST(ChatSend, CapturesTheFrontAppOnlyWhenSharingAndThePanelIsAway)
     }
 }
 
+// What the user did in the last 20 minutes goes with a request only while context is shared.
+TEST(ChatSend, TheRecentActivityGoesWithTheRequestWhileSharing)
+{
+    const QString lines = QStringLiteral("10:40\u201310:55 (15m) Text Editor \u2014 notes.txt");
+    for (const bool share : {true, false}) {
+        ChatFixture fx;
+        fx.environment.recent = lines;
+        auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
+        auto chat = fx.chat(engine);
+        chat->setShareContext(share);
+        chat->send(QStringLiteral("What was I doing?"));
+        ASSERT_TRUE(runUntil([&] { return !chat->isRunning(); })) << share;
+        ASSERT_EQ(engine->record->requests.size(), 1) << share;
+        EXPECT_EQ(engine->record->requests.first().systemPrompt.contains(
+                      QStringLiteral("What the user did in the last 20 minutes (from memory):\n") + lines),
+                  share)
+            << engine->record->requests.first().systemPrompt.toStdString();
+        EXPECT_EQ(fx.environment.asked.size(), share ? 1 : 0);
+    }
+}
+
 // A new conversation runs on the engine routed for its first request; without one it says so.
 TEST(ChatSend, ANewConversationRunsOnTheRoutedEngineOrSaysThereIsNone)
 {

@@ -15,6 +15,9 @@
 #include "agent/chat/runregistry.h"
 #include "agent/chat/savedchat.h"
 #include "app/settingsstore.h"
+
+#include <QCoro/QCoroTimer>
+#include <chrono>
 #include "app/undojournal.h"
 
 #include <QMutex>
@@ -59,8 +62,17 @@ public:
     bool screenCaptureAllowed() const override { return screenCapture; }
     bool accessibilityEnabled() const override { return accessibility; }
     std::optional<QString> aboutUser() const override { return about; }
+    // The memory's lines, given after one turn of the event loop as a read off the main thread is.
+    QCoro::Task<std::optional<QString>> recentActivity(QDateTime now) const override
+    {
+        asked << now;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return recent;
+    }
 
     QDateTime clock; // invalid: the real clock
+    std::optional<QString> recent;
+    mutable QList<QDateTime> asked;
     QString home = QStringLiteral("/home/tester");
     bool testRun = false;
     QStringList tools;

@@ -207,7 +207,10 @@ public:
     std::expected<void, QString> save();
     // Keeps the conversation in the store, when the chat has one (a failure is logged).
     void archive();
-    [[nodiscard]] QString systemPrompt(bool voice) const { return m_runner.systemPrompt(voice); }
+    [[nodiscard]] QString systemPrompt(bool voice, std::optional<QString> recentActivity = std::nullopt) const
+    {
+        return m_runner.systemPrompt(voice, std::move(recentActivity));
+    }
 
     // ---- engine events and confirmations (the TurnRunner's) ----
     void apply(const EngineEvent &event, const TurnPtr &turn) { m_runner.apply(event, turn); }

@@ -4,6 +4,7 @@
 // the model can call, what the desktop lets the app see, and what the user told about
 // themselves. The composition root gives the app's.
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,13 @@ public:
     // The paragraph about the user for the standing instructions ("About the user: …", from the
     // profile the first-run window fills); none until it is set up.
     [[nodiscard]] virtual std::optional<QString> aboutUser() const = 0;
+    // What the user did in the last 20 minutes before `now`, as the screen memory's lines; none
+    // while the memory is paused, can't be read or recorded nothing.
+    [[nodiscard]] virtual QCoro::Task<std::optional<QString>> recentActivity(QDateTime now) const
+    {
+        (void)now;
+        co_return std::nullopt;
+    }
 };
 
 } // namespace mivel

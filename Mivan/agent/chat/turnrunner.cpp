@@ -177,9 +177,21 @@ QCoro::Task<void> TurnRunner::runEngine(QPointer<Chat> chat, std::shared_ptr<Run
             chat->setFront(front);
     }
 
+    // What the user did in the last 20 minutes, from the screen memory, while context is shared.
+    std::optional<QString> recent;
+    if (chat && chat->shareContext()) {
+        try {
+            QCoro::Task<std::optional<QString>> reading = chat->ports().environment.recentActivity(
+                chat->ports().environment.now());
+            recent = co_await std::move(reading);
+        } catch (...) {
+            recent = std::nullopt;
+        }
+    }
+
     std::optional<QString> error;
     if (chat) {
-        run->request.systemPrompt = chat->systemPrompt(run->turn->voice());
+        run->request.systemPrompt = chat->systemPrompt(run->turn->voice(), std::move(recent));
         try {
             EngineStream stream = run->engine->stream(run->request, run->handle);
             for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
@@ -298,7 +310,7 @@ void TurnRunner::finishTurn(const TurnPtr &turn)
 
 // ---- system prompt ------------------------------------------------------------------------
 
-QString TurnRunner::systemPrompt(bool voice) const
+QString TurnRunner::systemPrompt(bool voice, std::optional<QString> recentActivity) const
 {
     const ChatEnvironment &environment = m_chat.ports().environment;
     const QDateTime moment = environment.now();
@@ -311,6 +323,7 @@ QString TurnRunner::systemPrompt(bool voice) const
     in.extraInstructions = m_chat.extraInstructions();
     in.shareContext = m_chat.shareContext();
     in.front = m_chat.front();
+    in.recentActivity = std::move(recentActivity);
     in.screenRecording = environment.screenCaptureAllowed();
     in.accessibility = environment.accessibilityEnabled();
     in.allowComputer = m_chat.allowComputer();

@@ -47,7 +47,7 @@ public:
     // saves the chat or calls the finished hook.
     void finishTurn(const TurnPtr &turn);
 
-    [[nodiscard]] QString systemPrompt(bool voice) const;
+    [[nodiscard]] QString systemPrompt(bool voice, std::optional<QString> recentActivity = std::nullopt) const;
 
     [[nodiscard]] const Approver &approver() const { return m_approver; }
     void setApprover(Approver approver) { m_approver = std::move(approver); }
