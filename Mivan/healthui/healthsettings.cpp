@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace mivel::health {
 
 namespace {
@@ -125,6 +127,8 @@ void HealthSettingsSection::setFilesAutomatic(bool on)
 void HealthSettingsSection::reload()
 {
     QVariantList services;
+    // One sign-in at a time: while either service connects, both show it and neither can start.
+    const bool anyBusy = std::ranges::any_of(m_status, [](const auto &entry) { return entry.second.busy; });
     for (signin::WearableAuth *auth : std::as_const(m_parts.wearables)) {
         const signin::WearableAuthConfig &config = auth->config();
         const Status status = m_status.count(config.key) ? m_status.at(config.key) : Status{};
@@ -136,7 +140,7 @@ void HealthSettingsSection::reload()
         row.insert(QStringLiteral("secretRequired"), config.secretRequired);
         row.insert(QStringLiteral("connected"), auth->connected());
         row.insert(QStringLiteral("refused"), auth->signInRefused());
-        row.insert(QStringLiteral("busy"), status.busy);
+        row.insert(QStringLiteral("busy"), anyBusy);
         row.insert(QStringLiteral("message"), status.message);
         row.insert(QStringLiteral("failed"), status.failed);
         row.insert(QStringLiteral("steps"), config.setup.steps());
@@ -189,7 +193,7 @@ void HealthSettingsSection::setSecret(const QString &key, const QString &typed)
 void HealthSettingsSection::connectService(const QString &key)
 {
     signin::WearableAuth *auth = wearable(key);
-    if (!auth || (m_status.count(key) && m_status.at(key).busy))
+    if (!auth || std::ranges::any_of(m_status, [](const auto &entry) { return entry.second.busy; }))
         return;
     (void)runConnect(QPointer<HealthSettingsSection>(this), auth);
 }

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <string_view>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -516,41 +517,90 @@ TEST(HealthSettings, TheHealthSectionReadsNewFilesAndEachGuideLinksItsSite)
 }
 
 // Each wearable's Connect button ends where its fields end, at the form's trailing edge.
-TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
-{
+// The page in a window, over both wearables with nothing stored yet.
+struct WearablesPage {
+    explicit WearablesPage(const char *name)
+        : settings(folder.path(), QString::fromLatin1(name))
+    {
+        test::await(signIns.load({"whoop", "fitbit"}));
+        parts.network = &network;
+        parts.settings = &settings;
+        parts.signIns = &signIns;
+        whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
+        fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
+        HealthSettingsSection::Services services;
+        services.settings = &settings;
+        services.store = [this]() -> HealthStore & { return store; };
+        services.wearables = {whoop.get(), fitbit.get()};
+        section = std::make_unique<HealthSettingsSection>(services);
+        prepareHealthAreaViews(engine);
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
+        made.reset(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(section.get())}}));
+        error = component.errorString();
+        page = qobject_cast<QQuickItem *>(made.get());
+        if (!page)
+            return;
+        window.resize(900, 1400);
+        page->setParentItem(window.contentItem());
+        page->setWidth(900);
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
+    }
+    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(test::findIn(page, name)); }
+
     test::TempFolder folder;
-    SettingsStore settings(folder.path(), "healthsettingsconnectedge");
-    auto secrets = std::make_shared<MemorySecretStore>();
-    signin::WearableSignIns signIns(secrets, folder.path(), folder.path());
-    test::await(signIns.load({"whoop", "fitbit"}));
+    SettingsStore settings;
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    signin::WearableSignIns signIns{secrets, folder.path(), folder.path()};
     QNetworkAccessManager network;
     signin::WearableAuth::Services parts;
-    parts.network = &network;
-    parts.settings = &settings;
-    parts.signIns = &signIns;
-    auto whoop = wearables::makeWhoopAuth(wearables::whoopHosts(settings, false), parts);
-    auto fitbit = wearables::makeFitbitAuth(wearables::fitbitHosts(settings, false), parts);
-    HealthStore store(std::nullopt, &settings);
-    HealthSettingsSection::Services services;
-    services.settings = &settings;
-    services.store = [&store]() -> HealthStore & { return store; };
-    services.wearables = {whoop.get(), fitbit.get()};
-    HealthSettingsSection section(services);
-
+    std::unique_ptr<signin::WearableAuth> whoop;
+    std::unique_ptr<signin::WearableAuth> fitbit;
+    HealthStore store{std::nullopt, &settings};
+    std::unique_ptr<HealthSettingsSection> section;
     QQmlEngine engine;
-    prepareHealthAreaViews(engine);
-    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Mivel/HealthArea/HealthSettingsPage.qml"));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     QQuickWindow window;
-    window.resize(900, 1400);
-    std::unique_ptr<QObject> made(component.createWithInitialProperties({{"section", QVariant::fromValue<QObject *>(&section)}}));
-    ASSERT_NE(made, nullptr) << component.errorString().toStdString();
-    auto *page = qobject_cast<QQuickItem *>(made.get());
-    ASSERT_NE(page, nullptr);
-    page->setParentItem(window.contentItem());
-    page->setWidth(900);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::unique_ptr<QObject> made;
+    QQuickItem *page = nullptr;
+    QString error;
+    bool exposed = false;
+};
+
+// What is typed is written as it is typed: Connect is ready while the user is still in the secret
+// field, and emptying the secret field removes the secret.
+TEST(HealthSettings, TypedFieldsAreWrittenAtOnceAndAnEmptiedSecretIsRemoved)
+{
+    WearablesPage rig("healthsettingstyping");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    QQuickItem *id = rig.item(QStringLiteral("clientID_whoop"));
+    QQuickItem *secret = rig.item(QStringLiteral("secret_whoop"));
+    QQuickItem *connect = rig.item(QStringLiteral("connect_whoop"));
+    ASSERT_TRUE(id && secret && connect);
+    EXPECT_FALSE(connect->isEnabled());
+    id->forceActiveFocus();
+    for (const char c : std::string_view("client-42"))
+        QTest::keyClick(&rig.window, c);
+    secret->forceActiveFocus();
+    for (const char c : std::string_view("shh"))
+        QTest::keyClick(&rig.window, c);
+    ASSERT_TRUE(secret->hasActiveFocus()) << "still in the field";
+    EXPECT_EQ(rig.settings.stringValue("whoop.clientID"), "client-42");
+    EXPECT_EQ(rig.signIns.record("whoop").secret, "shh");
+    EXPECT_TRUE(connect->isEnabled());
+    // Emptied, the secret goes from the keyring and Connect waits for one again.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&rig.window, Qt::Key_Backspace);
+    EXPECT_FALSE(rig.signIns.record("whoop").secret.has_value());
+    EXPECT_FALSE(connect->isEnabled());
+}
+
+TEST(HealthSettings, EachConnectButtonSitsAtTheTrailingEdgeOfItsForm)
+{
+    WearablesPage rig("healthsettingsconnectedge");
+    ASSERT_NE(rig.page, nullptr) << rig.error.toStdString();
+    ASSERT_TRUE(rig.exposed);
+    QQuickItem *page = rig.page;
     for (const char *key : {"whoop", "fitbit"}) {
         auto *button = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("connect_%1").arg(QLatin1String(key))));
         auto *field = qobject_cast<QQuickItem *>(test::findIn(page, QStringLiteral("secret_%1").arg(QLatin1String(key))));

@@ -300,7 +300,8 @@ ColumnLayout {
                     text: wearable.modelData.clientID
                     maximumLength: 200
                     Accessible.name: wearable.modelData.label + " Client ID"
-                    onEditingFinished: page.section.setClientID(wearable.modelData.key, text)
+                    // Written as it is typed, so Connect is ready without leaving the field.
+                    onTextEdited: page.section.setClientID(wearable.modelData.key, text)
                 }
             }
             RowLayout {
@@ -322,7 +323,8 @@ ColumnLayout {
                     maximumLength: 500
                     placeholderText: wearable.modelData.hasSecret ? "Kept in your keyring" : ""
                     Accessible.name: wearable.modelData.label + " Client Secret"
-                    onEditingFinished: if (text.length > 0) { page.section.setSecret(wearable.modelData.key, text); text = "" }
+                    // Written as it is typed; emptied, the secret is removed.
+                    onTextEdited: page.section.setSecret(wearable.modelData.key, text)
                 }
             }
             RowLayout {
