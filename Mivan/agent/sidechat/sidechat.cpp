@@ -3,6 +3,7 @@
 #include "agent/chat/chat.h"
 #include "agent/chat/chatenvironment.h"
 #include "agent/chat/chatstore.h"
+#include "agent/chat/savedchat.h"
 #include "agent/sidechat/chatplaces.h"
 #include "agent/sidechat/pagecontext.h"
 #include "agent/sidechat/sidechatvoice.h"
@@ -25,6 +26,22 @@ SideChat::SideChat(std::shared_ptr<SideChatServices> services, QObject *parent)
         connect(voice, &SideChatVoice::enabledChanged, this, &SideChat::voiceChanged);
         connect(voice, &SideChatVoice::listeningChanged, this, &SideChat::voiceChanged);
     }
+    // The saved chats change under an open drawer too (a chat taken by the chats window, one
+    // finished in the panel): its recent list follows them.
+    const auto follow = [this] {
+        if (m_open)
+            reloadRecent();
+    };
+    if (auto *archive = dynamic_cast<ChatArchive *>(m_services->chat.store))
+        connect(archive, &ChatArchive::didChange, this, follow);
+    // A new conversation in the drawer lists the one it replaced.
+    connect(m_chat.get(), &Chat::chatIDChanged, this, follow);
+}
+
+void SideChat::reloadRecent()
+{
+    const QList<SavedChat> saved = m_services->chat.store ? m_services->chat.store->loadAll() : QList<SavedChat>{};
+    setRecent(recentFrom(saved, m_chat->chatID()));
 }
 
 SideChat::~SideChat() = default;
@@ -123,8 +140,7 @@ QList<SavedChat> SideChat::recentFrom(const QList<SavedChat> &saved, const QUuid
 
 void SideChat::show()
 {
-    const QList<SavedChat> saved = m_services->chat.store ? m_services->chat.store->loadAll() : QList<SavedChat>{};
-    setRecent(recentFrom(saved, m_chat->chatID()));
+    reloadRecent();
     setOpen(true);
     bumpFocus();
 }

@@ -126,6 +126,7 @@ Q_SIGNALS:
     void voiceChanged();
 
 private:
+    void reloadRecent();
     void setOpen(bool open);
     void setRecent(const QList<SavedChat> &recent);
     void bumpFocus();

@@ -2,7 +2,10 @@
 // conversation in one place, and the page context written before every ask.
 #include "sidechatdoubles.h"
 
+#include "agent/chat/savedchat.h"
 #include "agent/sidechat/pagecontext.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -248,11 +251,38 @@ TEST_F(SideChatTest, NewChatStartsAfreshAndKeepsTheRecentListOfTheLastShow)
     EXPECT_TRUE(side->chat().turns().isEmpty());
     EXPECT_NE(side->chat().chatID(), before);
     EXPECT_EQ(side->focus(), focus + 1);
-    EXPECT_TRUE(side->recent().isEmpty()); // until the drawer is shown again
+    // The open drawer lists the conversation it replaced at once.
+    ASSERT_EQ(side->recent().size(), 1);
+    EXPECT_EQ(side->recent().first().id, before);
     // The standing instructions stay until the next ask.
     EXPECT_EQ(side->chat().extraInstructions(), pageContext(DashboardSection::Life));
     side->show();
     EXPECT_EQ(side->recent().size(), 1);
+}
+
+// With the drawer open, a conversation the chats window takes, and one saved elsewhere, show in
+// its recent list without opening the drawer again.
+TEST_F(SideChatTest, AnOpenDrawersRecentListFollowsTheSavedChats)
+{
+    answersAtOnce();
+    QTemporaryDir folder;
+    ChatArchive archive(folder.path());
+    f.services->chat.store = &archive;
+    auto side = f.makeSide();
+    side->show();
+    side->ask(DashboardSection::Today, QStringLiteral("What matters most today?"));
+    ASSERT_TRUE(idle(*side));
+    const QUuid taken = side->chat().chatID();
+    EXPECT_TRUE(side->recent().isEmpty()) << "its own conversation isn't listed";
+    side->savedChatOpenedElsewhere(taken);
+    ASSERT_EQ(side->recent().size(), 1);
+    EXPECT_EQ(side->recent().first().id, taken);
+    // A chat finished in another window.
+    auto other = f.makeChat();
+    other->send(QStringLiteral("And tomorrow?"));
+    ASSERT_TRUE(runUntil([&] { return !other->isRunning(); }));
+    other->reset(true);
+    EXPECT_EQ(side->recent().size(), 2);
 }
 
 TEST_F(SideChatTest, NewChatWhileRunningSavesTheTurnAndStopsIt)
