@@ -392,6 +392,31 @@ TEST(ChatsWindowView, MoveToListsNoFolderTheFoldersAndNewFolderBetweenRules)
     fx.window->window()->close();
 }
 
+// A chat's menu and its "Move to" close when the user turns to another window.
+TEST(ChatsWindowView, TheChatMenuClosesWhenTheWindowLosesTheFocus)
+{
+    WindowFixture fx;
+    const SavedChat rome = fx.add(QStringLiteral("Rome"));
+    fx.window->show();
+    QWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActive(); }, 5000));
+    auto *chatMenu = window->findChild<QObject *>(QStringLiteral("chatMenu"));
+    ASSERT_NE(chatMenu, nullptr);
+    auto *moveMenu = chatMenu->findChild<QObject *>(QStringLiteral("moveMenu"));
+    QMetaObject::invokeMethod(chatMenu->parent(), "openChatMenu", Q_ARG(QVariant, id(rome)));
+    QMetaObject::invokeMethod(moveMenu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moveMenu->property("opened").toBool(); }, 5000));
+    QWindow elsewhere;
+    elsewhere.resize(200, 200);
+    elsewhere.show();
+    elsewhere.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isActive(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chatMenu->property("visible").toBool() && !moveMenu->property("visible").toBool(); }, 5000));
+    window->close();
+}
+
 // The folder menu's "Colour": the seven colours by name, each after a filled circle, the
 // folder's own colour ticked; a colour of no name ticks none.
 TEST(ChatsWindowView, ColourMenuTicksTheFoldersColourWithItsCircle)

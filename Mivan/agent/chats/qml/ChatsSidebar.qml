@@ -14,6 +14,11 @@ Item {
 
     function focusSearch() { search.forceActiveFocus() }
 
+    // The menus close when the window loses the focus: they don't stay over it while the user
+    // works elsewhere.
+    readonly property bool windowActive: Window.active
+    onWindowActiveChanged: if (!windowActive) { moveMenu.close(); chatMenu.close(); folderMenu.close() }
+
     // The one chat menu and the one folder menu, opened for the row that asked.
     property string menuRow
     property string menuFolder
