@@ -62,11 +62,13 @@ public:
     bool screenCaptureAllowed() const override { return screenCapture; }
     bool accessibilityEnabled() const override { return accessibility; }
     std::optional<QString> aboutUser() const override { return about; }
-    // The memory's lines, given after one turn of the event loop as a read off the main thread is.
+    // The memory's lines, when there are any given after a moment, as a read off the main
+    // thread is; without any at once, as without a memory.
     QCoro::Task<std::optional<QString>> recentActivity(QDateTime now) const override
     {
         asked << now;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        if (recent)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return recent;
     }
 

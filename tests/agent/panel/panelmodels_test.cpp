@@ -814,6 +814,43 @@ TEST(ChangeUndoBar, StaysWhileThePointerIsOnIt)
     ASSERT_TRUE(runUntil([&] { return !bar.shown(); }));
 }
 
+// An installed app is offered among the "/" commands as "App", and its row starts it by its
+// desktop id.
+TEST(PanelContext, QuickCommandsOfferInstalledApps)
+{
+    PanelFixture fx;
+    QTemporaryDir apps;
+    {
+        QFile entry(apps.filePath(QStringLiteral("org.example.TextEditor.desktop")));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Text Editor\nExec=texteditor\n");
+    }
+    MentionCatalogue mentions{MentionCatalogue::Sources{[&apps] { return QStringList{apps.path()}; }, {}, {}, {}, {}}};
+    mentions.refresh();
+    ASSERT_TRUE(runUntil([&] { return mentions.hasApplications(); }));
+    auto chat = fx.chatFixture.chat(std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{}));
+    PanelState state;
+    PanelServices services = fx.services();
+    services.quickCommands = nullptr;
+    services.mentions = &mentions;
+    QStringList opened;
+    services.openLink = [&opened](const QString &link) {
+        opened << link;
+        return true;
+    };
+    PanelContext context(*chat, state, services);
+    chat->setDraft("/text");
+    const QVariantList rows = context.quickCommandRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const QVariant &r) {
+        return r.toMap().value("title").toString() == QStringLiteral("Open Text Editor");
+    });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->toMap().value("subtitle").toString(), QStringLiteral("App"));
+    chat->setDraft("/Text Editor");
+    context.composer()->submit();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("org.example.TextEditor")});
+}
+
 // The panel's own "/" commands, when the build gives none: only what this build can do, each
 // doing what it says.
 TEST(PanelContext, OwnQuickCommandsDoWhatTheySay)

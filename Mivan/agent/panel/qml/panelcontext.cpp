@@ -19,6 +19,7 @@
 #include "ui/uiservices.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace mivel {
@@ -94,10 +95,13 @@ QuickCommandMatcher PanelContext::ownQuickCommands()
         actions.files = [mentions, self](const QString &query) {
             QList<QuickCommand> files;
             for (const Mention &mention : mentions->search(query, Mention::kPickerLimit)) {
-                if (mention.kind != Mention::Kind::File)
-                    continue; // an app is started from its own menu, not from a link
-                const QString link = mention.url.toString();
-                files << QuickCommand{QStringLiteral("Open ") + mention.title, mention.subtitle, QStringLiteral("doc"),
+                const bool app = mention.kind == Mention::Kind::App;
+                if (!app && mention.kind != Mention::Kind::File)
+                    continue;
+                // An app is started by its desktop id (the entry's name), a file opened by its URL.
+                const QString link = app ? QFileInfo(mention.url.toLocalFile()).completeBaseName() : mention.url.toString();
+                files << QuickCommand{QStringLiteral("Open ") + mention.title,
+                                      app ? QStringLiteral("App") : mention.subtitle, QStringLiteral("doc"),
                                       [self, link] {
                                           if (self)
                                               (void)self->openLink(link);
