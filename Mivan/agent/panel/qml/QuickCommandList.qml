@@ -92,11 +92,11 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
-                Text {
-                    textFormat: Text.PlainText
+                SizedText {
+                    objectName: "quickCommandSubtitle"
+                    size: 11.5
                     text: row.modelData.subtitle
-                    font.pixelSize: 12 // 11.5 points, rounded to whole pixels
-                    font.weight: Font.Medium
+                    weight: Font.Medium
                     color: Theme.primary
                     opacity: 0.78
                     maximumLineCount: 1
