@@ -141,11 +141,16 @@ QCoro::Task<void> collectLooseEnds(std::shared_ptr<LooseEndsHandler> handler, Se
 {
     const std::optional<QString> key = featureSwitchKey(ReadingFeature::LooseEnds);
     const bool on = !key || settings->storedBool(*key, true);
-    auto applying = handler->applyRecent({}, std::move(now), on);
+    auto applying = handler->collect(std::move(now), on);
     (void)co_await std::move(applying);
 }
 
 } // namespace
+
+void MailArea::useScreenLocked(std::function<bool()> locked)
+{
+    m_looseEndsHandler->setScreenLocked(std::move(locked));
+}
 
 MailArea::MailArea(DesktopServices &desktop, SettingsStore &settings, DesktopNotifications &notices,
                    std::shared_ptr<SecretStore> secrets, BackgroundAITurns &turns, EngineSettings &engines)
@@ -248,6 +253,7 @@ void MailArea::makeUnderstanding(BackgroundAITurns &turns, EngineSettings &engin
 
     m_routing->registerHandler(ReadingFeature::MailFiles, std::make_shared<MailFilesHandler>(*m_filer));
     auto looseEnds = std::make_shared<LooseEndsHandler>(*m_looseEndFinder, *m_looseEnds);
+    m_looseEndsHandler = looseEnds;
     m_routing->registerHandler(ReadingFeature::LooseEnds, looseEnds);
     m_looseEnds->useRefresh([looseEnds, settings = &m_settings](QDateTime now) {
         return collectLooseEnds(looseEnds, settings, std::move(now));

@@ -33,6 +33,8 @@ class QQuickWindow;
 
 namespace mivel {
 
+class LooseEndsHandler;
+
 class MailClient;
 class AttachmentFiler;
 class BackgroundAITurns;
@@ -111,6 +113,8 @@ public:
     [[nodiscard]] MailUnderstander &reader() { return *m_reader; }
     [[nodiscard]] FileReader &fileReader() { return *m_fileReader; }
     [[nodiscard]] LooseEndStore &looseEnds() { return *m_looseEnds; }
+    // Whether the screen is locked: loose ends aren't gathered after a mail pass meanwhile.
+    void useScreenLocked(std::function<bool()> locked);
     // The text classifier ("text-readings.json") over the same background turn, for money,
     // parcels and the day's plans.
     [[nodiscard]] TextSense &textSense() override { return *m_textSense; }
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<AttachmentFiler> m_filer;
     std::unique_ptr<LooseEndStore> m_looseEnds;
     std::unique_ptr<LooseEndFinder> m_looseEndFinder;
+    std::shared_ptr<LooseEndsHandler> m_looseEndsHandler;
     std::unique_ptr<CalendarBookingReader> m_calendar;
     std::unique_ptr<MailUnderstander> m_reader;
     std::unique_ptr<TextSense> m_textSense;

@@ -2774,6 +2774,8 @@ RootAreas::RootAreas(const RootParts &p)
             week.briefMode = [settings = &proactive->settings()] { return settings->brief(); };
             week.briefHour = [settings = &proactive->settings()] { return settings->briefHour(); };
             week.screenLocked = [presence = &proactive->presence()] { return presence->screenIsLocked(); };
+            if (MailArea *mailArea = areaPart<MailArea>(list()))
+                mailArea->useScreenLocked([presence = &proactive->presence()] { return presence->screenIsLocked(); });
         }
         life->useWeekBrief(std::move(week));
         // The trip passes' leave-home step comes from the same leave-by times.

@@ -182,10 +182,31 @@ TEST_F(LandedHandlersTest, LooseEndsAreCollectedAfterEachPassOrCleared)
     EXPECT_EQ(open.first().question, s("Are you coming on Saturday?"));
     EXPECT_EQ(looseEndsHandler->lastCollected(), kNow);
 
+    // Gathered again only four hours on, and not while the screen is locked.
+    bool locked = false;
+    looseEndsHandler->setScreenLocked([&locked] { return locked; });
+    const struct {
+        qint64 after;
+        bool locked;
+        QDateTime collected;
+    } passes[] = {
+        {60, false, kNow},
+        {LooseEndsHandler::kGatherEverySeconds, false, kNow},
+        {LooseEndsHandler::kGatherEverySeconds + 60, true, kNow},
+        {LooseEndsHandler::kGatherEverySeconds + 120, false, kNow.addSecs(LooseEndsHandler::kGatherEverySeconds + 120)},
+    };
+    for (const auto &pass : passes) {
+        locked = pass.locked;
+        test::await(routing->applyRecentReadings(kNow.addSecs(pass.after)));
+        EXPECT_EQ(looseEndsHandler->lastCollected(), pass.collected) << pass.after;
+        EXPECT_EQ(looseEnds->open().size(), 1) << "kept between gatherings";
+    }
+
     settings->setValue(s("life.looseEnds"), false);
-    test::await(routing->applyRecentReadings(kNow.addSecs(60)));
+    const QDateTime last = looseEndsHandler->lastCollected();
+    test::await(routing->applyRecentReadings(last.addSecs(60)));
     EXPECT_TRUE(looseEnds->open().isEmpty());
-    EXPECT_EQ(looseEndsHandler->lastCollected(), kNow); // not collected while off
+    EXPECT_EQ(looseEndsHandler->lastCollected(), last); // not collected while off
     EXPECT_TRUE(routing->problems().isEmpty());
 }
 

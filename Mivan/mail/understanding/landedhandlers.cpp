@@ -41,7 +41,23 @@ QDateTime LooseEndsHandler::lastCollected() const
     return m_lastCollected;
 }
 
+void LooseEndsHandler::setScreenLocked(std::function<bool()> locked)
+{
+    m_screenLocked = std::move(locked);
+}
+
 QCoro::Task<HandOffResult> LooseEndsHandler::applyRecent(QList<StoredReading>, QDateTime passTime, bool featureOn)
+{
+    if (featureOn) {
+        const QDateTime last = lastCollected();
+        if ((last.isValid() && last.secsTo(passTime) <= kGatherEverySeconds) || (m_screenLocked && m_screenLocked()))
+            co_return false;
+    }
+    auto collecting = collect(std::move(passTime), featureOn);
+    co_return co_await std::move(collecting);
+}
+
+QCoro::Task<HandOffResult> LooseEndsHandler::collect(QDateTime passTime, bool featureOn)
 {
     QList<LooseEnd> ends;
     if (featureOn) {

@@ -15,6 +15,7 @@
 #include "mail/understanding/featurehandlers.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QMutex>
 
 namespace mivel {
@@ -42,8 +43,16 @@ public:
 
     // When loose ends were last collected; invalid before the first time.
     [[nodiscard]] QDateTime lastCollected() const;
+    // After a mail pass loose ends are gathered at most every four hours, and not while the
+    // screen is locked (none: never locked); switched off, they are cleared at every pass.
+    void setScreenLocked(std::function<bool()> locked);
+    // Gathers them now, whatever the time since the last (the loose-end tool's own refresh).
+    QCoro::Task<HandOffResult> collect(QDateTime now, bool featureOn);
+
+    static constexpr qint64 kGatherEverySeconds = 14400;
 
 private:
+    std::function<bool()> m_screenLocked;
     LooseEndFinder &m_finder;
     LooseEndStore &m_store;
     mutable QMutex m_lock;
