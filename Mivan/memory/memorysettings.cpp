@@ -70,6 +70,13 @@ MemorySettings::MemorySettings(SettingsStore &store, QObject *parent)
     m_recordFiles = switchValue(store, kFilesKey);
     m_retentionDays = wholeNumber(store, kRetentionDaysKey, kDefaultRetentionDays);
     m_excluded = textList(store, kExcludedKey).value_or(desktopapps::passwordManagers());
+    const double port = store.doubleValue(key(kBrowserPortKey));
+    m_browserPort = port >= 1 && port <= 65535 ? int(port) : 0;
+}
+
+void MemorySettings::setBrowserPort(int port)
+{
+    store(m_browserPort, port >= 1 && port <= 65535 ? port : 0, kBrowserPortKey, &MemorySettings::browserPortChanged);
 }
 
 template<class T>

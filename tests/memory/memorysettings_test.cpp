@@ -117,3 +117,26 @@ TEST(MemorySettings, RetentionCutoffCountsWholeDaysAndNoneKeepsEverything)
     ASSERT_TRUE(far.has_value() && far->isValid());
     EXPECT_LT(*far, test::at("1000-01-01T00:00:00"));
 }
+
+// The browser port set in Settings › Memory is the one the page-address reader is given; only
+// a real port is kept.
+TEST(MemorySettings, TheBrowserPortIsKeptOnlyWhenItIsAPort)
+{
+    test::TempFolder tmp;
+    SettingsStore store(tmp.path(), QStringLiteral("d"));
+    MemorySettings settings(store);
+    EXPECT_EQ(settings.browserPort(), 0);
+    QSignalSpy changed(&settings, &MemorySettings::browserPortChanged);
+    const struct {
+        int set;
+        int kept;
+    } cases[] = {{9222, 9222}, {0, 0}, {65535, 65535}, {65536, 0}, {-1, 0}, {1, 1}};
+    for (const auto &c : cases) {
+        settings.setBrowserPort(c.set);
+        EXPECT_EQ(settings.browserPort(), c.kept) << c.set;
+        // The reader takes the stored number as it is.
+        EXPECT_EQ(int(store.doubleValue(QLatin1String(MemorySettings::kBrowserPortKey))), c.kept) << c.set;
+        EXPECT_EQ(MemorySettings(store).browserPort(), c.kept) << c.set;
+    }
+    EXPECT_EQ(changed.count(), 5);
+}

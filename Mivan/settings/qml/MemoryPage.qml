@@ -43,6 +43,27 @@ SettingsPage {
     }
 
     FormSection {
+        header: "Web page addresses"
+        footer: "Chromium, Chrome, Brave, Edge and Vivaldi tell Mivel the address of the page you're reading only when started with --remote-debugging-port (for example: chromium --remote-debugging-port=9222). Mivel reads that port from the browser's profile; give it here when the profile doesn't name it. Other browsers' pages are remembered by their window titles only."
+        TextRow {
+            id: browserPortRow
+            objectName: "browserPortRow"
+            property bool refused: false
+            title: "Browser debugging port"
+            value: memoryPage.settings && memoryPage.settings.browserPort > 0 ? String(memoryPage.settings.browserPort) : ""
+            maximumLength: 5
+            problem: refused ? "A port is a whole number from 1 to 65535." : ""
+            onEdited: text => {
+                const typed = text.trim()
+                const port = Number(typed)
+                refused = typed.length > 0 && !(Number.isInteger(port) && port >= 1 && port <= 65535)
+                if (!refused)
+                    memoryPage.settings.browserPort = typed.length > 0 ? port : 0
+            }
+        }
+    }
+
+    FormSection {
         header: "Keep memories for"
         Row {
             spacing: 4
