@@ -34,9 +34,8 @@ std::optional<Finding<VaultEntry>> fromReading(const MailSense::Reading &reading
     e.merchant = company;
     e.title = VaultEntry::titleWithItems(company, reading.items.value_or(QStringList()));
     e.items = reading.items;
+    // A refund keeps its sign: money back is never kept as money spent.
     e.amount = vaultAmount(reading.amount);
-    if (e.amount && *e.amount < 0)
-        e.amount = -*e.amount;
     e.currency = reading.currency;
     e.date = received;
     e.warrantyUntil = parseDay(reading.warrantyUntil);

@@ -478,6 +478,31 @@ TEST(VaultMail, ReceiptReadingsBecomeEntries)
     huge.amount = 1e300;
     EXPECT_EQ(readFromMail(vault, mailWith(huge)), 1);
     EXPECT_FALSE(vault.kept().back().amount);
+
+    // A refund is kept as money back, never as money spent.
+    MailSense::Reading refund;
+    refund.merchant = s("Zalando");
+    refund.amount = -24.99;
+    EXPECT_EQ(readFromMail(vault, mailWith(refund)), 1);
+    EXPECT_EQ(vault.kept().back().merchant, s("Zalando"));
+    EXPECT_EQ(vault.kept().back().amount, -24.99);
+
+    // A receipt first read without a copy takes the one a later mail brings.
+    MailSense::Reading bare;
+    bare.merchant = s("Libreria Roma");
+    bare.amount = 18;
+    bare.invoice = s("LR-7");
+    EXPECT_EQ(readFromMail(vault, mailWith(bare)), 1);
+    EXPECT_FALSE(vault.kept().back().file);
+    MailItem withCopy = mailWith(bare);
+    withCopy.files = {{s("receipt.pdf"), "pdf"}};
+    (void)readFromMail(vault, withCopy);
+    const auto listed = vault.kept();
+    const auto roma = std::find_if(listed.begin(), listed.end(),
+                                   [](const VaultEntry &e) { return e.merchant == s("Libreria Roma"); });
+    ASSERT_NE(roma, listed.end());
+    ASSERT_TRUE(roma->file);
+    EXPECT_EQ(readAll(*roma->file), "pdf");
 }
 
 TEST(VaultMail, AReceiptMailReachesTheVaultThroughTheRouting)
