@@ -2675,6 +2675,10 @@ RootAreas::RootAreas(const RootParts &p)
         if (HealthArea *healthArea = areaPart<HealthArea>(list()))
             healthArea->useOtherHealthSources(
                 [phoneArea] { return QList<wearables::LatestHealth::Source>{phoneArea->healthSource()}; });
+    // A boarding pass found in mail reaches a paired phone with the today snapshot: its notice says so.
+    if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
+        if (TripsArea *tripsArea = areaPart<TripsArea>(list()))
+            tripsArea->usePhonePaired([phones = &phoneArea->phones()] { return !phones->phones().isEmpty(); });
     // A change from the phone (a payment, a receipt filed) reloads a shown dashboard.
     if (PhoneArea *phoneArea = areaPart<PhoneArea>(list()))
         if (DashboardArea *dashboard = areaPart<DashboardArea>(list()))

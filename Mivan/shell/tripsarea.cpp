@@ -299,15 +299,18 @@ void TripsArea::useMailReadings(MailReadings &mail)
     // The queue is handed over once the proactive area exists, after the mail readings.
     // The handler lives with the mail readings: it shares the store and the worker pool, and
     // reaches the notices only while the area is there.
-    mail.registerHandler(ReadingFeature::BoardingPasses,
-                         std::make_shared<BoardingPassMailHandler>(
-                             m_passes,
-                             [notices = std::weak_ptr<BoardingNoticeQueue>(m_passNotices)](const BoardingNotice &n,
-                                                                                           const QDateTime &now) {
-                                 const auto queue = notices.lock();
-                                 return queue && *queue && (*queue)(n, now);
-                             },
-                             scanBarcodes, m_work));
+    auto passes = std::make_shared<BoardingPassMailHandler>(
+        m_passes,
+        [notices = std::weak_ptr<BoardingNoticeQueue>(m_passNotices)](const BoardingNotice &n, const QDateTime &now) {
+            const auto queue = notices.lock();
+            return queue && *queue && (*queue)(n, now);
+        },
+        scanBarcodes, m_work);
+    passes->setPhonePaired([paired = std::weak_ptr<PhonePaired>(m_phonePaired)] {
+        const auto check = paired.lock();
+        return check && *check && (*check)();
+    });
+    mail.registerHandler(ReadingFeature::BoardingPasses, std::move(passes));
     MailReadings *readings = &mail;
     m_readingAllowed = [readings] { return readings->readingAllowed(); };
 }

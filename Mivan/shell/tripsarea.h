@@ -76,6 +76,8 @@ public:
 
     // Where a new boarding pass's notice goes (the app's notice queue); without one none is told.
     void useNotices(BoardingNoticeQueue queue) { *m_passNotices = std::move(queue); }
+    // Whether a phone is paired: a new pass's notice then says it is on the phone.
+    void usePhonePaired(PhonePaired paired) { *m_phonePaired = std::move(paired); }
     // Where the user's check-in reminders are scheduled (the notifier's notices for a later
     // minute); without it the trip pass offers no "Remind me".
     void useCheckInReminders(std::function<bool(const CheckInNotification &)> schedule)
@@ -162,6 +164,7 @@ private:
     std::shared_ptr<BoardingPassStore> m_passes; // shared with the mail readings' handler
     // Where a new pass's notice goes; the handler holds it weakly (it may outlive the area).
     std::shared_ptr<BoardingNoticeQueue> m_passNotices;
+    std::shared_ptr<PhonePaired> m_phonePaired = std::make_shared<PhonePaired>();
     std::shared_ptr<const EventSource> m_calendar;
     ReadingStore *m_readings = nullptr;
     std::function<bool()> m_readingAllowed;

@@ -39,7 +39,7 @@ QList<FoundPass> readBoardingPasses(const QList<MailItem::File> &files, const QD
     return found;
 }
 
-BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder)
+BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder, bool phonePaired)
 {
     BoardingNotice notice;
     notice.key = QStringLiteral("boarding.") + pass.id;
@@ -47,9 +47,15 @@ BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QStr
     QString body = pass.title();
     if (pass.seat)
         body += QStringLiteral(", seat ") + *pass.seat;
-    body += QStringLiteral(" — kept by Mivel");
-    if (walletFolder)
-        body += QStringLiteral(", its wallet file in ") + QDir::toNativeSeparators(*walletFolder);
+    if (phonePaired) {
+        body += QStringLiteral(" — on your iPhone");
+        if (walletFolder)
+            body += QStringLiteral(", ready for Wallet");
+    } else {
+        body += QStringLiteral(" — kept by Mivel");
+        if (walletFolder)
+            body += QStringLiteral(", its wallet file in ") + QDir::toNativeSeparators(*walletFolder);
+    }
     body += u'.';
     notice.body = body;
     if (pass.departs)
@@ -58,13 +64,13 @@ BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QStr
 }
 
 bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString> &walletFolder, const QDateTime &now,
-                          const BoardingNoticeQueue &queue)
+                          const BoardingNoticeQueue &queue, bool phonePaired)
 {
-    return queue && queue(boardingNotice(pass, walletFolder), now);
+    return queue && queue(boardingNotice(pass, walletFolder, phonePaired), now);
 }
 
 QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem mail, bool quiet, QDateTime now,
-                              BoardingNoticeQueue queue, BarcodeScanner scan, QThreadPool *pool)
+                              BoardingNoticeQueue queue, BarcodeScanner scan, QThreadPool *pool, PhonePaired phonePaired)
 {
     const std::shared_ptr<BoardingPassStore> kept = store;
     const QList<MailItem::File> files = mail.files;
@@ -85,9 +91,11 @@ QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem
     QFuture<QList<FoundPass>> reading =
         pool ? QtConcurrent::run(pool, std::move(work)) : QtConcurrent::run(std::move(work));
     const QList<FoundPass> added = co_await reading;
+    const bool onPhone = phonePaired && phonePaired();
     if (!quiet)
         for (const FoundPass &found : added)
-            announceBoardingPass(found.pass, found.wallet && kept->folder() ? kept->folder() : std::nullopt, now, queue);
+            announceBoardingPass(found.pass, found.wallet && kept->folder() ? kept->folder() : std::nullopt, now, queue,
+                                 onPhone);
     co_return int(added.size());
 }
 
@@ -102,7 +110,7 @@ BoardingPassMailHandler::BoardingPassMailHandler(std::shared_ptr<BoardingPassSto
 
 QCoro::Task<HandOffResult> BoardingPassMailHandler::takeFromMail(MailItem mail, bool old, QDateTime passTime)
 {
-    auto taking = mivel::takeFromMail(m_store, std::move(mail), old, passTime, m_queue, m_scan, m_pool.get());
+    auto taking = mivel::takeFromMail(m_store, std::move(mail), old, passTime, m_queue, m_scan, m_pool.get(), m_phonePaired);
     const int added = co_await std::move(taking);
     co_return added > 0;
 }

@@ -52,7 +52,11 @@ struct BoardingNotice {
     std::optional<QDateTime> validUntil;
     bool operator==(const BoardingNotice &) const = default;
 };
-[[nodiscard]] BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder);
+// "<title>, seat <seat> — on your iPhone, ready for Wallet." while a phone is paired (the today
+// snapshot carries the pass to it; "ready for Wallet" for a pass that came as a wallet file),
+// else "… — kept by Mivel, its wallet file in <folder>." (the folder only for a wallet file).
+[[nodiscard]] BoardingNotice boardingNotice(const BoardingPass &pass, const std::optional<QString> &walletFolder,
+                                            bool phonePaired = false);
 
 // Puts a notice on the app's notice queue (kind travel, not urgent, not at any hour, no
 // request); false when its key was told or waits already. Main thread.
@@ -60,14 +64,18 @@ using BoardingNoticeQueue = std::function<bool(const BoardingNotice &notice, con
 
 // Posts the notice of one pass; true when it was queued. Main thread.
 bool announceBoardingPass(const BoardingPass &pass, const std::optional<QString> &walletFolder, const QDateTime &now,
-                          const BoardingNoticeQueue &queue);
+                          const BoardingNoticeQueue &queue, bool phonePaired = false);
+
+// Whether a phone is paired now; none: no phone.
+using PhonePaired = std::function<bool()>;
 
 // Reads the mail's files and keeps their passes off the calling thread (on `pool`, the global
 // pool without one), then announces each new one on it (none when `quiet`). Returns how many
 // passes were new to the store. The worker shares the store, so it never outlives it; the mail
 // is copied into it.
 QCoro::Task<int> takeFromMail(std::shared_ptr<BoardingPassStore> store, MailItem mail, bool quiet, QDateTime now,
-                              BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes, QThreadPool *pool = nullptr);
+                              BoardingNoticeQueue queue, BarcodeScanner scan = scanBarcodes, QThreadPool *pool = nullptr,
+                              PhonePaired phonePaired = {});
 
 // The mail readings' handler of boarding passes (ReadingFeature::BoardingPasses: booking
 // mails that bring files): each mail goes through takeFromMail at the pass's time, quietly for
@@ -83,8 +91,11 @@ public:
 
     QCoro::Task<HandOffResult> takeFromMail(MailItem mail, bool old, QDateTime passTime) override;
     QCoro::Task<HandOffResult> applyRecent(QList<StoredReading> readings, QDateTime passTime, bool featureOn) override;
+    // Where a pass is said to be: on the phone while one is paired.
+    void setPhonePaired(PhonePaired paired) { m_phonePaired = std::move(paired); }
 
 private:
+    PhonePaired m_phonePaired;
     std::shared_ptr<BoardingPassStore> m_store;
     BoardingNoticeQueue m_queue;
     BarcodeScanner m_scan;

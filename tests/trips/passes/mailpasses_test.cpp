@@ -119,7 +119,7 @@ TEST_F(MailPasses, AWalletPassAndAPdfOfOnePassGiveOnePassReadyForTheWallet)
     ASSERT_EQ(m_notices.size(), 1);
     EXPECT_EQ(m_notices[0].key, "boarding." + kept[0].id);
     EXPECT_EQ(m_notices[0].title, QStringLiteral("Boarding pass ready"));
-    // says where the pass is kept (no phone is linked, no wallet app is reached)
+    // says where the pass is kept (no phone is paired, no wallet app is reached)
     EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — kept by Mivel, its wallet file in ")
                                      + QDir::toNativeSeparators(*m_store.folder()) + u'.');
     EXPECT_FALSE(m_notices[0].body.contains(QLatin1String("phone")));
@@ -142,6 +142,36 @@ TEST_F(MailPasses, TwoPdfsOfOnePassGiveOnePassWithoutWallet)
     ASSERT_EQ(m_notices.size(), 1);
     EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — kept by Mivel."));
     EXPECT_EQ(m_notices[0].validUntil, QDate(2026, 2, 14).startOfDay().addSecs(108'000));
+}
+
+// With a phone paired the pass is said to be on it (the today snapshot carries it there), "ready
+// for Wallet" when it came as a wallet file; without one, where Mivel keeps it.
+TEST_F(MailPasses, TheNoticeSaysWhereThePassIs)
+{
+    MailItem mail;
+    mail.files = {{"a.pdf", pdfOf(bcbp(45))}};
+    const QList<FoundPass> found = readBoardingPasses(mail.files, kNow);
+    ASSERT_EQ(found.size(), 1);
+    const BoardingPass *read = &found[0].pass;
+    const QString folder = QStringLiteral("/home/ana/.local/share/Mivan/boarding-passes");
+    const struct {
+        bool paired;
+        bool wallet;
+        const char *ends;
+    } cases[] = {
+        {true, true, "seat 12A — on your iPhone, ready for Wallet."},
+        {true, false, "seat 12A — on your iPhone."},
+        {false, true, "seat 12A — kept by Mivel, its wallet file in /home/ana/.local/share/Mivan/boarding-passes."},
+        {false, false, "seat 12A — kept by Mivel."},
+    };
+    for (const auto &c : cases) {
+        const BoardingNotice n = boardingNotice(*read, c.wallet ? std::optional<QString>(folder) : std::nullopt, c.paired);
+        EXPECT_TRUE(n.body.endsWith(QString::fromUtf8(c.ends))) << n.body.toStdString();
+    }
+    // Through the mail: the paired check is asked when the notice is made.
+    EXPECT_EQ(test::await(takeFromMail(m_kept, mail, false, kNow, queue(), scanBarcodes, nullptr, [] { return true; })), 1);
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0].body, QStringLiteral("LH 400 · FRA → JFK, seat 12A — on your iPhone."));
 }
 
 TEST_F(MailPasses, AZipThatIsNoPassIsNotScannedForBarcodes)
