@@ -978,7 +978,7 @@ TEST(OnboardingWindow, TheConnectRowsAndTheGoalsFitThePageArea)
     }, 5000)) << "mail, its link, the calendar, the AI apps and the wearables: "
               << QJsonDocument::fromVariant(flow.model().connectRows()).toJson().toStdString();
     QTest::qWait(800); // the hero's height springs to its new place
-    EXPECT_LE(rows->property("contentHeight").toDouble(), rows->height() + 0.5) << "nothing to scroll";
+    EXPECT_LE(rows->property("contentHeight").toDouble(), rows->height()) << "nothing to scroll";
     QQuickItem *column = rows->property("contentItem").value<QQuickItem *>()->childItems().value(0);
     ASSERT_NE(column, nullptr);
     int seen = 0;

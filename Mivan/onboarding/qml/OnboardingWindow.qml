@@ -57,7 +57,7 @@ Window {
             // needs (a page says so by its `neededHeight`), so that all of it is in sight.
             readonly property real pageNeeds: pages.currentItem && pages.currentItem.neededHeight !== undefined
                                               ? pages.currentItem.neededHeight : 0
-            height: Math.round(Math.max(120, Math.min(root.flow.heroHeight,
+            height: Math.floor(Math.max(120, Math.min(root.flow.heroHeight,
                                                       root.height - bottomBar.height - pageNeeds)))
             flow: root.flow
             Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
