@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <array>
@@ -226,13 +227,42 @@ ChoiceImageProvider::ChoiceImageProvider(std::shared_ptr<ChoiceImages> images)
 {
 }
 
+QImage roundedFill(const QImage &image, QSize size, double radius)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage filled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    painter.setClipPath(shape);
+    painter.drawImage(QPointF((size.width() - filled.width()) / 2.0, (size.height() - filled.height()) / 2.0), filled);
+    return out;
+}
+
 QImage ChoiceImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    std::optional<QImage> found = m_images->image(id);
+    // "<name>?corners=<radius>": the picture filling the size asked for, its corners cut round.
+    const qsizetype query = id.indexOf(u'?');
+    const QString name = query < 0 ? id : id.left(query);
+    double corners = 0;
+    if (query >= 0 && id.mid(query + 1).startsWith(QLatin1String("corners="))) {
+        bool ok = false;
+        corners = id.mid(query + 1 + 8).toDouble(&ok);
+        if (!ok || !std::isfinite(corners) || corners < 0)
+            corners = 0;
+    }
+    std::optional<QImage> found = m_images->image(name);
     if (!found)
         return {};
     QImage image = *found;
-    if (requestedSize.isValid() && !requestedSize.isEmpty())
+    if (corners > 0 && requestedSize.isValid() && !requestedSize.isEmpty())
+        image = roundedFill(image, requestedSize, corners);
+    else if (requestedSize.isValid() && !requestedSize.isEmpty())
         image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)
         *size = image.size();

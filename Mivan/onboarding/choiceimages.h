@@ -67,7 +67,12 @@ private:
 // The folder of the app's own pictures.
 inline constexpr char kOwnPictures[] = ":/mivel/onboarding/art";
 
-// "image://onboarding/<name>" over ChoiceImages (the controls ask only for names it has).
+// `image` scaled to fill `size` (cropped about its centre) with its corners cut round to
+// `radius`, clear outside them: a rounded picture that needs no mask to draw.
+[[nodiscard]] QImage roundedFill(const QImage &image, QSize size, double radius);
+
+// "image://onboarding/<name>" over ChoiceImages (the controls ask only for names it has);
+// "image://onboarding/<name>?corners=<radius>" fills the size asked for, its corners cut round.
 class ChoiceImageProvider : public QQuickImageProvider
 {
 public:

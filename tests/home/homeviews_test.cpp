@@ -12,6 +12,7 @@
 
 #include "platform/signalwait.h"
 #include "support/coro.h"
+#include "support/dashboardpage.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 
@@ -333,4 +334,67 @@ TEST(HomeViews, TheRoomEditorOpensFromTheRoomAndARenameShowsAfterDone)
     ASSERT_TRUE(test::waitUntil([&] { return !withText(card, QStringLiteral("Counter lamp")).isEmpty(); }))
         << "the renamed lamp shows on the page";
     EXPECT_EQ(rig.store.devices().first().name, "Counter lamp") << "and is kept";
+}
+
+// The instrument cards on the page in the dashboard's own window, at its smallest and its first
+// size: the doors card's words keep clear of its lock tile, and a title or detail cut to fit
+// shows itself whole in a tooltip.
+TEST(HomeViews, TheInstrumentCardsFitTheirCardsAtTheWindowsSizes)
+{
+    test::TempFolder folder;
+    SettingsStore settings{folder.path(), QStringLiteral("home-views-test")};
+    settings.setValue(QStringLiteral("home.enabled"), true);
+    HomeStore store{folder.file(QStringLiteral("home-devices.json"))};
+    HomeDevice kettle = device("Kitchen kettle", "plug", "Kitchen", true);
+    kettle.state->power = 1800;
+    HomeDevice air{QStringLiteral("air"), QStringLiteral("Air monitor"), QStringLiteral("Bedroom upstairs"),
+                   QStringLiteral("sensor"), QStringLiteral("local")};
+    air.state = HomeState{};
+    air.state->currentTemp = 21.5;
+    air.state->humidity = 48;
+    air.state->co2 = 1240;
+    HomeDevice door{QStringLiteral("door"), QStringLiteral("Front door"), QStringLiteral("Hall"), QStringLiteral("lock"),
+                    QStringLiteral("local")};
+    door.state = HomeState{};
+    door.state->locked = true;
+    store.merge({kettle, air, door});
+    RecordingBackend backend;
+    HomeHub hub(store, settings, {&backend}, HomeHub::Shortcuts{folder.file(QStringLiteral("s"))});
+    test::await(hub.refresh());
+    HomeSection::Services services;
+    services.hub = &hub;
+    services.settings = &settings;
+    HomeSection section(std::move(services));
+
+    AreaDashboardPage page;
+    page.section = QStringLiteral("home");
+    page.page = QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSectionPage.qml"));
+    page.properties = [&](QObject *) { return QVariantMap{{QStringLiteral("home"), QVariant::fromValue<QObject *>(&section)}}; };
+    page.prepareEngine = [](QQmlEngine &engine) { prepareHomeViews(engine); };
+    test::DashboardPage dashboard(page, DashboardSection::Home);
+    QQuickItem *item = dashboard.page();
+    ASSERT_TRUE(item);
+
+    for (const QSize size : {QSize(DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight),
+                             QSize(DashboardWindow::kWidth, DashboardWindow::kHeight)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        dashboard.resize(size);
+        QQuickItem *doors = findItem(item, QStringLiteral("doorsCard"));
+        ASSERT_TRUE(doors);
+        ASSERT_TRUE(test::waitUntil([&] { return shownOnScreen(doors) && doors->width() > 0; }));
+        QQuickItem *tile = findItem(doors, QStringLiteral("lockTile"));
+        ASSERT_TRUE(tile);
+        for (const char *name : {"doorsTitle", "doorsFigure", "doorsDetail", "onlyLocks"}) {
+            QQuickItem *text = findItem(doors, QLatin1String(name));
+            ASSERT_TRUE(text) << name;
+            EXPECT_TRUE(test::insideOf(text, test::sceneBox(doors))) << name;
+            EXPECT_FALSE(test::overlap(text, tile)) << name << " runs under the lock tile";
+        }
+        for (const char *name : {"airTitle", "doorsDetail", "usingNowTitle"}) {
+            QQuickItem *text = findItem(item, QLatin1String(name));
+            ASSERT_TRUE(text) << name;
+            EXPECT_FALSE(test::cutWithoutTip(text)) << name << ": " << text->property("text").toString().toStdString();
+        }
+    }
+    EXPECT_EQ(test::DashboardPage::loops(), QStringList());
 }

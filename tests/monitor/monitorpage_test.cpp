@@ -12,6 +12,7 @@
 #include "monitor/qml/monitorviews.h"
 
 #include "proctree.h"
+#include "support/dashboardpage.h"
 #include "support/devserver.h"
 #include "support/wait.h"
 
@@ -1446,4 +1447,67 @@ TEST(MonitorPage, EachGaugeHasItsDialAndThePartsAreOnTheFloatingBar)
     // A part chosen elsewhere (a link's focus key) shows on the bar.
     item->setProperty("focusKey", QStringLiteral("battery"));
     EXPECT_EQ(bar->property("selection").toString(), QStringLiteral("power"));
+}
+
+// The gauges on the page in the dashboard's own window, at its smallest and its first size and
+// for a few cores or many: the CPU tile's bars, one a core, stay inside the tile, and a tile's
+// figure or detail cut to fit shows itself whole in a tooltip.
+TEST(Gauges, CoreBarsAndTextsFitTheirTilesAtTheWindowsSizes)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const int cores : {4, 32, 64}) {
+        SCOPED_TRACE(testing::Message() << cores << " cores");
+        Rig rig;
+        MacSnapshot s = snap({});
+        s.cores = QList<double>(cores, 0.6);
+        s.memoryUsed = 5'700'000'000ULL;
+        s.memoryTotal = 17'179'869'184ULL;
+        s.diskTotal = 994'662'584'320LL;
+        s.diskFree = 412'316'860'416LL;
+        s.netIn = 12'400'000;
+        s.netOut = 3'100'000;
+        rig.monitor.take(s);
+        rig.monitor.take(s);
+        rig.monitor.take(s);
+
+        AreaDashboardPage page;
+        page.section = QStringLiteral("mac");
+        page.page = QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Monitor/MonitorPage.qml"));
+        page.properties = [&](QObject *) { return QVariantMap{{QStringLiteral("monitor"), QVariant::fromValue<QObject *>(&rig.page)}}; };
+        page.prepareEngine = [](QQmlEngine &engine) { prepareMonitorPage(engine); };
+        test::DashboardPage dashboard(page, DashboardSection::Mac);
+        QQuickItem *item = dashboard.page();
+        ASSERT_TRUE(item);
+        for (const QSize size : {QSize(DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight),
+                                 QSize(DashboardWindow::kWidth, DashboardWindow::kHeight)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+            dashboard.resize(size);
+            QQuickItem *cpu = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] { return (cpu = findItem(item, QStringLiteral("gauge_cpu"))) != nullptr; }));
+            QQuickItem *bars = findItem(cpu, QStringLiteral("coreBars"));
+            ASSERT_TRUE(bars);
+            ASSERT_TRUE(test::waitUntil([&] { return bars->childItems().size() > cores; })) << "a bar for every core";
+            const QRectF inside = test::sceneBox(cpu).adjusted(1, 1, -1, -1);
+            int drawn = 0;
+            for (QQuickItem *bar : bars->childItems()) {
+                if (!bar->inherits("QQuickRectangle"))
+                    continue;
+                ++drawn;
+                EXPECT_TRUE(test::insideOf(bar, inside)) << "bar " << drawn << " at " << test::sceneBox(bar).x();
+                EXPECT_GT(bar->width(), 0);
+            }
+            EXPECT_EQ(drawn, cores);
+            for (const char *key : {"cpu", "memory", "network", "disk"}) {
+                QQuickItem *tile = findItem(item, QStringLiteral("gauge_") + QLatin1String(key));
+                ASSERT_TRUE(tile) << key;
+                for (const char *name : {"title", "value", "sub"}) {
+                    QQuickItem *text = findItem(tile, QLatin1String(name));
+                    ASSERT_TRUE(text) << key << " " << name;
+                    EXPECT_FALSE(test::cutWithoutTip(text)) << key << " " << name << ": " << text->property("text").toString().toStdString();
+                    EXPECT_TRUE(test::insideOf(text, test::sceneBox(tile))) << key << " " << name;
+                }
+            }
+        }
+        EXPECT_EQ(test::DashboardPage::loops(), QStringList());
+    }
 }

@@ -211,3 +211,27 @@ TEST(ChoiceImages, TheUsersPicturesWinOverTheAppsOwn)
     ASSERT_TRUE(inbox) << "the app's own sheet for the rest";
     EXPECT_GT(inbox->width(), 96);
 }
+
+// A picture asked for with round corners fills the size asked for, cropped about its centre,
+// and is clear outside its corners: it needs no mask to draw rounded.
+TEST(ChoiceImages, ARoundedPictureFillsItsSizeAndIsClearOutsideItsCorners)
+{
+    QImage wide(400, 100, QImage::Format_RGB32);
+    wide.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            wide.setPixelColor(x, y, QColor(255, 0, 0)); // the left quarter: cropped away
+    const QImage rounded = roundedFill(wide, QSize(300, 340), 40);
+    ASSERT_EQ(rounded.size(), QSize(300, 340));
+    const struct {
+        QPoint at;
+        int alpha;
+    } cases[] = {{{1, 1}, 0}, {{298, 1}, 0}, {{1, 338}, 0}, {{298, 338}, 0}, {{150, 170}, 255}, {{60, 1}, 255}, {{1, 170}, 255}};
+    for (const auto &c : cases) {
+        const QColor seen = rounded.pixelColor(c.at);
+        EXPECT_EQ(seen.alpha(), c.alpha) << c.at.x() << "," << c.at.y();
+        if (c.alpha == 255)
+            EXPECT_EQ(seen.blue(), 255) << c.at.x() << "," << c.at.y() << ": only the middle of the wide picture";
+    }
+    EXPECT_TRUE(roundedFill(QImage(), QSize(10, 10), 4).isNull());
+}

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QJsonDocument>
 #include <QCoreApplication>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -880,4 +881,113 @@ TEST(OnboardingWindow, ThePromisesCarryTheirTintedSymbolLevelWithTheFirstLine)
     const QColor sun = drawnAt(morning, {morning->width() / 2, morning->height() / 2});
     EXPECT_GT(sun.red(), sun.blue() + 60) << sun.name().toStdString();
     EXPECT_GT(sun.green(), sun.blue() + 30) << sun.name().toStdString();
+}
+
+// A sky card's picture is cut round at the card's corners on a renderer that draws no masks:
+// the corner just outside the rounded border shows the window's background, not the picture.
+TEST(OnboardingWindow, ASkyCardsPictureKeepsInsideItsRoundedCorners)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    walkTo(f, "timing");
+    QQuickItem *lunch = namedItem(f.flow->window()->contentItem(), "sky-lunch");
+    ASSERT_NE(lunch, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lunch->property("hasArt").toBool(); }, 3000));
+    f.flow->model().setPreferredWindow("lunch");
+    QTest::qWait(800); // the card has grown and the page has settled
+    const QImage shot = f.flow->window()->grabWindow();
+    const qreal ratio = f.flow->window()->devicePixelRatio();
+    const auto at = [&](QPointF local) { return shot.pixelColor((lunch->mapToScene(local) * ratio).toPoint()); };
+    const QColor sky = at(QPointF(lunch->width() / 2, lunch->height() * 0.2));
+    ASSERT_GT(sky.blue(), sky.red() + 40) << "the picture is drawn: " << sky.name().toStdString();
+    for (const QPointF corner : {QPointF(2, 2), QPointF(lunch->width() - 2, 2)}) {
+        const QColor seen = at(corner);
+        EXPECT_LT(seen.blue(), seen.red() + 40) << corner.x() << ": " << seen.name().toStdString();
+        EXPECT_LT(seen.blue(), 90) << corner.x() << ": " << seen.name().toStdString();
+    }
+}
+
+// At the window's own size, with every source to connect (mail with its link, the calendar, the
+// AI apps, the wearables): every row is in sight without scrolling. On the activities page the
+// goals stand in a centred grid of three even columns 8 apart, above the bottom bar.
+TEST(OnboardingWindow, TheConnectRowsAndTheGoalsFitThePageArea)
+{
+    TempFolder folder;
+    SettingsStore settings{folder.path(), "test"};
+    OnboardingWindow::Services services{settings, {}, {}, {}, {}, {}, {}, {}};
+    services.showPanel = [] {};
+    services.openSettings = [](const QString &) {};
+    services.dataFolder = folder.path();
+    services.accountFirstName = [] { return QStringLiteral("Robin"); };
+    services.readMail = []() -> QCoro::Task<std::optional<OnboardingModel::MailFound>> {
+        co_return OnboardingModel::MailFound{2, QStringLiteral("Gmail and Fastmail")};
+    };
+    services.wearableConnected = [] { return false; };
+    OnboardingWindow flow(services);
+    flow.show();
+    ASSERT_NE(flow.window(), nullptr) << flow.problem().toStdString();
+    flow.model().toggleArea("health");
+    QObject *primary = flow.window()->findChild<QObject *>("primary");
+    QObject *pages = flow.window()->findChild<QObject *>("pages");
+    ASSERT_TRUE(primary && pages);
+    QQuickItem *back = namedItem(flow.window()->contentItem(), "back");
+    ASSERT_NE(back, nullptr);
+    const auto box = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto walk = [&](const char *step) {
+        while (flow.model().currentStepName() != QLatin1String(step) && !flow.model().lastStep()) {
+            QMetaObject::invokeMethod(primary, "clicked");
+            settle();
+        }
+        ASSERT_EQ(flow.model().currentStepName(), QLatin1String(step));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
+        settle();
+    };
+
+    walk("activities");
+    QTest::qWait(800); // the hero's height springs to its new place
+    QQuickItem *grid = namedItem(flow.window()->contentItem(), "goalGrid");
+    ASSERT_NE(grid, nullptr);
+    QList<QQuickItem *> goals;
+    for (const QVariant &goal : flow.model().goalChoices())
+        if (QQuickItem *pill = namedItem(grid, "goal-" + goal.toMap().value("id").toString()))
+            goals << pill;
+    ASSERT_EQ(goals.size(), flow.model().goalChoices().size());
+    ASSERT_GE(goals.size(), 4);
+    const QRectF page = box(qvariant_cast<QQuickItem *>(pages->property("currentItem")));
+    for (int i = 0; i < goals.size(); ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *cell = goals[i]->parentItem();
+        EXPECT_NEAR(cell->width(), (page.width() - 16) / 3, 0.5) << "three even columns over the page";
+        EXPECT_NEAR(box(cell).x(), page.x() + (i % 3) * (cell->width() + 8), 0.5) << "8 apart";
+        EXPECT_NEAR(box(goals[i]).center().x(), box(cell).center().x(), 0.5) << "centred in its column";
+        EXPECT_LT(box(goals[i]).bottom(), box(back).top()) << "above the bottom bar";
+        if (i >= 3)
+            EXPECT_NEAR(box(cell).top(), box(goals[i - 3]->parentItem()).bottom() + 8, 0.5) << "rows 8 apart";
+    }
+
+    walk("connect");
+    QQuickItem *rows = namedItem(flow.window()->contentItem(), "connectRows");
+    ASSERT_NE(rows, nullptr);
+    flow.model().connectRow("mail"); // the accounts are read: the link to add one comes under the row
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QVariantList list = flow.model().connectRows();
+        return list.size() == 5 && list.last().toMap().value("id") == "wearables";
+    }, 5000)) << "mail, its link, the calendar, the AI apps and the wearables: "
+              << QJsonDocument::fromVariant(flow.model().connectRows()).toJson().toStdString();
+    QTest::qWait(800); // the hero's height springs to its new place
+    EXPECT_LE(rows->property("contentHeight").toDouble(), rows->height()) << "nothing to scroll";
+    QQuickItem *column = rows->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+    ASSERT_NE(column, nullptr);
+    int seen = 0;
+    for (QQuickItem *row : column->childItems()) {
+        if (!row->inherits("QQuickLoader"))
+            continue;
+        ++seen;
+        EXPECT_TRUE(box(rows).adjusted(-0.5, -0.5, 0.5, 0.5).contains(box(row))) << "row " << seen;
+        EXPECT_LT(box(row).bottom(), box(back).top()) << "row " << seen;
+    }
+    EXPECT_EQ(seen, 5);
 }

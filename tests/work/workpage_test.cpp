@@ -19,6 +19,7 @@
 #include "work/workpage.h"
 #include "workpageview.h"
 
+#include "support/dashboardpage.h"
 #include "support/devserver.h"
 #include "support/wait.h"
 #include "support/zone.h"
@@ -1743,4 +1744,53 @@ TEST(WorkItems, HalfSizesAreDrawnBetweenWholePixels)
         EXPECT_LT(drawn, QFontMetricsF(above).horizontalAdvance(text) - 0.3) << c.name;
         EXPECT_GE(box->implicitWidth() + 0.01, drawn) << c.name;
     }
+}
+
+// The page in the dashboard's own window, at its smallest and its first size, with mails that
+// wait on long names and subjects: every text cut to fit shows itself whole in a tooltip.
+TEST(WorkPage, TextsCutToFitTheWindowShowThemselvesWhole)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    QList<LooseEnd> waiting;
+    for (const char *who : {"Marco Bellandi-Ferraresi of the Lisbon office and its quarterly planning group, about the offsite",
+                            "Anna Lindqvist"}) {
+        LooseEnd end;
+        end.id = QString::fromLatin1(who);
+        end.person = QString::fromLatin1(who);
+        end.subject = QStringLiteral("Re: the quarterly planning offsite, the budget and who books the rooms for everyone");
+        end.received = QDateTime::currentDateTime().addDays(end.person.size() > 20 ? -9 : -1);
+        end.source = QStringLiteral("mail");
+        waiting << end;
+    }
+    WorkPage::Services services = rig.services(nullptr, nullptr);
+    services.waiting = [&] { return waiting; };
+    services.closeWaiting = [](const QString &) { return std::expected<void, QString>{}; };
+    WorkPage page(std::move(services));
+
+    AreaDashboardPage area;
+    area.section = QStringLiteral("work");
+    area.page = QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkPage.qml"));
+    area.properties = [&](QObject *) {
+        page.reload();
+        return QVariantMap{{QStringLiteral("work"), QVariant::fromValue<QObject *>(&page)}};
+    };
+    area.prepareEngine = [](QQmlEngine &engine) { prepareWorkPage(engine); };
+    test::DashboardPage dashboard(area, DashboardSection::Work);
+    QQuickItem *item = dashboard.page();
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && !page.reloading() && page.items().size() >= 2; }));
+    for (const QSize size : {QSize(DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight),
+                             QSize(DashboardWindow::kWidth, DashboardWindow::kHeight)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        dashboard.resize(size);
+        QQuickItem *title = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            title = findItem(item, QStringLiteral("rowTitle"));
+            return title && test::shown(title);
+        }));
+        const QStringList cut = test::cutTextsWithoutTip(item);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(test::DashboardPage::loops().join(u'\n').toStdString(), "");
 }

@@ -159,6 +159,12 @@ bool PanelController::ensureWindow()
         if (!visible)
             Q_EMIT hidden();
     });
+    // As the app's window, the window manager's frame is known once it has placed the window:
+    // the panel's room is measured again without it.
+    connect(window, &QWindow::yChanged, this, [this] {
+        if (m_presentation == Presentation::Standalone)
+            updateMaxThreadHeight(nullptr);
+    });
     m_window = window;
     // The glass is see-through and its corners are round: the window needs an alpha channel.
     QSurfaceFormat format = window->format();
@@ -193,13 +199,22 @@ QRect PanelController::frameOn(QScreen *screen, int height) const
     return QRect(qRound(origin.x()), qRound(origin.y()), int(PanelPlacement::kWidth), height);
 }
 
+QMarginsF PanelController::windowFrame() const
+{
+    // Frameless under the status icon; as the app's window, the window manager's title bar and
+    // borders (known once it has taken the window in).
+    if (m_presentation != Presentation::Standalone || !m_window)
+        return {};
+    return QMarginsF(m_window->frameMargins());
+}
+
 void PanelController::updateMaxThreadHeight(QScreen *screen)
 {
     if (!screen)
         screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         m_state.setMaxThreadHeight(PanelPlacement::maxThreadHeight(screen->availableGeometry().height()));
-        m_state.setMaxPanelHeight(PanelPlacement::maxPanelHeight(screen->availableGeometry().height()));
+        m_state.setMaxPanelHeight(PanelPlacement::maxPanelHeight(screen->availableGeometry().height(), windowFrame()));
     }
 }
 
@@ -208,7 +223,15 @@ void PanelController::place(QScreen *screen)
     if (!screen || !m_window)
         return;
     m_window->setScreen(screen);
-    m_window->setGeometry(frameOn(screen, m_window->height()));
+    const QRect frame = frameOn(screen, m_window->height());
+    if (m_presentation == Presentation::Standalone) {
+        // The window manager's frame goes where the panel would: its title bar below the top
+        // of the free area, where the window can be taken and moved.
+        m_window->resize(frame.size());
+        m_window->setFramePosition(frame.topLeft());
+    } else {
+        m_window->setGeometry(frame);
+    }
 }
 
 void PanelController::bringForward()
@@ -334,9 +357,13 @@ void PanelController::fitHeight(QSizeF size)
     if (!h)
         return;
     if (m_window->isVisible()) {
-        // The top edge stays: the panel grows and shrinks downwards.
-        const QRect frame = m_window->geometry();
-        m_window->setGeometry(frame.x(), frame.y(), int(PanelPlacement::kWidth), *h);
+        // The top edge stays: the panel grows and shrinks downwards, and moves up only where
+        // it would grow past the bottom of the free area (a window the user moved down).
+        QRect frame = m_window->geometry();
+        frame.setSize(QSize(int(PanelPlacement::kWidth), *h));
+        if (QScreen *screen = m_window->screen())
+            frame = PanelPlacement::keptInside(frame, windowFrame(), screen->availableGeometry()).toAlignedRect();
+        m_window->setGeometry(frame);
     } else {
         m_window->resize(int(PanelPlacement::kWidth), *h);
     }

@@ -113,6 +113,7 @@ private:
     bool ensureWindow();
     void applyPresentation();
     void updateMaxThreadHeight(QScreen *screen);
+    [[nodiscard]] QMarginsF windowFrame() const;
     void place(QScreen *screen);
     void bringForward();
     [[nodiscard]] EnginePtr engineForHealth() const;

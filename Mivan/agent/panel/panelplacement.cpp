@@ -14,6 +14,21 @@ double PanelPlacement::maxPanelHeight(double visibleHeight)
     return std::max(visibleHeight - 2 * kMargin, 0.0);
 }
 
+double PanelPlacement::maxPanelHeight(double visibleHeight, const QMarginsF &frame)
+{
+    return maxPanelHeight(visibleHeight - frame.top() - frame.bottom());
+}
+
+QRectF PanelPlacement::keptInside(const QRectF &panel, const QMarginsF &frame, const QRectF &visible)
+{
+    QRectF kept = panel;
+    kept.setHeight(std::min(panel.height(), maxPanelHeight(visible.height(), frame)));
+    const double lowest = visible.bottom() - kMargin - frame.bottom() - kept.height();
+    const double highest = visible.top() + kMargin + frame.top();
+    kept.moveTop(std::max(std::min(kept.top(), lowest), highest));
+    return kept;
+}
+
 QPointF PanelPlacement::origin(const QRectF &visible, const std::optional<QRectF> &anchor)
 {
     double x = visible.center().x() - kWidth / 2;

@@ -9,6 +9,7 @@
 //   PanelPlacement::origin(QRectF(0, 25, 1440, 875), QRectF(1390, 2, 20, 20)) == QPointF(972, 33)
 
 #include <QList>
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 
@@ -28,6 +29,17 @@ struct PanelPlacement {
     // The tallest the panel may be on a free area `visibleHeight` high: the margin kept above and
     // below (the footer, with Quit in its menu, stays on screen).
     [[nodiscard]] static double maxPanelHeight(double visibleHeight);
+
+    // The tallest the panel's own area may be when the window manager draws a frame around it
+    // (`frame`: its title bar and borders): the frame stays inside the free area too.
+    [[nodiscard]] static double maxPanelHeight(double visibleHeight, const QMarginsF &frame);
+
+    // The panel's own area `panel`, inside its window manager's `frame`, moved up where its
+    // frame would cross the bottom of the free area `visible` less the margin, and down where it
+    // would cross the top; shortened only when it is taller than the free area holds.
+    //   keptInside(QRectF(0, 700, 460, 400), QMarginsF(1, 24, 1, 1), QRectF(0, 0, 1440, 900))
+    //       == QRectF(0, 491, 460, 400)
+    [[nodiscard]] static QRectF keptInside(const QRectF &panel, const QMarginsF &frame, const QRectF &visible);
 
     // The top-left corner of the panel on a screen whose free area is `visible`.
     [[nodiscard]] static QPointF origin(const QRectF &visible, const std::optional<QRectF> &anchor);

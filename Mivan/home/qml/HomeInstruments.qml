@@ -23,7 +23,7 @@ RowLayout {
     height: any ? 224 : 0
     spacing: 16
 
-    component Title: Text { textFormat: Text.PlainText; font.pixelSize: 14; color: HomeLook.body; maximumLineCount: 1; elide: Text.ElideRight }
+    component Title: CutText { font.pixelSize: 14; color: HomeLook.body }
     component Figure: Text {
         textFormat: Text.PlainText
         topPadding: 2
@@ -43,7 +43,9 @@ RowLayout {
         objectName: "usingNowCard"
         visible: root.usingNow !== undefined
         radius: 22
-        Layout.fillWidth: true; Layout.fillHeight: true
+        // The cards share the row evenly, whatever their words: widths that followed the
+        // words would change the words' wrapping, and so the widths, without end.
+        Layout.fillWidth: true; Layout.fillHeight: true; Layout.preferredWidth: 100
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 24; anchors.rightMargin: 16; anchors.topMargin: 20; anchors.bottomMargin: 20
@@ -51,7 +53,7 @@ RowLayout {
             ColumnLayout {
                 Layout.fillHeight: true; Layout.fillWidth: true
                 spacing: 2
-                Title { text: "Using now" }
+                Title { objectName: "usingNowTitle"; Layout.fillWidth: true; text: "Using now" }
                 Figure { objectName: "usingNowFigure"; Layout.fillWidth: true; text: root.usingNow ? root.usingNow.figure : "" }
                 Note { objectName: "usingNowNote"; Layout.maximumWidth: 150; Layout.fillWidth: true; text: root.usingNow ? root.usingNow.note : "" }
                 Item { Layout.fillHeight: true }
@@ -104,7 +106,7 @@ RowLayout {
         objectName: "airCard"
         visible: root.air !== undefined
         radius: 22
-        Layout.fillWidth: true; Layout.fillHeight: true
+        Layout.fillWidth: true; Layout.fillHeight: true; Layout.preferredWidth: 100
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 24; anchors.rightMargin: 20; anchors.topMargin: 20; anchors.bottomMargin: 20
@@ -171,21 +173,24 @@ RowLayout {
         objectName: "doorsCard"
         visible: root.doors !== undefined
         radius: 22
-        Layout.fillWidth: true; Layout.fillHeight: true
+        Layout.fillWidth: true; Layout.fillHeight: true; Layout.preferredWidth: 100
         readonly property bool unlocked: root.doors ? root.doors.unlocked : false
         readonly property color tint: unlocked ? HomeLook.orange : HomeLook.green
         Item {
+            id: doorsBox
             anchors.fill: parent
             anchors.leftMargin: 24; anchors.rightMargin: 24; anchors.topMargin: 20; anchors.bottomMargin: 20
+            // What stands beside the lock tile keeps clear of it: the tile and a gap.
+            readonly property real besideTile: lockTile.width + 12
             ColumnLayout {
                 anchors.fill: parent
                 spacing: 2
-                Title { text: "Doors" }
+                Title { objectName: "doorsTitle"; Layout.fillWidth: true; text: "Doors" }
                 Figure { objectName: "doorsFigure"; Layout.fillWidth: true; text: root.doors ? root.doors.figure : "" }
-                Note {
+                CutText {
                     objectName: "doorsDetail"
-                    Layout.fillWidth: true; Layout.rightMargin: 100
-                    wrapMode: Text.NoWrap; elide: Text.ElideRight; maximumLineCount: 1
+                    Layout.fillWidth: true; Layout.rightMargin: doorsBox.besideTile
+                    font.pixelSize: 13; color: HomeLook.grey
                     text: root.doors ? root.doors.detail : ""
                 }
                 Item { Layout.fillHeight: true }
@@ -193,12 +198,15 @@ RowLayout {
                     objectName: "lockDoorButton"
                     visible: doorsCard.unlocked
                     prominent: false
+                    Layout.maximumWidth: doorsBox.width - doorsBox.besideTile
                     text: root.doors ? root.doors.button : ""
                     onClicked: root.lock(root.doors.lockId)
                 }
                 Text {
+                    objectName: "onlyLocks"
                     visible: !doorsCard.unlocked
-                    Layout.maximumWidth: 190; Layout.fillWidth: true
+                    Layout.maximumWidth: Math.min(190, doorsBox.width - doorsBox.besideTile); Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "Mivel only ever locks. Unlocking stays with you."
                     wrapMode: Text.Wrap
                     font.pixelSize: 13; lineHeight: 1.1
@@ -206,6 +214,8 @@ RowLayout {
                 }
             }
             Rectangle {
+                id: lockTile
+                objectName: "lockTile"
                 anchors.right: parent.right; anchors.bottom: parent.bottom
                 width: 92; height: 92; radius: 26
                 color: Graphite.withOpacity(doorsCard.tint, 0.13)

@@ -53,6 +53,7 @@ SectionScroll {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        CutTip {}
     }
 
     onOnScreenChanged: if (monitor) monitor.onScreen = onScreen
@@ -305,8 +306,8 @@ SectionScroll {
                             anchors.rightMargin: spark.visible ? 16 : 0
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 4
-                            Words { objectName: "title"; text: tile.modelData.title; color: PageKit.white(0.55); font.pixelSize: 12 }
-                            Words {
+                            CutText { objectName: "title"; text: tile.modelData.title; color: PageKit.white(0.55); font.pixelSize: 12; width: parent.width }
+                            CutText {
                                 objectName: "value"
                                 text: tile.modelData.value || ""
                                 color: PageKit.white(1)
@@ -315,25 +316,31 @@ SectionScroll {
                                 width: parent.width
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: 15
-                                elide: Text.ElideRight
                             }
-                            Words { objectName: "sub"; text: tile.modelData.sub || ""; color: PageKit.white(0.4); font.pixelSize: 11; elide: Text.ElideRight; width: parent.width }
-                            // The CPU tile: one bar per core, standing on the bottom.
-                            Row {
+                            CutText { objectName: "sub"; text: tile.modelData.sub || ""; color: PageKit.white(0.4); font.pixelSize: 11; width: parent.width }
+                            // The CPU tile: one bar per core, standing on the bottom, 5 wide and 2
+                            // apart where they fit; thinner and closer, however many cores, where not.
+                            Item {
                                 id: coreBars
                                 objectName: "coreBars"
                                 visible: tile.modelData.key === "cpu"
+                                width: parent.width
                                 height: 22
-                                spacing: 2
+                                readonly property var loads: visible ? (gauges.g.cores || []) : []
+                                readonly property int count: loads.length
+                                readonly property real step: count > 0 ? Math.min(7, width / count) : 7
+                                readonly property real gap: step * 2 / 7
                                 Repeater {
-                                    model: coreBars.visible ? (gauges.g.cores || []) : []
+                                    model: coreBars.loads
                                     Rectangle {
                                         required property var modelData
+                                        required property int index
                                         readonly property real load: Math.max(0, Math.min(1, modelData))
+                                        x: index * coreBars.step
                                         anchors.bottom: parent.bottom
-                                        width: 5
+                                        width: coreBars.step - coreBars.gap
                                         height: Math.max(22 * load, 3)
-                                        radius: 2.5
+                                        radius: Math.min(2.5, width / 2)
                                         color: Theme.alpha(tile.tint, 0.35 + 0.65 * load)
                                     }
                                 }

@@ -7,6 +7,8 @@ Column {
     required property QtObject flow
     // Closer than the other pages: eight tiles and two rows of goals under the header.
     spacing: 16
+    // All the goals in sight: the window's hero gives way for them.
+    readonly property real neededHeight: implicitHeight
 
     PageHeader {
         flow: page.flow
@@ -44,19 +46,34 @@ Column {
         }
     }
 
-    Flow {
+    // The goals: three columns of one width, 8 apart, rows 8 apart, each pill centred in its cell.
+    Grid {
+        id: goals
+        objectName: "goalGrid"
+        columns: 3
+        columnSpacing: 8
+        rowSpacing: 8
         width: parent.width
-        spacing: 8
+        readonly property real cell: (width - 2 * columnSpacing) / 3
         Repeater {
             model: page.flow.goalChoices
-            Pill {
+            Item {
+                id: cell
                 required property var modelData
-                art: "goal-" + modelData.id
-                flow: page.flow
-                text: modelData.title
-                symbol: modelData.symbol
-                selected: page.flow.goals.indexOf(modelData.id) >= 0
-                onClicked: page.flow.toggleGoal(modelData.id)
+                width: goals.cell
+                height: goal.implicitHeight
+                Pill {
+                    id: goal
+                    objectName: "goal-" + cell.modelData.id
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, cell.width)
+                    art: "goal-" + cell.modelData.id
+                    flow: page.flow
+                    text: cell.modelData.title
+                    symbol: cell.modelData.symbol
+                    selected: page.flow.goals.indexOf(cell.modelData.id) >= 0
+                    onClicked: page.flow.toggleGoal(cell.modelData.id)
+                }
             }
         }
     }

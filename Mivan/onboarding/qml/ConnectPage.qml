@@ -8,6 +8,8 @@ Column {
     id: page
     required property QtObject flow
     spacing: 14
+    // All the rows in sight: the window's hero gives way for them.
+    readonly property real neededHeight: header.height + spacing + rows.height
 
     Component.onCompleted: flow.refreshConnect()
 

@@ -53,7 +53,12 @@ Window {
             id: hero
             objectName: "hero"
             width: parent.width
-            height: root.flow.heroHeight
+            // The step's height, less what a page with more to show than the room under it
+            // needs (a page says so by its `neededHeight`), so that all of it is in sight.
+            readonly property real pageNeeds: pages.currentItem && pages.currentItem.neededHeight !== undefined
+                                              ? pages.currentItem.neededHeight : 0
+            height: Math.floor(Math.max(120, Math.min(root.flow.heroHeight,
+                                                      root.height - bottomBar.height - pageNeeds)))
             flow: root.flow
             Behavior on height { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
         }

@@ -73,20 +73,23 @@ AbstractButton {
             visible: card.hasArt
             opacity: card.selected ? 1 : 0.55
             Behavior on opacity { NumberAnimation { duration: 250 } }
-            // Rounded through the mask where effects are drawn; square, and still seen, where not.
+            // Rounded through the mask, and slowly zooming inside it, where effects are drawn;
+            // where not, the picture comes with its corners already cut round, and stays still.
             layer.enabled: card.hasArt && Appearance.effects
             layer.effect: OpacityMaskEffect { maskSource: sceneMask }
-            clip: !Appearance.effects
             Image {
                 id: scene
+                objectName: "scenePicture"
                 anchors.fill: parent
-                source: card.art !== "" && card.flow && card.flow.hasPicture(card.art) ? "image://onboarding/" + card.art : ""
+                source: card.art !== "" && card.flow && card.flow.hasPicture(card.art)
+                        ? "image://onboarding/" + card.art + (Appearance.effects ? "" : "?corners=" + 2 * sceneMask.radius) : ""
                 sourceSize: Qt.size(2 * card.width, 2 * card.height)
                 fillMode: Image.PreserveAspectCrop
-                scale: card.drift ? 1 + 0.04 * (1 + card.floatOffset / 4) : 1
+                scale: card.drift && Appearance.effects ? 1 + 0.04 * (1 + card.floatOffset / 4) : 1
             }
             Rectangle {
                 anchors.fill: parent
+                radius: sceneMask.radius
                 gradient: Gradient {
                     GradientStop { position: 0.5; color: "transparent" }
                     GradientStop { position: 1; color: Theme.shadowAt(0.65) }

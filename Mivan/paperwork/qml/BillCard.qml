@@ -48,7 +48,7 @@ Rectangle {
             ColumnLayout {
                 spacing: 2
                 Layout.fillWidth: true
-                Text { textFormat: Text.PlainText; objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                CutText { objectName: "payee"; text: root.view.payee || ""; font.pixelSize: 15; font.weight: Font.DemiBold; color: root.primary; Layout.fillWidth: true }
                 Row {
                     spacing: 4
                     Text { textFormat: Text.PlainText; objectName: "billSubtitle"; text: root.view.subtitle || ""; font.pixelSize: 12; font.weight: Font.Medium; color: root.secondary }

@@ -46,13 +46,10 @@ HealthCard {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            CutText {
                 objectName: "cardTitle"
                 Layout.fillWidth: true
                 text: root.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: HealthKit.text

@@ -221,22 +221,19 @@ ColumnLayout {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 1
-                                Text {
+                                CutText {
                                     objectName: "cardTitle"
                                     Layout.fillWidth: true
                                     text: tile.modelData.title
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     color: HealthKit.text
                                 }
-                                Text {
+                                CutText {
                                     objectName: "cardKind"
+                                    Layout.fillWidth: true
                                     visible: tile.modelData.kind.length > 0
                                     text: tile.modelData.kind
-                                    textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     color: HealthKit.secondaryText
                                 }

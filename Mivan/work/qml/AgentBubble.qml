@@ -44,6 +44,7 @@ Item {
         wrapMode: Text.Wrap
         maximumLineCount: 4
         elide: Text.ElideRight
+        CutTip {}
         font.pixelSize: 14
         color: Graphite.text
         Accessible.ignored: true

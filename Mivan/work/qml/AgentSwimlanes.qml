@@ -41,6 +41,7 @@ Column {
                 textFormat: Text.PlainText
                 text: lane.modelData.folder
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 font.pixelSize: 13; font.weight: Font.Medium
                 color: Graphite.text

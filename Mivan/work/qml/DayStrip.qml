@@ -52,6 +52,7 @@ Item {
                 textFormat: Text.PlainText
                 text: meeting.modelData.title
                 elide: Text.ElideRight
+                CutTip {}
                 maximumLineCount: 1
                 font.pixelSize: 11; font.weight: Font.DemiBold
                 color: Graphite.white

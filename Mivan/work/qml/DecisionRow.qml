@@ -24,6 +24,7 @@ Item {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        CutTip {}
     }
 
     HoverHandler { id: hover }

@@ -97,6 +97,7 @@ PageCard {
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        CutTip {}
     }
 
     Column {

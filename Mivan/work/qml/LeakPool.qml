@@ -77,6 +77,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(implicitWidth, 140)
                     elide: Text.ElideRight
+                    CutTip {}
                     maximumLineCount: 1
                     text: leak.modelData.name
                     textFormat: Text.PlainText

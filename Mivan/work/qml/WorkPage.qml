@@ -79,6 +79,7 @@ SectionScroll {
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        CutTip {}
     }
 
     // The agents and the project tiles stand still under the pointer and while a confirmation

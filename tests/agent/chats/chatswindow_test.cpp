@@ -503,3 +503,43 @@ TEST(ChatsWindowView, TheChatMenuTakesTheWindowsLook)
     }
     fx.window->window()->close();
 }
+
+// The composer's Send, and Stop while a reply runs, stay inside the message box at the window's
+// smallest size and its first one, and after the window is narrowed to its smallest.
+TEST(ChatsWindowView, SendAndStopStayInsideTheMessageBoxAtEverySize)
+{
+    auto engine = std::make_shared<ScriptedChatEngine>(QList<ScriptStep>{HangStep{}});
+    WindowFixture fx;
+    fx.panel.chatFixture.engines.engine = engine;
+    fx.window->show();
+    QQuickWindow *window = fx.window->window();
+    ASSERT_NE(window, nullptr);
+    auto *box = window->findChild<QQuickItem *>(QStringLiteral("wideComposer"));
+    ASSERT_NE(box, nullptr);
+    const auto inBox = [&](const char *name) {
+        auto *button = window->findChild<QQuickItem *>(QLatin1String(name));
+        if (!button || !button->isVisible())
+            return false;
+        const QRectF outer = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        return outer.contains(button->mapRectToScene(QRectF(0, 0, button->width(), button->height())));
+    };
+    // Its smallest, its first size (on a screen that holds it), its smallest again.
+    const QSize sizes[] = {window->minimumSize(), QSize(1240, 820), window->minimumSize()};
+    for (const bool running : {false, true}) {
+        if (running) {
+            fx.window->chat().setDraft(QStringLiteral("Plan my week"));
+            fx.window->sendDraft();
+            ASSERT_TRUE(runUntil([&] { return fx.window->chat().isRunning(); }));
+        }
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (running ? ", running" : ""));
+            window->resize(size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }, 3000));
+            QTest::qWait(100);
+            EXPECT_TRUE(inBox(running ? "stopButton" : "sendButton"));
+        }
+    }
+    fx.window->chat().cancelRun();
+    ASSERT_TRUE(runUntil([&] { return !fx.window->chat().isRunning(); }));
+    window->close();
+}

@@ -157,6 +157,31 @@ TEST(PanelPlacement, FollowsTheIconOnTheRightCentresOtherwise)
     EXPECT_EQ(PanelPlacement::origin(QRectF(0, 0, 400, 600), std::nullopt).x(), 400 - 468);
 }
 
+// The panel as the app's window, inside the window manager's frame: the frame, title bar and
+// all, stays inside the free area with the margin, moved up before it is shortened.
+TEST(PanelPlacement, AFramedPanelKeepsItsFrameInsideTheFreeArea)
+{
+    const QRectF screen(0, 0, 1440, 900);
+    const QMarginsF titled(1, 24, 1, 1);
+    EXPECT_EQ(PanelPlacement::maxPanelHeight(900, titled), 900 - 25 - 16);
+    EXPECT_EQ(PanelPlacement::maxPanelHeight(900, QMarginsF()), PanelPlacement::maxPanelHeight(900));
+    const struct {
+        QRectF panel;
+        QMarginsF frame;
+        QRectF visible;
+        QRectF kept;
+    } cases[] = {
+        {QRectF(490, 40, 460, 300), titled, screen, QRectF(490, 40, 460, 300)},        // room enough: as it is
+        {QRectF(490, 8, 460, 300), titled, screen, QRectF(490, 32, 460, 300)},         // title bar above the top
+        {QRectF(490, 700, 460, 400), titled, screen, QRectF(490, 491, 460, 400)},      // grown past the bottom
+        {QRectF(490, 32, 460, 2000), titled, screen, QRectF(490, 32, 460, 859)},       // taller than the screen
+        {QRectF(490, 8, 460, 2000), QMarginsF(), screen, QRectF(490, 8, 460, 884)},    // frameless, under the icon
+        {QRectF(0, 0, 460, 300), titled, QRectF(0, 25, 1440, 875), QRectF(0, 57, 460, 300)}, // under a top bar
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PanelPlacement::keptInside(c.panel, c.frame, c.visible), c.kept) << c.panel.y() << " " << c.panel.height();
+}
+
 TEST(PanelPlacement, PicksTheScreenAndFitsTheHeight)
 {
     const QList<QRectF> screens{QRectF(0, 0, 1280, 800), QRectF(1280, 0, 1920, 1080)};

@@ -261,3 +261,53 @@ TEST(PanelOnX11, AsTheAppsWindowItGoesBehindTheAppsOtherWindows)
     EXPECT_TRUE(waitFor([&] { return above(x, dashboard, panel); })) << stacking(x).join(u' ').toStdString();
     EXPECT_TRUE(host.state().visible) << "it went behind, not away";
 }
+
+// As the app's window the window manager's frame stands where the panel would: its title bar on
+// the screen, where the window can be taken and moved; a long answer grows it only down to the
+// bottom of the screen, frame and all.
+TEST(PanelOnX11, AsTheAppsWindowItsFrameStaysOnTheScreen)
+{
+    PrivateXServer x;
+    ASSERT_TRUE(x.isRunning()) << "Xvfb (Debian package xvfb) didn't start";
+    const QString manager = x.startWindowManager();
+    ASSERT_TRUE(manager.isEmpty()) << manager.toStdString();
+
+    Host host(x);
+    ASSERT_FALSE(host.ask(QString(), QStringLiteral("ready")).isEmpty());
+    ASSERT_FALSE(host.ask(QStringLiteral("standalone"), QStringLiteral("standalone")).isEmpty());
+    const QString id = host.ask(QStringLiteral("show"), QStringLiteral("shown ")).section(u' ', 1);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return seen(x, id).viewable; }));
+    // The frame around the window: its left, right, top and bottom from the window manager.
+    QList<int> extents;
+    ASSERT_TRUE(waitFor([&] {
+        const QString props = run(x, QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(props);
+        extents.clear();
+        for (int i = 1; m.hasMatch() && i <= 4; ++i)
+            extents << m.captured(i).toInt();
+        return extents.size() == 4 && extents[2] > 0;
+    })) << "a framed window with a title bar";
+    const auto frame = [&] { return seen(x, id).frame.adjusted(-extents[0], -extents[2], extents[1], extents[3]); };
+    ASSERT_TRUE(waitFor([&] { return frame().top() >= 0; })) << "title bar at " << frame().top();
+    EXPECT_LE(frame().top(), 8 + 1);
+
+    host.ask(QStringLiteral("send"), QString());
+    ASSERT_TRUE(waitFor([&] {
+        const Host::State s = host.state();
+        return s.turns == 1 && !s.running;
+    }));
+    // The whole story is taller than the screen: the panel stops at its bottom.
+    QRect last;
+    waitFor([&] {
+        const QRect now = frame();
+        const bool still = now == last;
+        last = now;
+        QThread::msleep(300);
+        return still && now.height() > 400;
+    });
+    EXPECT_GE(last.top(), 0);
+    EXPECT_LE(last.bottom(), 600 - 1) << "frame " << last.top() << " to " << last.bottom();
+    EXPECT_GT(last.height(), 400) << "it grew with the answer";
+}

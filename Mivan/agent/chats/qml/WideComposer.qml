@@ -8,6 +8,7 @@ import Mivel.Chats
 // starts a new line), and the attach button, Fast/Deep, the web switch, and Send or Stop.
 Rectangle {
     id: root
+    objectName: "wideComposer"
 
     required property ChatsWindow chats
     readonly property var chat: chats.chat
@@ -121,11 +122,23 @@ Rectangle {
                 onClicked: root.chat.allowWeb = !root.chat.allowWeb
                 help: "Let Mivel look things up on the web"
             }
-            Item { Layout.fillWidth: true }
-            Label {
-                text: "\u21a9 send \u00b7 Shift+\u21a9 new line"
-                font.pixelSize: 11
-                color: Theme.secondary
+            // The keys' hint takes the room the controls leave, and steps aside where the room is
+            // too small for it, so Send and Stop always stay in the box.
+            Item {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                implicitHeight: keysHint.implicitHeight
+                Label {
+                    id: keysHint
+                    objectName: "keysHint"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: implicitWidth <= parent.width
+                    textFormat: Text.PlainText
+                    text: "\u21a9 send \u00b7 Shift+\u21a9 new line"
+                    font.pixelSize: 11
+                    color: Theme.secondary
+                }
             }
             PillButton {
                 objectName: "stopButton"

@@ -1,0 +1,24 @@
+import QtQuick
+import Mivel.Ui
+
+// Declared inside a text that may be cut with "…" (a Text or a SizedText), it shows the whole
+// text in a tooltip while the text is cut and the pointer rests on it. It is made only while
+// the text is cut.
+//     Text { elide: Text.ElideRight; text: bill.payee; CutTip {} }
+Loader {
+    id: tip
+
+    readonly property Item cut: parent
+
+    anchors.fill: parent
+    active: cut !== null && cut.truncated === true
+    sourceComponent: Item {
+        HoverHandler { id: hover }
+        PlainToolTip {
+            objectName: "cutTextTip"
+            visible: hover.hovered
+            delay: 500
+            text: tip.cut.text
+        }
+    }
+}
