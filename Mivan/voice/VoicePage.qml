@@ -223,6 +223,11 @@ ColumnLayout {
                 }
             }
             Line {
+                objectName: "naturalProgress"
+                visible: text.length > 0
+                text: page.voice.naturalProgress
+            }
+            Line {
                 objectName: "speakingWith"
                 text: page.voice.speakingWith
             }

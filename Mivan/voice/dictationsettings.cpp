@@ -26,8 +26,10 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
     , m_ports(std::move(ports))
 {
     m_choices.append({QString(), QStringLiteral("Standard")});
-    if (m_ports.natural)
+    if (m_ports.natural) {
         connect(m_ports.natural, &NaturalVoice::stateChanged, this, &DictationSettings::naturalChanged);
+        connect(m_ports.natural, &NaturalVoice::progressChanged, this, &DictationSettings::naturalChanged);
+    }
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey) || key == QLatin1String(kSpeakWhenKey)
             || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey)
@@ -36,6 +38,10 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
             Q_EMIT changed();
         if (key == QLatin1String(kSpeakVoiceKey))
             Q_EMIT voicesChanged();
+        if (key == QLatin1String(kNaturalVoiceKey)) {
+            Q_EMIT changed();
+            Q_EMIT naturalChanged();
+        }
     });
     loadVoices();
 }
@@ -233,11 +239,8 @@ void DictationSettings::chooseNaturalVoice(int index)
         return;
     const QString stored = NaturalVoice::storedText(index == 1 ? NaturalVoice::Voice::Michael : NaturalVoice::Voice::Heart);
     const QString key = QString::fromLatin1(kNaturalVoiceKey);
-    if (m_settings.stringValue(key) != stored) {
+    if (m_settings.stringValue(key) != stored)
         m_settings.setValue(key, stored);
-        Q_EMIT changed();
-        Q_EMIT naturalChanged();
-    }
     playSample();
 }
 
@@ -286,6 +289,14 @@ QString DictationSettings::speakingWith() const
     if (m_ports.natural)
         return QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks.");
     return QStringLiteral("The desktop's voice (espeak-ng) speaks.");
+}
+
+QString DictationSettings::naturalProgress() const
+{
+    if (!m_ports.natural || m_ports.natural->state() != NaturalVoice::State::Downloading
+        || m_ports.natural->progress() <= 0 || m_ports.natural->progress() >= 1)
+        return {};
+    return QStringLiteral("%1% downloaded").arg(int(m_ports.natural->progress() * 100));
 }
 
 void DictationSettings::prepareNatural()

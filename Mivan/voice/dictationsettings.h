@@ -58,6 +58,7 @@ class DictationSettings final : public QObject
     Q_PROPERTY(QString naturalState READ naturalState NOTIFY naturalChanged)
     Q_PROPERTY(QString naturalText READ naturalText NOTIFY naturalChanged)
     Q_PROPERTY(QString speakingWith READ speakingWith NOTIFY naturalChanged)
+    Q_PROPERTY(QString naturalProgress READ naturalProgress NOTIFY naturalChanged)
     Q_PROPERTY(bool samplePlaying READ samplePlaying NOTIFY sampleChanged)
     Q_PROPERTY(QString sampleProblem READ sampleProblem NOTIFY sampleChanged)
     Q_PROPERTY(bool snapOn READ snapOn WRITE setSnapOn NOTIFY changed)
@@ -109,6 +110,8 @@ public:
     [[nodiscard]] QString naturalState() const;
     // The status row's words for that state.
     [[nodiscard]] QString naturalText() const;
+    // How much of the download is done ("42% downloaded") while it runs; empty otherwise.
+    [[nodiscard]] QString naturalProgress() const;
     // Which voice reads aloud now.
     [[nodiscard]] QString speakingWith() const;
     // Starts making the neural voice ready (when it is idle or failed): the row came on screen,

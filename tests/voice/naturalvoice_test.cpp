@@ -232,6 +232,11 @@ TEST_F(NaturalVoiceTest, EachWayTheDownloadGoesEndsInItsStateAndRow)
         if (!c.retry)
             continue;
         host.ranges.clear();
+        QStringList progress;
+        QObject::connect(&tab, &DictationSettings::naturalChanged, &tab, [&] {
+            if (!tab.naturalProgress().isEmpty() && !progress.contains(tab.naturalProgress()))
+                progress << tab.naturalProgress();
+        });
         QMetaObject::invokeMethod(again, "clicked");
         EXPECT_EQ(voice->state(), NaturalVoice::State::Downloading);
         ASSERT_TRUE(settles(*voice));
@@ -242,8 +247,40 @@ TEST_F(NaturalVoiceTest, EachWayTheDownloadGoesEndsInItsStateAndRow)
                 << "Try again resumes where the cut left off";
             EXPECT_EQ(status->property("state").toString(), QStringLiteral("ready"));
             EXPECT_EQ(cacheEntries(), QStringList{QStringLiteral("kokoro-multi-lang-v1_0")});
+            ASSERT_FALSE(progress.isEmpty());
+            const int kept = int(double(archive.size() / 2) / double(archive.size()) * 100);
+            EXPECT_EQ(progress.first(), QStringLiteral("%1% downloaded").arg(kept)) << "the progress starts from the part kept";
         }
     }
+}
+
+// The Voice tab's picker: choosing Michael writes "am_michael" and plays the sample at once;
+// Heart again writes "af_heart"; a voice chosen elsewhere shows when the row is read again.
+TEST_F(NaturalVoiceTest, ChoosingAVoiceWritesItAndPlaysTheSample)
+{
+    std::shared_ptr<test::HeardWords> heard = std::make_shared<test::HeardWords>();
+    TranscriberThread transcriber{std::make_unique<test::FakeTranscriber>(heard)};
+    Dictation dictation(DictationPorts{settings, transcriber, {}, nullptr, {}, {}, {}, {}});
+    FakeSystemVoice desktop;
+    Speaker speaker(desktop, QStringLiteral("en"));
+    VoiceTabPorts ports;
+    ports.speaker = &speaker;
+    ports.language = QStringLiteral("en");
+    DictationSettings tab(settings, dictation, ports);
+    EXPECT_EQ(DictationSettings::naturalVoiceTexts(),
+              (QStringList{QStringLiteral("Heart · Warm, American"), QStringLiteral("Michael · Calm, American")}));
+    EXPECT_EQ(tab.naturalVoiceIndex(), 0);
+    tab.chooseNaturalVoice(1);
+    EXPECT_EQ(settings.stringValue(QString::fromLatin1(kNaturalVoiceKey)), QStringLiteral("am_michael"));
+    EXPECT_TRUE(speaker.speaking()) << "the sample plays at once";
+    EXPECT_EQ(tab.naturalVoiceIndex(), 1);
+    tab.chooseNaturalVoice(0);
+    EXPECT_EQ(settings.stringValue(QString::fromLatin1(kNaturalVoiceKey)), QStringLiteral("af_heart"));
+    QSignalSpy changed(&tab, &DictationSettings::changed);
+    settings.setValue(QString::fromLatin1(kNaturalVoiceKey), QStringLiteral("am_michael"));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(tab.naturalVoiceIndex(), 1);
+    speaker.stop();
 }
 
 // Once fetched, the model is used from the cache: a new voice (the next launch) asks no host.
