@@ -7,6 +7,7 @@
 #include "app/settingsstore.h"
 #include "dictationdoubles.h"
 #include "platform/fakeneuralspeech.h"
+#include "platform/desktoppeers.h"
 #include "platform/fakesystemvoice.h"
 #include "platform/runtimemessage.h"
 #include "platform/sherpaspeech.h"
@@ -22,6 +23,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -421,6 +423,64 @@ TEST_F(NaturalSpeakingTest, TheDesktopVoiceSpeaksUntilTheNeuralOneIsReady)
     ASSERT_TRUE(test::waitUntil([&] { return ends.count() == 1; }, 10s));
     EXPECT_EQ(runtime->texts(), QList<QByteArray>{"Third time."});
     EXPECT_EQ(desktop.said.size(), desktopSaid);
+}
+
+// Played for real: on the sound server's default output, heard to its end, and a stop silences
+// the stream at once.
+TEST(NaturalVoicePlayback, ASpeechPlaysOnTheDefaultOutputAndStopSilencesIt)
+{
+    test::PulseServer server{{QStringLiteral("module-null-sink sink_name=speakers")}};
+    ASSERT_TRUE(server.isRunning());
+    qputenv("PULSE_SERVER", server.server());
+    const auto playing = [&] {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromUtf8(server.server()), QStringLiteral("list"),
+                                              QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        pactl.waitForFinished(5000);
+        return !pactl.readAllStandardOutput().trimmed().isEmpty();
+    };
+    QTemporaryDir home;
+    const QString top = home.path() + QStringLiteral("/voice/kokoro-multi-lang-v1_0");
+    QDir().mkpath(top);
+    for (const char *name : {"model.onnx", "voices.bin", "tokens.txt", "lexicon-us-en.txt", ".complete"}) {
+        QFile file(top + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QNetworkAccessManager network;
+    NaturalVoice::Parts parts;
+    auto runtime = std::make_unique<FakeNeuralSpeech>();
+    runtime->samplesPerByte = 960; // 40 ms of sound a letter
+    parts.runtime = std::move(runtime);
+    parts.release = VoiceRelease::kokoro(closedFolder());
+    parts.cache = home.path() + QStringLiteral("/voice");
+    parts.network = &network;
+    NaturalVoice voice(std::move(parts));
+    voice.prepare();
+    ASSERT_TRUE(test::waitUntil([&] { return voice.state() != NaturalVoice::State::Downloading; }, 10s));
+    ASSERT_EQ(voice.state(), NaturalVoice::State::Ready);
+    FakeSystemVoice desktop;
+    Speaker speaker(desktop, QStringLiteral("en"));
+    speaker.useNaturalVoice(&voice, [] { return 0; });
+    QSignalSpy ends(&speaker, &Speaker::speakerFinished);
+
+    // 2.3 seconds of sound in two sentences, heard to its end.
+    QElapsedTimer heard;
+    heard.start();
+    speaker.speak(QStringLiteral("This first sentence plays for a while. And so does this one."));
+    ASSERT_TRUE(test::waitUntil(playing, 5s)) << "a stream on the default output";
+    ASSERT_TRUE(test::waitUntil([&] { return ends.count() == 1; }, 10s)) << speaker.problem().toStdString();
+    EXPECT_GE(heard.elapsed(), 2000) << "the end comes when the sound has played";
+    EXPECT_TRUE(speaker.endedOnItsOwn());
+    EXPECT_TRUE(desktop.said.isEmpty());
+
+    // Stopped while it plays (6 seconds of sound): the stream goes at once, no end is told.
+    speaker.speak(QStringLiteral("A long sentence that would play for several seconds if nobody stopped it at all, "
+                                 "going on and on about nothing in particular until the end."));
+    ASSERT_TRUE(test::waitUntil(playing, 5s));
+    speaker.stop();
+    EXPECT_TRUE(test::waitUntil([&] { return !playing(); }, 1s)) << "the stream is gone";
+    QTest::qWait(300);
+    EXPECT_EQ(ends.count(), 1);
 }
 
 // The model reads English only: a reply in another language is read by the desktop's voice.
