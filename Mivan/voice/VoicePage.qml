@@ -143,7 +143,7 @@ ColumnLayout {
         // The neural voice: which of its two voices, a sample, and where its one-time download is.
         ColumnLayout {
             objectName: "naturalVoiceRow"
-            visible: page.voice.readsAloud
+            visible: page.voice.readsAloud && page.voice.naturalState !== "none"
             onVisibleChanged: if (visible) page.voice.prepareNatural()
             Component.onCompleted: if (visible) page.voice.prepareNatural()
             Layout.fillWidth: true

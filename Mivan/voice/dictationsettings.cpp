@@ -282,13 +282,15 @@ QString DictationSettings::naturalText() const
 
 QString DictationSettings::speakingWith() const
 {
-    if (m_ports.natural && !m_ports.language.isEmpty() && m_ports.language != QLatin1String("en"))
+    if (!m_ports.natural)
+        return {};
+    if (!m_ports.language.isEmpty() && m_ports.language != QLatin1String("en"))
         return QStringLiteral("The natural voice reads English only: the desktop's voice (espeak-ng) reads in this language.");
-    if (m_ports.natural && m_ports.natural->state() == NaturalVoice::State::Ready)
+    if (m_ports.natural->state() == NaturalVoice::State::Ready)
         return QStringLiteral("Speaking with %1.").arg(naturalVoiceTexts().value(naturalVoiceIndex()).section(QStringLiteral(" · "), 0, 0));
-    if (m_ports.natural)
-        return QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks.");
-    return QStringLiteral("The desktop's voice (espeak-ng) speaks.");
+    if (m_ports.natural->state() == NaturalVoice::State::Unsupported)
+        return QStringLiteral("The desktop's voice (espeak-ng) speaks instead.");
+    return QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks.");
 }
 
 QString DictationSettings::naturalProgress() const

@@ -216,7 +216,9 @@ TEST_F(NaturalVoiceTest, EachWayTheDownloadGoesEndsInItsStateAndRow)
                 << "only what the voice needs is unpacked";
         } else {
             EXPECT_EQ(test::findIn(page.get(), QStringLiteral("speakingWith"))->property("text").toString(),
-                      QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks."));
+                      c.ends == NaturalVoice::State::Unsupported
+                          ? QStringLiteral("The desktop's voice (espeak-ng) speaks instead.")
+                          : QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks."));
         }
         if (c.host == Host::RuntimeWontLoad) {
             EXPECT_EQ(host.requests(), 0) << "a computer the runtime can't run on fetches nothing";
