@@ -21,6 +21,7 @@ OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment)
     addresses.trackingPostNLHost = read("MIVEL_TRACKING_POSTNL_HOST");
     addresses.whoopHost = read("MIVEL_WHOOP_HOST");
     addresses.fitbitHost = read("MIVEL_FITBIT_HOST");
+    addresses.voiceRelease = read("MIVEL_VOICE_RELEASE");
     return addresses;
 }
 

@@ -25,6 +25,8 @@ struct OutsideAddresses {
     // The wearables' services (sign-in and data, "http://host:port").
     QString whoopHost;              // MIVEL_WHOOP_HOST
     QString fitbitHost;             // MIVEL_FITBIT_HOST
+    // The folder of the neural voice's release ("http://host:port/path/").
+    QString voiceRelease;           // MIVEL_VOICE_RELEASE
 };
 
 [[nodiscard]] OutsideAddresses outsideAddressesFrom(const QProcessEnvironment &environment);

@@ -2,10 +2,12 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/outsideaddresses.h"
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
 #include "platform/espeakvoice.h"
 #include "platform/pulseaudiodevices.h"
+#include "platform/sherpaspeech.h"
 #include "platform/qtsoundinput.h"
 #include "platform/sinkmonitor.h"
 #include "voice/dictation.h"
@@ -13,6 +15,7 @@
 #include "voice/inputwatch.h"
 #include "voice/meetingnotes.h"
 #include "voice/meetingtools.h"
+#include "voice/naturalvoice.h"
 #include "voice/snaplistener.h"
 #include "voice/speakabletext.h"
 #include "voice/speaker.h"
@@ -68,11 +71,28 @@ QCoro::Task<void> startFromMenu(QPointer<MeetingNotes> notes, QPointer<Dictation
         shell->showPanel();
 }
 
+// Where the neural voice's release is fetched from (see Parts::release).
+QUrl releaseFolder(const SettingsStore &settings, const QString &given)
+{
+    for (const QString &address : {given, outsideAddresses().voiceRelease,
+                                   settings.stringValue(QString::fromLatin1(kNaturalReleaseKey))}) {
+        const QUrl url(address.trimmed());
+        if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            && !url.host().isEmpty())
+            return url;
+    }
+    // A test run reaches no outside host.
+    if (isTestRun())
+        return QUrl(QStringLiteral("http://127.0.0.1:9/"));
+    return QUrl(QString::fromLatin1(VoiceRelease::kPublicFolder));
+}
+
 } // namespace
 
 VoiceArea::VoiceArea(SettingsStore &settings, Parts parts)
     : m_settings(settings)
     , m_voice(parts.voice ? std::move(parts.voice) : std::make_unique<EspeakVoice>())
+    , m_network(std::make_unique<QNetworkAccessManager>())
     , m_speaker(std::make_unique<Speaker>(*m_voice, speechLanguage(QLocale::system().name())))
     , m_transcriber(std::make_unique<TranscriberThread>(std::make_unique<PocketsphinxTranscriber>()))
 {
@@ -88,6 +108,18 @@ VoiceArea::VoiceArea(SettingsStore &settings, Parts parts)
                          {},
                          soundSettingsOpener()};
     m_dictation = std::make_unique<Dictation>(std::move(ports));
+
+    NaturalVoice::Parts natural;
+    natural.runtime = parts.neural ? std::move(parts.neural) : std::make_unique<SherpaSpeech>();
+    natural.release = VoiceRelease::kokoro(releaseFolder(settings, parts.release));
+    natural.cache = !parts.cache.isEmpty() ? parts.cache
+                  : isTestRun() ? testRunFolder() + QStringLiteral("/voice")
+                  : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Mivan/voice");
+    natural.network = m_network.get();
+    m_natural = std::make_unique<NaturalVoice>(std::move(natural));
+    SettingsStore *store = &settings;
+    m_speaker->useNaturalVoice(m_natural.get(),
+                               [store] { return static_cast<int>(NaturalVoice::currentVoice(*store)); });
 
     MeetingNotes::Ports meeting;
     meeting.microphone = [] { return std::make_unique<QtSoundInput>(); };
@@ -255,6 +287,7 @@ QList<AreaSettingsTab> VoiceArea::settingsTabs() const
     VoiceTabPorts ports;
     ports.speaker = m_speaker.get();
     ports.voice = m_voice.get();
+    ports.natural = m_natural.get();
     ports.language = m_speaker->language();
     ports.userName = [settings] { return UserProfile::load(*settings).displayName(); };
     SnapListener *snap = m_snap.get();
@@ -285,6 +318,7 @@ void VoiceArea::shutDown()
     m_dictation->stop();
     m_dictation->readAnswersOf(nullptr); // an answer ending now isn't read
     m_speaker->stop();
+    m_natural->shutDown();
     flushVoiceLog();
 }
 

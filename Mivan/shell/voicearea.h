@@ -28,9 +28,12 @@
 
 #include "app/area.h"
 #include "platform/audiodevices.h"
+#include "platform/neuralspeech.h"
 #include "platform/soundinput.h"
 #include "platform/systemvoice.h"
 #include "voice/dictationaudio.h"
+
+#include <QNetworkAccessManager>
 
 #include <functional>
 #include <memory>
@@ -41,6 +44,7 @@ class DefaultInputWatch;
 class SnapListener;
 class Dictation;
 class MeetingNotes;
+class NaturalVoice;
 class SettingsStore;
 class Speaker;
 class TranscriberThread;
@@ -55,6 +59,12 @@ public:
         std::unique_ptr<AudioDevices> devices;
         std::function<std::unique_ptr<SoundInput>()> snapInput;
         std::function<std::unique_ptr<AudioInput>()> dictationInput;
+        // The neural voice's runtime (sherpa-onnx when empty) and the folder its release is
+        // fetched from (when empty: MIVEL_VOICE_RELEASE, "speak.natural.release", or the public
+        // release; in a test run a closed port on loopback instead of the public one).
+        std::unique_ptr<NeuralSpeech> neural;
+        QString release;
+        QString cache; // where the model is kept (the cache folder's "voice" when empty)
     };
 
     explicit VoiceArea(SettingsStore &settings, Parts parts = {});
@@ -74,6 +84,7 @@ public:
     [[nodiscard]] MeetingNotes &meetingNotes() const { return *m_meetings; }
     [[nodiscard]] SnapListener &snapListener() const { return *m_snap; }
     [[nodiscard]] SystemVoice &systemVoice() const { return *m_voice; }
+    [[nodiscard]] NaturalVoice &naturalVoice() const { return *m_natural; }
     // The sound server answers (a microphone and speakers can be reached at all).
     [[nodiscard]] bool soundServer() const;
 
@@ -85,6 +96,8 @@ private:
     SettingsStore &m_settings;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<SystemVoice> m_voice;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<NaturalVoice> m_natural;
     std::unique_ptr<Speaker> m_speaker;
     std::unique_ptr<TranscriberThread> m_transcriber;
     std::unique_ptr<Dictation> m_dictation;

@@ -140,6 +140,98 @@ ColumnLayout {
                 }
             }
         }
+        // The neural voice: which of its two voices, a sample, and where its one-time download is.
+        ColumnLayout {
+            objectName: "naturalVoiceRow"
+            visible: page.voice.readsAloud && page.voice.naturalState !== "none"
+            onVisibleChanged: if (visible) page.voice.prepareNatural()
+            Component.onCompleted: if (visible) page.voice.prepareNatural()
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Label {
+                    textFormat: Text.PlainText
+                    text: "Natural voice"
+                    color: parent.enabled ? Theme.primary : Theme.secondary
+                    Layout.fillWidth: true
+                }
+                PlainComboBox {
+                    objectName: "naturalVoicePicker"
+                    implicitWidth: 260
+                    model: page.voice.naturalVoiceTexts
+                    currentIndex: page.voice.naturalVoiceIndex
+                    Accessible.name: "Natural voice"
+                    onActivated: (index) => {
+                        page.voice.chooseNaturalVoice(index)
+                        currentIndex = Qt.binding(function() { return page.voice.naturalVoiceIndex })
+                    }
+                }
+                Button {
+                    id: naturalPlay
+                    objectName: "playNaturalSample"
+                    text: "Play"
+                    Accessible.name: "Play the natural voice"
+                    contentItem: RowLayout {
+                        spacing: 5
+                        Symbol {
+                            name: "play.fill"
+                            size: 10
+                            color: naturalPlay.palette.buttonText
+                        }
+                        Text {
+                            text: naturalPlay.text
+                            textFormat: Text.PlainText
+                            font: naturalPlay.font
+                            color: naturalPlay.palette.buttonText
+                        }
+                    }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Hear how Mivel sounds"
+                    onClicked: page.voice.playSample()
+                }
+            }
+            RowLayout {
+                objectName: "naturalStatus"
+                property string state: page.voice.naturalState
+                visible: state !== "none"
+                Layout.fillWidth: true
+                spacing: 8
+                Spinner {
+                    visible: parent.state === "preparing"
+                    size: 11
+                    color: Theme.secondary
+                }
+                Symbol {
+                    visible: parent.state !== "preparing"
+                    name: parent.state === "unsupported" ? "info.circle"
+                        : parent.state === "failed" ? "exclamationmark.triangle.fill" : "checkmark.seal.fill"
+                    size: 11
+                    color: parent.state === "failed" ? Theme.orange : Theme.secondary
+                }
+                Line {
+                    objectName: "naturalStatusText"
+                    color: parent.state === "failed" ? Theme.orange : Theme.secondary
+                    text: page.voice.naturalText
+                }
+                GraphiteButton {
+                    objectName: "naturalTryAgain"
+                    visible: parent.state === "failed"
+                    text: "Try again"
+                    onClicked: page.voice.prepareNatural()
+                }
+            }
+            Line {
+                objectName: "naturalProgress"
+                visible: text.length > 0
+                text: page.voice.naturalProgress
+            }
+            Line {
+                objectName: "speakingWith"
+                text: page.voice.speakingWith
+            }
+        }
         ColumnLayout {
             objectName: "voiceRow"
             visible: page.voice.readsAloud
@@ -151,7 +243,7 @@ ColumnLayout {
                 spacing: 12
                 Label {
                     textFormat: Text.PlainText
-                    text: "Voice"
+                    text: "Desktop voice"
                     color: parent.enabled ? Theme.primary : Theme.secondary
                     Layout.fillWidth: true
                 }
@@ -160,7 +252,7 @@ ColumnLayout {
                     implicitWidth: 260
                     model: page.voice.voiceTexts
                     currentIndex: page.voice.voiceIndex
-                    Accessible.name: "Voice"
+                    Accessible.name: "Desktop voice"
                     onActivated: (index) => {
                         page.voice.chooseVoice(index)
                         currentIndex = Qt.binding(function() { return page.voice.voiceIndex })

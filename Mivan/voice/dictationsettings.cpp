@@ -3,6 +3,7 @@
 #include "app/settingsstore.h"
 #include "platform/systemvoice.h"
 #include "voice/dictation.h"
+#include "voice/naturalvoice.h"
 #include "voice/speaker.h"
 
 namespace mivel {
@@ -25,6 +26,10 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
     , m_ports(std::move(ports))
 {
     m_choices.append({QString(), QStringLiteral("Standard")});
+    if (m_ports.natural) {
+        connect(m_ports.natural, &NaturalVoice::stateChanged, this, &DictationSettings::naturalChanged);
+        connect(m_ports.natural, &NaturalVoice::progressChanged, this, &DictationSettings::naturalChanged);
+    }
     connect(&m_settings, &SettingsStore::changed, this, [this](const QString &key) {
         if (key == QLatin1String(kVoiceEnabledKey) || key == QLatin1String(kSpeakWhenKey)
             || key == QLatin1String(kVoiceTalkOverKey) || key == QLatin1String(kVoiceFollowUpKey)
@@ -33,6 +38,10 @@ DictationSettings::DictationSettings(SettingsStore &settings, Dictation &dictati
             Q_EMIT changed();
         if (key == QLatin1String(kSpeakVoiceKey))
             Q_EMIT voicesChanged();
+        if (key == QLatin1String(kNaturalVoiceKey)) {
+            Q_EMIT changed();
+            Q_EMIT naturalChanged();
+        }
     });
     loadVoices();
 }
@@ -210,6 +219,92 @@ void DictationSettings::setSample(bool playing, const QString &problem)
     m_samplePlaying = playing;
     m_sampleProblem = problem;
     Q_EMIT sampleChanged();
+}
+
+// ---- the neural voice ----
+
+QStringList DictationSettings::naturalVoiceTexts()
+{
+    return {QStringLiteral("Heart · Warm, American"), QStringLiteral("Michael · Calm, American")};
+}
+
+int DictationSettings::naturalVoiceIndex() const
+{
+    return NaturalVoice::currentVoice(m_settings) == NaturalVoice::Voice::Michael ? 1 : 0;
+}
+
+void DictationSettings::chooseNaturalVoice(int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    const QString stored = NaturalVoice::storedText(index == 1 ? NaturalVoice::Voice::Michael : NaturalVoice::Voice::Heart);
+    const QString key = QString::fromLatin1(kNaturalVoiceKey);
+    if (m_settings.stringValue(key) != stored)
+        m_settings.setValue(key, stored);
+    playSample();
+}
+
+QString DictationSettings::naturalState() const
+{
+    if (!m_ports.natural)
+        return QStringLiteral("none");
+    switch (m_ports.natural->state()) {
+    case NaturalVoice::State::Idle:
+    case NaturalVoice::State::Downloading:
+        return QStringLiteral("preparing");
+    case NaturalVoice::State::Ready:
+        return QStringLiteral("ready");
+    case NaturalVoice::State::Failed:
+        return QStringLiteral("failed");
+    case NaturalVoice::State::Unsupported:
+        return QStringLiteral("unsupported");
+    }
+    return QStringLiteral("none");
+}
+
+QString DictationSettings::naturalText() const
+{
+    if (!m_ports.natural)
+        return {};
+    switch (m_ports.natural->state()) {
+    case NaturalVoice::State::Idle:
+    case NaturalVoice::State::Downloading:
+        return QString::fromUtf8(kPreparing);
+    case NaturalVoice::State::Ready:
+        return QString::fromUtf8(kReady);
+    case NaturalVoice::State::Failed:
+        return QString::fromUtf8(kFailed) + m_ports.natural->stateText();
+    case NaturalVoice::State::Unsupported:
+        return m_ports.natural->stateText();
+    }
+    return {};
+}
+
+QString DictationSettings::speakingWith() const
+{
+    if (!m_ports.natural)
+        return {};
+    if (!m_ports.language.isEmpty() && m_ports.language != QLatin1String("en"))
+        return QStringLiteral("The natural voice reads English only: the desktop's voice (espeak-ng) reads in this language.");
+    if (m_ports.natural->state() == NaturalVoice::State::Ready)
+        return QStringLiteral("Speaking with %1.").arg(naturalVoiceTexts().value(naturalVoiceIndex()).section(QStringLiteral(" · "), 0, 0));
+    if (m_ports.natural->state() == NaturalVoice::State::Unsupported)
+        return QStringLiteral("The desktop's voice (espeak-ng) speaks instead.");
+    return QStringLiteral("Until then, the desktop's voice (espeak-ng) speaks.");
+}
+
+QString DictationSettings::naturalProgress() const
+{
+    if (!m_ports.natural || m_ports.natural->state() != NaturalVoice::State::Downloading
+        || m_ports.natural->progress() <= 0 || m_ports.natural->progress() >= 1)
+        return {};
+    return QStringLiteral("%1% downloaded").arg(int(m_ports.natural->progress() * 100));
+}
+
+void DictationSettings::prepareNatural()
+{
+    if (m_ports.natural)
+        m_ports.natural->prepare();
 }
 
 void DictationSettings::playSample()

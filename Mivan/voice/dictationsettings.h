@@ -19,6 +19,7 @@
 namespace mivel {
 
 class Dictation;
+class NaturalVoice;
 class SettingsStore;
 class Speaker;
 class SystemVoice;
@@ -34,6 +35,7 @@ struct VoiceTabPorts {
     QString language;                    // the language the speaker reads in ("en")
     std::function<QString()> userName;   // the name the sample greets
     std::function<void(bool on)> snapSwitched; // starts (on) or stops the snap listener
+    NaturalVoice *natural = nullptr;     // the neural voice; none: only the system voice speaks
 };
 
 class DictationSettings final : public QObject
@@ -51,6 +53,12 @@ class DictationSettings final : public QObject
     Q_PROPERTY(bool voicesLoading READ voicesLoading NOTIFY voicesChanged)
     Q_PROPERTY(QString voicesProblem READ voicesProblem NOTIFY voicesChanged)
     Q_PROPERTY(QString voiceMissing READ voiceMissing NOTIFY voicesChanged)
+    Q_PROPERTY(QStringList naturalVoiceTexts READ naturalVoiceTexts CONSTANT)
+    Q_PROPERTY(int naturalVoiceIndex READ naturalVoiceIndex NOTIFY changed)
+    Q_PROPERTY(QString naturalState READ naturalState NOTIFY naturalChanged)
+    Q_PROPERTY(QString naturalText READ naturalText NOTIFY naturalChanged)
+    Q_PROPERTY(QString speakingWith READ speakingWith NOTIFY naturalChanged)
+    Q_PROPERTY(QString naturalProgress READ naturalProgress NOTIFY naturalChanged)
     Q_PROPERTY(bool samplePlaying READ samplePlaying NOTIFY sampleChanged)
     Q_PROPERTY(QString sampleProblem READ sampleProblem NOTIFY sampleChanged)
     Q_PROPERTY(bool snapOn READ snapOn WRITE setSnapOn NOTIFY changed)
@@ -91,6 +99,30 @@ public:
     // Asks the system voice for its voices again (and whether it is there at all).
     Q_INVOKABLE void loadVoices();
 
+    // The neural voices, "<name> · <description>": Heart, then Michael.
+    [[nodiscard]] static QStringList naturalVoiceTexts();
+    // The chosen one ("speak.natural.voice"; Heart unless Michael is stored).
+    [[nodiscard]] int naturalVoiceIndex() const;
+    // Chooses a neural voice (writes "speak.natural.voice" when it changes) and plays the sample.
+    Q_INVOKABLE void chooseNaturalVoice(int index);
+    // Where the neural voice is: "none" (not in this build), "preparing" (idle or downloading),
+    // "ready", "failed" or "unsupported".
+    [[nodiscard]] QString naturalState() const;
+    // The status row's words for that state.
+    [[nodiscard]] QString naturalText() const;
+    // How much of the download is done ("42% downloaded") while it runs; empty otherwise.
+    [[nodiscard]] QString naturalProgress() const;
+    // Which voice reads aloud now.
+    [[nodiscard]] QString speakingWith() const;
+    // Starts making the neural voice ready (when it is idle or failed): the row came on screen,
+    // or "Try again" was pressed.
+    Q_INVOKABLE void prepareNatural();
+
+    static constexpr auto kPreparing
+        = "Getting Mivel's voice ready — a one-time download. It speaks as soon as it's done.";
+    static constexpr auto kReady = "Speaks on this computer — nothing you hear is sent anywhere.";
+    static constexpr auto kFailed = "Couldn't get the voice: ";
+
     // Reads the sample sentence aloud through the one speaker; a failure is kept in
     // `sampleProblem` until the next sample.
     Q_INVOKABLE void playSample();
@@ -108,6 +140,7 @@ Q_SIGNALS:
     void changed();
     void voicesChanged();
     void sampleChanged();
+    void naturalChanged();
 
 private:
     QCoro::Task<void> listVoices();

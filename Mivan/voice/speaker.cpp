@@ -3,6 +3,7 @@
 #include "app/futurewatch.h"
 #include "app/log.h"
 #include "platform/systemvoice.h"
+#include "voice/naturalvoice.h"
 #include "voice/speakabletext.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,6 +24,10 @@ Speaker::~Speaker()
     m_voice.disconnect(this);
     ++m_generation;
     m_voice.stop();
+    if (m_natural) {
+        m_natural->disconnect(this);
+        m_natural->stop();
+    }
 }
 
 void Speaker::speak(const QString &text, bool talkOver, std::function<void()> completion)
@@ -39,13 +44,94 @@ void Speaker::speak(const QString &text, bool talkOver, std::function<void()> co
     setProblem({});
     m_then = std::move(completion);
     setSpeaking(true);
+    ++m_generation;
+    // The neural voice's model reads English only.
+    if (m_natural && m_language == QLatin1String("en")) {
+        if (m_natural->state() == NaturalVoice::State::Ready) {
+            speakNatural(chunks);
+            return;
+        }
+        m_natural->prepare();
+        if (m_natural->state() == NaturalVoice::State::Ready) {
+            speakNatural(chunks);
+            return;
+        }
+        if (m_natural->loadingFromCache()) {
+            m_waiting = m_generation;
+            m_waitingChunks = std::move(chunks);
+            m_waitLimit->start(kNaturalWaitMs);
+            return;
+        }
+    }
+    speakSystem(std::move(chunks));
+}
+
+void Speaker::speakSystem(QStringList chunks)
+{
     if (const std::optional<QString> missing = m_voice.unavailable()) {
         endInFailure(*missing);
         return;
     }
-    ++m_generation;
     m_chunks = std::move(chunks);
     sayNext();
+}
+
+void Speaker::speakNatural(const QStringList &chunks)
+{
+    QStringList sentences;
+    for (const QString &chunk : chunks)
+        sentences << NaturalVoice::sentences(chunk);
+    const quint64 generation = m_generation;
+    const auto voice = static_cast<NaturalVoice::Voice>(m_chosen ? m_chosen() : 0);
+    m_natural->speak(
+        sentences, m_language, voice,
+        [this, generation] {
+            if (generation == m_generation && m_speaking)
+                finished();
+        },
+        [this, generation](const QString &message) {
+            if (generation == m_generation && m_speaking)
+                endInFailure(QStringLiteral("The neural voice failed: ") + message);
+        });
+}
+
+void Speaker::naturalChanged()
+{
+    if (!m_waiting || m_natural->loadingFromCache())
+        return;
+    if (*m_waiting != m_generation) {
+        m_waiting.reset();
+        return;
+    }
+    m_waiting.reset();
+    m_waitLimit->stop();
+    QStringList chunks = std::move(m_waitingChunks);
+    m_waitingChunks.clear();
+    if (m_natural->state() == NaturalVoice::State::Ready)
+        speakNatural(chunks);
+    else
+        speakSystem(std::move(chunks));
+}
+
+void Speaker::useNaturalVoice(NaturalVoice *voice, std::function<int()> chosen)
+{
+    if (m_natural)
+        m_natural->disconnect(this);
+    m_natural = voice;
+    m_chosen = std::move(chosen);
+    if (!m_waitLimit) {
+        m_waitLimit = new QTimer(this);
+        m_waitLimit->setSingleShot(true);
+        connect(m_waitLimit, &QTimer::timeout, this, [this] {
+            if (!m_waiting || *m_waiting != m_generation)
+                return;
+            m_waiting.reset();
+            logLine(QStringLiteral("neural voice still loading: the desktop's voice speaks"));
+            speakSystem(std::exchange(m_waitingChunks, {}));
+        });
+    }
+    if (m_natural)
+        connect(m_natural, &NaturalVoice::stateChanged, this, &Speaker::naturalChanged);
 }
 
 void Speaker::sayNext()
@@ -102,6 +188,10 @@ void Speaker::endInFailure(const QString &message)
     m_pending.reset();
     m_saying.reset();
     m_voice.stop();
+    m_waiting.reset();
+    m_waitingChunks.clear();
+    if (m_natural)
+        m_natural->stop();
     setProblem(message);
     setSpeaking(false);
     setEndedOnItsOwn(false);
@@ -115,6 +205,12 @@ void Speaker::stop()
     m_chunks.clear();
     m_saying.reset();
     m_voice.stop();
+    m_waiting.reset();
+    m_waitingChunks.clear();
+    if (m_waitLimit)
+        m_waitLimit->stop();
+    if (m_natural)
+        m_natural->stop();
     setSpeaking(false);
     setEndedOnItsOwn(false);
     runCompletion();

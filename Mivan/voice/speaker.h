@@ -9,19 +9,27 @@
 // Late answers are harmless: every speech has its own generation, and a chunk or a prepared
 // text of an earlier generation is dropped.
 //
+// With the neural voice (`useNaturalVoice`), a speech in English is said by it once it is `ready`. While it
+// is still loading a model already fetched, the speech waits for it (at most `kNaturalWait`);
+// while it downloads, or when it failed or can't run here, the system voice says it, as without
+// it. A neural voice that fails part-way ends the speech as a failure, as the system voice does.
+//
 // When the voice can't be used or fails part-way, the speech ends as stopped (not on its own),
 // `problem` says why in the user's words and a line goes to the log; `speakerFinished` is only
 // for speech heard to its end.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 namespace mivel {
 
+class NaturalVoice;
 class SystemVoice;
 
 class Speaker final : public QObject
@@ -50,6 +58,11 @@ public:
     // Ends any speech at once and runs the stored completion.
     Q_INVOKABLE void stop();
 
+    // Speaks with `voice` when it is ready, in the voice `chosen` answers at each speech.
+    void useNaturalVoice(NaturalVoice *voice, std::function<int()> chosen);
+
+    static constexpr int kNaturalWaitMs = 90000;
+
 signals:
     void speakingChanged();
     void endedOnItsOwnChanged();
@@ -67,6 +80,9 @@ private:
     void finished();
     void endInFailure(const QString &message);
     void runCompletion();
+    void speakSystem(QStringList chunks);
+    void speakNatural(const QStringList &chunks);
+    void naturalChanged();
 
     SystemVoice &m_voice;
     QString m_language;
@@ -79,6 +95,11 @@ private:
     std::optional<quint64> m_pending; // the generation whose next chunk is being prepared
     quint64 m_chunkId = 0;        // ids handed to the voice, never reused
     std::optional<quint64> m_saying;
+    QPointer<NaturalVoice> m_natural; // may go before the speaker
+    std::function<int()> m_chosen;
+    std::optional<quint64> m_waiting; // the generation waiting for the neural voice
+    QStringList m_waitingChunks;
+    QTimer *m_waitLimit = nullptr;
 };
 
 } // namespace mivel

@@ -139,6 +139,9 @@ class Desktop:
             "XDG_DATA_HOME": os.path.join(self.home, "data"),
             "XDG_RUNTIME_DIR": os.path.join(self.home, "run"),
             "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+            # The neural voice's model is never fetched from its public release here: its
+            # address is a closed port on loopback, so the voice fails and espeak-ng speaks.
+            "MIVEL_VOICE_RELEASE": "http://127.0.0.1:9/",
         })
         # Xvfb takes the first display no one holds and says which (-displayfd), so that runs
         # side by side never reach for the same one (a number can be taken without a socket file

@@ -73,7 +73,7 @@ class SpeakEndToEnd(unittest.TestCase):
 
     def test_the_voice_tab_plays_its_voices_and_always_reads_typed_answers(self):
         window = self.user.open_settings("voice")
-        voices = lambda: newuser.find("combo box", name="Voice", window=window)  # noqa: E731
+        voices = lambda: newuser.find("combo box", name="Desktop voice", window=window)  # noqa: E731
         # Espeak-ng's voices for English, as it lists them itself.
         self.user.choose(voices, "English (Scotland) · Male")
         wait_for("the voice stored", lambda: self.user.stored_is("speak.voice", "gmw/en-GB-scotland"), 15)
