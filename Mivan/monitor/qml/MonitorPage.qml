@@ -740,8 +740,12 @@ SectionScroll {
                 Item {
                     id: serverRow
                     required property var modelData
+                    // stopped while the rows were held: its place kept, greyed, until the pointer leaves
+                    readonly property bool gone: modelData.gone === true
                     width: parent.width
                     height: 36
+                    opacity: gone ? 0.4 : 1
+                    enabled: !gone
                     HoverHandler { id: serverHover }
                     PlainToolTip {
                         visible: serverHover.hovered && modelData.help !== ""
