@@ -6,6 +6,7 @@
 // while they have nothing to show.
 #include "app/settingsstore.h"
 #include "brief/briefevent.h"
+#include "monitor/devserverrows.h"
 #include "monitor/devservers.h"
 #include "platform/fakemailclient.h"
 #include "platform/procfs.h"
@@ -354,6 +355,45 @@ TEST(WorkPage, HoldOrderKeepsAStoppedServersRowUntilThePointerLeaves)
 
     page.setHoldOrder(false);
     EXPECT_EQ(servers(), QStringList{shown.last()});
+}
+
+// While held (holdOrder: the pointer on the tiles, or a confirmation open) each tile's servers keep
+// the order they were shown in too, a server gone since stays greyed in its place, and a new one
+// comes last; a tile gone since keeps its place with its servers greyed.
+TEST(WorkPage, HoldOrderKeepsTheServersInsideEachTileInPlace)
+{
+    const auto tile = [](const char *id, QList<int> servers) {
+        QVariantList rows;
+        for (int pid : servers)
+            rows << QVariantMap{{"pid", pid}};
+        return QVariant(QVariantMap{{"id", QString::fromLatin1(id)}, {"servers", rows}});
+    };
+    // "tile: pid pid", a "-" after what has gone.
+    const auto text = [](const QVariantList &tiles) {
+        QStringList out;
+        for (const QVariant &t : tiles) {
+            QString line = t.toMap().value("id").toString() + (t.toMap().value("gone").toBool() ? QStringLiteral("-") : QString()) + u':';
+            for (const QVariant &server : t.toMap().value("servers").toList())
+                line += u' ' + server.toMap().value("pid").toString() + (server.toMap().value("gone").toBool() ? QStringLiteral("-") : QString());
+            out << line;
+        }
+        return out.join(QStringLiteral(" | "));
+    };
+    struct Case {
+        const char *what;
+        QVariantList shown;
+        QVariantList now;
+        const char *held;
+    };
+    const Case cases[] = {
+        {"another tile's servers reorder", {tile("atlas", {1}), tile("shop", {2, 3})}, {tile("atlas", {1}), tile("shop", {3, 2})}, "atlas: 1 | shop: 2 3"},
+        {"a server stops", {tile("atlas", {1, 4}), tile("shop", {2})}, {tile("atlas", {4}), tile("shop", {2})}, "atlas: 1- 4 | shop: 2"},
+        {"a server starts", {tile("atlas", {1})}, {tile("atlas", {5, 1})}, "atlas: 1 5"},
+        {"the tiles reorder and one goes", {tile("atlas", {1}), tile("shop", {2})}, {tile("shop", {2})}, "atlas-: 1- | shop: 2"},
+        {"a tile comes", {tile("atlas", {1})}, {tile("web", {}), tile("atlas", {1})}, "atlas: 1 | web:"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(text(heldOrder(c.now, c.shown, "id", "servers", "pid")), QString::fromLatin1(c.held)) << c.what;
 }
 
 // Stopping a tile's server from the page leaves everything where it was under the pointer: the
