@@ -450,6 +450,7 @@ TEST(WorkPage, AStopMovesNothingUnderThePointer)
     }));
     QTest::qWait(300);
     QTest::mouseClick(&view.window, Qt::LeftButton, {}, test::centreOf(confirm));
+    EXPECT_TRUE(page.holdOrder()) << "the rows let go as the confirmation closed, under a double click's second click";
     QTest::mouseMove(&view.window, spot);
     ASSERT_TRUE(test::waitUntil([&] { return page.canForce(); }, std::chrono::seconds(10)));
     EXPECT_EQ(page.problem(), QStringLiteral("python3 is still running — it didn't stop when asked."));
@@ -462,12 +463,18 @@ TEST(WorkPage, AStopMovesNothingUnderThePointer)
     const QRectF problemBox = problem->mapRectToScene(QRectF(0, 0, problem->width(), problem->height()));
     EXPECT_TRUE(QRectF(0, 0, view.window.width(), view.window.height()).contains(problemBox));
 
-    // Forced, with the pointer still on the tile: the row stays in its place, greyed, and takes
-    // no click; off the tiles it goes.
-    (void)page.askForce();
-    EXPECT_TRUE(page.confirm());
+    // Put away, and the pointer back on the tile; the server ends there (killed elsewhere): its
+    // row stays in its place, greyed, and takes no click; off the tiles it goes.
+    QMetaObject::invokeMethod(&page, "clearProblem");
+    QTest::qWait(300);
+    QTest::mouseMove(&view.window, spot + QPoint(2, 2));
+    QTest::mouseMove(&view.window, spot);
+    ASSERT_TRUE(test::waitUntil([&] { return page.holdOrder(); }));
+    server.process.kill();
     EXPECT_TRUE(server.process.waitForFinished(5000));
     ASSERT_TRUE(test::waitUntil([&] {
+        if (!page.reloading())
+            page.reload();
         const QVariantList rows = projectNamed(page, "atlas").value("servers").toList();
         return !rows.isEmpty() && rows.first().toMap().value("gone").toBool();
     }, std::chrono::seconds(20)));
