@@ -670,11 +670,12 @@ SectionScroll {
         readonly property var c: root.monitor ? root.monitor.servers : ({})
         // The rows stand still under the pointer and while a stop is being confirmed.
         HoverHandler { id: serversHover }
+        RowHold { id: rowHold; active: serversHover.hovered || root.asking !== null }
         Binding {
             target: root.monitor
             when: root.monitor !== null
             property: "holdOrder"
-            value: serversHover.hovered || root.asking !== null
+            value: rowHold.holding
         }
         Column {
             width: parent.width

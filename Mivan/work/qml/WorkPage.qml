@@ -82,17 +82,13 @@ SectionScroll {
     }
 
     // The agents and the project tiles stand still under the pointer and while a confirmation
-    // is open, so a click lands where it was aimed. A popup that closes (the confirmation) takes
-    // the pointer's hover until it moves again, so the hold outlasts the pointer by a moment: the
-    // second click of a double click on the confirmation's button still finds the rows in place.
-    readonly property bool pointerHolds: agentsHover.hovered || tilesHover.hovered || root.asking !== null
-    onPointerHoldsChanged: if (!pointerHolds) holdGrace.restart()
-    Timer { id: holdGrace; interval: 700 }
+    // is open, so a click lands where it was aimed.
+    RowHold { id: rowHold; active: agentsHover.hovered || tilesHover.hovered || root.asking !== null }
     Binding {
         target: root.work
         when: root.work !== null
         property: "holdOrder"
-        value: root.pointerHolds || holdGrace.running
+        value: rowHold.holding
     }
 
     onOnScreenChanged: if (work) work.onScreen = onScreen
