@@ -167,31 +167,46 @@ QList<Container> parseDockerRows(const QString &psText, const DockerStats &stats
     return out;
 }
 
-QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key)
+QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key, const QString &inner,
+                       const QString &innerKey)
 {
     QVariantList out;
     QList<bool> placed(rows.size(), false);
-    for (const QVariant &wanted : shown) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (!placed[i] && rows[i].toMap().value(key) == wanted) {
-                out.append(rows[i]);
-                placed[i] = true;
-                break;
+    for (const QVariant &was : shown) {
+        const QVariantMap wasRow = was.toMap();
+        const QVariant wanted = wasRow.value(key);
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < rows.size() && found < 0; ++i)
+            if (!placed[i] && rows[i].toMap().value(key) == wanted)
+                found = i;
+        if (found < 0) {
+            QVariantMap gone = wasRow;
+            gone.insert(QStringLiteral("gone"), true);
+            if (!inner.isEmpty()) {
+                QVariantList innerRows = gone.value(inner).toList();
+                for (QVariant &each : innerRows) {
+                    QVariantMap row = each.toMap();
+                    row.insert(QStringLiteral("gone"), true);
+                    each = row;
+                }
+                gone.insert(inner, innerRows);
             }
+            out.append(gone);
+            continue;
         }
+        placed[found] = true;
+        if (inner.isEmpty()) {
+            out.append(rows[found]);
+            continue;
+        }
+        QVariantMap now = rows[found].toMap();
+        now.insert(inner, heldOrder(now.value(inner).toList(), wasRow.value(inner).toList(), innerKey));
+        out.append(now);
     }
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!placed[i])
             out.append(rows[i]);
     return out;
-}
-
-QVariantList rowKeys(const QVariantList &rows, const QString &key)
-{
-    QVariantList keys;
-    for (const QVariant &row : rows)
-        keys.append(row.toMap().value(key));
-    return keys;
 }
 
 } // namespace mivel

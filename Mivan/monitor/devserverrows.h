@@ -78,11 +78,13 @@ using DockerStats = QList<std::pair<QString, QHash<QString, QString>>>;
 // direction overrides taken out, at most 200 characters.
 [[nodiscard]] QString plainName(const QString &name);
 
-// Rows kept in the order they were shown while the pointer is over their list (or a
-// confirmation about one of them is open), so a click lands on the row aimed at: the rows whose
-// `key` is in `shown` keep that order, new ones follow in their own order, gone ones leave.
-[[nodiscard]] QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key);
-// The `key` of each row, in order.
-[[nodiscard]] QVariantList rowKeys(const QVariantList &rows, const QString &key);
+// Rows kept where they were shown while the pointer is over their list (or a confirmation about
+// one of them is open), so a click lands on the row aimed at: each row of `shown` (the rows as
+// they were shown when the hold began) keeps its place, as it is now, or, when it has gone since,
+// as it was shown with "gone" set, for the view to draw greyed with its buttons off; new rows
+// follow in their own order. Rows are told apart by `key`. With `inner`, the list each row holds
+// under that name (a project's servers) is held the same way, its rows told apart by `innerKey`.
+[[nodiscard]] QVariantList heldOrder(const QVariantList &rows, const QVariantList &shown, const QString &key,
+                                     const QString &inner = {}, const QString &innerKey = {});
 
 } // namespace mivel

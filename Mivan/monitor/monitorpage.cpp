@@ -186,7 +186,7 @@ void MonitorPage::setHoldOrder(bool hold)
     if (hold == m_hold)
         return;
     if (hold)
-        m_held = rowKeys(serverRows(), QStringLiteral("pid"));
+        m_held = serverRows();
     m_hold = hold;
     emit serversChanged();
 }

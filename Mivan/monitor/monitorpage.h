@@ -58,8 +58,8 @@ class MonitorPage : public QObject
     // didn't stop when asked" with `canForce`, whose Force asks first.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(bool canForce READ canForce NOTIFY problemChanged)
-    // While on (the pointer over the servers, a confirmation open) the rows keep the order they
-    // were shown in.
+    // While on (the pointer over the servers, a confirmation open) the rows keep the places they
+    // were shown in; one gone since stays as a greyed placeholder ("gone") until the hold ends.
     Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY serversChanged)
 public:
     struct Services {
@@ -167,7 +167,7 @@ private:
     std::optional<DevServer> m_forceable;   // the server that didn't stop when asked
     QString m_problem;
     bool m_hold = false;
-    QVariantList m_held;                    // the servers' pids as shown when the hold began
+    QVariantList m_held;                    // the servers' rows as shown when the hold began
     QString m_sortKey = QStringLiteral("cpu");
     bool m_showAll = false;
     bool m_watching = false;

@@ -32,6 +32,7 @@
 #include "ui/uiservices.h"
 #include "platform/atspiaccessibilitystatus.h"
 #include "platform/displaycheck.h"
+#include "platform/renderchoice.h"
 #include "platform/freedesktopnotifications.h"
 #include "platform/globalshortcuts.h"
 #include "platform/localinstancechannel.h"
@@ -173,15 +174,16 @@ int main(int argc, char **argv)
                                QString::fromLatin1(mivel::kSettingsDomain));
     }
 
-    // The app's windows are small and mostly still: Qt Quick's software renderer draws them
-    // without loading a GL driver, which costs about half a second and 90 MB where GL itself is
-    // drawn in software (llvmpipe, virtual displays). QT_QUICK_BACKEND still picks another.
-    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The chat runs' table outlives the application object: a tool call finishing on a worker
     // thread while the application ends still finds it.
     mivel::RunRegistry runs;
     QApplication app(argc, argv);
+    // Before the first window: where GL would be drawn in software (llvmpipe, a virtual display
+    // or card) Qt Quick's software renderer draws the windows without loading a GL driver, which
+    // there costs about half a second and 90 MB; with a hardware driver they are drawn on the GPU,
+    // with their blurs and glows. The probe reads the render nodes and the display, not GL.
+    if (mivel::chooseRenderer(mivel::MachineGraphicsProbe()) == mivel::Renderer::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication::setApplicationName(QStringLiteral("Mivel"));
     QApplication::setDesktopFileName(QStringLiteral("mivel"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -55,8 +55,16 @@ Item {
 
                     objectName: "segment" + index
                     implicitHeight: 36
-                    implicitWidth: label.implicitWidth + 36
+                    // as wide as its bold label whether chosen or not, so no tab moves on a click
+                    implicitWidth: Math.max(label.implicitWidth, boldLabel.advanceWidth) + 36
                     hoverEnabled: true
+
+                    TextMetrics {
+                        id: boldLabel
+                        text: segment.modelData.title
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
 
                     contentItem: Text {
                         id: label

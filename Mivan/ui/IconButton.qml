@@ -13,6 +13,8 @@ T.AbstractButton {
     property string help
     property real size: 12
     property bool on: false
+    // no tip meanwhile (a menu the button opened shows, over where the tip would be)
+    property bool quiet: false
     readonly property bool hovering: hovered
 
     implicitWidth: 26
@@ -36,7 +38,7 @@ T.AbstractButton {
     PlainToolTip {
         objectName: "iconButtonTip"
         text: root.help
-        visible: root.hovering && root.help.length > 0
+        visible: root.hovering && root.help.length > 0 && !root.quiet
         delay: 700
     }
 

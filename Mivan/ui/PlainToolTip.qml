@@ -6,15 +6,31 @@ import Mivel.Ui
 // an event's title or a file's name that looks like markup shows as typed and loads nothing.
 // Declare it inside the item it explains:
 //     PlainToolTip { visible: hover.hovered; delay: 800; text: view.evidence }
+// A row's tip that would cover the row above (an Undo bar, a header) names the row's card as
+// `beside`.
 // Dark text on a white card in the light look, white on graphite in the dark one.
 T.ToolTip {
     id: root
 
     // the widest a line runs before it wraps
     property real maximumWidth: 320
+    // The item the tip stands beside instead of above its parent (the card whose rows it
+    // explains), so that it covers none of that card's controls: right of it, or left of it where
+    // the window has no room on the right. None: above its parent, centred.
+    property Item beside: null
 
-    x: parent ? Math.round((parent.width - implicitWidth) / 2) : 0
-    y: -implicitHeight - 4
+    x: {
+        if (!parent)
+            return 0
+        if (!beside)
+            return Math.round((parent.width - implicitWidth) / 2)
+        void visible // placed again each time it shows
+        const right = beside.mapToItem(null, beside.width + 8, 0).x
+        const scene = right + implicitWidth + margins <= parent.Window.width
+            ? right : beside.mapToItem(null, -8 - implicitWidth, 0).x
+        return Math.round(parent.mapFromItem(null, scene, 0).x)
+    }
+    y: beside ? 0 : -implicitHeight - 4
 
     // a long text wraps at maximumWidth; a short one keeps its own width
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,

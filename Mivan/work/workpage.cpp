@@ -893,12 +893,18 @@ QVariantList WorkPage::queueRows() const
 
 QVariantList WorkPage::agentRows() const
 {
-    return m_hold ? heldOrder(agentRowsNow(), m_heldAgents, QStringLiteral("pid")) : agentRowsNow();
+    if (!m_hold)
+        return agentRowsNow();
+    // The agents' columns and counts are read off these rows: an agent that went leaves them.
+    QVariantList rows = heldOrder(agentRowsNow(), m_heldAgents, QStringLiteral("pid"));
+    rows.removeIf([](const QVariant &row) { return row.toMap().value(QStringLiteral("gone")).toBool(); });
+    return rows;
 }
 
 QVariantList WorkPage::projectRows() const
 {
-    return m_hold ? heldOrder(projectRowsNow(), m_heldProjects, QStringLiteral("id")) : projectRowsNow();
+    return m_hold ? heldOrder(projectRowsNow(), m_heldProjects, QStringLiteral("id"), QStringLiteral("servers"), QStringLiteral("pid"))
+                  : projectRowsNow();
 }
 
 void WorkPage::setHoldOrder(bool hold)
@@ -906,8 +912,8 @@ void WorkPage::setHoldOrder(bool hold)
     if (hold == m_hold)
         return;
     if (hold) {
-        m_heldAgents = rowKeys(agentRowsNow(), QStringLiteral("pid"));
-        m_heldProjects = rowKeys(projectRowsNow(), QStringLiteral("id"));
+        m_heldAgents = agentRowsNow();
+        m_heldProjects = projectRowsNow();
     }
     m_hold = hold;
     emit changed();

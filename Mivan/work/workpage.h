@@ -88,8 +88,9 @@ class WorkPage : public QObject
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     // The problem is an agent or a server still running after its stop: Force, which asks first.
     Q_PROPERTY(bool canForce READ canForce NOTIFY problemChanged)
-    // While on (the pointer over the agents or the project tiles, a confirmation open) their rows
-    // keep the order they were shown in.
+    // While on (the pointer over the agents or the project tiles, a confirmation open) the agents,
+    // the tiles and each tile's servers keep the places they were shown in; one gone since stays
+    // as a greyed placeholder ("gone") until the hold ends.
     Q_PROPERTY(bool holdOrder READ holdOrder WRITE setHoldOrder NOTIFY changed)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     // The account's limits: {real, rows: [{label, value, tone, fraction}], caption, canAsk,
@@ -505,8 +506,8 @@ private:
     std::optional<AgentProcess> m_forceAgent; // still running after its stop
     std::optional<DevServer> m_forceServer;
     bool m_hold = false;
-    QVariantList m_heldAgents;               // pids as shown when the hold began
-    QVariantList m_heldProjects;             // ids
+    QVariantList m_heldAgents;               // the rows as shown when the hold began
+    QVariantList m_heldProjects;             // the tiles, each with its servers
     std::optional<QString> m_askLimits; // where turning on the limits was asked
     QString m_limitsProblem;
     QString m_limitsProblemAt; // "agents" or "connectors"

@@ -12,6 +12,7 @@
 
 #include "support/coro.h"
 #include "support/finditem.h"
+#include "support/pointercheck.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 #include "support/zone.h"
@@ -537,6 +538,142 @@ TEST_F(InBerlin, TheRowsDontSlideUnderAClickMeantForUndo)
     ASSERT_TRUE(test::waitUntil([&] { return warningTop() < heldTop - 20; }));
     ASSERT_TRUE(settled(warningTop));
     EXPECT_LT(warningTop(), undoAt.y());
+}
+
+// The today page in a window with the card of TheRowsDontSlideUnderAClickMeantForUndo: a travel
+// warning for Lisbon heading the reminder, the bill and the return; what the rows open recorded.
+struct TripCardPage {
+    Card card;
+    QList<QUrl> opened;
+    std::unique_ptr<TodayModel> model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QObject> made;
+    QQuickItem *page = nullptr;
+
+    ::testing::AssertionResult open()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        const Trip lisbon = trip("TP 841", "Lisbon", "LIS", berlin("2026-03-15T10:00:00"), berlin("2026-03-15T13:00:00"));
+        TodayLoaders loaders;
+        loaders.brief = [this](QDateTime) -> QCoro::Task<brief::Brief> { co_return card.brief; };
+        loaders.trips = [lisbon](QDateTime) -> QCoro::Task<QList<Trip>> { co_return QList<Trip>{lisbon}; };
+        card.sources = std::make_unique<TodaySources>(loaders);
+        test::await(card.sources->load(kNow));
+        TodayServices services = card.services();
+        services.entryFlags = [](QList<Trip> trips, QDateTime) {
+            QHash<QString, VisaCheck::EntryFlag> flags;
+            for (const Trip &t : trips)
+                flags.insert(t.id(), flag(false, QStringLiteral("Test entry permit")));
+            return flags;
+        };
+        services.openUrl = [this](const QUrl &url) { opened << url; };
+        model = std::make_unique<TodayModel>(std::move(services));
+        prepareTodayPage(engine);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")));
+        if (!component.isReady())
+            return ::testing::AssertionFailure() << component.errorString().toStdString();
+        window.resize(1300, 1200);
+        made.reset(component.createWithInitialProperties({{QStringLiteral("today"), QVariant::fromValue<QObject *>(model.get())}}));
+        page = qobject_cast<QQuickItem *>(made.get());
+        if (!page)
+            return ::testing::AssertionFailure() << component.errorString().toStdString();
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1300, 1200));
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return ::testing::AssertionFailure() << "the window never showed";
+        return ::testing::AssertionSuccess();
+    }
+
+    QString key(const char *title) const { return keyOf(*model, QString::fromUtf8(title)); }
+
+    // The row's button, once it is laid out.
+    QQuickItem *button(const char *title, const char *id) const
+    {
+        auto *found = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page, QStringLiteral("need_") + key(title)),
+                                                              QStringLiteral("needButton_") + QString::fromLatin1(id)));
+        return found && test::waitUntil([&] { return found->width() > 0 && found->isVisible(); }) ? found : nullptr;
+    }
+
+    QQuickItem *undo() const
+    {
+        auto *found = qobject_cast<QQuickItem *>(test::findIn(test::findIn(page, QStringLiteral("needsUndoBar")), QStringLiteral("undoBarButton")));
+        return found && test::waitUntil([&] { return found->isVisible() && found->width() > 0; }) ? found : nullptr;
+    }
+};
+
+// A double click on a control of the card, and one more click after the list under it changed,
+// land on the control the first click was aimed at, or on nothing: the rows don't slide under the
+// pointer when the Undo bar comes or goes, so a second click meant for Undo opens no trips page
+// and settles nothing more.
+TEST_F(InBerlin, ClicksLandOnTheControlTheFirstWasAimedAt)
+{
+    const struct {
+        const char *what;
+        const char *settledFirst; // a row settled before the clicks, through the model ("" none)
+        const char *row;          // the row whose button is clicked ("" the bar's Undo)
+        const char *button;
+        const char *settledBetween; // settled before the third click ("": the bar's time runs out)
+    } cases[] = {
+        {"Undo, then another row settled", "Pay Gas Co · €42.50", "", "", "Return Zalando"},
+        {"Undo, then the bar's time out", "Renew the permit", "", "", ""},
+    };
+    const QStringList all{QStringLiteral("Test entry permit for Lisbon"), QStringLiteral("Renew the permit"),
+                          QStringLiteral("Pay Gas Co · €42.50"), QStringLiteral("Return Zalando")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TripCardPage view;
+        ASSERT_TRUE(view.open());
+        ASSERT_EQ(shownTitles(*view.model), all);
+        const QString first = QString::fromUtf8(c.settledFirst);
+        if (!first.isEmpty())
+            view.model->needsAction(view.key(c.settledFirst), first.startsWith(QLatin1String("Pay")) ? QStringLiteral("paid") : QStringLiteral("done"));
+        QQuickItem *control = *c.row ? view.button(c.row, c.button) : view.undo();
+        ASSERT_NE(control, nullptr);
+        QTest::qWait(400); // the bar's entrance is over
+        const test::Landings landed = test::clickTwiceThenOnce(view.window, control, [&] {
+            const QString between = QString::fromUtf8(c.settledBetween);
+            if (between.isEmpty())
+                view.model->needsUndoBar().dismiss();
+            else
+                view.model->needsAction(view.key(c.settledBetween),
+                                        between.startsWith(QLatin1String("Pay")) ? QStringLiteral("paid") : QStringLiteral("sentBack"));
+        });
+        EXPECT_TRUE(landed.stayed()) << "aimed at " << landed.first.toStdString() << ", then on " << landed.second.toStdString()
+                                     << ", then on " << landed.third.toStdString();
+        EXPECT_TRUE(view.opened.isEmpty()) << view.opened.value(0).toString().toStdString();
+        EXPECT_TRUE(shownTitles(*view.model).contains(QStringLiteral("Test entry permit for Lisbon"))) << "the warning was settled by a stray click";
+    }
+}
+
+// A row's tip stands beside the card, over none of its controls: not over the Undo bar above the
+// travel warning, nor, with the bar gone, over the card's "Needs you" header.
+TEST_F(InBerlin, ARowsTipCoversNothingOnItsCard)
+{
+    for (const bool withBar : {true, false}) {
+        SCOPED_TRACE(withBar ? "under the Undo bar" : "under the header");
+        TripCardPage view;
+        ASSERT_TRUE(view.open());
+        if (withBar)
+            view.model->needsAction(view.key("Pay Gas Co · €42.50"), QStringLiteral("paid"));
+        auto *warning = qobject_cast<QQuickItem *>(test::findIn(view.page, QStringLiteral("need_") + view.key("Test entry permit for Lisbon")));
+        ASSERT_NE(warning, nullptr);
+        auto *card = qobject_cast<QQuickItem *>(test::findIn(view.page, QStringLiteral("needsYouCard")));
+        QTest::qWait(400);
+        QTest::mouseMove(&view.window, warning->mapToScene(QPointF(40, warning->height() / 2)).toPoint());
+        QObject *tip = test::findIn(warning, QStringLiteral("needTip"));
+        ASSERT_NE(tip, nullptr);
+        auto *shown = tip->property("background").value<QQuickItem *>();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return tip->property("opened").toBool() && shown->isVisible() && shown->width() > 0; }))
+            << "the tip never showed";
+        const QRectF tipBox = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        EXPECT_FALSE(tipBox.intersects(cardBox)) << "the tip at " << tipBox.x() << "," << tipBox.y() << " on the card at " << cardBox.x() << "–"
+                                                 << cardBox.right();
+        EXPECT_TRUE(QRectF(0, 0, view.window.width(), view.window.height()).contains(tipBox));
+    }
 }
 
 } // namespace

@@ -1340,7 +1340,9 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     QMetaObject::invokeMethod(force, "clicked");
     const QVariantMap asked = made->property("asking").toMap();
     EXPECT_EQ(asked.value(QStringLiteral("title")).toString(), QStringLiteral("Force python3 to stop?"));
+    // Cancelled as the dialog does: the question goes, and with it the rows' hold.
     page.cancel();
+    made->setProperty("asking", QVariant::fromValue(nullptr));
     EXPECT_FALSE(page.confirm());
     EXPECT_EQ(server.process.state(), QProcess::Running);
     (void)page.askForce();
@@ -1351,27 +1353,31 @@ TEST(ServersCard, AStopThatDidntGoIsSaidAndAServerThatIgnoresTheSignalCanBeForce
     EXPECT_TRUE(page.problem().isEmpty());
 }
 
-// While the pointer is over the servers (or a stop is being confirmed) the rows keep the order
-// they were shown in: a server that comes in goes last, one that goes leaves its place.
-TEST(ServersCard, RowsKeepTheirOrderWhileHeld)
+// While the pointer is over the servers (or a stop is being confirmed) the rows keep the places
+// they were shown in: a server that comes in goes last, one that goes stays in its place as it
+// was shown, marked gone, so the next row doesn't move under the pointer.
+TEST(ServersCard, RowsKeepTheirPlacesWhileHeld)
 {
-    const auto row = [](int pid) { return QVariant(QVariantMap{{QStringLiteral("pid"), pid}}); };
+    const auto row = [](int pid) { return QVariant(QVariantMap{{QStringLiteral("pid"), pid}, {QStringLiteral("title"), QString::number(pid)}}); };
+    // Each row's pid, "-" after one that has gone.
     const auto pids = [](const QVariantList &rows) {
-        QList<int> out;
+        QStringList out;
         for (const QVariant &r : rows)
-            out << r.toMap().value(QStringLiteral("pid")).toInt();
-        return out;
+            out << r.toMap().value(QStringLiteral("pid")).toString() + (r.toMap().value(QStringLiteral("gone")).toBool() ? QStringLiteral("-") : QString());
+        return out.join(u' ');
     };
     struct Case {
         QList<int> shown;
         QList<int> now;
-        QList<int> held;
+        const char *held;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {3, 1, 2}, {1, 2, 3}},
-        {{1, 2, 3}, {4, 1, 2, 3}, {1, 2, 3, 4}},
-        {{1, 2, 3}, {3, 1}, {1, 3}},
-        {{}, {2, 1}, {2, 1}},
+        {{1, 2, 3}, {3, 1, 2}, "1 2 3"},
+        {{1, 2, 3}, {4, 1, 2, 3}, "1 2 3 4"},
+        {{1, 2, 3}, {3, 1}, "1 2- 3"},
+        {{1, 2}, {}, "1- 2-"},
+        {{1, 2}, {5, 2}, "1- 2 5"},
+        {{}, {2, 1}, "2 1"},
     };
     for (const Case &c : cases) {
         QVariantList shown, now;
@@ -1379,7 +1385,11 @@ TEST(ServersCard, RowsKeepTheirOrderWhileHeld)
             shown << row(p);
         for (int p : c.now)
             now << row(p);
-        EXPECT_EQ(pids(heldOrder(now, rowKeys(shown, QStringLiteral("pid")), QStringLiteral("pid"))), c.held);
+        const QVariantList held = heldOrder(now, shown, QStringLiteral("pid"));
+        EXPECT_EQ(pids(held), QString::fromLatin1(c.held));
+        // A row kept for one that went is the row as it was shown.
+        for (const QVariant &r : held)
+            EXPECT_EQ(r.toMap().value(QStringLiteral("title")).toString(), r.toMap().value(QStringLiteral("pid")).toString());
     }
 }
 

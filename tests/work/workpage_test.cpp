@@ -6,6 +6,7 @@
 // while they have nothing to show.
 #include "app/settingsstore.h"
 #include "brief/briefevent.h"
+#include "monitor/devserverrows.h"
 #include "monitor/devservers.h"
 #include "platform/fakemailclient.h"
 #include "platform/procfs.h"
@@ -21,6 +22,8 @@
 
 #include "support/dashboardpage.h"
 #include "support/devserver.h"
+#include "support/finditem.h"
+#include "support/pointercheck.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
@@ -303,6 +306,183 @@ TEST(WorkPage, AStopThatDidntGoIsSaidAndWhatStillRunsCanBeForced)
     EXPECT_TRUE(server.process.waitForFinished(5000));
     ASSERT_TRUE(test::waitUntil([&] { return projectNamed(page, "atlas").value("servers").toList().isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(page.problem().isEmpty());
+}
+
+// While the pointer is on the tiles (holdOrder), a server stopped from a tile keeps its row, as
+// it was shown and marked gone, so the row under it doesn't move up under the pointer; the row
+// leaves once the hold ends.
+TEST(WorkPage, HoldOrderKeepsAStoppedServersRowUntilThePointerLeaves)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_FAIL() << "needs python3";
+    Rig rig;
+    PythonServer first(rig.repo);
+    PythonServer second(rig.repo);
+    ASSERT_GT(first.port, 0);
+    ASSERT_GT(second.port, 0);
+    const ProcView proc({first.process.processId(), second.process.processId(), QCoreApplication::applicationPid()});
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
+    sources.home = rig.home.path();
+    sources.path = {};
+    sources.dockerFirst = {};
+    sources.log = [](const QString &) {};
+    DevServerWatch watch(sources);
+    rig.agents = {rig.agent};
+    WorkPage page(rig.services(&watch, nullptr));
+    page.reload();
+    const auto servers = [&] {
+        QStringList out;
+        for (const QVariant &row : projectNamed(page, "atlas").value("servers").toList())
+            out << row.toMap().value("pid").toString() + (row.toMap().value("gone").toBool() ? QStringLiteral("-") : QString());
+        return out;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return page.loaded() && servers().size() == 2; }, std::chrono::seconds(20)));
+    const QStringList shown = servers();
+    const QString top = shown.first();
+    const auto stopping = top == QString::number(first.process.processId()) ? &first : &second;
+
+    page.setHoldOrder(true);
+    (void)page.askStopServer(top.toInt());
+    EXPECT_TRUE(page.confirm());
+    EXPECT_TRUE(stopping->process.waitForFinished(5000));
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!page.reloading())
+            page.reload();
+        return servers().first() == top + QStringLiteral("-");
+    }, std::chrono::seconds(20)));
+    EXPECT_EQ(servers(), (QStringList{top + QStringLiteral("-"), shown.last()}));
+    EXPECT_TRUE(page.problem().isEmpty()) << page.problem().toStdString();
+
+    page.setHoldOrder(false);
+    EXPECT_EQ(servers(), QStringList{shown.last()});
+}
+
+// While held (holdOrder: the pointer on the tiles, or a confirmation open) each tile's servers keep
+// the order they were shown in too, a server gone since stays greyed in its place, and a new one
+// comes last; a tile gone since keeps its place with its servers greyed.
+TEST(WorkPage, HoldOrderKeepsTheServersInsideEachTileInPlace)
+{
+    const auto tile = [](const char *id, QList<int> servers) {
+        QVariantList rows;
+        for (int pid : servers)
+            rows << QVariantMap{{"pid", pid}};
+        return QVariant(QVariantMap{{"id", QString::fromLatin1(id)}, {"servers", rows}});
+    };
+    // "tile: pid pid", a "-" after what has gone.
+    const auto text = [](const QVariantList &tiles) {
+        QStringList out;
+        for (const QVariant &t : tiles) {
+            QString line = t.toMap().value("id").toString() + (t.toMap().value("gone").toBool() ? QStringLiteral("-") : QString()) + u':';
+            for (const QVariant &server : t.toMap().value("servers").toList())
+                line += u' ' + server.toMap().value("pid").toString() + (server.toMap().value("gone").toBool() ? QStringLiteral("-") : QString());
+            out << line;
+        }
+        return out.join(QStringLiteral(" | "));
+    };
+    struct Case {
+        const char *what;
+        QVariantList shown;
+        QVariantList now;
+        const char *held;
+    };
+    const Case cases[] = {
+        {"another tile's servers reorder", {tile("atlas", {1}), tile("shop", {2, 3})}, {tile("atlas", {1}), tile("shop", {3, 2})}, "atlas: 1 | shop: 2 3"},
+        {"a server stops", {tile("atlas", {1, 4}), tile("shop", {2})}, {tile("atlas", {4}), tile("shop", {2})}, "atlas: 1- 4 | shop: 2"},
+        {"a server starts", {tile("atlas", {1})}, {tile("atlas", {5, 1})}, "atlas: 1 5"},
+        {"the tiles reorder and one goes", {tile("atlas", {1}), tile("shop", {2})}, {tile("shop", {2})}, "atlas-: 1- | shop: 2"},
+        {"a tile comes", {tile("atlas", {1})}, {tile("web", {}), tile("atlas", {1})}, "atlas: 1 | web:"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(text(heldOrder(c.now, c.shown, "id", "servers", "pid")), QString::fromLatin1(c.held)) << c.what;
+}
+
+// Stopping a tile's server from the page leaves everything where it was under the pointer: the
+// problem that the server didn't stop stands over the window's bottom instead of pushing the
+// page down, and once forced the server's row stays, greyed, while the pointer is on the tiles.
+TEST(WorkPage, AStopMovesNothingUnderThePointer)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_FAIL() << "needs python3";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    PythonServer server(rig.repo, true);
+    ASSERT_GT(server.port, 0);
+    const ProcView proc({server.process.processId(), QCoreApplication::applicationPid()});
+    DevServerWatch::Sources sources = DevServerWatch::systemSources();
+    sources.proc = proc.dir.path();
+    sources.home = rig.home.path();
+    sources.path = {};
+    sources.dockerFirst = {};
+    sources.log = [](const QString &) {};
+    DevServerWatch watch(sources);
+    rig.agents = {rig.agent};
+    WorkPage::Services services = rig.services(&watch, nullptr);
+    services.stopWait = std::chrono::milliseconds(800);
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !projectNamed(page, "atlas").value("servers").toList().isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("focus")));
+    QQuickItem *stop = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        stop = findItem(view.item, QStringLiteral("stopServerButton"));
+        return stop && stop->isVisible() && stop->width() > 0;
+    }));
+    // Scrolled to, as a user does, and still.
+    QMetaObject::invokeMethod(view.item, "bringIntoView", Q_ARG(QVariant, QVariant::fromValue<QObject *>(stop)));
+    QPoint spot;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QPoint before = test::centreOf(stop);
+        QTest::qWait(200);
+        spot = test::centreOf(stop);
+        return spot == before && QRect(0, 0, view.window.width(), view.window.height()).contains(spot);
+    }));
+    const QString aimed = test::describe(test::controlAt(view.window, spot));
+    ASSERT_EQ(aimed.toStdString(), test::describe(stop).toStdString());
+
+    // Stop it, then the confirmation's button, then back to the spot.
+    QTest::mouseMove(&view.window, spot);
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, spot);
+    QQuickItem *confirm = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        confirm = qobject_cast<QQuickItem *>(test::find(&view.window, QStringLiteral("confirmButton")));
+        return confirm && confirm->isVisible() && confirm->width() > 0;
+    }));
+    QTest::qWait(300);
+    QTest::mouseClick(&view.window, Qt::LeftButton, {}, test::centreOf(confirm));
+    EXPECT_TRUE(page.holdOrder()) << "the rows let go as the confirmation closed, under a double click's second click";
+    QTest::mouseMove(&view.window, spot);
+    ASSERT_TRUE(test::waitUntil([&] { return page.canForce(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(page.problem(), QStringLiteral("python3 is still running — it didn't stop when asked."));
+    QTest::qWait(300);
+    EXPECT_EQ(test::centreOf(stop), spot) << "the problem moved the page";
+    EXPECT_EQ(test::describe(test::controlAt(view.window, spot)).toStdString(), aimed.toStdString());
+    auto *problem = qobject_cast<QQuickItem *>(test::find(&view.window, QStringLiteral("problemText")));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    const QRectF problemBox = problem->mapRectToScene(QRectF(0, 0, problem->width(), problem->height()));
+    EXPECT_TRUE(QRectF(0, 0, view.window.width(), view.window.height()).contains(problemBox));
+
+    // Put away, and the pointer back on the tile; the server ends there (killed elsewhere): its
+    // row stays in its place, greyed, and takes no click; off the tiles it goes.
+    QMetaObject::invokeMethod(&page, "clearProblem");
+    QTest::qWait(300);
+    QTest::mouseMove(&view.window, spot + QPoint(2, 2));
+    QTest::mouseMove(&view.window, spot);
+    ASSERT_TRUE(test::waitUntil([&] { return page.holdOrder(); }));
+    server.process.kill();
+    EXPECT_TRUE(server.process.waitForFinished(5000));
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!page.reloading())
+            page.reload();
+        const QVariantList rows = projectNamed(page, "atlas").value("servers").toList();
+        return !rows.isEmpty() && rows.first().toMap().value("gone").toBool();
+    }, std::chrono::seconds(20)));
+    QTest::qWait(300);
+    EXPECT_EQ(test::describe(test::controlAt(view.window, spot)).toStdString(), "nothing");
+    QTest::mouseMove(&view.window, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return projectNamed(page, "atlas").value("servers").toList().isEmpty(); }));
 }
 
 TEST(WorkPage, LaterAndPutFirstAreStoredAndAnUnreadableRuleIsKeptAside)
@@ -956,6 +1136,37 @@ TEST(WorkItems, TheItemMenuOffersWhatEachKindCanDo)
     EXPECT_FALSE(asked.value("title").toString().isEmpty());
     EXPECT_TRUE(asked.value("detail").toString().contains(QStringLiteral("Answer Ada. ")));
     EXPECT_TRUE(page.askHandOff(rowOf(agentId).value("id").toString(), rig.repo).isEmpty());
+}
+
+// The item menu's hover help goes while its menu is open, where it would stand over the item's
+// reason line, and the menu stays open.
+TEST(WorkItems, TheItemMenusHelpIsQuietWhileTheMenuShows)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    prepareWorkPage(engine);
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Work/WorkItemMenu.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    QQuickWindow window;
+    window.resize(400, 400);
+    std::unique_ptr<QObject> made(component.create());
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *button = qobject_cast<QQuickItem *>(made.get());
+    button->setParentItem(window.contentItem());
+    button->setPosition(QPointF(180, 120));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QObject *tip = test::findIn(button, QStringLiteral("iconButtonTip"));
+    QObject *menu = test::findIn(button, QStringLiteral("workItemMenu"));
+    ASSERT_TRUE(tip && menu);
+    const QPoint on = test::centreOf(button);
+    QTest::mouseMove(&window, on);
+    ASSERT_TRUE(test::waitUntil([&] { return tip->property("opened").toBool(); })) << "the help never showed";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, on);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }));
+    QTest::qWait(1000); // past the help's delay
+    EXPECT_FALSE(tip->property("visible").toBool());
+    EXPECT_TRUE(menu->property("opened").toBool());
 }
 
 // "Needs you": eight rows until "Show all N" (N the filtered list), the header counting the

@@ -1403,9 +1403,11 @@ SectionScroll {
                             color: PageKit.white(0.4)
                         }
                     }
-                    // When the bar's eight seconds run out while the pointer is on the card, its
-                    // place stays empty until the pointer leaves: the rows don't slide up under a
-                    // click meant for Undo (a travel row there would open the trips page).
+                    // When the bar goes while the pointer is on the card (its eight seconds run
+                    // out, or its Undo was clicked), its place stays empty until the pointer
+                    // leaves: the rows don't slide up under a click meant for Undo, or under the
+                    // second click of a double click on it (a travel row there would open the
+                    // trips page).
                     Item {
                         id: needsUndoPlace
                         objectName: "needsUndoPlace"
@@ -1430,12 +1432,6 @@ SectionScroll {
                                     needsUndoPlace.held = needsUndoPlace.shownHeight
                                 needsUndoPlace.shownHeight = shown ? implicitHeight : 0
                             }
-                        }
-                        Connections {
-                            target: needsUndoBar.model
-                            ignoreUnknownSignals: true
-                            // Undo itself brings its row back: the place goes with the bar.
-                            function onUndone() { needsUndoPlace.held = 0 }
                         }
                     }
                     Text {
@@ -1468,6 +1464,7 @@ SectionScroll {
                             NeedRow {
                                 objectName: "allClear"
                                 width: needsColumn.width
+                                card: needsCard
                                 today: root.today
                                 visible: root.loaded && root.today.needsCount === 0
                                 row: ({ key: "", symbol: "checkmark", tint: Graphite.goodDeep.toString(), art: "", title: "All clear",
@@ -1478,6 +1475,7 @@ SectionScroll {
                                 delegate: NeedRow {
                                     required property var modelData
                                     width: needsColumn.width
+                                    card: needsCard
                                     today: root.today
                                     row: modelData
                                 }
@@ -1499,6 +1497,7 @@ SectionScroll {
                                 delegate: NeedRow {
                                     required property var modelData
                                     width: needsColumn.width
+                                    card: needsCard
                                     today: root.today
                                     row: modelData
                                 }
@@ -1812,6 +1811,8 @@ SectionScroll {
         id: needRow
         property var row
         property var today: null // TodayModel
+        // the card the row is on: its tips stand beside it, over none of its controls
+        property Item card: null
         readonly property bool tappable: row.tap.length > 0
         // A narrow card puts the buttons under the lines, so the lines keep their width.
         readonly property bool stacked: width < 400
@@ -1831,8 +1832,10 @@ SectionScroll {
                 cursorShape: needRow.tappable ? Qt.PointingHandCursor : Qt.ArrowCursor
                 onClicked: needRow.today.needsTap(needRow.row.key)
                 PlainToolTip {
+                    objectName: "needTip"
                     visible: needTap.containsMouse && needRow.row.help.length > 0
                     delay: 600
+                    beside: needRow.card
                     text: needRow.row.help
                 }
             }
@@ -1931,6 +1934,7 @@ SectionScroll {
                 PlainToolTip {
                     visible: parent.hovered && parent.modelData.help.length > 0
                     delay: 600
+                    beside: needRow.card
                     text: parent.modelData.help
                 }
             }

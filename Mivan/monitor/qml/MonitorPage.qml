@@ -677,11 +677,12 @@ SectionScroll {
         readonly property var c: root.monitor ? root.monitor.servers : ({})
         // The rows stand still under the pointer and while a stop is being confirmed.
         HoverHandler { id: serversHover }
+        RowHold { id: rowHold; active: serversHover.hovered || root.asking !== null }
         Binding {
             target: root.monitor
             when: root.monitor !== null
             property: "holdOrder"
-            value: serversHover.hovered || root.asking !== null
+            value: rowHold.holding
         }
         Column {
             width: parent.width
@@ -747,8 +748,12 @@ SectionScroll {
                 Item {
                     id: serverRow
                     required property var modelData
+                    // stopped while the rows were held: its place kept, greyed, until the pointer leaves
+                    readonly property bool gone: modelData.gone === true
                     width: parent.width
                     height: 36
+                    opacity: gone ? 0.4 : 1
+                    enabled: !gone
                     HoverHandler { id: serverHover }
                     PlainToolTip {
                         visible: serverHover.hovered && modelData.help !== ""

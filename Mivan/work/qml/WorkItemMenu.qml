@@ -23,6 +23,8 @@ IconButton {
     symbol: "ellipsis"
     size: 13
     help: "More: done, later, always first, hand to an agent"
+    // the tip would stand over the item's reason line while the menu is open
+    quiet: menu.visible
     Accessible.name: "More for " + (row.title || "")
     Accessible.role: Accessible.ButtonMenu
     onClicked: menu.popup(more, 0, more.height + 4)

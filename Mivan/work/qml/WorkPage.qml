@@ -84,11 +84,12 @@ SectionScroll {
 
     // The agents and the project tiles stand still under the pointer and while a confirmation
     // is open, so a click lands where it was aimed.
+    RowHold { id: rowHold; active: agentsHover.hovered || tilesHover.hovered || root.asking !== null }
     Binding {
         target: root.work
         when: root.work !== null
         property: "holdOrder"
-        value: agentsHover.hovered || tilesHover.hovered || root.asking !== null
+        value: rowHold.holding
     }
 
     onOnScreenChanged: if (work) work.onScreen = onScreen
@@ -169,39 +170,6 @@ SectionScroll {
                 ToolTip.visible: hovered
                 ToolTip.text: "Where the day went, what's still open, and where to start tomorrow"
                 onClicked: root.work.openRecap()
-            }
-        }
-    }
-
-    // A failure, shown where it was asked.
-    WorkArrive {
-        index: 1
-        shown: root.shown
-        settled: root.settled
-        visible: root.work !== null && root.work.problem.length > 0
-        PageCard {
-            objectName: "problemCard"
-            width: parent ? parent.width : 0
-            Row {
-                spacing: 12
-                Words {
-                    objectName: "problemText"
-                    width: Math.max(0, parent.parent.width - 100 - (root.work !== null && root.work.canForce ? 100 : 0))
-                    text: root.work ? root.work.problem : ""
-                    color: PageKit.statusAmber
-                    font.pixelSize: 14
-                }
-                // An agent or a server still running after its stop: Force, which asks first.
-                GraphiteButton {
-                    objectName: "forceStopButton"
-                    visible: root.work !== null && root.work.canForce
-                    text: "Force it"
-                    onClicked: {
-                        const plan = root.work.askForce()
-                        root.asking = plan && plan.title ? plan : null
-                    }
-                }
-                GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
             }
         }
     }
@@ -870,7 +838,10 @@ SectionScroll {
                         Rectangle {
                             id: tile
                             required property var modelData
+                            // gone while the tiles were held: its place kept, greyed, until the pointer leaves
+                            readonly property bool gone: modelData.gone === true
                             objectName: "projectTile"
+                            enabled: !gone
                             width: Math.max(10, (projectGrid.width - 2 * projectGrid.spacing) / 3)
                             height: tileColumn.implicitHeight + 32
                             radius: 14
@@ -878,7 +849,7 @@ SectionScroll {
                             Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutCubic } }
                             // Edged in its tint while an agent is on it; dimmed when quiet.
                             border.color: tile.modelData.tone === "agent" ? Theme.alpha(Qt.color(tile.modelData.tint), 0.45) : Graphite.edge
-                            opacity: tile.modelData.tone === "quiet" ? 0.72 : 1
+                            opacity: tile.gone ? 0.4 : tile.modelData.tone === "quiet" ? 0.72 : 1
                             Column {
                                 id: tileColumn
                                 x: 16; y: 16
@@ -949,6 +920,11 @@ SectionScroll {
                                     Row {
                                         id: serverRow
                                         required property var modelData
+                                        // stopped while the rows were held: greyed in its place until the pointer leaves
+                                        readonly property bool gone: modelData.gone === true
+                                        objectName: "projectServerRow"
+                                        enabled: !gone
+                                        opacity: gone ? 0.4 : 1
                                         spacing: 8
                                         Words { objectName: "projectServer"; anchors.verticalCenter: parent.verticalCenter; text: serverRow.modelData.command + (serverRow.modelData.ports.length > 0 ? " · port " + serverRow.modelData.ports : ""); color: PageKit.statusGreen; font.pixelSize: 13; wrapMode: Text.NoWrap }
                                         GraphiteButton { objectName: "openServerButton"; visible: serverRow.modelData.port > 0; text: "Open"; onClicked: root.work.openServer(serverRow.modelData.port) }
@@ -1847,6 +1823,52 @@ SectionScroll {
                     color: PageKit.statusRed
                     font.pixelSize: 13
                 }
+            }
+        }
+    }
+
+    // A failure (a stop that didn't go), over the bottom of the window: it moves nothing on the
+    // page, so every Stop stays under the pointer that clicked it.
+    Popup {
+        id: problemCard
+        objectName: "problemCard"
+        parent: Overlay.overlay
+        visible: root.onScreen && root.work !== null && root.work.problem.length > 0
+        closePolicy: Popup.NoAutoClose
+        width: Math.min(640, parent ? parent.width - 48 : 0)
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? parent.height - height - 24 : 0
+        padding: 16
+        background: Rectangle {
+            radius: 14
+            color: Graphite.raised
+            border.color: Graphite.edge
+        }
+        Row {
+            spacing: 12
+            Words {
+                objectName: "problemText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, problemCard.availableWidth - 12 - problemButtons.width)
+                text: root.work ? root.work.problem : ""
+                color: PageKit.statusAmber
+                font.pixelSize: 14
+            }
+            Row {
+                id: problemButtons
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                // An agent or a server still running after its stop: Force, which asks first.
+                GraphiteButton {
+                    objectName: "forceStopButton"
+                    visible: root.work !== null && root.work.canForce
+                    text: "Force it"
+                    onClicked: {
+                        const plan = root.work.askForce()
+                        root.asking = plan && plan.title ? plan : null
+                    }
+                }
+                GraphiteButton { text: "OK"; onClicked: root.work.clearProblem() }
             }
         }
     }

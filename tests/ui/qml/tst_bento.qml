@@ -19,6 +19,16 @@ Item {
         }
     }
     Component { id: bar; FloatingBar {} }
+    // As the pages place it: centred in the page's width.
+    Component {
+        id: centredBar
+        Item {
+            width: 900
+            height: 60
+            property alias bar: inner
+            FloatingBar { id: inner; anchors.horizontalCenter: parent.horizontalCenter }
+        }
+    }
     Component {
         id: scroller
         BentoScroll {
@@ -69,6 +79,41 @@ Item {
             verify(two.visible)
             verify(findChild(two, "segment0") !== null)
             verify(findChild(two, "segment1") !== null)
+        }
+
+        // A double click on a tab, and a click on each tab in turn, leave every tab where it
+        // was: the chosen tab's bold label doesn't widen it and push the others along.
+        function test_floatingBarTabsStayUnderThePointer_data() {
+            return [
+                { tag: "computer", items: [{ value: "now", title: "Now" }, { value: "power", title: "Power & ports" }, { value: "history", title: "History" }] },
+                { tag: "home", items: [{ value: "rooms", title: "Rooms" }, { value: "bills", title: "Bills" }, { value: "upkeep", title: "Upkeep" }] },
+                { tag: "work", items: [{ value: "today", title: "Today 3" }, { value: "agents", title: "Agents · 2 waiting" }, { value: "code", title: "Code" },
+                                       { value: "focus", title: "Focus" }, { value: "connectors", title: "Connectors" }] },
+            ]
+        }
+        function test_floatingBarTabsStayUnderThePointer(data) {
+            const holder = createTemporaryObject(centredBar, scene)
+            const b = holder.bar
+            b.items = data.items
+            b.selection = data.items[0].value
+            const edges = () => data.items.map((_, i) => {
+                const s = findChild(b, "segment" + i)
+                const at = s.mapToItem(scene, 0, 0)
+                return Math.round(at.x * 100) + ":" + Math.round(s.width * 100)
+            })
+            // laid out: each tab after the one before it
+            tryVerify(() => {
+                const last = findChild(b, "segment" + (data.items.length - 1))
+                return last !== null && last.x > findChild(b, "segment0").x
+            })
+            const before = edges().join(" ")
+            for (let i = data.items.length - 1; i >= 0; --i) {
+                const s = findChild(b, "segment" + i)
+                mouseDoubleClickSequence(s)
+                compare(b.selection, data.items[i].value)
+                wait(50)
+                compare(edges().join(" "), before, "after a double click on " + data.items[i].title)
+            }
         }
 
         function test_floatingBarSelection() {
