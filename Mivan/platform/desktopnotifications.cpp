@@ -49,9 +49,11 @@ bool safeTripPhrase(const QString &phrase)
 {
     if (phrase.isEmpty() || phrase.size() > 80 || phrase.trimmed() != phrase)
         return false;
+    // Place names as they are written: letters and their marks, digits, spaces and the
+    // punctuation of names ("St. John's", "Trinidad & Tobago", "Côte d’Ivoire", "Baden-Baden").
     for (const QChar c : phrase)
-        if (!c.isLetterOrNumber() && c != u' ' && c != u'.' && c != u',' && c != u'\'' && c != u'(' && c != u')'
-            && c != u'-')
+        if (!c.isLetterOrNumber() && !c.isMark() && c != u' ' && c != u'.' && c != u',' && c != u'\'' && c != u'('
+            && c != u')' && c != u'-' && c != u'&' && c != u'\u2019')
             return false;
     return true;
 }

@@ -478,13 +478,28 @@ TEST_F(Reminders, EachRequestNamesItsOwnTrip)
     const Trip unnumbered = leg(QStringLiteral("Flight to Rome"), "FRA", "FCO", "2026-08-01T10:00:00Z");
     const Trip unknownEnd = leg(QStringLiteral("LH 400"), "FRA", "QQX", "2026-08-01T10:00:00Z");
     const Trip tokyo = leg(QStringLiteral("LH 716"), "FRA", "HND", "2026-08-01T10:00:00Z");
+    const Trip portOfSpain = leg(QStringLiteral("BA 2159"), "LGW", "POS", "2026-08-01T10:00:00Z");
+    const Trip abidjan = leg(QStringLiteral("AF 702"), "CDG", "ABJ", "2026-08-01T10:00:00Z");
+    EntryNeed trinidad;
+    trinidad.questionKey = QStringLiteral("DE>TT>visit");
+    trinidad.title = QStringLiteral("Visa needed for Trinidad & Tobago");
+    trinidad.countryName = QStringLiteral("Trinidad & Tobago");
+    trinidad.visa = true;
+    EntryNeed ivoryCoast;
+    ivoryCoast.questionKey = QStringLiteral("DE>CI>visit");
+    ivoryCoast.title = QStringLiteral("Visa needed for Côte d\u2019Ivoire");
+    ivoryCoast.countryName = QStringLiteral("Côte d\u2019Ivoire");
+    ivoryCoast.visa = true;
     EntryNeed japan;
     japan.questionKey = QStringLiteral("DE>JP>visit");
     japan.title = QStringLiteral("Visa needed for Japan");
     japan.countryName = QStringLiteral("Japan");
     japan.visa = true;
     sources.entry = [&](const Trip &t, const QList<Trip> &) {
-        return t.to.code == QLatin1String("HND") ? std::optional<EntryNeed>(japan) : std::nullopt;
+        return t.to.code == QLatin1String("HND")   ? std::optional<EntryNeed>(japan)
+               : t.to.code == QLatin1String("POS") ? std::optional<EntryNeed>(trinidad)
+               : t.to.code == QLatin1String("ABJ") ? std::optional<EntryNeed>(ivoryCoast)
+                                                   : std::nullopt;
     };
     const QDateTime checkInTime = utc("2026-07-31T20:00:00Z");
     const QDateTime monthBefore = utc("2026-07-01T10:00:00Z");
@@ -502,6 +517,11 @@ TEST_F(Reminders, EachRequestNamesItsOwnTrip)
          QStringLiteral("What are the entry rules for my trip on ") + abbreviatedDate(unknownEnd.departs)
              + QStringLiteral(" for my passport?")},
         {"a visa", tokyo, monthBefore, "visa", QStringLiteral("How do I get the visa for Japan, and how long does it take?")},
+        // Names with an ampersand or a typographic apostrophe keep their request.
+        {"an ampersand", portOfSpain, monthBefore, "visa",
+         QStringLiteral("How do I get the visa for Trinidad & Tobago, and how long does it take?")},
+        {"a typographic apostrophe", abidjan, monthBefore, "visa",
+         QStringLiteral("How do I get the visa for Côte d\u2019Ivoire, and how long does it take?")},
         {"packing", lh, utc("2026-07-31T17:00:00Z"), "pack", QStringLiteral("Show my packing list for Rome.")},
     };
     for (const Case &c : cases) {
