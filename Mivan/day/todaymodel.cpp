@@ -272,14 +272,20 @@ std::optional<double> freeLabelY(double top, double bottom)
 {
     if (bottom - top < 24)
         return std::nullopt;
-    double mid = top + (bottom - top) / 2;
+    const double mid = top + (bottom - top) / 2;
     const double line = std::round(mid / kHourHeight) * kHourHeight;
-    if (std::abs(mid - line) < 9) {
-        mid = line + 13;
-        if (mid > bottom - 6)
-            mid = line - 13;
-    }
-    return mid;
+    if (std::abs(mid - line) >= 9)
+        return mid;
+    // Off the line with the whole label inside the stretch: below it, else above it, else as far
+    // from it as the stretch allows; never over the events around it.
+    const double low = top + kFreeLabelHalf;
+    const double high = bottom - kFreeLabelHalf;
+    for (const double at : {line + 13, line - 13})
+        if (at >= low && at <= high)
+            return at;
+    const double below = std::clamp(line + 13, low, high);
+    const double above = std::clamp(line - 13, low, high);
+    return std::abs(below - line) >= std::abs(above - line) ? below : above;
 }
 
 QList<Placed> placeEvents(const QList<Interval> &events)

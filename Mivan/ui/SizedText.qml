@@ -3,7 +3,7 @@ import QtQuick
 // Plain text `size` pixels high where that falls between whole pixels (13.5, 12.5, 11.5, 10.5).
 // Fonts come in whole pixels, so the next whole size is laid out and drawn scaled down to
 // `size`: its lines wrap and elide at the width it is given, and the item's own width, height
-// and baseline are those of what is drawn.
+// and baseline are those of what is drawn. The pointer over a cut text shows it whole.
 Item {
     id: sized
     property real size: 12.5
@@ -34,5 +34,13 @@ Item {
         scale: sized.drawnScale
         transformOrigin: Item.TopLeft
         Accessible.ignored: true
+    }
+
+    HoverHandler { id: cutHover }
+    PlainToolTip {
+        objectName: "wholeText"
+        visible: cutHover.hovered && label.truncated
+        delay: 600
+        text: label.text
     }
 }

@@ -94,17 +94,30 @@ HealthCard {
                     objectName: "macro_" + modelData.label
                     width: macros.columnWidth
                     spacing: 6
-                    RowLayout {
+                    // The name and its grams on one line where both fit, the grams under the
+                    // name in a narrow column.
+                    Item {
+                        readonly property bool oneLine: macroName.implicitWidth + 6 + macroGrams.implicitWidth <= width
                         width: parent.width
-                        spacing: 6
-                        Text { textFormat: Text.PlainText; text: macro.modelData.label; font.pixelSize: 13; color: PageKit.white(0.5) }
-                        Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
-                        Text {
-                            textFormat: Text.PlainText
+                        height: oneLine ? Math.max(macroName.height, macroGrams.height) : macroName.height + macroGrams.height
+                        ElidedText {
+                            id: macroName
+                            objectName: "macroName"
+                            width: Math.min(implicitWidth, parent.width)
+                            text: macro.modelData.label
+                            font.pixelSize: 13
+                            color: PageKit.white(0.5)
+                        }
+                        ElidedText {
+                            id: macroGrams
+                            objectName: "macroGrams"
+                            x: parent.oneLine ? parent.width - width : 0
+                            y: parent.oneLine ? 0 : macroName.height
+                            width: Math.min(implicitWidth, parent.width)
                             text: macro.modelData.grams
                             font.pixelSize: 13
                             font.weight: Font.Medium
-                                        color: Graphite.text
+                            color: Graphite.text
                         }
                     }
                     Rectangle {

@@ -25,17 +25,20 @@ HealthCard {
     padding: 0
     implicitHeight: column.implicitHeight + 40
 
+    // Inside the card at whatever size the grid gives it: the chart takes the height the title
+    // and the legend leave.
     ColumnLayout {
         id: column
         x: 24
         y: 20
         width: root.width - 48
+        height: root.height - 40
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            ElidedText {
+                objectName: "sleepTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: "Sleep, night by night"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -59,9 +62,13 @@ HealthCard {
             id: chart
             objectName: "sleepChart"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredHeight: 196
+            Layout.minimumHeight: 120
             readonly property real plotHeight: height - 44
             readonly property real columnWidth: root.nights.length > 0 ? width / root.nights.length : width
+            // 36 wide with room between, narrower where seven of them would touch
+            readonly property real barWidth: Math.max(8, Math.min(36, columnWidth - 8))
 
             Row {
                 anchors.fill: parent
@@ -98,7 +105,7 @@ HealthCard {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: chart.height - 20 - height
                             height: Math.max(4, chart.plotHeight * night.modelData.value / root.ceiling)
-                            columnWidth: 36
+                            columnWidth: chart.barWidth
                             parts: night.modelData.parts
                             topValue: night.modelData.value
                             delay: 0.1 + 0.07 * night.index
@@ -159,7 +166,9 @@ HealthCard {
             }
         }
         SleepLegend {
+            objectName: "sleepLegend"
             Layout.topMargin: 6
+            Layout.fillWidth: true
             stages: root.sleep.stages || ["deep", "light", "rem"]
         }
     }
