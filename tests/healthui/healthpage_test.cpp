@@ -374,6 +374,12 @@ TEST(HealthPage, TodaysCardsHoldWhatTheyDrawFromTheNarrowestWindowUp)
 {
     Fixture f;
     f.fiveDays(81);
+    // Seven nights of hours and minutes: the widest labels the sleep columns draw.
+    QList<DailyMetric> nights;
+    const QList<double> hours{6.2, 6.8, 7.1, 5.9, 6.05, 6.5, 6.45};
+    for (qsizetype i = 0; i < hours.size(); ++i)
+        nights << DailyMetric{f.now.addDays(-6 + i), MetricKind::Sleep, hours[i], QStringLiteral("whoop")};
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.addMetrics(nights); }).has_value());
     food::MealStore meals(std::nullopt, std::nullopt, f.store.zone());
     food::Meal meal;
     meal.title = QStringLiteral("Lunch");
@@ -418,6 +424,23 @@ TEST(HealthPage, TodaysCardsHoldWhatTheyDrawFromTheNarrowestWindowUp)
             EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
             for (qsizetype j = i + 1; j < cards.size(); ++j)
                 EXPECT_FALSE(test::meet(cards[i], cards[j])) << names[i].toStdString() << " meets " << names[j].toStdString();
+        }
+        // Each night's hours fit over its own column, clear of the next night's.
+        QList<QQuickItem *> hours;
+        const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("hours") && test::shows(item))
+                hours << item;
+            for (QQuickItem *child : item->childItems())
+                gather(child);
+        };
+        gather(cards[0]);
+        ASSERT_GE(hours.size(), 3);
+        for (QQuickItem *label : std::as_const(hours)) {
+            const QRectF column = test::sceneRect(label->parentItem());
+            const double drawn = label->property("contentWidth").toDouble();
+            const double middle = test::sceneRect(label).center().x();
+            EXPECT_GE(middle - drawn / 2, column.left() - 0.5) << test::described(label).toStdString();
+            EXPECT_LE(middle + drawn / 2, column.right() + 0.5) << test::described(label).toStdString();
         }
         // The food card's macros each keep their own column.
         QList<QQuickItem *> macros;

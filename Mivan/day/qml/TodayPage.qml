@@ -1156,7 +1156,7 @@ SectionScroll {
                             Rectangle {
                                 x: timeline.gutter - 4
                                 y: -2.75
-                                width: timeline.lane + 4
+                                width: timeline.lane + 2 // to the events' far edge
                                 height: 5.5
                                 radius: 2.75
                                 color: Theme.alpha(Graphite.amber, 0.18)
@@ -1164,7 +1164,7 @@ SectionScroll {
                             Rectangle {
                                 x: timeline.gutter - 4
                                 y: -0.75
-                                width: timeline.lane + 4
+                                width: timeline.lane + 2
                                 height: 1.5
                                 color: Graphite.amber
                             }

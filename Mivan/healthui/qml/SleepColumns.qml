@@ -82,10 +82,15 @@ HealthCard {
                         width: chart.columnWidth
                         height: chart.height
                         readonly property bool dimmed: root.hovered !== null && root.hovered !== index
+                        // Smaller where seven of them don't fit side by side at 12.
                         Text {
                             objectName: "hours"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: bar.y - height - 4
+                            width: chart.columnWidth - 2
+                            horizontalAlignment: Text.AlignHCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 9
                             textFormat: Text.PlainText
                             text: night.modelData.hours
                             font.pixelSize: 12
