@@ -173,7 +173,7 @@ HealthCard {
         SleepLegend {
             objectName: "sleepLegend"
             Layout.topMargin: 6
-            Layout.fillWidth: true
+            room: column.width
             stages: root.sleep.stages || ["deep", "light", "rem"]
         }
     }
