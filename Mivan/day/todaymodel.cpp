@@ -430,10 +430,12 @@ void TodayModel::rebuild()
     m_nowLabel = shortTime(now, clock);
 
     QList<Interval> spans;
+    // Every event takes a quarter of an hour at least, and the time its shortest block is drawn
+    // over, in its column: a short event's block never lies over the next one's.
+    const qint64 shortest = std::max<qint64>(900'000, qint64(std::floor(kMinimumBlock / kHourHeight * 3600'000)));
     for (const brief::Event &e : std::as_const(timed))
-        // Every event takes a quarter of an hour at least, in its column and when drawn.
         spans << Interval{std::max(e.start, m_span.top),
-                          std::max(std::min(std::max(e.end, e.start.addSecs(900)), m_span.bottom), std::max(e.start, m_span.top))};
+                          std::max(std::min(std::max(e.end, e.start.addMSecs(shortest)), m_span.bottom), std::max(e.start, m_span.top))};
     const QList<Placed> placed = placeEvents(spans);
     suggest(timed, now, user, clock);
     m_events.clear();
@@ -451,7 +453,7 @@ void TodayModel::rebuild()
         const QString countdown = !next ? QString() : e.start <= now ? QStringLiteral("now") : countdownText(now.secsTo(e.start));
         const double top = m_span.y(spans[i].start);
         // The block's frame; the page draws it 2 shorter, leaving a gap between back-to-back events.
-        const double height = std::max(20.0, m_span.y(spans[i].end) - top);
+        const double height = std::max(kMinimumBlock, m_span.y(spans[i].end) - top);
         m_events << QVariantMap{{QStringLiteral("id"), e.id},
                                 {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("Busy") : e.title},
                                 {QStringLiteral("time"), eventTimeText(e, clock)},

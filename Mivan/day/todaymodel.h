@@ -111,6 +111,8 @@ inline constexpr double kTwoLineTitleBlockHeight = 56;
 // points each, a moment placed by the seconds since the first hour (so the rows and the events
 // agree on the days the clocks change).
 inline constexpr double kHourHeight = 54;
+// The shortest an event's block is drawn, in points.
+inline constexpr double kMinimumBlock = 20;
 struct TimelineSpan {
     QDateTime top;
     QDateTime bottom;

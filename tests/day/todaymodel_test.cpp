@@ -493,6 +493,29 @@ TEST_F(InBerlin, AnEventsBlockIsAQuarterHourAtLeastAndJoinNeedsRoomUnderItsLines
     TodayModel model(rig.services());
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("A")).value(QStringLiteral("columns")).toInt(), 2);
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("B")).value(QStringLiteral("column")).toInt(), 1);
+
+    // A quarter-hour event's block (20 points) reaches past its 13.5 points of time: the next
+    // event, right after it, stands beside it instead of under its block; one 25 minutes on
+    // keeps the column.
+    const struct {
+        int after;
+        int columns;
+    } next[] = {{15, 2}, {25, 1}};
+    for (const auto &n : next) {
+        Rig quarter;
+        quarter.now = berlin("2026-03-10T14:45:00");
+        quarter.brief.events = {event("q", "Q", berlin("2026-03-10T15:00:00"), 15),
+                                event("r", "R", berlin("2026-03-10T15:00:00").addSecs(n.after * 60), 30)};
+        quarter.load();
+        TodayModel placed(quarter.services());
+        const QVariantMap q = rowOf(placed.events(), QStringLiteral("Q"));
+        const QVariantMap r = rowOf(placed.events(), QStringLiteral("R"));
+        EXPECT_EQ(q.value(QStringLiteral("columns")).toInt(), n.columns) << n.after;
+        EXPECT_EQ(r.value(QStringLiteral("columns")).toInt(), n.columns) << n.after;
+        if (n.columns == 1)
+            EXPECT_GE(r.value(QStringLiteral("y")).toDouble(), q.value(QStringLiteral("y")).toDouble() + q.value(QStringLiteral("height")).toDouble())
+                << n.after;
+    }
 }
 
 TEST_F(InBerlin, HourRowsReadTheHourOnTheUsersClock)
