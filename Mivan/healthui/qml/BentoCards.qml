@@ -86,6 +86,9 @@ HealthCard {
             width: parent.width
             spacing: 14
             readonly property real columnWidth: (width - 2 * spacing) / 3
+            // the widest macro's name and grams on one line; all three stack when one doesn't fit
+            property real widest: 0
+            readonly property bool oneLine: widest <= columnWidth
             Repeater {
                 model: root.training ? [] : (root.card.macros || [])
                 delegate: Column {
@@ -94,10 +97,13 @@ HealthCard {
                     objectName: "macro_" + modelData.label
                     width: macros.columnWidth
                     spacing: 6
-                    // The name and its grams on one line where both fit, the grams under the
-                    // name in a narrow column.
+                    // The name and its grams on one line where all three fit so, the grams
+                    // under the name in narrow columns.
                     Item {
-                        readonly property bool oneLine: macroName.implicitWidth + 6 + macroGrams.implicitWidth <= width
+                        readonly property real wanted: macroName.implicitWidth + 6 + macroGrams.implicitWidth
+                        readonly property bool oneLine: macros.oneLine
+                        onWantedChanged: macros.widest = Math.max(macros.widest, wanted)
+                        Component.onCompleted: macros.widest = Math.max(macros.widest, wanted)
                         width: parent.width
                         height: oneLine ? Math.max(macroName.height, macroGrams.height) : macroName.height + macroGrams.height
                         ElidedText {
