@@ -34,9 +34,17 @@ HealthCard {
         width: root.width - 48
         height: root.height - 40
         spacing: 8
-        RowLayout {
+        // The usual night's key beside the title where both fit whole, under it where not.
+        GridLayout {
+            id: head
+            readonly property bool oneLine: !usualKey.visible
+                                            || sleepTitle.implicitWidth + columnSpacing + usualKey.implicitWidth <= width
             Layout.fillWidth: true
+            columns: oneLine ? 2 : 1
+            columnSpacing: 8
+            rowSpacing: 2
             ElidedText {
+                id: sleepTitle
                 objectName: "sleepTitle"
                 Layout.fillWidth: true
                 text: "Sleep, night by night"
@@ -45,6 +53,7 @@ HealthCard {
                 color: PageKit.white(0.95)
             }
             Row {
+                id: usualKey
                 visible: (root.sleep.usualText || "").length > 0
                 spacing: 6
                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 1.5; color: PageKit.white(0.5) }
