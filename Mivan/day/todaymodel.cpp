@@ -272,14 +272,20 @@ std::optional<double> freeLabelY(double top, double bottom)
 {
     if (bottom - top < 24)
         return std::nullopt;
-    double mid = top + (bottom - top) / 2;
+    const double mid = top + (bottom - top) / 2;
     const double line = std::round(mid / kHourHeight) * kHourHeight;
-    if (std::abs(mid - line) < 9) {
-        mid = line + 13;
-        if (mid > bottom - 6)
-            mid = line - 13;
-    }
-    return mid;
+    if (std::abs(mid - line) >= 9)
+        return mid;
+    // Off the line with the whole label inside the stretch: below it, else above it, else as far
+    // from it as the stretch allows; never over the events around it.
+    const double low = top + kFreeLabelHalf;
+    const double high = bottom - kFreeLabelHalf;
+    for (const double at : {line + 13, line - 13})
+        if (at >= low && at <= high)
+            return at;
+    const double below = std::clamp(line + 13, low, high);
+    const double above = std::clamp(line - 13, low, high);
+    return std::abs(below - line) >= std::abs(above - line) ? below : above;
 }
 
 QList<Placed> placeEvents(const QList<Interval> &events)
@@ -424,10 +430,12 @@ void TodayModel::rebuild()
     m_nowLabel = shortTime(now, clock);
 
     QList<Interval> spans;
+    // Every event takes a quarter of an hour at least, and the time its shortest block is drawn
+    // over, in its column: a short event's block never lies over the next one's.
+    const qint64 shortest = std::max<qint64>(900'000, qint64(std::floor(kMinimumBlock / kHourHeight * 3600'000)));
     for (const brief::Event &e : std::as_const(timed))
-        // Every event takes a quarter of an hour at least, in its column and when drawn.
         spans << Interval{std::max(e.start, m_span.top),
-                          std::max(std::min(std::max(e.end, e.start.addSecs(900)), m_span.bottom), std::max(e.start, m_span.top))};
+                          std::max(std::min(std::max(e.end, e.start.addMSecs(shortest)), m_span.bottom), std::max(e.start, m_span.top))};
     const QList<Placed> placed = placeEvents(spans);
     suggest(timed, now, user, clock);
     m_events.clear();
@@ -445,7 +453,7 @@ void TodayModel::rebuild()
         const QString countdown = !next ? QString() : e.start <= now ? QStringLiteral("now") : countdownText(now.secsTo(e.start));
         const double top = m_span.y(spans[i].start);
         // The block's frame; the page draws it 2 shorter, leaving a gap between back-to-back events.
-        const double height = std::max(20.0, m_span.y(spans[i].end) - top);
+        const double height = std::max(kMinimumBlock, m_span.y(spans[i].end) - top);
         m_events << QVariantMap{{QStringLiteral("id"), e.id},
                                 {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("Busy") : e.title},
                                 {QStringLiteral("time"), eventTimeText(e, clock)},

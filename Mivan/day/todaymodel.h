@@ -111,6 +111,8 @@ inline constexpr double kTwoLineTitleBlockHeight = 56;
 // points each, a moment placed by the seconds since the first hour (so the rows and the events
 // agree on the days the clocks change).
 inline constexpr double kHourHeight = 54;
+// The shortest an event's block is drawn, in points.
+inline constexpr double kMinimumBlock = 20;
 struct TimelineSpan {
     QDateTime top;
     QDateTime bottom;
@@ -124,9 +126,11 @@ struct TimelineSpan {
 [[nodiscard]] TimelineSpan timelineSpan(const QList<brief::Event> &timed, const UserProfile &profile, QDate day,
                                         const QTimeZone &zone,
                                         const std::optional<QDateTime> &now = std::nullopt);
+// Half the height of a free stretch's label: the page draws it this far above and below its place.
+inline constexpr double kFreeLabelHalf = 8;
 // Where the label of a free stretch from `top` to `bottom` (timeline points) goes: its middle,
 // moved 13 points off an hour line it would sit on (above it when below runs out of the
-// stretch); none for a stretch under 24 points.
+// stretch), the whole label always inside the stretch; none for a stretch under 24 points.
 [[nodiscard]] std::optional<double> freeLabelY(double top, double bottom);
 // Overlapping events side by side: each event's column and the number of columns of the group
 // of events overlapping it, one after the other (sorted by start).

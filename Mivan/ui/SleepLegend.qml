@@ -2,13 +2,17 @@ import QtQuick
 import Mivel.Ui
 
 // The key of the sleep stages (`stages`: "deep", "light", "rem", "awake"), two to a row in list
-// order: a stage's square, its name and what it is.
+// order: a stage's square, its name and what it is; one to a row where `room` (the width the
+// key may take; none: any) doesn't hold two.
 Grid {
     id: root
 
     property var stages: ["deep", "light", "rem"]
+    property real room: -1
+    // the widest stage's key
+    property real widest: 0
 
-    columns: 2
+    columns: room > 0 && 2 * widest + columnSpacing > room ? 1 : 2
     columnSpacing: 18
     rowSpacing: 6
 
@@ -23,6 +27,8 @@ Grid {
         Row {
             required property var modelData
             spacing: 6
+            onImplicitWidthChanged: root.widest = Math.max(root.widest, implicitWidth)
+            Component.onCompleted: root.widest = Math.max(root.widest, implicitWidth)
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 9

@@ -20,10 +20,12 @@
 
 #include "support/coro.h"
 #include "support/finditem.h"
+#include "support/loadedpage.h"
 #include "support/wait.h"
 #include "support/zone.h"
 
 #include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlPropertyMap>
@@ -128,15 +130,31 @@ TEST(TodayTexts, LengthsAndTheDaysLoad)
         EXPECT_EQ(loadLine(c.events, at(c.now)), QString::fromUtf8(c.text)) << c.name;
 }
 
-TEST(TodayTexts, FreeLabelsStayOffTheHourLines)
+// A free stretch's label keeps off the hour lines, and all of it (8 points each way from its
+// place) stays inside the stretch, off the events on either side.
+TEST(TodayTexts, FreeLabelsStayOffTheHourLinesAndInsideTheirStretch)
 {
     const struct {
+        const char *name;
         double top;
         double bottom;
         std::optional<double> y;
-    } cases[] = {{0, 23, std::nullopt}, {108, 162, 135}, {135, 189, 175}, {153, 180, 149}};
-    for (const auto &c : cases)
-        EXPECT_EQ(freeLabelY(c.top, c.bottom), c.y) << c.top << "–" << c.bottom;
+    } cases[] = {
+        {"too short for a label", 0, 23, std::nullopt},
+        {"an hour, its middle off the lines", 108, 162, 135},
+        {"an hour across a line: below it", 135, 189, 175},
+        {"half an hour across a line, no room above nor below: as far below as it fits", 153, 180, 172},
+        {"half an hour, room above the line only", 140, 171, 149},
+        {"24 points on a line: as far below it as it fits", 150, 174, 166},
+    };
+    for (const auto &c : cases) {
+        const std::optional<double> y = freeLabelY(c.top, c.bottom);
+        EXPECT_EQ(y, c.y) << c.name;
+        if (y) {
+            EXPECT_GE(*y - kFreeLabelHalf, c.top) << c.name;
+            EXPECT_LE(*y + kFreeLabelHalf, c.bottom) << c.name;
+        }
+    }
 }
 
 TEST_F(InBerlin, ADateWithoutATimeIsDueAllDay)
@@ -475,6 +493,29 @@ TEST_F(InBerlin, AnEventsBlockIsAQuarterHourAtLeastAndJoinNeedsRoomUnderItsLines
     TodayModel model(rig.services());
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("A")).value(QStringLiteral("columns")).toInt(), 2);
     EXPECT_EQ(rowOf(model.events(), QStringLiteral("B")).value(QStringLiteral("column")).toInt(), 1);
+
+    // A quarter-hour event's block (20 points) reaches past its 13.5 points of time: the next
+    // event, right after it, stands beside it instead of under its block; one 25 minutes on
+    // keeps the column.
+    const struct {
+        int after;
+        int columns;
+    } next[] = {{15, 2}, {25, 1}};
+    for (const auto &n : next) {
+        Rig quarter;
+        quarter.now = berlin("2026-03-10T14:45:00");
+        quarter.brief.events = {event("q", "Q", berlin("2026-03-10T15:00:00"), 15),
+                                event("r", "R", berlin("2026-03-10T15:00:00").addSecs(n.after * 60), 30)};
+        quarter.load();
+        TodayModel placed(quarter.services());
+        const QVariantMap q = rowOf(placed.events(), QStringLiteral("Q"));
+        const QVariantMap r = rowOf(placed.events(), QStringLiteral("R"));
+        EXPECT_EQ(q.value(QStringLiteral("columns")).toInt(), n.columns) << n.after;
+        EXPECT_EQ(r.value(QStringLiteral("columns")).toInt(), n.columns) << n.after;
+        if (n.columns == 1)
+            EXPECT_GE(r.value(QStringLiteral("y")).toDouble(), q.value(QStringLiteral("y")).toDouble() + q.value(QStringLiteral("height")).toDouble())
+                << n.after;
+    }
 }
 
 TEST_F(InBerlin, HourRowsReadTheHourOnTheUsersClock)
@@ -1242,6 +1283,136 @@ TEST_F(InBerlin, AnEventsBlockShowsAsManyLinesAsItsHeightHolds)
     // Join keeps its room: the title gives up its second line, and the button shows whole.
     EXPECT_EQ(shownItem(tall, QStringLiteral("eventTitle"))->property("lineCount").toInt(), 1);
     EXPECT_LE(join->mapToItem(tall, QPointF(0, join->height())).y(), tall->height());
+}
+
+// Whether `colour` is the now line's amber (or its glow's, over the dark card).
+bool amberish(QColor colour)
+{
+    return colour.red() > 140 && colour.red() - colour.blue() > 70 && colour.green() > 60;
+}
+
+// The timeline as the dashboard loads the page, at the narrowest window and at the usual one:
+// two events at once sit side by side, neither over the other; the label of a free half hour
+// across an hour line keeps off the events around it; the now line passes under the event under
+// way instead of through its lines; every hour label in view shows whole.
+TEST_F(InBerlin, TheTimelinesEventsLabelsAndNowLineKeepApartAtEveryWidth)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    // 11:20: the timeline scrolled to now has the 10 o'clock line's label at its top edge.
+    rig.now = berlin("2026-03-10T11:20:00");
+    brief::Event design = event("design", "Design review", berlin("2026-03-10T09:00:00"), 60);
+    brief::Event budget = event("budget", "Budget sync", berlin("2026-03-10T09:30:00"), 60);
+    brief::Event call = event("call", "Customer call", berlin("2026-03-10T10:50:00"), 55);
+    call.place = QStringLiteral("Phone");
+    // Free from 11:45 to 12:15: half an hour across the 12 o'clock line.
+    brief::Event notes = event("notes", "Release notes", berlin("2026-03-10T12:15:00"), 45);
+    rig.brief.events = {design, budget, call, notes};
+    rig.brief.reminders.clear();
+    rig.load();
+    TodayModel model(rig.services());
+    for (const QSize size : {QSize(int(DashboardWindow::kMinimumWidth), int(DashboardWindow::kMinimumHeight)),
+                             QSize(DashboardWindow::kWidth, DashboardWindow::kHeight)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        test::LoadedPage loaded(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")),
+                                {{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}, size);
+        ASSERT_TRUE(loaded.problem().isEmpty()) << loaded.problem().toStdString();
+        QQuickItem *page = loaded.page();
+        ASSERT_TRUE(test::waitUntil([&] { return shownItem(page, QStringLiteral("event_") + notes.id) != nullptr; }));
+        QTest::qWait(100);
+        QQuickItem *timeline = shownItem(page, QStringLiteral("timeline"));
+        ASSERT_NE(timeline, nullptr);
+        QList<QQuickItem *> blocks;
+        for (const brief::Event &e : {design, budget, call, notes}) {
+            QQuickItem *block = shownItem(page, QStringLiteral("event_") + e.id);
+            ASSERT_NE(block, nullptr) << e.title.toStdString();
+            blocks << block;
+        }
+        EXPECT_FALSE(test::meet(blocks[0], blocks[1])) << test::described(blocks[0]).toStdString() << " and "
+                                                       << test::described(blocks[1]).toStdString();
+
+        // The free half hour's label.
+        QList<QQuickItem *> labels;
+        const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("freeGap") && test::shows(item))
+                labels << item;
+            for (QQuickItem *child : item->childItems())
+                gather(child);
+        };
+        gather(timeline);
+        ASSERT_FALSE(labels.isEmpty()) << "the free half hour is labelled";
+        for (QQuickItem *label : std::as_const(labels))
+            for (QQuickItem *block : std::as_const(blocks))
+                EXPECT_FALSE(test::meet(label, block)) << test::described(label).toStdString() << " over "
+                                                       << test::described(block).toStdString();
+
+        // Along the now line, inside the call under way, nothing is amber.
+        QQuickItem *now = shownItem(page, QStringLiteral("nowLine"));
+        ASSERT_NE(now, nullptr);
+        const QRectF callAt = test::sceneRect(blocks[2]);
+        const double nowY = now->mapToScene(QPointF(0, 0)).y();
+        ASSERT_GT(nowY, callAt.top() + 4);
+        ASSERT_LT(nowY, callAt.bottom() - 4);
+        const QImage drawn = loaded.window().grabWindow();
+        const qreal dpr = drawn.devicePixelRatio();
+        int amber = 0;
+        for (int x = int(callAt.left()) + 6; x < int(callAt.right()) - 4; ++x)
+            amber += amberish(drawn.pixelColor(int(x * dpr), int(nowY * dpr))) ? 1 : 0;
+        EXPECT_EQ(amber, 0) << "the now line drawn through the call's block";
+
+        // Each hour label in view is whole, none cut by the timeline's top or bottom edge.
+        const QRectF view = test::sceneRect(timeline);
+        const std::function<void(QQuickItem *)> hours = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("hourLabel") && test::shows(item)) {
+                const QRectF at = test::sceneRect(item);
+                if (at.bottom() > view.top() && at.top() < view.bottom())
+                    EXPECT_TRUE(view.contains(at)) << test::described(item).toStdString() << " cut by "
+                                                   << test::described(timeline).toStdString();
+            }
+            for (QQuickItem *child : item->childItems())
+                hours(child);
+        };
+        hours(timeline);
+    }
+}
+
+// The day card's head and the plan bar as the dashboard loads the page, plan open, from the
+// narrowest window to a wide one: the load line reads whole (under the heading when it can't sit
+// beside it), and the plan bar's title and detail are whole or show whole under the pointer.
+TEST_F(InBerlin, TheDaysLoadLineAndThePlanBarReadWholeAtEveryWidth)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Rig rig;
+    rig.brief.reminders[1].title = QStringLiteral("Send the signed lease agreement back to the landlord before the end of the month");
+    rig.load();
+    TodayModel model(rig.services());
+    model.openPlan();
+    ASSERT_TRUE(model.planHasBlocks());
+    for (const QSize size : {QSize(int(DashboardWindow::kMinimumWidth), int(DashboardWindow::kMinimumHeight)),
+                             QSize(DashboardWindow::kWidth, DashboardWindow::kHeight), QSize(1440, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        QQmlEngine engine;
+        prepareTodayPage(engine);
+        test::LoadedPage loaded(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/Day/TodayPage.qml")),
+                                {{QStringLiteral("today"), QVariant::fromValue<QObject *>(&model)}}, size);
+        ASSERT_TRUE(loaded.problem().isEmpty()) << loaded.problem().toStdString();
+        QQuickItem *page = loaded.page();
+        QQuickItem *bar = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            bar = shownItem(page, QStringLiteral("planBar"));
+            return bar && bar->isVisible();
+        }));
+        QTest::qWait(50);
+        QQuickItem *load = shownItem(page, QStringLiteral("loadLine"));
+        ASSERT_NE(load, nullptr);
+        EXPECT_EQ(load->property("text").toString(), model.property("loadLine").toString());
+        EXPECT_FALSE(load->property("truncated").toBool()) << test::described(load).toStdString();
+        EXPECT_TRUE(test::drawnOutside(shownItem(page, QStringLiteral("dayCard"))).isEmpty());
+        const QStringList cut = test::cutWithoutTheWhole(bar);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(InBerlin, BeforeTheBriefBothCardsShowTheSameLoadingRows)

@@ -9,6 +9,7 @@
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthstore.h"
 #include "support/finditem.h"
+#include "support/loadedpage.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 #include "ui/designattached.h"
@@ -22,6 +23,8 @@
 #include <QTextLayout>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <utility>
 
@@ -748,6 +751,50 @@ TEST(BodyHabitsCards, TheWeightCurveDrawsInOnceOnScreen)
         EXPECT_TRUE(partWay) << "the curve widens in, not at once";
         EXPECT_FALSE(wipe->property("clip").toBool()) << "no clip once drawn";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The weight card as the body part holds it, hidden until there is a weigh-in, in a window: the
+// weigh-ins of an import arrive while it shows, and its figures lie side by side, none over another.
+TEST(BodyHabitsCards, TheWeightCardsFiguresKeepApartWhenAnImportBringsThem)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    Fixture f;
+    BodyHabitsModel model(f.services());
+    model.reload();
+    settle(model);
+    QQmlEngine engine;
+    prepareHealthAreaViews(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Mivel.HealthArea\n"
+                      "Item { id: page; property var habits: null; anchors.fill: parent\n"
+                      "  ColumnLayout { width: parent.width\n"
+                      "    WeightCard { objectName: \"card\"; visible: page.habits !== null && page.habits.weight.latest !== undefined;\n"
+                      "                 Layout.fillWidth: true; habits: page.habits } } }\n",
+                      QUrl(QStringLiteral("qrc:/tests/WeightHolder.qml")));
+    QQuickWindow window;
+    window.resize(560, 500);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("habits"), QVariant::fromValue<QObject *>(&model)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto *holder = qobject_cast<QQuickItem *>(made.get());
+    holder->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(f.store->change([&](HealthEdit &e) { return e.addMetrics(weighIns({73.1, 73.0, 72.9, 72.8}, kNow)); }).has_value());
+    model.reload();
+    settle(model);
+    auto *latest = qobject_cast<QQuickItem *>(test::findIn(holder, QStringLiteral("weightLatest")));
+    auto *change = qobject_cast<QQuickItem *>(test::findIn(holder, QStringLiteral("weightChange")));
+    ASSERT_TRUE(latest && change);
+    ASSERT_TRUE(test::waitUntil([&] { return latest->isVisible() && change->isVisible(); }));
+    QTest::qWait(100);
+    const QRectF a = test::sceneRect(latest);
+    const QRectF b = test::sceneRect(change);
+    EXPECT_GE(b.left(), a.left() + latest->property("contentWidth").toDouble()) << test::described(change).toStdString() << " over "
+                                                                                  << test::described(latest).toStdString();
 }
 
 } // namespace

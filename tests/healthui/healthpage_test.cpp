@@ -9,6 +9,7 @@
 #include "food/mealstore.h"
 #include "healthstore/healthstore.h"
 #include "support/finditem.h"
+#include "support/loadedpage.h"
 #include "support/testenv.h"
 #include "support/wait.h"
 #include "ui/fakeappearancesettings.h"
@@ -364,6 +365,108 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
     }
 }
 
+
+// Today's cards as the dashboard loads the health page, at the narrowest window and at the usual
+// one: each card holds what it draws (the sleep columns, their usual night's key and the legend
+// stay off the training card), no two cards meet, and a text cut short shows whole under the
+// pointer (the contributors' names and the title, the food card's three macros).
+TEST(HealthPage, TodaysCardsHoldWhatTheyDrawFromTheNarrowestWindowUp)
+{
+    Fixture f;
+    f.fiveDays(81);
+    // Seven nights of hours and minutes: the widest labels the sleep columns draw.
+    QList<DailyMetric> nights;
+    const QList<double> hours{6.2, 6.8, 7.1, 5.9, 6.05, 6.5, 6.45};
+    for (qsizetype i = 0; i < hours.size(); ++i)
+        nights << DailyMetric{f.now.addDays(-6 + i), MetricKind::Sleep, hours[i], QStringLiteral("whoop")};
+    ASSERT_TRUE(f.store.change([&](HealthEdit &e) { return e.addMetrics(nights); }).has_value());
+    food::MealStore meals(std::nullopt, std::nullopt, f.store.zone());
+    food::Meal meal;
+    meal.title = QStringLiteral("Lunch");
+    meal.kind = food::Meal::Kind::Lunch;
+    meal.date = f.now.addSecs(-3600);
+    food::FoodItem item;
+    item.name = QStringLiteral("Rice bowl");
+    item.calories = 760;
+    item.protein = 30;
+    item.carbs = 120;
+    item.fat = 20;
+    meal.items << item;
+    ASSERT_TRUE(meals.add(meal).has_value());
+    HealthModel::Services services = f.services();
+    services.meals = [&meals]() -> food::MealStore & { return meals; };
+    HealthModel model(std::move(services));
+    model.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
+    for (const QSize size : {QSize(1040, 660), QSize(1320, 900)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        QQmlEngine engine;
+        prepareHealthPage(engine);
+        test::LoadedPage loaded(engine, QUrl(QStringLiteral("qrc:/qt/qml/Mivel/HealthArea/HealthPage.qml")),
+                                {{QStringLiteral("health"), QVariant::fromValue<QObject *>(&model)}}, size);
+        ASSERT_TRUE(loaded.problem().isEmpty()) << loaded.problem().toStdString();
+        QQuickItem *page = loaded.page();
+        const QStringList names{QStringLiteral("sleepColumns"), QStringLiteral("recoveryContributors"),
+                                QStringLiteral("trainingCard"), QStringLiteral("foodCard")};
+        QList<QQuickItem *> cards;
+        ASSERT_TRUE(test::waitUntil([&] {
+            cards.clear();
+            for (const QString &name : names)
+                if (auto *card = qobject_cast<QQuickItem *>(test::findIn(page, name)); card && test::shows(card))
+                    cards << card;
+            return cards.size() == names.size();
+        })) << cards.size();
+        QTest::qWait(100);
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const QStringList outside = test::drawnOutside(cards[i]);
+            EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+            const QStringList cut = test::cutWithoutTheWhole(cards[i]);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                EXPECT_FALSE(test::meet(cards[i], cards[j])) << names[i].toStdString() << " meets " << names[j].toStdString();
+        }
+        // Each night's hours fit over its own column, clear of the next night's.
+        QList<QQuickItem *> hours;
+        const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("hours") && test::shows(item))
+                hours << item;
+            for (QQuickItem *child : item->childItems())
+                gather(child);
+        };
+        gather(cards[0]);
+        ASSERT_GE(hours.size(), 3);
+        for (QQuickItem *label : std::as_const(hours)) {
+            const QRectF column = test::sceneRect(label->parentItem());
+            const double drawn = label->property("contentWidth").toDouble();
+            const double middle = test::sceneRect(label).center().x();
+            EXPECT_GE(middle - drawn / 2, column.left() - 0.5) << test::described(label).toStdString();
+            EXPECT_LE(middle + drawn / 2, column.right() + 0.5) << test::described(label).toStdString();
+        }
+        // The food card's macros each keep their own column.
+        QList<QQuickItem *> macros;
+        for (const char *name : {"macro_Protein", "macro_Carbs", "macro_Fat"}) {
+            auto *macro = qobject_cast<QQuickItem *>(test::findIn(page, QString::fromLatin1(name)));
+            ASSERT_NE(macro, nullptr) << name;
+            macros << macro;
+        }
+        for (QQuickItem *macro : std::as_const(macros)) {
+            const QRectF column = test::sceneRect(macro).adjusted(-0.5, -0.5, 0.5, 0.5);
+            int texts = 0;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                if (!test::shows(item))
+                    return;
+                if (item->metaObject()->indexOfProperty("textFormat") >= 0) {
+                    ++texts;
+                    EXPECT_TRUE(column.contains(test::sceneRect(item))) << test::described(item).toStdString() << " past its column";
+                }
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(macro);
+            EXPECT_EQ(texts, 2) << "its name and its grams";
+        }
+    }
+}
 
 // The stat row's number shows 0 until the row shows, then counts up to the figure 0.15 s later
 // (seen part-way), "%" only for a recovery; under Design.still or reduced motion it is the figure

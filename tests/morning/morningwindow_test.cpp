@@ -357,6 +357,78 @@ TEST_F(MorningWindowTest, ReadingAloudWithoutSoundSaysWhyInTheCard)
     EXPECT_TRUE(card->speechProblem().isEmpty());
 }
 
+// A day longer than the screen: the card scrolls its sections, while Plan my day, Read it to me
+// and what reading aloud reports stay whole in the first view, and no row scrolls under the close
+// button. A window the desktop makes another size is filled by the card, its buttons still in view.
+TEST_F(MorningWindowTest, TheActionsStayInTheFirstViewOfALongDayAtAnySize)
+{
+    voice.missing = QStringLiteral("No sound output is available to read aloud.");
+    speaker = std::make_unique<Speaker>(voice, QStringLiteral("en"));
+    speakerUsed = speaker.get();
+    MorningBrief day = dayWithTodos();
+    for (int i = 0; i < 14; ++i)
+        day.brief.reminders << brief::Reminder{QStringLiteral("todo-more-%1").arg(i), QStringLiteral("Another thing to do %1").arg(i),
+                                               std::nullopt, {}, {}};
+    for (int h = 9; h < 17; ++h) {
+        brief::Event e;
+        e.uid = QStringLiteral("e%1").arg(h);
+        e.id = e.uid;
+        e.title = QStringLiteral("Meeting at %1").arg(h);
+        e.start = at(h, 0);
+        e.end = at(h, 45);
+        day.brief.events << e;
+    }
+    window->show(day, false);
+    QQuickWindow *shown = window->window();
+    ASSERT_TRUE(shown);
+    MorningModel *card = window->card();
+    ASSERT_TRUE(card->canPlan());
+    ASSERT_TRUE(card->canSpeak());
+    card->toggleSpeaking();
+    ASSERT_TRUE(test::waitUntil([&] { return shownItem("speechProblem") != nullptr && shownItem("readButton") != nullptr; }));
+    QTest::qWait(600); // the entrance and the card's growth
+    auto whole = [&](const char *name) {
+        QQuickItem *item = shownItem(name);
+        if (!item)
+            return std::string(name) + " not shown";
+        const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        QQuickItem *glass = shownItem("morningCard");
+        const QRectF cardAt = glass->mapRectToScene(QRectF(0, 0, glass->width(), glass->height()));
+        const QRectF view = QRectF(QPointF(0, 0), QSizeF(shown->size())).intersected(cardAt).adjusted(-0.5, -0.5, 0.5, 0.5);
+        if (!view.contains(at))
+            return std::string(name) + " at " + std::to_string(at.top()) + "–" + std::to_string(at.bottom()) + " outside the view to "
+                   + std::to_string(view.bottom());
+        return std::string();
+    };
+    const auto check = [&] {
+        for (const char *name : {"planButton", "readButton", "speechProblem"})
+            EXPECT_EQ(whole(name), std::string());
+        QQuickItem *scroll = shownItem("morningScroll");
+        ASSERT_NE(scroll, nullptr) << "the sections scroll";
+        EXPECT_GT(scroll->property("contentHeight").toDouble(), scroll->height()) << "a day longer than the card";
+        // The close button lies beside the scrolled part, never over it.
+        QQuickItem *close = shownItem("closeButton");
+        ASSERT_NE(close, nullptr);
+        const QRectF closeAt = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+        const QRectF scrolled = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+        EXPECT_FALSE(closeAt.intersects(scrolled)) << "rows scroll under the close button";
+    };
+    {
+        SCOPED_TRACE("as placed");
+        check();
+    }
+    for (const QSize size : {QSize(1280, 800), QSize(700, 520)}) {
+        SCOPED_TRACE("made " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        shown->resize(size);
+        ASSERT_TRUE(test::waitUntil([&] { return shown->size() == size; }));
+        QTest::qWait(400);
+        QQuickItem *glass = shownItem("morningCard");
+        EXPECT_TRUE(test::waitUntil([&] { return glass->width() == size.width() && glass->height() == size.height(); }))
+            << "the card fills the window: " << glass->width() << "x" << glass->height();
+        check();
+    }
+}
+
 TEST_F(MorningWindowTest, TheWindowsEngineReachesNoNetwork)
 {
     QQmlEngine plain;

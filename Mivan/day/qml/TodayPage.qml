@@ -433,10 +433,20 @@ SectionScroll {
                 ColumnLayout {
                     anchors.fill: parent
                     spacing: 10
-                    RowLayout {
+                    // The load line beside the heading where it fits whole, under it where not.
+                    GridLayout {
+                        id: dayHead
+                        readonly property bool oneRow: !loadLine.visible
+                                                       || dayHeading.implicitWidth + loadLine.implicitWidth + planButton.implicitWidth
+                                                          + 2 * columnSpacing <= width
                         Layout.fillWidth: true
-                        spacing: 12
+                        columns: 3
+                        columnSpacing: 12
+                        rowSpacing: 4
                         Text {
+                            id: dayHeading
+                            Layout.row: 0
+                            Layout.column: 0
                             textFormat: Text.PlainText
                             text: "Your day"
                             font.pixelSize: 19
@@ -446,21 +456,31 @@ SectionScroll {
                             Accessible.name: text
                         }
                         SizedText {
+                            id: loadLine
                             objectName: "loadLine"
+                            Layout.row: dayHead.oneRow ? 0 : 1
+                            Layout.column: dayHead.oneRow ? 1 : 0
+                            Layout.columnSpan: dayHead.oneRow ? 1 : 3
                             Layout.fillWidth: true
                             visible: root.loaded && !root.blocked
                             text: root.today ? root.today.loadLine : ""
                             size: 13.5
                             color: PageKit.white(0.4)
-                            // Beside the heading and Plan my day it may take a second line
-                            // rather than lose its free time.
                             wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                         }
-                        Item { Layout.fillWidth: !(root.loaded && !root.blocked) }
+                        Item {
+                            Layout.row: 0
+                            Layout.column: 1
+                            Layout.fillWidth: true
+                            visible: !dayHead.oneRow || !loadLine.visible
+                        }
                         GraphiteButton {
+                            id: planButton
                             objectName: "planButton"
+                            Layout.row: 0
+                            Layout.column: 2
                             visible: root.loaded && !root.blocked
                             controlSize: Graphite.Small
                             text: root.today && root.today.planOpen ? "Hide plan" : "Plan my day"
@@ -558,25 +578,26 @@ SectionScroll {
                                     Layout.columnSpan: planHead.stacked ? 2 : 1
                                     Layout.fillWidth: true
                                     spacing: 1
-                                    Text {
+                                    // Each takes a second line rather than lose its end.
+                                    CutText {
                                         id: planTitleText
                                         objectName: "planTitle"
                                         Layout.fillWidth: true
-                                        textFormat: Text.PlainText
                                         text: root.today ? root.today.planTitle : ""
                                         font.pixelSize: 13
                                         font.weight: Font.Medium
                                         color: Graphite.text
-                                        elide: Text.ElideRight
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
                                     }
-                                    Text {
+                                    CutText {
                                         objectName: "planDetail"
                                         Layout.fillWidth: true
-                                        textFormat: Text.PlainText
                                         text: root.today ? root.today.planDetail : ""
                                         font.pixelSize: 12
                                         color: Graphite.textTertiary
-                                        elide: Text.ElideRight
+                                        wrapMode: Text.Wrap
+                                        maximumLineCount: 2
                                     }
                                 }
                                 Row {
@@ -766,7 +787,11 @@ SectionScroll {
                                 // The now line's time takes the place of an hour's label next to it.
                                 Text {
                                     objectName: "hourLabel"
+                                    // Shown whole or not at all: none is cut by the timeline's edges.
+                                    readonly property real labelTop: parent.y + y
                                     visible: !(root.today.nowY >= 0 && Math.abs(parent.modelData.y - root.today.nowY) < 14)
+                                             && labelTop >= timeline.contentY - 0.5
+                                             && labelTop + height <= timeline.contentY + timeline.height + 0.5
                                     y: Math.max(-parent.y, -7)
                                     width: timeline.gutter - 8
                                     textFormat: Text.PlainText
@@ -787,7 +812,9 @@ SectionScroll {
                                 x: timeline.gutter
                                 y: modelData.labelY - 8 + 6
                                 width: timeline.lane
+                                height: 16 // the stretch keeps 8 above and below its place free
                                 horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
                                 textFormat: Text.PlainText
                                 text: modelData.text
                                 font.pixelSize: 12
@@ -814,6 +841,14 @@ SectionScroll {
                                                       : PageKit.white(timeline.hovered === modelData.id ? 0.10 : 0.06)
                                 border.width: 1
                                 border.color: modelData.next ? Theme.alpha(Graphite.amber, 0.55) : PageKit.white(0.07)
+                                // Under the block's film, so the now line passes under the event.
+                                Rectangle {
+                                    objectName: "eventBase"
+                                    z: -1
+                                    anchors.fill: parent
+                                    radius: parent.radius
+                                    color: Graphite.sheet
+                                }
                                 // The calendar's tint, a bar down the leading edge.
                                 Rectangle {
                                     objectName: "tintBar"
@@ -1111,16 +1146,17 @@ SectionScroll {
                         }
 
                         // Now: an amber line with a soft glow, a dot at its start and the time in
-                        // the gutter.
+                        // the gutter; it runs under the events, never through their lines.
                         Item {
                             objectName: "nowLine"
+                            z: -1
                             visible: root.today !== null && root.today.nowY >= 0
                             y: (root.today ? root.today.nowY : 0) + 6
                             width: timeline.width
                             Rectangle {
                                 x: timeline.gutter - 4
                                 y: -2.75
-                                width: timeline.lane + 4
+                                width: timeline.lane + 2 // to the events' far edge
                                 height: 5.5
                                 radius: 2.75
                                 color: Theme.alpha(Graphite.amber, 0.18)
@@ -1128,7 +1164,7 @@ SectionScroll {
                             Rectangle {
                                 x: timeline.gutter - 4
                                 y: -0.75
-                                width: timeline.lane + 4
+                                width: timeline.lane + 2
                                 height: 1.5
                                 color: Graphite.amber
                             }

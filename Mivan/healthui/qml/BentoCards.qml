@@ -86,6 +86,9 @@ HealthCard {
             width: parent.width
             spacing: 14
             readonly property real columnWidth: (width - 2 * spacing) / 3
+            // the widest macro's name and grams on one line; all three stack when one doesn't fit
+            property real widest: 0
+            readonly property bool oneLine: widest <= columnWidth
             Repeater {
                 model: root.training ? [] : (root.card.macros || [])
                 delegate: Column {
@@ -94,17 +97,33 @@ HealthCard {
                     objectName: "macro_" + modelData.label
                     width: macros.columnWidth
                     spacing: 6
-                    RowLayout {
+                    // The name and its grams on one line where all three fit so, the grams
+                    // under the name in narrow columns.
+                    Item {
+                        readonly property real wanted: macroName.implicitWidth + 6 + macroGrams.implicitWidth
+                        readonly property bool oneLine: macros.oneLine
+                        onWantedChanged: macros.widest = Math.max(macros.widest, wanted)
+                        Component.onCompleted: macros.widest = Math.max(macros.widest, wanted)
                         width: parent.width
-                        spacing: 6
-                        Text { textFormat: Text.PlainText; text: macro.modelData.label; font.pixelSize: 13; color: PageKit.white(0.5) }
-                        Item { Layout.fillWidth: true; Layout.minimumWidth: 2 }
-                        Text {
-                            textFormat: Text.PlainText
+                        height: oneLine ? Math.max(macroName.height, macroGrams.height) : macroName.height + macroGrams.height
+                        CutText {
+                            id: macroName
+                            objectName: "macroName"
+                            width: Math.min(implicitWidth, parent.width)
+                            text: macro.modelData.label
+                            font.pixelSize: 13
+                            color: PageKit.white(0.5)
+                        }
+                        CutText {
+                            id: macroGrams
+                            objectName: "macroGrams"
+                            x: parent.oneLine ? parent.width - width : 0
+                            y: parent.oneLine ? 0 : macroName.height
+                            width: Math.min(implicitWidth, parent.width)
                             text: macro.modelData.grams
                             font.pixelSize: 13
                             font.weight: Font.Medium
-                                        color: Graphite.text
+                            color: Graphite.text
                         }
                     }
                     Rectangle {

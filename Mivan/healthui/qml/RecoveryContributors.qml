@@ -25,26 +25,30 @@ HealthCard {
         id: column
         width: parent.width
         spacing: 0
-        RowLayout {
+        // The title and the note on one line where both fit whole, the note under the title
+        // where they don't: neither is cut.
+        GridLayout {
+            id: head
+            readonly property bool oneLine: titleText.implicitWidth + columnSpacing + noteText.implicitWidth <= width
             Layout.fillWidth: true
             Layout.bottomMargin: 8
-            // The title keeps its recovery whole; the note beside it gives way on a narrow card.
-            Text {
+            columns: oneLine ? 2 : 1
+            columnSpacing: 6
+            rowSpacing: 2
+            CutText {
+                id: titleText
                 objectName: "contributorsTitle"
-                Layout.minimumWidth: Math.min(implicitWidth, parent.width)
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
+                Layout.fillWidth: !head.oneLine
                 text: root.contributors.title || "What made today"
                 font.pixelSize: 17
                 font.weight: Font.Medium
                 color: PageKit.white(0.82)
             }
-            Text {
+            CutText {
+                id: noteText
                 objectName: "contributorsNote"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
+                horizontalAlignment: head.oneLine ? Text.AlignRight : Text.AlignLeft
                 text: "against your usual"
                 font.pixelSize: 14
                 color: PageKit.white(0.4)
@@ -59,10 +63,11 @@ HealthCard {
                 Layout.fillWidth: true
                 implicitHeight: lineColumn.implicitHeight + 14
                 HoverHandler { id: lineHover }
+                // Its whole name as well where the name is cut.
                 PlainToolTip {
                     visible: lineHover.hovered
                     delay: 500
-                    text: modelData.why
+                    text: nameText.truncated ? line.modelData.name + "\n" + line.modelData.why : line.modelData.why
                 }
                 ColumnLayout {
                     id: lineColumn
@@ -72,9 +77,14 @@ HealthCard {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
+                        // A long name takes a second line on a narrow card.
                         Text {
+                            id: nameText
+                            objectName: "contributorName"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                             text: line.modelData.name
                             font.pixelSize: 15

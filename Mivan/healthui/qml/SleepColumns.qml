@@ -25,23 +25,35 @@ HealthCard {
     padding: 0
     implicitHeight: column.implicitHeight + 40
 
+    // Inside the card at whatever size the grid gives it: the chart takes the height the title
+    // and the legend leave.
     ColumnLayout {
         id: column
         x: 24
         y: 20
         width: root.width - 48
+        height: root.height - 40
         spacing: 8
-        RowLayout {
+        // The usual night's key beside the title where both fit whole, under it where not.
+        GridLayout {
+            id: head
+            readonly property bool oneLine: !usualKey.visible
+                                            || sleepTitle.implicitWidth + columnSpacing + usualKey.implicitWidth <= width
             Layout.fillWidth: true
-            Text {
+            columns: oneLine ? 2 : 1
+            columnSpacing: 8
+            rowSpacing: 2
+            CutText {
+                id: sleepTitle
+                objectName: "sleepTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: "Sleep, night by night"
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
                 color: PageKit.white(0.95)
             }
             Row {
+                id: usualKey
                 visible: (root.sleep.usualText || "").length > 0
                 spacing: 6
                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 4; height: 1.5; color: PageKit.white(0.5) }
@@ -59,9 +71,13 @@ HealthCard {
             id: chart
             objectName: "sleepChart"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.preferredHeight: 196
+            Layout.minimumHeight: 120
             readonly property real plotHeight: height - 44
             readonly property real columnWidth: root.nights.length > 0 ? width / root.nights.length : width
+            // 36 wide with room between, narrower where seven of them would touch
+            readonly property real barWidth: Math.max(8, Math.min(36, columnWidth - 8))
 
             Row {
                 anchors.fill: parent
@@ -75,10 +91,15 @@ HealthCard {
                         width: chart.columnWidth
                         height: chart.height
                         readonly property bool dimmed: root.hovered !== null && root.hovered !== index
+                        // Smaller where seven of them don't fit side by side at 12.
                         Text {
                             objectName: "hours"
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: bar.y - height - 4
+                            width: chart.columnWidth - 2
+                            horizontalAlignment: Text.AlignHCenter
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 9
                             textFormat: Text.PlainText
                             text: night.modelData.hours
                             font.pixelSize: 12
@@ -98,7 +119,7 @@ HealthCard {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: chart.height - 20 - height
                             height: Math.max(4, chart.plotHeight * night.modelData.value / root.ceiling)
-                            columnWidth: 36
+                            columnWidth: chart.barWidth
                             parts: night.modelData.parts
                             topValue: night.modelData.value
                             delay: 0.1 + 0.07 * night.index
@@ -159,7 +180,9 @@ HealthCard {
             }
         }
         SleepLegend {
+            objectName: "sleepLegend"
             Layout.topMargin: 6
+            room: column.width
             stages: root.sleep.stages || ["deep", "light", "rem"]
         }
     }

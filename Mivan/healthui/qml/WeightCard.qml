@@ -32,41 +32,48 @@ HealthCard {
             tint: Theme.slate
             trailing: "7-day average"
         }
-        RowLayout {
+        // The figures on one baseline, placed by a positioner and anchors: laid out anew whenever
+        // a figure changes, also when the first weigh-ins arrive while the card is hidden.
+        Item {
+            objectName: "weightFigures"
             Layout.fillWidth: true
-            spacing: 8
-            Text {
-                id: latest
-                objectName: "weightLatest"
-                textFormat: Text.PlainText
-                text: root.weight.latest || ""
-                font.pixelSize: 30
-                font.weight: Font.Medium
-                color: HealthKit.text
+            implicitHeight: figures.height
+            Row {
+                id: figures
+                spacing: 8
+                Text {
+                    id: latest
+                    objectName: "weightLatest"
+                    textFormat: Text.PlainText
+                    text: root.weight.latest || ""
+                    font.pixelSize: 30
+                    font.weight: Font.Medium
+                    color: HealthKit.text
+                }
+                Text {
+                    anchors.baseline: latest.baseline
+                    textFormat: Text.PlainText
+                    text: "kg"
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: HealthKit.secondaryText
+                }
+                Text {
+                    objectName: "weightChange"
+                    visible: root.weight.change !== undefined
+                    anchors.baseline: latest.baseline
+                    textFormat: Text.PlainText
+                    text: root.weight.change || ""
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: (root.weight.changeColour || "").length > 0 ? root.weight.changeColour : HealthKit.secondaryText
+                }
             }
-            Text {
-                Layout.alignment: Qt.AlignBaseline
-                textFormat: Text.PlainText
-                text: "kg"
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: HealthKit.secondaryText
-            }
-            Text {
-                objectName: "weightChange"
-                visible: root.weight.change !== undefined
-                Layout.alignment: Qt.AlignBaseline
-                textFormat: Text.PlainText
-                text: root.weight.change || ""
-                font.pixelSize: 12
-                font.weight: Font.DemiBold
-                color: (root.weight.changeColour || "").length > 0 ? root.weight.changeColour : HealthKit.secondaryText
-            }
-            Item { Layout.fillWidth: true }
             Text {
                 objectName: "bodyFat"
                 visible: root.weight.bodyFat !== undefined
-                Layout.alignment: Qt.AlignBaseline
+                anchors.right: parent.right
+                anchors.baseline: latest.baseline
                 textFormat: Text.PlainText
                 text: root.weight.bodyFat || ""
                 font.pixelSize: 12

@@ -48,10 +48,12 @@ Window {
             openPlan: win.openPlan
             cardTop: win.card ? win.card.placeTop : 20
             maxHeight: win.card ? win.card.placeMaxHeight : win.panelHeight - 40
+            // Without a compositor the window is the card: the card follows the size it is
+            // given, so a window the desktop makes larger or smaller is filled, never cut.
             x: win.transparent ? (parent.width - width) / 2 : 0
             y: win.transparent ? cardTop : 0
-            width: implicitWidth
-            height: cardHeight
+            width: win.transparent ? implicitWidth : win.width
+            height: win.transparent ? cardHeight : win.height
             onCloseRequested: if (win.card) win.card.close()
             onContentHeightChanged: if (win.card) win.card.measured(contentHeight)
             Component.onCompleted: if (win.card) win.card.measured(contentHeight)

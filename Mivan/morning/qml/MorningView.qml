@@ -22,7 +22,9 @@ Item {
     // Stage reached by the entrance, 0 to 6.
     property int shown: 0
     property bool entered: false
-    readonly property real contentHeight: content.implicitHeight + 52
+    // The header, the sections and the action row, each 18 apart, inside a margin of 26.
+    readonly property real contentHeight: 26 + header.implicitHeight + 18 + content.implicitHeight + 18
+                                          + footer.implicitHeight + 26
     readonly property real cardHeight: Math.min(maxHeight, contentHeight)
     readonly property var spring: Motion.spring(0.46, 0.86)
     readonly property bool moves: !Appearance.reduceMotion
@@ -96,8 +98,8 @@ Item {
     Rectangle {
         id: glass
         objectName: "morningCard"
-        width: root.implicitWidth
-        height: root.cardHeight
+        width: root.width
+        height: root.height
         radius: root.opaque ? 0 : 30
         color: root.opaque ? Theme.windowFill : Theme.alpha(Theme.windowFill, Appearance.dark ? 0.9 : 0.94)
         border.width: 1
@@ -110,13 +112,101 @@ Item {
         Behavior on scale { NumberAnimation { duration: 420; easing.type: Easing.OutBack } }
         Behavior on height { enabled: root.moves && root.entered; NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
 
+        // 1. The header, fixed above the sections with the close button beside it.
+        RowLayout {
+            id: header
+            objectName: "morningHeader"
+            x: 26
+            y: 26
+            width: parent.width - 52
+            spacing: 14
+            opacity: root.stageOpacity(1)
+            Behavior on opacity { NumberAnimation { duration: 260 } }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                // One line: a long greeting shrinks, down to 70 %, rather than wrap.
+                Text {
+                    objectName: "greeting"
+                    Layout.fillWidth: true
+                    text: root.card ? root.card.greeting : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 28
+                    font.bold: true
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 20
+                    color: root.ink
+                }
+                Text {
+                    objectName: "dateText"
+                    text: root.card ? root.card.dateText : ""
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                    color: Theme.alpha(root.ink, 0.78)
+                }
+            }
+            Item { Layout.preferredWidth: 10 }
+            // The weather, only when the brief has one: symbol, now, summary with the
+            // day's high and low, and the place when it is named.
+            RowLayout {
+                objectName: "weather"
+                visible: root.card !== null && root.card.weather.now !== undefined
+                spacing: 10
+                Layout.rightMargin: 28
+                Symbol {
+                    objectName: "weatherSymbol"
+                    name: visible ? root.card.weather.symbol : ""
+                    size: 36
+                    color: root.weatherTint(name)
+                }
+                ColumnLayout {
+                    spacing: 0
+                    Text {
+                        objectName: "weatherNow"
+                        text: parent.parent.visible ? root.card.weather.now : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 30
+                        font.bold: true
+                        color: root.ink
+                    }
+                    Text {
+                        objectName: "weatherLine"
+                        text: parent.parent.visible ? root.card.weather.line : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: Theme.alpha(root.ink, 0.78)
+                    }
+                    Text {
+                        objectName: "weatherPlace"
+                        visible: text !== ""
+                        text: parent.parent.visible ? root.card.weather.place : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.alpha(root.ink, 0.58)
+                    }
+                }
+            }
+        }
+
+
+        // The sections scroll between the header and the action row.
         Flickable {
             id: flick
-            anchors.fill: parent
-            anchors.margins: 1
+            objectName: "morningScroll"
+            anchors.top: header.bottom
+            anchors.topMargin: 18 - 1
+            anchors.bottom: footer.top
+            anchors.bottomMargin: 18 - 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 1
+            anchors.rightMargin: 1
             clip: true
             contentWidth: width
-            contentHeight: content.implicitHeight + 52
+            contentHeight: content.implicitHeight + 2
             boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
             interactive: contentHeight > height
             Behavior on contentY { NumberAnimation { duration: root.spring.duration; easing.type: root.spring.easingType } }
@@ -124,85 +214,10 @@ Item {
 
             ColumnLayout {
                 id: content
-                x: 26
-                y: 26
-                width: flick.width - 52
+                x: 25
+                y: 1
+                width: flick.width - 50
                 spacing: 18
-
-                // 1. The header.
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 14
-                    opacity: root.stageOpacity(1)
-                    Behavior on opacity { NumberAnimation { duration: 260 } }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 3
-                        // One line: a long greeting shrinks, down to 70 %, rather than wrap.
-                        Text {
-                            objectName: "greeting"
-                            Layout.fillWidth: true
-                            text: root.card ? root.card.greeting : ""
-                            textFormat: Text.PlainText
-                            font.pixelSize: 28
-                            font.bold: true
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 20
-                            color: root.ink
-                        }
-                        Text {
-                            objectName: "dateText"
-                            text: root.card ? root.card.dateText : ""
-                            textFormat: Text.PlainText
-                            font.pixelSize: 15
-                            font.weight: Font.Medium
-                            color: Theme.alpha(root.ink, 0.78)
-                        }
-                    }
-                    Item { Layout.preferredWidth: 10 }
-                    // The weather, only when the brief has one: symbol, now, summary with the
-                    // day's high and low, and the place when it is named.
-                    RowLayout {
-                        objectName: "weather"
-                        visible: root.card !== null && root.card.weather.now !== undefined
-                        spacing: 10
-                        Layout.rightMargin: 28
-                        Symbol {
-                            objectName: "weatherSymbol"
-                            name: visible ? root.card.weather.symbol : ""
-                            size: 36
-                            color: root.weatherTint(name)
-                        }
-                        ColumnLayout {
-                            spacing: 0
-                            Text {
-                                objectName: "weatherNow"
-                                text: parent.parent.visible ? root.card.weather.now : ""
-                                textFormat: Text.PlainText
-                                font.pixelSize: 30
-                                font.bold: true
-                                color: root.ink
-                            }
-                            Text {
-                                objectName: "weatherLine"
-                                text: parent.parent.visible ? root.card.weather.line : ""
-                                textFormat: Text.PlainText
-                                font.pixelSize: 12
-                                font.weight: Font.Medium
-                                color: Theme.alpha(root.ink, 0.78)
-                            }
-                            Text {
-                                objectName: "weatherPlace"
-                                visible: text !== ""
-                                text: parent.parent.visible ? root.card.weather.place : ""
-                                textFormat: Text.PlainText
-                                font.pixelSize: 11
-                                font.weight: Font.Medium
-                                color: Theme.alpha(root.ink, 0.58)
-                            }
-                        }
-                    }
-                }
 
                 // 2. The chips.
                 Flow {
@@ -681,64 +696,74 @@ Item {
                     }
                 }
 
-                // 5. The action row.
-                RowLayout {
-                    objectName: "actions"
-                    Layout.fillWidth: true
-                    spacing: 8
-                    opacity: root.stageOpacity(5)
-                    Behavior on opacity { NumberAnimation { duration: 260 } }
-                    GraphiteButton {
-                        objectName: "planButton"
-                        visible: root.card && root.card.canPlan
-                        symbol: "calendar.badge.clock"
-                        text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
-                        onClicked: root.card.togglePlan()
-                    }
-                    GraphiteButton {
-                        objectName: "windDownButton"
-                        visible: root.card && root.card.canWindDown && root.card.evening
-                        enabled: root.card && !root.card.windDownBusy
-                        symbol: "moon.fill"
-                        text: root.card && root.card.windingDown ? "Undo night mode" : "Wind down"
-                        onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
-                    }
-                    GraphiteButton {
-                        objectName: "readButton"
-                        visible: root.card && root.card.canSpeak
-                        symbol: root.card && root.card.speaking ? "stop.fill" : "speaker.wave.2.fill"
-                        text: root.card && root.card.speaking ? "Stop" : "Read it to me"
-                        onClicked: root.card.toggleSpeaking()
-                    }
-                    Item { Layout.fillWidth: true }
-                    Text {
-                        text: "Esc to close"
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: Theme.alpha(root.ink, 0.58)
-                    }
-                }
-                Text {
-                    objectName: "windDownText"
-                    visible: text.length > 0
-                    Layout.fillWidth: true
-                    text: root.card ? root.card.windDownText : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: Theme.alpha(root.ink, 0.78)
-                }
-                Text {
-                    objectName: "speechProblem"
-                    visible: text.length > 0
-                    Layout.fillWidth: true
-                    text: root.card ? root.card.speechProblem : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: Theme.orange
-                }
             }
+        }
+
+        // 5. The action row and what it reports, fixed under the sections: always in view.
+        ColumnLayout {
+            id: footer
+            objectName: "morningFooter"
+            x: 26
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 26
+            width: parent.width - 52
+            spacing: 18
+        RowLayout {
+            objectName: "actions"
+            Layout.fillWidth: true
+            spacing: 8
+            opacity: root.stageOpacity(5)
+            Behavior on opacity { NumberAnimation { duration: 260 } }
+            GraphiteButton {
+                objectName: "planButton"
+                visible: root.card && root.card.canPlan
+                symbol: "calendar.badge.clock"
+                text: root.card && root.card.planOpen ? "Hide plan" : "Plan my day"
+                onClicked: root.card.togglePlan()
+            }
+            GraphiteButton {
+                objectName: "windDownButton"
+                visible: root.card && root.card.canWindDown && root.card.evening
+                enabled: root.card && !root.card.windDownBusy
+                symbol: "moon.fill"
+                text: root.card && root.card.windingDown ? "Undo night mode" : "Wind down"
+                onClicked: root.card.windingDown ? root.card.undoWindDown() : root.card.windDown()
+            }
+            GraphiteButton {
+                objectName: "readButton"
+                visible: root.card && root.card.canSpeak
+                symbol: root.card && root.card.speaking ? "stop.fill" : "speaker.wave.2.fill"
+                text: root.card && root.card.speaking ? "Stop" : "Read it to me"
+                onClicked: root.card.toggleSpeaking()
+            }
+            Item { Layout.fillWidth: true }
+            Text {
+                text: "Esc to close"
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                color: Theme.alpha(root.ink, 0.58)
+            }
+        }
+        Text {
+            objectName: "windDownText"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            text: root.card ? root.card.windDownText : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.alpha(root.ink, 0.78)
+        }
+        Text {
+            objectName: "speechProblem"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            text: root.card ? root.card.speechProblem : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.orange
+        }
         }
 
         // The close button, fixed in its corner while the content scrolls.
