@@ -24,6 +24,8 @@
 #include "support/rootareasrig.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 
 using namespace mivel;
@@ -392,3 +395,83 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowLayout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<Window> &info) { return std::string(info.param.row); });
 
 } // namespace
+
+// The walk itself over small scenes, each with one fault or one overlay that is none.
+TEST(LayoutWalk, FindsEachFaultAndLeavesOverlaysAlone)
+{
+    struct Case {
+        const char *name;
+        const char *qml;
+        const char *fault; // the start of the one fault line; empty: none
+    };
+    const Case cases[] = {
+        {"a child past its card's edge",
+         "Rectangle { x: 10; y: 10; width: 200; height: 100; radius: 12; color: '#333'\n"
+         "  Rectangle { x: 150; y: 20; width: 80; height: 20; color: 'red' } }",
+         "outside its card"},
+        {"a child over its card's rounded corner",
+         "Rectangle { x: 10; y: 10; width: 200; height: 100; radius: 24; color: '#333'\n"
+         "  Rectangle { x: 0; y: 60; width: 80; height: 40; color: 'red' } }",
+         "over its card's rounded corner"},
+        {"two sibling cards on one another",
+         "Item { Rectangle { x: 10; y: 10; width: 100; height: 60; radius: 8; color: '#333' }\n"
+         "  Rectangle { x: 80; y: 40; width: 100; height: 60; radius: 8; color: '#444' } }",
+         "overlap: cards"},
+        {"a layout's child drawing past its cell onto the next",
+         "Column { x: 10; y: 10; spacing: 4\n"
+         "  Item { width: 100; height: 20; Rectangle { y: 10; width: 100; height: 30; color: 'red' } }\n"
+         "  Rectangle { width: 100; height: 20; color: 'blue' } }",
+         "overlap"},
+        {"a text over another",
+         "Item { Text { x: 10; y: 10; text: 'Mivel only ever locks' }\n"
+         "  Text { x: 40; y: 12; text: 'front door' } }",
+         "text over text"},
+        {"a text across a tile's edge",
+         "Item { Rectangle { x: 100; y: 0; width: 60; height: 60; color: '#333' }\n"
+         "  Text { x: 10; y: 20; text: 'Unlocking stays with you, always' } }",
+         "text across an edge"},
+        {"something past the window's edge",
+         "Rectangle { x: 350; y: 10; width: 100; height: 20; color: 'red' }",
+         "outside the window"},
+        {"an elided text with no tooltip",
+         "Text { x: 10; y: 10; width: 60; elide: Text.ElideRight; text: 'Air in the bedroom' }",
+         "cut with no tooltip"},
+        {"an elided text whose tooltip holds it", "Text { id: t; x: 10; y: 10; width: 60; elide: Text.ElideRight\n"
+                                                  "  text: 'Air in the bedroom'; ToolTip.text: t.text }",
+         ""},
+        {"a glow around a card laid over its neighbour",
+         "Item { Rectangle { x: 10; y: 10; width: 100; height: 60; radius: 8; color: '#333' }\n"
+         "  Rectangle { objectName: 'cardGlow'; x: 0; y: 0; width: 120; height: 80; radius: 8; color: '#20ffffff' } }",
+         ""},
+        {"a negative spacing stacking on purpose",
+         "Column { x: 10; y: 10; spacing: -4\n"
+         "  Rectangle { width: 40; height: 20; color: 'red' } Rectangle { width: 40; height: 20; color: 'blue' } }",
+         ""},
+        {"a text on its chip", "Rectangle { x: 10; y: 10; width: 120; height: 30; radius: 8; color: '#333'\n"
+                               "  Text { anchors.centerIn: parent; text: 'Add receipt' } }",
+         ""},
+    };
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    for (const Case &c : cases) {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nWindow { width: 400; height: 300; visible: true\n" +
+                              QByteArray(c.qml) + "\n}",
+                          QUrl());
+        std::unique_ptr<QObject> made(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(made.get());
+        ASSERT_NE(window, nullptr) << c.name << ": " << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << c.name;
+        (void)QQuickTest::qWaitForPolish(window);
+        const QStringList faults = test::layoutFaults(window);
+        if (!*c.fault) {
+            EXPECT_TRUE(faults.isEmpty()) << c.name << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        if (faults.isEmpty()) {
+            ADD_FAILURE() << c.name << ": not found";
+            continue;
+        }
+        EXPECT_TRUE(faults.front().startsWith(QString::fromUtf8(c.fault))) << c.name << ": " << faults.front().toStdString();
+    }
+}
