@@ -297,7 +297,7 @@ const QList<Page> kPages{
      "its card at 1040"},
     {"Health", S::Health, std::nullopt, {}},
     {"Work", S::Work, std::nullopt, {}},
-    {"LifeMoney", S::Life, std::nullopt, {}},
+    {"LifeMoney", S::Life, std::nullopt, {QStringLiteral("addStatement")}},
     {"LifeDocuments", S::Life, QStringLiteral("documents"), {QStringLiteral("addDocument")}},
     {"Trips", S::Trips, std::nullopt, {}},
     // On a machine of many cores (32 here): the bars and figures depend on the machine.
