@@ -104,11 +104,25 @@ Item {
             currentIndex: -1
 
             onContentXChanged: root.model.slide.position = (contentX - originX) / Math.max(width, 1)
-            onWidthChanged: scrollTo(false)
+            // The pages take the new width after this is told: the view is laid out with them
+            // first, and the page shown is put back at the start.
+            onWidthChanged: Qt.callLater(realign)
             onMovementEnded: root.model.settle(Math.round((contentX - originX) / Math.max(width, 1)))
 
+            function realign() {
+                forceLayout()
+                scrollTo(false)
+            }
+
+            // Where the page at `index` starts: where it lies once made, else where the view
+            // would lay it.
+            function startOf(index) {
+                const made = itemAtIndex(index)
+                return made ? made.x : index * width + originX
+            }
+
             function scrollTo(animated) {
-                const target = Math.max(0, root.model.index) * width + originX
+                const target = startOf(Math.max(0, root.model.index))
                 if (animated && !root.Design.still) {
                     // A jump of more than one page glides only the last one: the page asked for
                     // is in view from the first frame, and the pages between are never made.

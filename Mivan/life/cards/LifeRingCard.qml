@@ -10,7 +10,20 @@ LifeCard {
 
     required property LifeBento bento
     readonly property var view: bento.ring
-    readonly property var arcs: bento.revision >= 0 ? bento.ringArcs(172, 15) : []
+    // The ring is 172 across where the card holds it beside the legend, smaller down to 120 in
+    // a narrow card; the legend's titles give way after that (their tooltips hold them).
+    readonly property real ringSize: Math.max(120, Math.min(172, contentWidth - 18 - naturalLegendWidth))
+    // The legend's width with every title whole: a dot, the title, the percentage, their gaps.
+    readonly property real naturalLegendWidth: {
+        let widest = 0
+        for (const entry of (view.legend || []))
+            widest = Math.max(widest, 8 + 4 + 3 * 9 + Math.ceil(titleMetrics.advanceWidth(entry.title))
+                                      + Math.ceil(percentMetrics.advanceWidth(entry.percent)))
+        return widest
+    }
+    FontMetrics { id: titleMetrics; font.pixelSize: 14 }
+    FontMetrics { id: percentMetrics; font.pixelSize: 14; font.weight: Font.Medium; font.family: "DejaVu Sans" }
+    readonly property var arcs: bento.revision >= 0 ? bento.ringArcs(ringSize, 15) : []
 
     LifeCardHeader {
         id: header
@@ -29,8 +42,8 @@ LifeCard {
             spacing: 18
 
             Item {
-                width: 172
-                height: 172
+                width: root.ringSize
+                height: root.ringSize
                 SpendRing {
                     objectName: "ring"
                     anchors.fill: parent
@@ -39,7 +52,7 @@ LifeCard {
                 }
                 Column {
                     anchors.centerIn: parent
-                    width: 120
+                    width: root.ringSize - 52
                     spacing: 2
                     Text {
                         objectName: "total"
@@ -69,13 +82,17 @@ LifeCard {
             }
 
             Column {
+                id: legend
                 objectName: "legend"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(root.naturalLegendWidth, root.contentWidth - 18 - root.ringSize)
                 spacing: 14
                 Repeater {
                     model: root.view.legend || []
                     Row {
+                        id: legendRow
                         required property var modelData
+                        readonly property real fixedWidth: 8 + 4 + percentText.implicitWidth + 3 * spacing
                         spacing: 9
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
@@ -85,13 +102,17 @@ LifeCard {
                             color: modelData.colour
                         }
                         Text {
+                            objectName: "legendTitle"
+                            width: Math.min(implicitWidth, legend.width - legendRow.fixedWidth)
                             text: modelData.title
                             textFormat: Text.PlainText
+                            elide: Text.ElideRight
                             font.pixelSize: 14
                             color: LifeLook.whiteAt(0.75)
                         }
                         Item { width: 4; height: 1 }
                         Text {
+                            id: percentText
                             objectName: "percent"
                             text: modelData.percent
                             textFormat: Text.PlainText

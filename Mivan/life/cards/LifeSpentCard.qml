@@ -28,12 +28,15 @@ Item {
         radius: 24
     }
 
+    // Inside the card's rounded corners, which would cut its two ends.
     SpendLine {
         objectName: "spendLine"
         bento: root.bento
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
         height: 128
     }
 
@@ -132,6 +135,7 @@ Item {
             visible: root.view.comparison ? root.view.comparison.shown : false
             spacing: 10
             Rectangle {
+                id: chipBox
                 anchors.verticalCenter: parent.verticalCenter
                 width: chip.implicitWidth + 20
                 height: chip.implicitHeight + 8
@@ -153,9 +157,18 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: comparison.visible ? root.view.comparison.sentence : ""
                 textFormat: Text.PlainText
+                // Beside the chip, within the left column: two lines where one doesn't hold it.
+                width: Math.min(implicitWidth, left.width - chipBox.width - comparison.spacing)
                 font.pixelSize: 15
                 color: LifeLook.whiteAt(0.55)
-                maximumLineCount: 1
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                HoverHandler { id: sentenceHover }
+                PlainToolTip {
+                    visible: sentenceHover.hovered && parent.truncated
+                    text: parent.text
+                }
             }
         }
     }

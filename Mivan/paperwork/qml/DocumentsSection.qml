@@ -21,8 +21,9 @@ ColumnLayout {
     objectName: "documentsSection"
     spacing: 14
 
-    // Pushed to the trailing end.
-    Row {
+    // Pushed to the trailing end; a layout of its own, so that its width is known as the column
+    // is laid out.
+    RowLayout {
         objectName: "documentsButtons"
         Layout.alignment: Qt.AlignRight
         spacing: 8
@@ -149,14 +150,13 @@ ColumnLayout {
     }
 
     // The tiles in as many columns of at least 280 px as the width holds, each at the top of its row.
-    Flow {
+    TileGrid {
         id: grid
         objectName: "documentsGrid"
         Layout.fillWidth: true
         visible: !root.empty
+        minimumCell: 280
         spacing: 12
-        readonly property int columns: Math.max(1, Math.floor((width + spacing) / (280 + spacing)))
-        readonly property real cell: Math.floor((width - (columns - 1) * spacing) / columns)
 
         Repeater {
             model: root.section ? root.section.documents : []
@@ -228,6 +228,11 @@ ColumnLayout {
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                     color: HealthKit.text
+                                    HoverHandler { id: titleHover }
+                                    PlainToolTip {
+                                        visible: titleHover.hovered && parent.truncated
+                                        text: tile.modelData.title
+                                    }
                                 }
                                 CutText {
                                     objectName: "cardKind"

@@ -66,20 +66,19 @@ ColumnLayout {
         color: HealthKit.secondaryText
     }
 
-    GridLayout {
+    TileGrid {
+        id: upkeepGrid
         objectName: "upkeepGrid"
         Layout.fillWidth: true
         visible: root.section !== null && root.section.cards.length > 0
-        columns: Math.max(1, Math.floor((width + 12) / (260 + 12)))
-        rowSpacing: 12
-        columnSpacing: 12
+        minimumCell: 260
+        spacing: 12
         Repeater {
             model: root.section ? root.section.cards : []
             delegate: DocumentCard {
                 required property var modelData
                 objectName: modelData.kind === "paper" ? "paperCard" : "jobCard"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
+                width: upkeepGrid.cell
                 symbol: modelData.symbol
                 title: modelData.title
                 line: modelData.line

@@ -115,22 +115,21 @@ ColumnLayout {
         color: HealthKit.secondaryText
     }
 
-    GridLayout {
+    // A tile per category in as many columns of at least 200 as the width holds.
+    TileGrid {
+        id: packTiles
         objectName: "packTiles"
         visible: root.section !== null && root.section.lines.length > 0
         Layout.fillWidth: true
-        columns: Math.max(1, Math.floor(width / 212))
-        columnSpacing: 12
-        rowSpacing: 12
+        minimumCell: 200
+        spacing: 12
         Repeater {
             model: root.section ? root.section.tiles : []
             delegate: HealthCard {
                 id: tile
                 required property var modelData
                 objectName: "packTile"
-                Layout.fillWidth: true
-                Layout.minimumWidth: 200
-                Layout.alignment: Qt.AlignTop
+                width: packTiles.cell
                 radius: 18
                 padding: 14
                 dark: true
