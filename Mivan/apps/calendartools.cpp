@@ -5,6 +5,7 @@
 #include "app/calendarfolders.h"
 #include "app/clocktext.h"
 #include "app/settingsstore.h"
+#include "app/skeletondate.h"
 #include "app/undojournal.h"
 #include "app/wallclock.h"
 #include "memory/insights/eventrow.h"
@@ -49,15 +50,17 @@ QDateTime startOfDay(QDate day, const QTimeZone &zone)
     return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
 }
 
-// "Wednesday, Dec 17"
+// "Wednesday, Dec 17", "Mittwoch, 17. Dez.": in the locale's order.
 QString wideDay(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).date(), QStringLiteral("dddd, MMM d"));
+    const QDate day = moment.toTimeZone(clock.zone).date();
+    return skeletonText(day, QTime(12, 0), "EEEEMMMd", clock.locale).value_or(clock.locale.toString(day, QStringLiteral("dddd, MMM d")));
 }
 
+// "Dec 17, 2026", "17.12.2026": the locale's medium date.
 QString abbreviatedDate(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).date(), QStringLiteral("MMM d, yyyy"));
+    return mediumDayText(moment.toTimeZone(clock.zone).date(), clock.locale);
 }
 
 constexpr auto kOwnCalendar = "calendar";
