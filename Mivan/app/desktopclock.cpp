@@ -3,8 +3,6 @@
 
 #include "app/desktopclock.h"
 
-#include "app/skeletondate.h"
-
 #include <cstring>
 
 namespace mivel {
@@ -53,11 +51,6 @@ HourCycle desktopHourCycle()
     const HourCycle cycle = hourCycleOf(value);
     g_free(value);
     return cycle;
-}
-
-QString desktopClockText(QTime time, const QLocale &locale)
-{
-    return clockText(time, locale, twentyFourHoursOf(desktopHourCycle()));
 }
 
 } // namespace mivel

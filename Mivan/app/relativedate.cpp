@@ -1,6 +1,6 @@
 #include "app/relativedate.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
@@ -95,14 +95,9 @@ std::optional<QString> relativeDateText(const std::optional<QDateTime> &date, co
     return QString();
 }
 
-QString minutesTime(const QTime &time, const QLocale &locale)
-{
-    return desktopClockText(time, locale);
-}
-
 QString shortDateMinutesTime(const QDateTime &moment, const QLocale &locale)
 {
-    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + desktopClockText(moment.time(), locale);
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') + clockText(moment.time(), locale);
 }
 
 } // namespace mivel

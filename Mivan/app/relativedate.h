@@ -15,11 +15,7 @@ namespace mivel {
 [[nodiscard]] std::optional<QString> relativeDateText(const std::optional<QDateTime> &date, const QDateTime &reference,
                                                       const QLocale &locale = QLocale());
 
-// `time` as the desktop's clock shows it (desktopClockText): the desktop's 24 or 12 hours, else
-// the locale's; never seconds.
-[[nodiscard]] QString minutesTime(const QTime &time, const QLocale &locale = QLocale());
-
-// `moment` as the locale's short date and that time.
+// `moment` as the locale's short date and its time as clockText writes it.
 [[nodiscard]] QString shortDateMinutesTime(const QDateTime &moment, const QLocale &locale = QLocale());
 
 } // namespace mivel

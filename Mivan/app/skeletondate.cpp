@@ -65,47 +65,22 @@ std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-namespace {
-
-// The C locale (no language set up, LANG=C.UTF-8) counts 24 hours, as its own "HH:mm:ss" does;
-// ICU would read it as American English's 12.
-std::optional<bool> hoursIn(const QLocale &locale, std::optional<bool> twentyFourHours)
-{
-    if (!twentyFourHours && locale.language() == QLocale::C)
-        return true;
-    return twentyFourHours;
-}
-
-const char *hourSkeleton(std::optional<bool> twentyFourHours)
-{
-    return !twentyFourHours ? "jjmm" : *twentyFourHours ? "HHmm" : "hmm";
-}
-
-} // namespace
-
-QString dayClockText(QDate day, QTime time, const char *daySkeleton, const QLocale &locale,
-                     std::optional<bool> twentyFourHours)
+QString dayClockText(QDate day, QTime time, const char *daySkeleton, const QLocale &locale, HourCycle hours)
 {
     if (!day.isValid())
         return {};
     const QTime minute = time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0);
-    const QByteArray skeleton = QByteArray(daySkeleton) + hourSkeleton(hoursIn(locale, twentyFourHours));
+    const QByteArray skeleton = QByteArray(daySkeleton) + clockSkeleton(locale, hours);
     if (const std::optional<QString> text = skeletonText(day, minute, skeleton.constData(), locale))
         return *text;
-    return locale.toString(day, QLocale::ShortFormat) + QLatin1Char(' ') + clockText(minute, locale, twentyFourHours);
+    return locale.toString(day, QLocale::ShortFormat) + QLatin1Char(' ') + clockText(minute, locale, hours);
 }
 
-QString clockText(QTime time, const QLocale &locale, std::optional<bool> twentyFourHours)
+QString weekdayDayText(QDate day, const QLocale &locale)
 {
-    if (!time.isValid())
+    if (!day.isValid())
         return {};
-    const QTime minute(time.hour(), time.minute());
-    twentyFourHours = hoursIn(locale, twentyFourHours);
-    const char *skeleton = hourSkeleton(twentyFourHours);
-    // Any day serves: only the time is written.
-    if (const std::optional<QString> text = skeletonText(QDate(2001, 1, 1), minute, skeleton, locale))
-        return *text;
-    return minute.toString(twentyFourHours && !*twentyFourHours ? QStringLiteral("h:mm AP") : QStringLiteral("HH:mm"));
+    return skeletonText(day, QTime(12, 0), "EEEEMMMMd", locale).value_or(locale.toString(day, QStringLiteral("dddd, d MMMM")));
 }
 
 QString mediumDayText(QDate day, const QLocale &locale)

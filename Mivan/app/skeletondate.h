@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/clocktext.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -16,16 +18,14 @@ namespace mivel {
 // once per thread, since building one loads the locale's data.
 [[nodiscard]] std::optional<QString> skeletonText(QDate date, QTime time, const char *skeleton, const QLocale &locale);
 
-// A wall-clock time as the desktop's clock shows it: "18:15" on a 24-hour clock, "6:15 PM" on a
-// 12-hour one (the locale's own words for the half of the day), and with no such setting the
-// locale's hour and minute ("jjmm": two-digit hours where the locale counts 24, "18:15" in
-// en_GB and de_DE, "6:15 PM" in en_US, "18:15" in the C locale); never seconds.
-[[nodiscard]] QString clockText(QTime time, const QLocale &locale, std::optional<bool> twentyFourHours);
-
 // A day and a time of it together, the day as `daySkeleton` ("yMMMd") gives it and the time as
 // clockText writes it, in the locale's order: "Dec 16, 2025, 9:41 PM", "16. Dez. 2025, 21:41".
 [[nodiscard]] QString dayClockText(QDate day, QTime time, const char *daySkeleton, const QLocale &locale,
-                                   std::optional<bool> twentyFourHours);
+                                   HourCycle hours = desktopHourCycle());
+
+// `day` with its weekday, day and month in the locale's words and order ("Saturday, January 2",
+// "Samstag, 2. Januar"); Qt's "dddd, d MMMM" when the locale data gives no pattern.
+[[nodiscard]] QString weekdayDayText(QDate day, const QLocale &locale = QLocale());
 
 // `day` in the locale's medium date style ("Mar 3, 2027", "3 mar 2027"), the formatter kept
 // per thread and locale as above; the locale's short format when its data gives none.

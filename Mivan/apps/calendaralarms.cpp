@@ -1,4 +1,5 @@
 #include "apps/calendaralarms.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 
 #include "app/calendarfolders.h"
@@ -44,7 +45,7 @@ QList<CalendarAlarm> alarmsBetween(const QList<CalendarEvent> &events, const QLi
             if (within(at)) {
                 const QString time = event.allDay
                                          ? QStringLiteral("All day")
-                                         : minutesTime(event.start.toTimeZone(clock.zone).time(), clock.locale);
+                                         : clockText(event.start.toTimeZone(clock.zone).time(), clock.locale);
                 QString body = QStringLiteral("Starts %1").arg(time);
                 if (!event.location.isEmpty())
                     body += QStringLiteral(" · ") + event.location;

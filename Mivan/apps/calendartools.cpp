@@ -3,7 +3,9 @@
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
 #include "app/calendarfolders.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
+#include "app/skeletondate.h"
 #include "app/undojournal.h"
 #include "app/wallclock.h"
 #include "memory/insights/eventrow.h"
@@ -48,20 +50,17 @@ QDateTime startOfDay(QDate day, const QTimeZone &zone)
     return wallClockTime(day, QTime(0, 0), zone).value_or(QDateTime(day, QTime(0, 0), zone));
 }
 
-QString shortTime(const QDateTime &moment, const LocalClock &clock)
-{
-    return clockTimeText(moment, clock);
-}
-
-// "Wednesday, Dec 17"
+// "Wednesday, Dec 17", "Mittwoch, 17. Dez.": in the locale's order.
 QString wideDay(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).date(), QStringLiteral("dddd, MMM d"));
+    const QDate day = moment.toTimeZone(clock.zone).date();
+    return skeletonText(day, QTime(12, 0), "EEEEMMMd", clock.locale).value_or(clock.locale.toString(day, QStringLiteral("dddd, MMM d")));
 }
 
+// "Dec 17, 2026", "17.12.2026": the locale's medium date.
 QString abbreviatedDate(const QDateTime &moment, const LocalClock &clock)
 {
-    return clock.locale.toString(moment.toTimeZone(clock.zone).date(), QStringLiteral("MMM d, yyyy"));
+    return mediumDayText(moment.toTimeZone(clock.zone).date(), clock.locale);
 }
 
 constexpr auto kOwnCalendar = "calendar";
@@ -344,8 +343,8 @@ public:
         const QString title = stringArg(QStringLiteral("title"), arguments).value_or(QStringLiteral("Event"));
         ConfirmRequest request;
         request.title = QStringLiteral("Add “%1” to your calendar?").arg(title);
-        request.detail = wideDay(times->first, m_env.clock) + QStringLiteral(" · ") + shortTime(times->first, m_env.clock)
-                         + QStringLiteral("–") + shortTime(times->second, m_env.clock);
+        request.detail = wideDay(times->first, m_env.clock) + QStringLiteral(" · ") + clockText(times->first, m_env.clock.userClock())
+                         + QStringLiteral("–") + clockText(times->second, m_env.clock.userClock());
         if (const auto location = stringArg(QStringLiteral("location"), arguments))
             request.detail += QStringLiteral(" · ") + *location;
         request.confirmLabel = QStringLiteral("Add");
@@ -482,7 +481,7 @@ public:
         for (qsizetype i = 0; i < found.size() && i < kSlotRows; ++i) {
             Card::ListCard::Row row;
             row.title = wideDay(found[i].start, clock);
-            row.subtitle = shortTime(found[i].start, clock) + QStringLiteral(" – ") + shortTime(found[i].end, clock);
+            row.subtitle = clockText(found[i].start, clock.userClock()) + QStringLiteral(" – ") + clockText(found[i].end, clock.userClock());
             row.trailing = shortDuration(double(found[i].start.secsTo(found[i].end)));
             row.icon.value = Card::ListCard::Icon::Symbol{QStringLiteral("clock"), QStringLiteral("#22C55E")};
             card.rows << row;

@@ -1,4 +1,5 @@
 #include "backup/backupviews.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 #include "app/homepath.h"
 
@@ -123,7 +124,7 @@ QString lastBackupText(const QDateTime &last, qint64 size, const QDateTime &now)
     const QDateTime local = last.toLocalTime();
     QString when;
     if (local.date() == now.toLocalTime().date())
-        when = QStringLiteral("Today ") + minutesTime(local.time(), locale);
+        when = QStringLiteral("Today ") + clockText(local.time(), locale);
     else
         when = shortDateMinutesTime(local, locale);
     return when + QStringLiteral(" · ") + locale.formattedDataSize(size, 1, QLocale::DataSizeSIFormat);

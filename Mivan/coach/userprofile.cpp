@@ -96,7 +96,7 @@ constexpr std::array<const char *, 8> kJobTitles{"Tech & engineering", "Design &
                                                  "Hands-on work",      "Student"};
 constexpr std::array<const char *, 3> kPostureTitles{"Mostly sitting", "A bit of both", "Mostly on my feet"};
 constexpr std::array<const char *, 9> kAreaTitles{"Work & focus",    "Email & messages", "Calendar & time",
-                                                  "Files & my Mac",  "Health & fitness", "Learning",
+                                                  "Files & my computer", "Health & fitness", "Learning",
                                                   "Money & bills",   "Home & family",    "Travel"};
 constexpr std::array<const char *, 3> kPostures{"desk", "mixed", "onFeet"};
 constexpr std::array<const char *, 9> kAreas{"focus", "inbox", "time", "mac", "health", "learning", "money", "home", "travel"};

@@ -24,6 +24,8 @@ DashboardLinkTarget dashboardLinkTarget(const QUrl &url)
         target.focus = word->focus ? word->focus : focus;
     } else {
         target.focus = focus;
+        if (page && !page->isEmpty())
+            target.unknownWord = page;
     }
     return target;
 }

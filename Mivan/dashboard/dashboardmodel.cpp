@@ -134,7 +134,16 @@ void DashboardModel::select(DashboardSection section, bool animated)
 
 void DashboardModel::tellMissing(DashboardSection section)
 {
-    const QString text = QStringLiteral("The %1 page isn't in Mivel yet.").arg(dashboardSectionTitle(section));
+    showMissing(QStringLiteral("The %1 page isn't in Mivel yet.").arg(dashboardSectionTitle(section)));
+}
+
+void DashboardModel::tellUnknownPage(const QString &word)
+{
+    showMissing(QStringLiteral("Mivel has no page called \u201C%1\u201D, so here is Today.").arg(word.left(60)));
+}
+
+void DashboardModel::showMissing(const QString &text)
+{
     m_missingShown.start();
     if (text == m_missing)
         return;

@@ -156,6 +156,8 @@ public:
     void select(DashboardSection section, bool animated);
     // A link to a section without a page: the pages stay as they are and `missing` says so.
     void tellMissing(DashboardSection section);
+    // A link whose page word names no page: Today is shown and `missing` says why.
+    void tellUnknownPage(const QString &word);
     [[nodiscard]] QString missing() const { return m_missing; }
     Q_INVOKABLE void clearMissing();
     // The same by name ("life"); a name of no page changes nothing.
@@ -198,6 +200,7 @@ private Q_SLOTS:
     void sourcesLate();
 
 private:
+    void showMissing(const QString &text);
     void setIndex(int index);
     void setBuilt(int low, int high);
     void narrow();

@@ -1,6 +1,7 @@
 #include "day/briefcard.h"
 
 #include "agent/tools/undobarmodel.h"
+#include "app/skeletondate.h"
 #include "brief/briefpromiserow.h"
 #include "promises/promisepayload.h"
 
@@ -25,11 +26,6 @@ QString iso(const QDateTime &at)
 QDateTime timeOf(const QJsonValue &value)
 {
     return QDateTime::fromString(value.toString(), Qt::ISODate);
-}
-
-QString clock(const QDateTime &at)
-{
-    return QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat);
 }
 
 QString plural(qsizetype n, const char *one, const char *many)
@@ -191,7 +187,7 @@ QString BriefCardModel::dateLine() const
 {
     if (!m_brief.date.isValid())
         return {};
-    return QLocale().toString(m_brief.date.toLocalTime().date(), QStringLiteral("dddd, d MMMM"));
+    return weekdayDayText(m_brief.date.toLocalTime().date());
 }
 
 QVariantMap BriefCardModel::weather() const
@@ -212,7 +208,7 @@ QVariantList BriefCardModel::events() const
 {
     QVariantList list;
     for (const brief::Event &e : m_brief.events)
-        list << QVariantMap{{QStringLiteral("time"), e.allDay ? QStringLiteral("All day") : clock(e.start)},
+        list << QVariantMap{{QStringLiteral("time"), e.allDay ? QStringLiteral("All day") : clockText(e.start)},
                             {QStringLiteral("title"), e.title.isEmpty() ? QStringLiteral("Busy") : e.title},
                             {QStringLiteral("place"), e.place}};
     return list;

@@ -1,7 +1,7 @@
 #include "day/dayplan.h"
 
 #include "app/calendarfolders.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
 
@@ -43,7 +43,7 @@ QString whyOf(const PlanItem &item, const QDateTime &now, const QTimeZone &zone)
     if (item.due && localDate(*item.due, zone) == localDate(now, zone)) {
         // A date without a time (read as its midnight) is due through the day, not at 00:00.
         const QTime time = item.due->toTimeZone(zone).time();
-        return time == QTime(0, 0) ? QStringLiteral("Due today") : QStringLiteral("Due at %1").arg(desktopClockText(time));
+        return time == QTime(0, 0) ? QStringLiteral("Due today") : QStringLiteral("Due at %1").arg(clockText(time));
     }
     if (item.deep)
         return QStringLiteral("A longer stretch for focused work");

@@ -1,5 +1,7 @@
 #include "day/rhythm.h"
 
+#include "app/clocktext.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -87,7 +89,7 @@ std::optional<QString> lateScreenSentence(QList<LateNight> nights, const QDateTi
     const QTimeZone zone = clock.userZone();
     const QDateTime cut = dayStart(localDate(now, zone), zone).addSecs(nights.at(half - 1).minutes * 60);
     return QStringLiteral("On nights you're off the computer by %1, your recovery averages %2% — %3% when you stay on later.")
-        .arg(shortTime(cut, clock))
+        .arg(clockText(cut, clock))
         .arg(qint64(std::trunc(early)))
         .arg(qint64(std::trunc(late)));
 }

@@ -120,7 +120,7 @@ QString eventTimeText(const brief::Event &event, const TripClock &clock)
 {
     if (event.allDay)
         return QStringLiteral("All day");
-    return shortTime(event.start, clock) + QStringLiteral("–") + shortTime(event.end, clock);
+    return clockText(event.start, clock) + QStringLiteral("–") + clockText(event.end, clock);
 }
 
 std::optional<QString> eventZoneText(const brief::Event &event, const TripClock &clock)
@@ -133,7 +133,7 @@ std::optional<QString> eventZoneText(const brief::Event &event, const TripClock 
         return std::nullopt;
     TripClock there = clock;
     there.zone = own;
-    return shortTime(event.start, there) + u' ' + zoneName(own, event.start);
+    return clockText(event.start, there) + u' ' + zoneName(own, event.start);
 }
 
 QString hourLabel(const QDateTime &at, int hour, bool twelveHour, const TripClock &clock)
@@ -141,7 +141,7 @@ QString hourLabel(const QDateTime &at, int hour, bool twelveHour, const TripCloc
     if (!twelveHour)
         return QStringLiteral("%1").arg(hour % 24, 2, 10, QLatin1Char('0'));
     // The clock's own hour with its AM or PM, the minutes left out: "9 AM".
-    QString text = shortTime(at, clock);
+    QString text = clockText(at, clock);
     const qsizetype colon = text.indexOf(u':');
     if (colon > 0 && colon + 3 <= text.size())
         text.remove(colon, 3);
@@ -178,7 +178,7 @@ ActivityEntry planLogEntry(const QList<PlanBlock> &blocks, const QUuid &undo, co
     entry.title = plannedTitle(blocks.size());
     QStringList detail;
     for (const PlanBlock &b : blocks)
-        detail << shortTime(b.start, clock) + u' ' + b.item.title;
+        detail << clockText(b.start, clock) + u' ' + b.item.title;
     entry.detail = detail.join(QStringLiteral(", "));
     entry.origin = QStringLiteral("Today");
     entry.ok = true;
@@ -216,8 +216,8 @@ QString dueLabel(const std::optional<QDateTime> &due, const QDateTime &now, cons
     if (local.time() == QTime(0, 0))
         return QStringLiteral("due ") + relativeDayLabel(*due, now, clock.locale);
     if (local.date() == today)
-        return QStringLiteral("due ") + shortTime(*due, clock);
-    return QStringLiteral("due ") + relativeDayLabel(*due, now, clock.locale) + u' ' + shortTime(*due, clock);
+        return QStringLiteral("due ") + clockText(*due, clock);
+    return QStringLiteral("due ") + relativeDayLabel(*due, now, clock.locale) + u' ' + clockText(*due, clock);
 }
 
 QDateTime tripEnd(const Trip &trip)
@@ -417,7 +417,7 @@ void TodayModel::rebuild()
     }
     std::ranges::stable_sort(timed, [](const brief::Event &a, const brief::Event &b) { return a.start < b.start; });
     // One in the afternoon written without "13": a clock of AM and PM.
-    m_twelveHour = !shortTime(QDateTime(now.toTimeZone(zone).date(), QTime(13, 0), zone), clock).contains(QLatin1String("13"));
+    m_twelveHour = !clockText(QDateTime(now.toTimeZone(zone).date(), QTime(13, 0), zone), clock).contains(QLatin1String("13"));
     m_loadLine = m_brief && !m_brief->calendarBlocked ? loadLine(all, now) : QString();
 
     const QDate today = now.toTimeZone(zone).date();
@@ -427,7 +427,7 @@ void TodayModel::rebuild()
         m_hours << QVariantMap{{QStringLiteral("label"), hourLabel(at, hour, m_twelveHour, clock)}, {QStringLiteral("y"), m_span.y(at)}};
     m_timelineHeight = m_span.height();
     m_nowY = now >= m_span.top && now <= m_span.bottom ? m_span.y(now) : -1;
-    m_nowLabel = shortTime(now, clock);
+    m_nowLabel = clockText(now, clock);
 
     QList<Interval> spans;
     // Every event takes a quarter of an hour at least, and the time its shortest block is drawn
@@ -459,7 +459,7 @@ void TodayModel::rebuild()
                                 {QStringLiteral("time"), eventTimeText(e, clock)},
                                 {QStringLiteral("zone"), eventZoneText(e, clock).value_or(QString())},
                                 {QStringLiteral("place"), e.place},
-                                {QStringLiteral("range"), shortTime(e.start, clock) + QStringLiteral("–") + shortTime(e.end, clock)
+                                {QStringLiteral("range"), clockText(e.start, clock) + QStringLiteral("–") + clockText(e.end, clock)
                                                               + QStringLiteral(" · ") + lengthText(double(e.start.secsTo(e.end)))},
                                 {QStringLiteral("video"), e.join.has_value()},
                                 {QStringLiteral("tint"), e.tint},
@@ -710,7 +710,7 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
             {QStringLiteral("id"), QStringLiteral("m") + move.id},
             {QStringLiteral("kind"), QStringLiteral("move")},
             {QStringLiteral("title"), suggestionTitle(move)},
-            {QStringLiteral("detail"), shortTime(move.to, clock) + QStringLiteral(" · estimated from ") + basis},
+            {QStringLiteral("detail"), clockText(move.to, clock) + QStringLiteral(" · estimated from ") + basis},
             {QStringLiteral("y"), top},
             {QStringLiteral("height"), std::max(74.0, m_span.y(end) - top)},
             {QStringLiteral("keep"), QStringLiteral("Keep it")},
@@ -726,7 +726,7 @@ void TodayModel::suggest(const QList<brief::Event> &timed, const QDateTime &now,
             {QStringLiteral("id"), QStringLiteral("f") + QString::number(focus.start.toSecsSinceEpoch())},
             {QStringLiteral("kind"), QStringLiteral("focus")},
             {QStringLiteral("title"), QStringLiteral("Your best stretch for focus")},
-            {QStringLiteral("detail"), shortTime(focus.start, clock) + QStringLiteral("–") + shortTime(focus.end, clock)
+            {QStringLiteral("detail"), clockText(focus.start, clock) + QStringLiteral("–") + clockText(focus.end, clock)
                                            + QStringLiteral(" · estimated from ") + basis},
             {QStringLiteral("y"), top},
             {QStringLiteral("height"), std::max(74.0, m_span.y(focus.end) - top)},
@@ -911,7 +911,7 @@ void TodayModel::placeBlocks()
         m_planBlocks << QVariantMap{{QStringLiteral("title"), b.item.title},
                                     {QStringLiteral("symbol"), b.item.source == PlanItem::Source::Promise ? QStringLiteral("quote.opening")
                                                                                                            : QStringLiteral("checklist")},
-                                    {QStringLiteral("time"), shortTime(b.start, clock) + QStringLiteral(" – ") + shortTime(b.end, clock)},
+                                    {QStringLiteral("time"), clockText(b.start, clock) + QStringLiteral(" – ") + clockText(b.end, clock)},
                                     {QStringLiteral("why"), b.why},
                                     {QStringLiteral("y"), top},
                                     {QStringLiteral("height"), std::max(30.0, m_span.y(end) - top)}};

@@ -1,6 +1,7 @@
 #include "day/winddowntool.h"
 
 #include "agent/tools/toolcatalogue.h"
+#include "app/clocktext.h"
 #include "day/rhythm.h"
 #include "platform/desktopsettings.h"
 
@@ -105,7 +106,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> WindDownTool::run(ToolArguments
         context.madeUndoEntry(*outcome.undoID);
 
     const brief::Evening tonight = co_await evening(clock());
-    const QString detail = QStringLiteral("Bed by %1 \u00B7 up at %2").arg(shortTime(tonight.bedtime, times), shortTime(tonight.wake, times));
+    const QString detail = QStringLiteral("Bed by %1 \u00B7 up at %2").arg(clockText(tonight.bedtime, times), clockText(tonight.wake, times));
     QCoro::Task<void> showing = context.show(Card{Card::Done{cardTitle(outcome), detail, outcome.undoID, {}}});
     co_await std::move(showing);
     const QJsonObject reply{{QStringLiteral("bedtime"), isoUtcText(tonight.bedtime)},

@@ -389,7 +389,7 @@ public:
                 const QLocale locale = QLocale::system();
                 for (const Meal &m : store.meals(now)) {
                     const QDateTime local = m.date.toTimeZone(zone);
-                    const QString time = desktopClockText(local.time(), locale);
+                    const QString time = clockText(local.time(), locale);
                     rows.append(QJsonObject{{QStringLiteral("title"), m.title},
                                             {QStringLiteral("subtitle"), kindTitle(m.kind) + QStringLiteral(" \u00B7 ") + time},
                                             {QStringLiteral("trailing"), m.total().jsonFields().value(QStringLiteral("calories")).toInteger()}});

@@ -48,8 +48,7 @@ PhotoEngine photoEngine(const EngineSettings &engines, const SettingsStore &sett
 QString photoPrompt(const QDateTime &at, const QTimeZone &zone, const QLocale &locale)
 {
     const QDateTime local = at.toTimeZone(zone);
-    const QString time =
-        skeletonText(local.date(), local.time(), "jmm", locale).value_or(locale.toString(local.time(), QLocale::ShortFormat));
+    const QString time = clockText(local.time(), locale);
     return QStringLiteral("The photo is something I'm eating, at ") + time
         + QStringLiteral(". Name each food, estimate its portion, and its nutrients. Answer with this JSON only: "
                          "{\"food\": true, \"title\": \"short name, e.g. Chicken shawarma plate\", \"kind\": "

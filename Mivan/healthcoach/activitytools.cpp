@@ -82,7 +82,7 @@ std::optional<QList<CalendarEvent>> allowedEvents(SettingsStore *settings, const
     return std::nullopt;
 }
 
-QString clashText(const CalendarEvent &clash, const LocalClock &clock, std::optional<bool> hours)
+QString clashText(const CalendarEvent &clash, const LocalClock &clock, HourCycle hours)
 {
     const QString title = clash.title.isEmpty() ? QStringLiteral("an event") : QStringLiteral("\u201C%1\u201D").arg(clash.title);
     return QStringLiteral("That time isn't free in the calendar: %1 is on %2\u2013%3. suggest_activity finds a free time.")
@@ -136,7 +136,7 @@ public:
         if (!plan)
             co_return std::unexpected(ToolError{QStringLiteral("There's no free time left in today's calendar for it.")});
 
-        const std::optional<bool> hours = m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt;
+        const HourCycle hours = m_s.clockHours ? m_s.clockHours() : HourCycle::Locale;
         const QDateTime end = plan->start.addSecs(qint64(plan->minutes) * 60);
         Card::ListCard card;
         card.title = Readiness::title(read.readiness.tier);
@@ -238,7 +238,7 @@ public:
         const QTimeZone zone = m_s.clock.zone;
         auto read = [settings, zone, start, end] { return allowedEvents(settings, zone, start, end); };
         const auto events = co_await offMain(m_s.pool, std::move(read));
-        const std::optional<bool> hours = m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt;
+        const HourCycle hours = m_s.clockHours ? m_s.clockHours() : HourCycle::Locale;
         if (events)
             if (const auto clash = firstClash(*events, start, end))
                 co_return std::unexpected(ToolError{clashText(*clash, m_s.clock, hours)});
@@ -263,7 +263,7 @@ public:
             co_return std::unexpected(opened.error());
         const CalendarCollection &target = opened->target;
 
-        const std::optional<bool> hours = m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt;
+        const HourCycle hours = m_s.clockHours ? m_s.clockHours() : HourCycle::Locale;
         const MovePlan booking = *asked;
         const QDateTime end = booking.start.addSecs(qint64(booking.minutes) * 60);
         const VdirCalendar reader = opened->calendar;
@@ -327,9 +327,9 @@ private:
 
 } // namespace
 
-QString shownTime(const QDateTime &at, const LocalClock &clock, std::optional<bool> twentyFourHours)
+QString shownTime(const QDateTime &at, const LocalClock &clock, HourCycle clockHours)
 {
-    return clockText(at.toTimeZone(clock.zone).time(), clock.locale, twentyFourHours);
+    return clockText(at.toTimeZone(clock.zone).time(), clock.locale, clockHours);
 }
 
 QList<ToolPtr> activityTools(const ActivityToolServices &services)

@@ -10,6 +10,7 @@
 // 1 to 600, and a time that a busy event of the calendar already takes (the coach's own sessions
 // included). The calendar is read and written off the main thread, on the pool given.
 
+#include "app/clocktext.h"
 #include "agent/tools/mivantool.h"
 #include "memory/insights/insightformat.h"
 
@@ -39,7 +40,7 @@ struct ActivityToolServices {
     // Told after an event was written, so its alarm is scheduled.
     std::function<void()> calendarChanged;
     // The desktop's clock: true for 24 hours, false for 12; none: the locale's.
-    std::function<std::optional<bool>()> twentyFourHours;
+    std::function<HourCycle()> clockHours;
     // Where the store and calendar work runs; none: the global pool. The owner waits for it.
     QThreadPool *pool = nullptr;
 };
@@ -49,6 +50,6 @@ struct ActivityToolServices {
 
 // A time of day as the user's desktop shows it: "18:15" on a 24-hour clock, "6:15 PM" on a
 // 12-hour one, else the locale's short form; in the clock's zone.
-[[nodiscard]] QString shownTime(const QDateTime &at, const LocalClock &clock, std::optional<bool> twentyFourHours);
+[[nodiscard]] QString shownTime(const QDateTime &at, const LocalClock &clock, HourCycle clockHours);
 
 } // namespace mivel::health

@@ -1,5 +1,6 @@
 #include "healthcoach/estimates.h"
 
+#include "app/clocktext.h"
 #include "app/daytime.h"
 #include "app/wallclock.h"
 #include "healthcoach/readiness.h"
@@ -30,13 +31,13 @@ brief::Evening evening(const EveningInputs &inputs, const QDateTime &now, const 
     const QDate morning = eveningMorning(now, zone);
     brief::Evening out;
     QDateTime wake = timeOfDay(kDefaultWakeMinutes, morning, zone);
-    QString reason = QStringLiteral("a %1 start").arg(shortTime(wake, clock));
+    QString reason = QStringLiteral("a %1 start").arg(clockText(wake, clock));
 
     if (inputs.usualStart) {
         const int usual = *inputs.usualStart;
         const int minutes = usual - kWakeBeforeUsual > kEarliestWakeMinutes ? usual - kWakeBeforeUsual : kEarliestWakeMinutes;
         wake = timeOfDay(minutes, morning, zone);
-        reason = QStringLiteral("you usually start around %1").arg(shortTime(timeOfDay(usual, morning, zone), clock));
+        reason = QStringLiteral("you usually start around %1").arg(clockText(timeOfDay(usual, morning, zone), clock));
     }
 
     // The first timed event of that morning, when it starts by 10 o'clock.
@@ -54,7 +55,7 @@ brief::Evening evening(const EveningInputs &inputs, const QDateTime &now, const 
         if (candidate < wake) {
             wake = candidate;
             reason = QStringLiteral("%1 at %2").arg(first->title.isEmpty() ? QStringLiteral("Your first event") : first->title,
-                                                 shortTime(first->start, clock));
+                                                 clockText(first->start, clock));
         }
     }
 

@@ -432,7 +432,7 @@ std::vector<FollowUpNotice> followUpNotices(const FollowUpInputs &inputs, const 
         n.key = QStringLiteral("appt.") + QString::number(days) + u'|' + a.key();
         n.title = a.title + u' ' + (days == 1 ? QStringLiteral("tomorrow") : QStringLiteral("today"));
         if (a.isTimed())
-            n.title += QStringLiteral(" at ") + clockText(a.when.toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
+            n.title += QStringLiteral(" at ") + clockText(a.when.toTimeZone(zone).time(), locale, hours);
         n.body = a.place.value_or(QStringLiteral("From your mail."));
         // Only a booking whose sender was vouched for may take an urgent slot.
         n.urgent = a.verified.value_or(false);

@@ -8,7 +8,7 @@
 namespace mivel::health::sources {
 
 std::optional<QString> label(const DailyMetric &metric, const HealthStore &store, const QDateTime &now,
-                             const QLocale &locale, std::optional<bool> twentyFourHours)
+                             const QLocale &locale, HourCycle clockHours)
 {
     if (isSummedAcrossSources(metric.kind) || metric.source == QLatin1String(kSeveral))
         return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<QString> label(const DailyMetric &metric, const HealthStore &store
     }
     if (const std::optional<QDateTime> through = store.countedThrough(metric))
         text += QStringLiteral(" \u00B7 until ")
-                + clockText(through->toTimeZone(store.zone()).time(), locale, twentyFourHours);
+                + clockText(through->toTimeZone(store.zone()).time(), locale, clockHours);
     return text;
 }
 

@@ -12,6 +12,7 @@
 //
 // Everything here but picks/setPick is pure, over copies of the store's lists.
 
+#include "app/clocktext.h"
 #include "healthstore/healthrecords.h"
 
 #include <QHash>
@@ -96,7 +97,7 @@ using Primaries = std::map<SourceCategory, QString>;
 // Reads the store's per-day choice for `now` (cached there).
 [[nodiscard]] std::optional<QString> label(const DailyMetric &metric, const HealthStore &store, const QDateTime &now,
                                            const QLocale &locale = QLocale(),
-                                           std::optional<bool> twentyFourHours = std::nullopt);
+                                           HourCycle clockHours = HourCycle::Locale);
 
 } // namespace sources
 } // namespace mivel::health

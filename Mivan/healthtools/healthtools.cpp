@@ -676,7 +676,7 @@ QString dayText(const training::PlanDay &day, const LocalClock &clock)
 
 QString timeText(const QDateTime &at, const LocalClock &clock)
 {
-    return clockTimeText(at, clock);
+    return clockText(at, clock.userClock());
 }
 
 // One session as the question lists it: "Monday 5 Jan · 18:30 · Run · hard (60 min)".

@@ -352,7 +352,7 @@ PressureCategory bloodPressureCategory(double systolic, double diastolic)
 }
 
 QVariantMap pressureCard(const QList<HealthReading> &readings, const QTimeZone &zone, const QLocale &locale,
-                         std::optional<bool> twentyFourHours)
+                         HourCycle clockHours)
 {
     QList<HealthReading> kept;
     for (const HealthReading &r : readings)
@@ -386,7 +386,7 @@ QVariantMap pressureCard(const QList<HealthReading> &readings, const QTimeZone &
     const HealthReading &last = kept.last();
     const QDateTime local = last.date.toTimeZone(zone);
     const QString when = skeletonText(local.date(), QTime(), "dMMM", locale).value_or(locale.toString(local.date(), QStringLiteral("d MMM")))
-                         + QStringLiteral(", ") + clockText(local.time(), locale, twentyFourHours);
+                         + QStringLiteral(", ") + clockText(local.time(), locale, clockHours);
     const QString latest = QStringLiteral("Latest ") + QString::number(static_cast<long long>(std::trunc(last.value))) + u'/'
                            + QString::number(static_cast<long long>(std::trunc(last.second.value_or(0))))
                            + QStringLiteral(" \u00B7 ") + when;

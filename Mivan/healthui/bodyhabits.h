@@ -15,6 +15,7 @@
 // - the blood pressure card: the 30 days' average and category, the latest reading.
 // Values that aren't finite are left out before anything sums, sorts or draws them.
 
+#include "app/clocktext.h"
 #include "healthcoach/weightgoal.h"
 #include "healthstore/healthrecords.h"
 
@@ -141,6 +142,6 @@ struct PressureCategory {
 // the systolic alone when no reading has a diastolic value), category, colour, latest ("Latest
 // 128/84 · 3 Mar, 14:05", the time as the desktop's clock shows it)}; empty without readings.
 [[nodiscard]] QVariantMap pressureCard(const QList<HealthReading> &readings, const QTimeZone &zone,
-                                       const QLocale &locale, std::optional<bool> twentyFourHours);
+                                       const QLocale &locale, HourCycle clockHours);
 
 } // namespace mivel::health

@@ -1,5 +1,6 @@
 #include "healthui/bodyhabitsmodel.h"
 
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "coach/userprofile.h"
 #include "healthstore/healthinsights.h"
@@ -146,7 +147,7 @@ void BodyHabitsModel::apply(const Snapshot &snapshot)
     m_supplements = supplementsCard(snapshot.supplements, [&markers](const QString &key) { return markers.value(key); },
                                     m_s.zone, m_s.locale);
     m_pressure = pressureCard(snapshot.pressure, m_s.zone, m_s.locale,
-                              m_s.twentyFourHours ? m_s.twentyFourHours() : std::nullopt);
+                              m_s.clockHours ? m_s.clockHours() : HourCycle::Locale);
     m_loaded = true;
     Q_EMIT changed();
 }

@@ -12,6 +12,7 @@
 // again. Supplements are added, marked stopped or removed on a worker, the goal saved in the
 // settings. A save that fails is `problem`, which says what was kept.
 
+#include "app/clocktext.h"
 #include "healthui/bodyhabits.h"
 
 #include <QDateTime>
@@ -60,7 +61,7 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         QTimeZone zone = QTimeZone::systemTimeZone();
         QLocale locale;
-        std::function<std::optional<bool>()> twentyFourHours;
+        std::function<HourCycle()> clockHours;
         // The insights' sure findings (the late-caffeine tip); none: no tip.
         std::function<QList<LifeFinding>()> sureFindings;
         // Tells the health page's model to read the store again after a quick log.

@@ -1,6 +1,6 @@
 #include "healthui/followupscard.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 
 #include "healthstore/healthstore.h"
 #include "money/subscriptioncard.h"
@@ -47,7 +47,7 @@ void FollowUpsCardModel::reload()
             const QDateTime local = a.when.toTimeZone(m_s.zone);
             QString subtitle = m_s.locale.toString(local.date(), QStringLiteral("dddd d MMM"));
             if (a.isTimed())
-                subtitle += QStringLiteral(" at ") + desktopClockText(local.time(), m_s.locale);
+                subtitle += QStringLiteral(" at ") + clockText(local.time(), m_s.locale);
             appointments << QVariantMap{{QStringLiteral("id"), a.id.toString(QUuid::WithoutBraces)},
                                         {QStringLiteral("title"), a.title},
                                         {QStringLiteral("subtitle"), subtitle},

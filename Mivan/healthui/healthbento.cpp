@@ -399,7 +399,7 @@ QVariantMap trainingCard(const QList<Workout> &recent, const QDateTime &now, con
 }
 
 QVariantMap foodCard(const QList<food::Meal> &today, const QTimeZone &zone, const QLocale &locale,
-                     std::optional<bool> twentyFourHours)
+                     HourCycle clockHours)
 {
     const auto finiteOr0 = [](double v) { return std::isfinite(v) ? v : 0.0; };
     double calories = 0, protein = 0, carbs = 0, fat = 0;
@@ -422,7 +422,7 @@ QVariantMap foodCard(const QList<food::Meal> &today, const QTimeZone &zone, cons
         }
         rows << QVariantMap{{QStringLiteral("symbol"), symbol},
                             {QStringLiteral("title"), meal.title},
-                            {QStringLiteral("detail"), word + QStringLiteral(" \u00B7 ") + clockText(meal.date.toTimeZone(zone).time(), locale, twentyFourHours)},
+                            {QStringLiteral("detail"), word + QStringLiteral(" \u00B7 ") + clockText(meal.date.toTimeZone(zone).time(), locale, clockHours)},
                             {QStringLiteral("trailing"), QString::number(whole(mealCalories))}};
     }
     const double energy = std::max(4 * protein + 4 * carbs + 9 * fat, 1.0);

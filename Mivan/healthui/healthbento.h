@@ -9,6 +9,7 @@
 // on the model's worker; the geometry for a width is cheap and asked for by the views. Values that
 // aren't finite are left out before anything sorts, scales or writes them.
 
+#include "app/clocktext.h"
 #include "food/meals.h"
 #include "healthstore/healthinsights.h"
 #include "healthstore/healthrecords.h"
@@ -103,7 +104,7 @@ inline constexpr int kChartLeastRecoveries = 7;
 // the desktop's clock shows it), trailing (the meal's kcal)}]}. A number that isn't finite counts
 // as 0.
 [[nodiscard]] QVariantMap foodCard(const QList<food::Meal> &today, const QTimeZone &zone, const QLocale &locale,
-                                   std::optional<bool> twentyFourHours);
+                                   HourCycle clockHours);
 
 // ---- what moves the recovery ----
 // The what-moves card's rows: the first four findings in their order, each {id, title, basis,

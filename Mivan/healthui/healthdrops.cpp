@@ -74,7 +74,7 @@ QCoro::Task<void> showThenLand(HealthModel &model, DropReading reading, bool mea
 void letGo(HealthModel &model, const QString &message)
 {
     model.setReading(std::nullopt);
-    model.setMessage(message);
+    model.setMessage(message, true);
 }
 
 // The position of a marker's group in the blood work's order; a group not in it comes last.
@@ -163,7 +163,8 @@ int HealthDrops::drop(const QStringList &paths)
     if (taken == 0 && !m_stopped)
         m_model.setMessage(paths.isEmpty() ? QStringLiteral("Only files on this computer can be read here.")
                                            : QStringLiteral("Only files on this computer can be read here: drop a blood "
-                                                            "test, a meal photo or your phone's health export."));
+                                                            "test, a meal photo or your phone's health export."),
+                              true);
     return taken;
 }
 
@@ -396,7 +397,7 @@ QCoro::Task<void> HealthDrops::runExport(QString path)
 {
     QPointer self(this);
     if (!m_services.importExport) {
-        m_model.setMessage(QStringLiteral("Health exports can't be imported right now."));
+        m_model.setMessage(QStringLiteral("Health exports can't be imported right now."), true);
         co_return;
     }
     const int hold = m_model.holdBusy(kImporting);
@@ -405,7 +406,7 @@ QCoro::Task<void> HealthDrops::runExport(QString path)
     if (!self)
         co_return;
     m_model.releaseBusy(hold);
-    m_model.setMessage(done ? *done : done.error());
+    m_model.setMessage(done ? *done : done.error(), !done);
     m_model.reload();
 }
 
@@ -665,7 +666,8 @@ QCoro::Task<void> HealthDrops::handOver(QString path)
     if (!chat || !chat->startFresh) {
         m_model.setMessage(QStringLiteral("Mivel couldn't read %1 itself, and there's no chat to hand it to: add it in "
                                           "the side chat once it's running.")
-                               .arg(name));
+                               .arg(name),
+                           true);
         co_return;
     }
     m_model.setMessage(QStringLiteral("Mivel is reading this one with your AI \u2014 see the side chat."));
@@ -675,19 +677,21 @@ QCoro::Task<void> HealthDrops::handOver(QString path)
             co_return;
     }
     if (chat->isRunning && chat->isRunning()) {
-        m_model.setMessage(QStringLiteral("Your AI was busy for an hour \u2014 drop %1 again to read it with it.").arg(name));
+        m_model.setMessage(QStringLiteral("Your AI was busy for an hour \u2014 drop %1 again to read it with it.").arg(name), true);
         co_return;
     }
     // Sending would take what the user is typing or attached with it: ask them instead.
     if (chat->hasDraft && chat->hasDraft()) {
         m_model.setMessage(QStringLiteral("You have a message or files waiting in the side chat \u2014 send or clear "
                                           "them, then drop %1 again.")
-                               .arg(name));
+                               .arg(name),
+                           true);
         co_return;
     }
     const std::optional<QString> sent = plainNamed(path, m_services.copies, now());
     if (!sent) {
-        m_model.setMessage(QStringLiteral("Mivel couldn't make a copy of %1 to hand to your AI: rename it and drop it again.").arg(name));
+        m_model.setMessage(QStringLiteral("Mivel couldn't make a copy of %1 to hand to your AI: rename it and drop it again.").arg(name),
+                           true);
         co_return;
     }
     if (chat->showPanel)

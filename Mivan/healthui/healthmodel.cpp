@@ -287,7 +287,7 @@ void HealthModel::readMarkerNotes(Snapshot &snapshot, const HealthStore &store, 
 }
 
 HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTime &now, int rangeDays,
-                                        const QStringList &connected, std::optional<bool> twentyFourHours)
+                                        const QStringList &connected, HourCycle clockHours)
 {
     Snapshot snapshot;
     snapshot.readiness = Readiness::assess(store, now);
@@ -316,8 +316,8 @@ HealthModel::Snapshot HealthModel::read(const HealthStore &store, const QDateTim
     const ChartRange range = rangeDays == 7 ? ChartRange::Week : rangeDays == 90 ? ChartRange::Quarter : ChartRange::Month;
     // Each day's value says whose it is (the store's per-day choice is cached there).
     snapshot.vitals = health::vitals(history, range, now, store.zone(), QLocale(),
-                                     [&store, &now, twentyFourHours](const DailyMetric &metric) {
-                                         return sources::label(metric, store, now, QLocale(), twentyFourHours);
+                                     [&store, &now, clockHours](const DailyMetric &metric) {
+                                         return sources::label(metric, store, now, QLocale(), clockHours);
                                      });
     QList<LabMarker> latest = store.latestMarkers();
     std::stable_sort(latest.begin(), latest.end(),
@@ -451,7 +451,7 @@ void HealthModel::reload()
     const QStringList connected = m_services.wearables ? m_services.wearables() : QStringList();
     // The blood work shown now, compared on the worker (the lists are shared, never changed).
     const SettingsStore *settings = m_services.settings;
-    const std::optional<bool> hours = m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt;
+    const HourCycle hours = m_services.clockHours ? m_services.clockHours() : HourCycle::Locale;
     std::optional<ShownFigures> figures;
     if (m_loaded)
         figures = ShownFigures{m_readiness, m_trends,     m_hasData,    m_statRow,  m_vitals,   m_food,
@@ -900,11 +900,12 @@ void HealthModel::releaseBusy(int hold)
         Q_EMIT syncChanged();
 }
 
-void HealthModel::setMessage(const QString &text)
+void HealthModel::setMessage(const QString &text, bool failed)
 {
-    if (m_message == text)
+    if (m_message == text && m_failed == failed)
         return;
     m_message = text;
+    m_failed = failed;
     Q_EMIT syncChanged();
 }
 
@@ -936,6 +937,7 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
     m_summarizing = false;
     releaseBusy(hold);
     QString text;
+    bool failed = false;
     if (!made) {
         // Nothing was written: said in an alert the user answers, not in the passing line.
         m_alert = made.error().isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.") : made.error();
@@ -948,13 +950,14 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
         if (reply.value(QLatin1String("cancelled")).toBool())
             co_return;
         const QString saved = reply.value(QLatin1String("saved")).toString();
+        failed = saved.isEmpty();
         text = saved.isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.")
                                : QString::fromUtf8("Your summary for the doctor is saved as %1.").arg(saved);
         const QString notOpened = reply.value(QLatin1String("not_opened")).toString();
         if (!saved.isEmpty() && !notOpened.isEmpty())
             text += QString::fromUtf8(" It didn't open: %1.").arg(notOpened);
     }
-    setMessage(text);
+    setMessage(text, failed);
 }
 
 void HealthModel::dismissAlert()
@@ -977,6 +980,7 @@ QCoro::Task<void> HealthModel::runSync()
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<HealthModel> self(this);
     QStringList results;
+    bool failed = false;
     const int hold = holdBusy(QStringLiteral("Syncing\u2026"));
     // One after the other, never together; a failure doesn't stop the next one.
     const QStringList names = m_services.wearables();
@@ -987,9 +991,11 @@ QCoro::Task<void> HealthModel::runSync()
             co_return;
         results << (done ? name + u' ' + QString::number(*done) + QStringLiteral(" values")
                          : name + QStringLiteral(": ") + done.error());
+        failed = failed || !done;
     }
     m_syncing = false;
     m_message = results.join(QStringLiteral(" \u00b7 "));
+    m_failed = failed;
     releaseBusy(hold);
     Q_EMIT syncChanged();
     reload();

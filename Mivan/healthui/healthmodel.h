@@ -11,6 +11,7 @@
 // store (`storeChanged`, from any thread) reloads it 400 ms after the last one while the page is
 // on screen, else once the page comes back.
 
+#include "app/clocktext.h"
 #include "food/foodtools.h"
 #include "food/nutritiongoals.h"
 #include "healthcoach/readiness.h"
@@ -90,6 +91,8 @@ class HealthModel : public QObject
     Q_PROPERTY(bool canSync READ canSync NOTIFY syncChanged)
     Q_PROPERTY(QString busy READ busy NOTIFY syncChanged)
     Q_PROPERTY(QString message READ message NOTIFY syncChanged)
+    // The message says what failed or was refused (drawn as an error), not what was done.
+    Q_PROPERTY(bool failed READ failed NOTIFY syncChanged)
     // The page's part and open marker row, kept here so a page made again (the dashboard builds
     // pages near the one shown) keeps what a focus or the user chose.
     Q_PROPERTY(QString part MEMBER m_part NOTIFY viewChanged)
@@ -170,7 +173,7 @@ public:
         Trash *trash = nullptr;
         // Whether the desktop's clock shows 24 hours (none: the locale decides), for the reminder's
         // time.
-        std::function<std::optional<bool>()> twentyFourHours;
+        std::function<HourCycle()> clockHours;
         // "For my doctor": the summary made and saved as a PDF (the reply names where), or why not.
         // None: not offered.
         std::function<QCoro::Task<std::expected<QString, QString>>()> doctorSummary;
@@ -214,10 +217,10 @@ public:
     };
     // The reading itself, on any thread; `rangeDays` 7, 30 or 90.
     // `connected`: the wearables whose sign-in holds tokens, named in the headline;
-    // `twentyFourHours`: the clock of the source lines' "until" times (none: the locale's).
+    // `clockHours`: the clock of the source lines' "until" times (Locale: the locale's).
     [[nodiscard]] static Snapshot read(const HealthStore &store, const QDateTime &now, int rangeDays = 30,
                                        const QStringList &connected = {},
-                                       std::optional<bool> twentyFourHours = std::nullopt);
+                                       HourCycle clockHours = HourCycle::Locale);
     // Tonight's wind-down reminder in the snapshot (the task lists read on the worker).
     static void readWindDown(Snapshot &snapshot, const SettingsStore *settings, const QDateTime &now);
     // The range a stored "health.range" names: 7 and 90 as they are, anything else 30.
@@ -294,12 +297,14 @@ public:
     // so `busy` stays while any of them runs.
     [[nodiscard]] QString busy() const { return m_busy.isEmpty() ? QString() : m_busy.last().second; }
     [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     // Holds `text` in `busy` until `releaseBusy` with the answer; `updateBusy` changes its text.
     int holdBusy(const QString &text);
     void updateBusy(int hold, const QString &text);
     void releaseBusy(int hold);
     // The outcome line of an action or a reading (empty: none).
-    void setMessage(const QString &text);
+    // `failed`: the text says what failed or was refused.
+    void setMessage(const QString &text, bool failed = false);
     // The reading on show (none: the card goes); a reading equal to the one shown tells nobody.
     void setReading(const std::optional<DropReading> &reading);
     [[nodiscard]] QVariantMap reading() const { return m_reading ? m_reading->toVariant() : QVariantMap(); }
@@ -418,6 +423,7 @@ private:
     std::optional<bool> m_couldSync; // `canSync` as last told
     bool m_summarizing = false;
     QString m_message;
+    bool m_failed = false;
     QString m_alert;
     std::optional<DropReading> m_reading;
     int m_landed = 0;

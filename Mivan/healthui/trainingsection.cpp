@@ -250,7 +250,7 @@ QVariantList insights(const TrainingSummary &s)
     return out;
 }
 
-QVariantMap sessionRow(const Workout &w, const QTimeZone &zone, const QLocale &locale, std::optional<bool> twentyFourHours)
+QVariantMap sessionRow(const Workout &w, const QTimeZone &zone, const QLocale &locale, HourCycle clockHours)
 {
     const QDateTime local = w.start.toTimeZone(zone);
     const WorkoutKind kind = ::mivel::training::workoutKind(w.sport);
@@ -263,7 +263,7 @@ QVariantMap sessionRow(const Workout &w, const QTimeZone &zone, const QLocale &l
                     {QStringLiteral("hard"), hard},
                     {QStringLiteral("date"), skeletonText(local.date(), local.time(), "EEEdMMM", locale)
                                                  .value_or(locale.toString(local.date(), QStringLiteral("ddd d MMM")))},
-                    {QStringLiteral("time"), clockText(local.time(), locale, twentyFourHours)},
+                    {QStringLiteral("time"), clockText(local.time(), locale, clockHours)},
                     {QStringLiteral("duration"), hoursText(minutes / 60)}};
     const auto strain = finite(w.strain);
     row.insert(QStringLiteral("strain"), strain ? numberText(*strain) : QStringLiteral("\u2014"));
@@ -307,7 +307,7 @@ QVariantMap sessionRow(const Workout &w, const QTimeZone &zone, const QLocale &l
     const auto fact = [&](const QString &label, const QString &value) {
         facts << QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
-    fact(QStringLiteral("Started"), mediumDayText(local.date(), locale) + QStringLiteral(", ") + clockText(local.time(), locale, twentyFourHours));
+    fact(QStringLiteral("Started"), mediumDayText(local.date(), locale) + QStringLiteral(", ") + clockText(local.time(), locale, clockHours));
     if (const auto max = finite(w.maxHR))
         fact(QStringLiteral("Max heart rate"), wholePart(*max) + QStringLiteral(" bpm"));
     if (const auto distance = finite(w.distance); distance && *distance >= 100)
@@ -373,7 +373,7 @@ QString zoneColour(int index, int count)
 }
 
 QVariantMap trainingSection(const TrainingSummary &s, const QDateTime &now, const QTimeZone &zone, const QLocale &locale,
-                            std::optional<bool> twentyFourHours)
+                            HourCycle clockHours)
 {
     const bool hasSessions = std::any_of(s.weeks.begin(), s.weeks.end(), [](const TrainingWeek &w) { return w.sessions > 0; });
     QString detail = QStringLiteral("From WHOOP, Fitbit or Apple Health");
@@ -391,7 +391,7 @@ QVariantMap trainingSection(const TrainingSummary &s, const QDateTime &now, cons
     const double strain = meanStrain.value_or(0);
     QVariantList sessions;
     for (const Workout &w : s.recent)
-        sessions << sessionRow(w, zone, locale, twentyFourHours);
+        sessions << sessionRow(w, zone, locale, clockHours);
     return {{QStringLiteral("detail"), detail},
             {QStringLiteral("hasSessions"), hasSessions},
             {QStringLiteral("tiles"), tiles(s, now, locale)},
@@ -406,7 +406,7 @@ QVariantMap trainingSection(const TrainingSummary &s, const QDateTime &now, cons
 }
 
 QVariantMap readTrainingSection(const HealthStore &store, const QDateTime &now, const QLocale &locale,
-                                std::optional<bool> twentyFourHours)
+                                HourCycle clockHours)
 {
     const std::shared_ptr<const Chosen> chosen = store.chosen(now);
     training::TrainingInputs in;
@@ -416,7 +416,7 @@ QVariantMap readTrainingSection(const HealthStore &store, const QDateTime &now, 
     in.now = now;
     in.zone = store.zone();
     in.firstDay = locale.firstDayOfWeek();
-    return trainingSection(training::buildSummary(in), now, store.zone(), locale, twentyFourHours);
+    return trainingSection(training::buildSummary(in), now, store.zone(), locale, clockHours);
 }
 
 } // namespace mivel::health

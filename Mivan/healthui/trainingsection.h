@@ -8,6 +8,7 @@
 // made here; the views only lay them out and animate. Pure; read on the health model's worker.
 // Times are the store's zone's, in the desktop's clock format.
 
+#include "app/clocktext.h"
 #include "training/trainingsummary.h"
 
 #include <QLocale>
@@ -31,13 +32,13 @@ class HealthStore;
 //              calories, facts: [{label, value}], zones: [{index, name, colour, fraction, minutes, delay}]}]}
 [[nodiscard]] QVariantMap trainingSection(const training::TrainingSummary &summary, const QDateTime &now,
                                           const QTimeZone &zone, const QLocale &locale = QLocale(),
-                                          std::optional<bool> twentyFourHours = std::nullopt);
+                                          HourCycle clockHours = HourCycle::Locale);
 
 // The summary of the store's chosen workouts and daily values and all its lab results at `now`,
 // weeks starting on the locale's first weekday, as the section above draws it.
 [[nodiscard]] QVariantMap readTrainingSection(const HealthStore &store, const QDateTime &now,
                                               const QLocale &locale = QLocale(),
-                                              std::optional<bool> twentyFourHours = std::nullopt);
+                                              HourCycle clockHours = HourCycle::Locale);
 
 // A tile's number as it is written, also while it counts up: "hours" (minutes as hours and
 // minutes), "count" (whole), "strain" (one decimal), "bpm" (whole part, "—" for none), "kcal"

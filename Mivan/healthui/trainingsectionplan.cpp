@@ -76,7 +76,7 @@ std::optional<QStringList> allowedCalendars(const SettingsStore *settings)
 } // namespace
 
 QVariantMap planCardFigures(const QList<PlanDay> &days, const QSet<QDate> &booked, const QTimeZone &zone,
-                            const QLocale &locale, std::optional<bool> twentyFourHours)
+                            const QLocale &locale, HourCycle clockHours)
 {
     QVariantList tiles;
     QString next;
@@ -84,7 +84,7 @@ QVariantMap planCardFigures(const QList<PlanDay> &days, const QSet<QDate> &booke
         const QDate date = day.date.toTimeZone(zone).date();
         QString time;
         if (day.start)
-            time = clockText(day.start->toTimeZone(zone).time(), locale, twentyFourHours);
+            time = clockText(day.start->toTimeZone(zone).time(), locale, clockHours);
         else
             time = day.kind == DayKind::Rest ? QStringLiteral(" ") : QStringLiteral("\u2014");
         QString help = day.why;
@@ -187,7 +187,7 @@ void TrainingPlanCard::apply(const Reading &reading)
     m_days = reading.days;
     m_booked = reading.booked;
     m_figures = planCardFigures(m_days, m_booked, m_services.zone, m_services.locale,
-                                m_services.twentyFourHours ? m_services.twentyFourHours() : std::nullopt);
+                                m_services.clockHours ? m_services.clockHours() : HourCycle::Locale);
     m_loaded = true;
 }
 

@@ -19,6 +19,7 @@
 // records nothing and says so. "Undo" goes through the app's undoer; when it fails the card
 // says what stayed and keeps its Undo. Main thread; the worker is waited for at shutdown.
 
+#include "app/clocktext.h"
 #include "training/trainingplan.h"
 
 #include <QCoro/QCoroTask>
@@ -60,7 +61,7 @@ class HealthStore;
 // whose calendar holds a planned session.
 [[nodiscard]] QVariantMap planCardFigures(const QList<training::PlanDay> &days, const QSet<QDate> &booked,
                                           const QTimeZone &zone, const QLocale &locale = QLocale(),
-                                          std::optional<bool> twentyFourHours = std::nullopt);
+                                          HourCycle clockHours = HourCycle::Locale);
 
 // The card's answer when calendars aren't allowed.
 inline constexpr auto kPlanNoCalendarAccess =
@@ -94,7 +95,7 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         QTimeZone zone = QTimeZone::systemTimeZone();
         QLocale locale;
-        std::function<std::optional<bool>()> twentyFourHours;
+        std::function<HourCycle()> clockHours;
         // Told after the card wrote to the calendar or took its sessions out.
         std::function<void()> calendarWritten;
     };

@@ -1,5 +1,6 @@
 #include "insightviews/insighttexts.h"
 
+#include "app/clocktext.h"
 #include "healthcoach/estimates.h"
 #include "healthcoach/linkwording.h"
 
@@ -40,7 +41,7 @@ QString featureValueText(DayFeature feature, double value, const QLocale &locale
         const qint64 minutes = ((std::llround(value * 60) % 1440) + 1440) % 1440;
         TripClock utc = clock;
         utc.zone = QTimeZone::utc();
-        return shortTime(QDateTime(QDate(2001, 1, 1), QTime(int(minutes / 60), int(minutes % 60)), QTimeZone::utc()), utc);
+        return clockText(QDateTime(QDate(2001, 1, 1), QTime(int(minutes / 60), int(minutes % 60)), QTimeZone::utc()), utc);
     }
     case DayFeature::Steps:
         return locale.toString(std::round(value / 100.0) * 100.0, 'f', 0);
@@ -108,7 +109,7 @@ SleepFigures sleepFigures(double need, double debt, const QDateTime &now, const 
     if (std::isfinite(need) && std::isfinite(debt))
         inputs.sleep = day::SleepNeed{need, debt};
     const brief::Evening tonight = day::evening(inputs, now, clock);
-    figures.bedtime = QStringLiteral("In bed by ") + shortTime(tonight.bedtime, clock) + QStringLiteral(" tonight");
+    figures.bedtime = QStringLiteral("In bed by ") + clockText(tonight.bedtime, clock) + QStringLiteral(" tonight");
     figures.reason = QStringLiteral("For ") + tonight.reason + u'.';
     return figures;
 }

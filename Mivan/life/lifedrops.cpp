@@ -161,7 +161,7 @@ int LifeDrops::drop(const QList<QUrl> &urls)
     if (!unread.isEmpty())
         message = unreadLine(unread) + (message.isEmpty() ? QString() : u' ' + message);
     if (!message.isEmpty())
-        m_model.setMessage(message);
+        m_model.setMessage(message, true);
     return taken;
 }
 
@@ -178,7 +178,7 @@ int LifeDrops::readEach(const QStringList &paths, void (LifeDrops::*read)(const 
         ++taken;
     }
     if (!unread.isEmpty())
-        m_model.setMessage(unreadLine(unread));
+        m_model.setMessage(unreadLine(unread), true);
     return taken;
 }
 
@@ -190,7 +190,7 @@ int LifeDrops::readStatements(const QStringList &paths)
 int LifeDrops::readDocuments(const QStringList &paths)
 {
     if (!m_services.routeFile) {
-        m_model.setMessage(QStringLiteral("Documents can't be read here."));
+        m_model.setMessage(QStringLiteral("Documents can't be read here."), true);
         return 0;
     }
     return readEach(paths, &LifeDrops::readRouted);
@@ -252,7 +252,8 @@ QCoro::Task<void> LifeDrops::runStatement(DropReading reading)
         m_model.setMessage(locked ? QStringLiteral("%1 is locked with a password: type it under Locked files on this "
                                                    "page and Mivel reads it.")
                                         .arg(reading.name)
-                                  : run.text);
+                                  : run.text,
+                           true);
         m_model.reload();
         --m_running;
         Q_EMIT readingEnded();
@@ -394,7 +395,8 @@ QCoro::Task<void> LifeDrops::runRouted(DropReading reading)
         m_model.clearReading(reading.id);
         m_model.setMessage(QStringLiteral("%1 is locked with a password: type it under Locked files on this page and "
                                           "Mivel reads it.")
-                               .arg(reading.name));
+                               .arg(reading.name),
+                           true);
         m_model.reload();
         endReading();
         co_return;
@@ -510,17 +512,18 @@ QCoro::Task<void> LifeDrops::runHandOver()
         co_return;
     const QString some = itOrThem(items.size());
     if (!chat.startFresh) {
-        m_model.setMessage(QStringLiteral("There's no chat to hand this to — drop %1 again once Mivel's side chat is running.").arg(some));
+        m_model.setMessage(QStringLiteral("There's no chat to hand this to — drop %1 again once Mivel's side chat is running.").arg(some), true);
         co_return;
     }
     if (chat.isRunning && chat.isRunning()) {
-        m_model.setMessage(QStringLiteral("Your AI was busy for an hour — drop ") + some + QStringLiteral(" again to read with it."));
+        m_model.setMessage(QStringLiteral("Your AI was busy for an hour — drop ") + some + QStringLiteral(" again to read with it."), true);
         co_return;
     }
     // Sending would take what the user is typing or attached with it, or throw it away: ask them instead.
     if (chat.hasDraft && chat.hasDraft()) {
         m_model.setMessage(QStringLiteral("You have a message or files waiting in the side chat — send or clear them, then drop ") + some
-                           + QStringLiteral(" again."));
+                           + QStringLiteral(" again."),
+                           true);
         co_return;
     }
     if (chat.showPanel)

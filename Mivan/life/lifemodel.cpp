@@ -346,12 +346,14 @@ void LifeModel::setBusy(const QString &text)
     Q_EMIT busyChanged();
 }
 
-void LifeModel::setMessage(const QString &text)
+void LifeModel::setMessage(const QString &text, bool failed)
 {
     std::optional<QString> value = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    if (m_message == value)
+    failed = failed && value;
+    if (m_message == value && m_failed == failed)
         return;
     m_message = std::move(value);
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 

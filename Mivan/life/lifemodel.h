@@ -119,6 +119,8 @@ class LifeModel : public QObject
     Q_PROPERTY(QString busy READ busy WRITE setBusy NOTIFY busyChanged)
     // A one-line notice: the outcome of a drop or a hand-over; empty for none.
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
+    // The message says what failed or was refused (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
     // The reading card (DropReading::toVariant) or null.
     Q_PROPERTY(QVariant reading READ readingValue NOTIFY readingChanged)
     // Statements and receipts that landed in the money part; only grows.
@@ -198,7 +200,10 @@ public:
     [[nodiscard]] QString busy() const { return m_busy.value_or(QString()); }
     void setBusy(const QString &text);
     [[nodiscard]] QString message() const { return m_message.value_or(QString()); }
-    void setMessage(const QString &text);
+    void setMessage(const QString &text) { setMessage(text, false); }
+    // `failed`: the text says what failed or was refused.
+    void setMessage(const QString &text, bool failed);
+    [[nodiscard]] bool failed() const { return m_failed; }
 
     [[nodiscard]] const std::optional<DropReading> &reading() const { return m_reading; }
     [[nodiscard]] QVariant readingValue() const;
@@ -254,6 +259,7 @@ private:
     std::optional<QString> m_focus;
     std::optional<QString> m_busy;
     std::optional<QString> m_message;
+    bool m_failed = false;
     std::optional<DropReading> m_reading;
     int m_moneyLanded = 0;
     int m_documentLanded = 0;

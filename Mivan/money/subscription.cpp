@@ -161,17 +161,6 @@ qint64 wholeNumber(double x)
     return qint64(std::clamp(std::round(x), -kLimit, kLimit));
 }
 
-QString plainAmount(double amount, const QLocale &locale)
-{
-    if (!std::isfinite(amount))
-        return QString::asprintf("%.2f", amount);
-    const bool whole = amount == std::round(amount);
-    QString text = locale.toString(amount, 'f', whole ? 0 : 2);
-    if (text.isEmpty())
-        text = QString::asprintf("%.2f", amount);
-    return text;
-}
-
 QString Subscription::key() const
 {
     if (brand)

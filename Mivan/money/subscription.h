@@ -104,11 +104,6 @@ struct Subscription {
 // The monthly equivalent of one charge: weekly × 52 ÷ 12, monthly as is, yearly ÷ 12; none for once.
 [[nodiscard]] std::optional<double> monthlyEquivalent(double amount, Subscription::Period period);
 
-// An amount as short decimal text in the locale's number style: no fraction digits when it is
-// whole (halves away from zero), else two ("10", "9.90", "1,234.50"). Written directly after the
-// currency text: "€" + plainAmount(9.99) is "€9.99".
-[[nodiscard]] QString plainAmount(double amount, const QLocale &locale = QLocale());
-
 // Halves away from zero, to whole cents.
 [[nodiscard]] double centsRounded(double amount);
 

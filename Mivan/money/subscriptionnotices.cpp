@@ -2,6 +2,7 @@
 
 #include "app/relativedate.h"
 #include "app/settingsstore.h"
+#include "money/moneywatch.h"
 #include "money/subscriptioncard.h"
 
 #include <QVariant>
@@ -19,7 +20,7 @@ constexpr double kPriceRise = 1.02;
 
 QString amountText(const Subscription &s, double amount, const QLocale &locale)
 {
-    return s.currency + plainAmount(amount, locale);
+    return moneyString(amount, s.currency, QString(), locale);
 }
 
 // The price in whole cents, cut toward zero; 0 for a number that isn't one.

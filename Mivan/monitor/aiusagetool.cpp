@@ -1,7 +1,7 @@
 #include "monitor/aiusagetool.h"
 
 #include "agent/engines/toolhost.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "monitor/codingagentmonitor.h"
 
 #include <QDateTime>
@@ -23,7 +23,7 @@ double rounded(double value, double scale)
 QString timeOfDay(double seconds)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime();
-    return desktopClockText(at.time());
+    return clockText(at.time());
 }
 
 QString dayText(double seconds)

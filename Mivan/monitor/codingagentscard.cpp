@@ -1,6 +1,6 @@
 #include "monitor/codingagentscard.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "monitor/codingagentmonitor.h"
 
 #include <QDateTime>
@@ -52,7 +52,7 @@ QVariantMap totalsMap(const TokenTotals &t)
 
 QString timeText(double seconds)
 {
-    return desktopClockText(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().time());
+    return clockText(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().time());
 }
 
 } // namespace

@@ -80,8 +80,9 @@ QString compactCount(std::int64_t count)
 
 QString memorySizeText(std::uint64_t bytes)
 {
-    // Decimal units, as disks and the panel's cards count them: one unit everywhere.
-    return byteText(double(bytes), 1000.0);
+    // Memory counts in powers of two, as free(1) and the system monitor count it; files and
+    // rates in powers of ten.
+    return byteText(double(bytes), 1024.0);
 }
 
 QString fileSizeText(std::int64_t bytes)
@@ -93,7 +94,7 @@ QString fileSizeText(std::int64_t bytes)
 
 QString gigabytesText(std::uint64_t bytes)
 {
-    return formatted("%.1f GB", double(bytes) / 1e9);
+    return formatted("%.1f GB", double(bytes) / 1073741824.0);
 }
 
 QString hoursDeltaText(double hours)

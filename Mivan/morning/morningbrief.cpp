@@ -209,7 +209,7 @@ QList<Chip> dayChips(const MorningBrief &day, const QDateTime &now, const TripCl
                   QStringLiteral("#8B5CF6")};
     for (const brief::Event &event : std::as_const(timed))
         if (event.end > now) {
-            chips << Chip{QStringLiteral("clock.fill"), QStringLiteral("Next ") + shortTime(event.start, clock), QStringLiteral("#3B82F6")};
+            chips << Chip{QStringLiteral("clock.fill"), QStringLiteral("Next ") + clockText(event.start, clock), QStringLiteral("#3B82F6")};
             break;
         }
     if (!day.brief.reminders.isEmpty())
@@ -238,16 +238,16 @@ QList<Chip> eveningChips(const MorningBrief &day, const TripClock &clock)
     QList<Chip> chips;
     if (!day.brief.evening)
         return chips;
-    chips << Chip{QStringLiteral("bed.double.fill"), QStringLiteral("Bed by ") + shortTime(day.brief.evening->bedtime, clock),
+    chips << Chip{QStringLiteral("bed.double.fill"), QStringLiteral("Bed by ") + clockText(day.brief.evening->bedtime, clock),
                   QStringLiteral("#6366F1")}
-          << Chip{QStringLiteral("alarm.fill"), QStringLiteral("Up at ") + shortTime(day.brief.evening->wake, clock),
+          << Chip{QStringLiteral("alarm.fill"), QStringLiteral("Up at ") + clockText(day.brief.evening->wake, clock),
                   QStringLiteral("#F59E0B")};
     std::optional<brief::Event> first;
     for (const brief::Event &event : day.brief.events)
         if (!event.allDay && (!first || event.start < first->start))
             first = event;
     if (first)
-        chips << Chip{QStringLiteral("calendar"), QStringLiteral("Tomorrow ") + shortTime(first->start, clock), QStringLiteral("#8B5CF6")};
+        chips << Chip{QStringLiteral("calendar"), QStringLiteral("Tomorrow ") + clockText(first->start, clock), QStringLiteral("#8B5CF6")};
     if (!day.brief.reminders.isEmpty())
         chips << Chip{QStringLiteral("checklist"), QString::number(day.brief.reminders.size()) + QStringLiteral(" still open"),
                       QStringLiteral("#F97316")};
@@ -322,7 +322,7 @@ QString summary(const MorningBrief &day, const QDateTime &now, const TripClock &
         parts << QStringLiteral("no events ahead");
     else
         parts << counted(ahead.size(), "event", "events") + QStringLiteral(", the first at ")
-                     + shortTime(ahead.first().start, clock);
+                     + clockText(ahead.first().start, clock);
     if (!day.brief.reminders.isEmpty())
         parts << counted(day.brief.reminders.size(), "to-do", "to-dos");
     if (!day.brief.promises.isEmpty())
@@ -346,7 +346,7 @@ std::optional<DueLabel> dueLabel(const brief::Reminder &reminder, const QDateTim
                             .value_or(clock.locale.toString(due.date(), QStringLiteral("ddd d"))),
                         false};
     }
-    return DueLabel{shortTime(*reminder.due, clock), false};
+    return DueLabel{clockText(*reminder.due, clock), false};
 }
 
 QString dueLine(const QDateTime &due, const TripClock &clock)
@@ -356,7 +356,7 @@ QString dueLine(const QDateTime &due, const TripClock &clock)
     // A to-do due on a day without a time is due through that day, not at its midnight.
     if (local.time().hour() == 0 && local.time().minute() == 0)
         return day;
-    return day + QStringLiteral(", ") + shortTime(due, clock);
+    return day + QStringLiteral(", ") + clockText(due, clock);
 }
 
 std::optional<WeatherLines> weatherLines(const MorningBrief &day)
@@ -388,8 +388,8 @@ QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &c
         const QList<brief::Event> tomorrow = timedAhead(b.events, QDateTime::fromSecsSinceEpoch(0));
         if (!tomorrow.isEmpty())
             said << QStringLiteral("Tomorrow starts with ") + titled(tomorrow.first().title) + QStringLiteral(" at ")
-                        + shortTime(tomorrow.first().start, clock) + QLatin1Char('.');
-        said << QStringLiteral("Bed by ") + shortTime(b.evening->bedtime, clock) + QLatin1Char('.');
+                        + clockText(tomorrow.first().start, clock) + QLatin1Char('.');
+        said << QStringLiteral("Bed by ") + clockText(b.evening->bedtime, clock) + QLatin1Char('.');
         return said.join(QLatin1Char(' '));
     }
     if (b.weather)
@@ -409,7 +409,7 @@ QString speech(const MorningBrief &day, const QDateTime &now, const TripClock &c
         said << counted(allDay, "all-day event", "all-day events") + QStringLiteral(" today.");
     else
         said << counted(ahead.size(), "event", "events") + QStringLiteral(" left today. Next is ") + titled(ahead.first().title)
-                    + QStringLiteral(" at ") + shortTime(ahead.first().start, clock) + QLatin1Char('.');
+                    + QStringLiteral(" at ") + clockText(ahead.first().start, clock) + QLatin1Char('.');
     if (!b.reminders.isEmpty())
         said << counted(b.reminders.size(), "to-do", "to-dos") + QStringLiteral(" due, starting with ") + b.reminders.first().title
                     + QLatin1Char('.');

@@ -13,6 +13,7 @@
 #include "signals/signalviews.h"
 #include "trips/tripvalue.h"
 #include "voice/speaker.h"
+#include "money/moneywatch.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -217,21 +218,21 @@ void MorningModel::rebuild(const QDateTime &now)
             break;
         case TimelineLine::Kind::Free:
             row.insert(QStringLiteral("kind"), QStringLiteral("free"));
-            row.insert(QStringLiteral("title"), QStringLiteral("Free ") + shortTime(line.from, clock) + QStringLiteral("–")
-                                                    + shortTime(line.to, clock) + QStringLiteral(" · ")
+            row.insert(QStringLiteral("title"), QStringLiteral("Free ") + clockText(line.from, clock) + QStringLiteral("–")
+                                                    + clockText(line.to, clock) + QStringLiteral(" · ")
                                                     + freeLengthText(line.from.secsTo(line.to)));
             break;
         case TimelineLine::Kind::Event: {
             const brief::Event &e = line.event;
             QStringList detail;
             if (!e.allDay)
-                detail << QStringLiteral("until ") + shortTime(e.end, clock);
+                detail << QStringLiteral("until ") + clockText(e.end, clock);
             if (!e.place.trimmed().isEmpty())
                 detail << e.place.trimmed();
             const bool past = !e.allDay && e.end < now;
             const std::optional<int> soon = e.allDay ? std::nullopt : soonMinutes(e.start, now);
             row.insert(QStringLiteral("kind"), QStringLiteral("event"));
-            row.insert(QStringLiteral("time"), e.allDay ? QStringLiteral("All day") : shortTime(e.start, clock));
+            row.insert(QStringLiteral("time"), e.allDay ? QStringLiteral("All day") : clockText(e.start, clock));
             row.insert(QStringLiteral("title"), e.title.trimmed().isEmpty() ? QStringLiteral("Busy") : e.title);
             row.insert(QStringLiteral("detail"), detail.join(QStringLiteral(" · ")));
             row.insert(QStringLiteral("tint"), e.tint.isEmpty() ? QString::fromLatin1(brief::kDefaultTint) : e.tint);
@@ -353,8 +354,8 @@ QVariantMap MorningModel::tonight() const
     const TripClock clock = m_services.clock();
     const brief::Evening &e = *m_day.brief.evening;
     const double hours = std::isfinite(e.hours) ? e.hours : double(e.bedtime.secsTo(e.wake)) / 3600.0;
-    return {{QStringLiteral("bedtime"), shortTime(e.bedtime, clock)},
-            {QStringLiteral("wake"), shortTime(e.wake, clock)},
+    return {{QStringLiteral("bedtime"), clockText(e.bedtime, clock)},
+            {QStringLiteral("wake"), clockText(e.wake, clock)},
             {QStringLiteral("hours"), std::isfinite(hours) && hours > 0 ? QString::number(std::round(hours * 10) / 10) : QString()},
             {QStringLiteral("reason"), e.reason}};
 }
@@ -528,7 +529,7 @@ QVariantList MorningModel::planBlocks() const
     for (const day::PlanBlock &b : m_plan->blocks)
         list << QVariantMap{{QStringLiteral("key"), b.item.id},
                             {QStringLiteral("title"), b.item.title},
-                            {QStringLiteral("time"), shortTime(b.start, clock)},
+                            {QStringLiteral("time"), clockText(b.start, clock)},
                             {QStringLiteral("why"), b.why + QStringLiteral(" \u00B7 ") + QString::number(b.item.minutes)
                                                         + QStringLiteral(" min")},
                             {QStringLiteral("symbol"), b.item.source == day::PlanItem::Source::Promise
@@ -788,7 +789,7 @@ QVariantList MorningModel::payments() const
                             {QStringLiteral("due"), when},
                             {QStringLiteral("soon"), days <= 1},
                             {QStringLiteral("amount"), s.amount && std::isfinite(*s.amount)
-                                                           ? s.currency + plainAmount(*s.amount, clock.locale)
+                                                           ? moneyString(*s.amount, s.currency, QString(), clock.locale)
                                                            : QString()}};
     }
     return rows;
@@ -802,7 +803,7 @@ QString MorningModel::paymentTotal() const
     QStringList parts;
     for (const CurrencyTotal &total : paymentTotals(*m_day.money.payments))
         if (total.amount > 0)
-            parts << total.currency + plainAmount(total.amount, clock.locale);
+            parts << moneyString(total.amount, total.currency, QString(), clock.locale);
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -834,7 +835,7 @@ QVariantMap MorningModel::movementToday() const
         title.remove(QStringLiteral(" \u00B7 Mivel"));
         moves << QVariantMap{{QStringLiteral("key"), e.id},
                              {QStringLiteral("title"), title},
-                             {QStringLiteral("line"), shortTime(e.start, clock) + QStringLiteral(" \u00B7 ")
+                             {QStringLiteral("line"), clockText(e.start, clock) + QStringLiteral(" \u00B7 ")
                                                           + (done ? QStringLiteral("done") : QStringLiteral("coming up"))},
                              {QStringLiteral("done"), done}};
     }

@@ -1,5 +1,6 @@
 #include "morning/movesuggestion.h"
 
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "app/undojournal.h"
 #include "app/vdircalendar.h"
@@ -99,7 +100,7 @@ std::expected<bool, QString> bookOnItsOwn(MovePart &part, SettingsStore &setting
     if (!settings.boolValue(QLatin1String(UserProfile::kAutoKey)) || !book || !part.plan || part.planned || part.declined)
         return false;
     const MovePlan plan = *part.plan;
-    const QString shownStart = shortTime(plan.start, clock);
+    const QString shownStart = clockText(plan.start, clock);
     const std::expected<health::Booking, QString> booked = book(plan, shownStart);
     if (!booked)
         return std::unexpected(booked.error());
@@ -145,8 +146,8 @@ QString MoveSuggestion::timeLine() const
     if (!m_plan)
         return {};
     const TripClock clock = m_services.clock();
-    const QString times = shortTime(m_plan->start, clock) + QStringLiteral("\u2013")
-                          + shortTime(m_plan->start.addSecs(qint64(m_plan->minutes) * 60), clock);
+    const QString times = clockText(m_plan->start, clock) + QStringLiteral("\u2013")
+                          + clockText(m_plan->start.addSecs(qint64(m_plan->minutes) * 60), clock);
     // A session found in the calendar has no window of its own.
     if (m_plan->booked)
         return times;
@@ -235,7 +236,7 @@ void MoveSuggestion::add()
     const MovePlan plan = *m_plan;
     m_busy = true;
     Q_EMIT changed();
-    const QString shownStart = shortTime(plan.start, m_services.clock());
+    const QString shownStart = clockText(plan.start, m_services.clock());
     const std::expected<health::Booking, QString> booked = m_services.book(plan, shownStart);
     m_busy = false;
     if (!booked) {

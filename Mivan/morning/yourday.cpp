@@ -6,6 +6,7 @@
 #include "app/wallclock.h"
 #include "money/subscription.h"
 #include "trips/airports.h"
+#include "money/moneywatch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -91,7 +92,7 @@ QList<LifeSuggestion> billSuggestions(const DayInput &in)
         s.area = LifeSuggestion::Area::Money;
         s.title = QStringLiteral("Pay ") + bill.payee;
         const QString amount = bill.amount && std::isfinite(*bill.amount)
-            ? bill.currency.value_or(QString()) + plainAmount(*bill.amount) + u' '
+            ? moneyString(*bill.amount, bill.currency.value_or(QString())) + u' '
             : QString();
         s.why = (amount.isEmpty() ? QStringLiteral("Due ") : amount + QStringLiteral("due ")) + dayWords(*bill.due, in.now)
             + QStringLiteral(", from the bills Mivel found in your mail.");
@@ -152,10 +153,10 @@ QString dayKey(const QDateTime &now)
 }
 
 // An hour count after midnight as a time of the desktop's clock format ("22:45", "10:45 PM").
-QString clockText(double hours)
+QString hourText(double hours)
 {
     const int minutes = int(std::lround(hours * 60)) % (24 * 60);
-    return QLocale().toString(QTime(minutes / 60, minutes % 60), QLocale::ShortFormat);
+    return clockText(QTime(minutes / 60, minutes % 60));
 }
 
 QString hoursWords(double hours)
@@ -180,9 +181,9 @@ QList<LifeSuggestion> bedtimeSuggestions(const DayInput &in)
     s.key = QStringLiteral("bedtime:") + dayKey(in.now);
     s.kind = QStringLiteral("bedtime");
     s.area = LifeSuggestion::Area::Sleep;
-    s.title = QStringLiteral("Bed by ") + clockText(target) + QStringLiteral(" tonight");
+    s.title = QStringLiteral("Bed by ") + hourText(target) + QStringLiteral(" tonight");
     s.why = QStringLiteral("You slept ") + hoursWords(*in.slept) + QStringLiteral(" last night against the ")
-        + hoursWords(*in.sleepNeed) + QStringLiteral(" you need; you usually go to bed around ") + clockText(*in.usualBed)
+        + hoursWords(*in.sleepNeed) + QStringLiteral(" you need; you usually go to bed around ") + hourText(*in.usualBed)
         + u'.';
     s.symbol = QStringLiteral("bed.double.fill");
     s.level = LifeSuggestion::Level::Do;
@@ -312,7 +313,7 @@ QList<LifeSuggestion> moveSuggestions(const DayInput &in)
     s.kind = QStringLiteral("move");
     s.area = LifeSuggestion::Area::Training;
     s.title = UserProfile::shownName(plan.activity) + QStringLiteral(" · %1 min at ").arg(plan.minutes)
-        + QLocale().toString(plan.start.toTimeZone(in.now.timeZone()).time(), QLocale::ShortFormat);
+        + clockText(plan.start.toTimeZone(in.now.timeZone()).time());
     s.why = plan.reason;
     s.symbol = UserProfile::symbol(plan.activity);
     s.level = LifeSuggestion::Level::Do;
@@ -372,7 +373,7 @@ QList<LifeSuggestion> earlyFlightSuggestions(const DayInput &in)
         s.kind = QStringLiteral("earlyFlight");
         s.area = LifeSuggestion::Area::Travel;
         s.title = QStringLiteral("An early night before your flight");
-        s.why = trip.title() + QStringLiteral(" leaves at ") + QLocale().toString(there.time(), QLocale::ShortFormat)
+        s.why = trip.title() + QStringLiteral(" leaves at ") + clockText(there.time())
             + QStringLiteral(" tomorrow.");
         s.symbol = QStringLiteral("airplane.departure");
         s.level = LifeSuggestion::Level::Do;
@@ -434,7 +435,7 @@ QList<LifeSuggestion> jetLagSuggestions(const DayInput &in)
             s.key = QStringLiteral("jetlag:") + dayKey(in.now);
             s.kind = QStringLiteral("jetlag");
             s.area = LifeSuggestion::Area::Sleep;
-            const QString bed = QLocale().toString(night.bed.toTimeZone(in.now.timeZone()).time(), QLocale::ShortFormat);
+            const QString bed = clockText(night.bed.toTimeZone(in.now.timeZone()).time());
             s.title = QStringLiteral("Bed by ") + bed + QStringLiteral(" tonight");
             s.why = QStringLiteral("It moves your body clock toward ") + (trip.to.city.isEmpty() ? trip.to.code : trip.to.city)
                 + QStringLiteral(" (") + JetLag::clockLabel(plan->hours) + QStringLiteral(") before ") + trip.title()

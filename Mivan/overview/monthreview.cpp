@@ -1,5 +1,6 @@
 #include "overview/monthreview.h"
 
+#include "app/clocktext.h"
 #include "healthcoach/linkwording.h"
 #include "training/trainingplan.h"
 
@@ -306,7 +307,7 @@ MonthReview MonthReview::build(const health::HealthStore &health, const QList<fo
                 dinner = &meal;
         }
         if (dinner)
-            best.before << QStringLiteral("dinner at ") + shortTime(dinner->date, clock);
+            best.before << QStringLiteral("dinner at ") + clockText(dinner->date, clock);
         for (const DailyMetric &m : health.series(MetricKind::Bedtime, 40, now))
             if (std::isfinite(m.value) && dayOf(m.day, zone) == top->day) {
                 best.before << QStringLiteral("asleep by ") + bedtimeText(m.value);

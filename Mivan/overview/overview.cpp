@@ -4,6 +4,7 @@
 #include "health/healthkit.h"
 #include "healthstore/healthnumbers.h"
 #include "money/expense.h"
+#include "money/moneywatch.h"
 #include "trips/airports.h"
 #include "trips/triptexts.h"
 
@@ -149,10 +150,9 @@ QString Format::text(double number, const QLocale &locale) const
         return x <= 0 ? QStringLiteral("0 h") : health::hoursText(x);
     case Kind::Percent:
         return QString::number(rounded(x)) + u'%';
-    case Kind::Money: {
-        const double amount = x >= 100 ? double(rounded(x)) : double(rounded(x * 100)) / 100;
-        return currency + plainAmount(amount, locale);
-    }
+    case Kind::Money:
+        // Whole from 100 up, the tile's number kept short; else as every money text is written.
+        return std::fabs(x) >= 100 ? moneyStringFixed(x, currency, 0, QString(), locale) : moneyString(x, currency, QString(), locale);
     }
     return QString();
 }
@@ -198,7 +198,7 @@ QString dueLabel(const std::optional<QDateTime> &due, const QDateTime &reference
     if (local.date() == dayOf(reference, zone)) {
         if (local.time().hour() == 0 && local.time().minute() == 0)
             return QStringLiteral("Today");
-        return shortTime(*due, clock);
+        return clockText(*due, clock);
     }
     return skeleton(*due, zone, "EEEd", clock.locale, QStringLiteral("ddd d"));
 }
@@ -279,7 +279,7 @@ Line subscriptionLine(const Subscription &subscription, const QDateTime &now, co
                     ? QStringLiteral("Today")
                     : skeleton(subscription.next, zone, "MMMd", clock.locale, QStringLiteral("d MMM"));
     const QString price =
-        subscription.amount ? subscription.currency + plainAmount(*subscription.amount, clock.locale) : QString();
+        subscription.amount ? moneyString(*subscription.amount, subscription.currency, QString(), clock.locale) : QString();
     line.text = joined({subscription.name, price}, kDot);
     line.brand = subscription.name;
     return line;
@@ -384,7 +384,7 @@ Tile todayTile(const Inputs &in)
         const brief::Event &first = timed.first();
         tile.detail = first.start <= in.now ? QStringLiteral("Now · ") + first.title
                                             : QStringLiteral("Next · ") + first.title + QStringLiteral(" at ")
-                                                  + shortTime(first.start, in.clock);
+                                                  + clockText(first.start, in.clock);
     } else {
         tile.number = 0;
         tile.unit = QStringLiteral("events left");
@@ -393,7 +393,7 @@ Tile todayTile(const Inputs &in)
     if (!allDay.isEmpty())
         tile.lines << Line{QStringLiteral("All day"), allDay.first().title, allDay.first().tint, std::nullopt};
     for (qsizetype i = 0; i < timed.size() && i < 3; ++i)
-        tile.lines << Line{shortTime(timed[i].start, in.clock), timed[i].title, timed[i].tint, std::nullopt};
+        tile.lines << Line{clockText(timed[i].start, in.clock), timed[i].title, timed[i].tint, std::nullopt};
     tile.lines = tile.lines.mid(0, 3);
     return tile;
 }

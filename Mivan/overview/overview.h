@@ -68,9 +68,9 @@ struct Format {
     bool operator==(const Format &) const = default;
     [[nodiscard]] static Format money(const QString &currency) { return {Kind::Money, currency}; }
     // count and kcal: rounded, grouped ("1,840"); hours: "0 h" at 0 or less, else `hoursText`;
-    // percent: rounded plain digits and "%"; money: the currency text and `plainAmount` of the
-    // amount, whole from 100 up, else to the cent ("€12.50", "€1,250"). A number that isn't
-    // finite reads as 0.
+    // percent: rounded plain digits and "%"; money: as `moneyString` writes it (the currency's
+    // sign where the locale puts it, "EUR" read as "€"), whole from 100 up ("€12.50", "€1,250").
+    // A number that isn't finite reads as 0.
     [[nodiscard]] QString text(double number, const QLocale &locale = QLocale()) const;
 };
 

@@ -148,7 +148,7 @@ QCoro::Task<void> DocumentsSection::runFind()
     if (kept == 0)
         setMessage(QStringLiteral("No documents found by name \u2014 drop one here."), false);
     else if (failed)
-        setMessage(*failed, false);
+        setMessage(*failed, false, true);
     else
         setMessage(QStringLiteral("Found %1 document%2.").arg(kept).arg(kept == 1 ? "" : "s"), false);
 }
@@ -180,14 +180,14 @@ void DocumentsSection::openFile(const QString &id)
             continue;
         const std::optional<QString> path = openableDocumentFile(d.file);
         if (!path) {
-            setMessage(QStringLiteral("The file of \u201c%1\u201d isn't where it was.").arg(d.title), false);
+            setMessage(QStringLiteral("The file of \u201c%1\u201d isn't where it was.").arg(d.title), false, true);
             reload();
             return;
         }
         if (m_open)
             m_open(*path);
         else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*path)))
-            setMessage(QStringLiteral("No application opened \u201c%1\u201d.").arg(QFileInfo(*path).fileName()), false);
+            setMessage(QStringLiteral("No application opened \u201c%1\u201d.").arg(QFileInfo(*path).fileName()), false, true);
         return;
     }
 }
@@ -209,7 +209,7 @@ void DocumentsSection::stopKeeping(const QString &id)
 {
     const auto removed = m_store.remove(QUuid::fromString(id));
     if (!removed) {
-        setMessage(removed.error(), false);
+        setMessage(removed.error(), false, true);
         reload();
         return;
     }
@@ -230,10 +230,11 @@ void DocumentsSection::stopKeeping(const QString &id)
     Q_EMIT edited();
 }
 
-void DocumentsSection::setMessage(const QString &message, bool busy)
+void DocumentsSection::setMessage(const QString &message, bool busy, bool failed)
 {
     m_message = message;
     m_busy = busy;
+    m_failed = failed;
     Q_EMIT messageChanged();
 }
 

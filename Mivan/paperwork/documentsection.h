@@ -32,6 +32,8 @@ class DocumentsSection : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY messageChanged)
+    // The message says what failed (drawn as an error).
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
     Q_PROPERTY(int landed READ landed NOTIFY landedChanged)
     Q_PROPERTY(QString lastDocument READ lastDocument NOTIFY landedChanged)
     Q_PROPERTY(QObject *undo READ undoObject CONSTANT)
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] QString subtitle() const { return m_subtitle; }
     [[nodiscard]] QString message() const { return m_message; }
     [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool failed() const { return m_failed; }
     // Counts up each time a document was kept, dropped here or read from a file elsewhere (the
     // landing glow of its tile).
     [[nodiscard]] int landed() const { return m_landed; }
@@ -121,7 +124,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> runFind();
     void keep(QCoro::Task<void> &&task);
-    void setMessage(const QString &message, bool busy);
+    void setMessage(const QString &message, bool busy, bool failed = false);
 
     DocumentStore &m_store;
     SettingsStore &m_settings;
@@ -132,6 +135,7 @@ private:
     QString m_subtitle;
     QString m_message;
     bool m_busy = false;
+    bool m_failed = false;
     int m_landed = 0;
     QString m_lastDocument;
     Scan m_scan;

@@ -148,7 +148,7 @@ QString habitTimeText(const Habit &habit, const QDateTime &now, const QTimeZone 
     const std::optional<QDateTime> when = wallClockTime(now.toTimeZone(zone).date(), time, zone);
     if (!when)
         return QString();
-    return clockText(when->toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
+    return clockText(when->toTimeZone(zone).time(), locale, hours);
 }
 
 Habits::Habits(Parts parts, QObject *parent)

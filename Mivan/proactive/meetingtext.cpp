@@ -1,6 +1,6 @@
 #include "proactive/meetingtext.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -18,11 +18,6 @@ bool isQuote(char32_t c)
 {
     return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\u201E' || c == U'\u201F' || c == U'\u00AB'
         || c == U'\u00BB' || c == U'\u2033' || c == U'\uFF02';
-}
-
-QString shortTime(const QDateTime &start)
-{
-    return desktopClockText(start.toLocalTime().time(), QLocale::system());
 }
 
 // The first five named attendees, fenced, joined with ", ".
@@ -122,7 +117,7 @@ QList<MeetingNotice> meetingNotices(const QList<CalendarEvent> &events, const QD
         taken.insert(key);
         const QString people = peopleOf(event);
         const QString title = titleOf(event);
-        const QString at = time ? time(event.start) : shortTime(event.start);
+        const QString at = time ? time(event.start) : clockText(event.start);
         MeetingNotice notice;
         notice.key = key;
         notice.at = at;

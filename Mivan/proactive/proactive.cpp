@@ -1,6 +1,6 @@
 #include "proactive/proactive.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "proactive/diskalert.h"
 #include "proactive/focussession.h"
 #include "proactive/meetingprep.h"
@@ -333,7 +333,7 @@ QCoro::Task<void> Proactive::checkBedtime(QDateTime now)
             co_return;
     }
     m_parts.settings.setValue(QLatin1String(kLateNudgeKey), now);
-    const QString time = m_parts.timeText ? m_parts.timeText(*bedtime) : desktopClockText(bedtime->toLocalTime().time());
+    const QString time = m_parts.timeText ? m_parts.timeText(*bedtime) : clockText(bedtime->toLocalTime().time());
     m_parts.notifier.post(QStringLiteral("Past your bedtime"),
                           QStringLiteral("You wanted to be in bed by ") + time
                               + QStringLiteral(". Wind down now and you'll still get most of your sleep."),

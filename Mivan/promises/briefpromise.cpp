@@ -104,7 +104,7 @@ QString weekdayTime(const QDateTime &when, const QLocale &locale, const QTimeZon
 {
     const QDateTime local = when.toTimeZone(zone);
     return skeletonText(local.date(), local.time(), "EEE", locale).value_or(locale.toString(local, QStringLiteral("ddd")))
-        + QLatin1Char(' ') + clockText(local.time(), locale, twentyFourHoursOf(hours));
+        + QLatin1Char(' ') + clockText(local.time(), locale, hours);
 }
 
 } // namespace

@@ -54,6 +54,7 @@ struct ModeOutcome {
     QStringList done;
     QStringList failed;
     std::optional<QUuid> undoID;
+    QList<int> failedSteps; // the places in `mode.steps` of those in `failed`
     bool operator==(const ModeOutcome &) const = default;
 };
 

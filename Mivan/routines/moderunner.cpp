@@ -90,14 +90,17 @@ QCoro::Task<ModeOutcome> ModeRunner::run(Mode mode, ToolContextPtr parent, QStri
     auto context = std::make_shared<ModeContext>(std::move(parent), m_parts.journal, origin, m_parts.ask);
     ModeOutcome outcome;
     outcome.mode = mode;
-    for (const ModeStep &step : mode.steps) {
+    for (qsizetype i = 0; i < mode.steps.size(); ++i) {
+        const ModeStep &step = mode.steps.at(i);
         const QString text = stepText(step.tool, step.argsJSON);
         QCoro::Task<QuietRun> running = runToolQuietly(step.tool, stepArguments(step.argsJSON), context, m_parts.registry);
         const QuietRun result = co_await std::move(running);
-        if (result.failed)
+        if (result.failed) {
             outcome.failed << text + QStringLiteral(" (") + result.text.left(kErrorShown) + QStringLiteral(")");
-        else
+            outcome.failedSteps << int(i);
+        } else {
             outcome.done << text;
+        }
     }
     const QList<QUuid> entries = context->undoIDs();
     if (!entries.isEmpty())

@@ -79,7 +79,7 @@ std::optional<QDateTime> clockOn(QDate date, qint64 hour, qint64 minute, const Q
 QString localeText(const QDateTime &when, const char *daySkeleton, const Calendar &calendar)
 {
     const QDateTime local = when.toTimeZone(calendar.zone);
-    const std::optional<bool> twentyFour = twentyFourHoursOf(calendar.hours ? *calendar.hours : desktopHourCycle());
+    const HourCycle twentyFour = calendar.hours ? *calendar.hours : desktopHourCycle();
     if (!daySkeleton)
         return clockText(local.time(), calendar.locale, twentyFour);
     return dayClockText(local.date(), local.time(), daySkeleton, calendar.locale, twentyFour);

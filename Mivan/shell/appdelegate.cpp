@@ -223,9 +223,6 @@ void AppDelegate::makePanel()
     // Shown as a window (no status icon), the panel offers the status menu itself.
     m_services.panel.showAppMenu = [this] { showAppMenu(); };
     m_chat = std::make_unique<Chat>(nullptr, *m_services.journal, socket.value_or(QString()), *m_services.chatPorts);
-    if (!m_sound)
-        m_sound = std::make_unique<FreedesktopSound>();
-    m_chat->setSound(m_sound.get());
     m_panel = std::make_unique<PanelController>(*m_chat, m_services.panel);
     for (auto &[receiver, shown] : std::exchange(m_panelShownWaiters, {})) {
         if (receiver)

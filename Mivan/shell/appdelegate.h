@@ -197,7 +197,7 @@ private:
     // What the areas are attached to when the root gave none.
     std::unique_ptr<ShellLink> m_ownLink;
     // The chat goes last: the panel and the adapter hold it.
-    std::unique_ptr<FreedesktopSound> m_sound; // the panel chat's and the snap cue's sounds
+    std::unique_ptr<FreedesktopSound> m_sound; // the snap cue's sound
     std::unique_ptr<Chat> m_chat;
     std::unique_ptr<ChatConversation> m_ownConversation;
     std::unique_ptr<PanelController> m_panel;

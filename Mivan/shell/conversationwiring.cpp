@@ -187,7 +187,8 @@ ConversationWiring::ConversationWiring(DesktopServices &desktop, RunRegistry &ru
     , m_mentions(std::make_unique<MentionCatalogue>())
     , m_modes(std::make_unique<Modes>())
     , m_ports(std::make_unique<ChatPorts>(ChatPorts{*m_engines, *m_environment, settingsDefaults(), runs,
-                                                    *m_undo, *m_front, *m_facts, m_archive.get(), m_modes.get()}))
+                                                    *m_undo, *m_front, *m_facts, m_archive.get(), m_modes.get(),
+                                                    &desktop.sound}))
 {
     m_environment->m_accessibility = accessibility;
 }

@@ -70,10 +70,13 @@ QList<AreaRoute> DashboardArea::routes()
     return {{QStringLiteral("dashboard"), [this](const QUrl &url) {
                  const DashboardLinkTarget target = dashboardLinkTarget(url);
                  // A link that names no page opens the dashboard where it is; one that names a
-                 // page this build doesn't have opens it and says so.
+                 // page this build doesn't have opens it and says so, as does one whose word
+                 // names no page (over Today).
                  const QUrlQuery query(url);
                  const bool named = query.hasQueryItem(QStringLiteral("section")) || query.hasQueryItem(QStringLiteral("page"));
                  show(named ? std::optional<DashboardSection>(target.section) : std::nullopt, target.focus);
+                 if (target.unknownWord && m_window)
+                     m_window->model().tellUnknownPage(*target.unknownWord);
              }}};
 }
 

@@ -20,6 +20,7 @@
 #include "platform/appactivationwatch.h"
 #include "platform/atspiaccessibility.h"
 #include "platform/desktopentries.h"
+#include "platform/freedesktopsound.h"
 #include "platform/gnomeonlineaccounts.h"
 #include "platform/servicediscovery.h"
 #include "platform/trash.h"
@@ -46,6 +47,8 @@ struct DesktopServices {
     AtspiAccessibility accessibility;
     FrontAppReader front;
     FreedesktopTrash trash;
+    // The sound theme's event sounds: every chat's (a file put in the trash).
+    FreedesktopSound sound;
     GioAppOpener opener;
     // The apps' windows (closing, hiding, placing); says why not in a Wayland session.
     X11WindowControl windowControl;

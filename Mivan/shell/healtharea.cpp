@@ -238,7 +238,7 @@ public:
             services.store = [area]() -> health::HealthStore & { return area->store(); };
             services.settings = &area->settings();
             services.ownCalendars = dataFolder() + QStringLiteral("/calendars");
-            services.twentyFourHours = area->parts().twentyFourHours;
+            services.clockHours = area->parts().clockHours;
             services.calendarChanged = [area] { area->calendarWritten(); };
             services.pool = &self->m_pool;
             return health::activityTools(services);
@@ -1181,7 +1181,7 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
             health::BodyHabitsModel::Services services;
             services.store = [self]() -> health::HealthStore & { return self->store(); };
             services.settings = &self->m_parts.settings;
-            services.twentyFourHours = self->m_parts.twentyFourHours;
+            services.clockHours = self->m_parts.clockHours;
             services.sureFindings = [self] {
                 return self->m_insights ? self->m_insights->highConfidenceFindings() : QList<health::LifeFinding>();
             };
@@ -1201,7 +1201,7 @@ QList<AreaDashboardPage> HealthArea::dashboardPages() const
             services.journal = self->m_parts.journal;
             services.undo = self->m_trainingCalendar.undo;
             services.calendarWritten = self->m_trainingCalendar.written;
-            services.twentyFourHours = self->m_parts.twentyFourHours;
+            services.clockHours = self->m_parts.clockHours;
             services.forecast = [self]() -> std::optional<int> {
                 if (self->m_insights && self->m_insights->forecastResult())
                     return self->m_insights->forecastResult()->value;

@@ -14,6 +14,7 @@
 //
 // The area holds `busy()` while an import or sync runs (`holdBusy()`), so an update waits.
 
+#include "app/clocktext.h"
 #include "app/area.h"
 #include "food/meals.h"
 #include "food/photoanswer.h"
@@ -137,7 +138,7 @@ public:
         // The undoer's record restorers, where the food log registers how a meal goes back.
         RecordRestorers *records = nullptr;
         // Whether the desktop's clock shows 24 hours (none: the locale decides); any thread.
-        std::function<std::optional<bool>()> twentyFourHours;
+        std::function<HourCycle()> clockHours;
         // The user's AI engine, which reads meal photos (none: photos aren't read).
         EngineSettings *engines = nullptr;
         // The shared undo journal, where the page's quiet readings record what they stored (none:

@@ -36,7 +36,7 @@
 #include "shell/desktopservices.h"
 #include "shell/backuparea.h"
 #include "shell/appsarea.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "shell/computerarea.h"
 #include "shell/conversationarea.h"
 #include "shell/dashboardarea.h"
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<Proactive::DayBrief>> toldBrief(MorningArea *area, Set
     if (day.brief.evening) {
         told.bedtime = day.brief.evening->bedtime;
         told.hours = day.brief.evening->hours;
-        told.bedtimeText = shortTime(day.brief.evening->bedtime, clock);
+        told.bedtimeText = clockText(day.brief.evening->bedtime, clock);
     }
     told.show = scheduled->show;
     co_return told;
@@ -1567,7 +1567,7 @@ RootAreas::RootAreas(const RootParts &p)
             if (MorningArea *morning = areaPart<MorningArea>(list()))
                 morning->openEndOfDay();
         };
-        work.timeText = [](const QDateTime &at) { return shortTime(at, TripClock::desktop()); };
+        work.timeText = [](const QDateTime &at) { return clockText(at, TripClock::desktop()); };
         // Meetings from the calendars, as the briefs read them (access as the calendar tools').
         work.events = [settings = &p.settings](QDateTime from, QDateTime to) {
             return brief::fetchEvents(brief::EventReach::fromSettings(*settings), from, to);
@@ -1726,7 +1726,7 @@ RootAreas::RootAreas(const RootParts &p)
         };
         checks.bedtime = [settings = &p.settings] { return day::storedBedtime(*settings); };
     }
-    checks.timeText = [](QDateTime at) { return shortTime(at, TripClock::desktop()); };
+    checks.timeText = [](QDateTime at) { return clockText(at, TripClock::desktop()); };
     if (MemoryArea *memory = areaPart<MemoryArea>(list()))
         checks.recap = [memory](QDateTime from, QDateTime to) { return dayRecap(memory, from, to); };
     measured(std::make_unique<ProactiveArea>(p.settings, p.notices, p.journal, p.desktop.undoer, std::move(session),
@@ -1752,10 +1752,20 @@ RootAreas::RootAreas(const RootParts &p)
                         run.failed << named.name + QStringLiteral(" mode (it was deleted)");
                         co_return run;
                     }
-                    const ModeOutcome outcome = co_await proactive->runModeIn(*mode, std::move(parent), std::move(origin));
+                    // A retry runs only the steps that failed the last time.
+                    Mode steps = *mode;
+                    if (!named.steps.isEmpty()) {
+                        steps.steps.clear();
+                        for (int i : std::as_const(named.steps))
+                            if (i >= 0 && i < mode->steps.size())
+                                steps.steps << mode->steps.at(i);
+                    }
+                    const ModeOutcome outcome = co_await proactive->runModeIn(steps, std::move(parent), std::move(origin));
                     run.summary = outcomeSummary(outcome);
                     run.failed = outcome.failed;
                     run.undoID = outcome.undoID;
+                    for (int i : outcome.failedSteps)
+                        run.failedSteps << (named.steps.isEmpty() ? i : named.steps.value(i));
                     co_return run;
                 });
         }
@@ -2036,7 +2046,7 @@ RootAreas::RootAreas(const RootParts &p)
         health.records = &p.desktop.records;
         health.engines = &p.engines;
         health.journal = &p.journal;
-        health.twentyFourHours = [] { return twentyFourHoursOf(desktopHourCycle()); };
+        health.clockHours = [] { return desktopHourCycle(); };
         auto area = std::make_unique<HealthArea>(std::move(health));
         // "Add blood test" asks the desktop's own file chooser.
         area->useFilePicker(std::make_shared<PortalFilePicker>(QDBusConnection::sessionBus()));
@@ -2208,7 +2218,7 @@ RootAreas::RootAreas(const RootParts &p)
             WorkPaletteParts work;
             work.area = workArea;
             work.undo = [undoer](QUuid entry) { return undoJournalEntry(undoer, entry); };
-            work.timeText = [](const QDateTime &at) { return shortTime(at, TripClock::desktop()); };
+            work.timeText = [](const QDateTime &at) { return clockText(at, TripClock::desktop()); };
             return workPaletteCommands(work);
         };
     // The update control reads new mail through the mail area's reader, sharing its status

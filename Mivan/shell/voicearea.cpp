@@ -201,12 +201,17 @@ bool VoiceArea::soundServer() const
     return m_inputs && m_inputs->serverReachable();
 }
 
+bool VoiceArea::voiceWorks() const
+{
+    return soundServer() && m_dictation->voiceEnabled();
+}
+
 QList<AreaStep> VoiceArea::steps()
 {
     SnapListener *snap = m_snap.get();
     std::shared_ptr<const bool> gone = m_gone;
-    // Listens only while snapping and voice are on.
-    return {AreaStep{QStringLiteral("snap listener"), AreaStep::When::Launch, [snap, gone] {
+    // Listens only while snapping and voice are on; a test run leaves the microphone alone.
+    return {AreaStep{QStringLiteral("snap listener"), AreaStep::When::ServicesNotInTestRun, [snap, gone] {
                          if (!*gone)
                              snap->start();
                      }}};
@@ -218,7 +223,7 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
     item.title = QStringLiteral("Talk by Voice");
     item.checkable = true;
     const bool server = soundServer();
-    item.checked = server && m_dictation->voiceEnabled();
+    item.checked = voiceWorks();
     Dictation *dictation = m_dictation.get();
     if (server) {
         item.run = [dictation] { dictation->setVoiceEnabled(!dictation->voiceEnabled()); };
@@ -237,13 +242,14 @@ QList<AreaMenuItem> VoiceArea::menuItems() const
 
     item.place = AreaMenuItem::Place::Voice;
 
-    // Snapping listens only while voice is on: with voice off the item shows disabled.
+    // Snapping listens only while voice works (on, with a sound server): else the item shows
+    // disabled.
     AreaMenuItem snap;
     snap.title = QStringLiteral("Snap to Talk");
     snap.place = AreaMenuItem::Place::Snap;
     snap.checkable = true;
     snap.checked = m_settings.storedBool(QString::fromLatin1(kSnapEnabledKey), false);
-    if (m_dictation->voiceEnabled()) {
+    if (voiceWorks()) {
         SettingsStore *settings = &m_settings;
         SnapListener *listener = m_snap.get();
         std::shared_ptr<const bool> gone = m_gone;

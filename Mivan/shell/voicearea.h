@@ -87,6 +87,8 @@ public:
     [[nodiscard]] NaturalVoice &naturalVoice() const { return *m_natural; }
     // The sound server answers (a microphone and speakers can be reached at all).
     [[nodiscard]] bool soundServer() const;
+    // "Talk by Voice" can work: it is on and the sound server answers. Snapping follows it.
+    [[nodiscard]] bool voiceWorks() const;
 
     // Said in the voice strip when "Talk by Voice" is chosen without a sound server.
     static constexpr auto kNoSoundServer

@@ -16,7 +16,7 @@ QString whySourceLine(const Evidence &evidence, const QLocale &locale, HourCycle
     if (evidence.at.isValid()) {
         const QDateTime local = evidence.at.toLocalTime();
         line += mediumDayText(local.date(), locale) + QStringLiteral(", ")
-            + clockText(local.time(), locale, twentyFourHoursOf(hours));
+            + clockText(local.time(), locale, hours);
     }
     return line;
 }

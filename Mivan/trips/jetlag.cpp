@@ -1,5 +1,6 @@
 #include "trips/jetlag.h"
 
+#include "app/clocktext.h"
 #include "app/statistics.h"
 #include "trips/airports.h"
 
@@ -86,8 +87,8 @@ QVariantMap pill(const Trip &trip, const QDateTime &now, const UsualSleep &usual
     QVariantList nights;
     for (const Night &night : shown->nights)
         nights << QVariantMap{{QStringLiteral("weekday"), clock.locale.dayName(night.day.dayOfWeek(), QLocale::LongFormat)},
-                              {QStringLiteral("times"), QStringLiteral("Bed ") + shortTime(night.bed, clock)
-                                                            + QStringLiteral(" \u00B7 up ") + shortTime(night.wake, clock)}};
+                              {QStringLiteral("times"), QStringLiteral("Bed ") + clockText(night.bed, clock)
+                                                            + QStringLiteral(" \u00B7 up ") + clockText(night.wake, clock)}};
     return {{QStringLiteral("text"), QStringLiteral("Jet lag \u00B7 ") + clockLabel(shown->hours)},
             {QStringLiteral("title"), shown->hours > 0 ? QStringLiteral("Going east: sleep a little earlier each night")
                                                        : QStringLiteral("Going west: sleep a little later each night")},

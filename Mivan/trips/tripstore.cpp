@@ -1,5 +1,6 @@
 #include "trips/tripstore.h"
 
+#include "app/clocktext.h"
 #include "trips/airports.h"
 #include "trips/tripslog.h"
 
@@ -333,7 +334,7 @@ QString TripGathering::logMessage(int calendar, int mail, int files, const QList
         const QString verdict = found == kept.constEnd() ? QStringLiteral("left out") : confidenceWord(*found);
         const QDateTime local = t.departs.toLocalTime();
         message += QStringLiteral("\n    ") + t.title() + u' ' + t.number + QStringLiteral(" · ")
-            + locale.toString(local.date(), QLocale::ShortFormat) + u' ' + locale.toString(local.time(), QLocale::ShortFormat)
+            + locale.toString(local.date(), QLocale::ShortFormat) + u' ' + clockText(local.time(), locale)
             + QStringLiteral(" · ") + verdict + QStringLiteral(" · ") + t.source.section(QStringLiteral(" · "), 0, 0);
     }
     return message;

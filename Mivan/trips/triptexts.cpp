@@ -117,21 +117,6 @@ QString numberText(double value)
 
 } // namespace
 
-TripClock TripClock::desktop()
-{
-    TripClock clock;
-    clock.hours = desktopHourCycle();
-    return clock;
-}
-
-QString shortTime(const QDateTime &at, const TripClock &clock)
-{
-    // Hours and minutes in the locale's way ("14:05", "2:05 PM"); the C locale's short format
-    // would add seconds.
-    const QDateTime local = at.toTimeZone(clock.userZone());
-    return clockText(local.time(), clock.locale, twentyFourHoursOf(clock.hours));
-}
-
 QString zoneName(const QTimeZone &zone, const QDateTime &at)
 {
     const QString abbreviation = zone.abbreviation(at);
@@ -148,7 +133,7 @@ QString zoneName(const QTimeZone &zone, const QDateTime &at)
 
 QString placeTime(const QDateTime &at, const Trip::Place &place, const TripClock &clock)
 {
-    return shortTime(at, placeClock(place, clock)) + zoneSuffix(at, place, clock);
+    return clockText(at, placeClock(place, clock)) + zoneSuffix(at, place, clock);
 }
 
 QString placeWhen(const QDateTime &date, const QDateTime &now, const Trip::Place &place, const TripClock &clock)
@@ -294,12 +279,12 @@ QString shortWhen(const QDateTime &date, const QDateTime &now, const TripClock &
 {
     const QDateTime local = date.toTimeZone(clock.userZone());
     if (local.date() == dayOf(now, clock))
-        return shortTime(date, clock);
+        return clockText(date, clock);
     const bool soon = now.secsTo(date) < kSixDays;
     // The C locale's days in Qt's English words (ICU would take it for American English).
     if (clock.locale.language() != QLocale::C)
-        return dayClockText(local.date(), local.time(), soon ? "EEE" : "EEEdMMM", clock.locale, twentyFourHoursOf(clock.hours));
-    const QString time = shortTime(date, clock);
+        return dayClockText(local.date(), local.time(), soon ? "EEE" : "EEEdMMM", clock.locale, clock.hours);
+    const QString time = clockText(date, clock);
     const QString weekday = clock.locale.dayName(local.date().dayOfWeek(), QLocale::ShortFormat);
     if (soon)
         return weekday + u' ' + time;

@@ -6,7 +6,7 @@
 // Pure functions of their inputs, the airport table and the given zone and locale: nothing here
 // reads a file or a setting, so the passes can rebuild them on every tick.
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "trips/trip.h"
 
 #include <QDateTime>
@@ -61,23 +61,9 @@ struct StubInputs {
     std::optional<int> airportMinutesSetting; // "life.airportMinutes"
 };
 
-// Days are counted on the user's zone; times are written in `locale`'s words with the hours
-// the desktop's clock shows.
-struct TripClock {
-    // The user's zone; none: the computer's zone at the moment of use, so that a change of zone
-    // shows at the next tick.
-    std::optional<QTimeZone> zone;
-    QLocale locale;
-    HourCycle hours = HourCycle::Locale;
+// Days are counted on the user's clock's zone; times are written on it (clockText).
+using TripClock = UserClock;
 
-    [[nodiscard]] QTimeZone userZone() const { return zone ? *zone : QTimeZone::systemTimeZone(); }
-    // The computer's zone (read at each use), the user's locale and the desktop's clock format.
-    [[nodiscard]] static TripClock desktop();
-};
-
-// The time of day of `at` on the clock's zone, hours and minutes in the locale's way with the
-// clock's hours ("14:05", "2:05 PM").
-[[nodiscard]] QString shortTime(const QDateTime &at, const TripClock &clock = {});
 // The time of day of `at` on the clock of the place (its airport's zone; the user's for an
 // unknown place), the zone named after it when its offset then differs from the user's zone's
 // ("10:25 CET").

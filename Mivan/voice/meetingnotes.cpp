@@ -1,5 +1,6 @@
 #include "voice/meetingnotes.h"
 
+#include "app/clocktext.h"
 #include "app/futurewatch.h"
 #include "app/log.h"
 #include "app/privatestore.h"
@@ -92,7 +93,7 @@ QString MeetingNotes::transcript() const
     QStringList rows;
     rows.reserve(m_lines.size());
     for (const Line &line : m_lines)
-        rows << u'[' + minutesTime(line.at.time(), locale) + QStringLiteral("] ") + line.speaker
+        rows << u'[' + clockText(line.at.time(), locale) + QStringLiteral("] ") + line.speaker
                     + QStringLiteral(": ") + line.text;
     return rows.join(u'\n');
 }

@@ -261,16 +261,19 @@ public:
     QCoro::Task<ChatModeRun> run(ChatMode mode, ToolContextPtr parent, QString origin) override
     {
         runs << mode.name;
+        steps << mode.steps;
         origins << origin;
         parents << parent;
         co_return ChatModeRun{QStringLiteral("1 done · couldn't: Volume 20% (no sound server), Mute the sound (no sound server)"),
                               {QStringLiteral("Volume 20% (no sound server)"), QStringLiteral("Mute the sound (no sound server)")},
-                              undo};
+                              undo,
+                              {1, 2}};
     }
 
     ChatMode focus{QUuid::createUuid(), QStringLiteral("Focus")};
     QUuid undo = QUuid::createUuid();
     QStringList runs;
+    QList<QList<int>> steps; // the steps each run was asked for (none: all)
     QStringList origins;
     QList<ToolContextPtr> parents;
 };
@@ -343,6 +346,36 @@ TEST(ChatSend, ASavedModesNameRunsTheModeInTheChat)
         EXPECT_FALSE(chat.turns().last()->voice());
         EXPECT_TRUE(engine->record->requests.isEmpty());
     }
+}
+
+// A mode's run asked no engine: Retry runs only the steps that failed, not the one that worked
+// (a second "Dark mode on" would stack its undo), and an engine's answer is asked again as it was.
+TEST(ChatSend, RetryRunsOnlyAModesFailedStepsAndAsksAnEngineAgain)
+{
+    ChatFixture fx;
+    FakeModes modes;
+    ChatPorts ports = fx.ports();
+    ports.modes = &modes;
+    auto engine = engineSaying({EngineEvent::finished(std::nullopt)});
+    Chat chat(engine, fx.journal, QStringLiteral("/run/mcp.sock"), ports);
+    chat.runMode(modes.focus, QStringLiteral("Focus mode"));
+    ASSERT_TRUE(runUntil([&] { return !chat.isRunning(); }));
+    const TurnPtr first = chat.turns().last();
+    ASSERT_TRUE(first->modeRun().has_value());
+    EXPECT_EQ(first->modeRun()->failedSteps, (QList<int>{1, 2}));
+
+    chat.retry(*first);
+    ASSERT_TRUE(runUntil([&] { return !chat.isRunning(); }));
+    EXPECT_EQ(modes.steps, (QList<QList<int>>{{}, {1, 2}}));
+    EXPECT_EQ(chat.turns().size(), 2);
+    EXPECT_TRUE(engine->record->requests.isEmpty()) << "no engine took part";
+
+    auto asked = std::make_shared<Turn>(QStringLiteral("What's on today?"));
+    asked->setRunning(false);
+    chat.retry(*asked);
+    ASSERT_TRUE(runUntil([&] { return !chat.isRunning(); }));
+    EXPECT_EQ(engine->record->requests.size(), 1);
+    EXPECT_EQ(modes.runs.size(), 2);
 }
 
 TEST(ChatSend, DepthAndSwitchesFollowAndWriteTheSettings)

@@ -4,7 +4,7 @@
 #include "agent/chat/historyactivity.h"
 #include "agent/chat/historymodel.h"
 #include "agent/chat/mivanactivity.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "app/undoer.h"
 #include "chattestsupport.h"
 #include "platform/trashdouble.h"
@@ -138,11 +138,11 @@ TEST(History, RowsSayWhenAndHowManyMessages)
 {
     const QLocale english(QLocale::English);
     // as the desktop's clock shows it, in the locale's words
-    const QString time = desktopClockText(kNow.addSecs(-3600).time(), english);
+    const QString time = clockText(kNow.addSecs(-3600).time(), english);
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a"), kNow, english), time + QStringLiteral(" · 0 messages"));
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a", {turn("q", {})}), kNow, english), time + QStringLiteral(" · 1 message"));
     EXPECT_EQ(HistoryModel::rowSubtitle(saved("a", {turn("q", {}), turn("r", {})}, 24), kNow, english),
-              QStringLiteral("Yesterday ") + desktopClockText(kNow.addSecs(-24 * 3600).time(), english) +
+              QStringLiteral("Yesterday ") + clockText(kNow.addSecs(-24 * 3600).time(), english) +
                   QStringLiteral(" · 2 messages"));
 }
 

@@ -6,7 +6,7 @@
 #include "agent/chat/mentionscatalogue.h"
 #include "agent/chat/mentionsindex.h"
 #include "agent/chat/mentionsmodel.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "chattestsupport.h"
 #include "tooltestsupport.h"
 
@@ -158,7 +158,7 @@ TEST(Mentions, RecentFilesAreTheLatestExistingDocuments)
     // The end of the latest-starting session of the file: today, so the time alone, as the
     // desktop's clock shows it.
     EXPECT_EQ(files.at(1).subtitle,
-              QStringLiteral("Work › Reports · ") + desktopClockText(at(4, 30).time(), QLocale(QLocale::English)));
+              QStringLiteral("Work › Reports · ") + clockText(at(4, 30).time(), QLocale(QLocale::English)));
 
     QList<MentionSession> many;
     for (int i = 0; i < 40; ++i)

@@ -55,23 +55,23 @@ TEST(SkeletonDate, ClockTextFollowsTheDesktopThenTheLocale)
     const QLocale it(QLocale::Italian, QLocale::Italy);
     const struct {
         const QLocale &locale;
-        std::optional<bool> twentyFour;
+        HourCycle hours;
         QTime time;
         const char *text;
     } cases[] = {
-        {us, std::nullopt, QTime(7, 5, 59), "7:05 AM"},  {gb, std::nullopt, QTime(7, 5, 59), "07:05"},
-        {de, std::nullopt, QTime(22, 30), "22:30"},      {fr, std::nullopt, QTime(7, 5), "07:05"},
-        {us, true, QTime(7, 5), "07:05"},                {us, true, QTime(22, 30), "22:30"},
-        {gb, false, QTime(22, 30), "10:30 pm"},          {us, false, QTime(0, 15), "12:15 AM"},
+        {us, HourCycle::Locale, QTime(7, 5, 59), "7:05 AM"},  {gb, HourCycle::Locale, QTime(7, 5, 59), "07:05"},
+        {de, HourCycle::Locale, QTime(22, 30), "22:30"},      {fr, HourCycle::Locale, QTime(7, 5), "07:05"},
+        {us, HourCycle::TwentyFour, QTime(7, 5), "07:05"},                {us, HourCycle::TwentyFour, QTime(22, 30), "22:30"},
+        {gb, HourCycle::Twelve, QTime(22, 30), "10:30 pm"},          {us, HourCycle::Twelve, QTime(0, 15), "12:15 AM"},
         // The C locale (no language set up): its own 24 hours, hours and minutes, no seconds.
-        {QLocale::c(), std::nullopt, QTime(7, 5, 59), "07:05"},  {QLocale::c(), std::nullopt, QTime(19, 5), "19:05"},
-        {QLocale::c(), false, QTime(19, 5), "7:05 PM"},
-        {it, std::nullopt, QTime(14, 5, 30), "14:05"},   {us, std::nullopt, QTime(14, 5, 30), "2:05 PM"},
+        {QLocale::c(), HourCycle::Locale, QTime(7, 5, 59), "07:05"},  {QLocale::c(), HourCycle::Locale, QTime(19, 5), "19:05"},
+        {QLocale::c(), HourCycle::Twelve, QTime(19, 5), "7:05 PM"},
+        {it, HourCycle::Locale, QTime(14, 5, 30), "14:05"},   {us, HourCycle::Locale, QTime(14, 5, 30), "2:05 PM"},
     };
     for (const auto &c : cases) {
-        QString seen = clockText(c.time, c.locale, c.twentyFour);
+        QString seen = clockText(c.time, c.locale, c.hours);
         seen.replace(QChar(0x202f), QChar(' '));
         EXPECT_EQ(seen, QString::fromUtf8(c.text)) << c.locale.name().toStdString() << ' ' << c.time.toString().toStdString();
     }
-    EXPECT_EQ(clockText(QTime(), us, true), QString());
+    EXPECT_EQ(clockText(QTime(), us, HourCycle::TwentyFour), QString());
 }

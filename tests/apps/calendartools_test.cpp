@@ -3,6 +3,7 @@
 // replies; recurring events are expanded; completion is undone through the app's Undoer; the
 // consent is asked once; the free-time search keeps to working hours.
 #include "app/calendarfolders.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/vdircalendar.h"
@@ -671,7 +672,7 @@ TEST(FreeSlots, TimesShowHoursAndMinutesOnly)
         clock.locale = c.locale;
         clock.hours = c.hours;
         // ICU writes English times with a narrow no-break space before the day half.
-        const QString shown = clockTimeText(QDateTime(QDate(2026, 12, 21), QTime(9, 0, 59), QTimeZone::utc()), clock);
+        const QString shown = clockText(QDateTime(QDate(2026, 12, 21), QTime(9, 0, 59), QTimeZone::utc()), clock.userClock());
         EXPECT_EQ(QString(shown).replace(QChar(0x202F), u' '), QString::fromUtf8(c.shown))
             << qPrintable(c.locale.name()) << " " << int(c.hours);
     }

@@ -66,6 +66,7 @@ TEST(DashboardLink, Targets)
         const char *link;
         S section;
         std::optional<QString> focus;
+        std::optional<QString> unknown = {};
     };
     const QList<Case> cases{
         {"mivel://dashboard?section=life", S::Life, {}},
@@ -73,7 +74,12 @@ TEST(DashboardLink, Targets)
         {"mivel://dashboard?page=labs&focus=x", S::Health, "reports"},
         {"mivel://dashboard?section=work&focus=abc", S::Work, "abc"},
         {"mivel://dashboard?section=life&focus=bills", S::Life, "bills"},
-        {"mivel://dashboard?page=nothing", S::Today, {}},
+        {"mivel://dashboard?page=nothing", S::Today, {}, "nothing"},
+        // the computer's page by its own name, and by the older word
+        {"mivel://dashboard?section=computer", S::Mac, {}},
+        {"mivel://dashboard?section=Computer&focus=cpu", S::Mac, "cpu"},
+        {"mivel://dashboard?section=mac", S::Mac, {}},
+        {"mivel://dashboard?section=laptop", S::Today, {}, "laptop"},
         {"mivel://dashboard", S::Today, {}},
         {"mivel://dashboard?section=&focus=", S::Today, {}},
         // the first of "section" and "page" counts
@@ -87,6 +93,7 @@ TEST(DashboardLink, Targets)
         const DashboardLinkTarget target = dashboardLinkTarget(QUrl(QString::fromUtf8(c.link)));
         EXPECT_EQ(target.section, c.section) << c.link;
         EXPECT_EQ(target.focus, c.focus) << c.link;
+        EXPECT_EQ(target.unknownWord, c.unknown) << c.link;
     }
 }
 

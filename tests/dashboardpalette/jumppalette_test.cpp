@@ -3,7 +3,7 @@
 // rows model under QAbstractItemModelTester.
 #include "dashboard/palette/jumppalette.h"
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 
 #include "support/wait.h"
 
@@ -281,7 +281,7 @@ TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
     EXPECT_EQ(paletteStatus(nine, true, QLocale::c()), QString::fromUtf16(u"Updating\u2026"));
     // The time alone, as the desktop's clock shows it (its 24 or 12 hours), in the locale's words.
     for (const QLocale &locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)})
-        EXPECT_EQ(paletteStatus(nine, false, locale), QStringLiteral("Updated ") + desktopClockText(QTime(9, 5), locale))
+        EXPECT_EQ(paletteStatus(nine, false, locale), QStringLiteral("Updated ") + clockText(QTime(9, 5), locale))
             << locale.name().toStdString();
 
     Desk desk;
@@ -297,7 +297,7 @@ TEST(JumpPalette, TheFooterTellsWhenTheDashboardWasUpdated)
     updated = nine;
     palette.refreshStatus();
     palette.refreshStatus();
-    EXPECT_EQ(palette.status(), QStringLiteral("Updated ") + desktopClockText(QTime(9, 5), services.locale));
+    EXPECT_EQ(palette.status(), QStringLiteral("Updated ") + clockText(QTime(9, 5), services.locale));
     EXPECT_EQ(changes.size(), 1);
     // Opening reads it again.
     loading = true;

@@ -4,6 +4,7 @@
 // registry. The user is asked once; dark mode, the volume and the playing music change; the card
 // carries the bedtime and one Undo, which puts the colour scheme and the volume back.
 #include "agent/chat/systemprompt.h"
+#include "app/clocktext.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/area.h"
 #include "app/settingsstore.h"
@@ -191,7 +192,7 @@ TEST_F(WindDownInTheApp, AsksOnceRunsTheNightModeAndOneUndoPutsItBack)
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->title, QStringLiteral("Night mode on"));
     EXPECT_EQ(done->detail, QStringLiteral("Bed by %1 \u00B7 up at %2")
-                                .arg(shortTime(bedtime, TripClock::desktop()), shortTime(wake, TripClock::desktop())));
+                                .arg(clockText(bedtime, TripClock::desktop()), clockText(wake, TripClock::desktop())));
     ASSERT_TRUE(done->undoID);
     EXPECT_TRUE(context->named.contains(*done->undoID));
     const std::optional<UndoJournal::Entry> entry = m_journal.entry(*done->undoID);

@@ -4,7 +4,7 @@
 // plan link in the URL and at the end of the notes, the plan-clash reader finds them, Undo takes
 // exactly them out, and a write failing part-way leaves the calendar as it was.
 #include "app/calendarfolders.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "app/undocalendar.h"
 #include "app/undojournal.h"
@@ -165,7 +165,7 @@ TEST(MakePlan, EachBlockSaysWhyItIsInTheDay)
         std::optional<QDateTime> due;
         QString why;
     } cases[] = {
-        {"due at a time today", at(2026, 3, 10, 14, 30), QStringLiteral("Due at ") + desktopClockText(QTime(14, 30))},
+        {"due at a time today", at(2026, 3, 10, 14, 30), QStringLiteral("Due at ") + clockText(QTime(14, 30))},
         {"due today, no time", at(2026, 3, 10, 0), QStringLiteral("Due today")},
         {"due yesterday", at(2026, 3, 9, 0), QStringLiteral("Overdue")},
         {"no due date", std::nullopt, QStringLiteral("On your list for today")},

@@ -12,7 +12,7 @@
 #include "food/nutritiongoals.h"
 #include "food/qml/foodviews.h"
 #include "food/qml/mealcardmodel.h"
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "platform/trash.h"
 
@@ -95,7 +95,7 @@ public:
                 {QStringLiteral("date"), meal->date == g_dinner.date}};
     }
     // A wall time as the desktop's clock shows it (its 24 or 12 hours) in the system's locale.
-    Q_INVOKABLE QString clock(int hour, int minute) const { return desktopClockText(QTime(hour, minute), QLocale::system()); }
+    Q_INVOKABLE QString clock(int hour, int minute) const { return clockText(QTime(hour, minute), QLocale::system()); }
 
 private:
     static QVariant cardValue(const Meal &meal)

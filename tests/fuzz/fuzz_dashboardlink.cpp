@@ -4,8 +4,8 @@
 //
 // libFuzzer target: any bytes as the query of a "mivel://dashboard" link (and as a whole link),
 // read as the dashboard reads links. Whatever comes in, the reading ends, names one of the seven
-// sections, gives a focus key only when it is not empty, and reads a page word the same in any
-// letter case.
+// sections, gives a focus key only when it is not empty, names back a word that names no page
+// (over Today), and reads a page word the same in any letter case.
 #include "dashboard/dashboardlink.h"
 
 #include <QByteArray>
@@ -24,6 +24,10 @@ void check(const DashboardLinkTarget &target)
     if (!allDashboardSections().contains(target.section))
         std::abort();
     if (target.focus && target.focus->isEmpty())
+        std::abort();
+    // A word that names no page is said back as it came, over Today.
+    if (target.unknownWord
+        && (target.unknownWord->isEmpty() || target.section != DashboardSection::Today || dashboardPageForWord(*target.unknownWord)))
         std::abort();
 }
 

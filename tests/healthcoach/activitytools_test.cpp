@@ -10,6 +10,7 @@
 #include "../agent/tooltestsupport.h"
 #include "agent/tools/toolcatalogue.h"
 #include "app/calendarfolders.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "coach/userprofile.h"
@@ -103,7 +104,7 @@ protected:
         s.clock.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
         s.ownCalendars = folder.file(QStringLiteral("own"));
         s.calendarChanged = [this] { ++calendarTold; };
-        s.twentyFourHours = [] { return std::optional<bool>(true); };
+        s.clockHours = [] { return HourCycle::TwentyFour; };
         return s;
     }
 

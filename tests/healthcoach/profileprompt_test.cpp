@@ -29,7 +29,7 @@ TEST(ProfilePrompt, TheDefaultProfileReadsAsOneParagraph)
               QString::fromUtf8("About the user: Sam, works in tech & engineering, mostly sitting at work. Works "
                                 "9:00\u201318:00 on Mon, Tue, Wed, Thu, Fri. Trains about 3\u00D7 a week, ~45 min, likes "
                                 "gym, walk. Goals: not set. Prefers to move after work. Wants help with: work & focus, "
-                                "email & messages, calendar & time, files & my mac. Keep answers very short."));
+                                "email & messages, calendar & time, files & my computer. Keep answers very short."));
 }
 
 TEST(ProfilePrompt, EmptyListsDaysAndTones)
@@ -75,5 +75,5 @@ TEST(ProfilePrompt, Titles)
     EXPECT_EQ(UserProfile::title(UserProfile::Job::Education), "Teaching & research");
     EXPECT_EQ(UserProfile::title(UserProfile::Posture::Mixed), "A bit of both");
     EXPECT_EQ(UserProfile::title(UserProfile::LifeArea::Travel), "Travel");
-    EXPECT_EQ(UserProfile::title(UserProfile::LifeArea::Mac), "Files & my Mac");
+    EXPECT_EQ(UserProfile::title(UserProfile::LifeArea::Mac), "Files & my computer");
 }

@@ -299,7 +299,7 @@ TEST_F(HealthPicks, TheSourceLineNamesTheValuesSource)
          QStringLiteral("Apple Health \u2014 Fitbit had nothing that day \u00B7 until 17:05")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(sources::label(c.metric, store, kNow, QLocale(QLocale::English, QLocale::UnitedKingdom), true), c.label)
+        EXPECT_EQ(sources::label(c.metric, store, kNow, QLocale(QLocale::English, QLocale::UnitedKingdom), HourCycle::TwentyFour), c.label)
             << c.what;
 }
 

@@ -2,6 +2,7 @@
 // goal, the supplements card and its editor, the blood pressure card.
 
 #include "healthui/bodyhabits.h"
+#include "app/clocktext.h"
 #include "healthui/bodyhabitsmodel.h"
 #include "healthui/healthuiviews.h"
 
@@ -336,22 +337,22 @@ HealthReading pressureAt(double s, std::optional<double> d, const QDateTime &at)
 
 TEST(BloodPressure, TheCardAveragesTheMonthAndShowsTheLatest)
 {
-    EXPECT_TRUE(pressureCard({}, kZone, kLocale, true).isEmpty());
+    EXPECT_TRUE(pressureCard({}, kZone, kLocale, HourCycle::TwentyFour).isEmpty());
     // Averages 120.5/79.5 print 121/80 while the category comes from the unrounded 79.5.
-    const QVariantMap two = pressureCard({pressureAt(120, 80, kNow), pressureAt(121, 79, kNow.addDays(-1))}, kZone, kLocale, true);
+    const QVariantMap two = pressureCard({pressureAt(120, 80, kNow), pressureAt(121, 79, kNow.addDays(-1))}, kZone, kLocale, HourCycle::TwentyFour);
     EXPECT_EQ(two.value("average").toString(), QStringLiteral("121/80"));
     EXPECT_EQ(two.value("category").toString(), QStringLiteral("Elevated"));
     EXPECT_EQ(two.value("trailing").toString(), QStringLiteral("2 readings \u00B7 30 days"));
     EXPECT_EQ(two.value("latest").toString(), QStringLiteral("Latest 120/80 \u00B7 10 Mar, 15:00"));
-    const QVariantMap one = pressureCard({pressureAt(128.9, 84.6, kNow)}, kZone, kLocale, false);
+    const QVariantMap one = pressureCard({pressureAt(128.9, 84.6, kNow)}, kZone, kLocale, HourCycle::Twelve);
     EXPECT_EQ(one.value("average").toString(), QStringLiteral("129/85"));
     EXPECT_EQ(one.value("latest").toString(), QStringLiteral("Latest 128/84 \u00B7 10 Mar, 3:00\u202Fpm"))
         << one.value("latest").toString().toStdString();
     // A reading without its diastolic value: left out of that mean, 0 in the latest line.
-    const QVariantMap missing = pressureCard({pressureAt(130, 90, kNow.addDays(-1)), pressureAt(110, std::nullopt, kNow)}, kZone, kLocale, true);
+    const QVariantMap missing = pressureCard({pressureAt(130, 90, kNow.addDays(-1)), pressureAt(110, std::nullopt, kNow)}, kZone, kLocale, HourCycle::TwentyFour);
     EXPECT_EQ(missing.value("average").toString(), QStringLiteral("120/90"));
     EXPECT_TRUE(missing.value("latest").toString().startsWith(QStringLiteral("Latest 110/0 ")));
-    const QVariantMap none = pressureCard({pressureAt(125, std::nullopt, kNow)}, kZone, kLocale, true);
+    const QVariantMap none = pressureCard({pressureAt(125, std::nullopt, kNow)}, kZone, kLocale, HourCycle::TwentyFour);
     EXPECT_EQ(none.value("average").toString(), QStringLiteral("125"));
     EXPECT_EQ(none.value("category").toString(), QStringLiteral("Elevated"));
 }
@@ -376,7 +377,7 @@ struct Fixture {
         s.now = [this] { return now; };
         s.zone = kZone;
         s.locale = kLocale;
-        s.twentyFourHours = [] { return std::optional<bool>(true); };
+        s.clockHours = [] { return HourCycle::TwentyFour; };
         s.healthChanged = [this] { ++healthReloads; };
         s.later = [this](int ms, std::function<void()> done) {
             EXPECT_EQ(ms, 2500);

@@ -1,6 +1,6 @@
 // The follow-ups card: its rows read from the stores, its actions, and the card in QML.
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "healthui/followupscard.h"
 #include "healthui/healthuiviews.h"
 
@@ -83,7 +83,7 @@ TEST(FollowUpsCard, ShowsTheFirstFourAppointmentsByDate)
     const QVariantList rows = model.appointments();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].toMap()["subtitle"].toString(),
-              QStringLiteral("Monday 2 Mar at ") + desktopClockText(QTime(9, 0), kLocale));
+              QStringLiteral("Monday 2 Mar at ") + clockText(QTime(9, 0), kLocale));
     EXPECT_FALSE(rows[0].toMap()["subtitle"].toString().contains(QStringLiteral(":00:00")));
     EXPECT_TRUE(rows[3].toMap()["subtitle"].toString().startsWith(QStringLiteral("Thursday 5 Mar")));
 }

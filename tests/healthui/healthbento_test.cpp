@@ -4,6 +4,7 @@
 // lists, found again instead of a second one, and a refusal that names the setting.
 
 #include "healthui/healthbento.h"
+#include "app/clocktext.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
 
@@ -458,7 +459,7 @@ TEST_F(WindDownReminder, TheTodayCardsDrawTheModelsFigures)
     services.store = [&store]() -> HealthStore & { return store; };
     services.now = [] { return kNow; };
     services.settings = m_settings.get();
-    services.twentyFourHours = [] { return std::optional<bool>(true); };
+    services.clockHours = [] { return HourCycle::TwentyFour; };
     HealthModel model(services);
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));
@@ -624,7 +625,7 @@ TEST(FoodCard, TotalsSharesAndRows)
     lunch.kind = food::Meal::Kind::Lunch;
     lunch.title = QStringLiteral("Chicken salad");
     lunch.items = {item(634.1, 60, 120, 40), item(std::numeric_limits<double>::quiet_NaN(), 0, 0, 0)};
-    const QVariantMap card = foodCard({breakfast, lunch}, kLondon, us, true);
+    const QVariantMap card = foodCard({breakfast, lunch}, kLondon, us, HourCycle::TwentyFour);
     EXPECT_EQ(card.value("calories").toString(), QStringLiteral("1,235"));
     const QVariantList macros = card.value("macros").toList();
     ASSERT_EQ(macros.size(), 3);
@@ -639,7 +640,7 @@ TEST(FoodCard, TotalsSharesAndRows)
     EXPECT_EQ(card.value("rows").toList()[1].toMap().value("trailing").toString(), QStringLiteral("634"));
     EXPECT_EQ(card.value("rows").toList()[0].toMap().value("symbol").toString(), QStringLiteral("cup.and.saucer.fill"));
 
-    const QVariantMap empty = foodCard({}, kLondon, us, true);
+    const QVariantMap empty = foodCard({}, kLondon, us, HourCycle::TwentyFour);
     EXPECT_EQ(empty.value("calories").toString(), QStringLiteral("0"));
     for (const QVariant &m : empty.value("macros").toList())
         EXPECT_DOUBLE_EQ(m.toMap().value("share").toDouble(), 0);
@@ -829,7 +830,7 @@ TEST_F(WindDownReminder, APressOnTheNextDayReadsTheDayAgain)
     services.store = [&store]() -> HealthStore & { return store; };
     services.now = [&now] { return now; };
     services.settings = m_settings.get();
-    services.twentyFourHours = [] { return std::optional<bool>(true); };
+    services.clockHours = [] { return HourCycle::TwentyFour; };
     HealthModel model(services);
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));

@@ -21,6 +21,7 @@
 #include "support/wait.h"
 
 #include <QCoro/QCoroSignal>
+#include <QColor>
 #include <QFile>
 #include <QTimer>
 #include <QQmlComponent>
@@ -50,6 +51,7 @@ struct Ways {
     QStringList synced;
     int settingsOpened = 0;
     QStringList imported; // the exports the page started
+    std::expected<QString, QString> importOutcome = QStringLiteral("Imported 3 days from Apple Health.");
     // Each import runs until its gate's timer is started.
     std::vector<std::unique_ptr<QTimer>> importGates;
     HealthInsights insights{HealthInsights::Services{}};
@@ -81,10 +83,10 @@ struct Ways {
             imported << path;
             importGates.push_back(std::make_unique<QTimer>());
             importGates.back()->setSingleShot(true);
-            return ExportRun{[](QTimer *gate) -> QCoro::Task<std::expected<QString, QString>> {
+            return ExportRun{[](QTimer *gate, std::expected<QString, QString> outcome) -> QCoro::Task<std::expected<QString, QString>> {
                                  co_await qCoro(gate, &QTimer::timeout);
-                                 co_return QStringLiteral("Imported 3 days from Apple Health.");
-                             }(importGates.back().get()),
+                                 co_return outcome;
+                             }(importGates.back().get(), importOutcome),
                              {}};
         };
         drops = std::make_unique<HealthDrops>(*model, std::move(d));
@@ -183,13 +185,14 @@ TEST(HealthSync, TheButtonComesWithAWearableAndEachOneSaysItsCountOrFailure)
         QStringList wearables;
         std::map<QString, std::expected<int, QString>> syncs;
         const char *message;
+        bool failed;
     } cases[] = {
-        {"WHOOP alone", {QStringLiteral("WHOOP")}, {{QStringLiteral("WHOOP"), 12}}, "WHOOP 12 values"},
+        {"WHOOP alone", {QStringLiteral("WHOOP")}, {{QStringLiteral("WHOOP"), 12}}, "WHOOP 12 values", false},
         {"WHOOP fails, Fitbit stores",
          {QStringLiteral("WHOOP"), QStringLiteral("Fitbit")},
          {{QStringLiteral("WHOOP"), std::unexpected(QStringLiteral("sign-in expired"))}, {QStringLiteral("Fitbit"), 12}},
-         "WHOOP: sign-in expired · Fitbit 12 values"},
-        {"nothing new", {QStringLiteral("Fitbit")}, {{QStringLiteral("Fitbit"), 0}}, "Fitbit 0 values"},
+         "WHOOP: sign-in expired · Fitbit 12 values", true},
+        {"nothing new", {QStringLiteral("Fitbit")}, {{QStringLiteral("Fitbit"), 0}}, "Fitbit 0 values", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +203,7 @@ TEST(HealthSync, TheButtonComesWithAWearableAndEachOneSaysItsCountOrFailure)
         w.model->syncWearables();
         ASSERT_TRUE(test::waitUntil([&] { return w.model->message() == QString::fromUtf8(c.message); }))
             << w.model->message().toStdString();
+        EXPECT_EQ(w.model->failed(), c.failed);
         EXPECT_EQ(w.synced, c.wearables);
         EXPECT_EQ(w.model->busy(), QString());
         EXPECT_GE(reloads.count(), 1);
@@ -410,6 +414,47 @@ TEST(HealthPageFrame, TheSleepPartImportsAnExportAndEveryPartHasThePrivacyNote)
     ASSERT_NE(art, nullptr);
     EXPECT_EQ(art->property("section").toString(), QStringLiteral("health"));
     EXPECT_EQ(art->property("height").toDouble(), 160);
+}
+
+// The line under the page says how an import went, and a refused export looks like a refusal:
+// a warning mark in red, not the grey information line of a success.
+TEST(HealthPageFrame, TheMessageLineLooksLikeWhatHappened)
+{
+    const struct {
+        const char *name;
+        std::expected<QString, QString> outcome;
+        bool failed;
+        const char *mark;
+    } cases[] = {
+        {"imported", QStringLiteral("Imported 3 days from Apple Health."), false, "info.circle.fill"},
+        {"refused", std::unexpected(QStringLiteral("That doesn't look like an Apple Health export: it declares entities of its own.")),
+         true, "exclamationmark.triangle.fill"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ways w;
+        w.week();
+        w.load();
+        w.importOutcome = c.outcome;
+        QQmlEngine engine;
+        std::unique_ptr<QObject> page = w.page(engine);
+        ASSERT_TRUE(page);
+        w.model->setProperty("part", QStringLiteral("sleep"));
+        const QString export_ = w.file(QStringLiteral("export.zip"));
+        w.picker->queue(FilePickAnswer{FilePickAnswer::Kind::Chosen, {export_}});
+        ASSERT_TRUE(QMetaObject::invokeMethod(test::findIn(page.get(), QStringLiteral("importAppleHealth")), "clicked"));
+        ASSERT_TRUE(test::waitUntil([&] { return !w.importGates.empty(); }));
+        w.importGates.back()->start(0);
+        const QString said = c.outcome ? *c.outcome : c.outcome.error();
+        ASSERT_TRUE(test::waitUntil([&] { return w.model->message() == said; })) << w.model->message().toStdString();
+        EXPECT_EQ(w.model->failed(), c.failed);
+        QObject *line = test::findIn(page.get(), QStringLiteral("healthMessage"));
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return line->property("visible").toBool(); }));
+        EXPECT_EQ(test::findIn(line, QStringLiteral("mark"))->property("name").toString(), QLatin1String(c.mark));
+        const QColor ink = test::findIn(line, QStringLiteral("text"))->property("color").value<QColor>();
+        EXPECT_EQ(ink.red() > 2 * ink.green() && ink.red() > 2 * ink.blue(), c.failed) << "red ink: " << ink.name().toStdString();
+    }
 }
 
 // A focus key of a block, not a marker, opens the block's part and brings the block to the top

@@ -4,6 +4,7 @@
 // details, zones); and the health page drawing a store's workouts, a row opening its detail.
 #include "healthui/trainingsection.h"
 
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "healthstore/healthstore.h"
 #include "healthui/healthmodel.h"
@@ -352,7 +353,7 @@ TEST(TrainingSection, SessionRowsAndTheirDetail)
     backwards.zones = QList<double>{0, 0, 0, 0, 0};
     Workout hardNoStrain = workout("Long ride", berlin(3, 8, 9), 120);
 
-    const QVariantMap section = trainingSection(summaryOf({full, bare, backwards, hardNoStrain}, now), now, kBerlin, kGB, true);
+    const QVariantMap section = trainingSection(summaryOf({full, bare, backwards, hardNoStrain}, now), now, kBerlin, kGB, HourCycle::TwentyFour);
     const QVariantList rows = section.value("sessions").toList();
     ASSERT_EQ(rows.size(), 4);
     const QVariantMap run = rows.at(0).toMap();
@@ -626,7 +627,7 @@ TEST(TrainingSection, ThePageShowsTheWeekAndARowOpensItsDetail)
     HealthModel::Services services;
     services.store = [&]() -> HealthStore & { return store; };
     services.now = [&] { return now; };
-    services.twentyFourHours = [] { return std::optional<bool>(true); };
+    services.clockHours = [] { return HourCycle::TwentyFour; };
     HealthModel model(services);
     model.reload();
     ASSERT_TRUE(test::waitUntil([&] { return model.loaded(); }));

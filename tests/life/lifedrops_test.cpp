@@ -207,6 +207,7 @@ TEST_F(LifeDropsTest, AFileTheAppCantReadGoesToTheAI)
     EXPECT_EQ(chat.panelShown, 1);
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(model->message(), "Mivel couldn't read this one itself: it goes to your AI in the side chat.");
+    EXPECT_FALSE(model->failed()) << "handed on, not refused: the information line";
     EXPECT_EQ(model->moneyLanded(), 0);
 }
 
@@ -261,6 +262,7 @@ TEST_F(LifeDropsTest, DocumentsAndFarFilesAreNotTaken)
     const QString passport = write(QStringLiteral("passport.pdf"), "%PDF-1.4\n");
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(passport)}), 0);
     EXPECT_EQ(model->message(), "That file isn't a statement or a receipt: only those are read here.");
+    EXPECT_TRUE(model->failed()) << "a refusal, drawn as an error";
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(drops->drop({QUrl(QStringLiteral("https://example.com/statement.csv"))}), 0);
     EXPECT_EQ(drops->drop({QUrl::fromLocalFile(QDir(files).filePath("gone.csv"))}), 0);

@@ -283,17 +283,6 @@ TEST(SubscriptionStore, MonthlyTotalsPerCurrency)
     EXPECT_EQ(two.value("coins"), (MonthlyTotal{1, 1})) << "a text that names no known currency keeps its own total";
 }
 
-TEST(SubscriptionStore, PlainAmountIsShortDecimalText)
-{
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QLocale it(QLocale::Italian, QLocale::Italy);
-    const std::pair<double, const char *> cases[] = {{12.0, "12"}, {12.004, "12.00"}, {0.5, "0.50"}, {9.9, "9.90"},
-                                                     {1234.5, "1,234.50"}, {2.5, "2.50"}};
-    for (const auto &[x, text] : cases)
-        EXPECT_EQ(plainAmount(x, us), QString::fromUtf8(text)) << x;
-    EXPECT_EQ(plainAmount(1234.5, it), QStringLiteral("1.234,50"));
-}
-
 TEST(SubscriptionStore, BadFileIsSetAsideAndTheStoreStartsEmpty)
 {
     struct Case {

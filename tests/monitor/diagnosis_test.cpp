@@ -24,7 +24,7 @@ MacSnapshot calm()
     MacSnapshot s;
     s.cpu = 0.23;
     s.cores = {0.23, 0.23, 0.23, 0.23}; // an app's share of the processor is of these four
-    s.memoryUsed = 10'522'669'875ULL; // 10.5 GB
+    s.memoryUsed = 10'522'669'875ULL; // 9.8 GB, memory counting 2^30 bytes to a GB
     s.memoryTotal = 17'179'869'184ULL;
     s.diskFree = 200'000'000'000LL;
     s.diskTotal = 500'000'000'000LL;
@@ -46,7 +46,7 @@ TEST(Diagnosis, SituationsInTheirOrder)
     };
     const QList<Case> cases{
         {"calm", [](MacSnapshot &) {}, QStringLiteral("Running smoothly"), MacDiagnosis::Tone::Good,
-         QStringLiteral("23% CPU, 10.5 GB of 17.2 GB memory, GPU 4%. Nothing needs you.")},
+         QStringLiteral("23% CPU, 9.8 GB of 16.0 GB memory, GPU 4%. Nothing needs you.")},
         {"hot beats critical memory",
          [](MacSnapshot &s) {
              s.thermal = Thermal::Serious;
@@ -61,8 +61,8 @@ TEST(Diagnosis, SituationsInTheirOrder)
              s.cpu = 0.99;
          },
          QStringLiteral("Your computer is short of memory"), MacDiagnosis::Tone::Bad,
-         QStringLiteral("10.5 GB of 17.2 GB in use, and 5.7 GB spilled to disk, which slows everything. Browser (4.5 GB) and "
-                        "Editor (3.3 GB) hold the most.")},
+         QStringLiteral("9.8 GB of 16.0 GB in use, and 5.3 GB spilled to disk, which slows everything. Browser (4.2 GB) and "
+                        "Editor (3.1 GB) hold the most.")},
         {"warning with exactly 4 GB of swap is fine",
          [](MacSnapshot &s) {
              s.pressure = MacSnapshot::Pressure::Warning;
@@ -134,7 +134,7 @@ TEST(Diagnosis, SuggestsQuittingTheTwoLargestIdleAppsButNeverTheFrontOne)
     const MacDiagnosis d = MacDiagnosis::diagnose(s, idle);
     ASSERT_EQ(d.suggestions.size(), 2);
     EXPECT_EQ(d.suggestions[0].title, QStringLiteral("Quit D"));
-    EXPECT_EQ(d.suggestions[0].detail, QStringLiteral("2.0 GB, idle in the background"));
+    EXPECT_EQ(d.suggestions[0].detail, QStringLiteral("1.9 GB, idle in the background"));
     EXPECT_EQ(d.suggestions[0].action, MacDiagnosis::Suggestion::Action(MacDiagnosis::Suggestion::Quit{QStringLiteral("D")}));
     EXPECT_EQ(d.suggestions[1].title, QStringLiteral("Quit C"));
     EXPECT_TRUE(MacDiagnosis::diagnose(s, {}).suggestions.isEmpty());

@@ -124,7 +124,7 @@ TEST(MonitorPage, HandOverText)
     rig.monitor.take(snap({}));
     EXPECT_EQ(rig.page.askText(),
               QStringLiteral("Here's what my computer is doing right now (from Mivel's Computer page):\nCPU 23% across 2 cores · "
-                             "memory 1.1 GB of 17.2 GB, swap 0 bytes, pressure normal · GPU ? · thermal 0\nHeaviest apps:\n\nWhat's "
+                             "memory 1 GB of 16 GB, swap 0 bytes, pressure normal · GPU ? · thermal 0\nHeaviest apps:\n\nWhat's "
                              "slowing it down, and what should I do? Use mac_vitals for more; don't quit anything without asking me."));
     QList<AppUsage> apps;
     for (int i = 0; i < 14; ++i)
@@ -134,7 +134,7 @@ TEST(MonitorPage, HandOverText)
     rig.page.askAI();
     EXPECT_EQ(rig.asked, rig.page.askText());
     EXPECT_EQ(rig.asked.count(QStringLiteral(": CPU ")), 10);
-    EXPECT_TRUE(rig.asked.contains(QStringLiteral("App1: CPU 7%, memory 1.3 GB, energy 0")));
+    EXPECT_TRUE(rig.asked.contains(QStringLiteral("App1: CPU 7%, memory 1.2 GB, energy 0")));
     const QString first = rig.asked.section(QLatin1Char('\n'), 3, 3);
     EXPECT_TRUE(first.startsWith(QStringLiteral("Badname that goes on")));
     EXPECT_LE(first.indexOf(QStringLiteral(": CPU")), 60);
@@ -153,7 +153,7 @@ TEST(MonitorPage, SortsAndHoldsOneWatchWhileOnScreen)
     EXPECT_EQ(rig.page.apps().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Big"));
     rig.page.setShowAll(true);
     EXPECT_EQ(rig.page.apps().size(), 22);
-    EXPECT_EQ(rig.page.subtitle(), QStringLiteral("studio · 2 cores · 17.2 GB memory · up —"));
+    EXPECT_EQ(rig.page.subtitle(), QStringLiteral("studio · 2 cores · 16 GB memory · up —"));
 
     rig.page.setOnScreen(true);
     rig.page.setOnScreen(true);
@@ -240,7 +240,7 @@ TEST(StatusHero, TwoSuggestionsAreTwoButtonsOfTitleAndDetail)
         QQuickItem *detail = findItem(button, QStringLiteral("suggestionDetail"));
         ASSERT_TRUE(title && detail);
         EXPECT_TRUE(title->property("text").toString().startsWith(QStringLiteral("Quit ")));
-        EXPECT_EQ(detail->property("text").toString(), QStringLiteral("2.0 GB, idle in the background"));
+        EXPECT_EQ(detail->property("text").toString(), QStringLiteral("1.9 GB, idle in the background"));
         EXPECT_GT(detail->mapToScene(QPointF(0, 0)).y(), title->mapToScene(QPointF(0, 0)).y()) << "the detail sits under the title";
         EXPECT_LT(detail->property("font").value<QFont>().pixelSize(), title->property("font").value<QFont>().pixelSize());
         // The title is drawn 12.5 high: wider on screen than at 12, narrower than at 13.
@@ -984,10 +984,10 @@ TEST(MonitorPage, AppCpuIsAShareOfTheWholeComputer)
     EXPECT_EQ(row.value(QStringLiteral("cpuText")).toString(), QStringLiteral("4.5%"));
     EXPECT_EQ(row.value(QStringLiteral("processes")).toList().first().toMap().value(QStringLiteral("cpuText")).toString(), QStringLiteral("4.5%"));
     EXPECT_EQ(rig.page.gauges().value(QStringLiteral("cpuText")).toString(), QStringLiteral("2%"));
-    EXPECT_TRUE(rig.page.askText().contains(QStringLiteral("python3.11: CPU 4%, memory 1.5 GB")));
-    // Memory in the one unit the panel's cards use too (decimal GB).
-    EXPECT_EQ(rig.page.gauges().value(QStringLiteral("memoryText")).toString(), QStringLiteral("23.5 GB of 32.0 GB"));
-    EXPECT_EQ(row.value(QStringLiteral("memoryText")).toString(), QStringLiteral("1.5 GB"));
+    EXPECT_TRUE(rig.page.askText().contains(QStringLiteral("python3.11: CPU 4%, memory 1.4 GB")));
+    // Memory counts 2^30 bytes to a GB, wherever it shows.
+    EXPECT_EQ(rig.page.gauges().value(QStringLiteral("memoryText")).toString(), QStringLiteral("21.9 GB of 29.8 GB"));
+    EXPECT_EQ(row.value(QStringLiteral("memoryText")).toString(), QStringLiteral("1.4 GB"));
 }
 
 namespace {

@@ -68,7 +68,7 @@ TEST(MacVitals, FiguresAndEdges)
     const QJsonObject o = vitalsObject(s, {QStringLiteral("app/3")});
     EXPECT_EQ(o.value(QStringLiteral("cpu_percent")).toInt(), 46);
     EXPECT_EQ(o.value(QStringLiteral("cores")).toInt(), 2);
-    EXPECT_EQ(o.value(QStringLiteral("memory_total")).toString(), QStringLiteral("17.2 GB")); // decimal GB
+    EXPECT_EQ(o.value(QStringLiteral("memory_total")).toString(), QStringLiteral("16.0 GB")); // a memory GB is 2^30 bytes
     EXPECT_EQ(o.value(QStringLiteral("gpu_percent")).toInt(), -1);
     EXPECT_EQ(o.value(QStringLiteral("disk_free_gb")).toInt(), 1);
     EXPECT_EQ(o.value(QStringLiteral("thermal")).toString(), QStringLiteral("serious"));
@@ -137,7 +137,7 @@ TEST(MacVitals, OneCallTakesAFreshSample)
     const auto reply = mivel::test::await(tool.run(ToolArguments{}, context));
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->isError);
-    EXPECT_TRUE(reply->text.contains(QStringLiteral("\"summary\":\"Running smoothly. 0% CPU, 8.6 GB of 17.2 GB memory. Nothing needs you.\"")))
+    EXPECT_TRUE(reply->text.contains(QStringLiteral("\"summary\":\"Running smoothly. 0% CPU, 8.0 GB of 16.0 GB memory. Nothing needs you.\"")))
         << reply->text.toStdString();
     EXPECT_TRUE(reply->text.contains(QStringLiteral("\"name\":\"worker\"")));
     EXPECT_EQ(monitor.recent().size(), 1);

@@ -4,6 +4,7 @@
 // real task folder once (a second press and a reopened plan add nothing twice, a failed write
 // says why and leaves nothing), a to-do's tick and its undo, and the card light and dark.
 #include "agent/tools/undobarmodel.h"
+#include "app/clocktext.h"
 #include "app/undocalendar.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
@@ -301,7 +302,7 @@ TEST_F(MorningWindowTest, ARowFoldsOutItsDetailsAndCompleteTicksIt)
     window->show(day, false);
     ASSERT_TRUE(test::waitUntil([&] { return count("todoRow") == 2; }));
     EXPECT_EQ(count("todoDetails"), 0);
-    EXPECT_EQ(shownItem("todoDue")->property("text").toString(), shortTime(at(14, 30), TripClock::desktop()));
+    EXPECT_EQ(shownItem("todoDue")->property("text").toString(), clockText(at(14, 30), TripClock::desktop()));
     QMetaObject::invokeMethod(shownItem("foldButton"), "clicked");
     ASSERT_TRUE(test::waitUntil([&] { return count("todoDetails") == 1; }));
     // Due, List and Notes, as plain text; the second row stays folded.

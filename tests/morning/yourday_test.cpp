@@ -4,6 +4,7 @@
 // five-minute throttle, the answers (a key not among the picks records nothing, a skip and a
 // "not for me" take the pick out, done keeps it with its check), the builders of bills and
 // returns, a busy day's three picks, the usual grocery day, the muted kinds' names and the aims.
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "morning/qml/morningviews.h"
 #include "morning/yourday.h"
@@ -480,7 +481,7 @@ TEST(YourDayBuilders, WhatTheSuggestionsSayAndClaim)
     const QList<LifeSuggestion> all = dayCandidates(in);
     ASSERT_EQ(all.size(), 3);
     const LifeSuggestion &bed = all.at(0);
-    EXPECT_EQ(bed.title, QStringLiteral("Bed by ") + QLocale().toString(QTime(22, 45), QLocale::ShortFormat) + QStringLiteral(" tonight"));
+    EXPECT_EQ(bed.title, QStringLiteral("Bed by ") + clockText(QTime(22, 45)) + QStringLiteral(" tonight"));
     EXPECT_TRUE(bed.why.contains(QStringLiteral("5 h 30"))) << bed.why.toStdString();
     EXPECT_TRUE(bed.tags.contains(QStringLiteral("bedtimeTonight")));
     EXPECT_GE(bed.confidence, 0.75) << "two hours short is sure";

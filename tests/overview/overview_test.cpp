@@ -5,6 +5,7 @@
 // shut-down). Dates in other locales are checked against python3-babel.
 
 #include "overview/overviewfeed.h"
+#include "app/clocktext.h"
 #include "overview/overview.h"
 #include "overview/overviewmodel.h"
 #include "money/moneystore.h"
@@ -134,6 +135,19 @@ TEST(OverviewTexts, NumbersInTheirFormats)
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.format.text(c.x, en), QString::fromUtf8(c.text)) << c.x;
+    // A ledger's currency code reads as every other money text of the app, whatever the locale.
+    const struct {
+        QLocale locale;
+        double x;
+        const char *text;
+    } money[] = {
+        {QLocale::c(), 397.15, "€397"},
+        {QLocale::c(), 12.5, "€12.50"},
+        {en, 352, "€352"},
+        {QLocale(QLocale::German, QLocale::Germany), 397.15, "397\u00A0€"},
+    };
+    for (const auto &m : money)
+        EXPECT_EQ(Format::money(QStringLiteral("EUR")).text(m.x, m.locale), QString::fromUtf8(m.text)) << m.locale.name().toStdString();
     EXPECT_NE(Format::money(QStringLiteral("€")), Format::money(QStringLiteral("$")));
     EXPECT_EQ(Format::money(QStringLiteral("€")), Format::money(QStringLiteral("€")));
     EXPECT_NE(Format::money(QString()), Format{});

@@ -173,6 +173,7 @@ TEST_F(Documents, OpenAndHelpMeRenew)
     section.openFile(withFile.id.toString(QUuid::WithoutBraces));
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(section.message(), QStringLiteral("The file of \u201cFlat lease\u201d isn't where it was."));
+    EXPECT_TRUE(section.failed()) << "a failure, drawn as an error";
 
     EXPECT_FALSE(section.canAsk());
     section.helpRenew(lease.id.toString(QUuid::WithoutBraces)); // nothing to ask: nothing happens
@@ -410,6 +411,7 @@ TEST(DocumentsList, FindMyDocumentsSaysWhatItFound)
         EXPECT_EQ(scans, 1);
         EXPECT_EQ(home, QStringList{dir.path()});
         EXPECT_EQ(section.message(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(section.failed()) << "what was found is no failure";
         EXPECT_FALSE(section.busy());
         EXPECT_EQ(section.documents().size(), c.found);
         EXPECT_EQ(messages.size(), 2);

@@ -64,6 +64,7 @@
 
 #include <QQuickItem>
 #include "shell/proactivearea.h"
+#include "../agent/tooltestsupport.h"
 #include "routines/qml/automationlist.h"
 #include "proactive/notices.h"
 #include "proactive/refreshes.h"
@@ -235,6 +236,16 @@ TEST(CompositionRoot, ChatsAreKeptInTheArchiveTheHistoryLists)
     const QList<SavedChat> listed = panel.history.loadChats();
     EXPECT_TRUE(std::any_of(listed.cbegin(), listed.cend(), [&chat](const SavedChat &s) { return s.id == chat.chatID(); }));
     EXPECT_EQ(panel.mentions, &root.conversation.mentions());
+}
+
+// Every chat of the app (the panel's, the chats window's, the side chat's, a routine's) is made
+// with the wiring's parts, and so plays the desktop's trash sound when a card puts files there.
+TEST(CompositionRoot, EveryChatHasTheDesktopsSounds)
+{
+    Root root;
+    ASSERT_EQ(root.conversation.chatPorts().sound, &root.desktop.sound);
+    Chat chat(nullptr, root.journal, QString(), root.conversation.chatPorts());
+    EXPECT_EQ(chat.sound(), &root.desktop.sound);
 }
 
 // The facts the user asked the agent to remember reach every chat's system prompt.
@@ -597,6 +608,33 @@ TEST(CompositionRoot, ABookingReadFromMailShowsOnTheOpenTripsPage)
         EXPECT_TRUE(QTest::qWaitFor(showsTheFlight, 10000)) << "the open page shows the booking without a reload";
     }
     QFile::remove(dataFolder() + "/mail-trips.json");
+}
+
+// A link names the computer's page by its own name or by the older word; a word that names no
+// page opens Today and says so.
+TEST(CompositionRoot, ADashboardLinkOpensItsPageOrSaysItNamesNone)
+{
+    RootWithAreas root;
+    auto *dashboard = areaPart<DashboardArea>(root.areas.list());
+    ASSERT_NE(dashboard, nullptr);
+    const struct {
+        const char *link;
+        const char *section;
+        const char *said;
+    } cases[] = {
+        {"mivel://dashboard?section=computer", "mac", ""},
+        {"mivel://dashboard?section=mac", "mac", ""},
+        {"mivel://dashboard?section=laptop", "today", "Mivel has no page called \u201Claptop\u201D, so here is Today."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        dashboard->routes().value(0).open(QUrl(QString::fromLatin1(c.link)));
+        DashboardWindow *window = dashboard->dashboard();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->model().sectionName(), QLatin1String(c.section));
+        EXPECT_EQ(window->model().missing(), QString::fromUtf8(c.said));
+        window->model().clearMissing();
+    }
 }
 
 // "mivel://dashboard?section=today" opens the dashboard on the today page the day area brings
@@ -1090,8 +1128,8 @@ TEST(CompositionRoot, EveryToolATextNamesIsRegistered)
 }
 
 // A test run (--selftest, --snapshot) reads nothing of the user's own folders and watches
-// nothing of the computer: the Downloads watch and the computer monitor start outside test
-// runs only, with the scheduler and the mail reader.
+// nothing of the computer: the Downloads watch, the computer monitor and the snap listener (the
+// microphone) start outside test runs only, with the scheduler and the mail reader.
 TEST(CompositionRoot, ATestRunStartsNoWatchOfTheUsersFoldersOrTheComputer)
 {
     RootWithAreas root;
@@ -1099,7 +1137,7 @@ TEST(CompositionRoot, ATestRunStartsNoWatchOfTheUsersFoldersOrTheComputer)
     for (Area *area : root.areas.list())
         for (const AreaStep &step : area->steps())
             when.insert(step.name, step.when);
-    for (const char *name : {"downloads watch", "Computer monitor", "routine scheduler", "mail reader"}) {
+    for (const char *name : {"downloads watch", "Computer monitor", "routine scheduler", "mail reader", "snap listener"}) {
         ASSERT_TRUE(when.contains(QLatin1String(name))) << name;
         EXPECT_EQ(when.value(QLatin1String(name)), AreaStep::When::ServicesNotInTestRun) << name;
     }
@@ -1134,6 +1172,40 @@ TEST(CompositionRoot, AChatRunsTheSavedModeItsRequestNames)
     EXPECT_TRUE(turn->items().at(1).errorMessage().value_or(QString()).startsWith(QStringLiteral("Couldn't: ")))
         << turn->items().at(1).errorMessage().value_or(QString()).toStdString();
     EXPECT_TRUE(proactive->modes().find(focus.id)->lastRun.has_value());
+}
+
+// A saved mode's Retry, through the automations' runner, runs again only the steps that failed:
+// the step that worked isn't done a second time.
+TEST(CompositionRoot, ASavedModesRetryRunsOnlyItsFailedSteps)
+{
+    RootWithAreas root;
+    auto *proactive = areaPart<ProactiveArea>(root.areas.list());
+    auto *talk = areaPart<ConversationArea>(root.areas.list());
+    ASSERT_TRUE(proactive && talk);
+    auto works = std::make_shared<test::ScriptedTool>(QStringLiteral("works"), Risk::Safe, true);
+    proactive->useRegistry(ToolRegistry({works}, ToolRegistry::Connection{}));
+    Mode focus;
+    focus.id = QUuid::createUuid();
+    focus.name = QStringLiteral("Focus");
+    focus.created = QDateTime::currentDateTime();
+    focus.steps = {ModeStep{QStringLiteral("works"), QStringLiteral("{}")}, ModeStep{QStringLiteral("no_such_tool"), QStringLiteral("{}")}};
+    const std::expected<void, QString> saved = proactive->modes().upsert(focus);
+    ASSERT_TRUE(saved) << saved.error().toStdString();
+
+    Chat chat(nullptr, root.journal, QString(), talk->chatPorts());
+    chat.send(QStringLiteral("Focus mode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isRunning(); }, 10000));
+    ASSERT_EQ(works->runs, 1);
+    const TurnPtr first = chat.turns().last();
+    ASSERT_TRUE(first->modeRun().has_value());
+    EXPECT_EQ(first->modeRun()->failedSteps, QList<int>{1});
+
+    chat.retry(*first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat.isRunning(); }, 10000));
+    ASSERT_EQ(chat.turns().size(), 2);
+    EXPECT_EQ(works->runs, 1) << "the step that worked ran again";
+    ASSERT_TRUE(chat.turns().last()->modeRun().has_value());
+    EXPECT_EQ(chat.turns().last()->modeRun()->failedSteps, QList<int>{1}) << "its place in the saved mode";
 }
 
 // The panel's mode buttons (the quick commands' and the automations page's) run the mode as a
@@ -1297,8 +1369,11 @@ TEST(CompositionRoot, TheStatusMenuOverTheAreasListsItsItemsInOrder)
         const MenuEntry snap = entry(menu(), QStringLiteral("Snap to Talk"));
         EXPECT_TRUE(snap.checkable);
         EXPECT_EQ(snap.checked, c.snapOn);
-        EXPECT_EQ(snap.enabled, c.voiceOn);
-        if (!c.voiceOn) {
+        // Snapping listens through the voice: choosable only while voice can work (on, with a
+        // sound server to listen through).
+        const bool works = c.voiceOn && voice->soundServer();
+        EXPECT_EQ(snap.enabled, works);
+        if (!works) {
             EXPECT_FALSE(bool(snap.run));
             continue;
         }

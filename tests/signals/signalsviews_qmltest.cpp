@@ -2,6 +2,7 @@
 // view, the not-right menu and maybe rows over a real marks store; `setDark` switches the
 // desktop between light and dark, and screenshots are left in the test's output folder.
 #include "signals/qml/signalsviews.h"
+#include "app/clocktext.h"
 #include "signals/signalmarks.h"
 #include "signals/signalviews.h"
 #include "support/quicklook.h"
@@ -60,7 +61,7 @@ public:
     // A time of day as this desktop's clock shows it ("9:41 AM", "09:41"), spaces plain.
     Q_INVOKABLE QString desktopTime(int hour, int minute) const
     {
-        return desktopClockText(QTime(hour, minute)).replace(QChar(0x202F), u' ');
+        return clockText(QTime(hour, minute)).replace(QChar(0x202F), u' ');
     }
     [[nodiscard]] QStringList answered() const { return m_answered; }
 

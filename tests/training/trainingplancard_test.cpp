@@ -8,6 +8,7 @@
 #include "healthui/trainingsectionplan.h"
 
 #include "app/calendarfolders.h"
+#include "app/clocktext.h"
 #include "app/settingsstore.h"
 #include "app/undoer.h"
 #include "app/undojournal.h"
@@ -164,7 +165,7 @@ struct CardFixture {
         s.now = [this] { return now; };
         s.zone = kBerlin;
         s.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
-        s.twentyFourHours = [] { return std::optional<bool>(true); };
+        s.clockHours = [] { return HourCycle::TwentyFour; };
         s.calendarWritten = [this] { ++written; };
         return s;
     }

@@ -423,7 +423,7 @@ TEST(PlaceTime, HoursFollowTheDesktopsClockFormatOverTheLocales)
     EXPECT_TRUE(british12.startsWith(QStringLiteral("2:05"))) << british12.toStdString();
     EXPECT_TRUE(british12.contains(QStringLiteral("pm"), Qt::CaseInsensitive)) << british12.toStdString();
     // ICU writes a narrow no-break space before the day half.
-    EXPECT_EQ(shortTime(at, clockIn("Europe/Rome", QLocale::c(), HourCycle::Twelve)).replace(QChar(0x202F), u' '),
+    EXPECT_EQ(clockText(at, clockIn("Europe/Rome", QLocale::c(), HourCycle::Twelve)).replace(QChar(0x202F), u' '),
               QStringLiteral("2:05 PM"));
     // a weekday and time within the week: no "AM"/"PM" beside 24-hour times
     const QString when = placeWhen(at, utc("2026-01-14T08:00:00Z"), rome, clockIn("Europe/Rome", kAmerican, HourCycle::TwentyFour));
@@ -447,11 +447,11 @@ TEST(TripClock, WithoutAZoneFollowsTheComputersZoneAsItChanges)
     const QDateTime at = utc("2026-01-16T09:25:00Z");
     qputenv("TZ", "Europe/London");
     ::tzset();
-    EXPECT_EQ(shortTime(at, clock), QStringLiteral("09:25"));
+    EXPECT_EQ(clockText(at, clock), QStringLiteral("09:25"));
     EXPECT_EQ(placeTime(at, {"BER", "Berlin"}, clock), QStringLiteral("10:25 CET"));
     qputenv("TZ", "Europe/Rome");
     ::tzset();
-    EXPECT_EQ(shortTime(at, clock), QStringLiteral("10:25"));
+    EXPECT_EQ(clockText(at, clock), QStringLiteral("10:25"));
     EXPECT_EQ(placeTime(at, {"BER", "Berlin"}, clock), QStringLiteral("10:25"));
     if (had)
         qputenv("TZ", before);
@@ -506,12 +506,12 @@ TEST(DesktopClock, TheDesktopsClockFormatIsReadAtEveryUse)
     EXPECT_EQ(TripClock::desktop().hours, HourCycle::Twelve);
     // A shown time takes the desktop's hours over the locale's, and never its seconds (the C
     // locale's own short form is "14:05:30").
-    EXPECT_EQ(desktopClockText(QTime(14, 5, 30), QLocale::c()).replace(QChar(0x202F), u' '), QStringLiteral("2:05 PM"));
-    EXPECT_TRUE(desktopClockText(QTime(14, 5, 30), italian).startsWith(QStringLiteral("2:05")));
+    EXPECT_EQ(clockText(QTime(14, 5, 30), QLocale::c()).replace(QChar(0x202F), u' '), QStringLiteral("2:05 PM"));
+    EXPECT_TRUE(clockText(QTime(14, 5, 30), italian).startsWith(QStringLiteral("2:05")));
     g_settings_set_string(settings, "clock-format", "24h");
     EXPECT_EQ(desktopHourCycle(), HourCycle::TwentyFour);
-    EXPECT_EQ(desktopClockText(QTime(14, 5, 30), american), QStringLiteral("14:05"));
-    EXPECT_EQ(desktopClockText(QTime(1, 40, 39), QLocale::c()), QStringLiteral("01:40"));
+    EXPECT_EQ(clockText(QTime(14, 5, 30), american), QStringLiteral("14:05"));
+    EXPECT_EQ(clockText(QTime(1, 40, 39), QLocale::c()), QStringLiteral("01:40"));
     g_object_unref(settings);
 }
 

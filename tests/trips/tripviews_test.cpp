@@ -2,6 +2,7 @@
 // facts, day lines and leave-by line, the travel-day steps and their marks, the progress line's
 // geometry and the flight map's picture, all in Rome's time zone and an English locale.
 #include "mail/subjects.h"
+#include "app/clocktext.h"
 #include "memory/insights/upcomingtrips.h"
 #include "trips/airports.h"
 #include "trips/tripautopilot.h"
@@ -186,7 +187,7 @@ TEST_F(TripViews, TimesShowHoursAndMinutesInEveryLocale)
     const QDateTime time = at("2026-03-10 09:05");
     const auto text = [&time](const QLocale &locale) {
         // ICU writes a narrow no-break space before "AM" in newer data, a plain space in older.
-        return shortTime(time, {QTimeZone::systemTimeZone(), locale}).replace(QChar(0x202f), QChar(' '));
+        return clockText(time, {QTimeZone::systemTimeZone(), locale}).replace(QChar(0x202f), QChar(' '));
     };
     EXPECT_EQ(text(QLocale::c()), QStringLiteral("09:05"));
     EXPECT_EQ(text(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("09:05"));

@@ -1,11 +1,15 @@
 #include "ui/symbols.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace mivel {
 namespace {
@@ -81,6 +85,54 @@ TEST(Symbols, TheKitsOwnSymbolsAreKnown)
                              "xmark.circle.fill", "minus.circle", "snowflake", "app.dashed"})
         EXPECT_TRUE(Symbols::isKnown(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(Symbols::isKnown(QStringLiteral("checkmark.circle.fill.badge")));
+}
+
+// Whether a name draws a mark of its own: it, or it shortened, is in the table.
+bool drawsItsOwnMark(QString name)
+{
+    while (!name.isEmpty()) {
+        if (Symbols::isKnown(name))
+            return true;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        name = dot < 0 ? QString() : name.left(dot);
+    }
+    return false;
+}
+
+// Every symbol the app's views and commands name in their sources (a quoted dotted name with a
+// symbol's part: "pause.circle.fill", "square.stack") draws its own mark, not the neutral one.
+TEST(Symbols, EverySymbolTheSourcesNameDrawsItsOwnMark)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"([a-z0-9]+(?:\\.[a-z0-9]+)+)\""));
+    const QStringList symbolParts = {QStringLiteral("fill"), QStringLiteral("circle"), QStringLiteral("square"),
+                                     QStringLiteral("slash"), QStringLiteral("badge"), QStringLiteral("rectangle"),
+                                     QStringLiteral("stack")};
+    const QDir root(QStringLiteral(MIVEL_SOURCE_DIR));
+    QStringList problems;
+    int named = 0;
+    QDirIterator it(root.filePath(QStringLiteral("Mivan")), {QStringLiteral("*.qml"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The table itself, and its header's examples of shortening.
+        if (path.contains(QLatin1String("/ui/symbols.")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QRegularExpressionMatch &m : quoted.globalMatch(QString::fromUtf8(file.readAll()))) {
+            const QString name = m.captured(1);
+            const QStringList parts = name.split(u'.');
+            if (std::none_of(parts.begin() + 1, parts.end(), [&](const QString &p) { return symbolParts.contains(p); }))
+                continue;
+            ++named;
+            if (!drawsItsOwnMark(name))
+                problems << root.relativeFilePath(path) + QStringLiteral(": ") + name;
+        }
+    }
+    EXPECT_GT(named, 100) << "the scan found the sources' symbols";
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // hears numbers (meetingdoubles.h), with real files in a temporary data folder; the tools over
 // the same recorder.
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "agent/tooltestsupport.h"
 #include "platform/fakesinkmonitor.h"
 #include "platform/fakesoundinput.h"
@@ -160,7 +160,7 @@ TEST(MeetingNotes, SpeechOnBothSidesBecomesTimedLinesAndOnePrivateFile)
     EXPECT_FALSE(m.microphone->running());
     EXPECT_FALSE(m.call->running());
     // The desktop's clock, hours and minutes.
-    const QString time = desktopClockText(QTime(9, 41), QLocale());
+    const QString time = clockText(QTime(9, 41), QLocale());
     EXPECT_EQ(transcript, "[" + time + "] You: hello there\n[" + time + "] Others: ship it friday");
     const QString text = readAll(*file);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Design review \u2014 "))) << text.toStdString();

@@ -87,17 +87,17 @@ struct VoiceAreaTest : ::testing::Test {
     static void launch(VoiceArea &area)
     {
         for (const AreaStep &step : area.steps())
-            if (step.when == AreaStep::When::Launch)
-                step.run();
+            step.run();
     }
-    static AreaMenuItem talkByVoice(const VoiceArea &area)
+    static AreaMenuItem menuItem(const VoiceArea &area, const char *title)
     {
         for (const AreaMenuItem &item : area.menuItems())
-            if (item.title == QLatin1String("Talk by Voice"))
+            if (item.title == QLatin1String(title))
                 return item;
-        ADD_FAILURE() << "no Talk by Voice item";
+        ADD_FAILURE() << "no " << title << " item";
         return {};
     }
+    static AreaMenuItem talkByVoice(const VoiceArea &area) { return menuItem(area, "Talk by Voice"); }
 };
 
 TEST_F(VoiceAreaTest, TheSnapListenerStartsOnlyOnceSnappingIsOnFollowsBothSwitchesAndStopsAtQuit)
@@ -144,7 +144,7 @@ TEST_F(VoiceAreaTest, TheSnapListenerStartsOnlyOnceSnappingIsOnFollowsBothSwitch
     EXPECT_FALSE(static_cast<bool>(area->snapListener().onSnap));
 }
 
-TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedOnlyWhileASoundServerAnswersAndSaysWhyWithoutOne)
+TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedAndSnapToTalkChoosableOnlyWhileASoundServerAnswers)
 {
     struct Case {
         bool server;
@@ -159,6 +159,8 @@ TEST_F(VoiceAreaTest, TalkByVoiceIsCheckedOnlyWhileASoundServerAnswersAndSaysWhy
         const AreaMenuItem item = talkByVoice(*area);
         EXPECT_TRUE(item.checkable);
         EXPECT_EQ(item.checked, c.checked);
+        // Snapping listens through the same voice: choosable exactly when voice can work.
+        EXPECT_EQ(static_cast<bool>(menuItem(*area, "Snap to Talk").run), c.checked);
         ASSERT_TRUE(static_cast<bool>(item.run));
         const int panels = shell.panelShown;
         item.run();

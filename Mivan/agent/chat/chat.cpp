@@ -224,6 +224,7 @@ QCoro::Task<void> runModeTask(QPointer<Chat> chat, ChatModes *modes, ChatMode mo
         TurnRunner::declinePendingConfirmations(turn);
         co_return;
     }
+    turn->setModeRun(ModeTurn{mode.id, mode.name, outcome.failedSteps});
     chat->addCard(Card{Card::Done{mode.name + QStringLiteral(" mode on"), outcome.summary, outcome.undoID, {}}}, turn);
     for (const QString &step : outcome.failed)
         turn->appendItem(ChatItem::error(QStringLiteral("Couldn't: ") + step));
@@ -243,6 +244,19 @@ void Chat::runMode(const ChatMode &mode, const std::optional<QString> &text, boo
     auto context = std::make_shared<TurnContext>(*this, turn, m_journal);
     (void)runModeTask(QPointer<Chat>(this), m_ports.modes, mode, turn, std::move(context),
                       m_origin + QStringLiteral(" \u2192 ") + mode.name + QStringLiteral(" mode"));
+}
+
+void Chat::retry(const Turn &turn)
+{
+    if (isRunning())
+        return;
+    // A mode's run asked no engine: only its failed steps run again (all of it when it failed
+    // before any step ran).
+    if (const std::optional<ModeTurn> &run = turn.modeRun()) {
+        runMode(ChatMode{run->mode, run->name, run->failedSteps}, turn.prompt(), false);
+        return;
+    }
+    send(turn.prompt());
 }
 
 void Chat::cancelRun()

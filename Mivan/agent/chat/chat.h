@@ -194,6 +194,9 @@ public:
     // saved mode comes here when it carries no selection and no attachment; the notes wait
     // for the next engine request. Nothing while a turn runs or without the app's modes.
     void runMode(const ChatMode &mode, const std::optional<QString> &text = std::nullopt, bool spoken = false);
+    // Asks again what `turn` asked: its request to the engine, or for a mode's run the steps
+    // that failed. Nothing while a turn runs.
+    void retry(const Turn &turn);
     // Stops the current engine run and declines its open confirmations.
     Q_INVOKABLE void cancelRun();
     // Starts a fresh conversation (saving a running one first when `archive` and archiving).
@@ -287,7 +290,7 @@ private:
     QString m_origin = QStringLiteral("Chat");
     bool m_archives = true;
     FlightHook m_flight;
-    DesktopSound *m_sound = nullptr;
+    DesktopSound *m_sound = m_ports.sound;
     TurnRunner m_runner;
     ChatCardActions m_cards;
 };

@@ -1,4 +1,5 @@
 #include "agent/chat/chatmarkdown.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 
 #include "app/privatestore.h"
@@ -102,7 +103,7 @@ QString chatMarkdown(const SavedChat &chat, const QString &title, const QLocale 
 {
     const QDateTime created = chat.created.toLocalTime();
     const QString date = locale.toString(created.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                         + minutesTime(created.time(), locale);
+                         + clockText(created.time(), locale);
     QString out = QStringLiteral("# ") + oneLine(title) + QStringLiteral("\n\n_") + date + QStringLiteral("_\n");
     for (const SavedChat::SavedTurn &turn : chat.turns) {
         out += QStringLiteral("\n---\n\n**You:**");

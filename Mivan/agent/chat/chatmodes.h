@@ -16,10 +16,11 @@
 
 namespace mivel {
 
-// A saved mode, as a chat names it.
+// A saved mode, as a chat names it, and the places of the steps to run (none: all of them).
 struct ChatMode {
     QUuid id;
     QString name;
+    QList<int> steps;
     bool operator==(const ChatMode &) const = default;
 };
 
@@ -28,6 +29,7 @@ struct ChatModeRun {
     QString summary;               // "3 steps done", "2 done · couldn't: Volume 20% (…)"
     QStringList failed;            // each step that failed, in words with its reason
     std::optional<QUuid> undoID;   // the journal entry that reverses the run; none: nothing to undo
+    QList<int> failedSteps;        // the places in the mode's steps of those that failed
 };
 
 class ChatModes

@@ -1,4 +1,5 @@
 #include "agent/chat/mivanactivity.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 
 #include "agent/engines/toolhost.h"
@@ -57,7 +58,7 @@ QString MivanActivity::dayTimeLabel(const QDateTime &when, const QDateTime &now,
     const QDateTime local = when.toLocalTime();
     const QDate day = local.date();
     const QDate today = now.toLocalTime().date();
-    const QString time = minutesTime(local.time(), locale);
+    const QString time = clockText(local.time(), locale);
     if (day == today)
         return time;
     if (day == today.addDays(-1))
@@ -102,7 +103,7 @@ QCoro::Task<std::expected<ToolReply, ToolError>> MivanActivity::run(ToolArgument
     QJsonArray actions;
     for (qsizetype i = 0; i < std::min(entries.size(), kReplyActions); ++i) {
         const ActivityLog::Entry &entry = entries.at(i);
-        QJsonObject action{{QStringLiteral("when"), locale.toString(entry.date.toLocalTime(), QLocale::ShortFormat)},
+        QJsonObject action{{QStringLiteral("when"), shortDateMinutesTime(entry.date.toLocalTime(), locale)},
                            {QStringLiteral("what"), entry.title},
                            {QStringLiteral("from"), entry.origin},
                            {QStringLiteral("ok"), entry.ok}};

@@ -23,6 +23,15 @@
 
 namespace mivel {
 
+// A saved mode's run as a turn (no engine took part): the mode, and the places in its steps of
+// those that failed, which are all a retry runs again.
+struct ModeTurn {
+    QUuid mode;
+    QString name;
+    QList<int> failedSteps;
+    bool operator==(const ModeTurn &) const = default;
+};
+
 // One request and the items of its answer.
 class Turn : public QObject
 {
@@ -45,6 +54,9 @@ public:
     [[nodiscard]] const std::optional<QString> &model() const { return m_model; }
     [[nodiscard]] QString modelText() const { return m_model.value_or(QString()); }
     [[nodiscard]] bool voice() const { return m_voice; }
+    // Set when the turn ran a saved mode; none for an engine's answer.
+    [[nodiscard]] const std::optional<ModeTurn> &modeRun() const { return m_modeRun; }
+    void setModeRun(const std::optional<ModeTurn> &run) { m_modeRun = run; }
     [[nodiscard]] TurnItemsModel *itemModel() { return &m_itemModel; }
 
     // The items notify on every change.
@@ -68,6 +80,7 @@ private:
     bool m_running = true;
     std::optional<QString> m_model;
     bool m_voice = false;
+    std::optional<ModeTurn> m_modeRun;
     TurnItemsModel m_itemModel;
 };
 

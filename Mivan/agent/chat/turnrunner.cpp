@@ -10,6 +10,7 @@
 #include "agent/chat/systemprompt.h"
 #include "agent/chat/turncontext.h"
 #include "agent/engines/engineimages.h"
+#include "app/clocktext.h"
 
 #include <QLocale>
 
@@ -49,7 +50,7 @@ QString completeDateTime(const QDateTime &now)
 {
     const QLocale locale;
     return locale.toString(now.date(), QLocale::LongFormat) + QStringLiteral(" at ")
-        + locale.toString(now.time(), QLocale::ShortFormat);
+        + clockText(now.time(), locale);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "agent/chats/chatssidebarmodel.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 
 #include "agent/chat/chatlibrary.h"
@@ -63,7 +64,7 @@ namespace {
 QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &locale)
 {
     const QDateTime updated = updatedAt.toLocalTime();
-    return updated.date() == today ? minutesTime(updated.time(), locale)
+    return updated.date() == today ? clockText(updated.time(), locale)
                                    : locale.toString(updated.date(), QStringLiteral("d MMM"));
 }
 

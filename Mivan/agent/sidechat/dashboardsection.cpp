@@ -99,7 +99,7 @@ std::optional<DashboardPageWord> dashboardPageForWord(const QString &word)
         {{"documents", "renewals"}, S::Life, "documents"},
         {{"trips", "travel", "plans"}, S::Trips, nullptr},
         {{"promises", "agents", "tokens", "projects"}, S::Work, nullptr},
-        {{"mac", "vitals", "system", "apps", "cpu", "memory", "battery"}, S::Mac, nullptr},
+        {{"computer", "mac", "vitals", "system", "apps", "cpu", "memory", "battery"}, S::Mac, nullptr},
     };
     const QString key = word.toLower();
     if (key.isEmpty())

@@ -41,7 +41,8 @@ struct DashboardPageWord {
 };
 
 // What a page word names, read in any letter case: "sleep"
-// is health, "training" health's training, "bills" life's bills, "battery" mac ...; none for a
+// is health, "training" health's training, "bills" life's bills, "computer" (or the older "mac",
+// "battery") the computer's page ...; none for a
 // word that names no page.
 [[nodiscard]] std::optional<DashboardPageWord> dashboardPageForWord(const QString &word);
 

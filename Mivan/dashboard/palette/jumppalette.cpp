@@ -1,4 +1,5 @@
 #include "dashboard/palette/jumppalette.h"
+#include "app/clocktext.h"
 #include "app/relativedate.h"
 
 #include "app/colour.h"
@@ -87,7 +88,7 @@ QString paletteStatus(const QDateTime &updated, bool loading, const QLocale &loc
         return {};
     if (loading)
         return QStringLiteral("Updating\u2026");
-    return QStringLiteral("Updated ") + minutesTime(updated.time(), locale);
+    return QStringLiteral("Updated ") + clockText(updated.time(), locale);
 }
 
 void JumpPalette::refreshStatus()

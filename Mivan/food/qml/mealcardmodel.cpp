@@ -107,7 +107,7 @@ QString MealCardModel::subtitle() const
         return QString();
     const QDateTime local = m_meal->date.toTimeZone(services().zone);
     const QLocale locale = QLocale::system();
-    const QString time = desktopClockText(local.time(), locale);
+    const QString time = clockText(local.time(), locale);
     return kindTitle(m_meal->kind) + QStringLiteral(" \u00B7 ") + time;
 }
 
@@ -183,7 +183,7 @@ QString MealCardModel::heading() const
     if (!m_meal)
         return QString();
     const QDateTime local = m_meal->date.toTimeZone(services().zone);
-    return kindTitle(m_meal->kind).toUpper() + QStringLiteral(" \u00B7 ") + desktopClockText(local.time(), QLocale::system());
+    return kindTitle(m_meal->kind).toUpper() + QStringLiteral(" \u00B7 ") + clockText(local.time(), QLocale::system());
 }
 
 QString MealCardModel::dayShare() const

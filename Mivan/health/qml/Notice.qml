@@ -2,20 +2,22 @@ import QtQuick
 import Mivel.Ui
 import Mivel.Health
 
-// A one-line notice: the symbol and the text on a card of radius 12.
+// A one-line notice: the symbol and the text on a card of radius 12. A failed one (what failed
+// or was refused) is drawn as an error: a warning mark, in red.
 HealthCard {
     id: root
 
     property string text
     property string symbol
-    readonly property color ink: dark ? HealthKit.secondaryText : Theme.secondary
+    property bool failed: false
+    readonly property color ink: failed ? Theme.red : dark ? HealthKit.secondaryText : Theme.secondary
 
     radius: 12
     padding: 0
     implicitHeight: label.implicitHeight + 20
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: root.text
+    Accessible.name: root.failed ? "Error: " + root.text : root.text
 
     Row {
         id: label
@@ -23,7 +25,13 @@ HealthCard {
         y: 10
         width: root.width - 28
         spacing: 6
-        Symbol { name: root.symbol; size: 13; color: root.ink; anchors.verticalCenter: parent.verticalCenter }
+        Symbol {
+            objectName: "mark"
+            name: root.failed ? "exclamationmark.triangle.fill" : root.symbol
+            size: 13
+            color: root.ink
+            anchors.verticalCenter: parent.verticalCenter
+        }
         Text {
             textFormat: Text.PlainText
             objectName: "text"

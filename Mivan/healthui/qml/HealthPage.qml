@@ -361,6 +361,7 @@ SectionScroll {
         width: parent ? parent.width : 0
         dark: true
         text: root.health ? root.health.message : ""
+        failed: root.health !== null && root.health.failed
         symbol: "info.circle.fill"
     }
 

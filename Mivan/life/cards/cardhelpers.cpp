@@ -66,7 +66,7 @@ QString recentDayText(const QDateTime &date, const QDateTime &now, const QLocale
 {
     const QDateTime local = date.toLocalTime(), reference = now.toLocalTime();
     if (local.date() == reference.date())
-        return clockText(local.time(), locale, twentyFourHoursOf(hours));
+        return clockText(local.time(), locale, hours);
     if (local.date() == reference.date().addDays(-1))
         return QStringLiteral("Yesterday");
     const qint64 seconds = local.secsTo(reference);

@@ -19,12 +19,6 @@ namespace mivel {
 
 namespace {
 
-// On the computer's clock, in the clock format `hours` names.
-QString shortTime(const QDateTime &when, const QLocale &locale, HourCycle hours)
-{
-    return clockText(when.toLocalTime().time(), locale, twentyFourHoursOf(hours));
-}
-
 // The departure's day (days since 1970) an id names: its last part, days for a numbered leg,
 // hours for one without a number (those run to hundreds of thousands).
 std::optional<qint64> idDay(const QString &id)
@@ -237,9 +231,9 @@ Notice LeaveBy::notice(const Trip &trip, const QDateTime &leave, const QDateTime
     n.key = QStringLiteral("leave|") + trip.id();
     n.kind = Notice::Kind::Travel;
     n.title = QStringLiteral("Leave for ") + trip.from.code.trimmed().toUpper() + QStringLiteral(" by ")
-              + shortTime(leave, locale, hours);
+              + clockText(leave.toLocalTime().time(), locale, hours);
     n.body = QStringLiteral("About ") + QString::number(qint64(seconds) / 60) + QStringLiteral(" min by car. Be at the airport by ")
-             + shortTime(beAt, locale, hours);
+             + clockText(beAt.toLocalTime().time(), locale, hours);
     const QString number = trip.number.trimmed();
     n.body += number.isEmpty() ? QStringLiteral(".") : QStringLiteral(" for ") + number + QStringLiteral(".");
     n.urgent = true;

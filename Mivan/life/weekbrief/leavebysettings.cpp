@@ -125,11 +125,11 @@ void LeaveBySettings::told(const std::expected<RouteDrive, QString> &drive, cons
 {
     if (drive)
         m_lastRoute = QStringLiteral("Last route, at %1: %2 min and %3 km by car from home to the airport.")
-                          .arg(desktopClockText(when.toLocalTime().time()))
+                          .arg(clockText(when.toLocalTime().time()))
                           .arg(qint64(drive->seconds) / 60)
                           .arg(QLocale().toString(drive->kilometres, 'f', 1));
     else
-        m_lastRoute = QStringLiteral("Last route, at %1: none. %2").arg(desktopClockText(when.toLocalTime().time()), drive.error());
+        m_lastRoute = QStringLiteral("Last route, at %1: none. %2").arg(clockText(when.toLocalTime().time()), drive.error());
     Q_EMIT changed();
 }
 

@@ -39,11 +39,6 @@ QString dayLabel(const QDateTime &when, const QLocale &locale)
     return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
 }
 
-QString shortTime(const QDateTime &when, const QLocale &locale)
-{
-    return desktopClockText(when.toLocalTime().time(), locale);
-}
-
 QString uuidText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -135,9 +130,7 @@ WeekBrief::Item WeekBrief::renewalItem(const Subscription &subscription, const Q
     item.date = subscription.next;
     QString amount;
     if (subscription.amount && std::isfinite(*subscription.amount)) {
-        const QString plain = plainAmount(*subscription.amount, locale);
-        if (!plain.isEmpty())
-            amount = subscription.currency + plain;
+        amount = moneyString(*subscription.amount, subscription.currency, QString(), locale);
     }
     item.detail = joined({amount, QStringLiteral("renews ") + dayLabel(subscription.next, locale)});
     return item;
@@ -151,7 +144,7 @@ WeekBrief::Item WeekBrief::appointmentItem(const health::Appointment &appointmen
     item.title = appointment.title;
     item.detail = dayLabel(appointment.when, locale);
     if (appointment.isTimed())
-        item.detail += QStringLiteral(" at ") + shortTime(appointment.when, locale);
+        item.detail += QStringLiteral(" at ") + clockText(appointment.when.toLocalTime().time(), locale);
     item.date = appointment.when;
     return item;
 }

@@ -22,7 +22,7 @@ Card::ListCard::Row eventRow(const CalendarEvent &event, const LocalClock &clock
     const QDate today = clock.current().toTimeZone(clock.zone).date();
     const QString day = start.date() == today ? QStringLiteral("Today") : weekdayMonthDay(start.date(), clock.locale);
     const QString time = event.allDay ? QStringLiteral("All day")
-                                      : clockTimeText(start, clock) + QStringLiteral("–") + clockTimeText(end, clock);
+                                      : clockText(start, clock.userClock()) + QStringLiteral("–") + clockText(end, clock.userClock());
     QStringList parts;
     for (const QString &part : {day, time, event.location})
         if (!part.isEmpty())

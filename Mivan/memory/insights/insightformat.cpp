@@ -29,18 +29,13 @@ QString shortDuration(double seconds)
 QString dateTimeText(const QDateTime &moment, const LocalClock &clock)
 {
     const QDateTime local = moment.toTimeZone(clock.zone);
-    return clock.locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + clockTimeText(moment, clock);
+    return clock.locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + clockText(moment, clock.userClock());
 }
 
 QString abbreviatedDateTimeText(const QDateTime &moment, const LocalClock &clock)
 {
     const QDateTime local = moment.toTimeZone(clock.zone);
-    return dayClockText(local.date(), local.time(), "yMMMd", clock.locale, twentyFourHoursOf(clock.hourCycle()));
-}
-
-QString clockTimeText(const QDateTime &moment, const LocalClock &clock)
-{
-    return clockText(moment.toTimeZone(clock.zone).time(), clock.locale, twentyFourHoursOf(clock.hourCycle()));
+    return dayClockText(local.date(), local.time(), "yMMMd", clock.locale, clock.hourCycle());
 }
 
 bool containsIgnoringCase(const QString &text, const QString &part)

@@ -3,7 +3,7 @@
 // What the memory insight tools share: the user's clock, zone and region (fixed ones in tests),
 // and the few texts every one of them writes the same way.
 
-#include "app/desktopclock.h"
+#include "app/clocktext.h"
 #include "app/graphemes.h"
 #include <QDateTime>
 #include <QLocale>
@@ -26,6 +26,8 @@ struct LocalClock {
 
     [[nodiscard]] QDateTime current() const { return now(); }
     [[nodiscard]] HourCycle hourCycle() const { return hours ? *hours : desktopHourCycle(); }
+    // The clock its times are written on (clockText).
+    [[nodiscard]] UserClock userClock() const { return {zone, locale, hourCycle()}; }
 };
 
 // Seconds as a short duration, rounded to whole seconds (halves away from zero): "45s" under a
@@ -39,9 +41,6 @@ struct LocalClock {
 
 // A moment with the region's abbreviated date and the clock's time, in `zone` ("Dec 16, 2025, 9:41 PM").
 [[nodiscard]] QString abbreviatedDateTimeText(const QDateTime &moment, const LocalClock &clock);
-
-// The time of day of a moment in `zone` as the clock shows it ("9:41 PM", "21:41").
-[[nodiscard]] QString clockTimeText(const QDateTime &moment, const LocalClock &clock);
 
 // Whether `text` contains `part`, ignoring letter case.
 [[nodiscard]] bool containsIgnoringCase(const QString &text, const QString &part);

@@ -1,6 +1,7 @@
 #include "memory/insights/memorycardmodels.h"
 
 #include "agent/chat/cardopener.h"
+#include "app/clocktext.h"
 #include "app/log.h"
 #include "memory/insights/memorycardtext.h"
 #include "memory/insights/relativedaytime.h"
@@ -103,7 +104,7 @@ QVariantList TimelineCardModel::rows() const
         list << QVariantMap{
             {QStringLiteral("id"), block.id()},
             {QStringLiteral("start"),
-             clockTimeText(block.start, m_clock)},
+             clockText(block.start, m_clock.userClock())},
             {QStringLiteral("bundleID"), block.desktopId},
             {QStringLiteral("title"), block.title.isEmpty() ? block.app : block.title},
             {QStringLiteral("duration"), shortDuration(block.active)},

@@ -21,7 +21,7 @@ QString relativeDayTime(const QDateTime &date, const QDateTime &now, const QLoca
 {
     const QDateTime local = date.toTimeZone(zone);
     const QDate today = now.toTimeZone(zone).date();
-    const QString time = clockText(local.time(), locale, twentyFourHoursOf(hours));
+    const QString time = clockText(local.time(), locale, hours);
     if (local.date() == today)
         return time;
     if (local.date() == today.addDays(-1))

@@ -95,7 +95,7 @@ QString timelineLine(const TimelineBlock &block, const QLocale &locale, const QT
                      HourCycle hours)
 {
     const auto time = [&](const QDateTime &moment) {
-        return clockText(moment.toTimeZone(zone).time(), locale, twentyFourHoursOf(hours));
+        return clockText(moment.toTimeZone(zone).time(), locale, hours);
     };
     QString line = time(block.start) + QChar(0x2013) + time(block.end) + QStringLiteral(" (")
         + shortDuration(block.active) + QStringLiteral(") ") + block.app;

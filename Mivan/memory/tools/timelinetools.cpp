@@ -2,6 +2,7 @@
 
 #include "agent/engines/toolhost.h"
 #include "agent/tools/toolarguments.h"
+#include "app/clocktext.h"
 #include "memory/insights/relativedaytime.h"
 #include "memory/memorystore.h"
 #include "memory/timephrase.h"
@@ -20,11 +21,6 @@ const QString kWhen = QStringLiteral("ISO date/time (local), or today, yesterday
 QJsonObject described(const QString &description)
 {
     return {{QStringLiteral("type"), QStringLiteral("string")}, {QStringLiteral("description"), description}};
-}
-
-QString shortTime(const QDateTime &moment, const LocalClock &clock)
-{
-    return clockTimeText(moment, clock);
 }
 
 QJsonArray textArray(const QStringList &texts)
@@ -73,7 +69,7 @@ MemoryTimelineTool::Period MemoryTimelineTool::period(const ToolArguments &argum
     Period p;
     p.start = parseWhen(stringArg(QStringLiteral("from"), arguments), now, clock.zone).value_or(today.startOfDay(clock.zone));
     p.end = parseWhen(stringArg(QStringLiteral("to"), arguments), now, clock.zone).value_or(now);
-    p.title = abbreviatedDateTimeText(p.start, clock) + QStringLiteral(" \u2013 ") + shortTime(p.end, clock);
+    p.title = abbreviatedDateTimeText(p.start, clock) + QStringLiteral(" \u2013 ") + clockText(p.end, clock.userClock());
     return p;
 }
 

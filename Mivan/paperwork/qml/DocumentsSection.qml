@@ -108,6 +108,7 @@ ColumnLayout {
         visible: root.section !== null && root.section.message.length > 0
         dark: true
         text: root.section ? root.section.message : ""
+        failed: root.section !== null && root.section.failed
         symbol: root.section && root.section.busy ? "hourglass" : "info.circle.fill"
     }
 

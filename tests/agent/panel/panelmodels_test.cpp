@@ -1174,6 +1174,16 @@ TEST(TurnModel, AFailedAnswerOffersAnotherEngine)
     chat->setTurns({turn, fine});
     model.setTurn(fine.get());
     EXPECT_FALSE(model.engineChoiceShown());
+
+    // A saved mode whose step failed asked no engine: Retry, and no other engine to choose.
+    auto mode = std::make_shared<Turn>("Focus mode");
+    mode->appendItem(ChatItem::error("Couldn't: Volume 20% (no sound server)"));
+    mode->setModeRun(ModeTurn{QUuid::createUuid(), QStringLiteral("Focus"), {1}});
+    mode->setRunning(false);
+    chat->setTurns({turn, fine, mode});
+    model.setTurn(mode.get());
+    EXPECT_TRUE(model.retryShown());
+    EXPECT_FALSE(model.engineChoiceShown());
 }
 
 // A paste too long for the field goes with the request as a text file holding all of it; a

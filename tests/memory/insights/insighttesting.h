@@ -50,7 +50,7 @@ inline LocalClock fixedClock(const QDateTime &now, const QLocale &locale = QLoca
 // A time as the fixed clock writes it: the locale's hours and minutes (clockText).
 inline QString clockTime(QTime time, const QLocale &locale = QLocale(QLocale::English, QLocale::UnitedStates))
 {
-    return clockText(time, locale, std::nullopt);
+    return clockText(time, locale, HourCycle::Locale);
 }
 
 // A wall time as the fixed clock writes a moment: the locale's short date and clockTime.

@@ -95,6 +95,8 @@ void TurnModel::update()
         next.undoAll = TurnSummary::undoAll(*m_turn);
         next.answerActions = TurnSummary::answerActions(*m_turn);
         next.failed = !next.running && !m_turn->items().isEmpty() && m_turn->items().last().errorMessage().has_value();
+        // A saved mode's run asked no engine: another engine would change nothing.
+        next.engineFailed = next.failed && !m_turn->modeRun();
         if (m_context) {
             const Chat &chat = m_context->chat();
             next.retry = next.failed && !chat.isRunning() && !chat.turns().isEmpty()
@@ -118,13 +120,12 @@ void TurnModel::retry()
 {
     if (!m_turn || !m_context || !m_facts.retry)
         return;
-    const QString prompt = m_turn->prompt();
-    m_context->chat().send(prompt);
+    m_context->chat().retry(*m_turn);
 }
 
 bool TurnModel::engineChoiceShown() const
 {
-    return m_facts.retry && m_context && m_context->footer()->settingsAvailable();
+    return m_facts.retry && m_facts.engineFailed && m_context && m_context->footer()->settingsAvailable();
 }
 
 void TurnModel::chooseEngine()

@@ -88,6 +88,7 @@ private:
         bool undoAll = false;
         bool answerActions = false;
         bool failed = false; // ended with an error
+        bool engineFailed = false; // and the error is an engine's answer (not a mode's step)
         bool retry = false;
         bool operator==(const Facts &) const = default;
     };

@@ -214,6 +214,7 @@ Item {
                 Layout.fillWidth: true
                 dark: true
                 text: root.life ? root.life.message : ""
+                failed: root.life !== null && root.life.failed
                 symbol: "info.circle.fill"
             }
 

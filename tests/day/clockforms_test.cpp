@@ -1,0 +1,137 @@
+// Every text that writes a time of day writes it the one way, whatever the room: the desktop's
+// 12 or 24 hours in the locale's words, never the seconds the C locale's short form would add;
+// and a date line in the locale's own order. One table of locales and clock settings runs through
+// the brief card, the meeting notices, the trips' times, the memory's moments and the chats'
+// dates.
+
+// GIO first: its headers name struct members "signals", which Qt's headers make a keyword.
+#include <gio/gio.h>
+
+#include "app/clocktext.h"
+#include "app/relativedate.h"
+#include "day/briefcard.h"
+#include "memory/insights/insightformat.h"
+#include "proactive/meetingtext.h"
+#include "trips/triptexts.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace mivel;
+
+// GNOME's settings from this process's memory, set before anything reads them: the desktop's
+// clock format never comes from the machine's user.
+[[maybe_unused]] static const bool kMemorySettings = [] {
+    qputenv("GSETTINGS_BACKEND", "memory");
+    return true;
+}();
+
+namespace {
+
+QString plain(QString text)
+{
+    // ICU writes a narrow no-break space before "PM" in newer data, a plain space in older.
+    return text.replace(QChar(0x202f), u' ');
+}
+
+// The desktop's "clock-format", in this process's memory back end.
+class DesktopClock
+{
+public:
+    DesktopClock()
+    {
+        GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+        GSettingsSchema *schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE) : nullptr;
+        if (schema) {
+            g_settings_schema_unref(schema);
+            m_settings = g_settings_new("org.gnome.desktop.interface");
+        }
+    }
+    ~DesktopClock()
+    {
+        if (m_settings) {
+            g_settings_reset(m_settings, "clock-format");
+            g_object_unref(m_settings);
+        }
+        QLocale::setDefault(QLocale::c());
+    }
+    [[nodiscard]] bool available() const { return m_settings != nullptr; }
+    void set(const char *format) { g_settings_set_string(m_settings, "clock-format", format); }
+
+private:
+    GSettings *m_settings = nullptr;
+};
+
+} // namespace
+
+TEST(ClockForms, EveryTextWritesTheTimeAsTheDesktopsClockInTheLocalesWords)
+{
+    ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), QByteArray("memory")) << "never the user's own settings";
+    DesktopClock desktop;
+    ASSERT_TRUE(desktop.available()) << "no desktop interface schema installed (gsettings-desktop-schemas)";
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const struct {
+        QLocale locale;
+        const char *clockFormat;
+        const char *time;     // 18:05:42 on that clock
+        const char *dateLine; // the brief card's date line
+    } cases[] = {
+        {QLocale::c(), "24h", "18:05", nullptr},
+        {QLocale::c(), "12h", "6:05 PM", nullptr},
+        {us, "24h", "18:05", "Tuesday, March 10"},
+        {us, "12h", "6:05 PM", "Tuesday, March 10"},
+        {de, "24h", "18:05", "Dienstag, 10. März"},
+        {de, "12h", nullptr, "Dienstag, 10. März"},
+    };
+    const QDateTime moment(QDate(2026, 3, 10), QTime(18, 5, 42));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " " + c.clockFormat);
+        desktop.set(c.clockFormat);
+        QLocale::setDefault(c.locale);
+        const QString wanted = plain(clockText(moment.time(), c.locale));
+        if (c.time)
+            EXPECT_EQ(wanted, QString::fromUtf8(c.time));
+        EXPECT_FALSE(wanted.contains(QLatin1String("42"))) << "no seconds";
+
+        // The chat's brief card: its events' times and its date line.
+        brief::Brief b;
+        b.greeting = QStringLiteral("Good evening");
+        b.date = moment;
+        brief::Event review;
+        review.title = QStringLiteral("Design review");
+        review.start = moment;
+        review.end = moment.addSecs(1800);
+        b.events = {review};
+        day::BriefCardModel card;
+        card.setValue(day::briefCard(b).as<Card::Area>()->payload.toVariantMap());
+        ASSERT_EQ(card.events().size(), 1);
+        EXPECT_EQ(plain(card.events().first().toMap().value(QStringLiteral("time")).toString()), wanted);
+        if (c.dateLine)
+            EXPECT_EQ(card.dateLine(), QString::fromUtf8(c.dateLine));
+
+        // A meeting's notice.
+        CalendarEvent meeting;
+        meeting.title = QStringLiteral("Design review");
+        meeting.start = moment;
+        meeting.end = moment.addSecs(1800);
+        meeting.attendees = {QStringLiteral("Anna")};
+        const QList<MeetingNotice> notices = meetingNotices({meeting}, moment.addSecs(-300), 600, {}, nullptr);
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(plain(notices.first().at), wanted);
+
+        // A trip's time on the user's clock, and today's on the trips' short form.
+        UserClock user = UserClock::desktop();
+        user.locale = c.locale;
+        EXPECT_EQ(plain(placeTime(moment, Trip::Place{}, user)), wanted);
+        EXPECT_EQ(plain(shortWhen(moment, moment.addSecs(-60), user)), wanted);
+
+        // The memory's moments and the chats' dates: a date, then that time.
+        EXPECT_TRUE(plain(shortDateMinutesTime(moment, c.locale)).endsWith(u' ' + wanted));
+        LocalClock local;
+        local.zone = QTimeZone::systemTimeZone();
+        local.locale = c.locale;
+        EXPECT_TRUE(plain(dateTimeText(moment, local)).endsWith(u' ' + wanted));
+    }
+}
