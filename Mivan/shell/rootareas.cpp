@@ -2131,6 +2131,12 @@ RootAreas::RootAreas(const RootParts &p)
         },
         [backup] { backup->showRestoreWindow(); },
         [lister, settings = &p.settings] { return lookForMail(lister, settings); }));
+    // Nothing proactive opens over the first-run window; its first check runs once it went.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        OnboardingArea *onboarding = areaPart<OnboardingArea>(list());
+        proactive->holdWhileFirstRun([onboarding] { return onboarding->firstRunOpen(); });
+        onboarding->whenFirstRunGoes([proactive] { proactive->firstRunOver(); });
+    }
     // The first run's wearables row: connected while WHOOP, else Fitbit, holds a sign-in.
     if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
         areaPart<OnboardingArea>(list())->setWearableConnected([healthArea] {

@@ -55,7 +55,10 @@ protected:
     // A new queue over the same store, as after a restart.
     void restart()
     {
-        queue = std::make_unique<Notices>(*settings, [this](const Notice &n) { sent.append(n); });
+        queue = std::make_unique<Notices>(*settings, [this](const Notice &n, const Notices::Shown &shown) {
+            sent.append(n);
+            shown(true);
+        });
     }
     QStringList sentKeys() const
     {
