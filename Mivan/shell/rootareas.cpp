@@ -2036,6 +2036,11 @@ RootAreas::RootAreas(const RootParts &p)
                               [healthArea = area.get()](const UndoJournal::Record &record) {
                                   return health::restoreSupplement(healthArea->store(), record);
                               });
+        // A sample log_habit noted is taken out on undo.
+        p.desktop.records.add(QString::fromLatin1(health::kHabitUndoStore),
+                              [healthArea = area.get()](const UndoJournal::Record &record) {
+                                  return health::restoreHabitLog(healthArea->store(), record);
+                              });
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
             area->useNotices([queue = &proactive->notices()](const HealthNotice &n, const QDateTime &now) {
                 Notice notice;

@@ -140,7 +140,7 @@ constexpr Row kRows[] = {
     {15, "schedule_activity", Risk::Change, false, Needs::Nothing},
     // 16. health habits and training
     {16, "health_insights", Risk::Safe, true, Needs::Nothing},
-    {16, "log_habit", Risk::Safe, false, Needs::Nothing, "notes a sample in the health record, which no undo takes out yet"},
+    {16, "log_habit", Risk::Safe, false, Needs::Nothing},
     {16, "add_supplement", Risk::Safe, false, Needs::Nothing},
     {16, "supplements", Risk::Safe, true, Needs::Nothing},
     {16, "log_strength", Risk::Safe, false, Needs::Nothing},
