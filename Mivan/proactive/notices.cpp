@@ -317,6 +317,7 @@ void Notices::withdraw(const QString &text)
         return;
     const auto matches = [&](const Notice &n) { return n.key.contains(text); };
     m_batch.removeIf(matches);
+    m_sending.removeIf([&](const QString &key) { return key.contains(text); });
     QList<Notice> held = loadPending();
     if (held.removeIf(matches) > 0)
         savePending(held);
@@ -328,6 +329,7 @@ void Notices::withdrawKeys(const QStringList &keys)
         return;
     const auto matches = [&](const Notice &n) { return keys.contains(n.key); };
     m_batch.removeIf(matches);
+    m_sending.removeIf([&](const QString &key) { return keys.contains(key); });
     QList<Notice> held = loadPending();
     if (held.removeIf(matches) > 0)
         savePending(held);
@@ -487,8 +489,10 @@ void Notices::send(const Notice &shown, const QList<Notice> &told, Budget budget
 void Notices::settle(const QList<Notice> &told, Budget budget, bool shown, const QDateTime &now)
 {
     QStringList keys;
+    QList<Notice> wanted; // not withdrawn while on their way
     for (const Notice &n : told) {
-        m_sending.remove(n.key);
+        if (m_sending.remove(n.key))
+            wanted << n;
         keys << n.key;
     }
     if (shown) {
@@ -508,7 +512,7 @@ void Notices::settle(const QList<Notice> &told, Budget budget, bool shown, const
         break;
     }
     QList<Notice> held = loadPending();
-    for (const Notice &n : told)
+    for (const Notice &n : std::as_const(wanted))
         if (std::none_of(held.cbegin(), held.cend(), [&](const Notice &h) { return h.key == n.key; }))
             held.append(n);
     savePending(held);

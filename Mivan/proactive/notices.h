@@ -76,7 +76,8 @@ public:
     bool post(Notice notice, const QDateTime &now);
     // Sends what is due now; what waits for the morning is held.
     void deliver(const QDateTime &now);
-    // Takes back queued and held notices whose key contains `text` (a bill that was paid).
+    // Takes back queued and held notices whose key contains `text` (a bill that was paid); one on
+    // its way to the desktop isn't held again if the desktop doesn't show it.
     // Nothing for empty text; told keys stay told.
     void withdraw(const QString &text);
     // Takes back the queued and held notices whose key is one of `keys` exactly (a paid bill's
