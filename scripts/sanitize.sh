@@ -8,7 +8,8 @@
 #   scripts/sanitize.sh tsan       the stores written from worker threads under ThreadSanitizer
 #                                  (build-tsan/): the JSON private store, settings store, memory
 #                                  database, mail understanding store, money ledger and bills
-# Arguments after the kind go to ctest. Only the needed targets are built, with -Wl,-S (no debug
+# Arguments after the kind go to ctest. Only the needed targets are built (the fast set and the
+# threaded stores with the modules they load, not every one), with -Wl,-S (no debug
 # sections in the programs: reports name functions, not lines). Suppressions for the libraries
 # that aren't instrumented (Qt, glib, fontconfig) are in tests/sanitizers/, each with its reason.
 set -euo pipefail
@@ -45,6 +46,10 @@ fast=(
   test_backup
   test_healthstore test_signin test_wearables
 )
+# The modules (Mivan/modules) the fast set's programs load: the others (speech to text, the spoken
+# form of replies with its large grammars, the QR code) belong to voice and phone tests the fast
+# set doesn't run, and building them under the sanitizers took longer than all the rest.
+fast_modules=(mivel_module_pdf mivel_module_qpdf mivel_module_ocr mivel_module_heif mivel_module_notmuch)
 # The tool socket's tests start the real app: building all of it under ASan would double the
 # fast set's time, so they run in asan-all.
 # The threaded stores: a program and the CTest names (a regular expression) of its store tests.
@@ -88,8 +93,12 @@ export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_e
 export TSAN_OPTIONS="suppressions=$supp/tsan.supp:ignore_noninstrumented_modules=1:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 
 "$top/scripts/setup-deps.sh"
+# Every module for every test program; the fast set and the threaded stores build the few they load.
+all_modules=ON
+[ "$kind" = asan-all ] || all_modules=OFF
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise" -DCMAKE_EXE_LINKER_FLAGS=-Wl,-S -DMIVEL_SANITIZE="$flavour" -DMIVEL_BUILD_BENCH=OFF >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise" -DCMAKE_EXE_LINKER_FLAGS=-Wl,-S -DMIVEL_SANITIZE="$flavour" -DMIVEL_BUILD_BENCH=OFF \
+  -DMIVEL_PLATFORM_BUILDS_MODULES="$all_modules" >/dev/null
 
 programs=()
 filters=()
@@ -109,7 +118,9 @@ case "$kind" in
     done
     ;;
 esac
-cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+targets=("${programs[@]}")
+[ "$all_modules" = ON ] || targets+=("${fast_modules[@]}")
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
 # CTest numbers of the cases that belong to the chosen programs (and names, for tsan).
 numbers="$(ctest --test-dir "$build" --show-only=json-v1 | python3 -c '

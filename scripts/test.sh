@@ -59,19 +59,22 @@ fi
 # What a failed test printed last, kept from its log before another run overwrites it.
 failures_output=""
 if [ "$status" -ne 0 ] && [ -s "$failed_log" ]; then
-  failures_output=$(while IFS=: read -r _ name; do
-    echo "--- the end of what $name printed:"
-    awk -v name="$name" '$0 ~ ("Test: " name "$") {found = 1; next}
-                         found && /^Output:$/ {getline; on = 1; found = 0; next}
-                         on && /^<end of output>/ {on = 0}
-                         on' "$output_log" | tail -n 25
-  done < <(head -n 3 "$failed_log"))
+  failures_output=$("$top/scripts/failed-output.sh" "$output_log" "$failed_log" 3 25 || true)
 fi
 # A whole run goes on with the fast set under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/); a run narrowed by ctest arguments stays narrow.
 if [ $# -eq 0 ]; then
-  "$top/scripts/sanitize.sh" asan || status=$?
+  sanitized=0
+  "$top/scripts/sanitize.sh" asan || sanitized=$?
   stage_done "Sanitizer build and its fast set"
+  asan_failed="$top/build-asan/Testing/Temporary/LastTestsFailed.log"
+  if [ "$sanitized" -ne 0 ]; then
+    status=$sanitized
+    if [ -s "$asan_failed" ]; then
+      failures_output+=$'\n'$("$top/scripts/failed-output.sh" "$top/build-asan/Testing/Temporary/LastTest.log" \
+        "$asan_failed" 3 25 || true)
+    fi
+  fi
 fi
 # The failures again, last, so that the end of a long log names them.
 for failed in "$build/Testing/Temporary/LastTestsFailed.log" \

@@ -303,7 +303,7 @@ public:
                             {QStringLiteral("kind"), QStringLiteral("value")});
     }
 
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const ToolError what{QStringLiteral("Say what to note: caffeine (mg), water (ml) or mood (1\u20135).")};
         const std::optional<QString> kind = stringArg(QStringLiteral("kind"), arguments);
@@ -325,20 +325,28 @@ public:
         log.date = at->value_or(now);
 
         const auto storeOf = m_s.store;
-        auto work3 = [storeOf, log]() -> std::expected<double, QString> {
+        auto work3 = [storeOf, log]() -> std::expected<std::pair<QUuid, double>, QString> {
             const auto added = storeOf().addLog(log);
             if (!added)
                 return std::unexpected(added.error());
             double total = 0;
             for (const HealthLog &l : storeOf().logs(log.kind, log.date))
                 total += l.value;
-            return total;
+            return std::pair{added->id, total};
         };
         const auto stored = co_await offMain(std::move(work3));
         if (!stored)
             co_return std::unexpected(ToolError{savedError(QStringLiteral("this"), stored.error())});
+        // Undo takes the sample out again.
+        const QString unit = *kind == QLatin1String(kCaffeineLog) ? QStringLiteral(" mg")
+                             : *kind == QLatin1String(kWaterLog) ? QStringLiteral(" ml")
+                                                                  : QString();
+        const QUuid undo = context.journal().recordRecords(
+            QStringLiteral("Noted %1 %2%3").arg(*kind, QString::number(*value), unit),
+            {UndoJournal::Record{QString::fromLatin1(kHabitUndoStore), stored->first.toString(QUuid::WithoutBraces), std::nullopt}});
+        context.madeUndoEntry(undo);
         QJsonObject reply{{QStringLiteral("noted"), *kind},
-                          {QStringLiteral("today_total"), *kind == QLatin1String(kMoodLog) ? *value : *stored}};
+                          {QStringLiteral("today_total"), *kind == QLatin1String(kMoodLog) ? *value : stored->second}};
         // A coffee from the afternoon on: the user's own sure finding about late caffeine, as
         // the analysis last left it (not refreshed for this).
         if (*kind == QLatin1String(kCaffeineLog) && log.date.toTimeZone(m_s.clock.zone).time().hour() >= kLateCaffeineHour
@@ -542,7 +550,7 @@ public:
                             {QStringLiteral("exercise"), QStringLiteral("sets")});
     }
 
-    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &) const override
+    QCoro::Task<std::expected<ToolReply, ToolError>> run(ToolArguments arguments, ToolContext &context) const override
     {
         const ToolError which{QStringLiteral("Which exercise, and the sets?")};
         const std::optional<QString> exercise = stringArg(QStringLiteral("exercise"), arguments);
@@ -572,6 +580,11 @@ public:
         if (!stored)
             co_return std::unexpected(ToolError{savedError(strength::exerciseName(name), stored.error())});
         // The session just stored, read back from its own log (not whichever is newest).
+        // Undo takes the session out again, as it does log_habit's samples.
+        const QUuid undo = context.journal().recordRecords(
+            QStringLiteral("Logged %1").arg(strength::exerciseName(name)),
+            {UndoJournal::Record{QString::fromLatin1(kHabitUndoStore), stored->id.toString(QUuid::WithoutBraces), std::nullopt}});
+        context.madeUndoEntry(undo);
         const std::optional<StrengthSession> session = strength::session(*stored);
         if (!session)
             co_return std::unexpected(ToolError{QStringLiteral("The session was kept but couldn't be read back.")});
@@ -969,6 +982,17 @@ QList<ToolPtr> healthTools(const HealthToolServices &services)
             std::make_shared<ListSupplements>(services),  std::make_shared<LogStrength>(services),
             std::make_shared<DoctorReportTool>(services), std::make_shared<TrainingPlanTool>(services),
             std::make_shared<ScheduleTraining>(services), std::make_shared<SetWeightGoal>(services)};
+}
+
+std::expected<void, QString> restoreHabitLog(HealthStore &store, const UndoJournal::Record &record)
+{
+    const QUuid id = QUuid::fromString(record.id);
+    if (id.isNull() || record.before)
+        return std::unexpected(QStringLiteral("The noted sample to take out couldn't be read back."));
+    const auto removed = store.removeLog(id);
+    if (!removed)
+        return std::unexpected(QStringLiteral("Couldn't save your health record: %1").arg(removed.error()));
+    return {};
 }
 
 std::expected<void, QString> restoreSupplement(HealthStore &store, const UndoJournal::Record &record)

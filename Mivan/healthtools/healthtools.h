@@ -44,6 +44,8 @@ struct InsightsReading {
 
 // The undo journal's name for supplements the tools added or stopped.
 inline constexpr auto kSupplementUndoStore = "health.supplements";
+// Its name for the samples log_habit noted (caffeine, water, mood) and the sessions log_strength logged.
+inline constexpr auto kHabitUndoStore = "health.logs";
 
 struct HealthToolServices {
     // The one health store, reached only off the main thread (its first use loads it).
@@ -83,5 +85,8 @@ struct HealthToolServices {
 // it was before, or, for one the tools added, takes it out again. Registered with the undoer's
 // record restorers.
 [[nodiscard]] std::expected<void, QString> restoreSupplement(HealthStore &store, const UndoJournal::Record &record);
+// Takes out a sample log_habit or log_strength noted (UndoJournal::Record of kHabitUndoStore); one already gone
+// stays gone. Registered with the undoer's record restorers.
+[[nodiscard]] std::expected<void, QString> restoreHabitLog(HealthStore &store, const UndoJournal::Record &record);
 
 } // namespace mivel::health

@@ -116,8 +116,12 @@ public:
     using QObject::QObject;
     using Handle = quint64;
 
-    // Posts a notice; the service's answer arrives later (failures are logged, not retried).
-    virtual void post(const DesktopNotification &notification) = 0;
+    // Hears whether a notice was shown: true once the service took it, false when the service
+    // refused it or isn't there.
+    using Shown = std::function<void(bool shown)>;
+    // Posts a notice; the service's answer arrives later and `shown` (when set) hears it, never
+    // after this object went. A failure is logged too; it isn't retried here.
+    virtual void post(const DesktopNotification &notification, Shown shown = {}) = 0;
 
     // Posts a notice with buttons and stays until the user answers or it closes. A click on its
     // body opens it as `post`'s notices open (and the notice stays). `watch` hears each button

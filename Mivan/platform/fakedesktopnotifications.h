@@ -14,7 +14,20 @@ class FakeDesktopNotifications final : public DesktopNotifications
 public:
     using DesktopNotifications::DesktopNotifications;
 
-    void post(const DesktopNotification &notification) override { posted.append(notification); }
+    // A notice is shown at once (kept in `posted`) unless `refuses` is set: then the service
+    // refuses it, as one that isn't running does, and the answer comes later (kept in `refused`).
+    void post(const DesktopNotification &notification, Shown shown = {}) override
+    {
+        if (!refuses) {
+            posted.append(notification);
+            if (shown)
+                shown(true);
+            return;
+        }
+        refused.append(notification);
+        if (shown)
+            QTimer::singleShot(0, this, [shown] { shown(false); });
+    }
     void open(const std::optional<NoticePrompt> &prompt)
     {
         if (onOpen)
@@ -86,6 +99,8 @@ public:
     }
 
     QList<DesktopNotification> posted;
+    QList<DesktopNotification> refused;
+    bool refuses = false;
     QList<ButtonPost> withButtons;
     bool showsButtons = true;
     int closedByApp = 0;

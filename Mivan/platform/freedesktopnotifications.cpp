@@ -56,19 +56,22 @@ void FreedesktopNotifications::askCapabilities(std::function<void(const std::exp
     });
 }
 
-void FreedesktopNotifications::post(const DesktopNotification &notification)
+void FreedesktopNotifications::post(const DesktopNotification &notification, Shown shown)
 {
     // The body's form depends on whether the server reads markup in it, so the server is asked first.
-    askCapabilities([this, notification](const std::expected<QStringList, QString> &capabilities) {
+    askCapabilities([this, notification, shown = std::move(shown)](const std::expected<QStringList, QString> &capabilities) {
         if (!capabilities) {
             qCWarning(lcNotify).noquote() << "Couldn't show a notice:" << capabilities.error();
+            if (shown)
+                shown(false);
             return;
         }
-        notify(notification, *capabilities);
+        notify(notification, *capabilities, shown);
     });
 }
 
-void FreedesktopNotifications::notify(const DesktopNotification &notification, const QStringList &capabilities)
+void FreedesktopNotifications::notify(const DesktopNotification &notification, const QStringList &capabilities,
+                                      const Shown &shown)
 {
     QDBusMessage notify = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),
                                                          QLatin1String(kInterface), QStringLiteral("Notify"));
@@ -79,16 +82,20 @@ void FreedesktopNotifications::notify(const DesktopNotification &notification, c
            << noticeBody(notification.body, capabilities) << actions << hints << int(-1);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify, kNotifyTimeoutMs), this);
     const Opening opening{notification.prompt, notification.link, notification.chat};
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, opening](QDBusPendingCallWatcher *w) {
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, opening, shown](QDBusPendingCallWatcher *w) {
         w->deleteLater();
         const QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             qCWarning(lcNotify).noquote() << "Couldn't show a notice:" << reply.error().message();
+            if (shown)
+                shown(false);
             return;
         }
         if (m_prompts.size() >= kMaxPending)
             m_prompts.erase(m_prompts.begin());
         m_prompts.insert(reply.value(), opening);
+        if (shown)
+            shown(true);
     });
 }
 

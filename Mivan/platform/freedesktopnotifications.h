@@ -29,7 +29,7 @@ public:
     explicit FreedesktopNotifications(const QDBusConnection &bus = QDBusConnection::sessionBus(),
                                       QObject *parent = nullptr);
 
-    void post(const DesktopNotification &notification) override;
+    void post(const DesktopNotification &notification, Shown shown = {}) override;
     Handle postWithButtons(const DesktopNotification &notification, const QList<NoticeButton> &buttons,
                            bool requireButtons, std::function<void(const NoticeEvent &event)> watch) override;
     void close(Handle handle) override;
@@ -63,7 +63,7 @@ private:
     // Does what a click on a notice's body asks: its chat, its link or its prompt.
     void open(const Opening &opening) const;
     void askCapabilities(std::function<void(const std::expected<QStringList, QString> &)> then);
-    void notify(const DesktopNotification &notification, const QStringList &capabilities);
+    void notify(const DesktopNotification &notification, const QStringList &capabilities, const Shown &shown);
     void notifyWithButtons(Handle handle, const DesktopNotification &notification, const QList<NoticeButton> &buttons,
                            const QStringList &capabilities);
     void finish(Handle handle, const NoticeEvent &event);

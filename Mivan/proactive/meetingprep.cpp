@@ -52,7 +52,12 @@ QCoro::Task<void> MeetingPrep::checkMeetings(QDateTime now)
                 break;
             }
         m_offered << Offered{notice.key, start, notice.at, notice.request};
-        m_notifier.post(notice.title, notice.body, NoticePrompt::meetingBriefRoute(quint32(m_offered.size())));
+        // Prepared once the desktop showed it: one it didn't show is offered again at the next check.
+        m_notifier.tell(notice.title, notice.body, NoticePrompt::meetingBriefRoute(quint32(m_offered.size())),
+                        [self, key = notice.key](bool shown) {
+                            if (self && !shown)
+                                self->m_prepped.remove(key);
+                        });
     }
 }
 

@@ -91,6 +91,8 @@ Notices::Notices(SettingsStore &settings, Send send)
     remember(kMergedPrompt);
 }
 
+Notices::~Notices() = default;
+
 QString Notices::dayKey(const QDateTime &moment)
 {
     return QString::number(startOfDay(moment));
@@ -294,7 +296,7 @@ void Notices::addToday(const char *key, int n, const QDateTime &now)
 
 bool Notices::post(Notice notice, const QDateTime &now)
 {
-    if (loadTold().contains(notice.key))
+    if (m_sending.contains(notice.key) || loadTold().contains(notice.key))
         return false;
     const auto same = [&](const Notice &n) { return n.key == notice.key; };
     if (std::any_of(m_batch.begin(), m_batch.end(), same))
@@ -315,6 +317,7 @@ void Notices::withdraw(const QString &text)
         return;
     const auto matches = [&](const Notice &n) { return n.key.contains(text); };
     m_batch.removeIf(matches);
+    m_sending.removeIf([&](const QString &key) { return key.contains(text); });
     QList<Notice> held = loadPending();
     if (held.removeIf(matches) > 0)
         savePending(held);
@@ -326,6 +329,7 @@ void Notices::withdrawKeys(const QStringList &keys)
         return;
     const auto matches = [&](const Notice &n) { return keys.contains(n.key); };
     m_batch.removeIf(matches);
+    m_sending.removeIf([&](const QString &key) { return keys.contains(key); });
     QList<Notice> held = loadPending();
     if (held.removeIf(matches) > 0)
         savePending(held);
@@ -392,6 +396,7 @@ void Notices::moveKeys(const QString &from, const QString &to, Waiting waiting)
 void Notices::deliver(const QDateTime &now)
 {
     const int hour = now.toLocalTime().time().hour();
+    const bool holding = m_hold && m_hold();
     const bool dayWindow = hour >= kDayStartHour && hour <= kDayEndHour;
 
     QList<Notice> candidates = loadPending();
@@ -414,13 +419,15 @@ void Notices::deliver(const QDateTime &now)
     QList<Notice> normal;
     QList<Notice> held;
     for (const Notice &n : std::as_const(candidates)) {
-        if (told.contains(n.key))
+        if (told.contains(n.key) || m_sending.contains(n.key))
             continue;
-        if (dayWindow || n.anyHour)
+        if (!holding && (dayWindow || n.anyHour))
             (n.urgent ? urgent : normal).append(n);
         else
             held.append(n);
     }
+    // Held first: what the desktop doesn't show joins them.
+    savePending(held);
 
     const int room = std::max(0, kUrgentPerDay - countToday(kUrgentKey, now));
     const QList<Notice> slot = urgent.mid(0, room);
@@ -429,11 +436,10 @@ void Notices::deliver(const QDateTime &now)
     std::stable_sort(rest.begin(), rest.end(),
                      [](const Notice &a, const Notice &b) { return rank(a.kind) < rank(b.kind); });
 
-    // What is told now is written once, after the sends.
-    QStringList toldNow;
+    if (!slot.isEmpty())
+        addToday(kUrgentKey, int(slot.size()), now);
     if (slot.size() == 1) {
-        m_send(slot.first());
-        toldNow << slot.first().key;
+        send(slot.first(), slot, Budget::Urgent, now);
     } else if (slot.size() > 1) {
         QStringList keys;
         QStringList titles;
@@ -448,31 +454,69 @@ void Notices::deliver(const QDateTime &now)
         merged.body = titles.join(QStringLiteral(" \u00B7 "));
         merged.urgent = true;
         merged.prompt = kMergedPrompt;
-        m_send(merged);
-        toldNow << keys;
+        send(merged, slot, Budget::Urgent, now);
     }
-    if (!slot.isEmpty())
-        addToday(kUrgentKey, int(slot.size()), now);
 
     // Over today's budget a notice is dropped unsent and untold: the budget keeps a day's small
     // notices few, it doesn't put them off to tomorrow. The feature may post it again and it is
     // then judged afresh.
     for (const Notice &n : std::as_const(rest)) {
+        Budget budget = Budget::Nudge;
         if (n.kind == Notice::Kind::Info) {
             const std::optional<QHash<QString, int>> counts = readDayCounts(m_settings, QLatin1String(kInfoKey));
             if (counts && counts->value(dayKey(now), 0) >= kInfoPerDay)
                 continue;
             addToday(kInfoKey, 1, now);
+            budget = Budget::Info;
         } else if (!takeNudge(now, m_settings)) {
             continue;
         }
-        m_send(n);
-        toldNow << n.key;
+        send(n, {n}, budget, now);
     }
-    if (!toldNow.isEmpty())
-        markTold(toldNow, now);
+}
 
+void Notices::send(const Notice &shown, const QList<Notice> &told, Budget budget, const QDateTime &now)
+{
+    for (const Notice &n : told)
+        m_sending.insert(n.key);
+    // The desktop may answer at once (within this call) or later.
+    m_send(shown, [this, alive = std::weak_ptr<bool>(m_alive), told, budget, now](bool ok) {
+        if (alive.lock())
+            settle(told, budget, ok, now);
+    });
+}
+
+void Notices::settle(const QList<Notice> &told, Budget budget, bool shown, const QDateTime &now)
+{
+    QStringList keys;
+    QList<Notice> wanted; // not withdrawn while on their way
+    for (const Notice &n : told) {
+        if (m_sending.remove(n.key))
+            wanted << n;
+        keys << n.key;
+    }
+    if (shown) {
+        markTold(keys, now);
+        return;
+    }
+    // Not shown: what it took of the day's budgets comes back, and it waits for the next delivery.
+    switch (budget) {
+    case Budget::Urgent:
+        addToday(kUrgentKey, -int(told.size()), now);
+        break;
+    case Budget::Info:
+        addToday(kInfoKey, -1, now);
+        break;
+    case Budget::Nudge:
+        returnNudge(now, m_settings);
+        break;
+    }
+    QList<Notice> held = loadPending();
+    for (const Notice &n : std::as_const(wanted))
+        if (std::none_of(held.cbegin(), held.cend(), [&](const Notice &h) { return h.key == n.key; }))
+            held.append(n);
     savePending(held);
+    logLine(QStringLiteral("The desktop didn't show %1; it is tried again at the next delivery.").arg(keys.join(QStringLiteral(", "))));
 }
 
 std::optional<QHash<QString, int>> readDayCounts(SettingsStore &settings, const QString &key)

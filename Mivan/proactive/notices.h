@@ -7,6 +7,10 @@
 // urgent notices a day go through at once (several folded into one), the rest are rationed by
 // daily budgets (four `info` notices, and the shared nudge budget of two for the other kinds);
 // a notice over its day's budget is dropped unsent and untold, and may be posted again later.
+// A notice counts as told only once the desktop showed it: one it didn't show (no notification
+// service, a refusal) gives back what it took of the day's budgets and is held for the next
+// delivery, and its key isn't told meanwhile. While `holdWhile`'s test holds (the first-run window
+// is open), every notice is held.
 //
 // Everything it remembers lives in the settings store and survives a restart: the held notices
 // ("notices.pending", a JSON array kept as data), the told keys ("notices.told", key to seconds
@@ -24,11 +28,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace mivel {
@@ -55,16 +61,23 @@ struct Notice {
 class Notices
 {
 public:
-    using Send = std::function<void(const Notice &notice)>;
+    using Shown = DesktopNotifications::Shown;
+    // Shows a notice and tells `shown` whether the desktop showed it (at once or later).
+    using Send = std::function<void(const Notice &notice, Shown shown)>;
 
     Notices(SettingsStore &settings, Send send);
+    ~Notices();
+
+    // While `hold` says true, `deliver` sends nothing and holds what is due, as over the night.
+    void holdWhile(std::function<bool()> hold) { m_hold = std::move(hold); }
 
     // Queues a notice. False, and nothing changes, when its key was told (at any age) or is
-    // already queued or held.
+    // already queued, held or on its way to the desktop.
     bool post(Notice notice, const QDateTime &now);
     // Sends what is due now; what waits for the morning is held.
     void deliver(const QDateTime &now);
-    // Takes back queued and held notices whose key contains `text` (a bill that was paid).
+    // Takes back queued and held notices whose key contains `text` (a bill that was paid); one on
+    // its way to the desktop isn't held again if the desktop doesn't show it.
     // Nothing for empty text; told keys stay told.
     void withdraw(const QString &text);
     // Takes back the queued and held notices whose key is one of `keys` exactly (a paid bill's
@@ -128,10 +141,21 @@ private:
     void addToday(const char *key, int n, const QDateTime &now);
     // Keeps a copy of a stored value that can't be read before it is written over.
     void setAside(const QString &key) const;
+    // What a send took of the day's budgets, given back when the desktop didn't show it.
+    enum class Budget { Urgent, Info, Nudge };
+    // Sends `shown` (`told`'s notices, or one folded from them) and settles them once the
+    // desktop answered.
+    void send(const Notice &shown, const QList<Notice> &told, Budget budget, const QDateTime &now);
+    void settle(const QList<Notice> &told, Budget budget, bool shown, const QDateTime &now);
 
     SettingsStore &m_settings;
     Send m_send;
+    std::function<bool()> m_hold;
     QList<Notice> m_batch;
+    // The keys sent and not yet answered by the desktop.
+    QSet<QString> m_sending;
+    // Answers that come after the queue went are dropped.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QHash<QString, NoticePrompt> m_prompts;
 };
 

@@ -79,6 +79,12 @@ void Notifier::post(const QString &title, const QString &body, std::optional<Not
         });
 }
 
+void Notifier::tell(const QString &title, const QString &body, std::optional<NoticePrompt> prompt,
+                    DesktopNotifications::Shown shown)
+{
+    m_notices.post(DesktopNotification(title, body, prompt), std::move(shown));
+}
+
 std::expected<void, QString> Notifier::schedule(const QString &title, const QString &body, const QDateTime &at,
                                                 const QString &identifier)
 {

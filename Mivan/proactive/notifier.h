@@ -57,6 +57,10 @@ public:
     // opens that saved chat; with `undo` entries it has an Undo button.
     void post(const QString &title, const QString &body, std::optional<NoticePrompt> prompt = std::nullopt,
               const QList<QUuid> &undo = {}, std::optional<QUuid> chat = std::nullopt);
+    // Posts a notice now whose click runs `prompt`, and tells `shown` whether the desktop showed
+    // it (what counts something as told).
+    void tell(const QString &title, const QString &body, std::optional<NoticePrompt> prompt,
+              DesktopNotifications::Shown shown);
 
     // Asks in the app's own window where the desktop's notices show no buttons; true only for
     // approval within the time.

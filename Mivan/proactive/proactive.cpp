@@ -121,7 +121,28 @@ void Proactive::start()
     if (m_events)
         m_events->start();
     // The morning brief's first test; owned by the scheduler, so nothing fires after it went.
-    QTimer::singleShot(kStartTestMs, this, [this] { run(checkMorningBrief(m_parts.clock())); });
+    QTimer::singleShot(kStartTestMs, this, [this] {
+        if (!heldByFirstRun())
+            run(checkMorningBrief(m_parts.clock()));
+    });
+}
+
+bool Proactive::heldByFirstRun()
+{
+    if (!m_parts.firstRunOpen || !m_parts.firstRunOpen())
+        return false;
+    m_owedFirstCheck = true;
+    return true;
+}
+
+void Proactive::firstRunOver()
+{
+    if (!m_owedFirstCheck || heldByFirstRun())
+        return;
+    m_owedFirstCheck = false;
+    const QDateTime now = m_parts.clock();
+    tick(now);
+    run(checkMorningBrief(now));
 }
 
 void Proactive::useContextEvents(ContextEvents &events)
@@ -145,6 +166,8 @@ void Proactive::useContextEvents(ContextEvents &events)
 
 void Proactive::afterWake(const QDateTime &now)
 {
+    if (heldByFirstRun())
+        return;
     run(checkMorningBrief(now));
     run(checkEvening(now));
 }
@@ -156,6 +179,9 @@ void Proactive::run(QCoro::Task<void> &&step)
 
 void Proactive::tick(const QDateTime &now)
 {
+    if (heldByFirstRun())
+        return;
+    m_parts.notices.deliver(now);
     if (m_parts.refreshes)
         m_parts.refreshes->startDue(now, std::numeric_limits<int>::min(), kRenewalStep - 1);
     run(checkRecap(now));

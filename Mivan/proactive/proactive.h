@@ -3,6 +3,8 @@
 // The assistant's clock for speaking up without being asked. Once started it runs one check a
 // minute on the main thread (`tick`), whose steps run in a fixed order with the same moment:
 //
+//   0. the notice queue's delivery of what it holds that is due (notices the desktop didn't
+//      show come again this way);
 //   1. the areas' early background refreshes (`Refreshes`, steps 1 to 6: mail understanding,
 //      subscriptions);
 //   2. the end-of-day recap (`checkRecap`);
@@ -16,7 +18,9 @@
 //
 // The morning brief (`checkMorningBrief`) is no step of the minute: it is tested 20 seconds
 // after the start and 1.5 seconds after the screen is unlocked or the computer wakes, and the
-// evening wind-down is tested right after it then. The morning, evening, recap and bedtime
+// evening wind-down is tested right after it then. While the first-run window is open
+// (`Parts::firstRunOpen`) nothing runs: the minute's checks, the start's test and the wake's
+// wait, and `firstRunOver` runs the first check once the user finished or skipped it. The morning, evening, recap and bedtime
 // notifications go straight to the notifier; each comes once a day (the bedtime nudge once per
 // bedtime), its stamp written before its work starts.
 //
@@ -123,6 +127,8 @@ public:
         std::function<std::optional<QDateTime>()> bedtime; // none: no bedtime nudge
         // A time of day as the desktop's clock writes it ("23:00", "11:00 PM").
         std::function<QString(QDateTime)> timeText;
+        // Whether the first-run window is open now; none: it never is.
+        std::function<bool()> firstRunOpen;
     };
 
     explicit Proactive(Parts parts, QObject *parent = nullptr);
@@ -140,6 +146,8 @@ public:
     void useContextEvents(ContextEvents &events);
     // The test a moment after the start, an unlock or a wake.
     void afterWake(const QDateTime &now);
+    // The first-run window went (finished, skipped or closed): the check it held back runs now.
+    void firstRunOver();
 
     // The steps, each awaitable on its own.
     QCoro::Task<void> checkFocus(QDateTime now);
@@ -189,10 +197,13 @@ public:
 
 private:
     void run(QCoro::Task<void> &&step);
+    // True, and the first check is owed, while the first-run window is open.
+    bool heldByFirstRun();
 
     Parts m_parts;
     QTimer m_timer;
     bool m_started = false;
+    bool m_owedFirstCheck = false;
     bool m_focusChecking = false;
     bool m_clashChecking = false;
     bool m_eveningChecking = false;

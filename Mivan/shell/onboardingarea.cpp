@@ -6,6 +6,7 @@
 #include "onboarding/onboardingwindow.h"
 
 #include <QLoggingCategory>
+#include <QQuickWindow>
 
 namespace mivel {
 
@@ -90,12 +91,18 @@ OnboardingWindow &OnboardingArea::firstRun()
         m_window = std::make_unique<OnboardingWindow>(services);
         // Left without finishing: without a status icon the panel's window is the way back in.
         auto leftEarly = [this] {
+            if (m_gone)
+                m_gone();
             if (!m_shell)
                 return;
             m_shell->statusChanged();
             if (m_noStatusIcon)
                 m_shell->showPanel();
         };
+        QObject::connect(m_window.get(), &OnboardingWindow::finished, m_window.get(), [this] {
+            if (m_gone)
+                m_gone();
+        });
         QObject::connect(m_window.get(), &OnboardingWindow::skipped, m_window.get(), leftEarly);
         QObject::connect(m_window.get(), &OnboardingWindow::dismissed, m_window.get(), leftEarly);
     }
@@ -105,6 +112,12 @@ OnboardingWindow &OnboardingArea::firstRun()
 QQuickWindow *OnboardingArea::openWindow() const
 {
     return m_window ? m_window->window() : nullptr;
+}
+
+bool OnboardingArea::firstRunOpen() const
+{
+    const QQuickWindow *window = openWindow();
+    return window && window->isVisible();
 }
 
 void OnboardingArea::shutDown()

@@ -51,6 +51,10 @@ public:
     [[nodiscard]] OnboardingWindow &firstRun();
     // The first-run window while it is open; none before it was made or once it went.
     [[nodiscard]] QQuickWindow *openWindow() const;
+    // Whether the first-run window is on screen.
+    [[nodiscard]] bool firstRunOpen() const;
+    // Called each time the first-run window goes: finished, skipped or closed.
+    void whenFirstRunGoes(std::function<void()> then) { m_gone = std::move(then); }
 
 private:
     SettingsStore &m_settings;
@@ -58,6 +62,7 @@ private:
     std::function<void()> m_showRestore;
     std::function<bool()> m_wearableConnected;
     MailLook m_readMail;
+    std::function<void()> m_gone;
     AreaShell *m_shell = nullptr;
     std::unique_ptr<OnboardingWindow> m_window;
     QString m_summonKey;

@@ -108,8 +108,8 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
     m_notifier = std::make_unique<Notifier>(notices, journal, undoer, [presence] { return presence->screenIsLocked(); });
     m_notifier->keepScheduledIn(dataFolder() + QLatin1Char('/') + QString::fromLatin1(ScheduledNotices::kFileName));
     Notifier *notifier = m_notifier.get();
-    m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice) {
-        notifier->post(notice.title, notice.body, notice.prompt);
+    m_notices = std::make_unique<Notices>(settings, [notifier](const Notice &notice, Notices::Shown shown) {
+        notifier->tell(notice.title, notice.body, notice.prompt, std::move(shown));
     });
     m_focus = std::make_unique<FocusSession>();
     m_disk = std::make_unique<DiskAlert>(*m_settings, settings, *m_notifier, DiskAlert::FreeSpace{},
@@ -128,7 +128,9 @@ ProactiveArea::ProactiveArea(SettingsStore &settings, DesktopNotifications &noti
                                                    std::move(checks.meetingRoutine));
         m_features.meetingPrep = true;
     }
+    m_notices->holdWhile([this] { return m_firstRunOpen && m_firstRunOpen(); });
     Proactive::Parts parts{settings, *m_notices, *m_notifier};
+    parts.firstRunOpen = [this] { return m_firstRunOpen && m_firstRunOpen(); };
     parts.activations = checks.activations;
     parts.focus = m_focus.get();
     parts.disk = m_disk.get();
@@ -235,6 +237,14 @@ QCoro::Task<ModeOutcome> ProactiveArea::runModeIn(Mode mode, ToolContextPtr pare
 void ProactiveArea::useRefreshes(QList<AreaRefresh> refreshes)
 {
     m_refreshes->use(std::move(refreshes));
+}
+
+void ProactiveArea::firstRunOver()
+{
+    if (m_firstRunOpen && m_firstRunOpen())
+        return;
+    m_proactive->firstRunOver();
+    m_notices->deliver(QDateTime::currentDateTime());
 }
 
 void ProactiveArea::deliverAndRearm()

@@ -172,6 +172,12 @@ public:
     // Brings the built-in routines in line with the switches.
     void syncAnticipations(bool resetApproval);
 
+    // While `open` says the first-run window is open, nothing proactive opens: the checks wait
+    // and the notice queue holds what is due. `firstRunOver` (the window went) runs the first
+    // check and delivers.
+    void holdWhileFirstRun(std::function<bool()> open) { m_firstRunOpen = std::move(open); }
+    void firstRunOver();
+
     // The settings tab it hosts its section in.
     static constexpr auto kTab = "suggestions";
 
@@ -197,6 +203,7 @@ private:
     std::unique_ptr<ModeRunner> m_modeRunner;
     QObject m_modeRuns; // the context of the modes' runs: they end with the area
     Features m_features;
+    std::function<bool()> m_firstRunOpen;
     QTimer m_morning;
     SettingsStore &m_store;
     MeetingPrep::Calendar m_calendar;

@@ -2063,6 +2063,11 @@ RootAreas::RootAreas(const RootParts &p)
                               [healthArea = area.get()](const UndoJournal::Record &record) {
                                   return health::restoreSupplement(healthArea->store(), record);
                               });
+        // A sample log_habit noted is taken out on undo.
+        p.desktop.records.add(QString::fromLatin1(health::kHabitUndoStore),
+                              [healthArea = area.get()](const UndoJournal::Record &record) {
+                                  return health::restoreHabitLog(healthArea->store(), record);
+                              });
         if (ProactiveArea *proactive = areaPart<ProactiveArea>(list()))
             area->useNotices([queue = &proactive->notices()](const HealthNotice &n, const QDateTime &now) {
                 Notice notice;
@@ -2158,6 +2163,12 @@ RootAreas::RootAreas(const RootParts &p)
         },
         [backup] { backup->showRestoreWindow(); },
         [lister, settings = &p.settings] { return lookForMail(lister, settings); }));
+    // Nothing proactive opens over the first-run window; its first check runs once it went.
+    if (ProactiveArea *proactive = areaPart<ProactiveArea>(list())) {
+        OnboardingArea *onboarding = areaPart<OnboardingArea>(list());
+        proactive->holdWhileFirstRun([onboarding] { return onboarding->firstRunOpen(); });
+        onboarding->whenFirstRunGoes([proactive] { proactive->firstRunOver(); });
+    }
     // The first run's wearables row: connected while WHOOP, else Fitbit, holds a sign-in.
     if (const HealthArea *healthArea = areaPart<HealthArea>(list()))
         areaPart<OnboardingArea>(list())->setWearableConnected([healthArea] {

@@ -249,10 +249,17 @@ bool SignalMarks::legacySettled(const QString &key, const QDateTime &at, Setting
 
 // ---- the nudge budget -----------------------------------------------------------------
 
+namespace {
+QMutex &nudgeBudgetLock()
+{
+    static QMutex lock;
+    return lock;
+}
+} // namespace
+
 bool useNudge(const QDateTime &now, SettingsStore &settings)
 {
-    static QMutex budgetLock;
-    QMutexLocker locker(&budgetLock);
+    QMutexLocker locker(&nudgeBudgetLock());
 
     const QDateTime local = now.toLocalTime();
     const qint64 today = QDateTime(local.date(), QTime(0, 0), local.timeZone()).toSecsSinceEpoch();
@@ -289,6 +296,22 @@ bool useNudge(const QDateTime &now, SettingsStore &settings)
     kept.insert(todayKey, kept.value(todayKey, 0).toLongLong() + 1);
     settings.setValue(QLatin1String(kNudgesKey), kept);
     return true;
+}
+
+void returnNudge(const QDateTime &now, SettingsStore &settings)
+{
+    QMutexLocker locker(&nudgeBudgetLock());
+    const QDateTime local = now.toLocalTime();
+    const QString todayKey = QString::number(QDateTime(local.date(), QTime(0, 0), local.timeZone()).toSecsSinceEpoch());
+    const std::optional<QVariant> stored = settings.object(QLatin1String(kNudgesKey));
+    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+        return;
+    QVariantMap map = stored->toMap();
+    const auto it = map.find(todayKey);
+    if (it == map.end() || it->toLongLong() <= 0)
+        return;
+    *it = it->toLongLong() - 1;
+    settings.setValue(QLatin1String(kNudgesKey), map);
 }
 
 // ---- the file -------------------------------------------------------------------------

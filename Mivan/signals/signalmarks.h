@@ -169,6 +169,9 @@ private:
 // written once two did. A stored dictionary with any value that isn't a whole number counts as
 // empty. Calls are serialised, so two callers never both take the last nudge.
 bool useNudge(const QDateTime &now, SettingsStore &settings);
+// Gives back a nudge `useNudge` counted on `now`'s day that never reached the user (the desktop
+// didn't show it); nothing when that day counts none.
+void returnNudge(const QDateTime &now, SettingsStore &settings);
 
 namespace json {
 template<>

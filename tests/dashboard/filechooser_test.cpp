@@ -116,7 +116,7 @@ TEST_P(ChooserOnADashboardPage, ItsChosenRowReads)
         chooser->setProperty("currentFolder", QUrl::fromLocalFile(files.path()));
         QMetaObject::invokeMethod(chooser, "open");
         std::optional<test::ChosenRow> row;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = test::chosenRow(window)).has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = test::chosenRow(window, files.path())).has_value(); }, 10000));
         EXPECT_EQ(row->name, "april statement.csv");
         EXPECT_GE(test::contrast(row->text, row->fill), 4.5)
             << row->text.name().toStdString() << " on " << row->fill.name().toStdString();

@@ -368,7 +368,10 @@ class HealthInsightsTest : public ::testing::Test
 protected:
     HealthInsightsTest()
         : settings(folder.path(), QStringLiteral("test"))
-        , notices(settings, [this](const Notice &n) { sent.append(n); })
+        , notices(settings, [this](const Notice &n, const Notices::Shown &told) {
+            sent.append(n);
+            told(true);
+        })
     {
     }
 

@@ -152,7 +152,15 @@ class HealthNudgesCheck : public ::testing::Test
 protected:
     HealthNudgesCheck()
         : settings(folder.path(), QStringLiteral("test"))
-        , notices(settings, [this](const Notice &n) { sent.append(n); })
+        , notices(settings, [this](const Notice &n, const Notices::Shown &shown) {
+            // A desktop without a notification service shows nothing.
+            if (!desktopShows) {
+                shown(false);
+                return;
+            }
+            sent.append(n);
+            shown(true);
+        })
     {
     }
 
@@ -175,6 +183,7 @@ protected:
     QTemporaryDir folder;
     SettingsStore settings;
     QList<Notice> sent;
+    bool desktopShows = true;
     Notices notices;
     QList<LabMarker> markers;
 };
@@ -268,6 +277,32 @@ TEST_F(HealthNudgesCheck, TheDinnerIdeaFollowsTheProfile)
     profile.save(settings);
     run(local(6, 4, 18, 30), s);
     EXPECT_EQ(sent.size(), 1) << "no dinner ideas for a profile without diets";
+}
+
+// With no notification service the dinner idea isn't shown: it isn't told, its stamp isn't
+// written, and once the desktop shows notices again the queue's next delivery tells it and the
+// check after that counts it done.
+TEST_F(HealthNudgesCheck, ADinnerIdeaTheDesktopDidntShowIsNotDoneAndComesAgain)
+{
+    Services s = services();
+    s.meals = [](const QDateTime &) { return QList<Meal>{meal(local(6, 3, 12, 40), 1200, 40)}; };
+    s.goals = [](const QDateTime &) { return std::optional<std::pair<double, double>>({2200.0, 130.0}); };
+    const QString key = QStringLiteral("health:dinner:") + QString::number(dayOf(local(6, 3, 18, 30)));
+    desktopShows = false;
+    run(local(6, 3, 18, 30), s);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_FALSE(notices.told(key));
+    EXPECT_FALSE(settings.contains(QLatin1String(kDinnerStampKey)));
+    run(local(6, 3, 18, 31), s);
+    EXPECT_FALSE(settings.contains(QLatin1String(kDinnerStampKey)));
+
+    desktopShows = true;
+    notices.deliver(local(6, 3, 18, 32));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].key, key);
+    run(local(6, 3, 18, 33), s);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(settings.object(QLatin1String(kDinnerStampKey))->toLongLong(), dayOf(local(6, 3, 18, 30)));
 }
 
 TEST_F(HealthNudgesCheck, ABreakIsSuggestedOnlyWhileTheScreenIsInUse)

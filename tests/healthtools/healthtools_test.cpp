@@ -163,6 +163,24 @@ TEST_F(HealthTools, LogHabitAnswersTheDaysTotalOfTheLoggedDay)
     EXPECT_EQ(store->logs(QStringLiteral("caffeine"), kNow).size(), 2);
 }
 
+// A noted sample has its undo: the entry takes that sample out, and the day's other samples stay.
+TEST_F(HealthTools, UndoTakesOutTheSampleLogHabitNoted)
+{
+    ASSERT_FALSE(call(QStringLiteral("log_habit"), args(R"({"kind":"caffeine","value":95})")).isError);
+    ASSERT_FALSE(call(QStringLiteral("log_habit"), args(R"({"kind":"caffeine","value":63})")).isError);
+    ASSERT_EQ(journal.entries().size(), 2);
+    const auto entry = journal.lastUndoable();
+    ASSERT_TRUE(entry && entry->records && entry->records->size() == 1);
+    EXPECT_EQ(entry->title, QStringLiteral("Noted caffeine 63 mg"));
+    ASSERT_TRUE(restoreHabitLog(*store, entry->records->first()));
+    const QList<HealthLog> left = store->logs(QStringLiteral("caffeine"), kNow);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().value, 95);
+    // Undone again (the sample is gone already): nothing else goes.
+    ASSERT_TRUE(restoreHabitLog(*store, entry->records->first()));
+    EXPECT_EQ(store->logs(QStringLiteral("caffeine"), kNow).size(), 1);
+}
+
 TEST_F(HealthTools, AFailedSaveIsTheToolsErrorNotASuccess)
 {
     folder.write(QStringLiteral("blocked"), "a file, not a folder");

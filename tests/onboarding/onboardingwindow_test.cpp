@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QCoreApplication>
 #include <QQmlListReference>
+#include <QMap>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -881,6 +882,42 @@ TEST(OnboardingWindow, ThePromisesCarryTheirTintedSymbolLevelWithTheFirstLine)
     const QColor sun = drawnAt(morning, {morning->width() / 2, morning->height() / 2});
     EXPECT_GT(sun.red(), sun.blue() + 60) << sun.name().toStdString();
     EXPECT_GT(sun.green(), sun.blue() + 30) << sun.name().toStdString();
+}
+
+// What the first run says of undoing is one sentence, the same on every page that says it, and
+// the closing page's.
+TEST(OnboardingWindow, EveryPageSaysTheSameOfUndoing)
+{
+    Fixture f;
+    f.flow->show();
+    f.flow->model().toggleArea("health");
+    settle();
+    QObject *pages = f.find("pages");
+    ASSERT_NE(pages, nullptr);
+    QMap<QString, QStringList> said; // sentence to the steps that show it
+    for (;;) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, 10000));
+        settle();
+        const QString step = f.flow->model().currentStepName();
+        auto *page = pages->property("currentItem").value<QQuickItem *>();
+        ASSERT_NE(page, nullptr) << step.toStdString();
+        std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            const QString text = item->property("text").toString();
+            if (item->isVisible()
+                && (text.contains(QLatin1String("undo"), Qt::CaseInsensitive) || text.contains(QLatin1String("puts back"))))
+                said[text] << step;
+            for (QQuickItem *child : item->childItems())
+                look(child);
+        };
+        look(page);
+        if (f.flow->model().lastStep())
+            break;
+        f.click("primary");
+    }
+    ASSERT_EQ(said.size(), 1) << QStringList(said.keys()).join(" | ").toStdString();
+    EXPECT_EQ(said.firstKey(), QStringLiteral("Most of what I do, one click puts back."));
+    EXPECT_TRUE(said.first().contains("style")) << said.first().join(",").toStdString();
+    EXPECT_TRUE(said.first().contains("ready")) << said.first().join(",").toStdString();
 }
 
 // A sky card's picture is cut round at the card's corners on a renderer that draws no masks:

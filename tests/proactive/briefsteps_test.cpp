@@ -65,7 +65,9 @@ protected:
     {
         proactive.reset();
         choices = std::make_unique<ProactiveSettings>(*settings);
-        notices = std::make_unique<Notices>(*settings, [this](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+        notices = std::make_unique<Notices>(*settings, [this](const Notice &n, Notices::Shown shown) {
+            notifier.tell(n.title, n.body, n.prompt, std::move(shown));
+        });
         Proactive::Parts parts{*settings, *notices, notifier};
         parts.clock = [this] { return now; };
         parts.choices = choices.get();

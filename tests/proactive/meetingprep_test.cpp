@@ -12,6 +12,7 @@
 #include "proactive/notifier.h"
 #include "proactive/proactivesettings.h"
 #include "support/coro.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,6 +298,22 @@ TEST_F(MeetingCheck, OnceAtItsLeadTimeThenNeverAgainInThisRun)
               QStringLiteral("Brief me for my meeting \u201CDesign review\u201D at 10:00 with Anna, Bo") + kAskTail);
     for (const QDateTime &later : {at(9, 56), at(9, 58), at(10, 0), at(10, 0, 50)})
         check(later);
+    EXPECT_EQ(desktop.posted.size(), 1);
+}
+
+// A notice the desktop didn't show (no notification service) leaves the meeting unprepared: the
+// next check offers it again, once.
+TEST_F(MeetingCheck, AMeetingWhoseNoticeWasntShownIsOfferedAtTheNextCheck)
+{
+    Anticipations::setOn(*store, Anticipations::Kind::Meetings, false);
+    desktop.refuses = true;
+    check(at(9, 55));
+    ASSERT_EQ(desktop.refused.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return prep->prepped().isEmpty(); }));
+    desktop.refuses = false;
+    check(at(9, 56));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("\u201CDesign review\u201D at 10:00")});
+    check(at(9, 57));
     EXPECT_EQ(desktop.posted.size(), 1);
 }
 

@@ -55,7 +55,10 @@ protected:
     // A new queue over the same store, as after a restart.
     void restart()
     {
-        queue = std::make_unique<Notices>(*settings, [this](const Notice &n) { sent.append(n); });
+        queue = std::make_unique<Notices>(*settings, [this](const Notice &n, const Notices::Shown &shown) {
+            sent.append(n);
+            shown(true);
+        });
     }
     QStringList sentKeys() const
     {
@@ -451,6 +454,37 @@ TEST(NoticeCoding, PythonReadsTheHeldListAsTheQueueWritesIt)
         });
     EXPECT_FALSE(back.damaged);
     EXPECT_EQ(back.notices, QList<Notice>({n, plain}));
+}
+
+} // namespace
+
+namespace {
+
+// What the desktop answers later: a notice it didn't show is held for the next delivery, unless
+// it was taken back meanwhile (a bill paid while its notice was on its way).
+TEST(NoticesOnTheirWay, ANoticeNotShownIsHeldUnlessTakenBackMeanwhile)
+{
+    ASSERT_TRUE(kRome);
+    const QDateTime now = at(2026, 3, 10, 10);
+    for (const bool takenBack : {false, true}) {
+        QTemporaryDir dir;
+        SettingsStore settings(dir.path(), QStringLiteral("test"));
+        QList<Notices::Shown> answers;
+        Notices queue(settings, [&](const Notice &, Notices::Shown shown) { answers << std::move(shown); });
+        const QString key = takenBack ? QStringLiteral("bill:paid") : QStringLiteral("bill:due");
+        ASSERT_TRUE(queue.post(notice(key), now));
+        queue.deliver(now);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_FALSE(queue.post(notice(key), now)) << "on its way";
+        if (takenBack)
+            queue.withdrawKeys({key});
+        answers.first()(false);
+        QStringList held;
+        for (const Notice &n : queue.pending())
+            held << n.key;
+        EXPECT_EQ(held.contains(key), !takenBack) << key.toStdString();
+        EXPECT_FALSE(queue.told(key));
+    }
 }
 
 } // namespace

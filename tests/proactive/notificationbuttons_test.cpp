@@ -79,4 +79,34 @@ TEST(NoticeButtons, WithoutAServiceANoticeThatNeedsButtonsIsNotShown)
     EXPECT_EQ(notices.buttonNoticeCount(), 0);
 }
 
+// A plain notice's poster hears whether it was shown: not without a service, nor when the
+// service refuses it; once the service took it.
+TEST(NoticeButtons, APlainNoticeSaysWhetherItWasShown)
+{
+    enum class Service { None, Refuses, Shows };
+    const struct {
+        const char *name;
+        Service service;
+        bool shown;
+    } cases[] = {
+        {"no notification service", Service::None, false},
+        {"a service that refuses it", Service::Refuses, false},
+        {"a service that shows it", Service::Shows, true},
+    };
+    for (const auto &c : cases) {
+        PrivateBus bus;
+        ASSERT_TRUE(bus.isValid());
+        FakeNotificationServer server;
+        server.refuses = c.service == Service::Refuses;
+        if (c.service != Service::None)
+            ASSERT_TRUE(server.serveOn(bus.connect(QStringLiteral("server"))));
+        FreedesktopNotifications notices(bus.connect(QStringLiteral("app")));
+        std::optional<bool> heard;
+        notices.post({QStringLiteral("Dinner idea"), QStringLiteral("Salmon")}, [&](bool shown) { heard = shown; });
+        ASSERT_TRUE(waitUntil([&] { return heard.has_value(); })) << c.name;
+        EXPECT_EQ(*heard, c.shown) << c.name;
+        EXPECT_EQ(server.shown.size(), c.shown ? 1 : 0) << c.name;
+    }
+}
+
 } // namespace

@@ -227,7 +227,9 @@ TEST_F(RefreshClocks, TheMinuteStartsTheEarlyRefreshesBeforeItsChecksAndTheLateO
     UndoJournal journal{std::nullopt};
     Undoer undoer{journal, Undoer::Services{}};
     Notifier notifier{desktop, journal, undoer, [] { return false; }};
-    Notices notices(*settings, [&](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    Notices notices(*settings, [&](const Notice &n, Notices::Shown shown) {
+        notifier.tell(n.title, n.body, n.prompt, std::move(shown));
+    });
     Refreshes refreshes(*settings);
     refreshes.use({refresh(runs, "life", 16, 600s), refresh(runs, "mail", 1, 0s)});
     Proactive::Parts parts{*settings, notices, notifier};

@@ -74,7 +74,9 @@ protected:
     void restart()
     {
         proactive.reset();
-        notices = std::make_unique<Notices>(*settings, [this](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+        notices = std::make_unique<Notices>(*settings, [this](const Notice &n, Notices::Shown shown) {
+            notifier.tell(n.title, n.body, n.prompt, std::move(shown));
+        });
         Proactive::Parts parts{*settings, *notices, notifier};
         parts.clock = [this] { return now; };
         parts.activations = &activations;
@@ -411,6 +413,75 @@ TEST_F(Scheduler, RenewalDayIsTheUtcDateAndAStrangeStampCountsAsNone)
     settings->setValue(QLatin1String(Proactive::kLastRenewalsKey), QDateTime(QDate(2026, 6, 17), QTime(9, 0)));
     proactive->checkRenewals(at(10, 0, 0, 17));
     EXPECT_EQ(renewalRuns, 2) << "a date object is no day key";
+}
+
+} // namespace
+
+namespace {
+
+// A notice counts as told only once the desktop showed it. With no notification service the
+// desktop refuses each one: its key isn't told, what it took of the day's budget comes back, and
+// the minute's next check tells it once the service is there. One row per queue, by the budget
+// its notices take.
+TEST_F(Scheduler, ANoticeTheDesktopDidntShowIsToldAtTheNextCheck)
+{
+    struct Case {
+        const char *queue;
+        QString key;
+        Notice::Kind kind;
+        bool urgent;
+        const char *budget; // the day's counter it takes
+    };
+    const QList<Case> cases = {
+        {"the dinner idea", QStringLiteral("health:dinner:1781474400"), Notice::Kind::Health, false, kNudgesUsedKey},
+        {"a blood test added to Health", QStringLiteral("file|Downloads|lab.pdf"), Notice::Kind::Info, false,
+         Notices::kInfoKey},
+        {"a bill due today", QStringLiteral("bill:due:electricity|2026-06-15"), Notice::Kind::Money, true,
+         Notices::kUrgentKey},
+        {"a renewal", QStringLiteral("doc:id card:2026-06-15"), Notice::Kind::Upkeep, false, kNudgesUsedKey},
+        {"a trip reminder", QStringLiteral("trip:checkin|LH1234"), Notice::Kind::Travel, false, kNudgesUsedKey},
+        {"the week's budget", QStringLiteral("money:budget:week|2026-24"), Notice::Kind::Money, false, kNudgesUsedKey},
+    };
+    for (const Case &c : cases) {
+        settings->remove(QLatin1String(Notices::kToldKey));
+        settings->remove(QLatin1String(kNudgesUsedKey));
+        settings->remove(QLatin1String(Notices::kInfoKey));
+        settings->remove(QLatin1String(Notices::kUrgentKey));
+        desktop.posted.clear();
+        desktop.refused.clear();
+        restart();
+        now = at(18, 30);
+        // The day's renewal reminders ran already: the minute's check tells this notice only.
+        settings->setValue(QLatin1String(Proactive::kLastRenewalsKey), QStringLiteral("2026-06-15"));
+        Notice notice;
+        notice.key = c.key;
+        notice.kind = c.kind;
+        notice.urgent = c.urgent;
+        notice.title = QString::fromLatin1(c.queue);
+        notice.body = QStringLiteral("Body");
+        notice.validUntil = now.addSecs(3600);
+        desktop.refuses = true;
+        ASSERT_TRUE(notices->post(notice, now)) << c.queue;
+        notices->deliver(now);
+        ASSERT_EQ(desktop.refused.size(), 1) << c.queue;
+        EXPECT_FALSE(notices->post(notice, now)) << c.queue << ": on its way, it isn't queued twice";
+        ASSERT_TRUE(test::waitUntil([&] { return notices->pending().size() == 1; })) << c.queue;
+        EXPECT_FALSE(notices->told(c.key)) << c.queue;
+        EXPECT_EQ(readDayCounts(*settings, QLatin1String(c.budget)).value_or(QHash<QString, int>{}).value(Notices::dayKey(now)), 0)
+            << c.queue << ": the budget it took comes back";
+
+        desktop.refuses = false;
+        now = at(18, 31);
+        proactive->tick(now);
+        ASSERT_EQ(desktop.posted.size(), 1) << c.queue;
+        EXPECT_EQ(desktop.posted[0].title, QString::fromLatin1(c.queue));
+        EXPECT_TRUE(notices->told(c.key)) << c.queue;
+        EXPECT_TRUE(notices->pending().isEmpty()) << c.queue;
+        EXPECT_EQ(readDayCounts(*settings, QLatin1String(c.budget)).value_or(QHash<QString, int>{}).value(Notices::dayKey(now)), 1)
+            << c.queue;
+        proactive->tick(at(18, 32));
+        EXPECT_EQ(desktop.posted.size(), 1) << c.queue << ": told once";
+    }
 }
 
 } // namespace

@@ -487,7 +487,7 @@ TEST_P(ChooserInSettings, ItsChosenRowReads)
         chooser->setProperty("currentFolder", QUrl::fromLocalFile(folder.file("files")));
         QMetaObject::invokeMethod(chooser, "open");
         std::optional<ChosenRow> row;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = chosenRow(window.window())).has_value(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (row = chosenRow(window.window(), folder.file("files"))).has_value(); }, 10000));
         EXPECT_EQ(row->name, "april statement.csv");
         EXPECT_GE(contrast(row->text, row->fill), 4.5) << row->text.name().toStdString() << " on " << row->fill.name().toStdString();
         QMetaObject::invokeMethod(chooser, "close");

@@ -2904,7 +2904,8 @@ TEST(CompositionRootMoney, AStatementLeftWaitingForTheAIIsReadAtTheRunsFirstPass
 
 // Every tool that changes something records the undo entry that puts it back, or the catalogue
 // says why it doesn't; a read-only tool says nothing of undo. Run as the app runs them (after the
-// user said yes), the tools below each tie an entry of the journal to their call.
+// user said yes), every writing tool of the catalogue ties an entry of the journal to its call; a
+// writing tool that is neither run below nor says why it has no undo fails the test.
 TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogueSaysWhyNot)
 {
     for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries()) {
@@ -2927,24 +2928,21 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
                                                            .toUtf8());
     const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
     root.desktop.facts.restore({forgottenFact()});
-    const struct {
-        const char *tool;
-        QJsonObject arguments;
-    } runs[] = {
-        {"create_event", {{"title", "Dentist"}, {"start", tomorrow + "T10:00"}, {"duration_minutes", 30}}},
-        {"import_statement", {{"path", statement}}},
-        {"save_expenses",
-         {{"expenses", QJsonArray{QJsonObject{{"date", tomorrow}, {"merchant", "Kiosk am Eck"}, {"amount", -3.5}, {"currency", "€"}}}}}},
-        {"forget_statement", {{"path", statement}}},
-        {"add_subscription", {{"name", "Netflix"}, {"amount", 12.99}, {"currency", "€"}, {"next", tomorrow}, {"period", "monthly"}}},
-        {"remove_subscription", {{"name", "Netflix"}}},
-        {"write_file", {{"path", files.file("note.txt")}, {"content", "hello"}}},
-        {"forget_fact", {{"matching", "spare key"}}},
-        {"log_meal",
-         {{"title", "Porridge"},
-          {"items", QJsonArray{QJsonObject{{"name", "Oats"}, {"grams", 60}, {"calories", 230}, {"protein", 8}, {"carbs", 40}, {"fat", 4}}}}}},
-        {"add_supplement", {{"name", "Vitamin D"}, {"dose", "1000 IU"}}},
-    };
+    // The files the file tools change, each in a folder of its own.
+    const QString trashed = files.write("old/draft.txt", "draft");
+    files.write("loose/a.txt", "a");
+    files.write("loose/b.pdf", "b");
+    const QString renamed = files.write("names/IMG_0001.txt", "x");
+    const QString moved = files.write("from/moved.txt", "m");
+    // Files are moved only into folders of the home folder (the test's own).
+    const QString into = QDir::homePath() + QStringLiteral("/Moved here");
+    ASSERT_TRUE(QDir().mkpath(into));
+    const QString picture = files.file("pictures/dot.png");
+    QDir().mkpath(files.file("pictures"));
+    QImage dot(8, 8, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    ASSERT_TRUE(dot.save(picture));
+    const QString packed = files.write("pack/notes.txt", "notes");
     class Approving final : public ToolContext
     {
     public:
@@ -2958,16 +2956,82 @@ TEST(CompositionRootMoney, AToolThatChangesSomethingRecordsItsUndoOrTheCatalogue
     private:
         UndoJournal m_journal{std::nullopt};
     };
+    // The reminder complete_reminder marks done.
+    ASSERT_FALSE(test::await(registry.run(QStringLiteral("create_reminder"),
+                                          {{"title", "Call the dentist"}, {"due", tomorrow + "T09:00"}},
+                                          std::make_shared<Approving>()))
+                     .isError);
+    const struct {
+        const char *tool;
+        QJsonObject arguments;
+    } runs[] = {
+        {"create_event", {{"title", "Dentist"}, {"start", tomorrow + "T10:00"}, {"duration_minutes", 30}}},
+        {"import_statement", {{"path", statement}}},
+        {"save_expenses",
+         {{"expenses", QJsonArray{QJsonObject{{"date", tomorrow}, {"merchant", "Kiosk am Eck"}, {"amount", -3.5}, {"currency", "€"}}}}}},
+        {"forget_statement", {{"path", statement}}},
+        {"add_subscription", {{"name", "Netflix"}, {"amount", 12.99}, {"currency", "€"}, {"next", tomorrow}, {"period", "monthly"}}},
+        {"remove_subscription", {{"name", "Netflix"}}},
+        {"write_file", {{"path", files.file("note.txt")}, {"content", "hello"}}},
+        {"trash_files", {{"paths", QJsonArray{trashed}}}},
+        {"organize_folder", {{"folder", files.file("loose")}}},
+        {"rename_files", {{"renames", QJsonArray{QJsonObject{{"path", renamed}, {"new_name", "holiday.txt"}}}}}},
+        {"move_files", {{"paths", QJsonArray{moved}}, {"folder", into}}},
+        {"convert_images", {{"paths", QJsonArray{picture}}, {"format", "jpeg"}}},
+        {"compress_files", {{"paths", QJsonArray{packed}}, {"zip_path", files.file("pack/notes.zip")}}},
+        {"forget_fact", {{"matching", "spare key"}}},
+        {"create_automation",
+         {{"name", "Morning news"}, {"trigger", QJsonObject{{"kind", "daily"}, {"time", "07:05"}}}, {"instruction", "Read me the news"}}},
+        {"change_automation", {{"name", "Morning news"}, {"enabled", false}}},
+        {"delete_automation", {{"name", "Morning news"}}},
+        {"create_mode",
+         {{"name", "Quiet"}, {"steps", QJsonArray{QJsonObject{{"tool", "write_file"},
+                                                               {"arguments", QJsonObject{{"path", files.file("quiet.txt")}, {"content", "q"}}}}}}}},
+        {"delete_mode", {{"name", "Quiet"}}},
+        {"complete_reminder", {{"title", "Call the dentist"}}},
+        {"notes_create", {{"title", "Shopping"}, {"body", "Oats, milk"}}},
+        {"schedule_activity", {{"activity", "run"}, {"start", tomorrow + "T18:00"}, {"minutes", 30}}},
+        {"log_meal",
+         {{"title", "Porridge"},
+          {"items", QJsonArray{QJsonObject{{"name", "Oats"}, {"grams", 60}, {"calories", 230}, {"protein", 8}, {"carbs", 40}, {"fat", 4}}}}}},
+        {"update_meal",
+         {{"id", "last"},
+          {"items", QJsonArray{QJsonObject{{"name", "Oats"}, {"grams", 80}, {"calories", 300}, {"protein", 10}, {"carbs", 52}, {"fat", 5}}}}}},
+        {"remove_meal", {{"id", "last"}}},
+        {"set_nutrition_goals", {{"calories", 2200}, {"protein", 130}}},
+        {"add_supplement", {{"name", "Vitamin D"}, {"dose", "1000 IU"}}},
+        {"log_habit", {{"kind", "water"}, {"value", 250}}},
+        {"log_strength", {{"exercise", "Row"}, {"sets", QJsonArray{QJsonObject{{"reps", 8}, {"kg", 40}}}}}},
+        {"set_weight_goal", {{"clear", true}}},
+    };
+    // Writing tools that need a live peer the root's test services don't have: a running app to
+    // quit (QuitApps' tests), a browser's debugging port (the browser tabs' tests), the desktop's
+    // settings (system_settings' tests against a double of them; wind_down runs through it), a
+    // training plan in the calendar (schedule_training's), and the user's yes on a notice for
+    // each step of a mode (run_mode's own tests).
+    const QStringList needPeers{"quit_apps", "close_tabs", "system_settings", "wind_down", "schedule_training", "run_mode"};
+    QStringList ran;
     for (const auto &run : runs) {
         SCOPED_TRACE(run.tool);
+        ran << QString::fromLatin1(run.tool);
         const std::optional<ToolCatalogue::Entry> entry = ToolCatalogue::entry(QString::fromLatin1(run.tool));
-        ASSERT_TRUE(entry && !entry->readOnly && !entry->noUndo);
+        EXPECT_TRUE(entry && !entry->readOnly && !entry->noUndo);
         auto context = std::make_shared<Approving>();
         const ToolReply reply = test::await(registry.run(QString::fromLatin1(run.tool), run.arguments, context));
-        ASSERT_FALSE(reply.isError) << reply.text.toStdString();
-        ASSERT_FALSE(context->journal().entries().isEmpty()) << reply.text.toStdString();
-        EXPECT_EQ(context->named, QList<QUuid>{context->journal().entries().last().id});
+        EXPECT_FALSE(reply.isError) << reply.text.toStdString();
+        if (reply.isError)
+            continue;
+        EXPECT_FALSE(context->journal().entries().isEmpty()) << reply.text.toStdString();
+        if (!context->journal().entries().isEmpty())
+            EXPECT_EQ(context->named, QList<QUuid>{context->journal().entries().last().id}) << reply.text.toStdString();
     }
+    QDir(into).removeRecursively();
+    QStringList leftOut;
+    for (const ToolCatalogue::Entry &entry : ToolCatalogue::entries())
+        if (!entry.readOnly && !entry.noUndo && !ran.contains(entry.name) && !needPeers.contains(entry.name))
+            leftOut << entry.name;
+    EXPECT_TRUE(leftOut.isEmpty()) << "writing tools neither run here nor saying why they have no undo: "
+                                   << leftOut.join(", ").toStdString();
 }
 
 // The subscriptions tool names a service the screen memory hasn't seen used for a long time:

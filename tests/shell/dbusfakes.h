@@ -66,8 +66,9 @@ private:
     QString m_itemService;
 };
 
-// A notification server (org.freedesktop.Notifications) that keeps what it was asked to show.
-class FakeNotificationServer : public QObject
+// A notification server (org.freedesktop.Notifications) that keeps what it was asked to show;
+// with `refuses` it answers Notify with an error.
+class FakeNotificationServer : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -87,11 +88,16 @@ public:
     QList<Shown> shown;
     // What GetCapabilities answers.
     QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    bool refuses = false;
 
 public Q_SLOTS:
     uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
                 const QStringList &actions, const QVariantMap &, int)
     {
+        if (refuses) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("Too many notifications"));
+            return 0;
+        }
         shown.append({summary, body, actions});
         return uint(100 + shown.size());
     }

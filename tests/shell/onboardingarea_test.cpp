@@ -1,8 +1,15 @@
 // The first-run window as an area: due at launch until finished or skipped, its status-menu
-// item, and the way back in when the desktop shows no status icon.
+// item, the way back in when the desktop shows no status icon, and the quiet it keeps.
 #include "app/settingsstore.h"
+#include "app/undoer.h"
+#include "app/undojournal.h"
 #include "coach/userprofile.h"
 #include "onboarding/onboardingwindow.h"
+#include "platform/fakedesktopnotifications.h"
+#include "proactive/notices.h"
+#include "proactive/notifier.h"
+#include "proactive/proactive.h"
+#include "proactive/proactivesettings.h"
 #include "shell/onboardingarea.h"
 #include "shelldoubles.h"
 #include "support/testenv.h"
@@ -78,5 +85,107 @@ TEST(OnboardingArea, WithoutAStatusIconLeavingEarlyOpensThePanel)
         area.firstRun().window()->close();
         settle();
         EXPECT_EQ(shell.calls.contains("show panel"), !icon) << "icon " << icon;
+    }
+}
+
+namespace {
+
+QCoro::Task<std::optional<Proactive::DayBrief>> giveBrief(std::optional<Proactive::DayBrief> brief)
+{
+    co_return brief;
+}
+
+} // namespace
+
+// The first run belongs to the user: while its window is open the morning brief, the evening
+// and the notice queue (a file just added) stay quiet, at the start, a wake and the minute's
+// check; once the user finished or skipped it, the check they waited for runs.
+TEST(OnboardingArea, NothingProactiveOpensOverTheFirstRunAndItsCheckRunsOnceItWent)
+{
+    enum class End { StaysOpen, Finished, Skipped };
+    struct Case {
+        const char *name;
+        End end;
+        QTime time;
+        const char *shownAfter; // the brief that opens once the window went
+    };
+    const Case cases[] = {
+        {"open in the morning", End::StaysOpen, QTime(9, 30), nullptr},
+        {"finished in the morning", End::Finished, QTime(9, 30), "morning"},
+        {"skipped in the morning", End::Skipped, QTime(9, 30), "morning"},
+        {"open in the evening", End::StaysOpen, QTime(21, 10), nullptr},
+        {"finished in the evening", End::Finished, QTime(21, 10), "evening"},
+        {"skipped in the evening", End::Skipped, QTime(21, 10), "evening"},
+    };
+    for (const Case &c : cases) {
+        TempFolder folder;
+        SettingsStore settings(folder.path(), "test");
+        FakeAreaShell shell;
+        OnboardingArea area(settings, {});
+        area.attach(shell);
+        FakeDesktopNotifications desktop;
+        UndoJournal journal{std::nullopt};
+        Undoer undoer{journal, Undoer::Services{}};
+        Notifier notifier{desktop, journal, undoer, [] { return false; }};
+        Notices notices(settings, [&](const Notice &n, Notices::Shown shown) {
+            notifier.tell(n.title, n.body, n.prompt, std::move(shown));
+        });
+        ProactiveSettings choices(settings);
+        choices.setBrief(QStringLiteral("show"));
+        choices.setBriefHour(7);
+        choices.setEvening(QStringLiteral("show"));
+        choices.setEveningHour(21);
+        const QDateTime now(QDate(2026, 6, 15), c.time);
+        QStringList shown;
+        Proactive::Parts parts{settings, notices, notifier};
+        parts.clock = [now] { return now; };
+        parts.choices = &choices;
+        parts.dayBrief = [&shown](QDateTime, bool evening) {
+            Proactive::DayBrief brief;
+            brief.greeting = evening ? QStringLiteral("Good evening") : QStringLiteral("Good morning");
+            brief.show = [&shown, evening](bool) { shown << (evening ? QStringLiteral("evening") : QStringLiteral("morning")); };
+            return giveBrief(brief);
+        };
+        // As the root wires them.
+        parts.firstRunOpen = [&area] { return area.firstRunOpen(); };
+        notices.holdWhile([&area] { return area.firstRunOpen(); });
+        Proactive proactive(std::move(parts));
+        area.whenFirstRunGoes([&] {
+            proactive.firstRunOver();
+            notices.deliver(now);
+        });
+
+        area.steps()[0].run();
+        ASSERT_TRUE(area.openIfDue()) << c.name;
+        ASSERT_TRUE(area.firstRunOpen()) << area.firstRun().problem().toStdString();
+        proactive.start();
+        proactive.afterWake(now);
+        proactive.tick(now);
+        Notice added;
+        added.key = QStringLiteral("file|lab.pdf");
+        added.kind = Notice::Kind::Info;
+        added.title = QStringLiteral("Blood test added to Health");
+        added.body = QStringLiteral("12 results — from Downloads.");
+        if (notices.post(added, now))
+            notices.deliver(now);
+        settle();
+        EXPECT_TRUE(shown.isEmpty()) << c.name;
+        EXPECT_TRUE(desktop.posted.isEmpty()) << c.name;
+
+        if (c.end == End::Finished)
+            area.firstRun().finish();
+        else if (c.end == End::Skipped)
+            area.firstRun().skip();
+        settle();
+        if (!c.shownAfter) {
+            EXPECT_TRUE(shown.isEmpty()) << c.name;
+            EXPECT_TRUE(desktop.posted.isEmpty()) << c.name;
+            EXPECT_TRUE(notices.pending().size() == 1) << c.name << ": the notice waits";
+            continue;
+        }
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.shownAfter)}) << c.name;
+        ASSERT_EQ(desktop.posted.size(), 1) << c.name;
+        EXPECT_EQ(desktop.posted[0].title, QStringLiteral("Blood test added to Health")) << c.name;
+        EXPECT_TRUE(notices.told(added.key)) << c.name;
     }
 }

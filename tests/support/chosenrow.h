@@ -6,6 +6,8 @@
 #include "support/finditem.h"
 
 #include <QColor>
+#include <QFileInfo>
+#include <QUrl>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -33,8 +35,9 @@ struct ChosenRow {
     QColor text, fill;
 };
 
-// The highlighted row of the chooser shown in `window`, once it has one.
-inline std::optional<ChosenRow> chosenRow(QQuickWindow *window)
+// The highlighted row of the chooser shown in `window`, once it lists `folder`: the chooser first
+// lists the working folder, and its highlighted row then names a file of that one.
+inline std::optional<ChosenRow> chosenRow(QQuickWindow *window, const QString &folder)
 {
     QList<QQuickItem *> pending{window->contentItem()};
     while (!pending.isEmpty()) {
@@ -42,6 +45,8 @@ inline std::optional<ChosenRow> chosenRow(QQuickWindow *window)
         pending << item->childItems();
         if (!QByteArray(item->metaObject()->className()).startsWith("FileDialogDelegate")
             || !item->property("highlighted").toBool() || !item->isVisible())
+            continue;
+        if (QFileInfo(item->property("file").toUrl().toLocalFile()).absolutePath() != QFileInfo(folder).absoluteFilePath())
             continue;
         ChosenRow row;
         row.name = item->property("fileName").toString();

@@ -73,7 +73,10 @@ protected:
     {
         ASSERT_TRUE(kRome);
         settings = std::make_unique<SettingsStore>(dir.path(), QStringLiteral("test"));
-        queue = std::make_unique<Notices>(*settings, [this](const Notice &n) { sent << n.key; });
+        queue = std::make_unique<Notices>(*settings, [this](const Notice &n, const Notices::Shown &shown) {
+            sent << n.key;
+            shown(true);
+        });
     }
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> settings;

@@ -62,7 +62,7 @@ Column {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Everything I do can be undone."
+            text: "Most of what I do, one click puts back."
             color: Graphite.withOpacity(page.flow.colours.text, 0.4)
             font.pixelSize: 12
         }
