@@ -1169,13 +1169,21 @@ SectionScroll {
             id: startCard
             objectName: "startAgentCard"
             width: parent ? parent.width : 0
-            // The folder picked; none picked (or no longer offered): the first offered.
+            // The folder picked; none picked: the first offered. One picked that is no longer
+            // offered is no choice (never another folder by itself), and the card says so.
             property string picked: ""
-            readonly property string chosen: {
-                if (!root.work) return ""
+            property string pickedName: ""
+            readonly property bool pickGone: {
+                if (!root.work || picked.length === 0) return false
                 const rows = root.work.startFolders
                 for (let i = 0; i < rows.length; ++i)
-                    if (rows[i].path === picked) return picked
+                    if (rows[i].path === picked) return false
+                return true
+            }
+            readonly property string chosen: {
+                if (!root.work || pickGone) return ""
+                if (picked.length > 0) return picked
+                const rows = root.work.startFolders
                 return rows.length > 0 ? rows[0].path : ""
             }
             Connections {
@@ -1218,8 +1226,21 @@ SectionScroll {
                             }
                             Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
                         }
-                        TapHandler { onTapped: startCard.picked = folderRow.modelData.path }
+                        TapHandler {
+                            onTapped: {
+                                startCard.pickedName = folderRow.modelData.name
+                                startCard.picked = folderRow.modelData.path
+                            }
+                        }
                     }
+                }
+                Words {
+                    objectName: "startPickGone"
+                    visible: startCard.pickGone
+                    width: parent.width
+                    text: startCard.pickGone ? "“" + startCard.pickedName + "” is no longer among your projects. Pick one to start in." : ""
+                    color: PageKit.white(0.55)
+                    font.pixelSize: 13
                 }
                 Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
                 Rectangle {
