@@ -218,13 +218,12 @@ std::optional<PR> readPR(const QJsonObject &node)
         } else if (state == QLatin1String("FAILURE") || state == QLatin1String("ERROR")) {
             pr.checks.kind = Checks::Kind::Failing;
             pr.checks.failing = QStringLiteral("a check");
-            // The first failing check that has a name names the failure.
-            for (const QJsonObject &context : contexts)
-                if (isFailingContext(context))
-                    if (const auto check = readCheck(context); check && !check->name.isEmpty()) {
-                        pr.checks.failing = check->name;
-                        break;
-                    }
+            // The first failing check names the failure; one without a name is "a check", never
+            // the name of another that failed after it.
+            const auto first = std::ranges::find_if(contexts, isFailingContext);
+            if (first != contexts.end())
+                if (const auto check = readCheck(*first); check && !check->name.isEmpty())
+                    pr.checks.failing = check->name;
         } else if (state == QLatin1String("PENDING") || state == QLatin1String("EXPECTED")) {
             pr.checks.kind = Checks::Kind::Running;
         }

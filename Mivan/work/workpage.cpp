@@ -1186,7 +1186,7 @@ QVariantMap WorkPage::allClear() const
     if (deep != m_slots.cend()) {
         const auto time = [this](const QDateTime &at) { return m_services.timeText ? m_services.timeText(at) : localeTimeText(at); };
         card.insert(QStringLiteral("deep"), plainName(deep->title) + QStringLiteral(" · ") + time(deep->start) + QStringLiteral("–") + time(deep->end));
-        card.insert(QStringLiteral("kept"), !m_deepKept.isEmpty() && m_deepKept == deep->title);
+        card.insert(QStringLiteral("kept"), isKept(deep->id()));
         card.insert(QStringLiteral("canKeep"), m_services.journal != nullptr);
     } else {
         card.insert(QStringLiteral("deep"), QString());
@@ -1199,19 +1199,26 @@ QVariantMap WorkPage::allClear() const
 bool WorkPage::keepDeep()
 {
     const auto deep = std::find_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &slot) { return slot.use == Slot::Use::Deep; });
-    if (!m_services.journal || deep == m_slots.cend() || m_deepKept == deep->title)
+    if (!m_services.journal || deep == m_slots.cend() || isKept(deep->id()))
         return false;
     const KeepTarget target = m_services.calendar ? m_services.calendar()
                               : m_services.settings ? KeepTarget::fromSettings(*m_services.settings)
                                                     : KeepTarget{};
-    const QString title = deep->title;
-    const std::expected<QUuid, QString> kept = keepTime(*m_services.journal, target, {title, deep->start, deep->minutes(), QString()});
+    const Slot slot = *deep;
+    const std::expected<QUuid, QString> kept = keepTime(*m_services.journal, target, {slot.title, slot.start, slot.minutes(), QString()});
     if (!kept)
         return false; // nothing said; the user can press it again
-    m_deepKept = title;
+    // Kept as the time card keeps: the planner takes the time as busy and offers no other hour
+    // for it, and the time card can undo it.
+    m_kept << Kept{slot, *kept};
     loadEvents();
-    emit changed();
+    build();
     return true;
+}
+
+bool WorkPage::isKept(const QString &slotId) const
+{
+    return std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slotId; });
 }
 
 bool WorkPage::askChanges(const QString &path)
@@ -1713,7 +1720,7 @@ QVariantMap WorkPage::timeCard() const
     if (readable)
         for (qsizetype i = 0; i < std::min<qsizetype>(m_slots.size(), 5); ++i) {
             const Slot &slot = m_slots[i];
-            const bool kept = std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slot.id(); });
+            const bool kept = isKept(slot.id());
             const QString tint = slot.tint(m_projects);
             rows << QVariantMap{{QStringLiteral("id"), slot.id()},
                                 {QStringLiteral("time"), m_services.timeText ? m_services.timeText(slot.start)
@@ -1735,7 +1742,7 @@ bool WorkPage::keep(const QString &slotId)
     const auto found = std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot &slot) { return slot.id() == slotId; });
     if (found == m_slots.end() || found->use == Slot::Use::Free)
         return false;
-    if (std::any_of(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.slot.id() == slotId; }))
+    if (isKept(slotId))
         return false; // kept already: Undo takes it out
     const Slot slot = *found;
     const KeepTarget target = m_services.calendar ? m_services.calendar()
@@ -1943,15 +1950,14 @@ QVariantMap WorkPage::code() const
             message = QStringLiteral("GitHub's command-line tool is here but not signed in. Sign in once:");
             break;
         case GitHubFeed::Problem::Kind::Failed:
-            // Signing in again wouldn't help: nothing to copy.
+            // What gh said stays in the log; a sign-in is offered only when gh said something.
             message = QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes.");
-            command.clear();
+            if (problem.message.isEmpty())
+                command.clear();
             break;
         }
         card.insert(QStringLiteral("state"), QStringLiteral("setup"));
-        card.insert(QStringLiteral("title"), problem.kind == GitHubFeed::Problem::Kind::Failed
-                                                 ? QStringLiteral("Couldn't read your pull requests")
-                                                 : QStringLiteral("See your pull requests here"));
+        card.insert(QStringLiteral("title"), QStringLiteral("See your pull requests here"));
         card.insert(QStringLiteral("message"), message);
         card.insert(QStringLiteral("command"), command);
         return card;

@@ -431,6 +431,7 @@ private:
     };
     [[nodiscard]] QDateTime now() const;
     void build();
+    [[nodiscard]] bool isKept(const QString &slotId) const;
     void readLimits(const QDateTime &at, const QList<AgentLane> &lanes);
     void buildTime(const QDateTime &at);
     [[nodiscard]] std::optional<brief::Event> upcomingMeeting() const;
@@ -497,7 +498,6 @@ private:
     QList<AgentProcess> m_agents;
     int m_skip = 0;                  // Skip pressed while the page lives: the next move is skip mod count
     bool m_quickKept = false;
-    QString m_deepKept;              // the deep-work slot's title kept from the next move
     int m_runCount = 0;
     QString m_problem;
     std::optional<AgentProcess> m_stopAgent;

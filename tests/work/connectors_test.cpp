@@ -206,6 +206,25 @@ TEST(Connectors, ConnectAndDisconnectFromTheCard)
     ASSERT_EQ(glows.size(), 1);
     EXPECT_EQ(glows[0].rgb(), QColor(0x5e, 0x6a, 0xd2).rgb());
     EXPECT_NEAR(glows[0].alphaF(), 0.7, 0.01);
+    // Drawn: the glow is a shadow 12 wide round the 46-point disc, full under it, half at its
+    // edge and clear 12 beyond; the middle a lilac glow at 45 % fading to clear 70 out.
+    QList<QQuickItem *> drawn;
+    const std::function<void(QQuickItem *)> glowing = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("serviceGlow") && at->isVisible())
+            drawn << at;
+        for (QQuickItem *child : at->childItems())
+            glowing(child);
+    };
+    glowing(view.item);
+    ASSERT_EQ(drawn.size(), 1);
+    const QImage glow = grabOf(drawn[0]);
+    ASSERT_EQ(glow.size(), QSize(70, 70));
+    EXPECT_TRUE(glowFades(glow, {{2, 178}, {10, 178}, {23, 89}, {35, 0}}));
+    EXPECT_TRUE(sameColour(glowRing(glow, 2).right, QColor(0x5e, 0x6a, 0xd2)));
+    const QImage hub = grabOf(findItem(view.item, QStringLiteral("serviceHub")));
+    ASSERT_EQ(hub.size(), QSize(140, 140));
+    EXPECT_TRUE(glowFades(hub, {{2, 112}, {35, 57}, {60, 16}, {69, 0}}));
+    EXPECT_TRUE(sameColour(glowRing(hub, 2).right, QColor(0xa7, 0x8b, 0xfa)));
 
     // Disconnect.
     ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));

@@ -120,10 +120,13 @@ TEST(GitHubFeedParse, ChecksReviewersAndTheAgentThatMadeIt)
     EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("test failing"));
     pr = onlyReview(prNode(rollup(R"("state":"ERROR",)", R"({"context":"ci/build","state":"ERROR"})")));
     EXPECT_EQ(pr.checks.failing, QStringLiteral("ci/build"));
-    // A failing check without a name (empty, blanks) never makes the pill " failing": the next
-    // named one names it, else "a check".
+    // The first failing check without a name (none, empty, blanks) is "a check", never " failing"
+    // and never the name of a later failure.
+    for (const char *first : {R"({"state":"ERROR"})", R"({"context":"","state":"ERROR"})", R"({"name":" ","conclusion":"FAILURE"})"}) {
+        pr = onlyReview(prNode(rollup(R"("state":"ERROR",)", QByteArray(first) + R"(,{"name":"e2e","conclusion":"TIMED_OUT"})")));
+        EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("a check failing")) << first;
+    }
     pr = onlyReview(prNode(rollup(R"("state":"ERROR",)", R"({"context":"","state":"ERROR"},{"name":" ","conclusion":"FAILURE"},{"name":"e2e","conclusion":"TIMED_OUT"})")));
-    EXPECT_EQ(GitHubFeed::checksPill(pr.checks).text, QStringLiteral("e2e failing"));
     ASSERT_EQ(pr.checkList.size(), 3);
     EXPECT_TRUE(pr.checkList[0].name.isEmpty());
     pr = onlyReview(prNode(rollup(R"("state":"FAILURE",)", R"({"context":"","state":"ERROR"})")));

@@ -9,11 +9,13 @@
 #include "work/workpage.h"
 #include "workpageview.h"
 
+#include "support/finditem.h"
 #include "support/wait.h"
 
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,28 @@ TEST(ProjectActions, ATileWithAFolderOpensStartsAndShowsItAndOneWithoutHasNone)
         EXPECT_EQ(show->property("visible").toBool(), c.folder) << name;
         EXPECT_TRUE(ask->property("visible").toBool()) << name;
         EXPECT_EQ(c.tile->property("modelData").toMap().value("tip").toString(), c.tip) << name;
+        // Resting on the tile shows its folder (its name without one) in the tip, as plain text,
+        // and leaving it takes the tip away.
+        QObject *tip = test::findIn(c.tile, QStringLiteral("projectTip"));
+        ASSERT_TRUE(tip) << name;
+        // Where the tile has come to rest after the page's entrance.
+        QPoint spot;
+        ASSERT_TRUE(test::waitUntil([&] {
+            const QPoint before = c.tile->mapToScene(QPointF(6, 6)).toPoint();
+            QTest::qWait(200);
+            spot = c.tile->mapToScene(QPointF(6, 6)).toPoint();
+            return spot == before;
+        })) << name;
+        QTest::mouseMove(&view.window, spot + QPoint(2, 2));
+        QTest::mouseMove(&view.window, spot);
+        ASSERT_TRUE(test::waitUntil([&] { return tip->property("opened").toBool(); })) << name << ": the tip never showed";
+        EXPECT_EQ(tip->property("text").toString(), c.tip) << name; // what a screen reader reads
+        QObject *words = test::findIn(tip, QStringLiteral("plainToolTipText"));
+        ASSERT_TRUE(words) << name;
+        EXPECT_EQ(words->property("text").toString(), c.tip) << name;
+        EXPECT_EQ(words->property("textFormat").toInt(), int(Qt::PlainText)) << name;
+        QTest::mouseMove(&view.window, QPoint(2, 2));
+        ASSERT_TRUE(test::waitUntil([&] { return !tip->property("visible").toBool(); })) << name;
     }
     // Without a folder there is nothing to open or start, whatever is asked.
     EXPECT_FALSE(page.openProject(QStringLiteral("web app")));

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <QProcess>
@@ -217,6 +218,79 @@ TEST(WorkStart, TheCardsStartAsksWithTheTaskAndClearsItOnceStarted)
     ASSERT_TRUE(test::waitUntil([&] { return terminal->starts.size() == 1; }));
     EXPECT_EQ(terminal->starts[0], (QStringList{repo, QStringLiteral("/usr/bin/claude"), QStringLiteral("--"), QStringLiteral("fix <b>it</b>")}));
     ASSERT_TRUE(test::waitUntil([&] { return field->property("text").toString().isEmpty(); }));
+}
+
+// A picked project that leaves the list leaves no choice: no other folder is taken by itself,
+// Start waits, and the card says why until another is picked.
+TEST(WorkStart, APickedProjectThatLeavesTheListLeavesNoChoice)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QTemporaryDir home;
+    QList<AgentProcess> agents;
+    for (const QString &name : {QStringLiteral("shop"), QStringLiteral("mill")}) {
+        ASSERT_TRUE(QDir().mkpath(home.path() + u'/' + name));
+        AgentProcess agent;
+        agent.pid = 70 + int(agents.size());
+        agent.kind = QStringLiteral("Claude Code");
+        agent.folder = name;
+        agent.folderPath = home.path() + u'/' + name;
+        agent.status.working = true;
+        agents << agent;
+    }
+    WorkPage::Services services;
+    services.agents.list = [&] { return agents; };
+    services.home = home.path();
+    services.terminal = std::make_shared<RecordingTerminal>();
+    services.locateClaude = []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("/usr/bin/claude"); };
+    WorkPage page(std::move(services));
+    WorkPageView view;
+    ASSERT_TRUE(view.open(page));
+    ASSERT_TRUE(pickPart(view.item, QStringLiteral("agents")));
+    QQuickItem *card = findItem(view.item, QStringLiteral("startAgentCard"));
+    QQuickItem *field = findItem(view.item, QStringLiteral("startTaskField"));
+    QQuickItem *start = findItem(view.item, QStringLiteral("startAgentButton"));
+    ASSERT_TRUE(card && field && start);
+    const auto rows = [&] {
+        QHash<QString, QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (at->objectName() == QLatin1String("startFolderRow"))
+                found.insert(at->property("modelData").toMap().value("name").toString(), at);
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(card);
+        return found;
+    };
+    const auto click = [&](QQuickItem *row) {
+        QTest::mouseClick(&view.window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible() && rows().size() == 2; }));
+    field->setProperty("text", QStringLiteral("fix it"));
+    QQuickItem *mill = rows().value(QStringLiteral("mill"));
+    ASSERT_TRUE(mill);
+    // Make sure the row is on screen to be clicked.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QPointF at = mill->mapToScene(QPointF(mill->width() / 2, mill->height() / 2));
+        return at.y() > 0 && at.y() < view.window.height();
+    })) << "the start card is below the window";
+    click(mill);
+    ASSERT_TRUE(test::waitUntil([&] { return card->property("chosen").toString() == home.path() + QStringLiteral("/mill"); }));
+
+    agents.removeLast();
+    page.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return rows().size() == 1; }));
+    EXPECT_EQ(card->property("chosen").toString(), QString());
+    EXPECT_FALSE(rows().value(QStringLiteral("shop"))->property("isChosen").toBool());
+    EXPECT_FALSE(start->isEnabled());
+    QQuickItem *gone = findItem(card, QStringLiteral("startPickGone"));
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->isVisible());
+    EXPECT_EQ(gone->property("text").toString(), QStringLiteral("“mill” is no longer among your projects. Pick one to start in."));
+
+    click(rows().value(QStringLiteral("shop")));
+    ASSERT_TRUE(test::waitUntil([&] { return card->property("chosen").toString() == home.path() + QStringLiteral("/shop"); }));
+    EXPECT_FALSE(gone->isVisible());
+    EXPECT_TRUE(start->isEnabled());
 }
 
 TEST(WorkStart, ThePageAsksStartsInAnOfferedFolderAndSaysWhenItCant)

@@ -10,6 +10,7 @@
 #include "support/wait.h"
 
 #include <QClipboard>
+#include <QFont>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ GitHubFeed::Feed sampleFeed()
     feed.mine << pr(12, QStringLiteral("Fix login"), GitHubFeed::Checks::Kind::Failing)
               << pr(13, QStringLiteral("Tidy"), GitHubFeed::Checks::Kind::Running)
               << pr(14, QStringLiteral("No link"), GitHubFeed::Checks::Kind::Failing, false);
+    feed.mine[1].agent = QStringLiteral("Claude Code");
     feed.mine[0].checkList = {{QStringLiteral("lint"), GitHubFeed::Check::State::Passed}, {QStringLiteral("test"), GitHubFeed::Check::State::Failed}};
     GitHubFeed::Issue issue;
     issue.number = 3;
@@ -201,6 +203,32 @@ TEST(WorkCode, PullRequestsToReviewJoinTheQueueAfterTheTrackersIssuesAndTheCardS
     EXPECT_EQ(approved->x() + approved->width(), faces.value(QStringLiteral("ana"))->width() + 2);
     EXPECT_EQ(approved->y() + approved->height(), faces.value(QStringLiteral("ana"))->height() + 2);
     EXPECT_FALSE(findItem(faces.value(QStringLiteral("bo")), QStringLiteral("reviewBadge"))->isVisible());
+    // The counts are 44 across with their letters drawn together; the pull request an agent made
+    // says so in pale violet; the three columns, rounded at 24, stand as tall as the tallest.
+    QQuickItem *count = findItem(card, QStringLiteral("codeCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->property("font").value<QFont>().pixelSize(), 44);
+    EXPECT_NEAR(count->property("font").value<QFont>().letterSpacing(), -1.4, 0.02);
+    QQuickItem *made = nullptr;
+    std::function<void(QQuickItem *)> visibleMade = [&](QQuickItem *at) {
+        if (at->objectName() == QLatin1String("aiPillText") && at->isVisible())
+            made = at;
+        for (QQuickItem *child : at->childItems())
+            visibleMade(child);
+    };
+    visibleMade(card);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->property("color").value<QColor>(), QColor(0xc4, 0xb5, 0xfd));
+    QList<QQuickItem *> columns;
+    for (const char *name : {"reviewColumn", "mineColumn", "issuesColumn"})
+        columns << findItem(card, QString::fromLatin1(name));
+    ASSERT_FALSE(columns.contains(nullptr));
+    ASSERT_DOUBLE_EQ(columns[0]->y(), columns[1]->y()); // side by side
+    for (QQuickItem *column : columns) {
+        EXPECT_EQ(column->property("radius").toDouble(), 24) << column->objectName().toStdString();
+        EXPECT_EQ(column->height(), columns[1]->height()) << column->objectName().toStdString();
+    }
+    EXPECT_GT(columns[1]->height(), columns[2]->property("natural").toDouble());
     QMetaObject::invokeMethod(why, "clicked");
     ASSERT_EQ(rig.asked.size(), 1);
     EXPECT_EQ(rig.asked[0], QStringLiteral("Why are the checks failing on https://github.com/o/r/pull/12? Read the failing job's log and say what to fix."));
@@ -294,18 +322,23 @@ TEST(WorkCode, AFailedReadKeepsTheFeedOnTheCardSayingWhenAndSigningOutReplacesIt
     EXPECT_EQ(page.code().value(QStringLiteral("command")), QStringLiteral("gh auth login"));
 }
 
-TEST(WorkCode, AFailedFirstReadOffersNoSignInItWouldNotHelp)
+// A failed first read keeps the set-up card's title, and offers the sign-in when gh said why it
+// failed (none when it said nothing); what gh said stays in the log, never on the card.
+TEST(WorkCode, AFailedFirstReadKeepsTheSetUpCard)
 {
-    Rig rig;
-    rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, QStringLiteral("HTTP 502: Bad Gateway")});
-    WorkPage page(rig.services());
-    page.setOnScreen(true);
-    ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("setup"); }));
-    const QVariantMap code = page.code();
-    EXPECT_EQ(code.value(QStringLiteral("title")), QStringLiteral("Couldn't read your pull requests"));
-    EXPECT_TRUE(code.value(QStringLiteral("command")).toString().isEmpty());
-    // What gh said stays in the log, never on the card.
-    EXPECT_FALSE(code.value(QStringLiteral("message")).toString().contains(QStringLiteral("502")));
+    const std::pair<QString, QString> cases[] = {{QStringLiteral("HTTP 502: Bad Gateway"), QStringLiteral("gh auth login")},
+                                                 {QString(), QString()}};
+    for (const auto &[said, command] : cases) {
+        Rig rig;
+        rig.result = std::unexpected(GitHubFeed::Problem{GitHubFeed::Problem::Kind::Failed, said});
+        WorkPage page(rig.services());
+        page.setOnScreen(true);
+        ASSERT_TRUE(test::waitUntil([&] { return page.code().value(QStringLiteral("state")) == QStringLiteral("setup"); }));
+        const QVariantMap code = page.code();
+        EXPECT_EQ(code.value(QStringLiteral("title")), QStringLiteral("See your pull requests here")) << said.toStdString();
+        EXPECT_EQ(code.value(QStringLiteral("message")), QStringLiteral("GitHub didn't answer just now. It'll try again in a few minutes."));
+        EXPECT_EQ(code.value(QStringLiteral("command")).toString(), command) << said.toStdString();
+    }
 }
 
 // A change's five blocks: any addition one green at least, the rest red when there are

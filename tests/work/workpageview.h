@@ -11,12 +11,15 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace mivel::work {
@@ -54,6 +57,64 @@ inline QQuickItem *arrivalOf(QQuickItem *item)
         if (at->metaObject()->indexOfProperty("settled") >= 0 && at->metaObject()->indexOfProperty("arrived") >= 0)
             return at;
     return nullptr;
+}
+
+// What `item` alone draws (its children too, nothing behind or over it), in its own points.
+inline QImage grabOf(QQuickItem *item)
+{
+    const QSharedPointer<QQuickItemGrabResult> result = item ? item->grabToImage() : nullptr;
+    if (!result)
+        return {};
+    bool ready = false;
+    QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+    return test::waitUntil([&] { return ready; }) ? result->image() : QImage();
+}
+
+// A round glow seen from its centre outwards: at each distance, the opacity (0 to 255) to the
+// left, right, top and bottom.
+struct GlowRing {
+    int least = 0;
+    int most = 0;
+    QColor right;
+};
+
+inline GlowRing glowRing(const QImage &image, int distance)
+{
+    const int cx = image.width() / 2, cy = image.height() / 2;
+    const QColor sides[] = {image.pixelColor(cx - distance, cy), image.pixelColor(cx + distance - 1, cy),
+                            image.pixelColor(cx, cy - distance), image.pixelColor(cx, cy + distance - 1)};
+    GlowRing ring{255, 0, sides[1]};
+    for (const QColor &side : sides) {
+        ring.least = std::min(ring.least, side.alpha());
+        ring.most = std::max(ring.most, side.alpha());
+    }
+    return ring;
+}
+
+// Whether two colours are the same hue and tone, give or take the rounding of a blend.
+inline bool sameColour(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 4 && std::abs(a.green() - b.green()) <= 4 && std::abs(a.blue() - b.blue()) <= 4;
+}
+
+// Checks a glow over distances and the opacity each should have (with a tolerance): even all
+// round and fading from its centre.
+inline ::testing::AssertionResult glowFades(const QImage &image, std::initializer_list<std::pair<int, int>> expected, int tolerance = 6)
+{
+    if (image.isNull())
+        return ::testing::AssertionFailure() << "no picture";
+    int last = 256;
+    for (const auto &[distance, alpha] : expected) {
+        const GlowRing ring = glowRing(image, distance);
+        if (ring.most - ring.least > 3)
+            return ::testing::AssertionFailure() << "uneven at " << distance << ": " << ring.least << " to " << ring.most;
+        if (std::abs(ring.most - alpha) > tolerance)
+            return ::testing::AssertionFailure() << "opacity " << ring.most << " at " << distance << ", not " << alpha;
+        if (ring.most > last)
+            return ::testing::AssertionFailure() << "brighter at " << distance << " than nearer the centre";
+        last = ring.most;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 struct WorkPageView {

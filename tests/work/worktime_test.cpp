@@ -371,7 +371,49 @@ TEST(WorkTime, AllClearSaysWhatWasClearedAndKeepsTheDeepSlotToTheMinute)
         ASSERT_EQ(rig.journal.entries().size(), 1);
         EXPECT_EQ(rig.journal.entries().first().title, QStringLiteral("Kept 89 min for deep work · atlas"));
         EXPECT_EQ(rig.files(), 2);
+
+        // The glow beside it, 180 across: brightest in the middle (lilac at 55 %), amber at 12 %
+        // halfway out, clear at the rim, the same all round.
+        QQuickItem *glow = findItem(next, QStringLiteral("allClearGlow"));
+        ASSERT_TRUE(glow && glow->isVisible());
+        const QImage shot = grabOf(glow);
+        ASSERT_EQ(shot.size(), QSize(180, 180));
+        EXPECT_TRUE(glowFades(shot, {{2, 135}, {20, 92}, {44, 33}, {70, 14}, {89, 0}}));
+        const QColor middle = glowRing(shot, 2).right, half = glowRing(shot, 45).right;
+        EXPECT_GT(middle.blue(), middle.red()); // lilac
+        EXPECT_GT(half.red(), half.blue());     // amber
     }
+}
+
+// The next move's Keep is the time card's: once the calendar brings the event back, the card
+// still names the kept hour, the planner offers no second one, and the time card undoes it.
+TEST(WorkTime, TheNextMovesKeepNamesTheKeptTimeAndIsTheTimeCardsToo)
+{
+    TimeRig rig;
+    WorkPage page(rig.services());
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return !rows(page).isEmpty(); }));
+    const QString kept = QStringLiteral("Deep work · atlas · 13:00–14:30");
+    EXPECT_EQ(page.allClear().value("deep").toString(), kept);
+    ASSERT_TRUE(page.keepDeep());
+    EXPECT_EQ(rig.files(), 2);
+    EXPECT_FALSE(page.keepDeep());
+    EXPECT_FALSE(page.keep(rowId(page, QStringLiteral("Deep work · atlas"))));
+    EXPECT_EQ(rig.files(), 2);
+
+    page.reload();
+    ASSERT_TRUE(settle(page));
+    ASSERT_TRUE(test::waitUntil([&] { return page.timeCard().value("status").toString() == QStringLiteral("5 h 30 free"); }));
+    EXPECT_EQ(page.allClear().value("deep").toString(), kept);
+    EXPECT_TRUE(page.allClear().value("kept").toBool());
+    EXPECT_EQ(rows(page), (QStringList{QStringLiteral("09:00 Free"), QStringLiteral("13:00 Deep work · atlas kept"),
+                                       QStringLiteral("14:30 Free")}));
+    EXPECT_FALSE(page.keepDeep());
+    EXPECT_EQ(rig.files(), 2);
+
+    page.undoKeep(rowId(page, QStringLiteral("Deep work · atlas")));
+    ASSERT_TRUE(test::waitUntil([&] { return rig.files() == 1 && !page.allClear().value("kept").toBool(); }));
 }
 
 // "Your recap" stands in the header from the recap hour on, not a minute before, and opens the

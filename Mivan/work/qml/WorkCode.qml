@@ -30,7 +30,7 @@ PageCard {
         property string label
         property color tone
         spacing: 8
-        Words { objectName: "codeCount"; text: String(parent.value); color: parent.tone; font.pixelSize: 36; font.letterSpacing: -1.2; wrapMode: Text.NoWrap; Accessible.name: parent.value + " " + parent.label }
+        Words { objectName: "codeCount"; text: String(parent.value); color: parent.tone; font.pixelSize: 44; font.letterSpacing: -1.4; wrapMode: Text.NoWrap; Accessible.name: parent.value + " " + parent.label }
         Words { anchors.baseline: parent.children[0].baseline; text: parent.label; color: PageKit.white(0.55); font.pixelSize: 15; wrapMode: Text.NoWrap }
     }
     // One pull request: repository and number, title, branch, checks and reviewers, size,
@@ -89,7 +89,7 @@ PageCard {
                             size: 12
                             Accessible.ignored: true
                         }
-                        Words { text: "made by AI"; color: Theme.alpha(Theme.violet, 1); font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
+                        Words { objectName: "aiPillText"; text: "made by AI"; color: Graphite.accentPale; font.pixelSize: 11; font.weight: Font.Medium; wrapMode: Text.NoWrap }
                     }
                 }
             }
@@ -235,9 +235,12 @@ PageCard {
         property bool own: false
         property bool issues: false
         property var work: null
-        radius: 18
+        // Its own height, and the height it is stretched to beside the others (0: its own).
+        readonly property real natural: columnBody.implicitHeight + 44
+        property real stretched: 0
+        radius: 24
         color: PageKit.white(0.04)
-        height: columnBody.implicitHeight + 44
+        height: Math.max(natural, stretched)
         Column {
             id: columnBody
             x: 22; y: 22
@@ -370,10 +373,13 @@ PageCard {
             Flow {
                 width: parent.width
                 spacing: 16
-                readonly property real columnWidth: width >= 900 ? (width - 32) / 3 : width
-                CodeColumn { work: card.work; objectName: "reviewColumn"; width: parent.columnWidth; title: "Waiting for your review"; empty: "No one is waiting on your review"; rows: card.code.review || [] }
-                CodeColumn { work: card.work; objectName: "mineColumn"; width: parent.columnWidth; title: "Your pull requests"; empty: "No open pull requests"; rows: card.code.mine || []; own: true }
-                CodeColumn { work: card.work; objectName: "issuesColumn"; width: parent.columnWidth; title: "Issues for you"; empty: "No issues assigned to you"; rows: card.code.issues || []; issues: true }
+                readonly property bool sideBySide: width >= 900
+                readonly property real columnWidth: sideBySide ? (width - 32) / 3 : width
+                // Side by side, every column is as tall as the tallest.
+                readonly property real tallest: sideBySide ? Math.max(reviewColumn.natural, mineColumn.natural, issuesColumn.natural) : 0
+                CodeColumn { id: reviewColumn; stretched: parent.tallest; work: card.work; objectName: "reviewColumn"; width: parent.columnWidth; title: "Waiting for your review"; empty: "No one is waiting on your review"; rows: card.code.review || [] }
+                CodeColumn { id: mineColumn; stretched: parent.tallest; work: card.work; objectName: "mineColumn"; width: parent.columnWidth; title: "Your pull requests"; empty: "No open pull requests"; rows: card.code.mine || []; own: true }
+                CodeColumn { id: issuesColumn; stretched: parent.tallest; work: card.work; objectName: "issuesColumn"; width: parent.columnWidth; title: "Issues for you"; empty: "No issues assigned to you"; rows: card.code.issues || []; issues: true }
             }
         }
     }

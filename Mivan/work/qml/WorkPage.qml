@@ -409,12 +409,24 @@ SectionScroll {
                         }
                         Item {
                             width: 150; height: 150
-                            Rectangle {
+                            // A glow 180 across from its centre, lilac to amber to clear.
+                            Shape {
+                                id: clearGlow
+                                objectName: "allClearGlow"
                                 anchors.centerIn: parent
-                                width: 150; height: 150; radius: 75
-                                gradient: Gradient {
-                                    GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.35) }
-                                    GradientStop { position: 1; color: "transparent" }
+                                width: 180; height: 180
+                                ShapePath {
+                                    strokeWidth: -1
+                                    fillGradient: RadialGradient {
+                                        centerX: 90; centerY: 90; centerRadius: 90
+                                        focalX: 90; focalY: 90
+                                        GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.55) }
+                                        GradientStop { position: 0.5; color: Theme.alpha(Graphite.amber, 0.12) }
+                                        GradientStop { position: 1; color: "transparent" }
+                                    }
+                                    startX: 0; startY: 90
+                                    PathArc { x: 180; y: 90; radiusX: 90; radiusY: 90 }
+                                    PathArc { x: 0; y: 90; radiusX: 90; radiusY: 90 }
                                 }
                             }
                             MivelMark { anchors.centerIn: parent; size: 84 }
@@ -1157,13 +1169,21 @@ SectionScroll {
             id: startCard
             objectName: "startAgentCard"
             width: parent ? parent.width : 0
-            // The folder picked; none picked (or no longer offered): the first offered.
+            // The folder picked; none picked: the first offered. One picked that is no longer
+            // offered is no choice (never another folder by itself), and the card says so.
             property string picked: ""
-            readonly property string chosen: {
-                if (!root.work) return ""
+            property string pickedName: ""
+            readonly property bool pickGone: {
+                if (!root.work || picked.length === 0) return false
                 const rows = root.work.startFolders
                 for (let i = 0; i < rows.length; ++i)
-                    if (rows[i].path === picked) return picked
+                    if (rows[i].path === picked) return false
+                return true
+            }
+            readonly property string chosen: {
+                if (!root.work || pickGone) return ""
+                if (picked.length > 0) return picked
+                const rows = root.work.startFolders
                 return rows.length > 0 ? rows[0].path : ""
             }
             Connections {
@@ -1206,8 +1226,21 @@ SectionScroll {
                             }
                             Words { text: folderRow.modelData.name; color: folderRow.isChosen ? PageKit.white(0.95) : PageKit.white(0.55); font.pixelSize: 14; font.weight: folderRow.isChosen ? Font.Medium : Font.Normal; wrapMode: Text.NoWrap }
                         }
-                        TapHandler { onTapped: startCard.picked = folderRow.modelData.path }
+                        TapHandler {
+                            onTapped: {
+                                startCard.pickedName = folderRow.modelData.name
+                                startCard.picked = folderRow.modelData.path
+                            }
+                        }
                     }
+                }
+                Words {
+                    objectName: "startPickGone"
+                    visible: startCard.pickGone
+                    width: parent.width
+                    text: startCard.pickGone ? "“" + startCard.pickedName + "” is no longer among your projects. Pick one to start in." : ""
+                    color: PageKit.white(0.55)
+                    font.pixelSize: 13
                 }
                 Words { text: "To"; color: PageKit.white(0.4); font.pixelSize: 13 }
                 Rectangle {
@@ -1647,12 +1680,21 @@ SectionScroll {
                                 }
                             }
                         }
-                        Rectangle {
+                        Shape {
+                            objectName: "serviceHub"
                             anchors.centerIn: parent
-                            width: 140; height: 140; radius: 70
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.3) }
-                                GradientStop { position: 1; color: "transparent" }
+                            width: 140; height: 140
+                            ShapePath {
+                                strokeWidth: -1
+                                fillGradient: RadialGradient {
+                                    centerX: 70; centerY: 70; centerRadius: 70
+                                    focalX: 70; focalY: 70
+                                    GradientStop { position: 0; color: Theme.alpha(Graphite.accentSoft, 0.45) }
+                                    GradientStop { position: 1; color: "transparent" }
+                                }
+                                startX: 0; startY: 70
+                                PathArc { x: 140; y: 70; radiusX: 70; radiusY: 70 }
+                                PathArc { x: 0; y: 70; radiusX: 70; radiusY: 70 }
                             }
                         }
                         MivelMark { anchors.centerIn: parent; size: 56 }
@@ -1677,12 +1719,30 @@ SectionScroll {
                                     // Linked, it glows in its tint (white for a near-black one).
                                     readonly property color glow: !node.modelData.linked ? "transparent"
                                         : node.modelData.veryDark ? Theme.alpha(Graphite.white, 0.35) : Graphite.withOpacity(Graphite.fromHex(node.modelData.tint), 0.7)
-                                    Rectangle {
+                                    // A shadow of radius 12 round the disc: full under it, half at
+                                    // its edge, clear 12 beyond.
+                                    Shape {
+                                        id: nodeGlow
+                                        objectName: "serviceGlow"
                                         visible: node.modelData.linked === true
                                         anchors.centerIn: parent
-                                        width: 62; height: 62; radius: 31
+                                        width: 70; height: 70
                                         z: -1
-                                        color: Theme.alpha(parent.glow, parent.glow.a * 0.35)
+                                        readonly property color tint: parent.glow
+                                        ShapePath {
+                                            strokeWidth: -1
+                                            fillGradient: RadialGradient {
+                                                centerX: 35; centerY: 35; centerRadius: 35
+                                                focalX: 35; focalY: 35
+                                                GradientStop { position: 0; color: nodeGlow.tint }
+                                                GradientStop { position: 11 / 35; color: nodeGlow.tint }
+                                                GradientStop { position: 23 / 35; color: Theme.alpha(nodeGlow.tint, nodeGlow.tint.a * 0.5) }
+                                                GradientStop { position: 1; color: "transparent" }
+                                            }
+                                            startX: 0; startY: 35
+                                            PathArc { x: 70; y: 35; radiusX: 35; radiusY: 35 }
+                                            PathArc { x: 0; y: 35; radiusX: 35; radiusY: 35 }
+                                        }
                                     }
                                     border.width: node.modelData.picked ? 2 : 1
                                     border.color: Theme.alpha(Graphite.white, node.modelData.picked ? 0.9 : node.modelData.linked ? 0.35 : 0.1)
