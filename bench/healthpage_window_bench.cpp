@@ -241,7 +241,7 @@ struct World {
                                 .openBrowser = {},
                                 .browserPage = {},
                                 .signInPort = 0,
-                                .twentyFourHours = {}};
+                                .clockHours = {}};
         area = std::make_unique<HealthArea>(std::move(parts));
         bench::fillHealthStore(area->store(), now, zone);
         for (const AreaStep &step : area->steps())

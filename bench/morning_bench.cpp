@@ -146,7 +146,7 @@ void BM_TickWithTheBriefSteps(benchmark::State &state)
     UndoJournal journal{std::nullopt};
     Undoer undoer{journal, Undoer::Services{}};
     Notifier notifier(desktop, journal, undoer, [] { return false; });
-    Notices notices(settings, [&notifier](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    Notices notices(settings, [&notifier](const Notice &n, Notices::Shown shown) { notifier.tell(n.title, n.body, n.prompt, std::move(shown)); });
     FakeSessionWatch session;
     FakeIdleTime idle;
     idle.seconds = 3;

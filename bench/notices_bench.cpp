@@ -28,7 +28,10 @@ void BM_PostAndDeliverWithToldKeys(benchmark::State &state)
     const QDateTime now(QDate(2026, 3, 10), QTime(10, 0));
     fill(settings, now, int(state.range(0)));
     int sent = 0;
-    Notices queue(settings, [&sent](const Notice &) { ++sent; });
+    Notices queue(settings, [&sent](const Notice &, Notices::Shown shown) {
+        ++sent;
+        shown(true);
+    });
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -52,7 +55,7 @@ void BM_NightDeliveryHoldingThirty(benchmark::State &state)
     SettingsStore settings(dir.path(), QStringLiteral("bench"));
     const QDateTime night(QDate(2026, 3, 10), QTime(23, 0));
     fill(settings, night, 10000);
-    Notices queue(settings, [](const Notice &) {});
+    Notices queue(settings, [](const Notice &, Notices::Shown shown) { shown(true); });
     for (int i = 0; i < 30; ++i) {
         Notice n;
         n.key = QStringLiteral("held:%1").arg(i);

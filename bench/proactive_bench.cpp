@@ -51,7 +51,7 @@ void BM_TickOnAFifthMinute(benchmark::State &state)
     UndoJournal journal{std::nullopt};
     Undoer undoer{journal, Undoer::Services{}};
     Notifier notifier(desktop, journal, undoer, [] { return false; });
-    Notices notices(settings, [&notifier](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    Notices notices(settings, [&notifier](const Notice &n, Notices::Shown shown) { notifier.tell(n.title, n.body, n.prompt, std::move(shown)); });
     QDateTime now(QDate(2026, 3, 10), QTime(10, 0));
 
     QList<Proactive::ScreenSession> sessions;
@@ -131,7 +131,7 @@ void BM_TickWithEveryStep(benchmark::State &state)
     UndoJournal journal{std::nullopt};
     Undoer undoer{journal, Undoer::Services{}};
     Notifier notifier(desktop, journal, undoer, [] { return false; });
-    Notices notices(settings, [&notifier](const Notice &n) { notifier.post(n.title, n.body, n.prompt); });
+    Notices notices(settings, [&notifier](const Notice &n, Notices::Shown shown) { notifier.tell(n.title, n.body, n.prompt, std::move(shown)); });
     const QDateTime tickAt(QDate(2026, 3, 10), QTime(10, 30));
 
     QList<Proactive::ScreenSession> sessions;
