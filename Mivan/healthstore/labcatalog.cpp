@@ -69,7 +69,9 @@ const QList<LabEntry> kEntries{
     e("cortisol", "Cortisol", "Hormones", "µg/dL", {"cortisol", "cortisolo"}),
     e("crp", "CRP", "Inflammation", "mg/L",
       {"crp", "c-reactive protein", "hs-crp", "hscrp", "proteina c reattiva", "pcr", "hs crp", "c reactive protein", "pcr ultrasensibile", "crp high sensitivity"}),
-    e("esr", "ESR", "Inflammation", "mm/h", {"esr", "sed rate", "erythrocyte sedimentation rate", "ves"}),
+    e("esr", "ESR", "Inflammation", "mm/h",
+      {"esr", "sed rate", "erythrocyte sedimentation rate", "ves", "velocita di eritrosedimentazione",
+       "velocita di sedimentazione eritrocitaria", "eritrosedimentazione"}),
 };
 
 const QStringList kGroups{QStringLiteral("Blood count"), QStringLiteral("Metabolic"), QStringLiteral("Lipids"),
@@ -108,6 +110,37 @@ const QSet<QString> kNeutral{
     QStringLiteral("25-hydroxy"), QStringLiteral("25-idrossi"), QStringLiteral("s"), QStringLiteral("p"),
     QStringLiteral("b"), QStringLiteral("nel"), QStringLiteral("in"),
     QStringLiteral("su"), QStringLiteral("on"), QStringLiteral("by"),
+    // how the result was calculated
+    QStringLiteral("calc"), QStringLiteral("calcd"), QStringLiteral("calcolata"), QStringLiteral("computed"),
+    QStringLiteral("derived"), QStringLiteral("estimated"), QStringLiteral("formula"), QStringLiteral("di"),
+    QStringLiteral("friedewald"), QStringLiteral("martin"), QStringLiteral("hopkins"), QStringLiteral("martin-hopkins"),
+    QStringLiteral("sampson"), QStringLiteral("nih"), QStringLiteral("ckd"), QStringLiteral("epi"),
+    QStringLiteral("ise"), QStringLiteral("potentiometric"), QStringLiteral("potenziometrico"),
+    QStringLiteral("photometric"), QStringLiteral("fotometrico"), QStringLiteral("kinetic"), QStringLiteral("cinetico"),
+    QStringLiteral("measured"), QStringLiteral("dosato"), QStringLiteral("dosaggio"), QStringLiteral("con"),
+    QStringLiteral("with"), QStringLiteral("secondo"), QStringLiteral("according"), QStringLiteral("to"),
+    // the pieces of more units
+    QStringLiteral("ul"), QStringLiteral("mcg"), QStringLiteral("meq"), QStringLiteral("mui"), QStringLiteral("mu"),
+    QStringLiteral("uui"), QStringLiteral("x10e3"), QStringLiteral("x10e6"), QStringLiteral("x10e9"),
+    QStringLiteral("x10e12"), QStringLiteral("10e3"), QStringLiteral("10e6"), QStringLiteral("10e9"),
+    QStringLiteral("10e12"), QStringLiteral("mm3"), QStringLiteral("hr"),
+};
+
+// Qualifiers that stay one test only after the test they belong to: the hour a sedimentation
+// rate is read at, the high-sensitivity (cardiac) method of a C-reactive protein, a cholesterol
+// measured directly (a direct bilirubin is another test).
+const QHash<QString, QSet<QString>> kOwnQualifiers{
+    {QStringLiteral("esr"),
+     {QStringLiteral("ora"), QStringLiteral("1a"), QStringLiteral("1st"), QStringLiteral("first"), QStringLiteral("prima"),
+      QStringLiteral("hour"), QStringLiteral("1h"), QStringLiteral("westergren")}},
+    {QStringLiteral("ldl"), {QStringLiteral("direct"), QStringLiteral("diretto")}},
+    {QStringLiteral("hdl"), {QStringLiteral("direct"), QStringLiteral("diretto")}},
+    {QStringLiteral("crp"),
+     {QStringLiteral("cardiac"), QStringLiteral("cardio"), QStringLiteral("cardiaca"), QStringLiteral("high"),
+      QStringLiteral("sensitivity"), QStringLiteral("high-sensitivity"), QStringLiteral("highly"),
+      QStringLiteral("sensitive"), QStringLiteral("hs"), QStringLiteral("alta"), QStringLiteral("sensibilita"),
+      QStringLiteral("ad"), QStringLiteral("risk"), QStringLiteral("rischio"), QStringLiteral("cardiovascolare"),
+      QStringLiteral("cardiovascular")}},
 };
 
 // Words a lab prints before a test's name: the specimen and the state, dropped when the rest
@@ -168,7 +201,7 @@ bool tailKeeps(const QString &tail, const LabEntry *entry)
     rest.replace(u'(', u' ').replace(u')', u' ');
     const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
     for (const QString &word : words) {
-        if (kNeutral.contains(word) || isNumber(word))
+        if (kNeutral.contains(word) || isNumber(word) || kOwnQualifiers.value(entry->key).contains(word))
             continue;
         if (direct(word) == entry)
             continue;
