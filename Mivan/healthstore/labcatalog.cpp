@@ -425,6 +425,37 @@ std::optional<double> factor(const QString &key, const QString &unit)
     return std::nullopt;
 }
 
+bool plausible(const QString &key, double value)
+{
+    // In the catalogue's units: the lowest and highest results labs report for a living person.
+    static const QHash<QString, std::pair<double, double>> spans{
+        {QStringLiteral("hemoglobin"), {1, 25}},       {QStringLiteral("hematocrit"), {5, 75}},
+        {QStringLiteral("rbc"), {0.5, 10}},            {QStringLiteral("wbc"), {0.05, 500}},
+        {QStringLiteral("platelets"), {1, 3000}},      {QStringLiteral("mcv"), {40, 160}},
+        {QStringLiteral("mch"), {10, 60}},             {QStringLiteral("mchc"), {15, 50}},
+        {QStringLiteral("neutrophils"), {0, 100}},     {QStringLiteral("lymphocytes"), {0, 100}},
+        {QStringLiteral("glucose"), {5, 2500}},        {QStringLiteral("hba1c"), {2, 25}},
+        {QStringLiteral("insulin"), {0, 2000}},        {QStringLiteral("total_cholesterol"), {20, 2000}},
+        {QStringLiteral("ldl"), {0, 1500}},            {QStringLiteral("hdl"), {0, 300}},
+        {QStringLiteral("triglycerides"), {5, 15000}}, {QStringLiteral("alt"), {0, 30000}},
+        {QStringLiteral("ast"), {0, 30000}},           {QStringLiteral("ggt"), {0, 15000}},
+        {QStringLiteral("alp"), {0, 15000}},           {QStringLiteral("bilirubin"), {0, 80}},
+        {QStringLiteral("albumin"), {0.5, 8}},         {QStringLiteral("creatinine"), {0.05, 40}},
+        {QStringLiteral("urea"), {1, 500}},            {QStringLiteral("egfr"), {0, 250}},
+        {QStringLiteral("uric_acid"), {0.1, 30}},      {QStringLiteral("sodium"), {90, 200}},
+        {QStringLiteral("potassium"), {1, 12}},        {QStringLiteral("tsh"), {0, 500}},
+        {QStringLiteral("ft4"), {0, 20}},              {QStringLiteral("ft3"), {0, 50}},
+        {QStringLiteral("vitamin_d"), {0, 400}},       {QStringLiteral("vitamin_b12"), {10, 20000}},
+        {QStringLiteral("folate"), {0, 200}},          {QStringLiteral("ferritin"), {0, 200000}},
+        {QStringLiteral("iron"), {0, 1500}},           {QStringLiteral("calcium"), {2, 25}},
+        {QStringLiteral("magnesium"), {0.2, 15}},      {QStringLiteral("testosterone"), {0, 5000}},
+        {QStringLiteral("cortisol"), {0, 300}},        {QStringLiteral("crp"), {0, 1000}},
+        {QStringLiteral("esr"), {0, 200}},
+    };
+    const auto it = spans.constFind(key);
+    return it == spans.constEnd() || (value >= it->first && value <= it->second);
+}
+
 std::optional<double> convert(const QString &key, double value, const QString &from, const QString &to)
 {
     // HbA1c in mmol/mol and in % are two scales, not one unit times a factor (the master
