@@ -94,6 +94,15 @@ const QStringList &reportKinds()
     return kinds;
 }
 
+// The rows of a report's text read from `file`: a picture's (recognised text) only those it can
+// stand behind.
+QList<LabReport::Parsed> reportRows(const QString &text, const QString &file)
+{
+    const QList<LabReport::Parsed> rows = LabReport::parse(text);
+    const QString kind = QFileInfo(file).suffix().toLower();
+    return kind != QLatin1String("pdf") && reportKinds().contains(kind) ? LabReport::recognisedRows(rows) : rows;
+}
+
 // The file's creation time, else its last change; none when neither reads.
 std::optional<QDateTime> createdAt(const QString &path)
 {
@@ -144,8 +153,8 @@ public:
             std::optional<QString> lab;
         };
         HealthStore *store = &m_env.store();
-        auto parsing = onWorker<Parse>(m_env, [text, now, store] {
-            return Parse{LabReport::parse(text), LabReport::reportDate(text, now, store->zone()), LabReport::labName(text)};
+        auto parsing = onWorker<Parse>(m_env, [text, now, store, resolved] {
+            return Parse{reportRows(text, resolved), LabReport::reportDate(text, now, store->zone()), LabReport::labName(text)};
         });
         const Parse parse = co_await std::move(parsing);
         const QDateTime date = parse.date.value_or(createdAt(resolved).value_or(now));
@@ -505,7 +514,7 @@ QCoro::Task<Stored> storeIfReadable(HealthImportEnv env, QString text, QString f
     const QDateTime now = env.now();
     auto storing = onWorker<Stored>(env, [store, text, file, now, known] {
         Stored out;
-        const QList<LabReport::Parsed> parsed = LabReport::parse(text);
+        const QList<LabReport::Parsed> parsed = reportRows(text, file);
         out.rows = int(parsed.size());
         if (parsed.size() < kLabRowsForAutomatic)
             return out;

@@ -21,7 +21,7 @@ constexpr auto kNumber = R"((?:[1-9]\d{0,2}(?:[.,]\d{3})+(?:[.,]\d+)?|\d+(?:[.,]
 
 const QRegularExpression &candidatePattern()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<![\p{L}\p{N}\-(./])(<=|>=|[<>≤≥])?\s*()")
+    static const QRegularExpression re(QStringLiteral(R"((?<![\p{L}\p{N}\-(./])(?<!\d:)(<=|>=|[<>≤≥])?\s*()")
                                            + QLatin1String(kNumber) + QStringLiteral(R"()(?=\s|$|\*|%|[HL↑↓](?:\s|$)))"),
                                        kOptions);
     return re;
@@ -99,6 +99,19 @@ std::optional<double> readNumber(QStringView token, LabReport::Decimal decimal)
     return value;
 }
 
+// The digits printed after a number's decimal separator; 0 for a whole number, grouped or not.
+int decimalsOf(QStringView token, LabReport::Decimal decimal)
+{
+    const std::optional<double> value = readNumber(token, decimal);
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < token.size(); ++i)
+        if (token.at(i) == u'.' || token.at(i) == u',')
+            last = i;
+    if (!value || last < 0 || (*value == std::floor(*value) && token.size() - last - 1 == 3))
+        return 0;
+    return int(token.size() - last - 1);
+}
+
 bool isUnitCharacter(QChar c)
 {
     static const QString extra = QStringLiteral("%/^µμ.²³0123456789x*-");
@@ -146,6 +159,7 @@ struct Band {
     qsizetype start = 0;
     qsizetype end = 0;
     bool worded = false;
+    int decimals = 0; // the most digits printed after a bound's decimal separator
 };
 
 QList<Band> bandsIn(const QString &rest, LabReport::Decimal decimal)
@@ -160,7 +174,8 @@ QList<Band> bandsIn(const QString &rest, LabReport::Decimal decimal)
     for (auto it = betweenPattern().globalMatch(rest); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         Band b{readNumber(m.capturedView(1), decimal), readNumber(m.capturedView(2), decimal), m.capturedStart(0),
-               m.capturedEnd(0), false};
+               m.capturedEnd(0), false,
+               std::max(decimalsOf(m.capturedView(1), decimal), decimalsOf(m.capturedView(2), decimal))};
         // A "range" whose ends are upside down is no range.
         if (b.low && b.high && *b.low > *b.high)
             continue;
@@ -177,6 +192,7 @@ QList<Band> bandsIn(const QString &rest, LabReport::Decimal decimal)
             b.start = m.capturedStart(0);
             b.end = m.capturedEnd(0);
             b.worded = m.captured(0).front().isLetter();
+            b.decimals = decimalsOf(m.capturedView(1), decimal);
             bands << b;
         }
     }
@@ -281,6 +297,7 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
     if (!value)
         return std::nullopt;
     row.value = *value;
+    row.decimals = decimalsOf(taken.capturedView(2), decimal);
     if (const QString bound = boundOf(taken.captured(1)); !bound.isEmpty())
         row.bound = bound;
 
@@ -313,6 +330,7 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
             if (!otherUnit.isEmpty() && otherValue) {
                 if (isCatalogueUnit(row.key, otherUnit) && !isCatalogueUnit(row.key, row.unit)) {
                     row.value = *otherValue;
+                    row.decimals = decimalsOf(m.capturedView(1), decimal);
                     row.unit = otherUnit;
                     row.bound.reset();
                 } else {
@@ -328,6 +346,7 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
         if (range) {
             row.low = range->low;
             row.high = range->high;
+            row.rangeDecimals = range->decimals;
         }
     }
     // A unit printed after a range.
@@ -354,7 +373,54 @@ std::optional<LabReport::Parsed> LabReport::parseLine(const QString &input, Deci
         const QString mark = flagged.captured(1);
         row.flag = mark == QStringLiteral("H") || mark == QStringLiteral("\u2191") ? QStringLiteral("H") : QStringLiteral("L");
     }
+    if (!plausibleRow(row))
+        return std::nullopt;
     return row;
+}
+
+bool LabReport::plausibleRow(const Parsed &row)
+{
+    // In a unit the catalogue converts from: the value and each bound a result the test can give
+    // (a bound of 0 is a range's open end).
+    const std::optional<double> f = row.unit.isEmpty() ? std::nullopt : labs::factor(row.key, row.unit);
+    if (f) {
+        if (!labs::plausible(row.key, row.value * *f))
+            return false;
+        for (const std::optional<double> &bound : {row.low, row.high})
+            if (bound && *bound != 0 && !labs::plausible(row.key, *bound * *f))
+                return false;
+    }
+    return true;
+}
+
+bool LabReport::decimalPointLost(const Parsed &row)
+{
+    // A whole number far above a range printed with decimals, which the same figures with a
+    // point one or two places in would fall in: "3.2" read as 32 beside "0.40 - 4.00".
+    if (!row.high || row.decimals > 0 || row.rangeDecimals == 0 || row.value <= *row.high * 3)
+        return false;
+    const double low = row.low.value_or(0);
+    for (const double shifted : {row.value / 10, row.value / 100, row.value / 1000})
+        if (shifted >= low * 0.5 && shifted <= *row.high * 1.5)
+            return true;
+    return false;
+}
+
+QList<LabReport::Parsed> LabReport::recognisedRows(const QList<Parsed> &rows)
+{
+    qsizetype ranged = 0;
+    for (const Parsed &row : rows)
+        if (row.low || row.high)
+            ++ranged;
+    const bool rangesPrinted = ranged * 2 >= rows.size();
+    QList<Parsed> kept;
+    for (const Parsed &row : rows) {
+        const bool figuresDropped = row.low && row.high && row.rangeDecimals > 0 && row.decimals == 0;
+        if (decimalPointLost(row) || figuresDropped || (rangesPrinted && !row.low && !row.high))
+            continue;
+        kept << row;
+    }
+    return kept;
 }
 
 bool LabReport::isItalian(const QString &text)

@@ -61,13 +61,30 @@ public:
         std::optional<double> high;
         std::optional<QString> bound; // "<" or ">" when the value was printed as a bound
         std::optional<QString> flag;  // "H" or "L" when the lab flagged the result (H, L, ↑, ↓)
+        int decimals = 0;      // the digits printed after the value's decimal separator
+        int rangeDecimals = 0; // the most digits printed after a decimal separator of a bound
         bool operator==(const Parsed &) const = default;
     };
 
     // The rows of a report, in line order, one per catalogue key (the first line wins).
     [[nodiscard]] static QList<Parsed> parse(const QString &text);
-    // One line's row, or none.
+    // One line's row, or none; none too when its value or a bound is no result the test can give
+    // in the unit printed (plausibleRow).
     [[nodiscard]] static std::optional<Parsed> parseLine(const QString &line, Decimal decimal = Decimal::Either);
+    // Whether the row's value and bounds, in a unit the catalogue knows for its test, are results
+    // the test can give (haemoglobin 1231 g/dL or a range of 1350–2100 g/dL is a misread).
+    [[nodiscard]] static bool plausibleRow(const Parsed &row);
+    // Whether the row's value reads like its figures with the decimal point lost: a number printed
+    // whole, more than three times its range's top printed with decimals, that the figures with a
+    // point put back would fall in ("TSH 32 mIU/L 0.40 - 4.00" for 3.2). A recognised picture's row that
+    // reads so is no result to store.
+    [[nodiscard]] static bool decimalPointLost(const Parsed &row);
+    // The rows of a recognised picture (a photo of a report) that can be stored: none whose
+    // decimal point reads as lost, none printed whole between two bounds printed with decimals
+    // ("21" beside "13.0 - 17.0": figures dropped), and, when at least half the rows carry their
+    // range, none without one (its columns misread), so that a photo never stores a result it
+    // misread.
+    [[nodiscard]] static QList<Parsed> recognisedRows(const QList<Parsed> &rows);
     // The report's decimal separator, by its language and its numbers.
     [[nodiscard]] static Decimal decimalOf(const QString &text);
     // Whether the report is written in Italian (more of its words are Italian than English).

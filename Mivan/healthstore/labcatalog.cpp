@@ -69,7 +69,9 @@ const QList<LabEntry> kEntries{
     e("cortisol", "Cortisol", "Hormones", "µg/dL", {"cortisol", "cortisolo"}),
     e("crp", "CRP", "Inflammation", "mg/L",
       {"crp", "c-reactive protein", "hs-crp", "hscrp", "proteina c reattiva", "pcr", "hs crp", "c reactive protein", "pcr ultrasensibile", "crp high sensitivity"}),
-    e("esr", "ESR", "Inflammation", "mm/h", {"esr", "sed rate", "erythrocyte sedimentation rate", "ves"}),
+    e("esr", "ESR", "Inflammation", "mm/h",
+      {"esr", "sed rate", "erythrocyte sedimentation rate", "ves", "velocita di eritrosedimentazione",
+       "velocita di sedimentazione eritrocitaria", "eritrosedimentazione"}),
 };
 
 const QStringList kGroups{QStringLiteral("Blood count"), QStringLiteral("Metabolic"), QStringLiteral("Lipids"),
@@ -108,6 +110,37 @@ const QSet<QString> kNeutral{
     QStringLiteral("25-hydroxy"), QStringLiteral("25-idrossi"), QStringLiteral("s"), QStringLiteral("p"),
     QStringLiteral("b"), QStringLiteral("nel"), QStringLiteral("in"),
     QStringLiteral("su"), QStringLiteral("on"), QStringLiteral("by"),
+    // how the result was calculated
+    QStringLiteral("calc"), QStringLiteral("calcd"), QStringLiteral("calcolata"), QStringLiteral("computed"),
+    QStringLiteral("derived"), QStringLiteral("estimated"), QStringLiteral("formula"), QStringLiteral("di"),
+    QStringLiteral("friedewald"), QStringLiteral("martin"), QStringLiteral("hopkins"), QStringLiteral("martin-hopkins"),
+    QStringLiteral("sampson"), QStringLiteral("nih"), QStringLiteral("ckd"), QStringLiteral("epi"),
+    QStringLiteral("ise"), QStringLiteral("potentiometric"), QStringLiteral("potenziometrico"),
+    QStringLiteral("photometric"), QStringLiteral("fotometrico"), QStringLiteral("kinetic"), QStringLiteral("cinetico"),
+    QStringLiteral("measured"), QStringLiteral("dosato"), QStringLiteral("dosaggio"), QStringLiteral("con"),
+    QStringLiteral("with"), QStringLiteral("secondo"), QStringLiteral("according"), QStringLiteral("to"),
+    // the pieces of more units
+    QStringLiteral("ul"), QStringLiteral("mcg"), QStringLiteral("meq"), QStringLiteral("mui"), QStringLiteral("mu"),
+    QStringLiteral("uui"), QStringLiteral("x10e3"), QStringLiteral("x10e6"), QStringLiteral("x10e9"),
+    QStringLiteral("x10e12"), QStringLiteral("10e3"), QStringLiteral("10e6"), QStringLiteral("10e9"),
+    QStringLiteral("10e12"), QStringLiteral("mm3"), QStringLiteral("hr"),
+};
+
+// Qualifiers that stay one test only after the test they belong to: the hour a sedimentation
+// rate is read at, the high-sensitivity (cardiac) method of a C-reactive protein, a cholesterol
+// measured directly (a direct bilirubin is another test).
+const QHash<QString, QSet<QString>> kOwnQualifiers{
+    {QStringLiteral("esr"),
+     {QStringLiteral("ora"), QStringLiteral("1a"), QStringLiteral("1st"), QStringLiteral("first"), QStringLiteral("prima"),
+      QStringLiteral("hour"), QStringLiteral("1h"), QStringLiteral("westergren")}},
+    {QStringLiteral("ldl"), {QStringLiteral("direct"), QStringLiteral("diretto")}},
+    {QStringLiteral("hdl"), {QStringLiteral("direct"), QStringLiteral("diretto")}},
+    {QStringLiteral("crp"),
+     {QStringLiteral("cardiac"), QStringLiteral("cardio"), QStringLiteral("cardiaca"), QStringLiteral("high"),
+      QStringLiteral("sensitivity"), QStringLiteral("high-sensitivity"), QStringLiteral("highly"),
+      QStringLiteral("sensitive"), QStringLiteral("hs"), QStringLiteral("alta"), QStringLiteral("sensibilita"),
+      QStringLiteral("ad"), QStringLiteral("risk"), QStringLiteral("rischio"), QStringLiteral("cardiovascolare"),
+      QStringLiteral("cardiovascular")}},
 };
 
 // Words a lab prints before a test's name: the specimen and the state, dropped when the rest
@@ -168,7 +201,7 @@ bool tailKeeps(const QString &tail, const LabEntry *entry)
     rest.replace(u'(', u' ').replace(u')', u' ');
     const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
     for (const QString &word : words) {
-        if (kNeutral.contains(word) || isNumber(word))
+        if (kNeutral.contains(word) || isNumber(word) || kOwnQualifiers.value(entry->key).contains(word))
             continue;
         if (direct(word) == entry)
             continue;
@@ -390,6 +423,37 @@ std::optional<double> factor(const QString &key, const QString &unit)
         if (key == QLatin1String(c.key) && form == QLatin1String(c.unit))
             return c.factor;
     return std::nullopt;
+}
+
+bool plausible(const QString &key, double value)
+{
+    // In the catalogue's units: the lowest and highest results labs report for a living person.
+    static const QHash<QString, std::pair<double, double>> spans{
+        {QStringLiteral("hemoglobin"), {1, 25}},       {QStringLiteral("hematocrit"), {5, 75}},
+        {QStringLiteral("rbc"), {0.5, 10}},            {QStringLiteral("wbc"), {0.05, 500}},
+        {QStringLiteral("platelets"), {1, 3000}},      {QStringLiteral("mcv"), {40, 160}},
+        {QStringLiteral("mch"), {10, 60}},             {QStringLiteral("mchc"), {15, 50}},
+        {QStringLiteral("neutrophils"), {0, 100}},     {QStringLiteral("lymphocytes"), {0, 100}},
+        {QStringLiteral("glucose"), {5, 2500}},        {QStringLiteral("hba1c"), {2, 25}},
+        {QStringLiteral("insulin"), {0, 2000}},        {QStringLiteral("total_cholesterol"), {20, 2000}},
+        {QStringLiteral("ldl"), {0, 1500}},            {QStringLiteral("hdl"), {0, 300}},
+        {QStringLiteral("triglycerides"), {5, 15000}}, {QStringLiteral("alt"), {0, 30000}},
+        {QStringLiteral("ast"), {0, 30000}},           {QStringLiteral("ggt"), {0, 15000}},
+        {QStringLiteral("alp"), {0, 15000}},           {QStringLiteral("bilirubin"), {0, 80}},
+        {QStringLiteral("albumin"), {0.5, 8}},         {QStringLiteral("creatinine"), {0.05, 40}},
+        {QStringLiteral("urea"), {1, 500}},            {QStringLiteral("egfr"), {0, 250}},
+        {QStringLiteral("uric_acid"), {0.1, 30}},      {QStringLiteral("sodium"), {90, 200}},
+        {QStringLiteral("potassium"), {1, 12}},        {QStringLiteral("tsh"), {0, 500}},
+        {QStringLiteral("ft4"), {0, 20}},              {QStringLiteral("ft3"), {0, 50}},
+        {QStringLiteral("vitamin_d"), {0, 400}},       {QStringLiteral("vitamin_b12"), {10, 20000}},
+        {QStringLiteral("folate"), {0, 200}},          {QStringLiteral("ferritin"), {0, 200000}},
+        {QStringLiteral("iron"), {0, 1500}},           {QStringLiteral("calcium"), {2, 25}},
+        {QStringLiteral("magnesium"), {0.2, 15}},      {QStringLiteral("testosterone"), {0, 5000}},
+        {QStringLiteral("cortisol"), {0, 300}},        {QStringLiteral("crp"), {0, 1000}},
+        {QStringLiteral("esr"), {0, 200}},
+    };
+    const auto it = spans.constFind(key);
+    return it == spans.constEnd() || (value >= it->first && value <= it->second);
 }
 
 std::optional<double> convert(const QString &key, double value, const QString &from, const QString &to)

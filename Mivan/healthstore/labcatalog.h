@@ -50,6 +50,12 @@ namespace labs {
 // isn't one the catalogue knows for that test (the caller keeps the printed unit).
 [[nodiscard]] std::optional<double> factor(const QString &key, const QString &unit);
 
+// Whether a result of `key` in its catalogue unit is one a person's blood can give, between the
+// most extreme results labs report (haemoglobin 1–25 g/dL, TSH up to 500 mIU/L): a value far
+// outside is a misread (a decimal point lost, a column taken for another). True for a key outside
+// the catalogue.
+[[nodiscard]] bool plausible(const QString &key, double value);
+
 // `value` in `from` as a value in `to`, both units known for `key` (either may be the catalogue
 // unit): mg/dL and mmol/L both ways for glucose and the lipids. None when either unit is unknown.
 [[nodiscard]] std::optional<double> convert(const QString &key, double value, const QString &from, const QString &to);

@@ -22,7 +22,8 @@ public:
     {
         try {
             m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-            m_api->SetSourceResolution(resolution);
+            if (resolution > 0) // else Tesseract estimates it from the size of the letters
+                m_api->SetSourceResolution(resolution);
             if (m_api->Recognize(nullptr) != 0) {
                 m_api->Clear();
                 return std::unexpected(QStringLiteral("text recognition failed"));

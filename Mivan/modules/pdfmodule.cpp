@@ -58,8 +58,13 @@ void drawPage(const QString &path, int index, double scale, qint64 mostPixels, b
     document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     const double dpi = 72.0 * s;
     const QImage image = page->renderToImage(dpi, dpi);
-    if (!image.isNull())
+    if (!image.isNull()) {
         out->image = grey ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+        // The resolution it was drawn at, which text recognition reads it at.
+        const int perMetre = int(std::lround(dpi / 0.0254));
+        out->image.setDotsPerMeterX(perMetre);
+        out->image.setDotsPerMeterY(perMetre);
+    }
 }
 
 } // namespace

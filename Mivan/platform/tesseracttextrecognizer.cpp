@@ -2,15 +2,29 @@
 
 #include "platform/modules.h"
 
+#include <cmath>
+
 // The OCR module (modules/ocrmodule.cpp), loaded on first use.
 extern "C" mivel::OcrEngine *mivel_ocr_open(const QString &dataPath, const QString &language);
 
 namespace mivel {
 
-TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, QString language)
-    : m_dataPath(std::move(dataPath))
+TesseractTextRecognizer::TesseractTextRecognizer(QString dataPath, QString language, int resolution)
+    : m_resolution(resolution)
+    , m_dataPath(std::move(dataPath))
     , m_language(std::move(language))
 {
+}
+
+int TesseractTextRecognizer::resolutionFor(const QImage &image, int fixed)
+{
+    if (fixed > 0)
+        return fixed;
+    // 72 and 96 are what cameras and programs write (and what a picture loaded without one
+    // gets), no measure of the page: a phone's photo 2300 pixels wide "at 72 dpi" would be a page
+    // a yard wide.
+    const long stated = std::lround(image.dotsPerMeterX() * 0.0254);
+    return stated >= kLeastStatedResolution ? int(stated) : 0;
 }
 
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
@@ -21,6 +35,7 @@ std::expected<QList<RecognizedLine>, QString> TesseractTextRecognizer::recognize
         return std::unexpected(QStringLiteral("the picture is empty"));
     // Tesseract reads 8-bit grey pictures fastest and as well as colour ones.
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int resolution = resolutionFor(image, m_resolution);
 
     QMutexLocker locker(&m_lock);
     if (!m_engine && m_unavailable.isEmpty()) {
@@ -34,7 +49,7 @@ std::expected<QList<RecognizedLine>, QString> TesseractTextRecognizer::recognize
     }
     if (!m_engine)
         return std::unexpected(m_unavailable);
-    return m_engine->read(grey, kResolution);
+    return m_engine->read(grey, resolution);
 }
 
 } // namespace mivel

@@ -5,7 +5,8 @@
 // libFuzzer target: any bytes as the text of a blood-test report, read as the lab report import
 // reads it. Properties besides not crashing: every row's numbers are finite, its key is a
 // catalogue key given once, a range's low end is not above its high end, a bound is "<" or ">";
-// a line alone gives the row the report gave for it or the row of an earlier line's key; the
+// every row's value and bounds are results its test can give, a photo's rows are some of the
+// rows and none with its decimal point lost; a line alone gives the row the report gave for it or the row of an earlier line's key; the
 // lab's name is one of the text's lines, under 60 characters; the sample date lies after 2000
 // and before a day past now.
 #include "healthimport/labreport.h"
@@ -46,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (row.name.size() < 2 || row.name.size() > 48)
             std::abort();
+        if (!LabReport::plausibleRow(row) || row.decimals < 0 || row.rangeDecimals < 0)
+            std::abort();
     }
+    const QList<LabReport::Parsed> photo = LabReport::recognisedRows(rows);
+    for (const LabReport::Parsed &row : photo)
+        if (!rows.contains(row) || LabReport::decimalPointLost(row))
+            std::abort();
     if (const std::optional<QString> lab = LabReport::labName(text)) {
         if (lab->isEmpty() || lab->size() > 59 || !text.contains(*lab))
             std::abort();

@@ -10,6 +10,7 @@
 
 #include "app/settingsstore.h"
 #include "apps/readfile.h"
+#include "mail/filereading.h"
 #include "platform/tesseracttextrecognizer.h"
 
 #include "../agent/tooltestsupport.h"
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace mivel;
@@ -202,6 +204,156 @@ TEST_F(HealthImportTools, APhotoTakenAtAnAngleStoresTheResultsNotTheBounds)
         EXPECT_NEAR(m.value, want->second, 0.01) << m.key.toStdString();
         EXPECT_EQ(m.date.date(), QDate(2026, 3, 11)) << m.key.toStdString();
     }
+}
+
+// A report page as a phone photographs it: 2300 × 3000 pixels, letters `letters` pixels high,
+// the page turned by `degrees`, speckled with noise, saved as a JPEG stating 72 dpi as phones do (or no resolution at all).
+namespace {
+
+struct PrintedMarker {
+    const char *key;
+    const char *name;
+    const char *value;
+    const char *unit;
+    const char *range;
+    double number;
+    std::optional<double> low;
+    std::optional<double> high;
+};
+
+const PrintedMarker kPhotographed[] = {
+    {"hemoglobin", "Hemoglobin", "12.1", "g/dL", "13.0 - 17.0", 12.1, 13.0, 17.0},
+    {"wbc", "White blood cells", "6.8", "10^3/uL", "4.0 - 10.0", 6.8, 4.0, 10.0},
+    {"platelets", "Platelets", "245", "10^3/uL", "150 - 400", 245, 150, 400},
+    {"glucose", "Glucose", "92", "mg/dL", "70 - 99", 92, 70, 99},
+    {"creatinine", "Creatinine", "0.95", "mg/dL", "0.70 - 1.30", 0.95, 0.70, 1.30},
+    {"ldl", "LDL cholesterol", "162", "mg/dL", "< 130", 162, std::nullopt, 130},
+    {"hdl", "HDL cholesterol", "48", "mg/dL", "> 40", 48, 40, std::nullopt},
+    {"tsh", "TSH", "3.2", "mIU/L", "0.40 - 4.00", 3.2, 0.40, 4.00},
+    {"ferritin", "Ferritin", "85", "ng/mL", "30 - 400", 85, 30, 400},
+    {"vitamin_d", "Vitamin D, 25-OH", "24.5", "ng/mL", "30 - 100", 24.5, 30, 100},
+};
+
+QImage photographedReport(double degrees, int letters, quint32 seed)
+{
+    QImage page(2300, 3000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(QColor(30, 30, 30));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(letters);
+        painter.setFont(font);
+        int y = 260;
+        const auto line = [&](int x, const QString &text) { painter.drawText(x, y, text); };
+        line(180, QStringLiteral("NORTHFIELD CLINICAL LABORATORY"));
+        y += 80;
+        line(180, QStringLiteral("Patient: J. Doe            Collected: 03/11/2026 08:10"));
+        y += 170;
+        font.setBold(true);
+        painter.setFont(font);
+        line(180, QStringLiteral("Test"));
+        line(1000, QStringLiteral("Result"));
+        line(1330, QStringLiteral("Units"));
+        line(1680, QStringLiteral("Reference range"));
+        font.setBold(false);
+        painter.setFont(font);
+        y += 40;
+        painter.drawLine(180, y, 2120, y);
+        y += 90;
+        for (const PrintedMarker &m : kPhotographed) {
+            line(180, QString::fromUtf8(m.name));
+            line(1000, QString::fromUtf8(m.value));
+            line(1330, QString::fromUtf8(m.unit));
+            line(1680, QString::fromUtf8(m.range));
+            y += 95;
+        }
+    }
+    QImage turned = page.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation);
+    QImage photo(2300, 3000, QImage::Format_RGB32);
+    photo.fill(QColor(235, 235, 230));
+    {
+        QPainter painter(&photo);
+        painter.drawImage((photo.width() - turned.width()) / 2, (photo.height() - turned.height()) / 2, turned);
+    }
+    // Sensor noise: every pixel a little lighter or darker.
+    quint32 state = seed;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int d = int((state >> 24) % 41) - 20;
+            const QRgb c = row[x];
+            row[x] = qRgb(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255), std::clamp(qBlue(c) + d, 0, 255));
+        }
+    }
+    return photo;
+}
+
+} // namespace
+
+// Photos of a report at an angle, read by Tesseract and stored as a file the AI hasn't read yet:
+// every stored marker is the one printed, its value and its range; a photo stores most of them.
+TEST_F(HealthImportTools, APhonePhotoOfAReportStoresOnlyWhatItPrints)
+{
+    if (!haveTools())
+        GTEST_FAIL() << "enscript, ghostscript or ImageMagick is missing";
+    struct Shot {
+        double degrees;
+        int letters;
+        int dotsPerInch; // 0: none stated
+        const char *file;
+    };
+    const Shot shots[] = {{2.0, 30, 72, "IMG_2001.jpg"},
+                          {-2.5, 26, 0, "IMG_2002.png"},
+                          {3.0, 26, 72, "IMG_2003.jpg"},
+                          {2.5, 44, 0, "IMG_2004.png"}};
+    int right = 0;
+    int printed = 0;
+    for (const Shot &shot : shots) {
+        store = std::make_unique<HealthStore>(folder.file(QStringLiteral("data/%1.json").arg(shot.file)), nullptr, kZone);
+        const QString path = home + "/Downloads/" + QString::fromLatin1(shot.file);
+        QImage photo = photographedReport(shot.degrees, shot.letters, quint32(shot.degrees * 1000 + 7));
+        if (shot.dotsPerInch > 0) {
+            photo.setDotsPerMeterX(int(shot.dotsPerInch / 0.0254));
+            photo.setDotsPerMeterY(int(shot.dotsPerInch / 0.0254));
+        }
+        ASSERT_TRUE(photo.save(path, nullptr, 85));
+        if (shot.dotsPerInch == 0) { // a picture stating no resolution at all
+            ASSERT_TRUE(run("mogrify", {"-strip", "-units", "Undefined", "-density", "0", path}));
+        }
+        const std::optional<QString> text = test::await(ReadFile::documentText(path, env.recognizer));
+        ASSERT_TRUE(text) << shot.file;
+        FileReading reading;
+        reading.file = path;
+        reading.text = *text;
+        LabFileRoute route(env);
+        (void)test::await(route.routeUnread(reading));
+        const QList<LabMarker> markers = store->data().markers;
+        int here = 0;
+        for (const LabMarker &m : markers) {
+            const auto want = std::find_if(std::begin(kPhotographed), std::end(kPhotographed),
+                                           [&](const PrintedMarker &p) { return m.key == QLatin1String(p.key); });
+            ASSERT_NE(want, std::end(kPhotographed)) << m.key.toStdString() << " in " << shot.file;
+            EXPECT_NEAR(m.value, want->number, 1e-6) << m.key.toStdString() << " in " << shot.file << "\n" << text->toStdString();
+            EXPECT_EQ(m.low.has_value(), want->low.has_value()) << m.key.toStdString() << " in " << shot.file;
+            EXPECT_EQ(m.high.has_value(), want->high.has_value()) << m.key.toStdString() << " in " << shot.file;
+            if (m.low && want->low) {
+                EXPECT_NEAR(*m.low, *want->low, 1e-6) << m.key.toStdString() << " in " << shot.file;
+            }
+            if (m.high && want->high) {
+                EXPECT_NEAR(*m.high, *want->high, 1e-6) << m.key.toStdString() << " in " << shot.file;
+            }
+            here += m.value == want->number ? 1 : 0;
+        }
+        std::printf("%s turned %.1f°: %d of %d markers stored as printed\n", shot.file, shot.degrees, here,
+                    int(std::size(kPhotographed)));
+        right += here;
+        printed += int(std::size(kPhotographed));
+        EXPECT_GE(markers.size(), 8) << shot.file << "\n" << text->toStdString();
+    }
+    std::printf("photographed reports: %d of %d markers stored as printed\n", right, printed);
 }
 
 TEST_F(HealthImportTools, OnlyPdfsAndPicturesOutsideHiddenAndSecretPlaces)

@@ -90,6 +90,20 @@ const LineCase kLines[] = {
     // a flag glued to the value in a text layer
     {"Hemoglobin 9L g/dL 13.5 - 17.5", D::Point, "hemoglobin", 9, "g/dL", 13.5, 17.5},
     {"Glucose 130H mg/dL 70-99", D::Point, "glucose", 130, "mg/dL", 70, 99},
+    // a value or a range no result of the test reaches in its unit: a misread, no row
+    {"Hemoglobin 1231 g/dL 1350 - 2100", D::Point, nullptr},
+    {"Hemoglobin 12.1 g/dL 1350 - 2100", D::Point, nullptr},
+    {"Emoglobina 142 g/dL 13,5 - 17,5", D::Comma, nullptr},
+    {"Potassium 41 mmol/L 3.5 - 5.1", D::Point, nullptr},
+    {"Sodium 14 mmol/L 135 - 145", D::Point, nullptr},
+    {"Glucose 92 mg/dL 7000 - 9900", D::Point, nullptr},
+    {"Hemoglobin 12:1 g/dL 13.0-17.0", D::Point, nullptr},
+    // extreme but real, and the same results in another unit
+    {"Hemoglobin 142 g/L 135 - 175", D::Point, "hemoglobin", 142, "g/L", 135, 175},
+    {"TSH 32 mIU/L 0.40 - 4.00", D::Point, "tsh", 32, "mIU/L", 0.40, 4.00},
+    {"CRP 180 mg/L 0 - 5", D::Point, "crp", 180, "mg/L", 0, 5},
+    {"Glucose 450 mg/dL 70 - 99", D::Point, "glucose", 450, "mg/dL", 70, 99},
+    {"Creatinina 88 µmol/L 62 - 106", D::Comma, "creatinine", 88, "µmol/L", 62, 106},
     // no candidate, no number, no label of two characters
     {"130mg/dL LDL", D::Point, nullptr},
     {"Printed 12/03/2024", D::Point, nullptr},
@@ -122,6 +136,41 @@ TEST_P(LineTable, GivesItsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTable, testing::ValuesIn(kLines));
+
+// A photo's rows: none whose figures read as misread (a decimal point lost, a point's figures
+// dropped), the rest as read.
+TEST(LabReportPhoto, ARecognisedPictureKeepsOnlyTheRowsItCanStandBehind)
+{
+    const std::pair<const char *, bool> lines[] = {
+        {"TSH 32 mIU/L 0.40 - 4.00", false},
+        {"TSH 392 mIU/L 0.40 - 4.00", false},
+        {"TSH 3.2 mIU/L 0.40 - 4.00", true},
+        {"TSH 32.0 mIU/L 0.40 - 4.00", true},
+        {"Hemoglobin 21 g/dL 13.0 - 17.0", false},
+        {"Hemoglobin 21.0 g/dL 13.0 - 17.0", true},
+        {"Creatinine 12 mg/dL 0.70 - 1.30", false},
+        {"Platelets 245 10^3/uL 150 - 400", true},
+        {"CRP 45 mg/L 0 - 5", true},
+        {"LDL cholesterol 162 mg/dL < 130", true},
+        {"Glucose 92 mg/dL 70 - 99", true},
+    };
+    for (const auto &[line, kept] : lines) {
+        const std::optional<LabReport::Parsed> row = LabReport::parseLine(QString::fromUtf8(line), D::Point);
+        ASSERT_TRUE(row) << line;
+        EXPECT_EQ(LabReport::recognisedRows({*row}).size(), kept ? 1 : 0) << line;
+    }
+    // Among rows printed with their ranges, one without is a row whose columns were misread; a
+    // report printing no ranges keeps its rows.
+    const QList<LabReport::Parsed> ranged = LabReport::parse(QStringLiteral(
+        "Glucose 92 mg/dL 70 - 99\nFerritin 85 ng/mL\nTSH 3.2 mIU/L 0.40 - 4.00\nCreatinine 0.95 mg/dL 0.70 - 1.30"));
+    QStringList keys;
+    for (const LabReport::Parsed &row : LabReport::recognisedRows(ranged))
+        keys << row.key;
+    EXPECT_EQ(keys, (QStringList{"glucose", "tsh", "creatinine"}));
+    const QList<LabReport::Parsed> bare =
+        LabReport::parse(QStringLiteral("Glucose 92 mg/dL\nFerritin 85 ng/mL\nTSH 3.2 mIU/L 0.40 - 4.00"));
+    EXPECT_EQ(LabReport::recognisedRows(bare).size(), 3);
+}
 
 // The lab's own flag beside the result, however it is printed, and nothing for a row without one.
 TEST(LabReportFlags, TheLabsFlagIsReadWhereverItStands)

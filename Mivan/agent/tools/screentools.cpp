@@ -68,7 +68,8 @@ ScreenToolServices desktopScreenToolServices(FrontAppReader *reader, DesktopEntr
     services.windows = windows ? windows : std::make_shared<NoDesktopWindows>();
     services.input = std::make_shared<XTestInput>();
     services.capture = std::make_shared<X11ScreenCapture>();
-    services.recognizer = std::make_shared<TesseractTextRecognizer>(QString(), QString::fromLatin1(TesseractTextRecognizer::kScreenLanguages));
+    services.recognizer = std::make_shared<TesseractTextRecognizer>(QString(), QString::fromLatin1(TesseractTextRecognizer::kScreenLanguages),
+                                                       TesseractTextRecognizer::kScreenResolution);
     if (reader)
         services.frontApp = [reader] { return reader->capture(FrontAppReader::FileSelection::Skip); };
     services.redact = std::move(redact);
