@@ -68,6 +68,11 @@ std::string ordinal_stem(long n) {
                                   "sechzehnt", "siebzehnt", "achtzehnt", "neunzehnt"};
   const long r = n % 100;
   std::string s = (r == 0 || r >= 20) ? cardinal(n) + "st" : (n >= 100 ? cardinal(n - r) : "") + SMALL[r];
+  return s;
+}
+// The stem of a fraction's denominator: hundertstel, tausendstel without "ein".
+std::string fraction_stem(long n) {
+  std::string s = ordinal_stem(n);
   for (const char *big : {"einhundert", "eintausend"})
     if (s.rfind(big, 0) == 0) s.erase(0, 3);
   return s;
@@ -188,6 +193,7 @@ F readings(const Kit &k, bool last) {
   const auto ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
     for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
     // and the abbreviated adjectives, which take the same endings after the same words
     for (const auto &[w, stem] : ADJECTIVES) {
       t.emplace_back(w, stem + ending);
@@ -246,6 +252,8 @@ F readings(const Kit &k, bool last) {
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
   std::vector<std::pair<std::string, std::string>> clock_hours, clock_minutes, clock_seconds;
+  // With seconds the minutes and the seconds are said with their units ("05:06:07 Uhr" fünf
+  // uhr sechs minuten sieben sekunden).
   for (int h = 0; h < 24; ++h) {
     const std::string said = (h == 1 ? std::string("ein") : cardinal(h)) + " uhr";
     clock_hours.emplace_back(std::to_string(h) + ":", said);
@@ -253,10 +261,11 @@ F readings(const Kit &k, bool last) {
   }
   for (int m = 0; m < 60; ++m) {
     const std::string two = (m < 10 ? "0" : "") + std::to_string(m);
-    clock_minutes.emplace_back(two + ":", m ? " " + cardinal(m) : std::string());
+    clock_minutes.emplace_back(two + ":", m == 0 ? std::string() : m == 1 ? std::string(" eine minute")
+                                                                          : " " + cardinal(m) + " minuten");
     clock_seconds.emplace_back(two, m == 0 ? std::string()
-                                           : m == 1 ? std::string(" und eine sekunde")
-                                                    : " und " + cardinal(m) + " sekunden");
+                                           : m == 1 ? std::string(" eine sekunde")
+                                                    : " " + cardinal(m) + " sekunden");
   }
   // Decades (Duden: "die 1990er-Jahre", "in den 80ern"): the year or the tens with -er, the
   // dative -ern, Jahre after a hyphen ("1990er" neunzehnhundertneunziger, "20er-Jahre"
@@ -337,7 +346,8 @@ F readings(const Kit &k, bool last) {
   // dearer than a reading after an article.
   const auto small_ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
-    for (long n = 1; n < 100; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
     return k.ordinal(table(t));
   };
   const auto listed = [&](std::initializer_list<const char *> ws) {
@@ -604,9 +614,11 @@ Lang german() {
                   {"JPY", true, "yen", "yen", "", ""}};
   // Swiss amounts are written with a point before the Rappen ("CHF 12.50"); two digits after
   // a point are no group of thousands.
+  L.money_trim_zeros = true;
   L.money_decimal_alt = ".";
   L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
-                    {"Milliarden", "milliarden"}, {"Tsd.", "tausend"}};
+                    {"Milliarden", "milliarden"}, {"Tsd.", "tausend"}, {"millionen", "millionen"},
+                    {"milliarden", "milliarden"}, {"Mio", "millionen"}, {"Mrd", "milliarden"}};
   // One million is "eine Million" (Duden), not "eins Millionen".
   L.money_scales_one = {{"Mio.", "eine million"}, {"Mrd.", "eine milliarde"}, {"Million", "eine million"},
                         {"Milliarde", "eine milliarde"}, {"Tsd.", "eintausend"}};
@@ -618,8 +630,10 @@ Lang german() {
   // and the short forms of Duden ("3. Jan. 2024")
   for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
            {"Jan.", 1}, {"Feb.", 2}, {"Febr.", 2}, {"Mrz.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8},
-           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}})
+           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}})
     L.month_forms.emplace_back(form, m);
+  // and the names in small letters, as chats type them ("4. oktober").
+  for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return ordinal(d); };
   L.year = year;
   // One o'clock is "ein Uhr" (Duden), and the Duden also writes times with a period ("14.30 Uhr").
@@ -650,11 +664,11 @@ Lang german() {
                         : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
-  // Hundredths and thousandths ("1/100" ein hundertstel, "3/1000" drei tausendstel), and the
-  // denominators above twenty with -stel ("1/25" ein fünfundzwanzigstel).
-  for (long d : {21L, 24L, 25L, 30L, 32L, 40L, 50L, 60L, 64L, 100L, 1000L})
-    for (long n = 1; n < 20; ++n) {
-      std::string den = ordinal_stem(d) + "el";
+  // Hundredths and thousandths ("1/100" ein hundertstel, "3/1000" drei tausendstel), and every
+  // denominator above twenty with -stel ("1/25" ein fünfundzwanzigstel, "1/90" ein neunzigstel).
+  for (long d = 21; d <= 1000; ++d)
+    for (long n = 1; n < (d <= 100 || d % 100 == 0 ? 20 : 10); ++n) {
+      std::string den = fraction_stem(d) + "el";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
   // A whole number before a fraction joins it ("1 1/2" eineinhalb, "2 3/4" zweidreiviertel).

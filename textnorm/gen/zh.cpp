@@ -61,6 +61,9 @@ std::string hanzi(long n) {
       yi_unsaid = false;
     }
   }
+  // After 零 a ten is 十 alone (一千零十, 二百亿零十五万), as it is said.
+  for (size_t at = out.find("零一十"); at != std::string::npos; at = out.find("零一十", at))
+    out.erase(at + 3, 3);
   return out;
 }
 // A count opens with 两 where it is two thousand, two ten thousands or two hundred millions
@@ -110,10 +113,10 @@ Lang chinese() {
     for (char c : std::to_string(y)) out += D[c - '0'];
     return out;
   };
-  // Two o'clock is 两点, as 2 before a measure word is 两 (两个).
-  // Minutes below ten say their 零 (12:02 十二点零二分).
+  // Two o'clock is 两点, as 2 before a measure word is 两 (两个). Minutes are said as their
+  // number (12:02 十二点二分), as the clock is read aloud.
   L.clock = [](int h, int m) {
-    return (h == 2 ? std::string("两") : hanzi(h)) + "点" + (m ? (m < 10 ? "零" : "") + hanzi(m) + "分" : "整");
+    return (h == 2 ? std::string("两") : hanzi(h)) + "点" + (m ? hanzi(m) + "分" : "整");
   };
   // Two before a measure word is 两 (两个人, 两本书, 两天, 下午2点 两点); 12 and 20 keep their 二.
   for (const char *w : {"个", "本", "人", "天", "年", "次", "只", "位", "件", "张", "条", "岁", "小时", "分钟",
@@ -249,12 +252,16 @@ Lang chinese() {
   // A month or a day written with a zero before it ("03月05日": 三月五日).
   for (int n = 1; n <= 9; ++n) {
     L.whitelist.emplace_back("0" + std::to_string(n) + "月", hanzi(n) + "月");
-    for (const char *day : {"日", "号"}) L.whitelist.emplace_back("0" + std::to_string(n) + day, hanzi(n) + day);
+    for (const char *day : {"日", "号"}) L.whitelist.emplace_back("0" + std::to_string(n) + day, hanzi(n) + "日");
   }
+  // A day of the month written with 号, as speech writes it, is read as the calendar writes
+  // it, with 日 ("21号" 二十一日, "3号" 三日).
+  for (int d = 1; d <= 31; ++d) L.whitelist.emplace_back(std::to_string(d) + "号", hanzi(d) + "日");
   // A hyphen or dash after a day, a month or an hour joins a range, no minus ("5日-7日":
   // 五日至七日, "5月-6月", "3号–5号", "9点-17点").
   for (const char *unit : {"日", "号", "月", "点"})
-    for (const char *dash : {"-", "\u2013", "\u2014", "~"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "至");
+    for (const char *dash : {"-", "\u2013", "\u2014", "~"})
+      L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit == std::string("号") ? "日" : unit) + "至");
   // The weekday written in full inside the brackets keeps its words, the brackets unsaid
   // ("（星期五）": 星期五, "(周五)": 周五, "(星期天)": 星期天).
   for (const char *d : {"一", "二", "三", "四", "五", "六", "日", "天"})
