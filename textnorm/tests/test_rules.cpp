@@ -656,7 +656,7 @@ TEST_GROUP(sentences) {
       {"It's 1,234, not 12.", "It's one thousand two hundred and thirty four, not twelve."},
       {"-5, then 1,", "minus five, then one,"},
       {"the U.S. Army", "the US Army"},
-      {"in the U.S.", "in the US."},
+      {"in the U.S.", "in the US"},
       {"123 Main St. Apt. 4B", "one twenty three Main Street apartment four B"},
       {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
   };

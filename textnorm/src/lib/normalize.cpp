@@ -550,13 +550,18 @@ bool is_title_reading(std::string_view r) {
   return false;
 }
 
-// A written span that ends with an abbreviation's period at the end of a sentence ("on Elm
-// St." "on Elm street."): the period also ends the sentence, so the reading keeps it when
-// the text ends there or a new sentence opens with a capital.
+// A written span that ends with an abbreviation's period before a new sentence ("on Elm St.
+// Then" "on Elm street. Then"): the period also ends the sentence, so the reading keeps it
+// where a new sentence opens with a capital. At the end of the text the period is the
+// abbreviation's own ("at 6:45 p.m." at six forty five PM), as a voice reads it.
 bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::string_view span,
                            std::string_view reading) {
   if (span.size() < 2 || span.back() != '.' || reading.empty() || reading.back() == '.') return false;
-  if (end == tokens.size()) return true;
+  if (end == tokens.size()) {
+    // (an amount's period is the sentence's: "It costs $15." fifteen dollars.)
+    const char before = span[span.size() - 2];
+    return !((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z'));
+  }
   // Initials said letter by letter go on into a name as often as a sentence ends after them
   // ("the U.S. Army", "J.R.R. Tolkien"): their period is only the abbreviation's.
   bool initials = true;
@@ -671,8 +676,33 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
       if (i > 0 && replaced[i - 1] != ' ') said.insert(0, " ");
       replaced.replace(i, sign.size(), said);
     }
+  // A mark glued between a number and the word after it ("5pm,then", "3;now", "42!Yes") and a
+  // number glued to a tag ("<voice=x>42</voice>") are set apart by a space, so that the
+  // number is read and the mark kept.
+  std::string spaced;
+  spaced.reserve(replaced.size() + 8);
+  bool digit_in_word = false;
+  for (size_t i = 0; i < replaced.size(); ++i) {
+    const char c = replaced[i];
+    const char next = i + 1 < replaced.size() ? replaced[i + 1] : '\0';
+    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
+    spaced += c;
+    if (c == ' ') digit_in_word = false;
+    else if (is_digit(c)) digit_in_word = true;
+    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?') && i > 0 &&
+        (is_digit(replaced[i - 1]) || (replaced[i - 1] >= 'a' && replaced[i - 1] <= 'z') ||
+         (replaced[i - 1] >= 'A' && replaced[i - 1] <= 'Z'))) {
+      spaced += ' ';
+      digit_in_word = false;
+    }
+    if (c == '>' && is_digit(next)) {
+      spaced += ' ';
+      digit_in_word = false;
+    }
+  }
   return span_search(
-      tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
+      tokenize(spaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
 }
 
 std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool cardinal_first, bool protect_second) {
