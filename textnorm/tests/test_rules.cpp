@@ -657,6 +657,8 @@ TEST_GROUP(sentences) {
       {"-5, then 1,", "minus five, then one,"},
       {"the U.S. Army", "the US Army"},
       {"in the U.S.", "in the US"},
+      // (compared exactly: the tens are one word, "tens", never "ten s")
+      {"10s of thousands", "tens of thousands"},
       {"123 Main St. Apt. 4B", "one twenty three Main Street apartment four B"},
       {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
   };
