@@ -386,7 +386,8 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
                                     itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
                                     itnr::measure::parse,    decimal_or_whole_thousands, itnr::telephone::parse,
-                                    electronic_in_text,      itnr::fraction::parse};
+                                    electronic_in_text,      itnr::electronic::parse_whole,
+                                    itnr::fraction::parse};
   for (Parse p : CHAIN)
     if (auto a = p(t)) return std::move(*a);
   if (!(protect_second && is_second(t)))
@@ -400,8 +401,9 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   // that writes a number or an address ("my site dot com" stays words).
   if (count_words(t, 4) >= 4) {
     std::string s = itn_normalize_sentence(t, 16, false, protect_second);
+    // (or a web address and the words after it: "example dot com slash the page")
     bool written = s.find('@') != std::string::npos || s.find("://") != std::string::npos ||
-                   icontains_ascii(s, "www.");
+                   icontains_ascii(s, "www.") || (s != t && icontains_ascii(t, " dot "));
     for (char c : s) written = written || is_digit(c);
     if (written) return s;
   }
