@@ -58,7 +58,17 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"deciliter", "deciliters", "dL"},                      {"centiliter", "centiliters", "cl"},
     {"quart", "quarts", "qt"},                              {"calorie", "calories", "cal"},
     {"frame per second", "frames per second", "fps"},       {"kilobit", "kilobits", "kb"},
-    {"degree", "degrees", "\u00B0"},                        {"knot", "knots", "kn"}};
+    {"degree", "degrees", "\u00B0"},                        {"knot", "knots", "kn"},
+    {"lumen", "lumens", "lm"},                              {"kelvin", "kelvin", "K"},
+    {"kelvins", "kelvins", "K"},
+    {"astronomical unit", "astronomical units", "au"},      {"light year", "light years", "ly"},
+    {"parsec", "parsecs", "pc"},                            {"newton", "newtons", "N"},
+    {"pascal", "pascals", "Pa"},                            {"ampere", "amperes", "A"},
+    {"tonne", "tonnes", "t"},                               {"candela", "candelas", "cd"},
+    {"mole", "moles", "mol"},                               {"megapixel", "megapixels", "MP"},
+    {"kilonewton", "kilonewtons", "kN"},                    {"megajoule", "megajoules", "MJ"},
+    {"terabit", "terabits", "Tb"},                          {"gigabit", "gigabits", "Gb"},
+    {"megabit", "megabits", "Mb"},                          {"milliliter per minute", "milliliters per minute", "ml/min"}};
 // Units that follow "per" only ("ten feet per second" 10 ft/s): said alone they stay words.
 constexpr Unit PER_UNITS[] = {{"second", "seconds", "s"}, {"day", "days", "day"}, {"week", "weeks", "week"},
                               {"month", "months", "month"}, {"year", "years", "year"}};
@@ -101,6 +111,18 @@ Answer parse(std::string_view text) {
     for (const auto &[said, usual] : SAID)
       if (t.size() > said.size() && iends_with_ascii(t, said))
         return parse(std::string(t.substr(0, t.size() - said.size())) + std::string(usual));
+    // A prefix said apart from its unit is one unit ("four point two kilo grams" 4.2 kg, "six
+    // mega watts" 6 MW).
+    for (std::string_view prefix : {" kilo ", " mega ", " giga ", " tera ", " peta ", " milli ", " micro ",
+                                    " nano ", " centi ", " deci "}) {
+      const std::string lower = ascii_lower(t);
+      const size_t at = lower.find(prefix);
+      if (at == std::string::npos || at + prefix.size() >= lower.size() || !is_alpha(lower[at + prefix.size()]))
+        continue;
+      std::string joined(t);
+      joined.erase(at + prefix.size() - 1, 1);
+      if (auto a = parse(joined)) return a;
+    }
   }
   // Every reading ends with a unit phrase. Plain ASCII text is checked before it is
   // lower-cased (outside ASCII, lower-casing may bring letters in).
@@ -206,7 +228,8 @@ Answer parse(std::string_view text) {
     // A unit whose plural is its singular ("percent", "hertz") takes any count.
     const bool same = std::any_of(std::begin(SPOKEN_UNITS), std::end(SPOKEN_UNITS),
                                   [&](const Unit &s) { return s.one == s.many && tail == s.one; });
-    if (one != u->second && *n != "-1" && !same) return std::nullopt;
+    // (a count of feet is also said "foot": "thirty foot" 30 ft)
+    if (one != u->second && *n != "-1" && !same && tail != "foot") return std::nullopt;
     // (an angle's degree sign follows the number: "forty five degrees" 45°)
     if (u->first == "\u00B0") return *n + u->first;
     return *n + " " + u->first;
