@@ -710,7 +710,25 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
 std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool cardinal_first, bool protect_second) {
   const std::string_view t = trim(text);
   if (t.empty()) return {};
-  return span_search(tokenize(t), span, [&](std::string_view s) {
+  auto tokens = tokenize(t);
+  // A number said with descending scale words is one number at any length: the spans reach
+  // over the longest run of number words (up to 64), however long the run.
+  {
+    static constexpr std::string_view NUMBER_WORDS[] = {
+        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+        "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+        "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
+        "million", "billion", "trillion", "quadrillion", "quintillion", "and", "a"};
+    uint32_t run = 0, longest = 0;
+    for (const auto &tok : tokens) {
+      bool number = false;
+      for (std::string_view w : NUMBER_WORDS) number = number || iequals_ascii(tok.text, w);
+      run = number ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest > span && span != 0) span = std::min<uint32_t>(longest, 64);
+  }
+  return span_search(tokens, span, [&](std::string_view s) {
     return itn_normalize_span(s, cardinal_first, protect_second);
   });
 }
