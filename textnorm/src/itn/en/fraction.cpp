@@ -61,6 +61,8 @@ Answer parse(std::string_view text) {
   // "one thirtieth" 1/30): the shortest run of last words the ordinal reader reads.
   const bool minus = !words.empty() && words[0] == "minus";
   const size_t first = minus ? 1 : 0;
+  // (the numerator opens the text: a number word)
+  if (first >= words.size() || !parse_cardinal_words(words[first])) return std::nullopt;
   const std::string_view last_word = words.back();
   const bool plural = last_word.size() > 3 && last_word.back() == 's';
   // (an ordinal said whole is no fraction, "one hundred and first"; seconds are time, "seven

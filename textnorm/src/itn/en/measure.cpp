@@ -111,18 +111,6 @@ Answer parse(std::string_view text) {
     for (const auto &[said, usual] : SAID)
       if (t.size() > said.size() && iends_with_ascii(t, said))
         return parse(std::string(t.substr(0, t.size() - said.size())) + std::string(usual));
-    // A prefix said apart from its unit is one unit ("four point two kilo grams" 4.2 kg, "six
-    // mega watts" 6 MW).
-    for (std::string_view prefix : {" kilo ", " mega ", " giga ", " tera ", " peta ", " milli ", " micro ",
-                                    " nano ", " centi ", " deci "}) {
-      const std::string lower = ascii_lower(t);
-      const size_t at = lower.find(prefix);
-      if (at == std::string::npos || at + prefix.size() >= lower.size() || !is_alpha(lower[at + prefix.size()]))
-        continue;
-      std::string joined(t);
-      joined.erase(at + prefix.size() - 1, 1);
-      if (auto a = parse(joined)) return a;
-    }
   }
   // Every reading ends with a unit phrase. Plain ASCII text is checked before it is
   // lower-cased (outside ASCII, lower-casing may bring letters in).
@@ -157,6 +145,26 @@ Answer parse(std::string_view text) {
       if (ends_with(tail, u.one) || ends_with(tail, u.many)) { found = true; break; }
     }
     if (!found) return std::nullopt;
+  }
+  {
+    // (after the text is known to end with a unit)
+    const std::string_view t = trim(text);
+    // A prefix said apart from its unit is one unit ("four point two kilo grams" 4.2 kg, "six
+    // mega watts" 6 MW).
+    static constexpr std::string_view PREFIXES[] = {" kilo ", " mega ", " giga ", " tera ", " peta ",
+                                                    " milli ", " micro ", " nano ", " centi ", " deci "};
+    bool any = false;
+    for (std::string_view prefix : PREFIXES) any = any || icontains_ascii(t, prefix);
+    const std::string lower = any ? ascii_lower(t) : std::string();
+    for (std::string_view prefix : PREFIXES) {
+      if (!any) break;
+      const size_t at = lower.find(prefix);
+      if (at == std::string::npos || at + prefix.size() >= lower.size() || !is_alpha(lower[at + prefix.size()]))
+        continue;
+      std::string joined(t);
+      joined.erase(at + prefix.size() - 1, 1);
+      if (auto a = parse(joined)) return a;
+    }
   }
   const std::string l = to_lower(trim(text));
   bool unit_at_end = false;
