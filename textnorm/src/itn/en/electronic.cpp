@@ -153,7 +153,11 @@ Answer read(std::string_view text, bool join_words) {
 }  // namespace
 
 Answer parse(std::string_view text) { return read(text, false); }
-// The whole text as one address: its plain words run together too ("my site dot com"
+// The whole text as one web address: its plain words run together too ("my site dot com"
 // mysite.com).
-Answer parse_whole(std::string_view text) { return read(text, true); }
+Answer parse_whole(std::string_view text) {
+  // (an e-mail address is read as in running text: "contact support at ..." keeps its words)
+  if (icontains_ascii(text, " at ")) return std::nullopt;
+  return read(text, true);
+}
 }  // namespace textnorm::itn::en::electronic
