@@ -1020,7 +1020,9 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
     const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
     const F value = uni(num, cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled));
-    b.classify.push_back(cls("fraction", cf("value", cat(ins(L.percent_prefix), value, del("%"))), 0.1f));
+    // (a minus before it is said first: "-45%" 负百分之四十五)
+    const F neg = opt(uni(cross("-", L.minus), cross("\u2212", L.minus)));
+    b.classify.push_back(cls("fraction", cf("value", cat(neg, ins(L.percent_prefix), value, del("%"))), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
   if (!L.plain_units.empty()) {
@@ -1736,6 +1738,7 @@ Grammars build(const Lang &L) {
     // A little dearer than the measure word copied after a number: "2个" alone is 两个, but
     // "12个" is not "1" and "2个" (a number and a copied character cost more together).
     if (!L.counted.empty()) said.push_back(weighted(table(L.counted), NAME_COST + 0.05f));
+    if (L.cjk_said) said.push_back(L.cjk_said());
     if (L.cjk_date && !L.range_word.empty()) {
       // A range of years before 年, the first one said as a year too ("1990-1995年":
       // 一九九零至一九九五年, "1990年～1995年", "2020至2024年"), where alone it would be a number.

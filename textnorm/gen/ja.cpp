@@ -196,6 +196,13 @@ Lang japanese() {
            {"+", "プラス"}, {"\uFF0B", "プラス"}, {"\u00B1", "プラスマイナス"}, {"\u00D7", "かける"},
            {"\u00F7", "わる"}, {"=", "イコール"}, {"\uFF1D", "イコール"}})
     L.whitelist.emplace_back(sign, said);
+  // The square root is ルート before its number ("√2" ルート二, "-√7" マイナスルート七), and over a
+  // denominator the root is the numerator ("√2/5" 五分のルート二).
+  for (const char *minus : {"-", "\u2212"}) L.whitelist.emplace_back(std::string(minus) + "\u221A", "マイナスルート");
+  L.whitelist.emplace_back("\u221A", "ルート");
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n <= 20; ++n)
+      L.fractions.emplace_back("\u221A" + std::to_string(n) + "/" + std::to_string(d), kanji(d) + "分のルート" + kanji(n));
   // Midnight written as the hour 0 is 零時, as the clock says it ("午前0時": 午前零時).
   L.whitelist.emplace_back("午前0時", "午前零時");
   // A space between two words is kept as it is, as Chinese text keeps it ("5月3日(金) 10:00").

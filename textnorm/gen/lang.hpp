@@ -281,6 +281,9 @@ struct Lang {
   std::function<F(const Kit &)> context_last;
   // Readings of a text that is nothing else (de "2." alone: zweiter).
   std::function<F(const Kit &)> whole;
+  // ja, zh: written forms said as words, a machine of their own (zh "07:08:09" 七点八分九秒),
+  // where a listed table would be too large; a name token's cost each.
+  std::function<F()> cjk_said;
 };
 
 Lang english();
