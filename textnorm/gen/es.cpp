@@ -53,6 +53,21 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
 }
+// A number's words fused and without their accents ("treinta y tres" treintaitres,
+// "veintidós" veintidos), as they stand before "-avo" and "milésimo".
+std::string fused(long n) {
+  std::string w = cardinal(n), out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w.compare(i, 3, " y ") == 0) { out += "i"; i += 2; continue; }
+    if (w[i] == ' ') continue;
+    static const std::pair<const char *, const char *> plain[] = {{"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}};
+    bool done = false;
+    for (const auto &[accented, bare] : plain)
+      if (w.compare(i, 2, accented) == 0) { out += bare; ++i; done = true; break; }
+    if (!done) out += w[i];
+  }
+  return out;
+}
 // Before a masculine noun the number loses its final "o": "un dólar", "veintiún
 // kilogramos", "treinta y un euros" (feminine nouns are left to the counting form).
 std::string before_noun(long n) {
@@ -92,6 +107,11 @@ std::string ordinal(long n, bool short_form) {
   static const char *HUNDREDS[10] = {"", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo",
                                      "quingentésimo", "sexcentésimo", "septingentésimo", "octingentésimo",
                                      "noningentésimo"};
+  // Past a thousand: milésimo, or the count of thousands fused before it (cuatromilésimo), and
+  // the rest ("1700.º" milésimo septingentésimo).
+  if (n >= 1000)
+    return (n / 1000 == 1 ? std::string() : fused(n / 1000)) + "milésimo" +
+           (n % 1000 ? " " + ordinal(n % 1000, short_form) : std::string());
   if (n >= 100) return HUNDREDS[n / 100] + (n % 100 ? " " + ordinal(n % 100, short_form) : std::string());
   std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
                                             : std::string(TENS[n / 10]) + (n % 10 ? std::string(" ") + ONES[n % 10] : "");
@@ -123,20 +143,6 @@ std::string denominator(long d) {
                                 "quinceavo", "dieciseisavo", "diecisieteavo", "dieciochoavo", "diecinueveavo",
                                 "veinteavo"};
   if (d <= 20) return NAMES[d];
-  // Words fused and without their accents: "treinta y tres" treintaitrés, "veintidós".
-  const auto fused = [](long n) {
-    std::string w = cardinal(n), out;
-    for (size_t i = 0; i < w.size(); ++i) {
-      if (w.compare(i, 3, " y ") == 0) { out += "i"; i += 2; continue; }
-      if (w[i] == ' ') continue;
-      static const std::pair<const char *, const char *> plain[] = {{"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}};
-      bool done = false;
-      for (const auto &[accented, bare] : plain)
-        if (w.compare(i, 2, accented) == 0) { out += bare; ++i; done = true; break; }
-      if (!done) out += w[i];
-    }
-    return out;
-  };
   // From 21 to 99 the cardinal and "-avo", fused (RAE, Gramática 21.5): treintavo,
   // veinticincoavo, treintaitresavo, cuarentaiunavo.
   if (d < 100) {
@@ -507,6 +513,9 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
                             cat(eps(-0.25f), k.said(table(dotted_two)), k.punct),
+                            // Digits grouped three and four by a hyphen are a telephone number
+                            // read digit by digit ("487-6921"), never a range.
+                            cat(eps(-0.35f), k.said(cat(k.digits(3), cross("-", " "), k.digits(4))), k.punct),
                             cat(eps(-0.3f), hms, k.punct),
                             time_range,
                             cat(eps(-0.3f), k.said(table(part_fractions)), k.sep, parts, k.punct),
@@ -631,6 +640,16 @@ Lang spanish() {
         L.ordinals.emplace_back(d + dot + "er", ordinal(n, true));
         L.ordinals.emplace_back(d + dot + "\u1D49\u02B3", ordinal(n, true));
       }
+    }
+  }
+  // Past a thousand, those up to 2100 and the round hundreds up to ten thousand ("1700.º",
+  // "4000.ª" cuatromilésima).
+  for (long n = 1000; n <= 10000; ++n) {
+    if (n > 2100 && n % 100 != 0) continue;
+    const std::string d = std::to_string(n), m = ordinal(n, false);
+    for (const char *dot : {".", ""}) {
+      L.ordinals.emplace_back(d + dot + "\u00BA", m);
+      L.ordinals.emplace_back(d + dot + "\u00AA", agree(m, true, false));
     }
   }
   // The ordinal's last letters as chats and the Americas write them ("1ro" primero, "2do"
