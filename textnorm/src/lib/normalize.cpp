@@ -273,11 +273,25 @@ Answer symbols_in_text(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// The last digits of a card, an account or a telephone after "ending in" are read one by one
+// ("ending in 3307" ending in three three zero seven), as they are read out.
+Answer digits_after_ending(std::string_view span) {
+  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in "}) {
+    if (!starts_with(span, lead)) continue;
+    const std::string_view digits = span.substr(lead.size());
+    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) return std::nullopt;
+    return std::string(lead) + tnr::spell_digits(digits);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Ranked> tn_normalize_span(std::string_view span) {
   if (span.empty()) return std::nullopt;
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
   static constexpr Entry CHAIN[] = {
-      {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::math::operations, 96},  {tnr::roman::parse, 94},
+      {tnr::whitelist::parse, 100}, {digits_after_ending, 97}, {tnr::math::parse, 96},       {tnr::math::operations, 96},  {tnr::roman::parse, 94},
       {amount_before_noun, 95},     {tnr::money::parse_as_typed, 95},      {tnr::measure::parse, 90},
       {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {ratio_in_text, 85},          {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
@@ -689,6 +703,21 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
     const char next = i + 1 < replaced.size() ? replaced[i + 1] : '\0';
     const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
     if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
+    // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
+    // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).
+    const bool word_end = next == '\0' || next == ' ' || next == ',' || next == '.';
+    if (i > 0 && is_digit(replaced[i - 1]) && word_end && (c == '"' || c == '/')) {
+      size_t start = i;
+      while (start > 0 && replaced[start - 1] != ' ') --start;
+      // (a height keeps its marks: "5'11\"")
+      const bool height = std::string_view(replaced).substr(start, i - start).find('\'') != std::string_view::npos;
+      // (nor does a quotation opened before it: "\"Chapter 11\" is next")
+      const bool quoted = std::count(replaced.begin(), replaced.begin() + static_cast<std::ptrdiff_t>(i), '"') % 2 == 1;
+      if (c == '/' || (!quoted && !height)) {
+        spaced += c == '"' ? " inches" : " slash";
+        continue;
+      }
+    }
     spaced += c;
     if (c == ' ') digit_in_word = false;
     else if (is_digit(c)) digit_in_word = true;
