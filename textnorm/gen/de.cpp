@@ -167,6 +167,8 @@ F regnal(const Kit &k) {
 
 std::string year(int y);
 
+const char *const MONTH_NAMES[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                   "september", "oktober", "november", "dezember"};
 F readings(const Kit &k, bool last) {
   const auto words = [](std::initializer_list<const char *> ws) {
     std::vector<F> fs;
@@ -494,7 +496,21 @@ F readings(const Kit &k, bool last) {
     service_numbers.emplace_back(std::string("116 ") + tail, "eins eins sechs " + said);
   }
   const F service_number = k.said(table(service_numbers));
+  // "3D-" and "3-D-" before a compound: the number said, the D and the hyphen kept
+  // ("3-D-Brille" drei-D-Brille); a handle after "@" spelled letter by letter ("@anna" at a n
+  // n a).
+  std::vector<std::pair<std::string, std::string>> dims, handle_letters;
+  for (int n = 2; n <= 9; ++n) dims.emplace_back(std::to_string(n), cardinal(n));
+  for (char c = 'a'; c <= 'z'; ++c) {
+    handle_letters.emplace_back(std::string(1, c), std::string(" ") + c);
+    handle_letters.emplace_back(std::string(1, static_cast<char>(c - 32)), std::string(" ") + c);
+  }
+  const F compound_rest = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c >= 0x80; }));
+  const F dimension = k.said(cat(table(dims), uni(cross("-D-", "-D-"), cross("D-", "-D-")), compound_rest));
+  const F handle = k.said(cat(cross("@", "at"), plus(table(handle_letters))));
   return uni(std::vector<F>{
+      with(cat(dimension, k.punct), bonus),
+      with(cat(handle, k.punct), bonus),
       with(cat(service, sep, service_number, k.punct), bonus),
       with(placed_as("er"), bonus),
       with(placed_become("er"), bonus),
@@ -565,7 +581,14 @@ F whole(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> t;
   for (long n = 1; n <= 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
   for (long n = 2000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal(n));  // tausendster
-  return k.ordinal(table(t));
+  // A day and a month in digits apart by a dot and nothing else ("5.7" fünfter juli); in a
+  // sentence such a pair is as often a version or a number ("Version 2.5").
+  std::vector<std::pair<std::string, std::string>> day_month_dots;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d)
+      day_month_dots.emplace_back(std::to_string(d) + "." + std::to_string(m),
+                                  ordinal(d) + " " + std::string(MONTH_NAMES[m - 1]));
+  return uni(k.ordinal(table(t)), k.said(table(day_month_dots)));
 }
 F context_last(const Kit &k) { return readings(k, true); }
 
@@ -882,7 +905,15 @@ Lang german() {
                    {"€/Std.", {"euro pro stunde", "euro pro stunde"}}, {"€/m²", {"euro pro quadratmeter", "euro pro quadratmeter"}},
                    {"€/Stück", {"euro pro stück", "euro pro stück"}}, {"€/Person", {"euro pro person", "euro pro person"}},
                    {"€/Nacht", {"euro pro nacht", "euro pro nacht"}}, {"€/kWh", {"euro pro kilowattstunde", "euro pro kilowattstunde"}},
-                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}}};
+                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}},
+                   // Units typed in small letters, the Greek mu, feet, and rates per area.
+                   {"kwh", {"kilowattstunde", "kilowattstunden"}}, {"mV", {"millivolt", "millivolt"}},
+                   {"mv", {"millivolt", "millivolt"}}, {"\u03BCm", {"mikrometer", "mikrometer"}},
+                   {"ft", {"fuß", "fuß"}}, {"kV", {"kilovolt", "kilovolt"}}, {"nm", {"nanometer", "nanometer"}},
+                   {"ms", {"millisekunde", "millisekunden"}}, {"kmh", {"kilometer pro stunde", "kilometer pro stunde"}},
+                   {"/m\u00B2", {"pro quadratmeter", "pro quadratmeter"}},
+                   {"/km²", {"pro quadratkilometer", "pro quadratkilometer"}}, {"/h", {"pro stunde", "pro stunde"}},
+                   {"mi", {"meile", "meilen"}}, {"lb", {"pfund", "pfund"}}};
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
   L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
   L.one_feminine = "eine";
