@@ -198,6 +198,9 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> centuries, regnal;
   for (long n = 1; n <= 30; ++n) {
     centuries.emplace_back(roman(n), cardinal(n));
+    std::string lower = roman(n);  // and in small letters ("siglo xvi")
+    for (char &c : lower) c = static_cast<char>(c + 32);
+    centuries.emplace_back(lower, cardinal(n));
     // "I" and "X" stay letters ("Rayos X", "Generación X")
     if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
   }
@@ -382,6 +385,18 @@ F context(const Kit &k) {
   const F parts = k.name(uni(std::vector<F>{acc("partes"), acc("parte")}));
   const F dotted_time = uni(cat(k.name(uni(acc("las"), acc("Las"))), k.sep, k.said(table(dotted_las))),
                             cat(k.name(uni(acc("la"), acc("La"))), k.sep, k.said(table(dotted_la))));
+  static const char *const MONTHS[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto",
+                                       "septiembre", "octubre", "noviembre", "diciembre"};
+  std::vector<std::pair<std::string, std::string>> month_day, years_said;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d) {
+      const std::string said = day_word(d) + " de " + MONTHS[m - 1];
+      std::string capital = MONTHS[m - 1];
+      capital[0] = static_cast<char>(capital[0] - 32);
+      for (const std::string &name : {std::string(MONTHS[m - 1]), capital})
+        month_day.emplace_back(name + " " + std::to_string(d), said);
+    }
+  for (int y = 1900; y <= 2099; ++y) years_said.emplace_back(std::to_string(y), cardinal(y));
   // An hour of two digits and its minutes with a period between are a time anywhere ("17.30"
   // diecisiete y media, "09.45"), as timetables write it.
   std::vector<std::pair<std::string, std::string>> dotted_two;
@@ -513,6 +528,11 @@ F context(const Kit &k) {
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
                             cat(eps(-0.25f), k.said(table(dotted_two)), k.punct),
+                            // A month before its day, as the Americas write it ("mayo 7" siete de
+                            // mayo, "mayo 7 2024" ... de dos mil veinticuatro).
+                            cat(eps(-0.3f), k.said(cat(table(month_day),
+                                                       opt(cat(opt(del(",")), del(" "), ins(" de "), table(years_said))))),
+                                k.punct),
                             // Digits grouped three and four by a hyphen are a telephone number
                             // read digit by digit ("487-6921"), never a range.
                             cat(eps(-0.35f), k.said(cat(k.digits(3), cross("-", " "), k.digits(4))), k.punct),
