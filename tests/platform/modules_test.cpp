@@ -84,6 +84,54 @@ TEST(Modules, EveryModuleIsBuiltWithItsFunctions)
     }
 }
 
+TEST(Modules, TheTextnormModuleGivesEveryEntryOfTheLibrary)
+{
+    using Text = char *(const char *);
+    using Options = char *(const char *, int32_t, uint32_t, int32_t);
+    using Free = void(char *);
+    const auto release = modules::function<Free>(QStringLiteral("textnorm"), "mivel_textnorm_free");
+    ASSERT_TRUE(release.has_value()) << release.error().toStdString();
+    const auto read = [&](char *text) {
+        const std::string out = text ? text : "(null)";
+        (*release)(text);
+        return out;
+    };
+    const struct {
+        const char *function, *in, *out;
+    } texts[] = {
+        {"mivel_textnorm_itn", "five dollars", "$5"},
+        {"mivel_textnorm_itn_sentence", "it cost five dollars", "it cost $5"},
+        {"mivel_textnorm_tn", "$5", "five dollars"},
+        {"mivel_textnorm_tn_sentence", "It costs $5 today", "It costs five dollars today"},
+    };
+    for (const auto &t : texts) {
+        const auto entry = modules::function<Text>(QStringLiteral("textnorm"), t.function);
+        ASSERT_TRUE(entry.has_value()) << entry.error().toStdString();
+        EXPECT_EQ(read((*entry)(t.in)), t.out) << t.function;
+    }
+    const auto options = modules::function<Options>(QStringLiteral("textnorm"), "mivel_textnorm_itn_sentence_with_options");
+    ASSERT_TRUE(options.has_value()) << options.error().toStdString();
+    EXPECT_EQ(read((*options)("it cost five dollars", 0, 0, 0)), "it cost $5");
+
+    const auto add = modules::function<void(const char *, const char *)>(QStringLiteral("textnorm"), "mivel_textnorm_add_rule");
+    const auto remove = modules::function<bool(const char *)>(QStringLiteral("textnorm"), "mivel_textnorm_remove_rule");
+    const auto clear = modules::function<void()>(QStringLiteral("textnorm"), "mivel_textnorm_clear_rules");
+    const auto count = modules::function<size_t()>(QStringLiteral("textnorm"), "mivel_textnorm_rule_count");
+    const auto version = modules::function<const char *()>(QStringLiteral("textnorm"), "mivel_textnorm_version");
+    ASSERT_TRUE(add && remove && clear && count && version);
+    const auto itn = modules::function<Text>(QStringLiteral("textnorm"), "mivel_textnorm_itn");
+    (*clear)();
+    (*add)("zebra crossing", "crossing");
+    EXPECT_EQ((*count)(), 1u);
+    EXPECT_EQ(read((*itn)("zebra crossing")), "crossing");
+    EXPECT_TRUE((*remove)("zebra crossing"));
+    EXPECT_FALSE((*remove)("zebra crossing"));
+    (*add)("a", "b");
+    (*clear)();
+    EXPECT_EQ((*count)(), 0u);
+    EXPECT_STREQ((*version)(), "0.3.0");
+}
+
 TEST(Modules, AMissingModuleOrFunctionIsAnErrorNamingIt)
 {
     QTemporaryDir empty;

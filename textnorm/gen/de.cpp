@@ -68,6 +68,11 @@ std::string ordinal_stem(long n) {
                                   "sechzehnt", "siebzehnt", "achtzehnt", "neunzehnt"};
   const long r = n % 100;
   std::string s = (r == 0 || r >= 20) ? cardinal(n) + "st" : (n >= 100 ? cardinal(n - r) : "") + SMALL[r];
+  return s;
+}
+// The stem of a fraction's denominator: hundertstel, tausendstel without "ein".
+std::string fraction_stem(long n) {
+  std::string s = ordinal_stem(n);
   for (const char *big : {"einhundert", "eintausend"})
     if (s.rfind(big, 0) == 0) s.erase(0, 3);
   return s;
@@ -162,6 +167,8 @@ F regnal(const Kit &k) {
 
 std::string year(int y);
 
+const char *const MONTH_NAMES[] = {"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
+                                   "september", "oktober", "november", "dezember"};
 F readings(const Kit &k, bool last) {
   const auto words = [](std::initializer_list<const char *> ws) {
     std::vector<F> fs;
@@ -188,6 +195,7 @@ F readings(const Kit &k, bool last) {
   const auto ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
     for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
     // and the abbreviated adjectives, which take the same endings after the same words
     for (const auto &[w, stem] : ADJECTIVES) {
       t.emplace_back(w, stem + ending);
@@ -246,6 +254,8 @@ F readings(const Kit &k, bool last) {
   const auto with = [](F f, float w) { return cat(eps(w), f); };
   const float bonus = -0.3f, noun_bonus = -0.1f;
   std::vector<std::pair<std::string, std::string>> clock_hours, clock_minutes, clock_seconds;
+  // With seconds the minutes and the seconds are said with their units ("05:06:07 Uhr" fünf
+  // uhr sechs minuten sieben sekunden).
   for (int h = 0; h < 24; ++h) {
     const std::string said = (h == 1 ? std::string("ein") : cardinal(h)) + " uhr";
     clock_hours.emplace_back(std::to_string(h) + ":", said);
@@ -253,10 +263,11 @@ F readings(const Kit &k, bool last) {
   }
   for (int m = 0; m < 60; ++m) {
     const std::string two = (m < 10 ? "0" : "") + std::to_string(m);
-    clock_minutes.emplace_back(two + ":", m ? " " + cardinal(m) : std::string());
+    clock_minutes.emplace_back(two + ":", m == 0 ? std::string() : m == 1 ? std::string(" eine minute")
+                                                                          : " " + cardinal(m) + " minuten");
     clock_seconds.emplace_back(two, m == 0 ? std::string()
-                                           : m == 1 ? std::string(" und eine sekunde")
-                                                    : " und " + cardinal(m) + " sekunden");
+                                           : m == 1 ? std::string(" eine sekunde")
+                                                    : " " + cardinal(m) + " sekunden");
   }
   // Decades (Duden: "die 1990er-Jahre", "in den 80ern"): the year or the tens with -er, the
   // dative -ern, Jahre after a hyphen ("1990er" neunzehnhundertneunziger, "20er-Jahre"
@@ -337,7 +348,8 @@ F readings(const Kit &k, bool last) {
   // dearer than a reading after an article.
   const auto small_ord = [&k](const std::string &ending) {
     std::vector<std::pair<std::string, std::string>> t;
-    for (long n = 1; n < 100; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1; n < 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
+    for (long n = 1000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal_stem(n) + ending);
     return k.ordinal(table(t));
   };
   const auto listed = [&](std::initializer_list<const char *> ws) {
@@ -484,7 +496,21 @@ F readings(const Kit &k, bool last) {
     service_numbers.emplace_back(std::string("116 ") + tail, "eins eins sechs " + said);
   }
   const F service_number = k.said(table(service_numbers));
+  // "3D-" and "3-D-" before a compound: the number said, the D and the hyphen kept
+  // ("3-D-Brille" drei-D-Brille); a handle after "@" spelled letter by letter ("@anna" at a n
+  // n a).
+  std::vector<std::pair<std::string, std::string>> dims, handle_letters;
+  for (int n = 2; n <= 9; ++n) dims.emplace_back(std::to_string(n), cardinal(n));
+  for (char c = 'a'; c <= 'z'; ++c) {
+    handle_letters.emplace_back(std::string(1, c), std::string(" ") + c);
+    handle_letters.emplace_back(std::string(1, static_cast<char>(c - 32)), std::string(" ") + c);
+  }
+  const F compound_rest = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c >= 0x80; }));
+  const F dimension = k.said(cat(table(dims), uni(cross("-D-", "-D-"), cross("D-", "-D-")), compound_rest));
+  const F handle = k.said(cat(cross("@", "at"), plus(table(handle_letters))));
   return uni(std::vector<F>{
+      with(cat(dimension, k.punct), bonus),
+      with(cat(handle, k.punct), bonus),
       with(cat(service, sep, service_number, k.punct), bonus),
       with(placed_as("er"), bonus),
       with(placed_become("er"), bonus),
@@ -555,7 +581,14 @@ F whole(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> t;
   for (long n = 1; n <= 1000; ++n) t.emplace_back(std::to_string(n) + ".", ordinal(n));
   for (long n = 2000; n <= 10000; n += 1000) t.emplace_back(std::to_string(n) + ".", ordinal(n));  // tausendster
-  return k.ordinal(table(t));
+  // A day and a month in digits apart by a dot and nothing else ("5.7" fünfter juli); in a
+  // sentence such a pair is as often a version or a number ("Version 2.5").
+  std::vector<std::pair<std::string, std::string>> day_month_dots;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d)
+      day_month_dots.emplace_back(std::to_string(d) + "." + std::to_string(m),
+                                  ordinal(d) + " " + std::string(MONTH_NAMES[m - 1]));
+  return uni(k.ordinal(table(t)), k.said(table(day_month_dots)));
 }
 F context_last(const Kit &k) { return readings(k, true); }
 
@@ -604,9 +637,11 @@ Lang german() {
                   {"JPY", true, "yen", "yen", "", ""}};
   // Swiss amounts are written with a point before the Rappen ("CHF 12.50"); two digits after
   // a point are no group of thousands.
+  L.money_trim_zeros = true;
   L.money_decimal_alt = ".";
   L.money_scales = {{"Mio.", "millionen"}, {"Mrd.", "milliarden"}, {"Millionen", "millionen"},
-                    {"Milliarden", "milliarden"}, {"Tsd.", "tausend"}};
+                    {"Milliarden", "milliarden"}, {"Tsd.", "tausend"}, {"millionen", "millionen"},
+                    {"milliarden", "milliarden"}, {"Mio", "millionen"}, {"Mrd", "milliarden"}};
   // One million is "eine Million" (Duden), not "eins Millionen".
   L.money_scales_one = {{"Mio.", "eine million"}, {"Mrd.", "eine milliarde"}, {"Million", "eine million"},
                         {"Milliarde", "eine milliarde"}, {"Tsd.", "eintausend"}};
@@ -618,8 +653,10 @@ Lang german() {
   // and the short forms of Duden ("3. Jan. 2024")
   for (const auto &[form, m] : std::vector<std::pair<const char *, int>>{
            {"Jan.", 1}, {"Feb.", 2}, {"Febr.", 2}, {"Mrz.", 3}, {"Apr.", 4}, {"Jun.", 6}, {"Jul.", 7}, {"Aug.", 8},
-           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}})
+           {"Sep.", 9}, {"Sept.", 9}, {"Okt.", 10}, {"Nov.", 11}, {"Dez.", 12}, {"Mär.", 3}})
     L.month_forms.emplace_back(form, m);
+  // and the names in small letters, as chats type them ("4. oktober").
+  for (int m = 0; m < 12; ++m) L.month_forms.emplace_back(L.months[static_cast<size_t>(m)], m + 1);
   L.day = [](int d) { return ordinal(d); };
   L.year = year;
   // One o'clock is "ein Uhr" (Duden), and the Duden also writes times with a period ("14.30 Uhr").
@@ -650,11 +687,11 @@ Lang german() {
                         : d == 8 ? "achtel" : d < 20 ? cardinal(d) + "tel" : cardinal(d) + "stel";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
-  // Hundredths and thousandths ("1/100" ein hundertstel, "3/1000" drei tausendstel), and the
-  // denominators above twenty with -stel ("1/25" ein fünfundzwanzigstel).
-  for (long d : {21L, 24L, 25L, 30L, 32L, 40L, 50L, 60L, 64L, 100L, 1000L})
-    for (long n = 1; n < 20; ++n) {
-      std::string den = ordinal_stem(d) + "el";
+  // Hundredths and thousandths ("1/100" ein hundertstel, "3/1000" drei tausendstel), and every
+  // denominator above twenty with -stel ("1/25" ein fünfundzwanzigstel, "1/90" ein neunzigstel).
+  for (long d = 21; d <= 1000; ++d)
+    for (long n = 1; n < (d <= 100 || d % 100 == 0 ? 20 : 10); ++n) {
+      std::string den = fraction_stem(d) + "el";
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), (n == 1 ? "ein" : cardinal(n)) + " " + den);
     }
   // A whole number before a fraction joins it ("1 1/2" eineinhalb, "2 3/4" zweidreiviertel).
@@ -868,7 +905,15 @@ Lang german() {
                    {"€/Std.", {"euro pro stunde", "euro pro stunde"}}, {"€/m²", {"euro pro quadratmeter", "euro pro quadratmeter"}},
                    {"€/Stück", {"euro pro stück", "euro pro stück"}}, {"€/Person", {"euro pro person", "euro pro person"}},
                    {"€/Nacht", {"euro pro nacht", "euro pro nacht"}}, {"€/kWh", {"euro pro kilowattstunde", "euro pro kilowattstunde"}},
-                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}}};
+                   {"ct/kWh", {"cent pro kilowattstunde", "cent pro kilowattstunde"}},
+                   // Units typed in small letters, the Greek mu, feet, and rates per area.
+                   {"kwh", {"kilowattstunde", "kilowattstunden"}}, {"mV", {"millivolt", "millivolt"}},
+                   {"mv", {"millivolt", "millivolt"}}, {"\u03BCm", {"mikrometer", "mikrometer"}},
+                   {"ft", {"fuß", "fuß"}}, {"kV", {"kilovolt", "kilovolt"}}, {"nm", {"nanometer", "nanometer"}},
+                   {"ms", {"millisekunde", "millisekunden"}}, {"kmh", {"kilometer pro stunde", "kilometer pro stunde"}},
+                   {"/m\u00B2", {"pro quadratmeter", "pro quadratmeter"}},
+                   {"/km²", {"pro quadratkilometer", "pro quadratkilometer"}}, {"/h", {"pro stunde", "pro stunde"}},
+                   {"mi", {"meile", "meilen"}}, {"lb", {"pfund", "pfund"}}};
   // The feminine units take "eine" (Duden): eine Stunde, eine Tonne, eine Kilowattstunde.
   L.feminine_units = {"h", "Std.", "min", "Min.", "s", "Sek.", "t", "kWh", "kcal", "Pers."};
   L.one_feminine = "eine";

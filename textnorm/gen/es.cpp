@@ -53,6 +53,21 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
 }
+// A number's words fused and without their accents ("treinta y tres" treintaitres,
+// "veintidós" veintidos), as they stand before "-avo" and "milésimo".
+std::string fused(long n) {
+  std::string w = cardinal(n), out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w.compare(i, 3, " y ") == 0) { out += "i"; i += 2; continue; }
+    if (w[i] == ' ') continue;
+    static const std::pair<const char *, const char *> plain[] = {{"á", "a"}, {"é", "e"}, {"í", "i"}, {"ó", "o"}, {"ú", "u"}};
+    bool done = false;
+    for (const auto &[accented, bare] : plain)
+      if (w.compare(i, 2, accented) == 0) { out += bare; ++i; done = true; break; }
+    if (!done) out += w[i];
+  }
+  return out;
+}
 // Before a masculine noun the number loses its final "o": "un dólar", "veintiún
 // kilogramos", "treinta y un euros" (feminine nouns are left to the counting form).
 std::string before_noun(long n) {
@@ -92,6 +107,11 @@ std::string ordinal(long n, bool short_form) {
   static const char *HUNDREDS[10] = {"", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo",
                                      "quingentésimo", "sexcentésimo", "septingentésimo", "octingentésimo",
                                      "noningentésimo"};
+  // Past a thousand: milésimo, or the count of thousands fused before it (cuatromilésimo), and
+  // the rest ("1700.º" milésimo septingentésimo).
+  if (n >= 1000)
+    return (n / 1000 == 1 ? std::string() : fused(n / 1000)) + "milésimo" +
+           (n % 1000 ? " " + ordinal(n % 1000, short_form) : std::string());
   if (n >= 100) return HUNDREDS[n / 100] + (n % 100 ? " " + ordinal(n % 100, short_form) : std::string());
   std::string w = n < 10 ? ONES[n] : n < 20 ? TEENS[n - 10]
                                             : std::string(TENS[n / 10]) + (n % 10 ? std::string(" ") + ONES[n % 10] : "");
@@ -122,10 +142,37 @@ std::string denominator(long d) {
                                 "noveno", "décimo", "onceavo", "doceavo", "treceavo", "catorceavo",
                                 "quinceavo", "dieciseisavo", "diecisieteavo", "dieciochoavo", "diecinueveavo",
                                 "veinteavo"};
-  return NAMES[d];
+  if (d <= 20) return NAMES[d];
+  // From 21 to 99 the cardinal and "-avo", fused (RAE, Gramática 21.5): treintavo,
+  // veinticincoavo, treintaitresavo, cuarentaiunavo.
+  if (d < 100) {
+    std::string w = fused(d);
+    if (w.back() == 'a') w.pop_back();
+    else if (w.size() >= 3 && w.compare(w.size() - 3, 3, "uno") == 0) w.pop_back();
+    return w + "avo";
+  }
+  // Round hundreds by the ordinal (centésimo, tricentésimo); round thousands and millions
+  // with the count fused before them (milésimo, tresmilésimo, dosmillonésimo).
+  if (d < 1000 && d % 100 == 0) {
+    static const char *H[10] = {"", "centésimo", "ducentésimo", "tricentésimo", "cuadringentésimo", "quingentésimo",
+                                "sexcentésimo", "septingentésimo", "octingentésimo", "noningentésimo"};
+    return H[d / 100];
+  }
+  if (d < 1000000 && d % 1000 == 0) return (d == 1000 ? std::string() : fused(d / 1000)) + "milésimo";
+  if (d % 1000000 == 0 && d < 1000000000) return (d == 1000000 ? std::string() : fused(d / 1000000)) + "millonésimo";
+  return "";
+}
+// A fraction in words: the count before the partitive, which is in the plural from two
+// ("tres octavos", "un treintaitresavo"); a denominator with no partitive of its own is said
+// "sobre" ("uno sobre ciento cincuenta y siete").
+std::string fraction_said(long n, long d) {
+  const std::string den = denominator(d);
+  if (den.empty()) return cardinal(n) + " sobre " + cardinal(d);
+  return n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s";
 }
 // Day and month in digits after the article ("el 5/5", "del 24/12 al 6/1"): a date, el cinco
 // de mayo (the RAE writes the day first).
+std::string pad2(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 std::string day_word(int d) { return d == 1 ? std::string("primero") : cardinal(d); }
 // Roman numerals (RAE, Ortografía 2010): a century after "siglo" is said as the cardinal
 // ("siglo XXI" siglo veintiuno); after a name, a king's or pope's number is the ordinal to
@@ -136,12 +183,14 @@ std::string roman(long n) {
   return std::string(X[n / 10]) + R[n % 10];
 }
 // The time of day: the quarter and the half have their own words ("nueve y cuarto", "catorce
-// y media"); the hour agrees with "hora" ("la una", "las veintiuna").
+// y media"), a full hour is the hour alone; the hour agrees with "hora" ("la una", "las
+// veintiuna").
 std::string clock_said(int h, int m) {
   const std::string hour = h == 1 ? "una" : h == 21 ? "veintiuna" : cardinal(h);
   // Midnight on the 24-hour clock is "las cero horas" (RAE), never "cero en punto".
   if (h == 0 && m == 0) return "cero horas";
-  if (m == 0) return hour + " en punto";
+  // A full hour is the hour alone, as the news says it ("7:00" siete).
+  if (m == 0) return hour;
   return hour + " y " + (m == 15 ? std::string("cuarto") : m == 30 ? std::string("media") : cardinal(m));
 }
 F context(const Kit &k) {
@@ -149,6 +198,9 @@ F context(const Kit &k) {
   std::vector<std::pair<std::string, std::string>> centuries, regnal;
   for (long n = 1; n <= 30; ++n) {
     centuries.emplace_back(roman(n), cardinal(n));
+    std::string lower = roman(n);  // and in small letters ("siglo xvi")
+    for (char &c : lower) c = static_cast<char>(c + 32);
+    centuries.emplace_back(lower, cardinal(n));
     // "I" and "X" stay letters ("Rayos X", "Generación X")
     if (n >= 2 && n != 10) regnal.emplace_back(roman(n), n <= 10 ? ordinal(n, false) : cardinal(n));
   }
@@ -333,6 +385,37 @@ F context(const Kit &k) {
   const F parts = k.name(uni(std::vector<F>{acc("partes"), acc("parte")}));
   const F dotted_time = uni(cat(k.name(uni(acc("las"), acc("Las"))), k.sep, k.said(table(dotted_las))),
                             cat(k.name(uni(acc("la"), acc("La"))), k.sep, k.said(table(dotted_la))));
+  static const char *const MONTHS[] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio", "agosto",
+                                       "septiembre", "octubre", "noviembre", "diciembre"};
+  std::vector<std::pair<std::string, std::string>> month_day, years_said;
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= DAYS_IN_MONTH[m - 1]; ++d) {
+      const std::string said = day_word(d) + " de " + MONTHS[m - 1];
+      std::string capital = MONTHS[m - 1];
+      capital[0] = static_cast<char>(capital[0] - 32);
+      for (const std::string &name : {std::string(MONTHS[m - 1]), capital})
+        month_day.emplace_back(name + " " + std::to_string(d), said);
+    }
+  for (int y = 1900; y <= 2099; ++y) years_said.emplace_back(std::to_string(y), cardinal(y));
+  // An hour of two digits and its minutes with a period between are a time anywhere ("17.30"
+  // diecisiete y media, "09.45"), as timetables write it.
+  std::vector<std::pair<std::string, std::string>> dotted_two;
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m)
+      dotted_two.emplace_back(pad2(h) + "." + pad2(m), clock_said(h, m));
+  // A time with seconds is said with its units ("10:30:05" diez horas treinta minutos y cinco
+  // segundos).
+  std::vector<std::pair<std::string, std::string>> hms_h, hms_m, hms_s;
+  for (int h = 0; h < 24; ++h) {
+    const std::string said = h == 1 ? "una hora" : (h == 21 ? "veintiuna" : cardinal(h)) + std::string(" horas");
+    hms_h.emplace_back(std::to_string(h), said);
+    if (h < 10) hms_h.emplace_back(pad2(h), said);
+  }
+  for (int m = 0; m < 60; ++m) {
+    hms_m.emplace_back(":" + pad2(m), m == 1 ? " un minuto" : " " + cardinal(m) + " minutos");
+    hms_s.emplace_back(":" + pad2(m), m == 1 ? " y un segundo" : " y " + cardinal(m) + " segundos");
+  }
+  const F hms = k.said(optimize(cat(table(hms_h), table(hms_m), table(hms_s))));
   const F f_units = k.said(table({{"t", "toneladas"}, {"h", "horas"}, {"ha", "hectáreas"}, {"kcal", "kilocalorías"}}));
   // Millions and thousands of a currency: the count before "millones" and "mil" loses its
   // "o" as before any masculine noun ("21 millones de euros" veintiún millones de euros,
@@ -360,7 +443,7 @@ F context(const Kit &k) {
         if (m < 0) times.emplace_back(std::to_string(h), hour);
         else
           times.emplace_back(std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m),
-                             m == 0 ? hour + " en punto"
+                             m == 0 ? hour
                                     : hour + " y " + (m == 15 ? std::string("cuarto")
                                                       : m == 30 ? std::string("media") : cardinal(m)));
       }
@@ -444,6 +527,16 @@ F context(const Kit &k) {
                             cat(eps(-0.29f), f_big, k.sep, fem_any, k.punct),
                             cat(eps(-0.3f), full_hour, k.punct),
                             cat(eps(-0.3f), dotted_time, k.punct),
+                            cat(eps(-0.25f), k.said(table(dotted_two)), k.punct),
+                            // A month before its day, as the Americas write it ("mayo 7" siete de
+                            // mayo, "mayo 7 2024" ... de dos mil veinticuatro).
+                            cat(eps(-0.3f), k.said(cat(table(month_day),
+                                                       opt(cat(opt(del(",")), del(" "), ins(" de "), table(years_said))))),
+                                k.punct),
+                            // Digits grouped three and four by a hyphen are a telephone number
+                            // read digit by digit ("487-6921"), never a range.
+                            cat(eps(-0.35f), k.said(cat(k.digits(3), cross("-", " "), k.digits(4))), k.punct),
+                            cat(eps(-0.3f), hms, k.punct),
                             time_range,
                             cat(eps(-0.3f), k.said(table(part_fractions)), k.sep, parts, k.punct),
                             cat(eps(-0.3f), century, k.sep, k.said(table(centuries)), k.punct),
@@ -466,6 +559,7 @@ Lang spanish() {
   L.minus = "menos";
   L.point = "coma";
   L.digits = {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"};
+  L.money_trim_zeros = true;
   L.currencies = {{"\u20AC", true, "euro", "euros", "céntimo", "céntimos"},
                   {"\u20AC", false, "euro", "euros", "céntimo", "céntimos"},
                   {"EUR", true, "euro", "euros", "céntimo", "céntimos"},
@@ -487,6 +581,41 @@ Lang spanish() {
                   {"ARS", true, "peso argentino", "pesos argentinos", "centavo", "centavos"},
                   {"COP", true, "peso colombiano", "pesos colombianos", "centavo", "centavos"},
                   {"CLP", true, "peso chileno", "pesos chilenos", "centavo", "centavos"}};
+  // The codes of ISO 4217 and the symbols of other currencies, in capitals or small letters as
+  // they are typed, after the amount ("2 chf" dos francos suizos, "300 kr" trescientas coronas);
+  // the symbols written before it too ("₩500" quinientos wones), with the names of the
+  // currencies already read so where there are ("us$", "eur", "usd" after the amount).
+  struct Named { std::vector<const char *> forms; const char *one, *many, *minor_one, *minor_many; bool fem, before; };
+  const std::vector<Named> more = {
+      {{"CHF", "chf", "Fr."}, "franco suizo", "francos suizos", "céntimo", "céntimos", false, false},
+      {{"HKD", "hkd", "HK$"}, "dólar de hong kong", "dólares de hong kong", "centavo", "centavos", false, false},
+      {{"Rs", "rs", "Rs.", "rs.", "INR", "inr", "\u20B9"}, "rupia", "rupias", "", "", true, false},
+      {{"kr", "Kr", "SEK", "sek", "NOK", "nok", "DKK", "dkk"}, "corona", "coronas", "", "", true, false},
+      {{"\u20A1", "CRC", "crc"}, "colón", "colones", "céntimo", "céntimos", false, false},
+      {{"\u20A9", "KRW", "krw"}, "won", "wones", "", "", false, false},
+      {{"\u00A5", "JPY", "jpy"}, "yen", "yenes", "", "", false, false},
+      {{"\u20A7", "ESP", "esp", "pta", "ptas", "Pta", "Ptas"}, "peseta", "pesetas", "céntimo", "céntimos", true, false},
+      {{"GBP", "gbp"}, "libra", "libras", "penique", "peniques", true, false},
+      {{"eur", "Eur"}, "euro", "euros", "céntimo", "céntimos", false, false},
+      {{"usd", "us$"}, "dólar", "dólares", "centavo", "centavos", false, false},
+      {{"mxn", "MN"}, "peso mexicano", "pesos mexicanos", "centavo", "centavos", false, false},
+      {{"ars", "cop", "clp"}, "peso", "pesos", "centavo", "centavos", false, false},
+      {{"\u20BD", "RUB", "rub"}, "rublo", "rublos", "", "", false, false},
+      {{"CNY", "cny", "RMB", "rmb"}, "yuan", "yuanes", "", "", false, false},
+      {{"BRL", "brl", "R$"}, "real", "reales", "centavo", "centavos", false, false},
+      {{"PEN", "pen", "S/"}, "sol", "soles", "céntimo", "céntimos", false, false},
+      {{"\u20BA", "TRY", "try"}, "lira", "liras", "", "", true, false},
+      {{"CAD", "cad", "C$"}, "dólar canadiense", "dólares canadienses", "centavo", "centavos", false, false},
+      {{"AUD", "aud", "A$"}, "dólar australiano", "dólares australianos", "centavo", "centavos", false, false},
+      // (before the amount the symbols only: each currency there holds a copy of the number machine)
+      {{"\u20A9"}, "won", "wones", "", "", false, true},
+      {{"\u20A1"}, "colón", "colones", "céntimo", "céntimos", false, true},
+      {{"\u20A7"}, "peseta", "pesetas", "céntimo", "céntimos", true, true},
+      {{"\u20B9"}, "rupia", "rupias", "", "", true, true},
+      {{"us$", "u$s"}, "dólar", "dólares", "centavo", "centavos", false, true}};
+  for (const Named &c : more)
+    for (const char *form : c.forms)
+      L.currencies.push_back({form, !c.before, c.one, c.many, c.minor_one, c.minor_many, c.fem});
   // "2,5 millones de €": the scale word, "de" and the currency.
   L.money_scales = {{"millones de", "millones de"}, {"mill. de", "millones de"},
                     // and the scale word after the amount without "de", as the press of the
@@ -533,6 +662,16 @@ Lang spanish() {
       }
     }
   }
+  // Past a thousand, those up to 2100 and the round hundreds up to ten thousand ("1700.º",
+  // "4000.ª" cuatromilésima).
+  for (long n = 1000; n <= 10000; ++n) {
+    if (n > 2100 && n % 100 != 0) continue;
+    const std::string d = std::to_string(n), m = ordinal(n, false);
+    for (const char *dot : {".", ""}) {
+      L.ordinals.emplace_back(d + dot + "\u00BA", m);
+      L.ordinals.emplace_back(d + dot + "\u00AA", agree(m, true, false));
+    }
+  }
   // The ordinal's last letters as chats and the Americas write them ("1ro" primero, "2do"
   // segundo, "3ra" tercera, "5to" quinto, "7mo" séptimo, "10mo" décimo).
   for (long n = 1; n < 100; ++n) {
@@ -542,32 +681,31 @@ Lang spanish() {
     L.ordinals.emplace_back(std::to_string(n) + end + "o", m);
     L.ordinals.emplace_back(std::to_string(n) + end + "a", agree(m, true, false));
   }
+  // Every denominator (the numerator from 1 to 19 up to twenty, where "25/12" is a date, and
+  // to 99 above): "1/25" un veinticincoavo, "7/100" siete centésimos, "21/100" veintiún
+  // centésimos, "1/4000" un cuatromilésimo, "3/157" tres sobre ciento cincuenta y siete; the
+  // numerator up to 19 over a denominator that is no round hundred above 100).
   for (long d = 2; d <= 20; ++d)
-    for (long n = 1; n < 20; ++n) {
-      const std::string den = denominator(d);
-      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
-                               n == 1 ? before_noun(1) + " " + den : before_noun(n) + " " + den + "s");
-    }
-  // Hundredths and thousandths by their ordinal names ("7/100" siete centésimos, "1/1000" un
-  // milésimo, "21/100" veintiún centésimos).
-  for (const auto &[d, den] : std::vector<std::pair<long, std::string>>{{100, "centésimo"}, {1000, "milésimo"}})
-    for (long n = 1; n < 100; ++n)
-      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
-                               before_noun(n) + " " + den + (n == 1 ? "" : "s"));
-  // A whole number and a fraction: "2 1/2" dos y medio, "1 3/4" uno y tres cuartos.
-  for (long n = 1; n < 100; ++n)
-    for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
-             {"1/2", "medio"}, {"1/4", "un cuarto"}, {"3/4", "tres cuartos"}, {"1/3", "un tercio"},
-             {"2/3", "dos tercios"}})
-      L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " y " + said);
-  // The fraction characters ("½", "2½": dos y medio).
-  for (const auto &[f, said] : std::vector<std::pair<const char *, const char *>>{
-           {"\u00BD", "medio"}, {"\u00BC", "un cuarto"}, {"\u00BE", "tres cuartos"}, {"\u2153", "un tercio"},
-           {"\u2154", "dos tercios"}}) {
-    L.fractions.emplace_back(f, std::string(f) == "\u00BD" ? "un medio" : said);
-    for (long n = 1; n < 100; ++n) {
-      L.fractions.emplace_back(std::to_string(n) + f, cardinal(n) + " y " + said);
-      L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " y " + said);
+    for (long n = 1; n < 20; ++n) L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), fraction_said(n, d));
+  for (long d = 21; d <= 1000; ++d)
+    for (long n = 1; n < (d < 100 || d % 100 == 0 ? 100 : 20); ++n)
+      L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), fraction_said(n, d));
+  for (long d : {2000L, 3000L, 4000L, 5000L, 6000L, 7000L, 8000L, 9000L, 10000L, 100000L, 1000000L})
+    for (long n = 1; n < 100; ++n) L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d), fraction_said(n, d));
+  // A whole number and a fraction are joined by "y" whatever the denominator: "2 1/2" dos y
+  // medio, "7 3/10" siete y tres décimos; the half after a whole is "medio".
+  const auto part = [](long n, long d) { return n == 1 && d == 2 ? std::string("medio") : fraction_said(n, d); };
+  for (long w = 1; w < 100; ++w)
+    for (long d = 2; d <= 12; ++d)
+      for (long n = 1; n < d; ++n)
+        L.fractions.emplace_back(std::to_string(w) + " " + std::to_string(n) + "/" + std::to_string(d),
+                                 cardinal(w) + " y " + part(n, d));
+  // The fraction characters ("½" un medio, "⅗" tres quintos, "2½": dos y medio).
+  for (const auto &[f, n, d] : VULGAR_FRACTIONS) {
+    L.fractions.emplace_back(f, fraction_said(n, d));
+    for (long w = 1; w < 100; ++w) {
+      L.fractions.emplace_back(std::to_string(w) + f, cardinal(w) + " y " + part(n, d));
+      L.fractions.emplace_back(std::to_string(w) + " " + f, cardinal(w) + " y " + part(n, d));
     }
   }
   // A decimal point as the Americas write it ("3.14": tres punto catorce), where the digits
@@ -704,6 +842,31 @@ Lang spanish() {
     }
     L.whitelist.insert(L.whitelist.end(), capitals.begin(), capitals.end());
   }
+  // Titles typed in small letters ("sra. gómez" señora gómez), the part of the day written
+  // without its dots ("4:10 pm" de la tarde), the zones of the clock spelled ("cst" c s t) and
+  // their offsets said with their sign ("utc-2" u t c menos dos).
+  for (const auto &[form, said] : std::vector<std::pair<const char *, const char *>>{
+           {"sr.", "señor"}, {"sra.", "señora"}, {"srta.", "señorita"}, {"sres.", "señores"}, {"dr.", "doctor"},
+           {"dra.", "doctora"}, {"prof.", "profesor"}, {"lic.", "licenciado"}, {"ing.", "ingeniero"},
+           {"p.m", "de la tarde"}, {"a.m", "de la mañana"}, {"p. m", "de la tarde"}, {"a. m", "de la mañana"},
+           {"pm", "de la tarde"}, {"am", "de la mañana"}, {"PM", "de la tarde"}, {"AM", "de la mañana"},
+           {"P.M.", "de la tarde"}, {"A.M.", "de la mañana"}})
+    L.whitelist.emplace_back(form, said);
+  for (const char *zone : {"utc", "gmt", "cst", "est", "pst", "mst", "cet", "cest", "edt", "pdt", "cdt", "mdt", "bst",
+                           "hst", "clt", "brt"}) {
+    std::string up, spelled;
+    for (const char *c = zone; *c; ++c) {
+      up += static_cast<char>(*c - 32);
+      spelled += std::string(spelled.empty() ? "" : " ") + *c;
+    }
+    for (const std::string &form : {std::string(zone), up}) {
+      L.whitelist.emplace_back(form, spelled);
+      for (int h = 0; h <= 14; ++h) {
+        L.whitelist.emplace_back(form + "-" + std::to_string(h), spelled + " menos " + cardinal(h));
+        L.whitelist.emplace_back(form + "+" + std::to_string(h), spelled + " más " + cardinal(h));
+      }
+    }
+  }
   // Counts of times as chats write them ("3x semana" tres veces semana; "1x" una vez).
   for (long n = 1; n <= 20; ++n)
     L.whitelist.emplace_back(std::to_string(n) + "x", n == 1 ? std::string("una vez") : feminine(n) + " veces");
@@ -745,9 +908,25 @@ Lang spanish() {
                    {"mAh", {"miliamperio hora", "miliamperios hora"}}, {"MW", {"megavatio", "megavatios"}},
                    {"Wh", {"vatio hora", "vatios hora"}}, {"hPa", {"hectopascal", "hectopascales"}},
                    {"km/l", {"kilómetro por litro", "kilómetros por litro"}},
-                   {"l/100 km", {"litro a los cien kilómetros", "litros a los cien kilómetros"}}};
-  // The feminine units take "una" (una hora, una tonelada, una hectárea).
-  L.feminine_units = {"h", "t", "ha", "kcal", "uds."};
+                   {"l/100 km", {"litro a los cien kilómetros", "litros a los cien kilómetros"}},
+                   // Speeds in miles and kilometres, temperatures in the other scales, rates per
+                   // second, and the imperial units.
+                   {"mph", {"milla por hora", "millas por hora"}}, {"kph", {"kilómetro por hora", "kilómetros por hora"}},
+                   {"mi", {"milla", "millas"}}, {"ft", {"pie", "pies"}}, {"in", {"pulgada", "pulgadas"}},
+                   {"yd", {"yarda", "yardas"}}, {"lb", {"libra", "libras"}}, {"oz", {"onza", "onzas"}},
+                   {"gal", {"galón", "galones"}}, {"K", {"kelvin", "kelvin"}},
+                   {"°c", {"grado centígrado", "grados centígrados"}}, {"° c", {"grado centígrado", "grados centígrados"}},
+                   {"°k", {"kelvin", "kelvin"}}, {"° k", {"kelvin", "kelvin"}}, {"°K", {"kelvin", "kelvin"}},
+                   {"°f", {"grado fahrenheit", "grados fahrenheit"}}, {"° F", {"grado fahrenheit", "grados fahrenheit"}},
+                   {"m/s²", {"metro por segundo al cuadrado", "metros por segundo al cuadrado"}},
+                   {"km/s", {"kilómetro por segundo", "kilómetros por segundo"}},
+                   {"l/s", {"litro por segundo", "litros por segundo"}}, {"m³/s", {"metro cúbico por segundo", "metros cúbicos por segundo"}},
+                   {"kb/s", {"kilobit por segundo", "kilobits por segundo"}}, {"MB/s", {"megabyte por segundo", "megabytes por segundo"}},
+                   {"µm", {"micrómetro", "micrómetros"}}, {"μm", {"micrómetro", "micrómetros"}}, {"nm", {"nanómetro", "nanómetros"}},
+                   {"mV", {"milivoltio", "milivoltios"}}, {"kV", {"kilovoltio", "kilovoltios"}}, {"mA", {"miliamperio", "miliamperios"}},
+                   {"ms", {"milisegundo", "milisegundos"}}, {"mm/h", {"milímetro por hora", "milímetros por hora"}}};
+  // The feminine units take "una" (una hora, una tonelada, una hectárea, setecientas millas).
+  L.feminine_units = {"h", "t", "ha", "kcal", "uds.", "mph", "mi", "in", "yd", "lb", "oz"};
   L.one_feminine = "una";
   // and "veintiuna", "doscientas", "trescientas una" (RAE: "21 h" veintiuna horas).
   for (long n = 2; n < 1000; ++n)

@@ -7,6 +7,7 @@
 // | money    | 12,50 €              | douze euros cinquante centimes           |
 // | time     | 14:30                | quatorze heures trente                   |
 // | date     | 3 mai 2024, 03/05/2024 | trois mai deux mille vingt-quatre      |
+#include <algorithm>
 #include <tuple>
 
 #include "lang.hpp"
@@ -226,7 +227,27 @@ F context(const Kit &k) {
                              plus(bytes([](int c) {
                                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '\'' || c >= 0x80;
                              }))));
+  // Days listed before a month are each its day, after "les" ("les 3/4 mai" les trois quatre
+  // mai, "les 12-13-14 avril"): no fraction, no range.
+  const F list_mark = uni(std::vector<F>{cross("/", " "), cross("-", " "), cross(",", " ")});
+  const F day_list = cat(table(last_days), plus(cat(list_mark, table(last_days))));
+  const F les = k.name(uni(acc("les"), acc("Les")));
+  // A day and a month in digits with a dot between, where the month is one ("23.09"
+  // vingt-trois septembre, "05.11" cinq novembre).
+  const auto dotted_day_months = day_month_written(".", 1, [&](int d, int m) {
+    return day_word(d) + " " + std::string(MONTHS[m - 1]);
+  });
+  std::vector<std::pair<std::string, std::string>> dotted_dm;
+  for (const auto &[w, said] : dotted_day_months)
+    if (w.size() == 5) dotted_dm.emplace_back(w, said);  // "dd.mm" only
+  // A number with the degree sign alone is read as the ordinal it abbreviates ("3°" troisième,
+  // "1°" premier), the reading the library keeps; a temperature keeps its scale ("25 °C").
+  std::vector<std::pair<std::string, std::string>> degree_ordinals{{"1\u00B0", "premier"}};
+  for (long n = 2; n <= 100; ++n) degree_ordinals.emplace_back(std::to_string(n) + "\u00B0", ordinal(n));
   return uni(std::vector<F>{cat(eps(-0.3f), saint, k.punct),
+                            cat(eps(-0.3f), k.said(table(degree_ordinals)), k.punct),
+                            cat(eps(-0.4f), les, k.sep, k.said(day_list), k.sep, k.name(uni(month_words)), k.punct),
+                            cat(eps(-0.3f), k.said(table(dotted_dm)), k.punct),
                             cat(eps(-0.3f), article, k.sep, k.day_month("/", day_word), k.punct),
                             cat(eps(-0.3f), k.said(day_range), k.sep, k.name(uni(month_words)), k.punct),
                             cat(eps(0.05f), k.said(range), opt(range_unit), k.punct),
@@ -413,7 +434,13 @@ Lang french() {
            {"ann.", "annexe"}, {"trim.", "trimestre"}, {"Jr", "junior"}, {"qté", "quantité"}, {"Qté", "quantité"},
            {"sem.", "semaine"}, {"adr.", "adresse"}, {"Cdlt", "cordialement"}, {"cdlt", "cordialement"},
            {"Bât.", "bâtiment"}, {"Esc.", "escalier"}, {"dept", "département"}, {"Rdv", "rendez-vous"},
-           {"ttc", "toutes taxes comprises"}, {"ht", "hors taxes"}})
+           {"ttc", "toutes taxes comprises"}, {"ht", "hors taxes"},
+           // Titles with raised letters and their plurals (Imprimerie nationale).
+           {"P\u02B3", "professeur"}, {"P\u02B3\u1D49", "professeure"}, {"P\u02B3\u02E2", "professeurs"},
+           {"P\u02B3\u1D49\u02E2", "professeures"}, {"D\u02B3\u1D49", "docteure"}, {"D\u02B3\u02E2", "docteurs"},
+           {"D\u02B3\u1D49\u02E2", "docteures"}, {"M\u1D49\u02E2", "maîtres"}, {"M\u1D4D\u02B3\u02E2", "messeigneurs"},
+           {"M\u02E1\u02E1\u1D49\u02E2", "mesdemoiselles"}, {"V\u1D5B\u1D49", "veuve"},
+           {"C\u2071\u1D49", "compagnie"}, {"N\u1D52", "numéro"}})
     L.whitelist.push_back(w);
   // Ordinals: "1er", "1re"/"1ère" and their plurals, then "2e", "2ème", "2ᵉ".
   for (const char *w : {"1er", "1\u1D49\u02B3"}) L.ordinals.emplace_back(w, "premier");
@@ -440,6 +467,26 @@ Lang french() {
     }
     for (const char *suf : {"e", "ème", "\u1D49"}) L.ordinals.emplace_back(roman + suf, ordinal(n));
   }
+  // Past a thousand, those up to 2100 and the round hundreds ("1789e", "3700e" trois mille
+  // sept centième), and the round millions and thousand millions, also with the spaces of
+  // their thousands ("2 000 000 000e" deux milliardième).
+  for (long n = 1001; n <= 10000; ++n) {
+    if (n % 1000 == 0 || (n > 2100 && n % 100 != 0)) continue;
+    const std::string d = std::to_string(n), spaced = std::to_string(n / 1000) + " " + d.substr(d.size() - 3);
+    for (const char *suf : {"e", "ème", "\u1D49"})
+      for (const std::string &w : {d, spaced}) L.ordinals.emplace_back(w + suf, ordinal(n));
+  }
+  for (long m = 1; m <= 10; ++m)
+    for (const auto &[zeros, word] : {std::pair<const char *, const char *>{" 000 000", "millionième"},
+                                      std::pair<const char *, const char *>{" 000 000 000", "milliardième"}}) {
+      const std::string said = m == 1 ? std::string(word) : cardinal(m) + " " + word;
+      std::string plain = std::string(zeros);
+      plain.erase(std::remove(plain.begin(), plain.end(), ' '), plain.end());
+      for (const char *suf : {"e", "ème", "\u1D49"}) {
+        L.ordinals.emplace_back(std::to_string(m) + zeros + suf, said);
+        L.ordinals.emplace_back(std::to_string(m) + plain + suf, said);
+      }
+    }
   // The round thousands, also with the space of their thousands ("1000e" millième, "2 000e"
   // deux millième, "l'an 2000": the ordinal of the year 2000 is "deux millième").
   for (long n = 1000; n <= 10000; n += 1000) {
@@ -449,6 +496,7 @@ Lang french() {
       for (const std::string &w : {d, std::to_string(n / 1000) + " 000", spaced}) L.ordinals.emplace_back(w + suf, o);
   }
   for (const char *w : {"I\u02B3\u1D49"}) L.ordinals.emplace_back(w, "première");
+
   // The first also as it is often typed ("1ème", "1e"), and "second" with its raised letters.
   for (const char *w : {"1ème", "1e", "1\u1D49"}) L.ordinals.emplace_back(w, "premier");
   for (const char *w : {"2nd", "2d", "2\u1D48"}) L.ordinals.emplace_back(w, "second");
@@ -467,11 +515,17 @@ Lang french() {
     for (long n = 1; n < 100; ++n)
       L.fractions.emplace_back(std::to_string(n) + "/" + std::to_string(d),
                                cardinal(n) + " " + ordinal(d) + (n == 1 ? "" : "s"));
-  // A whole number before a half, a quarter or a third written with a slash ("2 1/2": deux et
-  // demi, "1 3/4" un et trois quarts).
-  for (const auto &[f, after] : std::vector<std::pair<const char *, const char *>>{
-           {"1/2", "demi"}, {"1/4", "quart"}, {"3/4", "trois quarts"}, {"1/3", "tiers"}, {"2/3", "deux tiers"}})
-    for (long n = 1; n < 100; ++n) L.fractions.emplace_back(std::to_string(n) + " " + f, cardinal(n) + " et " + after);
+  // A whole number before a fraction written with a slash is joined by "et" ("2 1/2": deux et
+  // demi, "1 3/4" un et trois quarts, "5 3/8" cinq et trois huitièmes).
+  for (long w = 1; w < 100; ++w)
+    for (long d = 2; d <= 12; ++d)
+      for (long n = 1; n < d; ++n) {
+        const std::string one = d == 2 ? "demi" : d == 3 ? "tiers" : d == 4 ? "quart" : ordinal(d);
+        const std::string many = d == 3 ? "tiers" : one + "s";
+        const std::string part = d == 2 ? "demi" : cardinal(n) + " " + (n == 1 ? one : many);
+        L.fractions.emplace_back(std::to_string(w) + " " + std::to_string(n) + "/" + std::to_string(d),
+                                 cardinal(w) + " et " + part);
+      }
   // The fraction characters ("½", "2½": deux et demi).
   for (const auto &[f, alone, after] : std::vector<std::tuple<const char *, const char *, const char *>>{
            {"\u00BD", "un demi", "demi"}, {"\u00BC", "un quart", "quart"}, {"\u00BE", "trois quarts", "trois quarts"},

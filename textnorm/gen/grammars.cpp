@@ -240,7 +240,9 @@ F cjk_number(const Lang &L, bool liang = true) {
     {
       const int power = k - 1, p = power % 4, g = power / 4;
       for (int d = 1; d <= 9; ++d) {
-        std::string out = (d == 1 && p > 0 && (!zh || p == 1)) ? "" : L.cardinal(d);
+        // ja: 一 is said before 千 at the head of a group of 万 or 億 (一千五百万), not
+        // before a 千 that heads a number below 万 (千二百).
+        std::string out = (d == 1 && p > 0 && (!zh || p == 1) && !(!zh && p == 3 && g > 0)) ? "" : L.cardinal(d);
         // zh: a number opening with two thousand or a two before 万 and 亿 says 两 (两千, 两万).
         if (zh && liang && d == 2 && (p == 3 || (p == 0 && g > 0))) out = "\u4E24";
         out += places[p];
@@ -265,11 +267,13 @@ F cjk_number(const Lang &L, bool liang = true) {
         if (d == 0) {
           pend = zh ? 1 : 0;
         } else {
+          // zh: after 零 a ten says 十 alone (一万零十, 二百亿零十五万).
+          const bool after_zero = pend;
           if (pend) out += D0;
           pend = 0;
           // ja: 一 is left out before 十 and 百, and before 千 only at the head of the number
           // (千二百, but 二万一千: inside a number the thousands say 一千).
-          out += (d == 1 && p > 0 && !zh && p != 3) ? "" : L.cardinal(d);
+          out += (d == 1 && p > 0 && ((!zh && p != 3) || (zh && after_zero && p == 1))) ? "" : L.cardinal(d);
           out += places[p];
           nz = 1;
         }
@@ -450,8 +454,14 @@ F fraction_digits(const Lang &L, const std::string &sp) {
       while (z + 1 < w.size() && w[z] == '0') { said += L.digits[0] + sp; ++z; }
       short_runs.emplace_back(w, said + L.cardinal(std::stol(w.substr(z))));
     }
-  const F next = cat(ins(sp), one);
-  return uni(table(short_runs), cat(one, next, next, next, star(next)));
+  // Four digits and more are said in pairs, each pair as a number and one opening with a zero
+  // digit by digit, a last digit left alone by itself ("1,2718": uno coma veintisiete
+  // dieciocho, "7,46015": siete coma cuarenta y seis cero uno cinco).
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int v = 0; v < 100; ++v)
+    pairs.emplace_back(pad(v, 2), v < 10 ? L.digits[0] + sp + L.digits[static_cast<size_t>(v)] : L.cardinal(v));
+  const F pair = table(pairs), next_pair = cat(ins(sp), pair);
+  return uni(table(short_runs), cat(pair, next_pair, star(next_pair), opt(cat(ins(sp), one))));
 }
 
 // The digits after the second decimal separator (`Lang::decimal_alt`): one or two, said as
@@ -547,6 +557,25 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
         minors = cat(cf("fractional_part", table(said)), cf("currency_min", ins("")));
       }
       p.frac = uni(std::vector<F>{p.frac, cat(dsep, minors), cat(dsep, del("00"))});
+      if (L.money_trim_zeros) {
+        // The zeros closing the digits after the separator are not said: one digit left is
+        // tens of the minor unit, two the minor units, none the whole amount alone ("5,5 €"
+        // fünf euro fünfzig cent, "5,500 €" the same, "5,000 €" fünf euro).
+        std::vector<std::pair<std::string, std::string>> trimmed;
+        for (int v = 1; v < 100; ++v) {
+          const std::string two = pad(v, 2);
+          if (v % 10 == 0) {
+            const std::string one = std::to_string(v / 10);
+            for (const std::string &zeros : {"", "0", "00", "000"}) trimmed.emplace_back(one + zeros, noun(v));
+          }
+          if (v > 1)
+            for (const std::string &zeros : {"0", "00"}) trimmed.emplace_back(two + zeros, noun(v));
+        }
+        F trimmed_f = uni(cat(cf("fractional_part", table(trimmed)), cf("currency_min", ins(c.minor_many))),
+                          cat(del("000"), opt(del("0"))));
+        // (after the decimal separator only: "$4.500" is four thousand five hundred in es)
+        p.frac = uni(p.frac, cat(del(L.decimal_sep), trimmed_f));
+      }
       // No whole units: the minor ones alone ("0,50 €": fünfzig cent).
       p.alone = weighted(cat(del("0"), dsep, minors), -0.3f);
       p.has_alone = true;
@@ -561,7 +590,10 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
   const F int_many = cf("integer_part", cat(neg, noun_num_or(L, num)));
   const F int_one_f = L.one_feminine.empty() ? int_one : cf("integer_part", cat(neg, del("1"), ins(L.one_feminine)));
   const bool shared_after = L.code != "en";
-  std::vector<F> after_one, after_one_f, after_many;
+  // A feminine currency after the amount takes the feminine count where it differs (es "21
+  // libras": veintiuna libras, "200 coronas" doscientas coronas).
+  const F int_many_f = L.feminine_counts.empty() ? F() : cf("integer_part", cat(neg, table(L.feminine_counts)));
+  std::vector<F> after_one, after_one_f, after_many, after_many_f;
   for (size_t i = 0; i < groups.size(); ++i) {
     const Currency &c = *groups[i].first;
     const Parts &p = parts[i];
@@ -571,10 +603,13 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
       // first, the currency after it.
       (c.feminine ? after_one_f : after_one).push_back(cat(maj_one, p.frac, gap, p.sym));
       after_many.push_back(cat(maj_many, p.frac, gap, p.sym));
+      if (c.feminine && !L.feminine_counts.empty()) after_many_f.push_back(cat(maj_many, p.frac, gap, p.sym));
       if (p.has_alone) cs.push_back(cat(p.alone, gap, p.sym, ins("preserve_order: true ")));
       continue;
     }
-    F whole = cat(uni(weighted(cat(c.feminine ? int_one_f : int_one, maj_one), -0.1f), cat(int_many, maj_many)), p.frac);
+    F counts = uni(weighted(cat(c.feminine ? int_one_f : int_one, maj_one), -0.1f), cat(int_many, maj_many));
+    if (c.feminine && !L.feminine_counts.empty()) counts = uni(counts, weighted(cat(int_many_f, maj_many), -0.1f));
+    F whole = cat(counts, p.frac);
     if (p.has_alone) whole = uni(whole, p.alone);
     const F body = c.after ? cat(whole, gap, p.sym) : cat(p.sym, gap, whole);
     cs.push_back(cat(body, ins("preserve_order: true ")));
@@ -584,6 +619,8 @@ void add_money(const Lang &L, Built &b, const F &num, const F &copy, const std::
     if (!after_one.empty()) ones.push_back(cat(int_one, uni(after_one)));
     if (!after_one_f.empty()) ones.push_back(cat(int_one_f, uni(after_one_f)));
     cs.push_back(cat(uni(weighted(uni(ones), -0.1f), cat(int_many, uni(after_many))), ins("preserve_order: true ")));
+    if (!after_many_f.empty())
+      cs.push_back(weighted(cat(int_many_f, uni(after_many_f), ins("preserve_order: true ")), -0.1f));
   }
   if (!L.money_scales.empty()) {
     // A decimal amount that is no count of minor units ("12,5 €", "1,25 Mio. €"), with the
@@ -960,7 +997,9 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     b.verbalize.push_back(vcls("ordinal", vf("integer", copy, sp)));
   }
   if (!L.fractions.empty() && L.fraction_of.empty()) {
-    b.classify.push_back(cls("fraction", cf("value", table(L.fractions)), 0.1f));
+    // A minus before a fraction is said before it ("-1/4": menos un cuarto).
+    const F neg = L.minus.empty() ? eps() : opt(uni(cross("-", L.minus + sp), cross("\u2212", L.minus + sp)));
+    b.classify.push_back(cls("fraction", cf("value", cat(neg, table(L.fractions))), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
   if (!L.fraction_of.empty()) {
@@ -981,7 +1020,9 @@ void add_listed(const Lang &L, Built &b, const F &num, const F &copy, const std:
     for (int d = 0; d < 10; ++d) dig.emplace_back(std::to_string(d), L.digits[static_cast<size_t>(d)]);
     const F spelled = cat(table(dig), star(cat(ins(sp), table(dig))));
     const F value = uni(num, cat(num, cross(L.decimal_sep, sp + L.point + sp), spelled));
-    b.classify.push_back(cls("fraction", cf("value", cat(ins(L.percent_prefix), value, del("%"))), 0.1f));
+    // (a minus before it is said first: "-45%" 负百分之四十五)
+    const F neg = opt(uni(cross("-", L.minus), cross("\u2212", L.minus)));
+    b.classify.push_back(cls("fraction", cf("value", cat(neg, ins(L.percent_prefix), value, del("%"))), 0.1f));
     b.verbalize.push_back(vcls("fraction", vf("value", copy, sp)));
   }
   if (!L.plain_units.empty()) {
@@ -1368,14 +1409,36 @@ void add_cjk_phone(const Lang &L, Built &b, const F &copy, const std::string &sp
 void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
   F label = plus(bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                           (c >= '0' && c <= '9') || c == '_' || c == '-'; }));
+  // Where the language spells an address, each Latin letter by its name and the listed
+  // words as words (`Lang::mail_letters`).
+  const bool spell = !L.mail_letters.empty();
+  std::vector<std::pair<std::string, std::string>> letter_names;
+  if (spell)
+    for (int i = 0; i < 26; ++i) {
+      const std::string said = " " + L.mail_letters[static_cast<size_t>(i)] + " ";
+      letter_names.emplace_back(std::string(1, static_cast<char>('a' + i)), said);
+      letter_names.emplace_back(std::string(1, static_cast<char>('A' + i)), said);
+    }
+  // A word of letters as the language says it in an address: a listed word, or letter by letter.
+  const auto said_word = [&](const std::string &w) {
+    for (const auto &[word, said] : L.mail_words)
+      if (word == w) return " " + said + " ";
+    std::string out;
+    for (char c : w) {
+      const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      out += lower >= 'a' && lower <= 'z' ? " " + L.mail_letters[static_cast<size_t>(lower - 'a')] + " " : std::string(1, c);
+    }
+    return out;
+  };
   if (L.mail_digits) {
     // Letters as written; each digit and listed sign said as its word, apart by spaces
     // (runs of spaces are made one by the pipeline).
     std::vector<F> parts{bytes([&](int c) {
       const bool sign = std::any_of(L.mail_signs.begin(), L.mail_signs.end(),
                                     [c](const auto &p) { return p.first == std::string(1, static_cast<char>(c)); });
-      return !sign && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-');
+      return !sign && (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ? !spell : (c == '_' || c == '-'));
     })};
+    if (spell) parts.push_back(table(letter_names));
     for (int d = 0; d < 10; ++d)
       parts.push_back(cross(std::to_string(d), " " + L.digits[static_cast<size_t>(d)] + " "));
     for (const auto &[sign, word] : L.mail_signs) parts.push_back(cross(sign, " " + word + " "));
@@ -1383,12 +1446,23 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
     // as written: C3 80-BF but × and ÷.
     parts.push_back(cat(acc("\xC3"), bytes([](int c) { return c >= 0x80 && c <= 0xBF && c != 0x97 && c != 0xB7; })));
     label = plus(uni(parts));
+    if (spell && !L.mail_words.empty()) {
+      // (a listed word is one label, cheaper than its letters)
+      std::vector<std::pair<std::string, std::string>> words;
+      for (const auto &[w, said] : L.mail_words) {
+        words.emplace_back(w, " " + said + " ");
+        std::string up = w;
+        for (char &c : up) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        if (up != w) words.emplace_back(up, " " + said + " ");
+      }
+      label = uni(label, weighted(table(words), -0.01f));
+    }
   }
   const F dot = cross(".", " " + L.dot_word + " ");
   // The name opens with a letter, or with digits and then a letter ("1und1@web.de",
   // "24stunden@..."), or is all digits before an "@" with no dot in it (hi: a payment
   // address of a mobile number, "9876543210@paytm"): a number ("12.50") is no address.
-  const F letter = bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  const F letter = spell ? table(letter_names) : bytes([](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
   F digit_words = eps();
   if (L.mail_digits) {
     std::vector<std::pair<std::string, std::string>> dw;
@@ -1421,18 +1495,19 @@ void add_mail(const Lang &L, Built &b, const F &copy, const std::string &sp) {
                           "gr", "hu", "ro", "sk", "hr", "rs", "bg", "ua", "tr", "nz", "za", "kr", "sg", "hk",
                           "tw", "ae", "il", "ng", "ke", "ph", "th", "vn", "gt", "hn",
                           "pr", "fm", "gg", "ly"}) {
-      tlds.push_back(acc(t));
       std::string up = t;  // and in capitals ("EXAMPLE.DE", "Example.COM")
       for (char &c : up) c = static_cast<char>(c - 32);
-      tlds.push_back(acc(up));
+      tlds.push_back(spell ? cross(t, said_word(t)) : acc(t));
+      tlds.push_back(spell ? cross(up, said_word(t)) : acc(up));
     }
     const F slash = cross("/", " " + L.slash_word + " ");
     const F colon = cross(":", " " + L.colon_word + " ");
-    const F scheme = cat(uni(std::vector<F>{acc("http"), acc("https"), acc("HTTP"), acc("HTTPS"), acc("ftp")}),
+    const auto kept = [&](const char *w) { return spell ? cross(w, said_word(w)) : acc(w); };
+    const F scheme = cat(uni(std::vector<F>{kept("http"), kept("https"), kept("HTTP"), kept("HTTPS"), kept("ftp")}),
                          colon, slash, slash);
-    const F www = cat(uni(acc("www"), acc("WWW")), dot);
+    const F www = cat(uni(kept("www"), kept("WWW")), dot);
     // "mailto:" before an e-mail address is said as written, its colon by name.
-    value = uni(value, cat(acc("mailto"), colon, value));
+    value = uni(value, cat(kept("mailto"), colon, value));
     std::vector<F> signs{dot, slash};
     for (const auto &[sign, word] : L.url_signs) signs.push_back(cross(sign, " " + word + " "));
     const F path = cat(slash, opt(cat(star(uni(signs)), label, star(cat(plus(uni(signs)), label)), opt(slash))));
@@ -1663,6 +1738,7 @@ Grammars build(const Lang &L) {
     // A little dearer than the measure word copied after a number: "2个" alone is 两个, but
     // "12个" is not "1" and "2个" (a number and a copied character cost more together).
     if (!L.counted.empty()) said.push_back(weighted(table(L.counted), NAME_COST + 0.05f));
+    if (L.cjk_said) said.push_back(L.cjk_said());
     if (L.cjk_date && !L.range_word.empty()) {
       // A range of years before 年, the first one said as a year too ("1990-1995年":
       // 一九九零至一九九五年, "1990年～1995年", "2020至2024年"), where alone it would be a number.
@@ -1681,7 +1757,8 @@ Grammars build(const Lang &L) {
       for (int d = 1; d <= 31; ++d) days.emplace_back(std::to_string(d), L.cardinal(d));
       const F dash = uni(std::vector<F>{cross("-", L.range_word), cross("\u2013", L.range_word),
                                         cross("\u2014", L.range_word)});
-      const F day_end = cat(table(days), uni(acc("\u65E5"), acc("\u53F7")));  // 日, 号
+      // 日, and 号 read as the calendar writes it, 日 (zh)
+      const F day_end = cat(table(days), uni(acc("\u65E5"), L.code == "zh" ? cross("\u53F7", "\u65E5") : acc("\u53F7")));
       const F month_end = cat(table(months), acc("\u6708"));                   // 月
       const F until = optimize(cat(dash, uni(cat(opt(month_end), day_end), month_end)));
       said.push_back(weighted(until, 0.05f));

@@ -43,6 +43,19 @@ std::string cardinal(long n) {
   if (n) out += (out.empty() ? "" : " ") + below1000(n);
   return out;
 }
+// The English ordinal words of 1..100 as Hindi writes them in Devanagari.
+std::string english_ordinal(long n) {
+  static const char *ORD[20] = {"", "फर्स्ट", "सेकंड", "थर्ड", "फोर्थ", "फिफ्थ", "सिक्स्थ", "सेवंथ", "एटथ", "नाइंथ",
+                                "टेंथ", "इलेवंथ", "ट्वेल्फ्थ", "थर्टींथ", "फोर्टींथ", "फिफ्टींथ", "सिक्सटींथ",
+                                "सेवनटींथ", "एटींथ", "नाइनटींथ"};
+  static const char *TENS[10] = {"", "", "ट्वेंटी", "थर्टी", "फोर्टी", "फिफ्टी", "सिक्सटी", "सेवंटी", "एटी", "नाइंटी"};
+  static const char *TENTHS[10] = {"", "", "ट्वेंटिएथ", "थर्टिएथ", "फोर्टिएथ", "फिफ्टिएथ", "सिक्सटिएथ", "सेवंटिएथ",
+                                   "एटिएथ", "नाइंटिएथ"};
+  if (n == 100) return "हंड्रेडथ";
+  if (n < 20) return ORD[n];
+  if (n % 10 == 0) return TENTHS[n / 10];
+  return std::string(TENS[n / 10]) + " " + ORD[n % 10];
+}
 // A Devanagari letter or sign (U+0900-U+0963: no danda, no digit), as written.
 F devanagari() {
   return uni(cat(acc("\xE0\xA4"), bytes([](int c) { return c >= 0x80 && c <= 0xBF; })),
@@ -96,7 +109,20 @@ std::vector<std::pair<std::string, std::pair<std::string, std::string>>> units()
           // and those of property listings and heights, written in full or short
           {"feet", {"फ़ुट", "फ़ुट"}}, {"foot", {"फ़ुट", "फ़ुट"}}, {"inches", {"इंच", "इंच"}},
           {"sq.ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq.ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sqft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
-          {"sq. ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}};
+          {"sq. ft", {"वर्ग फ़ुट", "वर्ग फ़ुट"}}, {"sq ft.", {"वर्ग फ़ुट", "वर्ग फ़ुट"}},
+          // The imperial and the rarer metric units, and the year.
+          {"ac", {"एकड़", "एकड़"}}, {"mi", {"मील", "मील"}}, {"yd", {"गज़", "गज़"}}, {"yds", {"गज़", "गज़"}},
+          {"\u00B5m", {"माइक्रोमीटर", "माइक्रोमीटर"}}, {"\u03BCm", {"माइक्रोमीटर", "माइक्रोमीटर"}},
+          {"mi/hr", {"मील प्रति घंटा", "मील प्रति घंटा"}}, {"mph", {"मील प्रति घंटा", "मील प्रति घंटा"}},
+          {"K", {"केल्विन", "केल्विन"}}, {"qt", {"क्वार्ट", "क्वार्ट"}}, {"gal", {"गैलन", "गैलन"}},
+          {"pt", {"पाइंट", "पाइंट"}}, {"cg", {"सेंटीग्राम", "सेंटीग्राम"}}, {"dg", {"डेसीग्राम", "डेसीग्राम"}},
+          {"lb", {"पाउंड", "पाउंड"}}, {"lbs", {"पाउंड", "पाउंड"}},
+          {"oz", {"औंस", "औंस"}}, {"yr", {"साल", "साल"}}, {"yrs", {"साल", "साल"}}, {"nm", {"नैनोमीटर", "नैनोमीटर"}},
+          {"dm", {"डेसीमीटर", "डेसीमीटर"}}, {"dl", {"डेसीलीटर", "डेसीलीटर"}}, {"cl", {"सेंटीलीटर", "सेंटीलीटर"}},
+          {"ms", {"मिलीसेकंड", "मिलीसेकंड"}}, {"kV", {"किलोवोल्ट", "किलोवोल्ट"}}, {"MW", {"मेगावाट", "मेगावाट"}},
+          {"m/s", {"मीटर प्रति सेकंड", "मीटर प्रति सेकंड"}}, {"m\u00B3", {"घन मीटर", "घन मीटर"}},
+          {"cm\u00B2", {"वर्ग सेंटीमीटर", "वर्ग सेंटीमीटर"}}, {"cm\u00B3", {"घन सेंटीमीटर", "घन सेंटीमीटर"}},
+          {"dB", {"डेसिबल", "डेसिबल"}}, {"kHz", {"किलोहर्ट्ज़", "किलोहर्ट्ज़"}}, {"Wh", {"वाट घंटा", "वाट घंटे"}}};
 }
 
 // Addresses. "नं." and "नंबर" before a house number: the number is said with its parts,
@@ -122,10 +148,30 @@ F context(const Kit &k) {
   // The first number up to 9999, the parts after a sign and the lettered ones up to 999.
   const F part = cat(k.number(10000), opt(cat(ins(" "), letter_part)));
   const F num = k.number(1000), later = cat(num, opt(cat(ins(" "), letter_part)));
-  const F house = cat(opt(cat(letter_part, del("-"), ins(" "))), part,
-                      star(cat(uni(cross("/", " बटा "), cross("-", " ")), later)));
+  // After a word that names it a house, flat or room number is said digit by digit, as an
+  // address is dictated, the hyphen हाइफ़न and the slash बटा ("मकान 207" मकान दो शून्य सात,
+  // "नं. 12/4" नंबर एक दो बटा चार, "A-12" ए हाइफ़न एक दो).
+  std::vector<std::pair<std::string, std::string>> digit_words;
+  for (int d = 0; d < 10; ++d) digit_words.emplace_back(std::to_string(d), WORDS[d]);
+  const F one_digit = table(digit_words), next_digit = cat(ins(" "), one_digit);
+  const F digit_run = cat(one_digit, star(next_digit));
+  // (up to four digits, the first of the number no zero: a telephone number after नंबर is
+  // read as one)
+  std::vector<std::pair<std::string, std::string>> nonzero(digit_words.begin() + 1, digit_words.end());
+  const F short_run = cat(one_digit, opt(next_digit), opt(next_digit), opt(next_digit));
+  const F first_run = cat(table(nonzero), opt(next_digit), opt(next_digit), opt(next_digit));
+  const F house = cat(opt(cat(letter_part, cross("-", " हाइफ़न "))), first_run, opt(cat(ins(" "), letter_part)),
+                      star(cat(uni(cross("/", " बटा "), cross("-", " हाइफ़न ")), short_run, opt(cat(ins(" "), letter_part)))));
   const F number_word = uni(std::vector<F>{cross("नं.", "नंबर"), cross("नं", "नंबर"), acc("नंबर"), acc("नम्बर"),
-                                           acc("संख्या")});
+                                           acc("संख्या"), cross("म.नं.", "मकान नंबर"), cross("H.No.", "हाउस नंबर"),
+                                           cross("h.no.", "हाउस नंबर")});
+  // The words that name a house, a flat, a room, a shop or a plot, and the address itself
+  // ("मेरा पता 12/4": the number of a house, no date).
+  std::vector<F> house_names;
+  for (const char *w : {"मकान", "फ्लैट", "फ़्लैट", "घर", "प्लॉट", "प्लाट", "कमरा", "कमरे", "दुकान", "क्वार्टर", "पता",
+                        "Flat", "flat", "House", "house", "Plot", "plot", "Room", "room"})
+    house_names.push_back(acc(w));
+  const F house_word = uni(house_names);
   const F after_number = uni(k.sep, ins(" "));  // "नं.12" too
   std::vector<F> places;
   for (const char *w : {"पिन", "पिनकोड", "कोड", "दिल्ली", "मुंबई", "कोलकाता", "चेन्नई", "बेंगलुरु", "बेंगलूरु",
@@ -141,6 +187,7 @@ F context(const Kit &k) {
     places.push_back(acc(w));
   const F place = uni(places);
   const F pin = cat(k.digits(3), opt(del(" ")), ins(" "), k.digits(3));
+
   const F place_mark = opt(uni(acc(","), acc(":")));
   // Standing alone, only house numbers with Latin capitals or a letter before a hyphen
   // ("221B", "ए-12"); "5वाँ" stays an ordinal, "5a" a plain word.
@@ -165,7 +212,7 @@ F context(const Kit &k) {
   // A date with a comma before its year ("15 अगस्त, 1947") and a year after सन् or वर्ष ("सन्
   // 1947") or before ई. ("1947 ई." उन्नीस सौ सैंतालीस ईसवी): the year said as a year.
   const F year_word = uni(std::vector<F>{acc("सन्"), acc("सन"), acc("वर्ष"), acc("साल"), acc("ईस्वी"), acc("ईसवी")});
-  const F era = uni(std::vector<F>{cross("ई.", "ईसवी"), cross("ई", "ईसवी", 0.05f), cross("ई.पू.", "ईसा पूर्व"),
+  const F era = uni(std::vector<F>{cross("ई.", "ईसवी"), cross("ई", "ईसवी", 0.05f), cross("ई.पू.", "ईसा पूर्व"), cross("ई. पू.", "ईसा पूर्व"),
                                    cross("ईसा पूर्व", "ईसा पूर्व")});
   // Day and month in digits without a year, apart by a slash or a dash, in either digit set
   // ("15/08", "26-01", "१५/०८": पंद्रह अगस्त), where they are no fraction or range: a zero
@@ -217,12 +264,24 @@ F context(const Kit &k) {
     } else {
       const std::string c = n == 100 ? "सौ" : cardinal(n);
       for (const auto &[end, said] : std::vector<std::pair<std::string, std::string>>{
-               {"वाँ", c + "वाँ"}, {"वां", c + "वाँ"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}})
+               {"वाँ", c + "वाँ"}, {"वां", c + "वां"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}})
         apart.emplace_back(num + end, said);
     }
   }
+  // After a word that names a telephone the groups of digits are said digit by digit, apart
+  // by a hyphen or a space ("फ़ोन 98-4617", "फ़ोन 22 4455").
+  std::vector<F> phone_names;
+  for (const char *w : {"फ़ोन", "फोन", "मोबाइल", "टेलीफ़ोन", "टेलीफोन", "फ़ैक्स", "फैक्स", "संपर्क", "कॉल", "व्हाट्सएप"})
+    phone_names.push_back(acc(w));
+  const F phone_name = uni(k.name(uni(phone_names)),
+                           k.said(uni(std::vector<F>{cross("मो.", "मोबाइल"), cross("Mob.", "मोबाइल"),
+                                                     cross("Ph.", "फ़ोन"), cross("Tel.", "टेलीफ़ोन")})));
+  const F phone_groups = cat(digit_run, star(cat(uni(del("-"), del(" ")), ins(" "), digit_run)));
   return uni(std::vector<F>{
       cat(eps(-0.3f), k.said(table(apart)), k.punct),
+      cat(eps(-0.5f), phone_name, opt(k.name(acc(":"))), k.sep, k.said(phone_groups), k.punct),
+      // Any two numbers apart by a slash: "a बटा b" ("3400/17" तीन हज़ार चार सौ बटा सत्रह).
+      cat(eps(0.06f), k.said(cat(k.number(10000), cross("/", " बटा "), k.number(1000))), k.punct),
       cat(eps(-0.3f), k.said(table(heights)), k.punct),
       // (after "नं." a house number is read before them: "नं. 12/4" बारह बटा चार)
       cat(eps(-0.05f), k.said(table(day_months)), k.punct),
@@ -234,6 +293,11 @@ F context(const Kit &k) {
       cat(eps(-0.3f), k.name(year_word), k.sep, k.year, k.punct),
       cat(eps(-0.3f), k.year, k.sep, k.said(era), k.punct),
       cat(eps(-0.6f), k.name(number_word), after_number, k.said(house), k.punct),
+      cat(eps(-0.6f), k.name(house_word), k.sep, k.said(house), k.punct),
+      // A number written with zeros before it is said digit by digit ("00042": शून्य शून्य
+      // शून्य चार दो).
+      cat(eps(0.1f), k.said(cat(cross("0", WORDS[0]), ins(" "), digit_run)), k.punct),
+
       cat(eps(-0.7f), k.name(number_word), k.sep, k.said(toll_free), k.punct),
       cat(eps(-0.3f), k.name(cat(place, place_mark)), k.sep, k.said(pin), k.punct),
       cat(eps(-0.3f), k.name(place), k.sep, k.name(acc("-")), k.sep, k.said(pin), k.punct),
@@ -244,6 +308,14 @@ F context(const Kit &k) {
                                                    cross("Pin Code", "पिन कोड")}), place_mark)),
           k.sep, k.said(pin), k.punct),
   });
+}
+// A PIN code of six digits closing a text after any place ("शिलांग 793001": ... सात नौ तीन
+// शून्य शून्य एक), where a count would be written with its commas.
+F context_last(const Kit &k) {
+  std::vector<std::pair<std::string, std::string>> heads;
+  for (int d = 1; d <= 8; ++d) heads.emplace_back(std::to_string(d), WORDS[d]);
+  const F pin = cat(table(heads), ins(" "), k.digits(5));
+  return cat(eps(-0.2f), k.name(cat(plus(devanagari()), opt(uni(acc(","), acc(":"))))), k.sep, k.said(pin), k.punct);
 }
 }  // namespace
 
@@ -270,7 +342,14 @@ Lang hindi() {
                   {"$", false, "डॉलर", "डॉलर", "सेंट", "सेंट"},
                   {"\u00A3", false, "पाउंड", "पाउंड", "पेंस", "पेंस"},
                   {"\u20AC", false, "यूरो", "यूरो", "सेंट", "सेंट"},
-                  {"\u20A9", false, "वॉन", "वॉन", "", ""}};
+                  {"\u20A9", false, "वॉन", "वॉन", "जिओन", "जिओन"},
+                  // The lira, the taka, the yen and the naira with their minor units ("₩40.70"
+                  // चालीस वॉन सत्तर जिओन).
+                  {"\u20BA", false, "लीरा", "लीरा", "कुरुश", "कुरुश"},
+                  {"\u09F3", false, "टका", "टका", "पैसा", "पैसे"},
+                  {"\u00A5", false, "येन", "येन", "सेन", "सेन"},
+                  {"\u20A6", false, "नाइरा", "नाइरा", "कोबो", "कोबो"}};
+  L.money_trim_zeros = true;
   // Indian bills and cheques close a whole amount with "/-" ("₹500/-", "Rs. 1,200/-").
   L.money_end = {"/-", "/="};
   L.months = {"जनवरी", "फ़रवरी", "मार्च", "अप्रैल", "मई", "जून", "जुलाई", "अगस्त", "सितंबर", "अक्टूबर", "नवंबर", "दिसंबर"};
@@ -317,14 +396,26 @@ Lang hindi() {
   // The groups of a number said one after the other ("+91 98765 43210": प्लस नौ एक नौ आठ ...).
   L.phone_gap = " ";
   L.mail_digits = true;
-  L.mail_signs = {{"_", "अंडरस्कोर"}, {"-", "डैश"}, {"+", "प्लस"}};
+  L.mail_signs = {{"_", "अंडरस्कोर"}, {"-", "हाइफ़न"}, {"+", "प्लस"}};
   L.url_signs = {{"?", "क्वेश्चन मार्क"}, {"=", "इक्वल्स"}, {"&", "एंड"}, {"#", "हैश"}, {"~", "टिल्ड"},
-                 {"%", "परसेंट"}};
+                 {"%", "परसेंट"}, {"\\", "बैकवर्ड स्लैश"}};
+  // The labels of an address are spelled by the Hindi names of their letters, the words of
+  // the common domains and providers said as Hindi says them ("raju@outlook.com": आर ए जे यू
+  // एट आउटलुक डॉट कॉम).
+  for (const char *name : LETTERS) L.mail_letters.push_back(name);
+  L.mail_words = {{"com", "कॉम"}, {"org", "ऑर्ग"}, {"net", "नेट"}, {"in", "इन"}, {"co", "को"}, {"gov", "गव"},
+                  {"edu", "एडु"}, {"info", "इन्फो"}, {"nic", "निक"}, {"gmail", "जीमेल"}, {"yahoo", "याहू"},
+                  {"outlook", "आउटलुक"}, {"hotmail", "हॉटमेल"}, {"rediffmail", "रेडिफ़मेल"}, {"google", "गूगल"},
+                  {"facebook", "फ़ेसबुक"}, {"youtube", "यूट्यूब"}, {"mail", "मेल"}, {"live", "लाइव"},
+                  {"icloud", "आईक्लाउड"}, {"amazon", "अमेज़न"}, {"flipkart", "फ्लिपकार्ट"}, {"paytm", "पेटीएम"},
+                  {"india", "इंडिया"}, {"online", "ऑनलाइन"}, {"news", "न्यूज़"}, {"app", "ऐप"}, {"blog", "ब्लॉग"},
+                  {"shop", "शॉप"}, {"store", "स्टोर"}, {"web", "वेब"}, {"home", "होम"}, {"login", "लॉगिन"},
+                  {"help", "हेल्प"}, {"support", "सपोर्ट"}, {"contact", "कॉन्टैक्ट"}};
   L.marks = {"\u0964"};  // ।
   // Abbreviations said in full: titles, ranks, firms, states, measures, and the English
   // ones written in Hindi text.
   L.whitelist = {{"नं.", "नंबर"}, {"डॉ.", "डॉक्टर"}, {"श्री.", "श्री"}, {"श्रीमती.", "श्रीमती"}, {"कु.", "कुमारी"},
-                 {"प्रो.", "प्रोफ़ेसर"}, {"सं.", "संख्या"}, {"पृ.", "पृष्ठ"}, {"ई.", "ईसवी"}, {"ई.पू.", "ईसा पूर्व"},
+                 {"प्रो.", "प्रोफ़ेसर"}, {"सं.", "संख्या"}, {"पृ.", "पृष्ठ"}, {"ई.", "ईसवी"}, {"ई.पू.", "ईसा पूर्व"}, {"ई. पू.", "ईसा पूर्व"},
                  {"रु.", "रुपए"}, {"कि.मी.", "किलोमीटर"}, {"मि.", "मिनट"}, {"वि.", "विक्रम संवत"},
                  {"पं.", "पंडित"}, {"स्व.", "स्वर्गीय"}, {"ले.", "लेफ्टिनेंट"}, {"कै.", "कैप्टन"}, {"जन.", "जनरल"},
                  {"न्या.", "न्यायमूर्ति"}, {"उ.प्र.", "उत्तर प्रदेश"}, {"म.प्र.", "मध्य प्रदेश"},
@@ -359,9 +450,10 @@ Lang hindi() {
                  {"Smt", "श्रीमती"}, {"Dr", "डॉक्टर"}, {"Mr", "मिस्टर"}, {"Mrs", "मिसेज़"}, {"Prof", "प्रोफ़ेसर"},
                  {"Sh.", "श्री"}, {"Shri", "श्री"}, {"H.No.", "हाउस नंबर"}, {"H. No.", "हाउस नंबर"},
                  {"h.no.", "हाउस नंबर"}, {"म.न.", "मकान नंबर"}, {"Km.", "किलोमीटर"}, {"Rs.", "रुपए"}, {"Rs", "रुपए"}};
-  L.slash_word = "स्लैश";
+  L.slash_word = "फॉरवर्ड स्लैश";
   L.colon_word = "कोलन";
   L.context = context;
+  L.context_last = context_last;
   L.at_word = "एट";
   L.dot_word = "डॉट";
   L.numeric_dmy = true;
@@ -373,8 +465,9 @@ Lang hindi() {
   // The hundreds too, and the round thousands ("100वाँ" सौवाँ, "101वीं" एक सौ एकवीं, "1000वाँ"
   // हज़ारवाँ).
   std::vector<long> ordinal_values;
-  for (long n = 1; n < 1000; ++n) ordinal_values.push_back(n);
-  for (long n = 1000; n <= 10000; n += 1000) ordinal_values.push_back(n);
+  // (and past a thousand those up to 2100 and the round hundreds: "1204वीं" एक हज़ार दो सौ चारवीं)
+  for (long n = 1; n <= 2100; ++n) ordinal_values.push_back(n);
+  for (long n = 2200; n <= 10000; n += 100) ordinal_values.push_back(n);
   for (long n : ordinal_values) {
     std::vector<std::pair<std::string, std::string>> forms;  // written ending -> spoken word
     static const char *SPECIAL[7][2] = {{"", ""}, {"ला", "पहल"}, {"रा", "दूसर"}, {"रा", "तीसर"},
@@ -385,17 +478,19 @@ Lang hindi() {
       forms = {{w, stem + "ा"}, {base + "ी", stem + "ी"}, {base + "े", stem + "े"}};
     } else {
       const std::string c = n == 100 ? "सौ" : n == 1000 ? "हज़ार" : cardinal(n);
-      forms = {{"वाँ", c + "वाँ"}, {"वां", c + "वाँ"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}};
+      // The ending is said as it is written, with the candrabindu or the anusvara ("27वां"
+      // सत्ताईसवां, "27वाँ" सत्ताईसवाँ).
+      forms = {{"वाँ", c + "वाँ"}, {"वां", c + "वां"}, {"वीं", c + "वीं"}, {"वें", c + "वें"}};
     }
     for (const auto &[end, word] : forms) {
       L.ordinals.emplace_back(std::to_string(n) + end, word);
     }
-    // The English endings typed in Hindi text ("1st" पहला, "21st" इक्कीसवाँ), said in the
-    // masculine, the form a word alone takes.
-    if (n < 1000) {
+    // The English endings typed in Hindi text are said as the English word, in Devanagari
+    // ("1st" फर्स्ट, "11th" इलेवंथ, "21st" ट्वेंटी फर्स्ट), as Hindi speech reads them.
+    if (n <= 100) {
       const long t = n % 100;
       const char *en = (t / 10 == 1) ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
-      L.ordinals.emplace_back(std::to_string(n) + en, forms.front().second);
+      L.ordinals.emplace_back(std::to_string(n) + en, english_ordinal(n));
     }
   }
   // Fractions: आधा, the quarters (चौथाई) and thirds (तिहाई) by name, others "n बटा d".
@@ -431,6 +526,16 @@ Lang hindi() {
     L.fractions.emplace_back(whole + "1/4", "सवा " + cardinal(n));
     L.fractions.emplace_back(whole + "3/4", "पौने " + cardinal(n + 1));
   }
+  // Any other whole number and a fraction are joined by और ("3 5/8" तीन और पाँच बटा आठ, "2 1/3"
+  // दो और एक तिहाई).
+  for (long w = 1; w < 100; ++w)
+    for (long d = 2; d <= 16; ++d)
+      for (long n = 1; n < d; ++n) {
+        if ((d == 2 && n == 1) || (d == 4 && (n == 1 || n == 3))) continue;
+        const std::string frac = d == 3 ? cardinal(n) + " तिहाई" : cardinal(n) + " बटा " + cardinal(d);
+        L.fractions.emplace_back(std::to_string(w) + " " + std::to_string(n) + "/" + std::to_string(d),
+                                 cardinal(w) + " और " + frac);
+      }
   L.plain_units = units();
   // A month and a year in digits ("03/2024": मार्च दो हज़ार चौबीस).
   for (auto &form : month_year_written({"/"}, [&L](int y, int m) {

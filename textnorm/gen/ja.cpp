@@ -34,7 +34,8 @@ std::string group4(long n, bool inner = false) {
 // Cardinal words of 0 <= n < 10^16 in groups of four digits: 一万二千三百四十五, 二百万五,
 // 一億二千万, 三兆五億 (a group of one reads 一万, 一億, 一兆).
 std::string kanji(long n) {
-  if (n == 0) return "〇";
+  // A number zero is 零 (零点三, 零時); the digit 〇 stays for digits read one by one.
+  if (n == 0) return "零";
   static const char *UNITS[] = {"", "万", "億", "兆"};
   std::string out;
   bool before = false;
@@ -43,8 +44,9 @@ std::string kanji(long n) {
     for (int i = 0; i < g; ++i) scale *= 10000;
     const long part = n / scale % 10000;
     if (!part) continue;
-    // Inside a number a group's thousands say 一千 (二万一千, 一億一千万); 千 alone heads one.
-    out += group4(part, before) + UNITS[g];
+    // Inside a number, and at the head of a group of ten thousands or hundred millions, the
+    // thousands say 一千 (二万一千, 一千五百万, 一億一千万); 千 alone heads a number below 万.
+    out += group4(part, before || g > 0) + UNITS[g];
     before = true;
   }
   return out;
@@ -194,6 +196,13 @@ Lang japanese() {
            {"+", "プラス"}, {"\uFF0B", "プラス"}, {"\u00B1", "プラスマイナス"}, {"\u00D7", "かける"},
            {"\u00F7", "わる"}, {"=", "イコール"}, {"\uFF1D", "イコール"}})
     L.whitelist.emplace_back(sign, said);
+  // The square root is ルート before its number ("√2" ルート二, "-√7" マイナスルート七), and over a
+  // denominator the root is the numerator ("√2/5" 五分のルート二).
+  for (const char *minus : {"-", "\u2212"}) L.whitelist.emplace_back(std::string(minus) + "\u221A", "マイナスルート");
+  L.whitelist.emplace_back("\u221A", "ルート");
+  for (long d = 2; d <= 20; ++d)
+    for (long n = 1; n <= 20; ++n)
+      L.fractions.emplace_back("\u221A" + std::to_string(n) + "/" + std::to_string(d), kanji(d) + "分のルート" + kanji(n));
   // Midnight written as the hour 0 is 零時, as the clock says it ("午前0時": 午前零時).
   L.whitelist.emplace_back("午前0時", "午前零時");
   // A space between two words is kept as it is, as Chinese text keeps it ("5月3日(金) 10:00").

@@ -207,6 +207,10 @@ struct Lang {
   std::vector<std::pair<std::string, std::string>> whitelist;
   // Marks written after an amount of money and not said (hi "₹500/-", "Rs. 1,200/-").
   std::vector<std::string> money_end;
+  // Zeros closing the digits after the decimal separator of an amount are not said, and one
+  // digit left is tens of the minor unit ("5,500 €": fünf euro fünfzig cent, "4,2 $" cuatro
+  // dólares veinte centavos).
+  bool money_trim_zeros = false;
   std::string money_decimal_alt;  // a second separator before minor units ("." in es: $12.50)
   // A second decimal separator and its word, taken where the digits after it are not a
   // group of three ("3.14" in the Americas: tres punto catorce; "3.500" stays three thousand).
@@ -258,6 +262,11 @@ struct Lang {
   // (hi "_" अंडरस्कोर), where the language reads addresses at all.
   bool mail_digits = false;
   std::vector<std::pair<std::string, std::string>> mail_signs;
+  // The names of the Latin letters a to z, where the language spells the labels of an
+  // address letter by letter (hi "raju" आर ए जे यू), and the labels it says as words instead
+  // ("com" कॉम, "outlook" आउटलुक); empty: the labels as written.
+  std::vector<std::string> mail_letters;
+  std::vector<std::pair<std::string, std::string>> mail_words;
   // Signs said by name inside the path of a web address, between two of its words
   // ("?id=5": de fragezeichen id gleich fünf).
   std::vector<std::pair<std::string, std::string>> url_signs;
@@ -272,6 +281,9 @@ struct Lang {
   std::function<F(const Kit &)> context_last;
   // Readings of a text that is nothing else (de "2." alone: zweiter).
   std::function<F(const Kit &)> whole;
+  // ja, zh: written forms said as words, a machine of their own (zh "07:08:09" 七点八分九秒),
+  // where a listed table would be too large; a name token's cost each.
+  std::function<F()> cjk_said;
 };
 
 Lang english();

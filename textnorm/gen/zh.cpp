@@ -61,6 +61,9 @@ std::string hanzi(long n) {
       yi_unsaid = false;
     }
   }
+  // After 零 a ten is 十 alone (一千零十, 二百亿零十五万), as it is said.
+  for (size_t at = out.find("零一十"); at != std::string::npos; at = out.find("零一十", at))
+    out.erase(at + 3, 3);
   return out;
 }
 // A count opens with 两 where it is two thousand, two ten thousands or two hundred millions
@@ -110,10 +113,10 @@ Lang chinese() {
     for (char c : std::to_string(y)) out += D[c - '0'];
     return out;
   };
-  // Two o'clock is 两点, as 2 before a measure word is 两 (两个).
-  // Minutes below ten say their 零 (12:02 十二点零二分).
+  // Two o'clock is 两点, as 2 before a measure word is 两 (两个). Minutes are said as their
+  // number (12:02 十二点二分), as the clock is read aloud.
   L.clock = [](int h, int m) {
-    return (h == 2 ? std::string("两") : hanzi(h)) + "点" + (m ? (m < 10 ? "零" : "") + hanzi(m) + "分" : "整");
+    return (h == 2 ? std::string("两") : hanzi(h)) + "点" + (m ? hanzi(m) + "分" : "整");
   };
   // Two before a measure word is 两 (两个人, 两本书, 两天, 下午2点 两点); 12 and 20 keep their 二.
   for (const char *w : {"个", "本", "人", "天", "年", "次", "只", "位", "件", "张", "条", "岁", "小时", "分钟",
@@ -178,7 +181,8 @@ Lang chinese() {
                    {"°F", {"华氏度", "华氏度"}}, {"℉", {"华氏度", "华氏度"}}, {"°", {"度", "度"}},
                    {"min", {"分钟", "分钟"}}, {"kV", {"千伏", "千伏"}}, {"nm", {"纳米", "纳米"}},
                    {"μm", {"微米", "微米"}}, {"mi", {"英里", "英里"}}, {"ft", {"英尺", "英尺"}},
-                   {"in", {"英寸", "英寸"}}, {"lb", {"磅", "磅"}}, {"oz", {"盎司", "盎司"}}};
+                   {"in", {"英寸", "英寸"}}, {"lb", {"磅", "磅"}}, {"oz", {"盎司", "盎司"}},
+                   {"ms", {"毫秒", "毫秒"}}};
   // The squared and the other unit signs of CJK fonts ("120㎡": 一百二十平方米), the speed of an
   // engine and a battery's current ("A" alone is no unit: "5A级景区").
   for (const auto &[w, said] : std::vector<std::pair<const char *, const char *>>{
@@ -246,15 +250,55 @@ Lang chinese() {
            {"+", "加"}, {"\uFF0B", "加"}, {"\u00B1", "正负"}, {"\u00D7", "乘"}, {"\u00F7", "除以"},
            {"=", "等于"}, {"\uFF1D", "等于"}})
     L.whitelist.emplace_back(sign, said);
+  // A time with its seconds (h点m分s秒, "07:08:09" 七点八分九秒, "12:00:00" 十二点零分零秒), a
+  // date in digits with slashes, dots or middle dots, the year digit by digit ("15/3/7"
+  // 一五年三月七日, "2008·8·8" 二零零八年八月八日), a year after 公元 or 公元前 digit by digit at any
+  // length ("公元前431年" 公元前四三一年), and a year with "bc" or "ad" after it ("221bc"
+  // 公元前二二一年).
+  L.cjk_said = [] {
+    std::vector<std::pair<std::string, std::string>> hours, minutes, seconds, years, months, days, digits;
+    for (int h = 0; h < 24; ++h) {
+      hours.emplace_back(std::to_string(h), hanzi(h) + "点");
+      if (h < 10) hours.emplace_back("0" + std::to_string(h), hanzi(h) + "点");
+    }
+    for (int m = 0; m < 60; ++m) {
+      const std::string two = (m < 10 ? "0" : "") + std::to_string(m);
+      minutes.emplace_back(":" + two, hanzi(m) + "分");
+      seconds.emplace_back(":" + two, hanzi(m) + "秒");
+    }
+    for (int d = 0; d < 10; ++d) digits.emplace_back(std::to_string(d), D[d]);
+    const F digit = table(digits);
+    const F year = cat(digit, digit, opt(cat(digit, digit)));
+    for (int m = 1; m <= 12; ++m) {
+      months.emplace_back(std::to_string(m), hanzi(m) + "月");
+      if (m < 10) months.emplace_back("0" + std::to_string(m), hanzi(m) + "月");
+    }
+    for (int d = 1; d <= 31; ++d) {
+      days.emplace_back(std::to_string(d), hanzi(d) + "日");
+      if (d < 10) days.emplace_back("0" + std::to_string(d), hanzi(d) + "日");
+    }
+    std::vector<F> dated;
+    for (const char *mark : {"/", ".", "\u00B7"})
+      dated.push_back(cat(year, ins("年"), del(mark), table(months), del(mark), table(days)));
+    const F era_year = cat(uni(acc("公元前"), acc("公元")), plus(digit), acc("年"));
+    const F bc_ad = uni(cat(ins("公元前"), plus(digit), ins("年"), uni(std::vector<F>{del("bc"), del("BC"), del("b.c."), del("B.C.")})),
+                        cat(ins("公元"), plus(digit), ins("年"), uni(std::vector<F>{del("ad"), del("AD"), del("a.d."), del("A.D.")})));
+    return optimize(uni(std::vector<F>{cat(table(hours), table(minutes), table(seconds)), uni(dated), era_year,
+                                       bc_ad}));
+  };
   // A month or a day written with a zero before it ("03月05日": 三月五日).
   for (int n = 1; n <= 9; ++n) {
     L.whitelist.emplace_back("0" + std::to_string(n) + "月", hanzi(n) + "月");
-    for (const char *day : {"日", "号"}) L.whitelist.emplace_back("0" + std::to_string(n) + day, hanzi(n) + day);
+    for (const char *day : {"日", "号"}) L.whitelist.emplace_back("0" + std::to_string(n) + day, hanzi(n) + "日");
   }
+  // A day of the month written with 号, as speech writes it, is read as the calendar writes
+  // it, with 日 ("21号" 二十一日, "3号" 三日).
+  for (int d = 1; d <= 31; ++d) L.whitelist.emplace_back(std::to_string(d) + "号", hanzi(d) + "日");
   // A hyphen or dash after a day, a month or an hour joins a range, no minus ("5日-7日":
   // 五日至七日, "5月-6月", "3号–5号", "9点-17点").
   for (const char *unit : {"日", "号", "月", "点"})
-    for (const char *dash : {"-", "\u2013", "\u2014", "~"}) L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit) + "至");
+    for (const char *dash : {"-", "\u2013", "\u2014", "~"})
+      L.whitelist.emplace_back(std::string(unit) + dash, std::string(unit == std::string("号") ? "日" : unit) + "至");
   // The weekday written in full inside the brackets keeps its words, the brackets unsaid
   // ("（星期五）": 星期五, "(周五)": 周五, "(星期天)": 星期天).
   for (const char *d : {"一", "二", "三", "四", "五", "六", "日", "天"})

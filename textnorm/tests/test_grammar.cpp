@@ -343,7 +343,7 @@ TEST_GROUP(pipeline) {
       {"de", "die 2. Runden, die 2. Parkplätze", "die zweiten Runden, die zweiten Parkplätze"},
       {"de", "ein 3. Platz, ein 3. Mal, sein 2. Lieblingsbuch", "ein dritter Platz, ein drittes Mal, sein zweites Lieblingsbuch"},
       {"de", "das 7. Mal im 8. Stock", "das siebte Mal im achten Stock"},
-      {"de", "zum 100. und zum 101. Geburtstag", "zum hundertsten und zum hunderterste"
+      {"de", "zum 100. und zum 101. Geburtstag", "zum einhundertsten und zum einhunderterste"
                                                  "n Geburtstag"},
       {"de", "Sie kam am 8. an.", "Sie kam am achten an."},
       {"de", "Wir treffen uns am 3.", "Wir treffen uns am dritten."},  // the dot also ends the sentence
@@ -364,7 +364,7 @@ TEST_GROUP(pipeline) {
       {"hi", "-5", "ऋण पाँच"},
       // Hindi addresses: a house number after नं. keeps its parts, a PIN code after a city
       // or पिन is said digit by digit; the same six digits elsewhere are a number.
-      {"hi", "मकान नं. 12/4, गली नं. 5", "मकान नंबर बारह बटा चार, गली नंबर पाँच"},
+      {"hi", "मकान नं. 12/4, गली नं. 5", "मकान नंबर एक दो बटा चार, गली नंबर पाँच"},
       {"hi", "प्लॉट नं. B-204, फ्लैट नं.3बी", "प्लॉट नंबर बी दो सौ चार, फ्लैट नंबर तीन बी"},
       {"hi", "नई दिल्ली 110001", "नई दिल्ली एक एक शून्य शून्य शून्य एक"},
       {"hi", "दिल्ली-110001 और पिन कोड 110 001", "दिल्ली एक एक शून्य शून्य शून्य एक और पिन कोड एक एक शून्य शून्य शून्य एक"},
@@ -376,7 +376,7 @@ TEST_GROUP(pipeline) {
       {"hi", "9876543210 या +91-98765-43210", "नौ आठ सात छह पाँच चार तीन दो एक शून्य या प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
       {"hi", "1234567890", "1234567890"},
       // E-mail addresses: digits said as digits, marks by name, the danda split off.
-      {"hi", "ईमेल a_b-7@x.in।", "ईमेल a अंडरस्कोर b डैश सात एट x डॉट in।"},
+      {"hi", "ईमेल a_b-7@x.in।", "ईमेल ए अंडरस्कोर बी हाइफ़न सात एट एक्स डॉट इन।"},
       {"hi", "ईमेल ४२@x.in", "ईमेल ४२@x.in"},
       {"ja", "2024年5月3日に1200円", "二千二十四年五月三日に千二百円"},
       {"ja", "14:30", "十四時三十分"},
@@ -461,7 +461,7 @@ TEST_GROUP(pipeline) {
       {"zh", "10000", "一万"},
       {"zh", "249523", "二十四万九千五百二十三"},
       {"zh", "2000005", "二百万零五"},
-      {"zh", "10010", "一万零一十"},
+      {"zh", "10010", "一万零十"},
       {"zh", "150000", "十五万"},
       // and hundred millions (億, 亿).
       {"ja", "100000000", "一億"},
@@ -560,7 +560,7 @@ TEST_GROUP(pipeline) {
       {"hi", "+91 98765 43210", "प्लस नौ एक नौ आठ सात छह पाँच चार तीन दो एक शून्य"},
       {"hi", "\u0966\u0967\u0967 \u0968\u0969\u096A\u096B \u096C\u096D\u096E\u096F",
        "शून्य एक एक दो तीन चार पाँच छह सात आठ नौ"},
-      {"hi", "मेरा ईमेल ram.kumar@example.co.in है", "मेरा ईमेल ram डॉट kumar एट example डॉट co डॉट in है"},
+      {"hi", "मेरा ईमेल ram.kumar@example.co.in है", "मेरा ईमेल आर ए एम डॉट के यू एम ए आर एट ई एक्स ए एम पी एल ई डॉट को डॉट इन है"},
       // English codes of capitals and digits; words in capitals alone stay as written.
       {"en", "Order AB12C today.", "Order AB twelve C today."},
       {"en", "4F7K-22Q9", "four F seven K-twenty two Q nine"},

@@ -65,6 +65,8 @@ def chinese(s):
     # the whole group of ten thousands is zeros).
     s = re.sub("亿零(.)千([^亿万]*)万", r"亿\1千\2万", s)
     s = s[1:] if s.startswith("一十") else s
+    # After 零 a ten is 十 alone (一千零十), the reading the library keeps; n2words writes 零一十.
+    s = s.replace("零一十", "零十")
     # A number opening with two thousand, two ten thousands or two hundred millions says 两
     # (两千, 两万, 两亿), as it is spoken; n2words writes the digit.
     return re.sub("^二(?=[千万亿])", "两", s)

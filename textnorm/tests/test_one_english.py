@@ -1,11 +1,11 @@
-"""English has one reading: textnorm_tn_normalize_lang(text, "en") and
-textnorm_tn_normalize_sentence(text) answer the same for every written English text of the
-pair sets (reading/en.*.tsv and pairs/en.*.tsv, written side), and each pair of
-reading/en.grammar.tsv reads as written there on both.
+"""English has one reading whichever road is asked: textnorm_tn_normalize_lang(text, "en")
+and textnorm_tn_normalize_sentence(text) each read every written English text of the pair
+tables (pairs/en.*.tsv) and of reading/en.grammar.tsv as the table says.
 
 Usage: test_one_english.py LIBTEXTNORM.so TESTS_DIR"""
 import ctypes
 import pathlib
+import re
 import sys
 
 lib = ctypes.CDLL(sys.argv[1])
@@ -32,21 +32,27 @@ def pairs(path):
             yield written, spoken
 
 
-files = sorted(tests.glob("reading/en.*.tsv")) + sorted(tests.glob("pairs/en.*.tsv"))
+def key(s):
+    return re.sub(r"\s+", "", s).lower() if s is not None else None
+
+
+# Each road is held to the pairs themselves: the written English of pairs/en.*.tsv (compared
+# without spaces or letter case, as test_pairs.py compares) and reading/en.grammar.tsv
+# (exactly).
+files = sorted(p for p in tests.glob("pairs/en.*.tsv") if "-itn" not in p.name) + [tests / "reading/en.grammar.tsv"]
+roads = {"lang en": lambda t: take(lib.textnorm_tn_normalize_lang(t.encode(), b"en")),
+         "sentence": lambda t: take(lib.textnorm_tn_normalize_sentence(t.encode()))}
 failures = []
 count = 0
 for path in files:
-    # The spoken-to-written sets hold spoken text on the left: still English text to read.
+    exact = path.name == "en.grammar.tsv"
     for written, spoken in pairs(path):
-        for text in ([written] if "-itn" not in path.name else [spoken, written]):
-            count += 1
-            a = take(lib.textnorm_tn_normalize_lang(text.encode(), b"en"))
-            b = take(lib.textnorm_tn_normalize_sentence(text.encode()))
-            if a != b:
-                failures.append(f"{path.name}: {text!r}: lang en {a!r}, sentence {b!r}")
-            if path.name == "en.grammar.tsv" and a != spoken:
-                failures.append(f"{path.name}: {text!r}: {a!r}, expected {spoken!r}")
+        count += 1
+        for road, read in roads.items():
+            got = read(written)
+            if (got != spoken) if exact else (key(got) != key(spoken)):
+                failures.append(f"{path.name}: {written!r}: {road} {got!r}, expected {spoken!r}")
 for f in failures[:40]:
     print(f, file=sys.stderr)
-print(f"{count} texts, {len(failures)} differences")
+print(f"{count} texts, {len(failures)} read wrong")
 sys.exit(1 if failures or not files else 0)

@@ -461,7 +461,10 @@ TEST_GROUP(itn_normalize) {
       {"jane plus news at example dot com", "jane+news@example.com"},
       {"triple w dot example dot com slash page hash top", "www.example.com/page#top"},
       {"example dot com slash x tilde y percent z", "example.com/x~y%z"},
-      {"my site dot com", "my site dot com"},  // two ordinary words in a row: no address
+      // The whole text is the address: its words run together, a spelled letter too; after
+      // the path the words of the sentence stay apart.
+      {"my site dot com", "mysite.com"}, {"g mail dot com", "gmail.com"},
+      {"example dot com slash the page", "example.com/ the page"},
       {"twenty degrees celsius", "20 \u00B0C"}, {"sixty miles per hour", "60 mph"},
       {"first quarter of nineteen ninety", "Q1 1990"}, {"nineteen eighties", "1980s"},
       {"The fifth of May nineteen ninety", "5 May 1990"}, {"May fifth", "May 5"},
@@ -656,7 +659,9 @@ TEST_GROUP(sentences) {
       {"It's 1,234, not 12.", "It's one thousand two hundred and thirty four, not twelve."},
       {"-5, then 1,", "minus five, then one,"},
       {"the U.S. Army", "the US Army"},
-      {"in the U.S.", "in the US."},
+      {"in the U.S.", "in the US"},
+      // (compared exactly: the tens are one word, "tens", never "ten s")
+      {"10s of thousands", "tens of thousands"},
       {"123 Main St. Apt. 4B", "one twenty three Main Street apartment four B"},
       {"\u201C5 stars\u201D", "\u201Cfive stars\u201D"},
   };

@@ -273,11 +273,25 @@ Answer symbols_in_text(std::string_view span) {
 }
 }  // namespace
 
+namespace {
+// The last digits of a card, an account or a telephone after "ending in" are read one by one
+// ("ending in 3307" ending in three three zero seven), as they are read out.
+Answer digits_after_ending(std::string_view span) {
+  for (std::string_view lead : {"ending in ", "ends in ", "ending with ", "ends with ", "Ending in "}) {
+    if (!starts_with(span, lead)) continue;
+    const std::string_view digits = span.substr(lead.size());
+    if (digits.size() < 2 || digits.size() > 8 || !all_digits(digits)) return std::nullopt;
+    return std::string(lead) + tnr::spell_digits(digits);
+  }
+  return std::nullopt;
+}
+}  // namespace
+
 std::optional<Ranked> tn_normalize_span(std::string_view span) {
   if (span.empty()) return std::nullopt;
   struct Entry { Answer (*parse)(std::string_view); uint8_t rank; };
   static constexpr Entry CHAIN[] = {
-      {tnr::whitelist::parse, 100}, {tnr::math::parse, 96},       {tnr::math::operations, 96},  {tnr::roman::parse, 94},
+      {tnr::whitelist::parse, 100}, {digits_after_ending, 97}, {tnr::math::parse, 96},       {tnr::math::operations, 96},  {tnr::roman::parse, 94},
       {amount_before_noun, 95},     {tnr::money::parse_as_typed, 95},      {tnr::measure::parse, 90},
       {count_before_noun, 89},      {scaled_count_before_noun, 89}, {tnr::address::parse, 89},
       {tnr::date::parse, 88},       {ratio_in_text, 85},          {tnr::time::parse, 85},       {tnr::fraction::parse, 81},
@@ -386,7 +400,8 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   static constexpr Parse CHAIN[] = {itnr::whitelist::parse,  itnr::symbols::parse,   itnr::word::parse,
                                     itnr::time::parse,       itnr::date::parse,      itnr::money::parse,
                                     itnr::measure::parse,    decimal_or_whole_thousands, itnr::telephone::parse,
-                                    electronic_in_text,      itnr::fraction::parse};
+                                    electronic_in_text,      itnr::electronic::parse_whole,
+                                    itnr::fraction::parse};
   for (Parse p : CHAIN)
     if (auto a = p(t)) return std::move(*a);
   if (!(protect_second && is_second(t)))
@@ -400,8 +415,9 @@ std::string itn_normalize(std::string_view text, bool protect_second) {
   // that writes a number or an address ("my site dot com" stays words).
   if (count_words(t, 4) >= 4) {
     std::string s = itn_normalize_sentence(t, 16, false, protect_second);
+    // (or a web address and the words after it: "example dot com slash the page")
     bool written = s.find('@') != std::string::npos || s.find("://") != std::string::npos ||
-                   icontains_ascii(s, "www.");
+                   icontains_ascii(s, "www.") || (s != t && icontains_ascii(t, " dot "));
     for (char c : s) written = written || is_digit(c);
     if (written) return s;
   }
@@ -550,13 +566,18 @@ bool is_title_reading(std::string_view r) {
   return false;
 }
 
-// A written span that ends with an abbreviation's period at the end of a sentence ("on Elm
-// St." "on Elm street."): the period also ends the sentence, so the reading keeps it when
-// the text ends there or a new sentence opens with a capital.
+// A written span that ends with an abbreviation's period before a new sentence ("on Elm St.
+// Then" "on Elm street. Then"): the period also ends the sentence, so the reading keeps it
+// where a new sentence opens with a capital. At the end of the text the period is the
+// abbreviation's own ("at 6:45 p.m." at six forty five PM), as a voice reads it.
 bool keeps_sentence_period(const std::vector<Token> &tokens, size_t end, std::string_view span,
                            std::string_view reading) {
   if (span.size() < 2 || span.back() != '.' || reading.empty() || reading.back() == '.') return false;
-  if (end == tokens.size()) return true;
+  if (end == tokens.size()) {
+    // (an amount's period is the sentence's: "It costs $15." fifteen dollars.)
+    const char before = span[span.size() - 2];
+    return !((before >= 'a' && before <= 'z') || (before >= 'A' && before <= 'Z'));
+  }
   // Initials said letter by letter go on into a name as often as a sentence ends after them
   // ("the U.S. Army", "J.R.R. Tolkien"): their period is only the abbreviation's.
   bool initials = true;
@@ -671,14 +692,72 @@ std::string tn_normalize_sentence(std::string_view text, uint32_t span) {
       if (i > 0 && replaced[i - 1] != ' ') said.insert(0, " ");
       replaced.replace(i, sign.size(), said);
     }
+  // A mark glued between a number and the word after it ("5pm,then", "3;now", "42!Yes") and a
+  // number glued to a tag ("<voice=x>42</voice>") are set apart by a space, so that the
+  // number is read and the mark kept.
+  std::string spaced;
+  spaced.reserve(replaced.size() + 8);
+  bool digit_in_word = false;
+  for (size_t i = 0; i < replaced.size(); ++i) {
+    const char c = replaced[i];
+    const char next = i + 1 < replaced.size() ? replaced[i + 1] : '\0';
+    const bool letter_next = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    if (c == '<' && digit_in_word && i > 0 && is_digit(replaced[i - 1])) spaced += ' ';
+    // After a number a double quote closing no quotation is the inch mark ("a 9\" screen" a
+    // nine inches screen), and a slash before no digit is said ("31/ later" thirty one slash).
+    const bool word_end = next == '\0' || next == ' ' || next == ',' || next == '.';
+    if (i > 0 && is_digit(replaced[i - 1]) && word_end && (c == '"' || c == '/')) {
+      size_t start = i;
+      while (start > 0 && replaced[start - 1] != ' ') --start;
+      // (a height keeps its marks: "5'11\"")
+      const bool height = std::string_view(replaced).substr(start, i - start).find('\'') != std::string_view::npos;
+      // (nor does a quotation opened before it: "\"Chapter 11\" is next")
+      const bool quoted = std::count(replaced.begin(), replaced.begin() + static_cast<std::ptrdiff_t>(i), '"') % 2 == 1;
+      if (c == '/' || (!quoted && !height)) {
+        spaced += c == '"' ? " inches" : " slash";
+        continue;
+      }
+    }
+    spaced += c;
+    if (c == ' ') digit_in_word = false;
+    else if (is_digit(c)) digit_in_word = true;
+    if (digit_in_word && letter_next && (c == ',' || c == ';' || c == '!' || c == '?') && i > 0 &&
+        (is_digit(replaced[i - 1]) || (replaced[i - 1] >= 'a' && replaced[i - 1] <= 'z') ||
+         (replaced[i - 1] >= 'A' && replaced[i - 1] <= 'Z'))) {
+      spaced += ' ';
+      digit_in_word = false;
+    }
+    if (c == '>' && is_digit(next)) {
+      spaced += ' ';
+      digit_in_word = false;
+    }
+  }
   return span_search(
-      tokenize(replaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
+      tokenize(spaced), span, [](std::string_view s) { return tn_normalize_span(s); }, true);
 }
 
 std::string itn_normalize_sentence(std::string_view text, uint32_t span, bool cardinal_first, bool protect_second) {
   const std::string_view t = trim(text);
   if (t.empty()) return {};
-  return span_search(tokenize(t), span, [&](std::string_view s) {
+  auto tokens = tokenize(t);
+  // A number said with descending scale words is one number at any length: the spans reach
+  // over the longest run of number words (up to 64), however long the run.
+  {
+    static constexpr std::string_view NUMBER_WORDS[] = {
+        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
+        "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
+        "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety", "hundred", "thousand",
+        "million", "billion", "trillion", "quadrillion", "quintillion", "and", "a"};
+    uint32_t run = 0, longest = 0;
+    for (const auto &tok : tokens) {
+      bool number = false;
+      for (std::string_view w : NUMBER_WORDS) number = number || iequals_ascii(tok.text, w);
+      run = number ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest > span && span != 0) span = std::min<uint32_t>(longest, 64);
+  }
+  return span_search(tokens, span, [&](std::string_view s) {
     return itn_normalize_span(s, cardinal_first, protect_second);
   });
 }

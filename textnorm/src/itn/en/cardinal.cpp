@@ -271,7 +271,15 @@ bool is_whole_number_words(std::string_view text) {
       return true;
     }
     i = start;
-    return below_hundred();
+    if (!below_hundred()) return false;
+    // Hundreds counted by a number above ten ("thirty two hundred and six" 3206, "twelve
+    // hundred five").
+    if (i < words.size() && words[i] == "hundred") {
+      ++i;
+      if (i < words.size() && words[i] == "and") { ++i; return below_hundred(); }
+      below_hundred();
+    }
+    return true;
   };
   i128 last_scale = 0;
   while (i < words.size()) {

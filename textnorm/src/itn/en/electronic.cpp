@@ -39,7 +39,7 @@ std::optional<std::string> compose(std::string_view given, std::string_view lowe
 // The labels of a host are joined by separator words: two plain words in a row end it, but
 // a label may be spelled letter by letter or digit by digit ("a o l", "one two three"). In a
 // path its signs are separators too.
-bool labels_apart(std::string_view lower) {
+bool labels_apart(std::string_view lower, bool join_words) {
   const auto words = split_white(lower);
   bool plain_before = false, letter_before = false, path = false;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -50,7 +50,9 @@ bool labels_apart(std::string_view lower) {
                      w == "colon";
     path = path || w == "slash";
     const bool letter = (w.size() == 1 && is_alpha(w[0])) || digit_word_value(w) >= 0;  // spelled
-    if (!sep && plain_before && !(letter && letter_before)) return false;
+    // (a spelled letter before a word joins it, "y mail" ymail, "g mail" gmail; two words
+    // join only where the whole text is the address)
+    if (!sep && plain_before && !letter_before && !join_words) return false;
     plain_before = !sep;
     letter_before = letter;
     if (n) i += n - 1;
@@ -101,9 +103,8 @@ bool user_words(std::string_view lower) {
   }
   return true;
 }
-}  // namespace
 
-Answer parse(std::string_view text) {
+Answer read(std::string_view text, bool join_words) {
   const std::string_view given = trim(text);
   if (given.find(". ") == std::string_view::npos && !icontains_ascii(given, " dot ")) return std::nullopt;
   const std::string lower = ascii_lower(given);
@@ -113,7 +114,7 @@ Answer parse(std::string_view text) {
     const std::string_view host_l = std::string_view(lower).substr(at + 4);
     if (host_l.find(" dot ") == std::string_view::npos) return std::nullopt;
     if (holds_stop_word(std::string_view(lower).substr(0, at)) || holds_stop_word(host_l)) return std::nullopt;
-    if (!labels_apart(host_l) || !user_words(std::string_view(lower).substr(0, at))) return std::nullopt;
+    if (!labels_apart(host_l, join_words) || !user_words(std::string_view(lower).substr(0, at))) return std::nullopt;
     auto user = compose(given.substr(0, at), std::string_view(lower).substr(0, at), true);
     auto host = compose(given.substr(at + 4), host_l);
     if (!user || !host || user->empty() || !ends_in_tld(*host)) return std::nullopt;
@@ -143,10 +144,20 @@ Answer parse(std::string_view text) {
     }
   }
   if (l.find(" dot ") == std::string_view::npos && head.empty()) return std::nullopt;
-  if (holds_stop_word(l) || !labels_apart(l)) return std::nullopt;
+  if (holds_stop_word(l) || !labels_apart(l, join_words)) return std::nullopt;
   auto rest = compose(g, l);
   if (!rest || rest->empty() || rest->find(' ') != std::string::npos) return std::nullopt;
   if (rest->front() == '.' || rest->back() == '.') return std::nullopt;
   return head + *rest;
+}
+}  // namespace
+
+Answer parse(std::string_view text) { return read(text, false); }
+// The whole text as one web address: its plain words run together too ("my site dot com"
+// mysite.com).
+Answer parse_whole(std::string_view text) {
+  // (an e-mail address is read as in running text: "contact support at ..." keeps its words)
+  if (icontains_ascii(text, " at ")) return std::nullopt;
+  return read(text, true);
 }
 }  // namespace textnorm::itn::en::electronic

@@ -11,6 +11,13 @@ constexpr Den DENOMINATORS[] = {
     {"tenth", "tenths", 10},    {"twelfth", "twelfths", 12}, {"sixteenth", "sixteenths", 16},
     {"twentieth", "twentieths", 20}, {"hundredth", "hundredths", 100}, {"thousandth", "thousandths", 1000},
     {"millionth", "millionths", 1000000}};
+// A word that ends as an ordinal does, in the singular or the plural ("fortieth", "firsts").
+bool ordinal_ending(std::string_view w) {
+  if (w.size() > 3 && (w.back() == 's' || w.back() == 'S')) w.remove_suffix(1);
+  if (w.size() < 4) return false;
+  const std::string_view end = w.substr(w.size() - 2);
+  return iequals_ascii(end, "th") || iequals_ascii(end, "st") || iequals_ascii(end, "nd") || iequals_ascii(end, "rd");
+}
 }  // namespace
 
 Answer parse(std::string_view text) {
@@ -21,7 +28,7 @@ Answer parse(std::string_view text) {
     bool found = false;
     for (const Den &d : DENOMINATORS)
       if (iequals_ascii(w.last, d.one) || iequals_ascii(w.last, d.many)) { found = true; break; }
-    if (!found) return std::nullopt;
+    if (!found && !ordinal_ending(w.last)) return std::nullopt;
   }
   const std::string l = to_lower(trim(text));
   const auto words = split_white(l);
@@ -48,6 +55,29 @@ Answer parse(std::string_view text) {
     // "one hundredth" reads as an ordinal, not a fraction.
     if (singular && d.value >= 100) return std::nullopt;
     return (minus ? "-" : "") + to_string_i128(*n) + "/" + std::to_string(d.value);
+  }
+  // Any other denominator is the ordinal the words after the numerator say, in the plural
+  // after a numerator above one ("twenty one fortieths" 21/40, "five twenty thirds" 5/23,
+  // "one thirtieth" 1/30): the shortest run of last words the ordinal reader reads.
+  const bool minus = !words.empty() && words[0] == "minus";
+  const size_t first = minus ? 1 : 0;
+  // (the numerator opens the text: a number word)
+  if (first >= words.size() || !parse_cardinal_words(words[first])) return std::nullopt;
+  const std::string_view last_word = words.back();
+  const bool plural = last_word.size() > 3 && last_word.back() == 's';
+  // (an ordinal said whole is no fraction, "one hundred and first"; seconds are time, "seven
+  // thirty seconds")
+  if (last_word == "second" || last_word == "seconds" || (!plural && ordinal::parse(l))) return std::nullopt;
+  for (size_t k = words.size() - 1; k > first; --k) {
+    const std::string_view tail = std::string_view(l).substr(static_cast<size_t>(words[k].data() - l.data()));
+    const std::string ord(plural ? tail.substr(0, tail.size() - 1) : tail);
+    const auto o = ordinal::parse(ord);
+    if (!o || o->size() < 3 || !all_digits(std::string_view(*o).substr(0, o->size() - 2))) continue;
+    const auto den = parse_i64(std::string_view(*o).substr(0, o->size() - 2));
+    const std::string_view head = trim(std::string_view(l).substr(0, static_cast<size_t>(words[k].data() - l.data())));
+    const auto n = parse_cardinal_words(minus ? trim(head.substr(5)) : head);
+    if (!den || *den < 3 || !n || *n <= 0 || plural != (*n != 1)) continue;
+    return (minus ? "-" : "") + to_string_i128(*n) + "/" + std::to_string(*den);
   }
   return std::nullopt;
 }

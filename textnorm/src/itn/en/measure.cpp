@@ -58,7 +58,17 @@ constexpr Unit SPOKEN_UNITS[] = {
     {"deciliter", "deciliters", "dL"},                      {"centiliter", "centiliters", "cl"},
     {"quart", "quarts", "qt"},                              {"calorie", "calories", "cal"},
     {"frame per second", "frames per second", "fps"},       {"kilobit", "kilobits", "kb"},
-    {"degree", "degrees", "\u00B0"},                        {"knot", "knots", "kn"}};
+    {"degree", "degrees", "\u00B0"},                        {"knot", "knots", "kn"},
+    {"lumen", "lumens", "lm"},                              {"kelvin", "kelvin", "K"},
+    {"kelvins", "kelvins", "K"},
+    {"astronomical unit", "astronomical units", "au"},      {"light year", "light years", "ly"},
+    {"parsec", "parsecs", "pc"},                            {"newton", "newtons", "N"},
+    {"pascal", "pascals", "Pa"},                            {"ampere", "amperes", "A"},
+    {"tonne", "tonnes", "t"},                               {"candela", "candelas", "cd"},
+    {"mole", "moles", "mol"},                               {"megapixel", "megapixels", "MP"},
+    {"kilonewton", "kilonewtons", "kN"},                    {"megajoule", "megajoules", "MJ"},
+    {"terabit", "terabits", "Tb"},                          {"gigabit", "gigabits", "Gb"},
+    {"megabit", "megabits", "Mb"},                          {"milliliter per minute", "milliliters per minute", "ml/min"}};
 // Units that follow "per" only ("ten feet per second" 10 ft/s): said alone they stay words.
 constexpr Unit PER_UNITS[] = {{"second", "seconds", "s"}, {"day", "days", "day"}, {"week", "weeks", "week"},
                               {"month", "months", "month"}, {"year", "years", "year"}};
@@ -136,6 +146,26 @@ Answer parse(std::string_view text) {
     }
     if (!found) return std::nullopt;
   }
+  {
+    // (after the text is known to end with a unit)
+    const std::string_view t = trim(text);
+    // A prefix said apart from its unit is one unit ("four point two kilo grams" 4.2 kg, "six
+    // mega watts" 6 MW).
+    static constexpr std::string_view PREFIXES[] = {" kilo ", " mega ", " giga ", " tera ", " peta ",
+                                                    " milli ", " micro ", " nano ", " centi ", " deci "};
+    bool any = false;
+    for (std::string_view prefix : PREFIXES) any = any || icontains_ascii(t, prefix);
+    const std::string lower = any ? ascii_lower(t) : std::string();
+    for (std::string_view prefix : PREFIXES) {
+      if (!any) break;
+      const size_t at = lower.find(prefix);
+      if (at == std::string::npos || at + prefix.size() >= lower.size() || !is_alpha(lower[at + prefix.size()]))
+        continue;
+      std::string joined(t);
+      joined.erase(at + prefix.size() - 1, 1);
+      if (auto a = parse(joined)) return a;
+    }
+  }
   const std::string l = to_lower(trim(text));
   bool unit_at_end = false;
   for (const Unit &u : SPOKEN_UNITS)
@@ -206,7 +236,8 @@ Answer parse(std::string_view text) {
     // A unit whose plural is its singular ("percent", "hertz") takes any count.
     const bool same = std::any_of(std::begin(SPOKEN_UNITS), std::end(SPOKEN_UNITS),
                                   [&](const Unit &s) { return s.one == s.many && tail == s.one; });
-    if (one != u->second && *n != "-1" && !same) return std::nullopt;
+    // (a count of feet is also said "foot": "thirty foot" 30 ft)
+    if (one != u->second && *n != "-1" && !same && tail != "foot") return std::nullopt;
     // (an angle's degree sign follows the number: "forty five degrees" 45°)
     if (u->first == "\u00B0") return *n + u->first;
     return *n + " " + u->first;

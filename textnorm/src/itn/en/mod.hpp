@@ -37,7 +37,10 @@ Answer parse(std::string_view);
 // five, one two three four"), a toll-free code said "eight hundred".
 Answer read_out(std::string_view);
 }
-namespace electronic { Answer parse(std::string_view); }
+namespace electronic {
+Answer parse(std::string_view);
+Answer parse_whole(std::string_view);
+}  // namespace electronic
 namespace fraction { Answer parse(std::string_view); }
 namespace address { Answer parse(std::string_view); }
 namespace ordinal { Answer parse(std::string_view); }

@@ -167,10 +167,12 @@ Answer parse(std::string_view text) {
     auto c = cardinal64(cents);
     if (d && c && *c >= 0) return "$" + *d + "." + cents_text(*c);
   }
-  // 7. "five dollars fifty", "ten dollars five cents".
+  // 7. "five dollars fifty", "ten dollars five cents", and with the "and" dropped: "five
+  // dollars and fifty" $5.50.
   if (const size_t k = lowered.find(" dollars "); k != std::string_view::npos) {
     auto d = cardinal_digits(lowered.substr(0, k));
     std::string_view after = lowered.substr(k + 9);
+    if (starts_with(after, "and ")) after.remove_prefix(4);
     std::optional<int64_t> c;
     if (!d) {
       // no reading here; the cents need not be read

@@ -179,7 +179,7 @@ Answer decade(std::string_view t) {
   // ("the 90s", "in her 40s", "the \u201980s": nineties, forties, eighties).
   if (starts_with(t, "\u2019") && t.size() == 6 && all_digits(t.substr(3, 2)) && t[4] == '0' && t[5] == 's')
     return decade_plural(number_to_words(*parse_u32(t.substr(3, 2))));
-  if (t.size() == 3 && is_digit(t[0]) && t[0] >= '2' && t[1] == '0' && t[2] == 's')
+  if (t.size() == 3 && is_digit(t[0]) && t[0] >= '1' && t[1] == '0' && t[2] == 's')
     return decade_plural(number_to_words(*parse_u32(t.substr(0, 2))));
   std::string_view body = t;
   if (ends_with(body, " s")) body.remove_suffix(2);
@@ -191,11 +191,16 @@ Answer decade(std::string_view t) {
   return decade_plural(year_to_words(v));
 }
 
+// A quarter of a year: its number, "Q" in either case, a space or none, and the year of two
+// or four digits ("2Q24", "1q 20", "3Q2023": the third quarter of twenty twenty three).
 Answer quarter(std::string_view t) {
-  if (t.size() != 6 || t[1] != 'Q' || !is_digit(t[0]) || !all_digits(t.substr(2))) return std::nullopt;
+  if (t.size() < 4 || !is_digit(t[0]) || (t[1] != 'Q' && t[1] != 'q')) return std::nullopt;
+  std::string_view year = t.substr(2);
+  if (!year.empty() && year[0] == ' ') year.remove_prefix(1);
+  if ((year.size() != 2 && year.size() != 4) || !all_digits(year)) return std::nullopt;
   const int q = t[0] - '0';
   if (q < 1 || q > 4) return std::nullopt;
-  return "the " + number_to_ordinal_words(q) + " quarter of " + year_to_words(*parse_u32(t.substr(2)));
+  return "the " + number_to_ordinal_words(q) + " quarter of " + year_to_words(*parse_u32(year));
 }
 
 Answer era(std::string_view t, size_t words_up_to_4) {

@@ -41,6 +41,8 @@ std::optional<std::string> simple(std::string_view t, bool mixed) {
   if (!n || !d) return std::nullopt;
   // Over a whole one the fraction is said as written ("5/1" five over one).
   if (*d == 1) return number_to_words(*n) + " over one";
+  // Over zero the denominator is the ordinal of zero ("1/0" one zeroth), as written.
+  if (*d == 0 && den.size() == 1) return number_to_words(*n) + (*n == 1 ? " zeroth" : " zeroths");
   if (*d < 2 || (den.size() > 6 && *d != 1000000)) return std::nullopt;
   if (mixed && *n == 1) return one_of(*d);
   const std::string num = number_to_words(*n);

@@ -180,13 +180,17 @@ std::optional<Amount> amount(std::string_view t) {
     if (!integer.empty() && !all_digits(integer)) return std::nullopt;
     const auto v = integer.empty() ? std::optional<int64_t>(0) : parse_i64(integer);
     if (!v) return std::nullopt;
-    words = number_to_words(*v) + " point " + spell_digits(frac);
+    // (the last group's hundreds say "and", before the point too: "4,107.5 m")
+    words = (scale.empty() && *v > 0 ? large_number_to_words(static_cast<u128>(*v)) : number_to_words(*v)) +
+            " point " + spell_digits(frac);
   } else {
     if (integer.empty() || !is_digit(integer[0])) return std::nullopt;
     for (char c : integer) if (!is_digit(c) && c != ',') return std::nullopt;
     const auto v = parse_u128(remove_commas(integer));
     if (!v) return std::nullopt;
-    words = large_number_to_words(*v);
+    // (no "and" before a scale word: "730 million km")
+    words = !scale.empty() && *v <= static_cast<u128>(INT64_MAX) ? number_to_words(static_cast<int64_t>(*v))
+                                                                  : large_number_to_words(*v);
     one = *v == 1 && scale.empty();  // "-1 kg" minus one kilogram
   }
   if (negative) words = "minus " + words;

@@ -127,7 +127,10 @@ Answer read(std::string_view text, bool as_typed) {
   std::string cents(fraction);
   while (cents.size() > 2 && cents.back() == '0') cents.pop_back();
   if (!magnitude.empty() || cents.size() > 2) {
-    words = dot == std::string_view::npos ? amount_words(*whole)
+    // Before a scale word no group says "and" ("£730 million" seven hundred thirty million
+    // pounds); an amount with no whole part says its point alone ("$.125" point one two five).
+    words = dot == std::string_view::npos ? (magnitude.empty() ? amount_words(*whole) : number_to_words(*whole))
+            : integer.empty()             ? "point " + spell_digits(fraction)
                                           : number_to_words(*whole) + " point " + spell_digits(fraction);
     if (!magnitude.empty()) words += " " + magnitude;
     words += " ";

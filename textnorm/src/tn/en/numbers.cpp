@@ -57,7 +57,10 @@ Answer parse(std::string_view text) {
     else {
       const auto v = parse_i64(integer);
       if (!v) return std::nullopt;
-      words = number_to_words(*v) + " point " + spell_digits(fraction);
+      // "and" joins the hundreds of the last group, a decimal's too ("107.5" one hundred and
+      // seven point five), never before a scale word ("730.5 million").
+      words = (suffix.empty() && *v > 0 ? large_number_to_words(static_cast<u128>(*v)) : number_to_words(*v)) +
+              " point " + spell_digits(fraction);
     }
     if (negative) words = "minus " + words;
   } else {

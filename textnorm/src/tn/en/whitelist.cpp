@@ -18,13 +18,13 @@ constexpr std::pair<std::string_view, std::string_view> TABLE[] = {
     // and a final digit are otherwise left as written: "A1").
     {"WWII", "world war two"}, {"WWI", "world war one"}, {"WW2", "world war two"}, {"WW1", "world war one"},
     {"CO2", "C O two"}, {"O2", "O two"}, {"NO2", "N O two"}, {"SO2", "S O two"}, {"N2", "N two"},
-    {"H2", "H two"}, {"N2O", "N two O"}, {"CH4", "C H four"}, {"O3", "O three"}, {"NH3", "N H three"},
+    {"N2O", "N two O"}, {"CH4", "C H four"}, {"O3", "O three"}, {"NH3", "N H three"},
     {"PM2.5", "P M two point five"}, {"PM10", "P M ten"}, {"H2O2", "H two O two"},
     // Weekdays abbreviated with their period, degrees with a small letter.
     {"Mon.", "Monday"}, {"Tue.", "Tuesday"}, {"Tues.", "Tuesday"}, {"Wed.", "Wednesday"}, {"Thu.", "Thursday"},
     {"Thur.", "Thursday"}, {"Thurs.", "Thursday"}, {"Fri.", "Friday"}, {"Sat.", "Saturday"},
     // Names of programming languages and platforms with marks in them.
-    {"911", "nine one one"}, {"ext.", "extension"}, {"Ext.", "extension"}, {"FY", "F Y"},
+    {"ext.", "extension"}, {"Ext.", "extension"}, {"FY", "F Y"},
     {"C++", "C plus plus"}, {"C#", "C sharp"}, {"F#", "F sharp"}, {".NET", "dot net"}};
 constexpr bool longest_is_7() {
   size_t n = 0;
@@ -38,6 +38,11 @@ Answer parse(std::string_view text) {
   const std::string_view t = trim(text);
   if (t.size() <= 7)
     for (const auto &[k, v] : TABLE) if (t == k) return std::string(v);
+  // The emergency number is dialled digit by digit ("Call 911" call nine one one); elsewhere
+  // 911 is a count ("911 deaths").
+  for (std::string_view verb : {"Call", "call", "Dial", "dial", "CALL", "DIAL"})
+    if (t.size() == verb.size() + 4 && starts_with(t, verb) && t.substr(verb.size()) == " 911")
+      return std::string(verb) + " nine one one";
   // Initials with their periods are said as the bare letters ("U.S.A." USA, "U. S." US): two
   // or more single capitals between periods and spaces.
   if (t.find('.') == std::string_view::npos || t.size() > 64) return std::nullopt;
