@@ -79,8 +79,9 @@ void DocumentsSection::reload()
                             {"kind", d.title.compare(LifeDocument::kindTitle(d.kind), Qt::CaseInsensitive) == 0
                                          ? QString()
                                          : LifeDocument::kindTitle(d.kind)},
-                            // Counted in calendar days as the ring is: one running out today still expires.
-                            {"expiry", days ? (*days < 0 ? QStringLiteral("Expired ") : QStringLiteral("Expires "))
+                            // The word follows the stored moment, not the day: one that ran out this
+                            // morning has expired though its ring still counts today.
+                            {"expiry", days ? (now > *d.expires ? QStringLiteral("Expired ") : QStringLiteral("Expires "))
                                                   + mediumDateIn(*d.expires)
                                             : d.expiryText(now)},
                             {"expiryTone", !days || *days >= 30 ? QStringLiteral("secondary")

@@ -19,6 +19,7 @@
 #include "paperwork/vaulttools.h"
 #include "paperwork/yearpack.h"
 #include "paperwork/yearpacksection.h"
+#include "platform/foldershower.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDesktopServices>
@@ -162,6 +163,7 @@ DocumentsArea::DocumentsArea(SettingsStore &settings, const QString &folder)
     , m_upkeep(std::make_unique<UpkeepStore>(folder + QStringLiteral("/upkeep.json"), *m_documents))
     , m_vault(std::make_shared<Vault>(folder))
     , m_pack(std::make_shared<YearPack>(*m_vault, folder))
+    , m_folders(std::make_shared<FileManagerFolders>())
 {
 }
 
@@ -329,7 +331,14 @@ QVariantMap DocumentsArea::recordsProperties(QObject *owner)
     YearPackSection::Services packServices;
     packServices.pack = m_pack.get();
     packServices.keep = keepVault();
-    packServices.reveal = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    // The exported folder shown selected in its parent (the file manager's ShowItems, else the
+    // parent opened); the shower lives until its answer is in.
+    packServices.reveal = [folders = m_folders, context = &m_context](const QString &folder) {
+        QCoro::connect(folders->revealItem(folder), context, [folders, folder](const std::expected<void, QString> &shown) {
+            if (!shown)
+                qCWarning(lcApp) << "couldn't show the exported pack" << folder << shown.error();
+        });
+    };
     packServices.on = [this] { return receiptsOn(); };
     auto *pack = new YearPackSection(std::move(packServices), owner);
     pack->useFilePicker(m_picker);

@@ -27,6 +27,7 @@
 namespace mivel {
 
 class FilePicker;
+class FolderShower;
 class SecretStore;
 class SettingsStore;
 class YearPack;
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<UpkeepStore> m_upkeep;
     DocumentText m_documentText;
     std::shared_ptr<FilePicker> m_picker;
+    // Reveals an exported year-end pack in the file manager.
+    std::shared_ptr<FolderShower> m_folders;
     std::function<void()> m_changed;
     std::function<void(const QString &request)> m_ask;
     MailReadings *m_mail = nullptr;

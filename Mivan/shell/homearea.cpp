@@ -2,6 +2,7 @@
 
 #include "agent/tools/toolcatalogue.h"
 #include "app/environment.h"
+#include "app/log.h"
 #include "app/lifeswitches.h"
 #include "app/settingsstore.h"
 #include "home/homehub.h"
@@ -20,13 +21,11 @@
 #include "home/views/homesettings.h"
 #include "home/views/roomeditor.h"
 #include "platform/avahiservicediscovery.h"
+#include "platform/foldershower.h"
 #include "platform/networkmanagerwifiinfo.h"
 #include "ui/desktopopener.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -36,23 +35,6 @@ namespace mivel {
 namespace {
 
 const QUrl kSettingsPage(QStringLiteral("qrc:/qt/qml/Mivel/Home/HomeSettingsTab.qml"));
-
-// Shows the file selected in the file manager; a desktop without one opens its folder.
-void revealInFiles(const QString &path)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    message << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path] {
-        watcher->deleteLater();
-        if (!watcher->isError())
-            return;
-        XdgDesktopOpener desktop;
-        desktop.openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    });
-}
 
 } // namespace
 
@@ -228,7 +210,17 @@ HomeSettingsSection *HomeArea::settingsSection(QObject *owner)
         return HomeTest::run(std::move(code), std::move(progress), std::move(environment));
     };
     services.scan = [this](double seconds) { return scan(seconds); };
-    services.reveal = [](const QString &file) { revealInFiles(file); };
+    // The file shown selected in the file manager (ShowItems), else its folder opened.
+    auto folders = std::make_shared<FileManagerFolders>(QDBusConnection::sessionBus(), [](const QUrl &url) {
+        XdgDesktopOpener desktop;
+        return desktop.openUrl(url);
+    });
+    services.reveal = [folders, owner](const QString &file) {
+        QCoro::connect(folders->revealItem(file), owner, [folders, file](const std::expected<void, QString> &shown) {
+            if (!shown)
+                qCWarning(lcApp) << "couldn't show" << file << shown.error();
+        });
+    };
     services.shortcutsFolder = dataFolder() + QStringLiteral("/shortcuts");
     services.openFolder = [](const QString &folder) {
         XdgDesktopOpener desktop;

@@ -114,7 +114,8 @@ TEST_F(Documents, TheTileCountsTheDaysLeftOnItsRing)
         DocumentStore documents(dir.filePath("tile.json"));
         LifeDocument d = named("Passport", LifeDocument::Kind::Passport);
         d.note.clear();
-        // Early on its day, before `now`'s hour: a document running out later today still expires.
+        // Early on its day, before `now`'s hour: one that ran out this morning has expired, though
+        // its ring still counts today.
         d.expires = c.days ? std::optional<QDateTime>(QDateTime(now.date().addDays(*c.days), QTime(8, 0))) : std::nullopt;
         ASSERT_TRUE(documents.upsert(d));
         DocumentsSection section(documents, *settings);
@@ -136,7 +137,7 @@ TEST_F(Documents, TheTileCountsTheDaysLeftOnItsRing)
             EXPECT_EQ(r.value("large").toBool(), c.large) << tag;
         }
         EXPECT_EQ(row.value("dated").toBool(), c.days.has_value()) << tag;
-        if (c.days && *c.days < 0)
+        if (c.days && *c.days <= 0)
             EXPECT_TRUE(row.value("expiry").toString().startsWith("Expired ")) << tag;
         else if (c.days)
             EXPECT_TRUE(row.value("expiry").toString().startsWith("Expires ")) << tag;
@@ -297,6 +298,7 @@ TEST(DocumentsList, HeaderOrderAndWhatIsDue)
         const char *title;
         K kind;
         std::optional<int> days;
+        QTime at = QTime(12, 0);
     };
     const struct {
         const char *name;
@@ -304,32 +306,44 @@ TEST(DocumentsList, HeaderOrderAndWhatIsDue)
         const char *subtitle;
         QStringList order;
         QList<bool> renew;
+        QStringList words; // how each tile's expiry line starts
     } cases[] = {
         {"three, none due",
          {{"Lease", K::Contract, 400}, {"Policy", K::Insurance, 200}, {"ID", K::IdCard, std::nullopt}},
          "3 kept",
          {"Policy", "Lease", "ID"},
-         {false, false, false}},
+         {false, false, false},
+         {"Expires", "Expires", "no"}},
         {"three, two due",
          {{"Lease", K::Contract, 400}, {"Policy", K::Insurance, 20}, {"Visa", K::Visa, -5}},
          "3 kept \u00B7 2 to renew",
          {"Visa", "Policy", "Lease"},
-         {true, true, false}},
+         {true, true, false},
+         {"Expired", "Expires", "Expires"}},
         {"a passport in its window before an insurance outside its own",
          {{"Policy", K::Insurance, 50}, {"Passport", K::Passport, 100}},
          "2 kept \u00B7 1 to renew",
          {"Passport", "Policy"},
-         {true, false}},
+         {true, false},
+         {"Expires", "Expires"}},
         {"a passport at 120 days is due, at 121 not",
          {{"Old passport", K::Passport, 121}, {"New passport", K::Passport, 120}},
          "2 kept \u00B7 1 to renew",
          {"New passport", "Old passport"},
-         {true, false}},
+         {true, false},
+         {"Expires", "Expires"}},
         {"31 days past expiry is no longer due",
          {{"Ran out", K::Contract, -31}, {"Just ran out", K::Contract, -30}},
          "2 kept \u00B7 1 to renew",
          {"Just ran out", "Ran out"},
-         {true, false}},
+         {true, false},
+         {"Expired", "Expired"}},
+        {"one that ran out at midnight has expired, one running out tonight not yet",
+         {{"Tonight", K::Contract, 0, QTime(23, 0)}, {"Midnight", K::Contract, 0, QTime(0, 0)}},
+         "2 kept \u00B7 2 to renew",
+         {"Tonight", "Midnight"},
+         {true, true},
+         {"Expires", "Expired"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +353,7 @@ TEST(DocumentsList, HeaderOrderAndWhatIsDue)
             doc.kind = d.kind;
             doc.title = QString::fromUtf8(d.title);
             if (d.days)
-                doc.expires = QDateTime(now.date().addDays(*d.days), QTime(12, 0));
+                doc.expires = QDateTime(now.date().addDays(*d.days), d.at);
             ASSERT_TRUE(store.upsert(doc));
         }
         QTemporaryDir dir;
@@ -350,12 +364,15 @@ TEST(DocumentsList, HeaderOrderAndWhatIsDue)
         EXPECT_EQ(section.subtitle(), QString::fromUtf8(c.subtitle));
         QStringList order;
         QList<bool> renew;
+        QStringList words;
         for (const QVariant &v : section.documents()) {
             order << v.toMap().value("title").toString();
             renew << v.toMap().value("renew").toBool();
+            words << v.toMap().value("expiry").toString().section(QLatin1Char(' '), 0, 0);
         }
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(renew, c.renew);
+        EXPECT_EQ(words, c.words);
     }
 }
 

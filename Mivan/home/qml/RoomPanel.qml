@@ -22,6 +22,14 @@ Rectangle {
     border.color: HomeLook.white(0.09)
     implicitHeight: column.implicitHeight + 32
 
+    // The upper half of the outline lit: white at 0.1 on the top edge, nothing from the middle.
+    EdgeHighlight {
+        anchors.fill: parent
+        radius: root.radius
+        strength: 0.1
+        reach: root.height / 2
+    }
+
     Column {
         id: column
         x: 20

@@ -100,8 +100,21 @@ LifeCard {
                             GradientStop { position: day.modelData.today ? 0.4 : 0.45; color: day.modelData.today ? LifeLook.gold : LifeLook.lavender }
                             GradientStop { position: 1; color: day.modelData.today ? LifeLook.orange : LifeLook.purple }
                         }
-                        border.width: 1
-                        border.color: LifeLook.whiteAt(0.3)
+                        // The inner edge lit from the top, white at 0.6 fading out a fifth of the way down.
+                        EdgeHighlight {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            strength: 0.6
+                            reach: parent.height * 0.2
+                        }
+                        // Today's bar glows amber where the renderer draws effects.
+                        layer.enabled: day.modelData.today && visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.effect: DropShadowEffect {
+                            color: LifeLook.at(LifeLook.orange, 0.45)
+                            radius: 11
+                            samples: 23
+                            transparentBorder: true
+                        }
                     }
                     Rectangle {
                         objectName: "bubble"
@@ -112,6 +125,14 @@ LifeCard {
                         height: bubbleText.implicitHeight + 8
                         radius: 10
                         color: LifeLook.white
+                        layer.enabled: visible && Appearance.effects && GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.effect: DropShadowEffect {
+                            color: LifeLook.blackAt(0.35)
+                            radius: 7
+                            samples: 15
+                            verticalOffset: 6
+                            transparentBorder: true
+                        }
                         Text {
                             id: bubbleText
                             anchors.centerIn: parent

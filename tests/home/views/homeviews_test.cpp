@@ -28,6 +28,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <algorithm>
 #include <QQuickWindow>
 
 using namespace mivel;
@@ -128,6 +129,27 @@ TEST(HomeViews, TheModesRowAndTheRoomEditorShowTheirModels)
     ASSERT_TRUE(pills.item);
     ASSERT_TRUE(test::waitUntil([&] { return pills.texts().contains(QStringLiteral("Porch")); }));
     EXPECT_TRUE(pills.texts().contains(QStringLiteral("Everything off")));
+    // Put back comes and goes after the other pills; each pill's press reaches its own action.
+    EXPECT_FALSE(pills.texts().contains(QStringLiteral("Put back")));
+    row.show({}, {QStringLiteral("Porch")}, true, QStringLiteral("shortcut:Porch"), true);
+    ASSERT_TRUE(test::waitUntil([&] { return pills.texts().contains(QStringLiteral("Put back")); }));
+    QStringList heard;
+    QObject::connect(&row, &HomeModesRow::putBack, [&] { heard << QStringLiteral("put back"); });
+    QObject::connect(&row, &HomeModesRow::allOff, [&] { heard << QStringLiteral("all off"); });
+    QObject::connect(&row, &HomeModesRow::runShortcut, [&](const QString &name) { heard << name; });
+    for (const char *name : {"pill_putBack", "pill_off", "pill_shortcut"}) {
+        QList<QQuickItem *> items;
+        collect(pills.item, items);
+        const auto pill = std::ranges::find_if(items, [&](QQuickItem *i) { return i->objectName() == QLatin1String(name); });
+        ASSERT_NE(pill, items.end()) << name;
+        QMetaObject::invokeMethod(*pill, "clicked");
+    }
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("put back"), QStringLiteral("all off"), QStringLiteral("Porch")}));
+    // It fades out rather than vanishing at once.
+    row.show({}, {QStringLiteral("Porch")}, true, QStringLiteral("shortcut:Porch"), false);
+    EXPECT_TRUE(pills.texts().contains(QStringLiteral("Put back")));
+    ASSERT_TRUE(test::waitUntil([&] { return !pills.texts().contains(QStringLiteral("Put back")); }));
+    EXPECT_TRUE(pills.texts().contains(QStringLiteral("Porch")));
 
     test::TempFolder folder;
     SettingsStore settings(folder.path(), QStringLiteral("home-test"));
