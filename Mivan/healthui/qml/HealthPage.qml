@@ -29,6 +29,8 @@ SectionScroll {
     property var health: null   // HealthModel
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
+    // The follow-ups card shows while "Health follow-ups" is on in Settings › Life.
+    readonly property bool followUpsOn: followUps !== null && followUps.on
     property var bodyHabits: null // BodyHabitsModel, or null
     property var trainingPlan: null // TrainingPlanCard, or null: no plan card
     property var monthReview: null // the month review's window, or null
@@ -107,7 +109,7 @@ SectionScroll {
         const list = []
         if (hasData || hasInsights || (!hasBlood && !hasMealsLately)) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
-        if (followUps !== null || bodyHabits !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
+        if (followUpsOn || bodyHabits !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
         if (hasFood) list.push({ value: "food", label: "Food" })
         if (hasTraining) list.push({ value: "training", label: "Training" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
@@ -882,14 +884,14 @@ SectionScroll {
         objectName: "followUpsSection"
         index: 3
         shown: root.shown
-        visible: root.followUps !== null && root.part === "body"
+        visible: root.followUpsOn && root.part === "body" && !root.firstRun
         width: parent ? parent.width : 0
         height: visible ? (followUpsPart.item ? followUpsPart.item.height : root.height) : 0
         PartWait { waiting: followUpsPart.waiting }
         PartLoader {
             id: followUpsPart
             width: parent.width
-            showing: root.followUps !== null && root.part === "body"
+            showing: root.followUpsOn && root.part === "body" && !root.firstRun
             rest: vitalsPart.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
@@ -916,7 +918,7 @@ SectionScroll {
         objectName: "bodySection"
         index: 3
         shown: root.shown
-        visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
+        visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body" && !root.firstRun
         width: parent ? parent.width : 0
         height: visible ? (bodyPart.item ? bodyPart.item.implicitHeight : root.height) : 0
         PartWait { waiting: bodyPart.waiting }
@@ -928,7 +930,7 @@ SectionScroll {
         PartLoader {
             id: bodyPart
             width: parent.width
-            showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
+            showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body" && !root.firstRun
             rest: followUpsPart.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
