@@ -1107,4 +1107,12 @@ QString HealthModel::trainingText(const QString &format, double value) const
     return trainingNumberText(format, value);
 }
 
+void HealthModel::setHolding(bool holding)
+{
+    if (holding == m_holding)
+        return;
+    m_holding = holding;
+    Q_EMIT holdingChanged();
+}
+
 } // namespace mivel::health

@@ -107,6 +107,9 @@ class HealthModel : public QObject
     Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)
     // healthcards.h: the headline and the recovery contributors.
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY changed)
+    // While the wearables' latest pull holds the views for fresh numbers: the headline says
+    // "Getting your latest…" meanwhile.
+    Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
     Q_PROPERTY(QVariantMap contributors READ contributors NOTIFY changed)
     // The last seven nights as the sleep columns draw them.
     Q_PROPERTY(QVariantMap sleepColumns READ sleepColumns NOTIFY changed)
@@ -287,6 +290,8 @@ public:
     [[nodiscard]] bool canSync() const;
     // A wearable was connected or dropped: `canSync` is told when it changed.
     void wearablesChanged();
+    [[nodiscard]] bool holding() const { return m_holding; }
+    void setHolding(bool holding);
     [[nodiscard]] bool canOpenSettings() const { return bool(m_services.openSettings); }
     // Settings › Health.
     Q_INVOKABLE void openSettings();
@@ -360,6 +365,7 @@ Q_SIGNALS:
     void windDownChanged();
     void readingChanged();
     void landedChanged();
+    void holdingChanged();
 
 private:
     void apply(const Snapshot &snapshot);
@@ -441,6 +447,7 @@ private:
     QList<LabMarker> m_removed; // what the last removal took, for its undo
     QString m_removedDay;       // that report's day as the page writes it
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_holding = false;
 };
 
 } // namespace mivel::health

@@ -794,6 +794,29 @@ HealthArea::HealthArea(Parts parts)
     for (signin::WearableAuth *auth : {m_whoop.get(), m_fitbit.get()})
         QObject::connect(auth, &signin::WearableAuth::changed, m_model.get(), &health::HealthModel::wearablesChanged);
     m_model->wearablesChanged();
+    followHolding();
+}
+
+void HealthArea::holdLatestHealth(wearables::LatestHealth *latest)
+{
+    m_latest = latest;
+    followHolding();
+}
+
+void HealthArea::followHolding()
+{
+    QObject::disconnect(m_holding);
+    if (!m_model)
+        return;
+    if (!m_latest) {
+        m_model->setHolding(false);
+        return;
+    }
+    wearables::LatestHealth *latest = m_latest;
+    health::HealthModel *model = m_model.get();
+    m_holding = QObject::connect(latest, &wearables::LatestHealth::holdingChanged, model,
+                                 [latest, model] { model->setHolding(latest->holding()); });
+    model->setHolding(latest->holding());
 }
 
 health::HealthDrops::Services HealthArea::dropServices()

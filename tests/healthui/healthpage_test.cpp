@@ -356,6 +356,16 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
             page->setProperty("bodyHabits", QVariant());
             model.setProperty("part", QStringLiteral("today"));
         }
+        // While the latest numbers are on their way the headline says so, then sums up again.
+        {
+            QObject *subtitle = test::findIn(page.get(), QStringLiteral("headlineSubtitle"));
+            ASSERT_NE(subtitle, nullptr);
+            const QString summary = subtitle->property("text").toString();
+            model.setHolding(true);
+            EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Getting your latest\u2026"));
+            model.setHolding(false);
+            EXPECT_EQ(subtitle->property("text").toString(), summary);
+        }
         if (withData) {
             QObject *tile = test::findIn(page.get(), QStringLiteral("readinessTile"));
             ASSERT_NE(tile, nullptr);
