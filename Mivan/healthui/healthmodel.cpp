@@ -921,15 +921,23 @@ void HealthModel::makeDoctorSummary()
     if (!*m_alive || m_summarizing || !m_services.doctorSummary)
         return;
     m_summarizing = true;
-    (void)runDoctorSummary();
+    (void)runDoctorSummary(QString());
 }
 
-QCoro::Task<void> HealthModel::runDoctorSummary()
+void HealthModel::saveDoctorSummaryTo(const QUrl &file)
+{
+    if (!*m_alive || m_summarizing || !m_services.doctorSummary || !file.isLocalFile() || file.toLocalFile().isEmpty())
+        return;
+    m_summarizing = true;
+    (void)runDoctorSummary(file.toLocalFile());
+}
+
+QCoro::Task<void> HealthModel::runDoctorSummary(QString path)
 {
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<HealthModel> self(this);
     const int hold = holdBusy(QString::fromUtf8("Making your summary for the doctor\u2026"));
-    auto making = m_services.doctorSummary();
+    auto making = m_services.doctorSummary(path);
     const std::expected<QString, QString> made = co_await std::move(making);
     if (!*alive || !self)
         co_return;
@@ -947,6 +955,11 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
         const QJsonObject reply = QJsonDocument::fromJson(made->toUtf8()).object();
         if (reply.value(QLatin1String("cancelled")).toBool())
             co_return;
+        if (reply.value(QLatin1String("unavailable")).toBool()) {
+            Q_EMIT doctorPickerUnavailable(reply.value(QLatin1String("name")).toString(),
+                                           QUrl::fromLocalFile(reply.value(QLatin1String("folder")).toString()));
+            co_return;
+        }
         const QString saved = reply.value(QLatin1String("saved")).toString();
         text = saved.isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.")
                                : QString::fromUtf8("Your summary for the doctor is saved as %1.").arg(saved);

@@ -174,9 +174,11 @@ public:
         // Whether the desktop's clock shows 24 hours (none: the locale decides), for the reminder's
         // time.
         std::function<std::optional<bool>()> twentyFourHours;
-        // "For my doctor": the summary made and saved as a PDF (the reply names where), or why not.
-        // None: not offered.
-        std::function<QCoro::Task<std::expected<QString, QString>>()> doctorSummary;
+        // "For my doctor": the summary made and saved as a PDF at `path`, or where the desktop's
+        // chooser says when `path` is empty (the reply names where), or why not. A reply
+        // {"unavailable": true, "name", "folder"} asks for the toolkit's own dialog. None: not
+        // offered.
+        std::function<QCoro::Task<std::expected<QString, QString>>(QString path)> doctorSummary;
         // The insights whose sure findings put life marks on the charts (none: no marks).
         HealthInsights *insights = nullptr;
         // Milliseconds between a store change and its reload.
@@ -314,6 +316,8 @@ public:
     void land(bool meal);
     // "For my doctor": makes the summary on the services' road; `message` says where it went.
     Q_INVOKABLE void makeDoctorSummary();
+    // The summary saved where the toolkit's dialog was told (after `doctorPickerUnavailable`).
+    Q_INVOKABLE void saveDoctorSummaryTo(const QUrl &file);
     [[nodiscard]] bool canSummarize() const { return bool(m_services.doctorSummary); }
     [[nodiscard]] bool summarizing() const { return m_summarizing; }
     [[nodiscard]] QString alert() const { return m_alert; }
@@ -366,6 +370,9 @@ Q_SIGNALS:
     void readingChanged();
     void landedChanged();
     void holdingChanged();
+    // The desktop's chooser didn't answer: the page asks with the toolkit's save dialog, the
+    // file `name` proposed in `folder`.
+    void doctorPickerUnavailable(const QString &name, const QUrl &folder);
 
 private:
     void apply(const Snapshot &snapshot);
@@ -373,7 +380,7 @@ private:
     // Lets `old` go on a worker (the last reference to what it holds).
     void freeLater(std::shared_ptr<const void> old);
     QCoro::Task<void> runSync();
-    QCoro::Task<void> runDoctorSummary();
+    QCoro::Task<void> runDoctorSummary(QString path);
     // What an edit of the report removal did (on the worker).
     struct Edit {
         std::expected<void, QString> saved;

@@ -1150,6 +1150,43 @@ SectionScroll {
             }
         }
     }
+    // "For my doctor" without the desktop's chooser: the toolkit's save dialog, PDF only, in
+    // Documents with the summary's name; Cancel writes nothing.
+    Loader {
+        id: doctorDialog
+        objectName: "doctorDialogLoader"
+        active: false
+        property string name
+        property url folder
+        function open(name, folder) {
+            doctorDialog.name = name
+            doctorDialog.folder = folder
+            active = true
+            item.open()
+        }
+        sourceComponent: Component {
+            Item {
+                function open() { dialog.open() }
+                FileDialog {
+                    id: dialog
+                    objectName: "doctorDialog"
+                    title: "Save the summary for your doctor"
+                    fileMode: FileDialog.SaveFile
+                    nameFilters: ["PDF (*.pdf)"]
+                    defaultSuffix: "pdf"
+                    currentFolder: doctorDialog.folder
+                    selectedFile: doctorDialog.folder.toString().length > 0
+                                  ? doctorDialog.folder + "/" + encodeURIComponent(doctorDialog.name) : ""
+                    onAccepted: if (root.health) root.health.saveDoctorSummaryTo(selectedFile)
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.health
+        ignoreUnknownSignals: true
+        function onDoctorPickerUnavailable(name, folder) { doctorDialog.open(name, folder) }
+    }
     Connections {
         target: root.drops
         ignoreUnknownSignals: true
