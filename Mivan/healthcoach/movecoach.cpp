@@ -51,9 +51,14 @@ std::pair<qint64, qint64> windowMinutes(MoveWindow window, const UserProfile &pr
     return {7 * 60, 21 * 60};
 }
 
+bool timed(const CalendarEvent &event)
+{
+    return !event.allDay && event.start.isValid() && event.end.isValid();
+}
+
 bool busy(const CalendarEvent &event)
 {
-    return !event.allDay && !event.free && event.start.isValid() && event.end.isValid();
+    return timed(event) && !event.free;
 }
 
 } // namespace
@@ -153,8 +158,9 @@ QList<QDateTime> freeStarts(MoveWindow window, int minutes, const QList<Calendar
     if (!from || !to || *to < *from)
         return {};
     QList<std::pair<QDateTime, QDateTime>> blocked;
+    // Every timed event keeps its time, a "free" one too: the user is somewhere then.
     for (const CalendarEvent &e : events)
-        if (busy(e))
+        if (timed(e))
             blocked.append({e.start.addSecs(-kBuffer), e.end.addSecs(kBuffer)});
     const QDateTime earliest = clock.now.addSecs(kLead);
     const qint64 length = qint64(minutes) * 60;

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -126,6 +127,13 @@ std::expected<AppleHealthImport::Read, QString> readZip(const QString &path, con
     }
     if (!chosen)
         return std::unexpected(kNoExport);
+    // An export.xml that is a symbolic link holds a path, not the export: said for what it is.
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip.get(), *chosen, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX
+        && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+        return std::unexpected(QStringLiteral("The archive's export.xml is a link to another file, not an export, so it "
+                                              "wasn't read."));
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(zip.get(), *chosen, 0, &stat) != 0)

@@ -269,12 +269,11 @@ class HealthDashboard final : public MivanTool
 {
 public:
     explicit HealthDashboard(HealthImportEnv env)
-        : MivanTool(listedTraits("health_dashboard", u"Open the health page of the user's dashboard and get a "
-                                                     u"summary of their health record: how many blood-test results "
-                                                     u"and reports are stored, the latest results outside their "
-                                                     u"reference range, and the last week's figures from wearables "
-                                                     u"and imports. Pass marker to also get that test's latest "
-                                                     u"result (\"show my LDL\")."))
+        : MivanTool(listedTraits("health_dashboard", u"Open the user's health dashboard (blood tests over time, "
+                                                     u"sleep, recovery, heart rate, steps) and get a summary of what's "
+                                                     u"out of range and the last week's figures. Pass marker to open "
+                                                     u"it at one result with its history (\"show my LDL trend\") and "
+                                                     u"get that result."))
         , m_env(std::move(env))
     {
     }

@@ -1,6 +1,8 @@
 #include "healthui/followupscard.h"
 
 #include "app/clocktext.h"
+#include "app/lifeswitches.h"
+#include "app/settingsstore.h"
 
 #include "healthstore/healthstore.h"
 #include "money/subscriptioncard.h"
@@ -21,7 +23,17 @@ FollowUpsCardModel::FollowUpsCardModel(Services services, QObject *parent)
     : QObject(parent)
     , m_s(std::move(services))
 {
+    if (m_s.settings)
+        connect(m_s.settings, &SettingsStore::changed, this, [this](const QString &key) {
+            if (key == lifeFeatureKey(LifeFeature::FollowUps))
+                Q_EMIT onChanged();
+        });
     reload();
+}
+
+bool FollowUpsCardModel::on() const
+{
+    return !m_s.settings || isLifeFeatureOn(*m_s.settings, LifeFeature::FollowUps);
 }
 
 FollowUpsCardModel::~FollowUpsCardModel()

@@ -40,6 +40,8 @@ class FollowUpsCardModel : public QObject
     Q_PROPERTY(QVariantList checkups READ checkups NOTIFY changed)
     // {id, title, subtitle, symbol}
     Q_PROPERTY(QVariantList packs READ packs NOTIFY changed)
+    // Whether "Health follow-ups" is on in Settings › Life: the card shows only then.
+    Q_PROPERTY(bool on READ on NOTIFY onChanged)
 public:
     struct Services {
         Appointments *appointments = nullptr;
@@ -60,6 +62,7 @@ public:
     [[nodiscard]] QVariantList appointments() const { return m_appointments; }
     [[nodiscard]] QVariantList checkups() const { return m_checkups; }
     [[nodiscard]] QVariantList packs() const { return m_packs; }
+    [[nodiscard]] bool on() const;
 
     // Reads the stores again.
     Q_INVOKABLE void reload();
@@ -75,6 +78,7 @@ Q_SIGNALS:
     void messageChanged();
     void changed();
     void workingChanged();
+    void onChanged();
 
 private:
     void setMessage(const QString &message);

@@ -922,15 +922,23 @@ void HealthModel::makeDoctorSummary()
     if (!*m_alive || m_summarizing || !m_services.doctorSummary)
         return;
     m_summarizing = true;
-    (void)runDoctorSummary();
+    (void)runDoctorSummary(QString());
 }
 
-QCoro::Task<void> HealthModel::runDoctorSummary()
+void HealthModel::saveDoctorSummaryTo(const QUrl &file)
+{
+    if (!*m_alive || m_summarizing || !m_services.doctorSummary || !file.isLocalFile() || file.toLocalFile().isEmpty())
+        return;
+    m_summarizing = true;
+    (void)runDoctorSummary(file.toLocalFile());
+}
+
+QCoro::Task<void> HealthModel::runDoctorSummary(QString path)
 {
     const std::shared_ptr<bool> alive = m_alive;
     QPointer<HealthModel> self(this);
     const int hold = holdBusy(QString::fromUtf8("Making your summary for the doctor\u2026"));
-    auto making = m_services.doctorSummary();
+    auto making = m_services.doctorSummary(path);
     const std::expected<QString, QString> made = co_await std::move(making);
     if (!*alive || !self)
         co_return;
@@ -949,6 +957,11 @@ QCoro::Task<void> HealthModel::runDoctorSummary()
         const QJsonObject reply = QJsonDocument::fromJson(made->toUtf8()).object();
         if (reply.value(QLatin1String("cancelled")).toBool())
             co_return;
+        if (reply.value(QLatin1String("unavailable")).toBool()) {
+            Q_EMIT doctorPickerUnavailable(reply.value(QLatin1String("name")).toString(),
+                                           QUrl::fromLocalFile(reply.value(QLatin1String("folder")).toString()));
+            co_return;
+        }
         const QString saved = reply.value(QLatin1String("saved")).toString();
         failed = saved.isEmpty();
         text = saved.isEmpty() ? QString::fromUtf8("The summary for your doctor couldn't be saved.")
@@ -1111,6 +1124,14 @@ void HealthModel::remindWindDown(const QString &notes)
 QString HealthModel::trainingText(const QString &format, double value) const
 {
     return trainingNumberText(format, value);
+}
+
+void HealthModel::setHolding(bool holding)
+{
+    if (holding == m_holding)
+        return;
+    m_holding = holding;
+    Q_EMIT holdingChanged();
 }
 
 } // namespace mivel::health

@@ -110,6 +110,9 @@ class HealthModel : public QObject
     Q_PROPERTY(bool removing READ removing NOTIFY removalChanged)
     // healthcards.h: the headline and the recovery contributors.
     Q_PROPERTY(QVariantMap headline READ headline NOTIFY changed)
+    // While the wearables' latest pull holds the views for fresh numbers: the headline says
+    // "Getting your latest…" meanwhile.
+    Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
     Q_PROPERTY(QVariantMap contributors READ contributors NOTIFY changed)
     // The last seven nights as the sleep columns draw them.
     Q_PROPERTY(QVariantMap sleepColumns READ sleepColumns NOTIFY changed)
@@ -174,9 +177,11 @@ public:
         // Whether the desktop's clock shows 24 hours (none: the locale decides), for the reminder's
         // time.
         std::function<HourCycle()> clockHours;
-        // "For my doctor": the summary made and saved as a PDF (the reply names where), or why not.
-        // None: not offered.
-        std::function<QCoro::Task<std::expected<QString, QString>>()> doctorSummary;
+        // "For my doctor": the summary made and saved as a PDF at `path`, or where the desktop's
+        // chooser says when `path` is empty (the reply names where), or why not. A reply
+        // {"unavailable": true, "name", "folder"} asks for the toolkit's own dialog. None: not
+        // offered.
+        std::function<QCoro::Task<std::expected<QString, QString>>(QString path)> doctorSummary;
         // The insights whose sure findings put life marks on the charts (none: no marks).
         HealthInsights *insights = nullptr;
         // Milliseconds between a store change and its reload.
@@ -290,6 +295,8 @@ public:
     [[nodiscard]] bool canSync() const;
     // A wearable was connected or dropped: `canSync` is told when it changed.
     void wearablesChanged();
+    [[nodiscard]] bool holding() const { return m_holding; }
+    void setHolding(bool holding);
     [[nodiscard]] bool canOpenSettings() const { return bool(m_services.openSettings); }
     // Settings › Health.
     Q_INVOKABLE void openSettings();
@@ -314,6 +321,8 @@ public:
     void land(bool meal);
     // "For my doctor": makes the summary on the services' road; `message` says where it went.
     Q_INVOKABLE void makeDoctorSummary();
+    // The summary saved where the toolkit's dialog was told (after `doctorPickerUnavailable`).
+    Q_INVOKABLE void saveDoctorSummaryTo(const QUrl &file);
     [[nodiscard]] bool canSummarize() const { return bool(m_services.doctorSummary); }
     [[nodiscard]] bool summarizing() const { return m_summarizing; }
     [[nodiscard]] QString alert() const { return m_alert; }
@@ -365,6 +374,10 @@ Q_SIGNALS:
     void windDownChanged();
     void readingChanged();
     void landedChanged();
+    void holdingChanged();
+    // The desktop's chooser didn't answer: the page asks with the toolkit's save dialog, the
+    // file `name` proposed in `folder`.
+    void doctorPickerUnavailable(const QString &name, const QUrl &folder);
 
 private:
     void apply(const Snapshot &snapshot);
@@ -372,7 +385,7 @@ private:
     // Lets `old` go on a worker (the last reference to what it holds).
     void freeLater(std::shared_ptr<const void> old);
     QCoro::Task<void> runSync();
-    QCoro::Task<void> runDoctorSummary();
+    QCoro::Task<void> runDoctorSummary(QString path);
     // What an edit of the report removal did (on the worker).
     struct Edit {
         std::expected<void, QString> saved;
@@ -447,6 +460,7 @@ private:
     QList<LabMarker> m_removed; // what the last removal took, for its undo
     QString m_removedDay;       // that report's day as the page writes it
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_holding = false;
 };
 
 } // namespace mivel::health

@@ -420,6 +420,9 @@ QCoro::Task<handshake::Welcome> LinkService::welcomeFor(handshake::Hello hello, 
         co_return welcome;
     }
     served->kept = *added;
+    // Paired again, it has its key: no "Pair again" for it any more.
+    if (m_keyless.remove(device))
+        Q_EMIT keylessChanged();
     welcome.deviceKey = Bytes(served->newKey);
     co_return welcome;
 }

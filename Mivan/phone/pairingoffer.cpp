@@ -39,8 +39,10 @@ std::optional<QString> PairingOffer::begin(const QDateTime &now)
 
 void PairingOffer::withdraw()
 {
-    if (!m_code)
+    // A pairing that went through is done with the offer: it isn't told again later.
+    if (!m_code && !m_justPaired)
         return;
+    m_justPaired.reset();
     m_code.reset();
     m_until = QDateTime();
     m_misses = 0;

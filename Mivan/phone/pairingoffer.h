@@ -37,7 +37,7 @@ public:
     // Opens a fresh offer (the previous code stops working at once) and forgets the phone paired
     // under the last one; the new code, or none when the random source failed (no offer then).
     std::optional<QString> begin(const QDateTime &now);
-    // Withdraws the open offer; nothing when none is open.
+    // Withdraws the open offer and forgets a pairing it made; nothing when neither is there.
     void withdraw();
 
     [[nodiscard]] bool isOpen() const { return m_code.has_value(); }

@@ -741,25 +741,34 @@ HealthArea::HealthArea(Parts parts)
     // "For my doctor": the desktop's chooser asks where to save it (a PDF, proposed in Documents
     // under "Health summary for my doctor – <date>.pdf"); Cancel writes nothing, a chosen file is
     // written on a worker and opened.
-    modelServices.doctorSummary = [this]() -> QCoro::Task<std::expected<QString, QString>> {
-        const std::shared_ptr<FilePicker> picker = m_picker;
-        if (!picker)
-            co_return std::unexpected(QString::fromLatin1("The desktop's file chooser isn't there, so the summary can't be saved."));
+    modelServices.doctorSummary = [this](QString path) -> QCoro::Task<std::expected<QString, QString>> {
         const QDateTime now = QDateTime::currentDateTime();
-        FilePickRequest request;
-        request.title = QString::fromLatin1("Save the summary for your doctor");
-        request.save = true;
-        request.multiple = false;
-        request.filters = {FilePickRequest::Filter{QString::fromLatin1("PDF"), {QString::fromLatin1("application/pdf")},
-                                                   {QString::fromLatin1("*.pdf")}}};
-        request.currentName = health::doctorSummaryName(now.date(), QLocale());
-        request.currentFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const FilePickAnswer answer = co_await picker->pick(std::move(request), QString());
-        if (answer.kind == FilePickAnswer::Kind::Cancelled)
-            co_return QString::fromLatin1(R"({"cancelled":true})");
-        if (answer.kind != FilePickAnswer::Kind::Chosen || answer.paths.isEmpty())
-            co_return std::unexpected(QString::fromLatin1("The desktop's file chooser didn't answer, so the summary wasn't saved."));
-        QString path = answer.paths.first();
+        const QString name = health::doctorSummaryName(now.date(), QLocale());
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // Without the desktop's chooser the page asks with the toolkit's dialog, as its other choosers do.
+        const QString unavailable = QString::fromUtf8(QJsonDocument(QJsonObject{{QString::fromLatin1("unavailable"), true},
+                                                                                {QString::fromLatin1("name"), name},
+                                                                                {QString::fromLatin1("folder"), documents}})
+                                                          .toJson(QJsonDocument::Compact));
+        if (path.isEmpty()) {
+            const std::shared_ptr<FilePicker> picker = m_picker;
+            if (!picker)
+                co_return unavailable;
+            FilePickRequest request;
+            request.title = QString::fromLatin1("Save the summary for your doctor");
+            request.save = true;
+            request.multiple = false;
+            request.filters = {FilePickRequest::Filter{QString::fromLatin1("PDF"), {QString::fromLatin1("application/pdf")},
+                                                       {QString::fromLatin1("*.pdf")}}};
+            request.currentName = name;
+            request.currentFolder = documents;
+            const FilePickAnswer answer = co_await picker->pick(std::move(request), QString());
+            if (answer.kind == FilePickAnswer::Kind::Cancelled)
+                co_return QString::fromLatin1(R"({"cancelled":true})");
+            if (answer.kind != FilePickAnswer::Kind::Chosen || answer.paths.isEmpty())
+                co_return unavailable;
+            path = answer.paths.first();
+        }
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");
         health::HealthToolServices services;
@@ -794,6 +803,29 @@ HealthArea::HealthArea(Parts parts)
     for (signin::WearableAuth *auth : {m_whoop.get(), m_fitbit.get()})
         QObject::connect(auth, &signin::WearableAuth::changed, m_model.get(), &health::HealthModel::wearablesChanged);
     m_model->wearablesChanged();
+    followHolding();
+}
+
+void HealthArea::holdLatestHealth(wearables::LatestHealth *latest)
+{
+    m_latest = latest;
+    followHolding();
+}
+
+void HealthArea::followHolding()
+{
+    QObject::disconnect(m_holding);
+    if (!m_model)
+        return;
+    if (!m_latest) {
+        m_model->setHolding(false);
+        return;
+    }
+    wearables::LatestHealth *latest = m_latest;
+    health::HealthModel *model = m_model.get();
+    m_holding = QObject::connect(latest, &wearables::LatestHealth::holdingChanged, model,
+                                 [latest, model] { model->setHolding(latest->holding()); });
+    model->setHolding(latest->holding());
 }
 
 health::HealthDrops::Services HealthArea::dropServices()

@@ -255,7 +255,8 @@ public:
     // The pull of the latest health from every connected source (the wearables' piece's; null
     // before it is made and after the shut-down). The dashboard's passes ask it through the root.
     [[nodiscard]] wearables::LatestHealth *latestHealth() const { return m_latest; }
-    void holdLatestHealth(wearables::LatestHealth *latest) { m_latest = latest; }
+    // The page's model follows its `holding` (also when the model is made later).
+    void holdLatestHealth(wearables::LatestHealth *latest);
     // Further sources of the latest health, handed in by the root (the paired phone); asked at
     // each pull.
     void useOtherHealthSources(std::function<QList<wearables::LatestHealth::Source>()> sources)
@@ -359,6 +360,8 @@ private:
     std::function<food::MealStore &()> m_meals;
     MealPhotoRead m_mealPhotos;
     wearables::LatestHealth *m_latest = nullptr;
+    QMetaObject::Connection m_holding; // the latest health's `holding` to the model's
+    void followHolding();
     std::function<QList<wearables::LatestHealth::Source>()> m_otherSources;
     std::shared_ptr<health::ImportWork> m_importWork;
     std::shared_ptr<FilePicker> m_picker;

@@ -87,7 +87,7 @@ constexpr Entry kEntries[] = {
     {"calendar.badge.plus", "edit_calendar", 0xe742},
     {"camera.fill", "photo_camera", 0xe412},
     {"camera.macro", "local_florist", 0xe545},
-    {"capsule.fill", "medication", 0xf033},
+    {"capsule.fill", "eco", 0xea35},
     {"car", "directions_car", 0xe531},
     {"car.fill", "directions_car", 0xe531},
     {"carrot.fill", "eco", 0xea35},

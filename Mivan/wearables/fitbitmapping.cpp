@@ -204,34 +204,35 @@ QList<MetricKind> kindsOf(const char *reply)
     return {};
 }
 
+namespace {
+constexpr double kShortestWorkoutMs = 5 * 60 * 1000.0;
+} // namespace
+
 QList<health::Workout> workouts(const QJsonValue &reply, const QTimeZone &zone)
 {
     QList<health::Workout> out;
     for (const QJsonObject &activity : items(reply, "activities")) {
-        const QJsonValue logId = activity.value(QLatin1String("logId"));
-        std::optional<QString> id;
-        if (logId.isDouble()) {
-            const double v = logId.toDouble();
-            if (std::isfinite(v) && v == std::floor(v) && v >= 0 && v < 9.0e15)
-                id = QString::number(qint64(v));
-        } else if (logId.isString() && !logId.toString().isEmpty() && logId.toString().size() <= 40) {
-            id = logId.toString();
-        }
         // Start times carry their offset ("2026-03-01T07:10:00.000+01:00"); a bare local time is read in `zone`.
-        std::optional<QDateTime> start = internetTime(activity.value(QLatin1String("startTime")));
+        const QJsonValue startText = activity.value(QLatin1String("startTime"));
+        std::optional<QDateTime> start = internetTime(startText);
         if (!start)
-            start = localTime(activity.value(QLatin1String("startTime")), zone);
-        std::optional<double> duration = member(activity, "duration");
+            start = localTime(startText, zone);
+        if (!start)
+            continue;
+        // The time in motion, else the whole span; an entry under five minutes is no workout.
+        std::optional<double> duration = member(activity, "activeDuration");
         if (!duration)
-            duration = member(activity, "activeDuration");
-        if (!id || !start || !duration || *duration <= 0 || *duration > 7 * 86400000.0)
+            duration = member(activity, "duration");
+        if (!duration || *duration < kShortestWorkoutMs || *duration > 7 * 86400000.0)
             continue;
-        // Under a millisecond the workout would end as it starts.
         const qint64 milliseconds = qint64(std::llround(*duration));
-        if (milliseconds <= 0)
-            continue;
+        // The log's number, its fraction cut off; an entry without a readable one is known by
+        // its start time.
+        QString id = startText.toString();
+        if (const std::optional<double> v = member(activity, "logId"); v && *v >= 0 && *v < 9.0e15)
+            id = QString::number(qint64(std::trunc(*v)));
         health::Workout w;
-        w.id = QStringLiteral("Fitbit:") + *id;
+        w.id = QStringLiteral("Fitbit:") + id;
         const QJsonValue name = activity.value(QLatin1String("activityName"));
         w.sport = whoop::sportName(name.isString() && !name.toString().trimmed().isEmpty() ? name.toString()
                                                                                            : QStringLiteral("Workout"));
@@ -240,13 +241,15 @@ QList<health::Workout> workouts(const QJsonValue &reply, const QTimeZone &zone)
         w.source = QString::fromLatin1(health::kFitbit);
         w.calories = member(activity, "calories");
         w.averageHR = member(activity, "averageHeartRate");
-        if (const auto distance = member(activity, "distance"); distance && *distance >= 0) {
+        // A distance of 0 is none.
+        if (const auto distance = member(activity, "distance"); distance && *distance > 0) {
             const QString unit = activity.value(QLatin1String("distanceUnit")).toString().toLower();
-            if (unit == QLatin1String("mile") || unit == QLatin1String("miles"))
+            if (unit == QLatin1String("mile") || unit == QLatin1String("miles") || unit == QLatin1String("mi"))
                 w.distance = *distance * 1609.344;
             else if (unit == QLatin1String("meter") || unit == QLatin1String("meters"))
                 w.distance = *distance;
-            else if (unit.isEmpty() || unit == QLatin1String("kilometer") || unit == QLatin1String("kilometers"))
+            else if (unit.isEmpty() || unit == QLatin1String("kilometer") || unit == QLatin1String("kilometers")
+                     || unit == QLatin1String("km"))
                 w.distance = *distance * 1000.0;
         }
         QList<double> zones;

@@ -108,9 +108,13 @@ QCoro::Task<void> WearableSyncs::backgroundSync()
             settings->setValue(QString::fromLatin1(kWhoopReadVersionKey), kWhoopReadVersion);
     }
     if (fitbit && fitbitOn && fitbitOn()) {
+        // A first sync that failed leaves the month to read here.
+        const bool full = settings && settings->doubleValue(QString::fromLatin1(kFitbitReadVersionKey)) < kFitbitReadVersion;
         attempt(kFitbitAttemptKey);
-        QCoro::Task<std::expected<int, QString>> syncing = syncDays(fitbit, kBackgroundDays);
-        co_await std::move(syncing);
+        QCoro::Task<std::expected<int, QString>> syncing = syncDays(fitbit, full ? FitbitSync::kMostDays : kBackgroundDays);
+        const std::expected<int, QString> synced = co_await std::move(syncing);
+        if (synced && full && settings)
+            settings->setValue(QString::fromLatin1(kFitbitReadVersionKey), kFitbitReadVersion);
     }
 }
 
@@ -121,7 +125,13 @@ QCoro::Task<std::expected<int, QString>> WearableSyncs::firstSync(QString key)
         sync = m_whoop.get();
     else if (key == QLatin1String("fitbit"))
         sync = m_fitbit.get();
-    return syncDays(sync, kFirstSyncDays);
+    SettingsStore *settings = m_parts.settings;
+    QCoro::Task<std::expected<int, QString>> syncing = syncDays(sync, kFirstSyncDays);
+    std::expected<int, QString> synced = co_await std::move(syncing);
+    // Fitbit's whole history is these 30 days: read, the hourly sync needs only the last three.
+    if (synced && settings && key == QLatin1String("fitbit") && kFirstSyncDays >= FitbitSync::kMostDays)
+        settings->setValue(QString::fromLatin1(kFitbitReadVersionKey), kFitbitReadVersion);
+    co_return synced;
 }
 
 void WearableSyncs::shutDown()

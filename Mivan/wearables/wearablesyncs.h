@@ -76,10 +76,14 @@ public:
     // "sync_whoop" and "sync_fitbit".
     [[nodiscard]] QList<ToolPtr> tools();
     // The hourly sync of each connected service (the area's refresh): three days, or 90 for WHOOP
-    // until one such sync stored them ("whoop.readVersion" below 2). Failures are in the log.
+    // until one such sync stored them ("whoop.readVersion" below 2), 30 for Fitbit until 30 days
+    // were stored once, by it or by the first sync ("fitbit.readVersion" below 2). Failures are
+    // in the log.
     [[nodiscard]] QCoro::Task<void> backgroundSync();
     static constexpr auto kWhoopReadVersionKey = "whoop.readVersion";
     static constexpr int kWhoopReadVersion = 2;
+    static constexpr auto kFitbitReadVersionKey = "fitbit.readVersion";
+    static constexpr int kFitbitReadVersion = 2;
     static constexpr int kBackgroundDays = 3;
 
     // The first sync after a connect: 30 days of `key`'s service ("whoop", "fitbit"); how many

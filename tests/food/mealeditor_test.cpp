@@ -84,6 +84,30 @@ TEST_F(MealEditorTest, ANewAmountMovesEveryNumberOfThatFood)
     EXPECT_TRUE(model.edited());
 }
 
+// An amount of 0 or below (or "nan") is none of the food: the amount and every number it moves
+// go to 0, and a later amount moves nothing (there is nothing to scale from).
+TEST_F(MealEditorTest, AnAmountOfNoneOrBelowIsNone)
+{
+    for (const char *typed : {"0", "-50", "nan"}) {
+        SCOPED_TRACE(typed);
+        MealEditorModel editor;
+        editor.start(meal);
+        const QString juice = idOf(editor, 1);
+        ASSERT_TRUE(editor.setAmount(juice, QString::fromLatin1(typed)));
+        FoodItem item = editor.rows()[1].item;
+        EXPECT_EQ(item.ml, 0.0);
+        EXPECT_EQ(item.calories, 0);
+        EXPECT_EQ(item.carbs, 0);
+        EXPECT_EQ(item.sugar, 0.0);
+        EXPECT_EQ(editor.totalCalories(), QStringLiteral("300")) << "the pasta alone";
+        EXPECT_EQ(editor.data(editor.index(1), MealEditorModel::AmountRole).toDouble(), 0);
+        ASSERT_TRUE(editor.setAmount(juice, QStringLiteral("250")));
+        item = editor.rows()[1].item;
+        EXPECT_EQ(item.ml, 250.0);
+        EXPECT_EQ(item.calories, 0);
+    }
+}
+
 TEST_F(MealEditorTest, NumbersThatArentAmountsOrNutrientsAreRefusedAndChangeNothing)
 {
     const QString pasta = idOf(model, 0);
@@ -91,8 +115,8 @@ TEST_F(MealEditorTest, NumbersThatArentAmountsOrNutrientsAreRefusedAndChangeNoth
         const char *field; // "" for the amount
         const char *text;
     } refused[] = {
-        {"", "-50"},        {"", "0"},           {"", "abc"},          {"", ""},        {"", "inf"},
-        {"", "nan"},        {"", "5001"},        {"calories", "-1"},  {"calories", "x"}, {"calories", "10001"},
+        {"", "abc"},        {"", ""},            {"", "inf"},          {"", "5001"},     {"calories", "-1"},
+        {"calories", "x"},  {"calories", "10001"},
         {"protein", "-0.5"}, {"carbs", "1e400"}, {"fat", "2001"},      {"fiber", "3"},  {"calories", "nan"},
     };
     for (const auto &c : refused) {

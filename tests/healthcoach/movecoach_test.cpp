@@ -195,7 +195,8 @@ TEST(MoveCoach, FreeStartsKeepTenMinutesClearOfBusyTimedEvents)
     const QList<Case> cases{
         {"before work from 07:35", MoveWindow::BeforeWork, 30, monday, {}, {"07:45", "08:00", "08:15"}},
         {"08:00-08:30 blocks 07:50-08:40", MoveWindow::BeforeWork, 30, monday, {event(at(2026, 3, 30, 8), at(2026, 3, 30, 8, 30))}, {}},
-        {"all-day and free events block nothing", MoveWindow::BeforeWork, 30, monday, {allDay, free}, {"07:45", "08:00", "08:15"}},
+        {"an all-day event blocks nothing", MoveWindow::BeforeWork, 30, monday, {allDay}, {"07:45", "08:00", "08:15"}},
+        {"a timed event marked free blocks its time", MoveWindow::BeforeWork, 30, monday, {allDay, free}, {}},
         // An event ending 07:35 frees 07:45 exactly: the slot touches the buffer's edge.
         {"08:20-08:30 blocks from 08:10", MoveWindow::BeforeWork, 30, monday, {event(at(2026, 3, 30, 8, 20), at(2026, 3, 30, 8, 30))}, {}},
         {"touching the buffer's edge", MoveWindow::BeforeWork, 30, at(2026, 3, 30, 6), {event(at(2026, 3, 30, 7), at(2026, 3, 30, 7, 35))}, {"07:45", "08:00", "08:15"}},

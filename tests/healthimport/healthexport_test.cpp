@@ -212,8 +212,8 @@ TEST(HealthExport, HostileOrBrokenXmlIsRefusedWithoutReadingOutside)
     EXPECT_TRUE(empty->metrics.isEmpty());
 }
 
-// Writes a zip with Python's zipfile: {name: text} or, for a name ending in "@zeros", that many
-// megabytes of one repeated record (a bomb).
+// Writes a zip with Python's zipfile: {name: text} or, for a name ending in "@bomb", 100
+// megabytes of one repeated record, for one ending in "@link", a symbolic link to /etc/passwd.
 QString writeZip(const test::TempFolder &folder, const QString &name, const QStringList &entries, const QByteArray &xml)
 {
     const QString path = folder.file(name);
@@ -232,6 +232,11 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
                 for _ in range(100):
                     f.write(chunk)
                 f.write(b'</HealthData>')
+        elif entry.endswith('@link'):
+            info = zipfile.ZipInfo(entry[:-5])
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+            z.writestr(info, '/etc/passwd')
         else:
             z.writestr(entry, xml)
 )", path, xmlPath};
@@ -281,6 +286,11 @@ TEST(HealthExport, ArchivesAreStreamedWithTheirEntriesChecked)
     ASSERT_FALSE(declared);
     EXPECT_TRUE(declared.error().contains(QStringLiteral("unpacks to far more"))) << declared.error().toStdString();
     EXPECT_EQ(progress.read.load(), 0);
+    // an export.xml that is a link is said to be one
+    const QString link = writeZip(folder, "link.zip", {"apple_health_export/export.xml@link"}, xml);
+    const auto linked = AppleHealthImport::read(link, kSince, kZone, home);
+    ASSERT_FALSE(linked);
+    EXPECT_EQ(linked.error(), QStringLiteral("The archive's export.xml is a link to another file, not an export, so it wasn't read."));
     // too many entries
     ExportLimits few;
     few.mostEntries = 1;

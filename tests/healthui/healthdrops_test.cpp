@@ -428,7 +428,7 @@ TEST(HealthModel, ForMyDoctorSaysWhereTheSummaryWent)
         Gate gate;
         HealthModel::Services s;
         s.store = [&store]() -> HealthStore & { return store; };
-        s.doctorSummary = [&gate, reply = c.reply]() -> QCoro::Task<std::expected<QString, QString>> {
+        s.doctorSummary = [&gate, reply = c.reply](QString) -> QCoro::Task<std::expected<QString, QString>> {
             co_await qCoro(&gate, &Gate::opened);
             co_return reply;
         };
@@ -459,7 +459,7 @@ TEST(HealthPage, ASummaryNotWrittenIsAnAlertWithOk)
     HealthModel::Services s;
     s.store = [&store]() -> HealthStore & { return store; };
     s.now = [now] { return now; };
-    s.doctorSummary = []() -> QCoro::Task<std::expected<QString, QString>> {
+    s.doctorSummary = [](QString) -> QCoro::Task<std::expected<QString, QString>> {
         co_return std::unexpected(QStringLiteral("The summary wasn't saved: <b>/media/usb</b> is read-only."));
     };
     HealthModel model(std::move(s));
@@ -498,6 +498,17 @@ TEST(HealthPage, ASummaryNotWrittenIsAnAlertWithOk)
         ASSERT_TRUE(test::waitUntil([&] { return !alert->property("visible").toBool(); }));
         EXPECT_EQ(model.alert(), QString());
     }
+    // Without the desktop's chooser, the toolkit's save dialog asks: PDF only, in the folder told,
+    // the summary's name proposed.
+    Q_EMIT model.doctorPickerUnavailable(QStringLiteral("Health summary for my doctor \u2013 2 Jan 2027.pdf"),
+                                         QUrl::fromLocalFile(folder.path()));
+    QObject *dialog = test::findIn(page, QStringLiteral("doctorDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList{QStringLiteral("PDF (*.pdf)")});
+    EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder.path()));
+    EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(),
+              folder.path() + QStringLiteral("/Health summary for my doctor \u2013 2 Jan 2027.pdf"));
+    EXPECT_TRUE(dialog->property("visible").toBool());
     model.shutDown();
 }
 

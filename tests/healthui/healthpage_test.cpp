@@ -1,6 +1,8 @@
 // The health page's model (readiness and trends read on a worker, an older reading dropped,
 // nothing applied after the shut-down) and the page itself in QML over a store with a few days.
 
+#include "healthui/bodyhabitsmodel.h"
+#include "healthui/followupscard.h"
 #include "healthui/healthlink.h"
 #include "healthui/healthmodel.h"
 #include "healthui/healthuiviews.h"
@@ -328,6 +330,43 @@ TEST(HealthPage, ThePageShowsTheStoresNumbersOrSaysHowTheyComeIn)
         // No insights nor follow-ups handed in: their sections are left out.
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("insightsSection"))->property("visible").toBool());
         EXPECT_FALSE(test::findIn(page.get(), QStringLiteral("followUpsSection"))->property("visible").toBool());
+        // Body & habits: the follow-ups card while "Health follow-ups" is on, the body habits
+        // always; before anything is stored, neither (the first run shows the hero and food).
+        {
+            FollowUpsCardModel::Services cardServices;
+            cardServices.store = [&f]() -> HealthStore & { return f.store; };
+            cardServices.settings = &f.settings;
+            FollowUpsCardModel card(std::move(cardServices));
+            BodyHabitsModel::Services bodyServices;
+            bodyServices.store = [&f]() -> HealthStore & { return f.store; };
+            bodyServices.settings = &f.settings;
+            BodyHabitsModel body(std::move(bodyServices));
+            page->setProperty("followUps", QVariant::fromValue<QObject *>(&card));
+            page->setProperty("bodyHabits", QVariant::fromValue<QObject *>(&body));
+            model.setProperty("part", QStringLiteral("body"));
+            QObject *followUps = test::findIn(page.get(), QStringLiteral("followUpsSection"));
+            QObject *habits = test::findIn(page.get(), QStringLiteral("bodySection"));
+            EXPECT_EQ(followUps->property("visible").toBool(), withData);
+            EXPECT_EQ(habits->property("visible").toBool(), withData);
+            f.settings.setValue(QStringLiteral("life.followUps"), false);
+            EXPECT_FALSE(followUps->property("visible").toBool()) << "switched off in Settings › Life";
+            EXPECT_EQ(habits->property("visible").toBool(), withData);
+            f.settings.setValue(QStringLiteral("life.followUps"), true);
+            EXPECT_EQ(followUps->property("visible").toBool(), withData);
+            page->setProperty("followUps", QVariant());
+            page->setProperty("bodyHabits", QVariant());
+            model.setProperty("part", QStringLiteral("today"));
+        }
+        // While the latest numbers are on their way the headline says so, then sums up again.
+        {
+            QObject *subtitle = test::findIn(page.get(), QStringLiteral("headlineSubtitle"));
+            ASSERT_NE(subtitle, nullptr);
+            const QString summary = subtitle->property("text").toString();
+            model.setHolding(true);
+            EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Getting your latest\u2026"));
+            model.setHolding(false);
+            EXPECT_EQ(subtitle->property("text").toString(), summary);
+        }
         if (withData) {
             QObject *tile = test::findIn(page.get(), QStringLiteral("readinessTile"));
             ASSERT_NE(tile, nullptr);

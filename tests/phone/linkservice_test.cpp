@@ -439,6 +439,21 @@ TEST_F(LinkServiceTest, TheSwitchOffAndAnUnreadableKeyTurnAPairedPhoneAway)
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("a phone this computer doesn't know"))) << "one reason, not two";
     EXPECT_TRUE(service->lacksKey(kPhoneID));
+
+    // Settings › Phone offers "Pair again" for it, which opens the pairing window; paired again,
+    // it connects with its new key and the offer goes.
+    int pairingShown = 0;
+    PhonesSection section({*service, *phones, *settings, [&] { ++pairingShown; }});
+    const auto mustPairAgain = [&] { return section.phones().value(0).toMap().value(QStringLiteral("mustPairAgain")).toBool(); };
+    ASSERT_EQ(section.phones().size(), 1);
+    EXPECT_TRUE(mustPairAgain());
+    section.pairPhone();
+    EXPECT_EQ(pairingShown, 1);
+    pair();
+    EXPECT_FALSE(service->lacksKey(kPhoneID));
+    EXPECT_FALSE(mustPairAgain());
+    const QJsonObject back = phone(QStringLiteral("session"), {QStringLiteral("--linger"), QStringLiteral("1")});
+    EXPECT_FALSE(back.value(QLatin1String("closedEarly")).toBool()) << "its new key opens a session";
 }
 
 TEST_F(LinkServiceTest, StoppingHangsUpAndAStartWhileSwitchedOffListensNowhere)

@@ -176,6 +176,15 @@ TEST_F(PairingWindowTest, APhoneThatPairsIsNamedAndFiveWrongCodesUseTheCodeUp)
     phone(QStringLiteral("pair-hangup"), code.toLower(), QStringLiteral("Ana's phone"));
     ASSERT_TRUE(test::waitUntil([&] { return model->state() == State::Paired; }));
     EXPECT_EQ(model->pairedText(), QStringLiteral("Paired with Ana's phone"));
+
+    // The pairing is done with the window: shown again with the link switched off meanwhile, it
+    // says the link is off, not who paired before.
+    model->close();
+    settings->setValue(QString::fromLatin1(kLinkEnabledKey), false);
+    model->open();
+    EXPECT_EQ(model->state(), State::Failed);
+    EXPECT_TRUE(model->pairedText().isEmpty()) << model->pairedText().toStdString();
+    EXPECT_EQ(model->problem(), QStringLiteral("The phone link is switched off. Switch it on in Settings › Phone to pair a phone."));
 }
 
 TEST_F(PairingWindowTest, ClosingTheWindowWithdrawsTheCode)

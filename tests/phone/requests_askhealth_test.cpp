@@ -156,9 +156,18 @@ TEST_F(AskForHealthTest, ASilentPhoneIsNamedOnceTheLimitPasses)
     EXPECT_LT(took.elapsed(), 4000);
     EXPECT_EQ(service.healthWaiters(), 0);
     EXPECT_EQ(describeHealthAsk(outcome, 1500ms), QStringLiteral("your phone didn't send its health data within 1.5 s"));
-    // The phone was asked, once, and nothing was stored.
+    // As a source of the latest health it is on while connected, and its silence is no failure
+    // of the pull (the link's log says why nothing came).
+    wearables::LatestHealth latest;
+    latest.setSources([&] { return QList<Source>{phoneHealthSource(service, phones, f.settings, 500ms)}; });
+    EXPECT_TRUE(phoneHealthSource(service, phones, f.settings, 500ms).isOn());
+    mivel::test::await(latest.pullAndWait(true, 5s));
+    EXPECT_TRUE(latest.lastPull().isValid());
+    EXPECT_TRUE(latest.failed().isEmpty()) << latest.failed().join(u',').toStdString();
+    EXPECT_TRUE(latest.problem().isEmpty()) << latest.problem().toStdString();
+    // The phone was asked, twice, and nothing was stored.
     const QJsonArray events = phoneOutput(process).value(QLatin1String("events")).toArray();
-    EXPECT_EQ(events.size(), 1);
+    EXPECT_EQ(events.size(), 2);
     EXPECT_EQ(storedSteps(), std::nullopt);
 }
 
@@ -178,13 +187,8 @@ TEST_F(AskForHealthTest, WhatStandsInTheWayIsSaidForWhatItIs)
     EXPECT_EQ(mivel::test::await(service.askForHealth(500ms)), HealthAsk::notConnected);
     EXPECT_GE(took.elapsed(), 450);
 
-    // The latest health shows the phone's reason in its problem line.
-    wearables::LatestHealth latest;
-    latest.setSources([&] { return QList<Source>{phoneHealthSource(service, phones, f.settings, 500ms)}; });
-    mivel::test::await(latest.pullAndWait(true, 5s));
-    EXPECT_EQ(latest.failed(), QStringList{QString::fromLatin1(kPhoneHealthSourceName)});
-    EXPECT_TRUE(latest.problem().startsWith(QStringLiteral("Couldn't get your latest from Apple Health on the phone: your phone isn't connected")))
-        << latest.problem().toStdString();
+    // A phone that is paired but away is no source of the latest: the dashboard doesn't wait for it.
+    EXPECT_FALSE(phoneHealthSource(service, phones, f.settings, 500ms).isOn());
 
     // The link stopping releases a waiter at once.
     took.restart();

@@ -41,7 +41,8 @@ std::optional<QString> lastError(fixture::Session &session, const QUuid &id)
 } // namespace
 
 // Only the four kinds, each with a value a day can hold: a mood from 1 to 5, water and caffeine
-// up to a day's plausible amount; what is refused leaves the store as it was.
+// up to a day's plausible amount, up to 100 doses of a supplement; what is refused leaves the
+// store as it was.
 TEST(PhoneNotes, TheFourKindsOnlyWithAValueADayCanHold)
 {
     struct Case {
@@ -58,6 +59,10 @@ TEST(PhoneNotes, TheFourKindsOnlyWithAValueADayCanHold)
         {"mood", 5, true},
         {"caffeine", 2500, true},
         {"supplement", 1, true},
+        {"supplement", 100, true},
+        {"supplement", 101, false},
+        {"supplement", 1e300, false},
+        {"supplement", -1, false},
         {"Mood", 4, false}, // exact
         {"steps", 4000, false},
         {"payment", 4, false},

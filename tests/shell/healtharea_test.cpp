@@ -221,6 +221,7 @@ TEST(HealthArea, TheDoctorsSummaryGoesWhereTheChooserSays)
     summarize();
     ASSERT_EQ(picker->asked.size(), 1);
     const FilePickRequest &asked = picker->asked.first();
+    const QString proposed = asked.currentName;
     EXPECT_TRUE(asked.save);
     EXPECT_TRUE(asked.currentName.startsWith(QStringLiteral("Health summary for my doctor \u2013 ")))
         << asked.currentName.toStdString();
@@ -240,6 +241,31 @@ TEST(HealthArea, TheDoctorsSummaryGoesWhereTheChooserSays)
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     EXPECT_EQ(opened, QStringList{chosen + QStringLiteral(".pdf")});
     EXPECT_TRUE(model.message().contains(chosen)) << model.message().toStdString();
+
+    // A chooser that doesn't answer hands the page's own save dialog the name and Documents; the
+    // file chosen there gets the summary; nothing is written before, and nothing goes wrong.
+    QStringList unavailable;
+    QObject::connect(&model, &health::HealthModel::doctorPickerUnavailable, [&](const QString &name, const QUrl &folder) {
+        unavailable << name << folder.toLocalFile();
+    });
+    picker->answer = FilePickAnswer{FilePickAnswer::Kind::Unavailable, {}};
+    summarize();
+    ASSERT_EQ(unavailable.size(), 2);
+    EXPECT_EQ(unavailable[0], proposed);
+    EXPECT_EQ(unavailable[1], QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_TRUE(model.alert().isEmpty()) << model.alert().toStdString();
+    EXPECT_EQ(opened.size(), 1);
+    const QString there = QDir(folder.path()).filePath(QStringLiteral("dialog.pdf"));
+    model.saveDoctorSummaryTo(QUrl::fromLocalFile(there));
+    QElapsedTimer waited;
+    waited.start();
+    while (model.summarizing() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QFile fromDialog(there);
+    ASSERT_TRUE(fromDialog.open(QIODevice::ReadOnly)) << model.alert().toStdString();
+    EXPECT_TRUE(fromDialog.read(5) == "%PDF-");
+    EXPECT_EQ(opened.last(), there);
+    EXPECT_EQ(picker->asked.size(), 3) << "the dialog's file isn't asked for again";
     area.shutDown();
 }
 

@@ -77,6 +77,8 @@ TEST(Symbols, LookupAndFallback)
     for (const Case &c : cases)
         EXPECT_EQ(Symbols::materialName(QString::fromLatin1(c.symbol)), QLatin1String(c.material)) << c.symbol;
     EXPECT_EQ(Symbols::glyph(QStringLiteral("snowflake")), QString(QChar(0xeb3b)));
+    // A medicine and a supplement are told apart at a glance.
+    EXPECT_NE(Symbols::glyph(QStringLiteral("pills.fill")), Symbols::glyph(QStringLiteral("capsule.fill")));
 }
 
 TEST(Symbols, TheKitsOwnSymbolsAreKnown)

@@ -343,7 +343,7 @@ TEST(FitbitMapping, ActivitiesBecomeWorkoutsInMetres)
         {"logId":"y","startTime":"2026-03-05T12:00:00.000","duration":0.18},
         {"activityName":"No id","startTime":"2026-03-05T12:00:00.000","duration":600000}]})");
     const QList<Workout> out = fitbit::workouts(reply, kRome);
-    ASSERT_EQ(out.size(), 2);
+    ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[0].id, QStringLiteral("Fitbit:4711"));
     EXPECT_EQ(out[0].start.toSecsSinceEpoch(), QDateTime(QDate(2026, 3, 5), QTime(7, 10), kRome).toSecsSinceEpoch());
     EXPECT_EQ(out[0].start.secsTo(out[0].end), 1800);
@@ -351,7 +351,52 @@ TEST(FitbitMapping, ActivitiesBecomeWorkoutsInMetres)
     EXPECT_EQ(out[0].zones, (QList<double>{10, 18}));
     EXPECT_EQ(out[1].sport, QStringLiteral("Walk"));
     EXPECT_NEAR(*out[1].distance, 1609.344, 1e-9);
+    EXPECT_EQ(out[2].id, QStringLiteral("Fitbit:2026-03-05T12:00:00.000"));
     EXPECT_TRUE(fitbit::workouts(value(R"({"activities":"none"})"), kRome).isEmpty());
+}
+
+// One activity each: the time in motion before the whole span, five minutes at least, an id
+// from the log's number or else the start time, the short unit names, no distance of 0.
+TEST(FitbitMapping, AnActivitysLengthIdAndDistance)
+{
+    struct Case {
+        const char *activity;
+        const char *id; // "" when no workout
+        int seconds;
+        std::optional<double> metres;
+    };
+    const Case cases[] = {
+        {R"("logId":1,"activeDuration":1500000,"duration":1800000)", "Fitbit:1", 1500, {}},
+        {R"("logId":2,"activeDuration":"1800000")", "Fitbit:2", 1800, {}},
+        {R"("logId":3,"activeDuration":299999,"duration":1800000)", "", 0, {}},
+        {R"("logId":4,"duration":300000)", "Fitbit:4", 300, {}},
+        {R"("logId":5)", "", 0, {}},
+        {R"("duration":600000)", "Fitbit:2026-03-05T12:00:00.000", 600, {}},
+        {R"("logId":"x","duration":600000)", "Fitbit:2026-03-05T12:00:00.000", 600, {}},
+        {R"("logId":"4713","duration":600000)", "Fitbit:4713", 600, {}},
+        {R"("logId":4714.9,"duration":600000)", "Fitbit:4714", 600, {}},
+        {R"("logId":1e300,"duration":600000)", "Fitbit:2026-03-05T12:00:00.000", 600, {}},
+        {R"("logId":6,"duration":600000,"distance":2,"distanceUnit":"km")", "Fitbit:6", 600, 2000},
+        {R"("logId":7,"duration":600000,"distance":2,"distanceUnit":"MI")", "Fitbit:7", 600, 2 * 1609.344},
+        {R"("logId":8,"duration":600000,"distance":0,"distanceUnit":"km")", "Fitbit:8", 600, {}},
+        {R"("logId":9,"duration":600000,"distance":"3.5")", "Fitbit:9", 600, 3500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.activity);
+        const QByteArray json = QByteArray(R"({"activities":[{"startTime":"2026-03-05T12:00:00.000",)") + c.activity + "}]}";
+        const QList<Workout> out = fitbit::workouts(value(json.constData()), kRome);
+        if (!*c.id) {
+            EXPECT_TRUE(out.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1);
+        EXPECT_EQ(out[0].id, QLatin1String(c.id));
+        EXPECT_EQ(out[0].start.secsTo(out[0].end), c.seconds);
+        if (c.metres)
+            EXPECT_NEAR(out[0].distance.value_or(-1), *c.metres, 1e-9);
+        else
+            EXPECT_EQ(out[0].distance, std::nullopt);
+    }
 }
 
 // Where a wearable's sign-in may be sent instead of the service's own hosts: the environment's

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace mivel;
@@ -33,6 +35,18 @@ QList<int> whoopWindows(const test::FakeWearables &fake)
     for (const QJsonObject &r : fake.requestsTo(QStringLiteral("whoop.cycle"))) {
         const QDateTime start = QDateTime::fromString(r.value(QLatin1String("query")).toObject().value(QLatin1String("start")).toString(), Qt::ISODate);
         days << int(std::lround(start.secsTo(QDateTime::currentDateTimeUtc()) / 86400.0));
+    }
+    return days;
+}
+
+// The number of days each Fitbit steps request asked for.
+QList<int> fitbitWindows(const test::FakeWearables &fake)
+{
+    static const QRegularExpression range(QStringLiteral("/date/(\\d{4}-\\d{2}-\\d{2})/(\\d{4}-\\d{2}-\\d{2})\\.json$"));
+    QList<int> days;
+    for (const QJsonObject &r : fake.requestsTo(QStringLiteral("fitbit.steps"))) {
+        const QRegularExpressionMatch m = range.match(r.value(QLatin1String("path")).toString());
+        days << (m.hasMatch() ? int(QDate::fromString(m.captured(1), Qt::ISODate).daysTo(QDate::fromString(m.captured(2), Qt::ISODate))) + 1 : -1);
     }
     return days;
 }
@@ -81,6 +95,26 @@ TEST(WearableSyncs, TheFirstSyncReadsThirtyDaysAndTheHourlyOneNinetyOnce)
     // Fitbit isn't connected: never asked.
     EXPECT_TRUE(a.fake.requestsTo(QStringLiteral("fitbit.steps")).isEmpty());
     EXPECT_FALSE(a.settings.contains(QString::fromLatin1(WearableSyncs::kFitbitAttemptKey)));
+}
+
+// Fitbit's month is read once: by the first sync after a connect, or, when that one failed, by
+// the next hourly sync; then three days an hour.
+TEST(WearableSyncs, AFitbitMonthThatWasntReadIsReadByTheHourlySync)
+{
+    for (const bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first sync failed" : "the first sync read the month");
+        Area a;
+        a.whoopOn = false;
+        a.fitbitOn = true;
+        if (firstFails)
+            a.fake.write(QJsonObject{{QStringLiteral("tokens"), QJsonArray{QStringLiteral("tok")}},
+                                     {QStringLiteral("script"), QJsonObject{{QStringLiteral("fitbit.steps"), QJsonArray{500}}}}});
+        EXPECT_EQ(test::await(a.syncs->firstSync(QStringLiteral("fitbit"))).has_value(), !firstFails);
+        test::await(a.syncs->backgroundSync());
+        test::await(a.syncs->backgroundSync());
+        EXPECT_EQ(fitbitWindows(a.fake), firstFails ? (QList<int>{30, 30, 3}) : (QList<int>{30, 3, 3}));
+        EXPECT_EQ(a.settings.doubleValue(QString::fromLatin1(WearableSyncs::kFitbitReadVersionKey)), 2);
+    }
 }
 
 TEST(WearableSyncs, TheLatestPullAsksTheConnectedServicesForThreeDays)

@@ -255,7 +255,15 @@ Item {
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     Layout.fillWidth: true
-                                    Layout.maximumWidth: implicitWidth
+                                    // The layout gives whole pixels: a width rounded down would
+                                    // cut a name that fits.
+                                    Layout.maximumWidth: Math.ceil(implicitWidth)
+                                    HoverHandler { id: nameHover }
+                                    PlainToolTip {
+                                        visible: parent.truncated && nameHover.hovered
+                                        delay: 600
+                                        text: parent.text
+                                    }
                                 }
                                 Text {
                                     objectName: "portion"

@@ -244,10 +244,21 @@ bool MealEditorModel::setName(const QString &id, const QString &name)
 bool MealEditorModel::setAmount(const QString &id, const QString &text)
 {
     const int row = indexOf(id);
-    const std::optional<double> amount = readNumber(text, kMostPortion);
-    if (row < 0 || !amount || !(*amount > 0))
+    if (row < 0)
         return false;
-    m_rows[row].item = m_rows[row].item.scaled(*amount);
+    // A negative amount (or one that is no number, "nan") is none: 0, and the food's numbers go
+    // to 0 with it. A text that isn't a number (an emptied field) or is past the largest portion
+    // changes nothing.
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double amount = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        amount = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || amount > kMostPortion)
+        return false;
+    if (std::isnan(amount) || amount < 0)
+        amount = 0;
+    m_rows[row].item = m_rows[row].item.scaled(amount);
     changedRow(row);
     return true;
 }

@@ -74,7 +74,8 @@ public:
     [[nodiscard]] const QList<Row> &rows() const { return m_rows; }
 
     // The row `id` (its text form): false, nothing changed, when there is no such row or the
-    // text isn't such a number. The amount is above 0; kcal, protein, carbs and fat are 0 or more.
+    // text isn't such a number. An amount below 0 is taken as 0; kcal, protein, carbs and fat are
+    // 0 or more.
     Q_INVOKABLE bool setName(const QString &id, const QString &name);
     Q_INVOKABLE bool setAmount(const QString &id, const QString &text);
     // `field`: "calories", "protein", "carbs" or "fat".

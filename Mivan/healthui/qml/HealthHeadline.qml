@@ -13,6 +13,8 @@ RowLayout {
 
     property var headline: ({})
     property string fallback
+    // While the latest numbers are on their way, the summary says so.
+    property bool holding: false
 
     readonly property string words: headline.words || "Health"
     readonly property string week: headline.week || ""
@@ -69,7 +71,8 @@ RowLayout {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            text: (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback
+            text: root.holding ? "Getting your latest\u2026"
+                  : (root.headline.subtitle || "").length > 0 ? root.headline.subtitle : root.fallback
             font.pixelSize: 14
             color: PageKit.white(0.82)
         }

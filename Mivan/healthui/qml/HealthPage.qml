@@ -29,6 +29,8 @@ SectionScroll {
     property var health: null   // HealthModel
     property var insights: null // HealthInsights, or null before the area has made it
     property var followUps: null // FollowUpsCardModel, or null
+    // The follow-ups card shows while "Health follow-ups" is on in Settings › Life.
+    readonly property bool followUpsOn: followUps !== null && followUps.on
     property var bodyHabits: null // BodyHabitsModel, or null
     property var trainingPlan: null // TrainingPlanCard, or null: no plan card
     property var monthReview: null // the month review's window, or null
@@ -107,7 +109,7 @@ SectionScroll {
         const list = []
         if (hasData || hasInsights || (!hasBlood && !hasMealsLately)) list.push({ value: "today", label: "Today" })
         if (hasVitals) list.push({ value: "sleep", label: "Sleep & heart" })
-        if (followUps !== null || bodyHabits !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
+        if (followUpsOn || bodyHabits !== null || hasBody) list.push({ value: "body", label: "Body & habits" })
         if (hasFood) list.push({ value: "food", label: "Food" })
         if (hasTraining) list.push({ value: "training", label: "Training" })
         if (hasBlood) list.push({ value: "blood", label: "Blood work" })
@@ -293,6 +295,7 @@ SectionScroll {
             HealthHeadline {
                 Layout.fillWidth: true
                 headline: root.health ? root.health.headline : ({})
+                holding: root.health !== null && root.health.holding
                 fallback: !root.loaded ? "" : root.hasData ? (root.readiness.title || "") : root.hasBlood ? (root.blood.lastTest || "")
                                        : root.hasMealsLately && !root.firstRun ? "Your meals of the last seven days are under Food"
                                        : "No health numbers yet"
@@ -883,14 +886,14 @@ SectionScroll {
         objectName: "followUpsSection"
         index: 3
         shown: root.shown
-        visible: root.followUps !== null && root.part === "body"
+        visible: root.followUpsOn && root.part === "body" && !root.firstRun
         width: parent ? parent.width : 0
         height: visible ? (followUpsPart.item ? followUpsPart.item.height : root.height) : 0
         PartWait { waiting: followUpsPart.waiting }
         PartLoader {
             id: followUpsPart
             width: parent.width
-            showing: root.followUps !== null && root.part === "body"
+            showing: root.followUpsOn && root.part === "body" && !root.firstRun
             rest: vitalsPart.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
@@ -917,7 +920,7 @@ SectionScroll {
         objectName: "bodySection"
         index: 3
         shown: root.shown
-        visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
+        visible: (root.bodyHabits !== null || root.hasBody) && root.part === "body" && !root.firstRun
         width: parent ? parent.width : 0
         height: visible ? (bodyPart.item ? bodyPart.item.implicitHeight : root.height) : 0
         PartWait { waiting: bodyPart.waiting }
@@ -929,7 +932,7 @@ SectionScroll {
         PartLoader {
             id: bodyPart
             width: parent.width
-            showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body"
+            showing: (root.bodyHabits !== null || root.hasBody) && root.part === "body" && !root.firstRun
             rest: followUpsPart.settled && root.restGoes
             onLoaded: root.partMade()
             sourceComponent: Component {
@@ -1147,6 +1150,43 @@ SectionScroll {
                 }
             }
         }
+    }
+    // "For my doctor" without the desktop's chooser: the toolkit's save dialog, PDF only, in
+    // Documents with the summary's name; Cancel writes nothing.
+    Loader {
+        id: doctorDialog
+        objectName: "doctorDialogLoader"
+        active: false
+        property string name
+        property url folder
+        function open(name, folder) {
+            doctorDialog.name = name
+            doctorDialog.folder = folder
+            active = true
+            item.open()
+        }
+        sourceComponent: Component {
+            Item {
+                function open() { dialog.open() }
+                FileDialog {
+                    id: dialog
+                    objectName: "doctorDialog"
+                    title: "Save the summary for your doctor"
+                    fileMode: FileDialog.SaveFile
+                    nameFilters: ["PDF (*.pdf)"]
+                    defaultSuffix: "pdf"
+                    currentFolder: doctorDialog.folder
+                    selectedFile: doctorDialog.folder.toString().length > 0
+                                  ? doctorDialog.folder + "/" + encodeURIComponent(doctorDialog.name) : ""
+                    onAccepted: if (root.health) root.health.saveDoctorSummaryTo(selectedFile)
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.health
+        ignoreUnknownSignals: true
+        function onDoctorPickerUnavailable(name, folder) { doctorDialog.open(name, folder) }
     }
     Connections {
         target: root.drops

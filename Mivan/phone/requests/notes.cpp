@@ -9,6 +9,10 @@
 
 namespace mivel::phone {
 
+namespace {
+constexpr int kMostSupplementDoses = 100;
+} // namespace
+
 QString unknownNoteText()
 {
     return QStringLiteral("Mivel on this computer doesn't know that kind of note yet.");
@@ -35,6 +39,9 @@ std::expected<health::HealthLog, QString> phoneNote(const QUuid &request, const 
     if (entry.kind == QLatin1String("caffeine") && over(health::MetricKind::Caffeine))
         return std::unexpected(QStringLiteral("Caffeine is noted in mg, up to %1 a day.")
                                    .arg(wearables::plausibleRange(health::MetricKind::Caffeine)->second));
+    // A supplement's note is a dose taken (one log counts one): a hundred at once is past any.
+    if (entry.kind == QLatin1String("supplement") && entry.value > kMostSupplementDoses)
+        return std::unexpected(QStringLiteral("A supplement is noted as the doses taken, up to %1 at a time.").arg(kMostSupplementDoses));
     const QDateTime date = entry.date.toDateTime();
     if (!date.isValid())
         return std::unexpected(unknownNoteText());

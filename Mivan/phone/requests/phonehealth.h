@@ -1,9 +1,10 @@
 #pragma once
 
 // The paired phone as a source of the latest health (wearables/latesthealth.h): on while the
-// link is switched on and a phone is paired; a pull asks every phone in a session for its Apple
-// Health data and waits for a batch at most kHealthAskLimit. A pull that got nothing says why
-// (not connected, the connection dropped, no answer in time, the batch couldn't be saved).
+// link is switched on and a paired phone is connected; a pull asks every phone in a session for
+// its Apple Health data and waits for a batch at most kHealthAskLimit. It never fails: a pull
+// that got nothing logs why (the connection dropped, no answer in time, the batch couldn't be
+// saved).
 
 #include "phone/linkservice.h"
 #include "wearables/latesthealth.h"

@@ -52,6 +52,12 @@ Item {
             compare(detail.model.pills.map(p => p.text), ["2 g", "2 g", "1.0 g"])
             compare(find(find(detail, "food1"), "portion").text, "150 ml")
             compare(find(find(detail, "food0"), "kcal").text, "450 kcal")
+            // A short name with its portion fits whole on a card this wide.
+            for (let i = 0; i < 2; ++i) {
+                const name = find(find(detail, "food" + i), "name")
+                tryVerify(() => name.width > 0)
+                compare(name.truncated, false, name.text + " at " + name.width)
+            }
             compare(find(detail, "mealNote").text, "<i>Ate late</i>")
             compare(find(detail, "mealNote").textFormat, Text.PlainText)
             // No readings around yesterday's dinner: no glucose part.
