@@ -1,4 +1,4 @@
-// fuzz-sources: proactive/meetingtext.cpp app/desktopclock.cpp app/skeletondate.cpp
+// fuzz-sources: proactive/meetingtext.cpp app/desktopclock.cpp app/skeletondate.cpp app/clocktext.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=4096
 //

@@ -1,4 +1,4 @@
-// fuzz-sources: routines/routine.cpp app/jsoncodec.cpp app/wallclock.cpp app/desktopclock.cpp app/skeletondate.cpp
+// fuzz-sources: routines/routine.cpp app/jsoncodec.cpp app/wallclock.cpp app/desktopclock.cpp app/skeletondate.cpp app/clocktext.cpp
 // fuzz-packages: Qt6Core icu-uc icu-i18n gio-2.0
 // fuzz-options: -max_len=2048
 //

@@ -1,5 +1,5 @@
 // fuzz-sources: trips/tripvalue.cpp trips/trip.cpp mail/subjects.cpp trips/tripsmail.cpp trips/tripstore.cpp signals/signaltypes.cpp trips/stays.cpp trips/airports.cpp trips/tripslog.cpp mail/mailsense.cpp mail/mailsensecheck.cpp mail/mailsensefinding.cpp mail/senderdomain.cpp mail/mailheader.cpp mail/understanding/featurehandlers.cpp app/privatelog.cpp app/jsoncodec.cpp app/privatestore.cpp app/log.cpp app/settingsstore.cpp app/environment.cpp platform/trash.cpp app/wallclock.cpp platform/procfs.cpp app/graphemes.cpp app/clocktext.cpp app/desktopclock.cpp app/skeletondate.cpp
-// fuzz-packages: Qt6Core Qt6Concurrent libpsl
+// fuzz-packages: Qt6Core Qt6Concurrent libpsl icu-uc icu-i18n gio-2.0
 // fuzz-libs: -lQCoro6Core
 // fuzz-moc: app/settingsstore.h
 // fuzz-options: -max_len=8192
