@@ -16,6 +16,7 @@
 #include "proactive/meetingtext.h"
 #include "trips/tripcardtext.h"
 #include "trips/triptexts.h"
+#include "ui/charttrend.h"
 
 #include <QTimeZone>
 
@@ -169,6 +170,9 @@ TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
          "by Di., 10. M\u00e4rz"},
         {"trip day", [&noon](const QLocale &l) { return weekdayDayMonthText(noon, l); }, "Tue, Mar 10", "Tue, Mar 10",
          "Di., 10. M\u00e4rz"},
+        // The health charts' day labels and the dashboard bar's date.
+        {"chart and bar day", [&noon](const QLocale &l) { return dayMonthLabel(noon, QTimeZone::systemTimeZone(), l); },
+         "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
         {"trip day at the place", [&noon](const QLocale &l) { return placeDayText(noon, Trip::Place{}, l); }, "Tue, Mar 10",
          "Tue, Mar 10", "Di., 10. M\u00e4rz"},
     };
