@@ -112,4 +112,38 @@ QString mediumDayText(QDate day, const QLocale &locale)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
+QString formattedDay(QDate day, DayForm form, const QLocale &locale)
+{
+    if (!day.isValid())
+        return {};
+    struct Form {
+        const char *skeleton;
+        const char *fallback;
+    };
+    const Form f = [form]() -> Form {
+        switch (form) {
+        case DayForm::DayMonth:
+            return {"MMMd", "d MMM"};
+        case DayForm::DayLongMonth:
+            return {"MMMMd", "d MMMM"};
+        case DayForm::WeekdayDayMonth:
+            return {"EEEMMMd", "ddd d MMM"};
+        case DayForm::LongWeekdayDayMonth:
+            return {"EEEEMMMd", "dddd d MMM"};
+        case DayForm::DayMonthYear:
+            return {"yMMMd", "d MMM yyyy"};
+        case DayForm::DayLongMonthYear:
+            return {"yMMMMd", "d MMMM yyyy"};
+        case DayForm::MonthYear:
+            return {"yMMM", "MMM yyyy"};
+        case DayForm::ShortMonthYear:
+            return {"yyMMM", "MMM yy"};
+        case DayForm::Weekday:
+            return {"EEE", "ddd"};
+        }
+        return {"yMMMd", "d MMM yyyy"};
+    }();
+    return skeletonText(day, QTime(12, 0), f.skeleton, locale).value_or(locale.toString(day, QString::fromLatin1(f.fallback)));
+}
+
 } // namespace mivel

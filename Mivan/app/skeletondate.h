@@ -27,6 +27,22 @@ namespace mivel {
 // "Samstag, 2. Januar"); Qt's "dddd, d MMMM" when the locale data gives no pattern.
 [[nodiscard]] QString weekdayDayText(QDate day, const QLocale &locale = QLocale());
 
+// The forms a day is written in across the app, each in the locale's own words and order.
+enum class DayForm {
+    DayMonth,            // "Mar 10", "10. März"
+    DayLongMonth,        // "March 10", "10. März"
+    WeekdayDayMonth,     // "Tue, Mar 10", "Di., 10. März"
+    LongWeekdayDayMonth, // "Tuesday, Mar 10", "Dienstag, 10. März"
+    DayMonthYear,        // "Mar 10, 2026", "10. März 2026"
+    DayLongMonthYear,    // "March 10, 2026", "10. März 2026"
+    MonthYear,           // "Mar 2026", "März 2026"
+    ShortMonthYear,      // "Mar 26", "März 26"
+    Weekday,             // "Tue", "Di"
+};
+
+// `day` in `form`; when the locale data gives no pattern, Qt's nearest fixed one.
+[[nodiscard]] QString formattedDay(QDate day, DayForm form, const QLocale &locale = QLocale());
+
 // `day` in the locale's medium date style ("Mar 3, 2027", "3 mar 2027"), the formatter kept
 // per thread and locale as above; the locale's short format when its data gives none.
 [[nodiscard]] QString mediumDayText(QDate day, const QLocale &locale);

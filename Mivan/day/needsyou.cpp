@@ -1,5 +1,7 @@
 #include "day/needsyou.h"
 
+#include "app/skeletondate.h"
+
 #include "day/todaymodel.h"
 
 #include "life/cards/comingup.h"
@@ -26,11 +28,6 @@ QDateTime entryEnd(const Trip &trip)
     return trip.departs.addSecs(3600);
 }
 
-QString dayText(const QDateTime &at, const QString &format, const TripClock &clock)
-{
-    return clock.locale.toString(at.toTimeZone(clock.userZone()), format);
-}
-
 } // namespace
 
 QVariantMap NeedRow::toMap() const
@@ -52,7 +49,7 @@ QVariantMap NeedRow::toMap() const
 
 QString returnByLabel(const QDateTime &deadline, const QLocale &locale)
 {
-    return QStringLiteral("by ") + locale.toString(deadline.toLocalTime(), QStringLiteral("ddd d MMM"));
+    return QStringLiteral("by ") + formattedDay(deadline.toLocalTime().date(), DayForm::WeekdayDayMonth, locale);
 }
 
 QList<NeedRow> entryRows(const NeedInputs &in, const QSet<QString> &gone)
@@ -79,7 +76,7 @@ QList<NeedRow> entryRows(const NeedInputs &in, const QSet<QString> &gone)
         row.art = QStringLiteral("GlassPassport");
         row.title = place.isEmpty() ? word + QStringLiteral(" needed") : word + QStringLiteral(" for ") + place;
         row.detail = (flag->visa ? QStringLiteral("needed") : QStringLiteral("apply")) + QStringLiteral(" before ")
-                     + dayText(t.departs, QStringLiteral("ddd d MMM"), in.clock);
+                     + formattedDay(t.departs.toTimeZone(in.clock.userZone()).date(), DayForm::WeekdayDayMonth, in.clock.locale);
         row.detailTint = flag->visa ? QStringLiteral("#FCA5A5") : QStringLiteral("#FDBA74");
         row.buttons = {{QStringLiteral("notNeeded"), QStringLiteral("Not needed"),
                         QStringLiteral("You don't need it for this trip: it won't be asked again")},

@@ -1,5 +1,7 @@
 #include "healthcoach/markerlists.h"
 
+#include "app/skeletondate.h"
+
 #include "healthstore/healthnumbers.h"
 #include "healthstore/labcatalog.h"
 
@@ -18,9 +20,9 @@ int groupPlace(const QString &group)
     return at < 0 ? kUnlistedGroup : int(at);
 }
 
-QString monthText(const QDateTime &when, const QTimeZone &zone, const QLocale &locale, const QString &format)
+QString monthText(const QDateTime &when, const QTimeZone &zone, const QLocale &locale, DayForm form)
 {
-    return locale.toString(when.toTimeZone(zone).date(), format);
+    return formattedDay(when.toTimeZone(zone).date(), form, locale);
 }
 
 } // namespace
@@ -51,12 +53,12 @@ QString markerTrendText(const LabMarker &previous, const LabMarker &latest, cons
                               : previous.value < latest.value ? QStringLiteral("up")
                                                               : QStringLiteral("unchanged");
     return QStringLiteral(", ") + direction + QStringLiteral(" from ") + labValueText(previous) + QStringLiteral(" in ")
-           + monthText(previous.date, zone, locale, QStringLiteral("MMM yyyy"));
+           + monthText(previous.date, zone, locale, DayForm::MonthYear);
 }
 
 QString markerEarlierText(const LabMarker &marker, const QTimeZone &zone, const QLocale &locale)
 {
-    return labValueText(marker) + QStringLiteral(" (") + monthText(marker.date, zone, locale, QStringLiteral("MMM yy"))
+    return labValueText(marker) + QStringLiteral(" (") + monthText(marker.date, zone, locale, DayForm::ShortMonthYear)
            + u')';
 }
 

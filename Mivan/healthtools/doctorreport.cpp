@@ -1,5 +1,7 @@
 #include "healthtools/doctorreport.h"
 
+#include "app/skeletondate.h"
+
 #include "healthcoach/bodynumbers.h"
 #include "healthcoach/markerlists.h"
 #include "healthcoach/markernotes.h"
@@ -25,7 +27,7 @@ const QString kDash = QStringLiteral("\u2014");
 
 QString abbreviatedDate(const QDateTime &when, const QTimeZone &zone, const QLocale &locale)
 {
-    return locale.toString(when.toTimeZone(zone).date(), QStringLiteral("MMM d, yyyy"));
+    return formattedDay(when.toTimeZone(zone).date(), DayForm::DayMonthYear, locale);
 }
 
 // A result as the lab printed it: "< 0.5" for a result given as a bound.

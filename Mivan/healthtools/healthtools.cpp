@@ -44,7 +44,7 @@ constexpr qint64 kDay = 86400;
 
 QString abbreviatedDate(const QDateTime &when, const LocalClock &clock)
 {
-    return clock.locale.toString(when.toTimeZone(clock.zone).date(), QStringLiteral("MMM d, yyyy"));
+    return formattedDay(when.toTimeZone(clock.zone).date(), DayForm::DayMonthYear, clock.locale);
 }
 
 // A JSON flag given as true: a plain Boolean only ("true" as text doesn't count).
@@ -684,7 +684,7 @@ private:
 
 QString dayText(const training::PlanDay &day, const LocalClock &clock)
 {
-    return clock.locale.toString(day.date.toTimeZone(clock.zone).date(), QStringLiteral("dddd d MMM"));
+    return formattedDay(day.date.toTimeZone(clock.zone).date(), DayForm::LongWeekdayDayMonth, clock.locale);
 }
 
 QString timeText(const QDateTime &at, const LocalClock &clock)

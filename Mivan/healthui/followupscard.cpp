@@ -1,5 +1,7 @@
 #include "healthui/followupscard.h"
 
+#include "app/skeletondate.h"
+
 #include "app/clocktext.h"
 #include "app/lifeswitches.h"
 #include "app/settingsstore.h"
@@ -57,7 +59,7 @@ void FollowUpsCardModel::reload()
         for (std::size_t i = 0; i < ahead.size() && int(i) < kAppointmentRows; ++i) {
             const Appointment &a = ahead[i];
             const QDateTime local = a.when.toTimeZone(m_s.zone);
-            QString subtitle = m_s.locale.toString(local.date(), QStringLiteral("dddd d MMM"));
+            QString subtitle = formattedDay(local.date(), DayForm::LongWeekdayDayMonth, m_s.locale);
             if (a.isTimed())
                 subtitle += QStringLiteral(" at ") + clockText(local.time(), m_s.locale);
             appointments << QVariantMap{{QStringLiteral("id"), a.id.toString(QUuid::WithoutBraces)},

@@ -632,7 +632,7 @@ QVariantList markerDateTicks(const QList<LabMarker> &history, const QTimeZone &z
     const auto xOf = [from, to](qint64 ms) {
         return to > from ? std::clamp(double(ms - from) / double(to - from), 0.0, 1.0) : 0.5;
     };
-    const auto label = [&locale](const QDate &day) { return locale.toString(day, QStringLiteral("MMM yy")); };
+    const auto label = [&locale](const QDate &day) { return formattedDay(day, DayForm::ShortMonthYear, locale); };
     const QDate first = QDateTime::fromMSecsSinceEpoch(from, zone).date();
     const QDate last = QDateTime::fromMSecsSinceEpoch(to, zone).date();
     QList<QDate> starts;

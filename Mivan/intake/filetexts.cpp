@@ -1,5 +1,7 @@
 #include "intake/filetexts.h"
 
+#include "app/skeletondate.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
@@ -17,7 +19,7 @@ QString plain(int n)
 
 QString abbreviatedDay(const QDateTime &date)
 {
-    return QLocale().toString(date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+    return formattedDay(date.toLocalTime().date(), DayForm::DayMonthYear);
 }
 
 QString upperFirst(QString text)

@@ -1,5 +1,7 @@
 #include "life/lifedrops.h"
 
+#include "app/skeletondate.h"
+
 #include "agent/tools/quietcontext.h"
 #include "agent/tools/toolregistry.h"
 #include "life/lifemodel.h"
@@ -44,7 +46,7 @@ const QString kNotRead = QStringLiteral("\"read_automatically\":false");
 
 QString dayText(const QDateTime &when)
 {
-    return QLocale().toString(when.toLocalTime().date(), QStringLiteral("d MMM"));
+    return formattedDay(when.toLocalTime().date(), DayForm::DayMonth);
 }
 
 QString codeOf(const QString &currency)
@@ -349,7 +351,7 @@ std::optional<LifeDrops::Filed> LifeDrops::filedRows(const FileRouteOutcome &out
         return Filed{{row(QStringLiteral("receipt"), QStringLiteral("Receipt"), receipt->text, QStringLiteral("#30D158"))},
                      QStringLiteral("Kept with your receipts")};
     if (const auto *document = std::get_if<FileOutcome::Document>(&outcome)) {
-        const QString day = QLocale().toString(document->date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        const QString day = formattedDay(document->date.toLocalTime().date(), DayForm::DayMonthYear);
         // Red once run out, orange inside a month, green beyond.
         const QString status = document->daysLeft < 0    ? QStringLiteral("#FF453A")
                                : document->daysLeft < 30 ? QStringLiteral("#FF9F0A")

@@ -1,5 +1,7 @@
 #include "life/lifefeature.h"
 
+#include "app/skeletondate.h"
+
 #include "app/regions.h"
 #include "app/settingsstore.h"
 #include "life/homeaddress.h"
@@ -325,7 +327,7 @@ QString LifeSettings::regionLine() const
     const HomeRegion home = homeRegion(m_settings);
     const QString region = home.region;
     const auto [month, day] = taxYearStart(region);
-    const QString taxStart = QLocale().toString(QDate(2026, month, day), QStringLiteral("d MMMM"));
+    const QString taxStart = formattedDay(QDate(2026, month, day), DayForm::DayLongMonth);
     const int years = estimatedWarrantyYears(region);
     const auto [inspection, tax] = vehicleCheckNames(region);
     return QStringLiteral("Dates read ")

@@ -1,5 +1,7 @@
 #include "money/subscriptionfinder.h"
 
+#include "app/skeletondate.h"
+
 #include "app/log.h"
 #include "app/settingsstore.h"
 #include "mail/senderdomain.h"
@@ -56,7 +58,7 @@ std::optional<QString> brandKey(const Subscription &s)
 
 QString shortDay(const QDateTime &when, const QTimeZone &zone, const QLocale &locale)
 {
-    return locale.toString(when.toTimeZone(zone).date(), QStringLiteral("MMM d"));
+    return formattedDay(when.toTimeZone(zone).date(), DayForm::DayMonth, locale);
 }
 
 } // namespace

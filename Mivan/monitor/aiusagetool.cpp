@@ -1,5 +1,7 @@
 #include "monitor/aiusagetool.h"
 
+#include "app/skeletondate.h"
+
 #include "agent/engines/toolhost.h"
 #include "app/clocktext.h"
 #include "monitor/codingagentmonitor.h"
@@ -29,7 +31,7 @@ QString timeOfDay(double seconds)
 QString dayText(double seconds)
 {
     const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)).toLocalTime().date();
-    return QLocale().toString(day, QStringLiteral("ddd, MMM d"));
+    return formattedDay(day, DayForm::WeekdayDayMonth);
 }
 
 } // namespace

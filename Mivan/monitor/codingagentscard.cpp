@@ -1,5 +1,7 @@
 #include "monitor/codingagentscard.h"
 
+#include "app/skeletondate.h"
+
 #include "app/clocktext.h"
 #include "monitor/codingagentmonitor.h"
 
@@ -140,7 +142,7 @@ QVariantMap CodingAgentsCard::tokens() const
     QVariantList week;
     for (const TokenUsage::UsageDay &d : s.week) {
         QVariantMap m = totalsMap(d.totals);
-        m.insert(QStringLiteral("label"), QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(d.day * 1000.0)).toLocalTime().date(), QStringLiteral("ddd")));
+        m.insert(QStringLiteral("label"), formattedDay(QDateTime::fromMSecsSinceEpoch(qint64(d.day * 1000.0)).toLocalTime().date(), DayForm::Weekday));
         m.insert(QStringLiteral("share"), largest > 0 ? double(d.totals.total()) / largest : 0.0);
         week.append(m);
     }

@@ -1,5 +1,7 @@
 #include "paperwork/billsection.h"
 
+#include "app/skeletondate.h"
+
 #include "money/bills.h"
 #include "money/moneywatch.h"
 
@@ -114,7 +116,7 @@ BillCardView billCardView(const Bill &b, const QDateTime &now, std::span<const B
     v.payee = b.payee;
     QStringList parts;
     if (b.due)
-        parts << locale.toString(b.due->toLocalTime().date(), QStringLiteral("ddd d MMM"));
+        parts << formattedDay(b.due->toLocalTime().date(), DayForm::WeekdayDayMonth, locale);
     if (const std::optional<QString> ref = b.usableRef())
         parts << QStringLiteral("Invoice ") + *ref;
     v.subtitle = parts.isEmpty() ? QStringLiteral("Bill") : parts.join(QStringLiteral(" · "));

@@ -1,5 +1,7 @@
 #include "paperwork/vaultsection.h"
 
+#include "app/skeletondate.h"
+
 #include "money/moneywatch.h"
 #include "paperwork/documenttools.h"
 #include "paperwork/vaulttools.h"
@@ -124,8 +126,7 @@ QString VaultSection::warrantyPill(const VaultEntry &entry, const QDateTime &now
 {
     if (!entry.warrantyUntil || !(*entry.warrantyUntil > now))
         return {};
-    QString text = QStringLiteral("Warranty to ") + QLocale().toString(entry.warrantyUntil->toLocalTime().date(),
-                                                                        QStringLiteral("MMM yyyy"));
+    QString text = QStringLiteral("Warranty to ") + formattedDay(entry.warrantyUntil->toLocalTime().date(), DayForm::MonthYear);
     if (entry.warrantyEstimated.value_or(false))
         text += QStringLiteral(" \u00B7 est.");
     return text;

@@ -1,5 +1,7 @@
 #include "shell/tripsarea.h"
 
+#include "app/skeletondate.h"
+
 #include "agent/tools/toolcatalogue.h"
 #include "app/eventsource.h"
 #include "app/settingsstore.h"
@@ -55,7 +57,7 @@ public:
             if (!trip.source.contains(label))
                 continue;
             QStringList parts{trip.title()};
-            parts << QLocale().toString(trip.departs.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+            parts << formattedDay(trip.departs.toLocalTime().date(), DayForm::DayMonthYear);
             if (!trip.confirmation.isEmpty())
                 parts << trip.confirmation;
             std::optional<FileRouteOutcome> outcome = FileRouteOutcome{FileOutcome::Trip{parts.join(QStringLiteral(" · "))}};

@@ -1,5 +1,7 @@
 #include "trips/flightprices.h"
 
+#include "app/skeletondate.h"
+
 #include "agent/chat/card.h"
 #include "agent/tools/toolarguments.h"
 #include "app/settingsstore.h"
@@ -168,7 +170,7 @@ std::optional<Shown> shownFor(const FlightPrices &tool, const ToolArguments &arg
     for (const std::optional<QString> &given : dates)
         if (given)
             if (const auto day = FlightPrices::isoDay(*given))
-                days << locale.toString(*day, QStringLiteral("ddd d MMM"));
+                days << formattedDay(*day, DayForm::WeekdayDayMonth, locale);
     Card::ListCard list;
     list.title = QStringLiteral("Live prices · ") + from + QStringLiteral(" → ") + to;
     list.subtitle = days.isEmpty() ? QStringLiteral("Any date") : days.join(QStringLiteral(" – "));

@@ -1,5 +1,7 @@
 #include "trips/tripautopilot.h"
 
+#include "app/skeletondate.h"
+
 #include "trips/airports.h"
 #include "trips/triptexts.h"
 
@@ -385,7 +387,7 @@ QCoro::Task<Packing> preparePacking(Trip trip, QList<Trip> trips, QDateTime now,
 
 QString abbreviatedDate(const QDateTime &when)
 {
-    return QLocale().toString(when.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+    return formattedDay(when.toLocalTime().date(), DayForm::DayMonthYear);
 }
 
 QString placePhrase(const Trip &trip)
@@ -429,7 +431,7 @@ QString weekdayTime(const Trip &trip)
 {
     const QLocale locale;
     const QDateTime there = trip.departs.toTimeZone(placeZone(trip.from, QTimeZone::systemTimeZone()));
-    return locale.toString(there.date(), QStringLiteral("ddd")) + u' ' + placeTime(trip.departs, trip.from, TripClock::desktop());
+    return formattedDay(there.date(), DayForm::Weekday, locale) + u' ' + placeTime(trip.departs, trip.from, TripClock::desktop());
 }
 
 } // namespace

@@ -59,20 +59,14 @@ QString weekdayDayMonthText(const QDateTime &when, const QLocale &locale)
 {
     if (!when.isValid())
         return {};
-    const QDateTime local = when.toLocalTime();
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
+    return formattedDay(when.toLocalTime().date(), DayForm::WeekdayDayMonth, locale);
 }
 
 QString placeDayText(const QDateTime &when, const Trip::Place &place, const QLocale &locale)
 {
     if (!when.isValid())
         return {};
-    const QDateTime there = when.toTimeZone(placeZone(place, QTimeZone::systemTimeZone()));
-    if (std::optional<QString> text = skeletonText(there.date(), there.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(there.date(), QStringLiteral("ddd d MMM"));
+    return formattedDay(when.toTimeZone(placeZone(place, QTimeZone::systemTimeZone())).date(), DayForm::WeekdayDayMonth, locale);
 }
 
 QString tripLeaveByText(const Trip &trip, int airportMinutes, const QDateTime &now, const QLocale &locale)

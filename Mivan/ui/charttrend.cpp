@@ -22,10 +22,7 @@ DayRange chartDays(ChartRange range, const QDateTime &moment, const QTimeZone &z
 
 QString dayMonthLabel(const QDateTime &moment, const QTimeZone &zone, const QLocale &locale)
 {
-    const QDateTime local = moment.toTimeZone(zone);
-    if (const std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
+    return formattedDay(moment.toTimeZone(zone).date(), DayForm::WeekdayDayMonth, locale);
 }
 
 double Trend::quantile(QList<double> values, double fraction)

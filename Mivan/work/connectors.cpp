@@ -1,5 +1,7 @@
 #include "work/connectors.h"
 
+#include "app/skeletondate.h"
+
 #include <cmath>
 
 #include "monitor/devserverrows.h"
@@ -61,7 +63,7 @@ QVariantMap connectorsMap(const ConnectorsInput &input, const QLocale &locale)
         if (signIn->account && !signIn->account->isEmpty())
             parts << plainName(*signIn->account);
         if (signIn->connected && signIn->connected->isValid())
-            parts << QStringLiteral("since ") + locale.toString(signIn->connected->toLocalTime().date(), QStringLiteral("d MMM"));
+            parts << QStringLiteral("since ") + formattedDay(signIn->connected->toLocalTime().date(), DayForm::DayMonth, locale);
         note = parts.join(QStringLiteral(" · "));
     } else if (signIn && signIn->expired) {
         state = QStringLiteral("Sign in again");

@@ -126,7 +126,7 @@ TEST(MivanActivityTool, DayTimeLabels)
     EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 17), QTime(9, 5)), now, c), QStringLiteral("09:05"));
     EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 16), QTime(9, 5)), now, c), QStringLiteral("Yesterday 09:05"));
     EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 18), QTime(9, 5)), now, c), QStringLiteral("Tomorrow 09:05"));
-    EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), now, c), QStringLiteral("Mon 14 Dec 09:05"));
+    EXPECT_EQ(MivanActivity::dayTimeLabel(QDateTime(QDate(2026, 12, 14), QTime(9, 5)), now, c), QStringLiteral("Mon, 14 Dec 09:05"));
 }
 
 TEST(MivanActivityTool, AFailedActionSaysWhatFailedNotJustItsTitle)

@@ -9,12 +9,18 @@
 
 #include "app/clocktext.h"
 #include "app/relativedate.h"
+#include "app/skeletondate.h"
+#include "day/needsyou.h"
 #include "day/briefcard.h"
 #include "memory/insights/insightformat.h"
 #include "proactive/meetingtext.h"
+#include "trips/tripcardtext.h"
 #include "trips/triptexts.h"
+#include "ui/charttrend.h"
 
 #include <QTimeZone>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -133,5 +139,47 @@ TEST(ClockForms, EveryTextWritesTheTimeAsTheDesktopsClockInTheLocalesWords)
         local.zone = QTimeZone::systemTimeZone();
         local.locale = c.locale;
         EXPECT_TRUE(plain(dateTimeText(moment, local)).endsWith(u' ' + wanted));
+    }
+}
+
+TEST(ClockForms, EveryDayIsWrittenInTheLocalesOrderAndWords)
+{
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0));
+    using Text = std::function<QString(const QLocale &)>;
+    const auto form = [&noon](DayForm f) { return Text([f, &noon](const QLocale &l) { return formattedDay(noon.date(), f, l); }); };
+    const struct {
+        const char *what;
+        Text text;
+        const char *c;
+        const char *american;
+        const char *german;
+    } cases[] = {
+        {"day and month", form(DayForm::DayMonth), "Mar 10", "Mar 10", "10. M\u00e4rz"},
+        {"day and long month", form(DayForm::DayLongMonth), "March 10", "March 10", "10. M\u00e4rz"},
+        {"weekday, day and month", form(DayForm::WeekdayDayMonth), "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+        {"long weekday", form(DayForm::LongWeekdayDayMonth), "Tuesday, Mar 10", "Tuesday, Mar 10", "Dienstag, 10. M\u00e4rz"},
+        {"with the year", form(DayForm::DayMonthYear), "Mar 10, 2026", "Mar 10, 2026", "10. M\u00e4rz 2026"},
+        {"long month and year", form(DayForm::DayLongMonthYear), "March 10, 2026", "March 10, 2026", "10. M\u00e4rz 2026"},
+        {"month and year", form(DayForm::MonthYear), "Mar 2026", "Mar 2026", "M\u00e4rz 2026"},
+        {"month and short year", form(DayForm::ShortMonthYear), "Mar 26", "Mar 26", "M\u00e4rz 26"},
+        {"weekday", form(DayForm::Weekday), "Tue", "Tue", "Di"},
+        // The today page's return-by line, and the trips' day of a departure.
+        {"return by", [&noon](const QLocale &l) { return day::returnByLabel(noon, l); }, "by Tue, Mar 10", "by Tue, Mar 10",
+         "by Di., 10. M\u00e4rz"},
+        {"trip day", [&noon](const QLocale &l) { return weekdayDayMonthText(noon, l); }, "Tue, Mar 10", "Tue, Mar 10",
+         "Di., 10. M\u00e4rz"},
+        // The health charts' day labels and the dashboard bar's date.
+        {"chart and bar day", [&noon](const QLocale &l) { return dayMonthLabel(noon, QTimeZone::systemTimeZone(), l); },
+         "Tue, Mar 10", "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+        {"trip day at the place", [&noon](const QLocale &l) { return placeDayText(noon, Trip::Place{}, l); }, "Tue, Mar 10",
+         "Tue, Mar 10", "Di., 10. M\u00e4rz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text(QLocale::c()), QString::fromUtf8(c.c));
+        EXPECT_EQ(c.text(us), QString::fromUtf8(c.american));
+        EXPECT_EQ(c.text(de), QString::fromUtf8(c.german));
     }
 }

@@ -117,16 +117,16 @@ TEST_F(InBerlin, TravelEntryRowsAreTheNextTwoFlaggedTripsNotOver)
         const char *title; // empty: no row
         const char *detail;
     } cases[] = {
-        {"a visa, by city", trip("LH 1", "Delhi", "DEL", kNow.addDays(3)), flag(true), "Visa for Delhi", "needed before Fri 13 Mar"},
-        {"no city: the code", trip("LH 2", "", "DEL", kNow.addDays(3)), flag(true), "Visa for DEL", "needed before Fri 13 Mar"},
-        {"no place at all", trip("LH 3", "", "", kNow.addDays(3)), flag(true), "Visa needed", "needed before Fri 13 Mar"},
+        {"a visa, by city", trip("LH 1", "Delhi", "DEL", kNow.addDays(3)), flag(true), "Visa for Delhi", "needed before Fri, 13 Mar"},
+        {"no city: the code", trip("LH 2", "", "DEL", kNow.addDays(3)), flag(true), "Visa for DEL", "needed before Fri, 13 Mar"},
+        {"no place at all", trip("LH 3", "", "", kNow.addDays(3)), flag(true), "Visa needed", "needed before Fri, 13 Mar"},
         {"a named authorisation", trip("BA 4", "London", "LHR", kNow.addDays(4)), flag(false, QStringLiteral("ETA")),
-         "ETA for London", "apply before Sat 14 Mar"},
+         "ETA for London", "apply before Sat, 14 Mar"},
         {"an unnamed one", trip("BA 5", "London", "LHR", kNow.addDays(4)), flag(false), "Authorisation for London",
-         "apply before Sat 14 Mar"},
+         "apply before Sat, 14 Mar"},
         // Without an arrival a trip stays an hour after its departure.
         {"left 59 minutes ago", trip("LH 6", "Delhi", "DEL", kNow.addSecs(-59 * 60)), flag(true), "Visa for Delhi",
-         "needed before Tue 10 Mar"},
+         "needed before Tue, 10 Mar"},
         {"left 61 minutes ago", trip("LH 7", "Delhi", "DEL", kNow.addSecs(-61 * 60)), flag(true), "", ""},
         {"arrived", trip("LH 8", "Delhi", "DEL", kNow.addSecs(-600), kNow.addSecs(-60)), flag(true), "", ""},
     };
@@ -224,7 +224,7 @@ TEST_F(InBerlin, EachKindHasItsRowInTheCardsOrder)
     EXPECT_EQ(row("Pay Water board").detail, QStringLiteral("due soon"));
     EXPECT_EQ(row("Person 0 is waiting").detail, QStringLiteral("The lease · since Monday"));
     EXPECT_EQ(row("Person 2 is waiting").detail, QStringLiteral("since Monday"));
-    EXPECT_EQ(row("Return Zalando").detail, QStringLiteral("by Thu 12 Mar"));
+    EXPECT_EQ(row("Return Zalando").detail, QStringLiteral("by Thu, 12 Mar"));
     EXPECT_EQ(row("Return Zalando").tap, QStringLiteral("orders"));
 }
 

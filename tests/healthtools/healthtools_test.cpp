@@ -490,7 +490,7 @@ TEST_F(HealthTools, ScheduleTrainingAsksWithTheSessionsAddsThemOnceAndOneUndoTak
 
     const QJsonArray days = parsed(call(QStringLiteral("training_plan"), {}))[u"days"].toArray();
     ASSERT_EQ(days.size(), 7);
-    EXPECT_EQ(days[0].toObject(), (QJsonObject{{QStringLiteral("day"), QStringLiteral("Friday 6 Mar")},
+    EXPECT_EQ(days[0].toObject(), (QJsonObject{{QStringLiteral("day"), QStringLiteral("Friday, Mar 6")},
                                                {QStringLiteral("kind"), QStringLiteral("hard")},
                                                {QStringLiteral("sport"), QStringLiteral("Run")},
                                                {QStringLiteral("at"), QStringLiteral("6:30\u202FPM")},
@@ -509,7 +509,7 @@ TEST_F(HealthTools, ScheduleTrainingAsksWithTheSessionsAddsThemOnceAndOneUndoTak
     ASSERT_FALSE(added.isError) << added.text.toStdString();
     ASSERT_EQ(context->asked.size(), 1);
     EXPECT_EQ(context->asked.first().items.size(), 3);
-    EXPECT_EQ(context->asked.first().items.first(), QStringLiteral("Friday 6 Mar \u00B7 6:30\u202FPM \u00B7 Run \u00B7 hard (60 min)"));
+    EXPECT_EQ(context->asked.first().items.first(), QStringLiteral("Friday, Mar 6 \u00B7 6:30\u202FPM \u00B7 Run \u00B7 hard (60 min)"));
     const QJsonObject reply = parsed(added);
     EXPECT_EQ(reply[u"added"], 3);
     EXPECT_EQ(calendarTold, 1);

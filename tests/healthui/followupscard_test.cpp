@@ -83,9 +83,9 @@ TEST(FollowUpsCard, ShowsTheFirstFourAppointmentsByDate)
     const QVariantList rows = model.appointments();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0].toMap()["subtitle"].toString(),
-              QStringLiteral("Monday 2 Mar at ") + clockText(QTime(9, 0), kLocale));
+              QStringLiteral("Monday, Mar 2 at ") + clockText(QTime(9, 0), kLocale));
     EXPECT_FALSE(rows[0].toMap()["subtitle"].toString().contains(QStringLiteral(":00:00")));
-    EXPECT_TRUE(rows[3].toMap()["subtitle"].toString().startsWith(QStringLiteral("Thursday 5 Mar")));
+    EXPECT_TRUE(rows[3].toMap()["subtitle"].toString().startsWith(QStringLiteral("Thursday, Mar 5")));
 }
 
 TEST(FollowUpsCard, CheckupRowsFollowTheActions)
@@ -193,7 +193,7 @@ TEST(FollowUpsCard, TheCardDrawsTheRows)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(test::findIn(row, QStringLiteral("rowTitle"))->property("text").toString(), QStringLiteral("Blood test"));
     EXPECT_EQ(test::findIn(row, QStringLiteral("rowSubtitle"))->property("text").toString(),
-              QStringLiteral("Wednesday 4 Mar"));
+              QStringLiteral("Wednesday, Mar 4"));
     QObject *checkup = test::findIn(card.get(), QStringLiteral("checkupRow"));
     ASSERT_NE(checkup, nullptr);
     EXPECT_EQ(test::findIn(checkup, QStringLiteral("rowSubtitle"))->property("text").toString(),

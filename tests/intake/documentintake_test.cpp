@@ -101,7 +101,7 @@ TEST(DocumentIntake, ADownloadReadAsAPolicyIsKeptAndToldOnce)
     EXPECT_EQ(intake.changed, 1);
     EXPECT_EQ(features.size(), 1);
 
-    const QString runsOut = QLocale().toString(day.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+    const QString runsOut = QStringLiteral("Jan 31, 2027");
     ASSERT_EQ(intake.logged.size(), 1);
     EXPECT_EQ(intake.logged[0].tool, QStringLiteral("file_router"));
     EXPECT_EQ(intake.logged[0].origin, QStringLiteral("Downloads"));

@@ -149,7 +149,7 @@ TEST_F(LifeDropsTest, ABankExportLandsItsPaymentsInTheMoneyPart)
     double spent = 0;
     for (int day = 1; day <= 20; ++day)
         spent += day + 0.5;
-    EXPECT_EQ(found.value("summary").toString(), QStringLiteral("1 Mar – 20 Mar · $%1 spent").arg(spent, 0, 'f', 0));
+    EXPECT_EQ(found.value("summary").toString(), QStringLiteral("Mar 1 – Mar 20 · $%1 spent").arg(spent, 0, 'f', 0));
     // The card let go, the payments landed and the page went to the money part.
     EXPECT_FALSE(model->reading().has_value());
     EXPECT_EQ(model->moneyLanded(), 1);
@@ -451,11 +451,11 @@ TEST_F(LifeDropsTest, AFileThatCantBeReadIsNamedAndGoesNowhere)
 TEST(PaymentsLine, TotalsByCurrencyNeverAcrossThem)
 {
     const QList<Expense> one{spend("Cafe Roma", 25, at(2026, 3, 3), "EUR", ExpenseCategory::Income)};
-    EXPECT_EQ(LifeDrops::paymentsLine(one), "Cafe Roma · 3 Mar · €0 spent");
+    EXPECT_EQ(LifeDrops::paymentsLine(one), "Cafe Roma · Mar 3 · €0 spent");
     EXPECT_EQ(LifeDrops::paymentRows(one).front().value, "+€25");
     const QList<Expense> mixed{spend("B", -40, at(2026, 3, 9), "$"), spend("A", -12.5, at(2026, 3, 5), "EUR"),
                                spend("C", -10, at(2026, 3, 2), "€")};
-    EXPECT_EQ(LifeDrops::paymentsLine(mixed), "2 Mar – 9 Mar · $40 + €22.50 spent");
+    EXPECT_EQ(LifeDrops::paymentsLine(mixed), "Mar 2 – Mar 9 · $40 + €22.50 spent");
     EXPECT_EQ(LifeDrops::paymentsLine({}), std::nullopt);
 }
 

@@ -281,7 +281,7 @@ TEST(ComingUpRows, DayAmountAndTitleTexts)
     };
     const QList<ComingUp::Row> rows = ComingUp::rows({outgoing, {acea}, {}}, context());
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ((QStringList{rows[0].date, rows[1].date, rows[2].date}), (QStringList{"21 Dec", "24 Dec", "5 Jan"}));
+    EXPECT_EQ((QStringList{rows[0].date, rows[1].date, rows[2].date}), (QStringList{"Dec 21", "Dec 24", "Jan 5"}));
     EXPECT_EQ((QStringList{rows[0].amount, rows[1].amount, rows[2].amount}), (QStringList{"€40.00", "", "¥1,235"}));
     EXPECT_EQ(rows[0].payable, acea.id);
     EXPECT_FALSE(rows[1].payable);
@@ -338,7 +338,7 @@ TEST(ComingUpPeers, AmountsAndDaysAsBabelWritesThem)
     const Case cases[] = {{3, "EUR", "en_US"},     {1234.5, "EUR", "en_US"}, {12.99, "USD", "en_US"},
                           {7.1, "GBP", "en_GB"},   {3, "EUR", "de_DE"},      {1234.5, "EUR", "de_DE"},
                           {0.5, "EUR", "fr_FR"},   {98765.43, "EUR", "fr_FR"}};
-    QString script = "from babel.numbers import format_currency\nfrom babel.dates import format_date\nimport datetime\n";
+    QString script = "from babel import Locale\nfrom babel.numbers import format_currency\nfrom babel.dates import format_date\nimport datetime\n";
     QStringList ours;
     for (const Case &c : cases) {
         script += QString("print(format_currency(%1, '%2', locale='%3'))\n").arg(c.amount, 0, 'g', 10).arg(QLatin1String(c.currency), QLatin1String(c.locale));
@@ -347,7 +347,7 @@ TEST(ComingUpPeers, AmountsAndDaysAsBabelWritesThem)
     const QDate days[] = {QDate(2026, 3, 5), QDate(2026, 12, 21), QDate(2027, 7, 30)};
     for (const char *locale : {"en_US", "de_DE", "fr_FR", "it_IT"})
         for (const QDate &d : days) {
-            script += QString("print(format_date(datetime.date(%1, %2, %3), 'd MMM', locale='%4'))\n")
+            script += QString("print(format_date(datetime.date(%1, %2, %3), Locale.parse('%4').datetime_skeletons['MMMd'], locale='%4'))\n")
                           .arg(d.year())
                           .arg(d.month())
                           .arg(d.day())

@@ -99,7 +99,7 @@ TEST(BillCardParts, SubtitlePillAmountHintAndSource)
     b.evidence = QStringLiteral("Enel, 1 Mar — your bill");
     b.source = QStringLiteral("file");
     v = billCardView(b, now, {}, QStringLiteral("EUR"), QLocale(QLocale::English, QLocale::UnitedKingdom));
-    EXPECT_EQ(v.subtitle, QStringLiteral("Thu 12 Mar · Invoice F-12"));
+    EXPECT_EQ(v.subtitle, QStringLiteral("Thu, 12 Mar · Invoice F-12"));
     EXPECT_EQ(v.pillText, QStringLiteral("Due in 2 days"));
     EXPECT_EQ(v.hint, b.paidHint);
     EXPECT_EQ(v.sourceSymbol, QStringLiteral("doc"));

@@ -1,4 +1,5 @@
 #include "agent/chat/mivanactivity.h"
+#include "app/skeletondate.h"
 #include "app/clocktext.h"
 #include "app/relativedate.h"
 
@@ -65,7 +66,7 @@ QString MivanActivity::dayTimeLabel(const QDateTime &when, const QDateTime &now,
         return QStringLiteral("Yesterday ") + time;
     if (day == today.addDays(1))
         return QStringLiteral("Tomorrow ") + time;
-    return locale.toString(day, QStringLiteral("ddd d MMM")) + QLatin1Char(' ') + time;
+    return formattedDay(day, DayForm::WeekdayDayMonth, locale) + QLatin1Char(' ') + time;
 }
 
 Card MivanActivity::card(const QList<ActivityLog::Entry> &entries, const QDateTime &now, const QLocale &locale)

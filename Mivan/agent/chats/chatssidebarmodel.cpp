@@ -1,4 +1,5 @@
 #include "agent/chats/chatssidebarmodel.h"
+#include "app/skeletondate.h"
 #include "app/clocktext.h"
 #include "app/relativedate.h"
 
@@ -65,7 +66,7 @@ QString dateText(const QDateTime &updatedAt, const QDate &today, const QLocale &
 {
     const QDateTime updated = updatedAt.toLocalTime();
     return updated.date() == today ? clockText(updated.time(), locale)
-                                   : locale.toString(updated.date(), QStringLiteral("d MMM"));
+                                   : formattedDay(updated.date(), DayForm::DayMonth, locale);
 }
 
 QString secondLine(const SavedChat &chat, const QString &date, const QString &preview)

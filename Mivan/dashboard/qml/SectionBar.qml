@@ -260,7 +260,7 @@ Item {
             objectName: "sectionDate"
             visible: !root.compact
             anchors.verticalCenter: parent.verticalCenter
-            text: today.date.toLocaleDateString(Qt.locale(), "ddd MMM d")
+            text: ChartKit.dayMonthLabel(today.date)
             textFormat: Text.PlainText
             font.pixelSize: 14
             color: PageKit.white(0.75)

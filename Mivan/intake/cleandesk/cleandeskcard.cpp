@@ -1,5 +1,7 @@
 #include "intake/cleandesk/cleandeskcard.h"
 
+#include "app/skeletondate.h"
+
 #include "agent/chat/cardtext.h"
 #include "app/relativedate.h"
 #include "app/settingsstore.h"
@@ -310,7 +312,7 @@ QVariantList CleanDeskCard::rows() const
         return rows;
     const bool shots = m_open == QLatin1String("shots");
     for (const CleanDesk::Item &item : items->mid(0, kRowsShown)) {
-        const QString detail = shots ? locale.toString(item.modified.toLocalTime().date(), QStringLiteral("d MMM"))
+        const QString detail = shots ? formattedDay(item.modified.toLocalTime().date(), DayForm::DayMonth, locale)
                                      : cardtext::byteCount(item.bytes);
         rows << QVariantMap{{QStringLiteral("path"), item.path},
                             {QStringLiteral("name"), QFileInfo(item.path).fileName()},

@@ -1,5 +1,7 @@
 #include "life/cards/comingup.h"
 
+#include "app/skeletondate.h"
+
 #include "money/moneytext.h"
 
 #include <algorithm>
@@ -180,7 +182,7 @@ QList<Row> rows(const Feed &feed, const LifeCardViews::Context &c)
         const Detail detail = rowDetail(item, feed, c);
         Row row;
         row.id = item.id;
-        row.date = c.locale.toString(item.date.toLocalTime().date(), QStringLiteral("d MMM"));
+        row.date = formattedDay(item.date.toLocalTime().date(), DayForm::DayMonth, c.locale);
         row.name = item.name;
         row.detail = detail.text;
         row.warning = detail.warning;

@@ -1,5 +1,7 @@
 #include "life/page/lifepagetexts.h"
 
+#include "app/skeletondate.h"
+
 #include "money/moneytext.h"
 #include "money/moneywatch.h"
 
@@ -21,12 +23,7 @@ QColor fallbackViolet()
 
 QString dayAndMonth(const QDateTime &when, const QLocale &locale)
 {
-    // The day in default digits and the abbreviated month, in the locale's order.
-    const QString pattern = locale.dateFormat(QLocale::ShortFormat).indexOf(QLatin1Char('M'))
-            < locale.dateFormat(QLocale::ShortFormat).indexOf(QLatin1Char('d'))
-        ? QStringLiteral("MMM d")
-        : QStringLiteral("d MMM");
-    return locale.toString(when.toLocalTime().date(), pattern);
+    return formattedDay(when.toLocalTime().date(), DayForm::DayMonth, locale);
 }
 
 } // namespace

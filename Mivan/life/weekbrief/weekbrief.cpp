@@ -33,10 +33,7 @@ namespace {
 
 QString dayLabel(const QDateTime &when, const QLocale &locale)
 {
-    const QDateTime local = when.toLocalTime();
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(local.date(), QStringLiteral("ddd d MMM"));
+    return formattedDay(when.toLocalTime().date(), DayForm::WeekdayDayMonth, locale);
 }
 
 QString uuidText(const QUuid &id)

@@ -10,9 +10,7 @@ namespace {
 
 QString dayMonth(const QDate &day, const QLocale &locale)
 {
-    if (std::optional<QString> text = skeletonText(day, QTime(12, 0), "dMMMM", locale))
-        return *text;
-    return locale.toString(day, QStringLiteral("d MMMM"));
+    return formattedDay(day, DayForm::DayLongMonth, locale);
 }
 
 } // namespace

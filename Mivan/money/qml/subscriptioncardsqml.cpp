@@ -1,5 +1,7 @@
 #include "money/qml/subscriptioncardsqml.h"
 
+#include "app/skeletondate.h"
+
 #include "money/brands.h"
 #include "money/moneywatch.h"
 #include "money/subscriptioncard.h"
@@ -58,7 +60,7 @@ QVariantMap SubscriptionCardsQml::card(const QVariantMap &sub, const QVariant &u
                               {QStringLiteral("colour"), b.colour}};
     const bool once = s->period == Subscription::Period::Once;
     const std::optional<double> progress = renewalProgress(*s, now);
-    const QString day = QLocale().toString(s->next.toLocalTime().date(), QStringLiteral("MMM d"));
+    const QString day = formattedDay(s->next.toLocalTime().date(), DayForm::DayMonth);
     return QVariantMap{
         {QStringLiteral("valid"), true},
         {QStringLiteral("name"), s->name},

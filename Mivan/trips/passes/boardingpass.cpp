@@ -68,11 +68,7 @@ QString dayKey(int year, int month, int day)
 
 QString shortDayText(const QDateTime &when)
 {
-    const QDateTime local = when.toLocalTime();
-    const QLocale locale;
-    if (std::optional<QString> text = skeletonText(local.date(), local.time(), "EEEdMMM", locale))
-        return *text;
-    return locale.toString(local.date(), QStringLiteral("ddd, d MMM"));
+    return formattedDay(when.toLocalTime().date(), DayForm::WeekdayDayMonth);
 }
 
 QString passDigest(const QStringList &parts)

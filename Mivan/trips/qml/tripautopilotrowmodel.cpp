@@ -1,5 +1,7 @@
 #include "trips/qml/tripautopilotrowmodel.h"
 
+#include "app/skeletondate.h"
+
 #include "trips/airports.h"
 #include "trips/triptexts.h"
 
@@ -247,7 +249,7 @@ QString TripAutopilotRowModel::checkInPhrase() const
     const QLocale locale;
     const QDateTime there = opens->toTimeZone(placeZone(m_trip->from, QTimeZone::systemTimeZone()));
     return QStringLiteral("Check-in ") + (known ? QStringLiteral("opens") : QStringLiteral("usually opens")) + u' '
-           + locale.toString(there.date(), QStringLiteral("ddd")) + u' ' + placeTime(*opens, m_trip->from, TripClock::desktop());
+           + formattedDay(there.date(), DayForm::Weekday, locale) + u' ' + placeTime(*opens, m_trip->from, TripClock::desktop());
 }
 
 bool TripAutopilotRowModel::checkInEnabled() const

@@ -1,5 +1,7 @@
 #include "trips/qml/tripviewmodels.h"
 
+#include "app/skeletondate.h"
+
 #include "trips/airports.h"
 #include "trips/flightmapgeometry.h"
 #include "trips/tripcardtext.h"
@@ -225,7 +227,7 @@ QVariantMap TripJourneyModel::build(const Trip &trip, const QDateTime &now) cons
         // its weekday when that clock's day is not the departure's day on the departure's clock
         const QDate day = placeDay(step.at, step.place);
         rows << QVariantMap{{QStringLiteral("time"), placeTime(step.at, step.place, TripClock::desktop())},
-                            {QStringLiteral("weekday"), day == departureDay ? QString() : QLocale().toString(day, QStringLiteral("ddd"))},
+                            {QStringLiteral("weekday"), day == departureDay ? QString() : formattedDay(day, DayForm::Weekday)},
                             {QStringLiteral("mark"), mark},
                             {QStringLiteral("title"), step.title},
                             {QStringLiteral("detail"), step.detail},

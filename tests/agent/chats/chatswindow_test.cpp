@@ -151,10 +151,10 @@ TEST(ChatsSidebar, SecondLines)
         {"preview today", {answered("q", {Item{Item::Text{"## **Done** now"}}, Item{Item::Error{"x"}}})},
          QDateTime(QDate(2026, 5, 20), QTime(9, 5)), QString::fromUtf8("09:05 \u00b7 Done now")},
         {"only an error", {answered("q", {Item{Item::Error{"failed"}}})}, QDateTime(QDate(2026, 5, 2), QTime(9, 5)),
-         QString::fromUtf8("2 May \u00b7 1 message")},
+         QString::fromUtf8("May 2 \u00b7 1 message")},
         {"three errors", {answered("a", {Item{Item::Error{"e"}}}), answered("b", {}), answered("c", {Item{Item::Error{"e"}}})},
-         QDateTime(QDate(2026, 5, 2), QTime(9, 5)), QString::fromUtf8("2 May \u00b7 3 messages")},
-        {"no turns", {}, QDateTime(QDate(2025, 12, 31), QTime(9, 5)), QString::fromUtf8("31 Dec \u00b7 0 messages")},
+         QDateTime(QDate(2026, 5, 2), QTime(9, 5)), QString::fromUtf8("May 2 \u00b7 3 messages")},
+        {"no turns", {}, QDateTime(QDate(2025, 12, 31), QTime(9, 5)), QString::fromUtf8("Dec 31 \u00b7 0 messages")},
     };
     for (const Case &c : cases) {
         const SavedChat chat = savedChat(QStringLiteral("t"), c.updated, c.turns);

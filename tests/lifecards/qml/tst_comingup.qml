@@ -106,7 +106,7 @@ Item {
             const r = rows(card)
             compare(r.length, 3)
             compare(r.map(x => find(x, "rowName").text), ["Netflix", "Enel", "Acea"])
-            compare(r.map(x => find(x, "rowDate").text), ["21 Dec", "22 Dec", "24 Dec"])
+            compare(r.map(x => find(x, "rowDate").text), ["Dec 21", "Dec 22", "Dec 24"])
             compare(r.map(x => find(x, "rowDetail").text), ["+€3.00 lately", "due Tue · INV-7", "due Thu"])
             compare(r.map(x => find(x, "rowAmount").text), ["€12.99", "€64.20", "€30.00"])
 
